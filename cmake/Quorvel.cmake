@@ -1,0 +1,149 @@
+# Helpers shared by every folder of the project.
+#
+#   quorvel_library(NAME SOURCES ... [DEPS ...] [PKG ...])
+#       a static, position-independent library; headers sit next to the sources
+#       and are included by their path from the project root.
+#   quorvel_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s])
+#       a GoogleTest program registered with CTest. Label "pure" marks tests of
+#       libraries without platform state; CI runs those again under sanitizers.
+#       Every test program gets a private XDG_* folder tree (tests/support).
+#   quorvel_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS dir])
+#       a libFuzzer target when QUORVEL_FUZZ is on; otherwise a program that
+#       replays the corpus files, registered as a test.
+#   quorvel_bench(NAME SOURCES ... [DEPS ...])
+#       a Google Benchmark program.
+
+set(QUORVEL_WARNINGS -Wall -Wextra)
+
+if(QUORVEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QUORVEL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Recursively adds every folder below ROOT that has a CMakeLists.txt. A folder's
+# own CMakeLists never calls add_subdirectory.
+function(quorvel_add_tree root)
+  if(NOT EXISTS ${root})
+    return()
+  endif()
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${root}/*/CMakeLists.txt ${root}/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(dir ${l} DIRECTORY)
+    if(dir MATCHES "/(build[^/]*|fixtures)(/|$)")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    add_subdirectory(${dir} ${CMAKE_BINARY_DIR}/${rel})
+  endforeach()
+endfunction()
+
+function(_quorvel_link target)
+  cmake_parse_arguments(Q "" "" "DEPS;PKG" ${ARGN})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
+  if(Q_DEPS)
+    target_link_libraries(${target} PUBLIC ${Q_DEPS})
+  endif()
+  foreach(p IN LISTS Q_PKG)
+    string(MAKE_C_IDENTIFIER "pkg_${p}" v)
+    if(NOT TARGET PkgConfig::${v})
+      pkg_check_modules(${v} REQUIRED IMPORTED_TARGET GLOBAL ${p})
+    endif()
+    target_link_libraries(${target} PUBLIC PkgConfig::${v})
+  endforeach()
+endfunction()
+
+function(quorvel_library name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PKG" ${ARGN})
+  add_library(${name} STATIC ${Q_SOURCES})
+  _quorvel_link(${name} DEPS ${Q_DEPS} Threads::Threads PKG ${Q_PKG})
+endfunction()
+
+function(quorvel_test name)
+  cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;DEPS;LABELS;PKG" ${ARGN})
+  if(QUORVEL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${Q_SOURCES})
+  _quorvel_link(${name} DEPS ${Q_DEPS} quorvel_test_main GTest::gmock PKG ${Q_PKG})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT Q_TIMEOUT)
+    set(Q_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${Q_TIMEOUT}
+    ENVIRONMENT "QUORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(Q_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}")
+    if("pure" IN_LIST Q_LABELS)
+      set_property(GLOBAL APPEND PROPERTY QUORVEL_PURE_TESTS ${name})
+    endif()
+  endif()
+endfunction()
+
+function(quorvel_fuzz name)
+  cmake_parse_arguments(Q "" "CORPUS" "SOURCES;DEPS;PKG" ${ARGN})
+  add_executable(${name} ${Q_SOURCES})
+  if(QUORVEL_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    _quorvel_link(${name} DEPS ${Q_DEPS} PKG ${Q_PKG})
+  else()
+    # Without libFuzzer the target replays its corpus as a regression test.
+    _quorvel_link(${name} DEPS ${Q_DEPS} quorvel_fuzz_replay PKG ${Q_PKG})
+    if(Q_CORPUS)
+      add_test(NAME ${name} COMMAND ${name} ${Q_CORPUS})
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 120)
+  endif()
+  if(NOT Q_CORPUS)
+    set(Q_CORPUS "-")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_FUZZ_TARGETS "${name}=${Q_CORPUS}")
+endfunction()
+
+function(quorvel_bench name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PKG" ${ARGN})
+  if(NOT QUORVEL_BENCH OR QUORVEL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${Q_SOURCES})
+  _quorvel_link(${name} DEPS ${Q_DEPS} benchmark::benchmark PKG ${Q_PKG})
+endfunction()
+
+# Writes the lists the test script needs: the fuzz targets with their corpus
+# folders, and the test programs of pure-logic libraries.
+function(quorvel_write_target_lists)
+  get_property(fuzz GLOBAL PROPERTY QUORVEL_FUZZ_TARGETS)
+  get_property(pure GLOBAL PROPERTY QUORVEL_PURE_TESTS)
+  string(REPLACE ";" "\n" fuzz "${fuzz}")
+  string(REPLACE ";" "\n" pure "${pure}")
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${fuzz}\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/pure-tests.txt "${pure}\n")
+endfunction()
+
+# The deliverables and the helper programs they start all land in one folder,
+# build/bin, because the plug-ins start the viewer from their own folder and
+# the programs find their resource files beside them.
+set(QUORVEL_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+
+#   quorvel_program(NAME SOURCES ... [DEPS ...])  an executable in build/bin
+function(quorvel_program name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PKG" ${ARGN})
+  add_executable(${name} ${Q_SOURCES})
+  _quorvel_link(${name} DEPS ${Q_DEPS} PKG ${Q_PKG})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_BIN_DIR})
+endfunction()
+
+#   quorvel_plugin(NAME SOURCES ... [DEPS ...])  a shared object NAME.so in build/bin
+function(quorvel_plugin name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PKG" ${ARGN})
+  add_library(${name} MODULE ${Q_SOURCES})
+  _quorvel_link(${name} DEPS ${Q_DEPS} PKG ${Q_PKG})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QUORVEL_BIN_DIR})
+endfunction()
