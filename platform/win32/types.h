@@ -169,6 +169,6 @@ inline DWORD hwndToWire(HWND h) { return static_cast<DWORD>(reinterpret_cast<uin
 inline HWND hwndFromWire(DWORD v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }
 
 // Resource names: an integer id passed where a string is expected.
-constexpr bool IS_INTRESOURCE(const void* p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
+inline bool IS_INTRESOURCE(const void* p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "tests/platform/win32/kernel/kernel_test_util.h"
+#include "tests/support/test_env.h"
+
+namespace {
+std::string ownExecutable() { return std::filesystem::canonical("/proc/self/exe").string(); }
+}  // namespace
+
+TEST(Module, FileNameOfTheExecutableAndBufferRules) {
+  const std::string exe = ownExecutable();
+  char buf[MAX_PATH];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, buf, MAX_PATH), exe.size());
+  EXPECT_EQ(std::string(buf), exe);
+  EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA(nullptr), buf, MAX_PATH), exe.size());
+
+  char small[5];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 5u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::string(small), exe.substr(0, 4));
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, 0), 0u);
+  EXPECT_EQ(GetModuleFileNameA(nullptr, nullptr, 10), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(0x77), buf, MAX_PATH), 0u);
+
+  WCHAR wide[MAX_PATH];
+  EXPECT_EQ(GetModuleFileNameW(nullptr, wide, MAX_PATH), exe.size());
+  EXPECT_EQ(wide[0], u'/');
+}
+
+TEST(Module, LoadsAWindowsStyleNameAndFindsItsOwnFile) {
+  const std::string plugin = std::filesystem::canonical(TEST_PLUGIN).string();
+  std::string windowsName = plugin.substr(0, plugin.size() - 3) + ".dll";
+  for (char& c : windowsName)
+    if (c == '/') c = '\\';
+  HMODULE m = LoadLibraryA(windowsName.c_str());
+  ASSERT_NE(m, nullptr) << windowsName;
+  auto answer = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(m, "kernelTestAnswer")));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(GetProcAddress(m, "noSuchFunction"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+
+  HMODULE byAddress = krnModuleFromAddress(reinterpret_cast<void*>(answer));
+  EXPECT_EQ(byAddress, m);
+  char buf[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(byAddress, buf, MAX_PATH), 0u);
+  EXPECT_EQ(std::string(buf), plugin);
+
+  EXPECT_EQ(LoadLibraryA(plugin.c_str()), m) << "the same library, a second reference";
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_FALSE(FreeLibrary(m));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Module, MissingLibrariesAndTheBuiltInShellFolder) {
+  for (const char* name : {"C:\\Windows\\system32\\nosuch.dll", "nosuch.dll", "ATM32.DLL"}) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA(name), nullptr) << name;
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND) << name;
+  }
+  EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+
+  HMODULE shell = LoadLibraryA("shfolder.dll");
+  ASSERT_NE(shell, nullptr);
+  using Fn = HRESULT (*)(HWND, int, HANDLE, DWORD, LPSTR);
+  auto get = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathA")));
+  ASSERT_NE(get, nullptr);
+  char path[MAX_PATH];
+  EXPECT_EQ(get(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+  EXPECT_EQ(std::string(path), krnDataDir());
+  EXPECT_TRUE(FreeLibrary(shell));
+}

@@ -1,0 +1,2 @@
+// A shared object for the module tests.
+extern "C" int kernelTestAnswer() { return 42; }
