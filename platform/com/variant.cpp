@@ -1,0 +1,42 @@
+#include "platform/com/variant.h"
+
+#include <cstring>
+
+void VariantInit(VARIANT* v) {
+  if (!v) return;
+  std::memset(v, 0, sizeof *v);
+  v->vt = VT_EMPTY;
+}
+
+HRESULT VariantClear(VARIANT* v) {
+  if (!v) return E_INVALIDARG;
+  switch (v->vt) {
+    case VT_BSTR: SysFreeString(v->bstrVal); break;
+    case VT_UNKNOWN:
+      if (v->punkVal) v->punkVal->Release();
+      break;
+    case VT_DISPATCH:
+      if (v->pdispVal) v->pdispVal->Release();
+      break;
+    default: break;
+  }
+  VariantInit(v);
+  return S_OK;
+}
+
+HRESULT VariantCopy(VARIANT* target, const VARIANT* source) {
+  if (!target || !source) return E_INVALIDARG;
+  if (target == source) return S_OK;
+  VARIANT copy = *source;
+  if (source->vt == VT_BSTR && source->bstrVal) {
+    copy.bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
+    if (!copy.bstrVal) return E_OUTOFMEMORY;
+  } else if (source->vt == VT_UNKNOWN && source->punkVal) {
+    source->punkVal->AddRef();
+  } else if (source->vt == VT_DISPATCH && source->pdispVal) {
+    source->pdispVal->AddRef();
+  }
+  VariantClear(target);
+  *target = copy;
+  return S_OK;
+}

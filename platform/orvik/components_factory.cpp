@@ -1,0 +1,121 @@
+#include "platform/orvik/components_factory.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/com/class_objects.h"
+#include "platform/orvik/orvik_package.h"
+
+namespace {
+
+class ComponentsFactory final : public IComponentsFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IComponentsFactory) {
+      *out = static_cast<IComponentsFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE newQuery(IUnknown** query) override { return none(query); }
+  HRESULT STDMETHODCALLTYPE newPack(IPack** pack) override { return give(pack, COrvikPackage::create()); }
+  HRESULT STDMETHODCALLTYPE newPackSDK(IPackSDK** pack) override { return give(pack, COrvikPackage::create()); }
+  HRESULT STDMETHODCALLTYPE newListPack(IPack** pack) override {
+    return give(pack, COrvikPackage::create(CPack::list()));
+  }
+  HRESULT STDMETHODCALLTYPE newFileRef(const char*, IUnknown** fileRef) override { return none(fileRef); }
+  HRESULT STDMETHODCALLTYPE newFileStream(const char* path, long mode, IDataStream** stream) override {
+    if (!path || !stream) return E_INVALIDARG;
+    *stream = dstNewFileStream(path, mode);
+    return *stream ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE newRangeStream(IDataStream* source, ULONGLONG offset, ULONGLONG size,
+                                           IDataStream** stream) override {
+    if (!source || !stream) return E_INVALIDARG;
+    return give(stream, dstNewRangeStream(source, offset, size));
+  }
+  HRESULT STDMETHODCALLTYPE newMemoryStream(IDataStream** stream) override { return give(stream, dstNewMemoryStream()); }
+  HRESULT STDMETHODCALLTYPE newDataComponentFromPath(const char*, IUnknown** component) override {
+    return none(component);
+  }
+  HRESULT STDMETHODCALLTYPE newPixmap(IUnknown** pixmap) override { return none(pixmap); }
+  HRESULT STDMETHODCALLTYPE newPixmapFromPack(IPack*, IUnknown** pixmap) override { return none(pixmap); }
+  HRESULT STDMETHODCALLTYPE newLayoutObject(IPack*, IUnknown** object) override { return none(object); }
+
+ private:
+  ~ComponentsFactory() = default;
+  template <class I, class T>
+  static HRESULT give(I** out, T* made) {
+    if (!out) {
+      if (made) made->Release();
+      return E_POINTER;
+    }
+    *out = made;
+    return made ? S_OK : E_OUTOFMEMORY;
+  }
+  static HRESULT none(IUnknown** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  std::atomic<ULONG> m_refs{1};
+};
+
+class FactoryClassObject final : public IClassFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  // A static object: the counts keep the rules but never delete it.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* f = new (std::nothrow) ComponentsFactory;
+    if (!f) return E_OUTOFMEMORY;
+    HRESULT hr = f->QueryInterface(iid, out);
+    f->Release();
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+FactoryClassObject gClassObject;
+std::mutex gLock;
+DWORD gCookie = 0;
+int gRegistrations = 0;
+
+}  // namespace
+
+HRESULT comfRegisterComponentsFactory() {
+  std::lock_guard<std::mutex> g(gLock);
+  if (gRegistrations++ > 0) return S_OK;
+  HRESULT hr = CoRegisterClassObject(CLSID_ComponentsFactory, &gClassObject, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                     &gCookie);
+  if (FAILED(hr)) gRegistrations = 0;
+  return hr;
+}
+
+void comfRevokeComponentsFactory() {
+  std::lock_guard<std::mutex> g(gLock);
+  if (gRegistrations == 0 || --gRegistrations > 0) return;
+  CoRevokeClassObject(gCookie);
+  gCookie = 0;
+}

@@ -1,0 +1,430 @@
+#include "platform/qcore/asset_objects.h"
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "platform/orvik/ustring.h"
+#include "platform/qcore/utf16.h"
+
+namespace qcore {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+HRESULT give(T** out, T* object) {
+  if (!out) return E_POINTER;
+  *out = object;
+  return object ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT giveString(WCHAR** out, const std::string& utf8) {
+  if (!out) return E_POINTER;
+  *out = qcStringNew(utf8);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::string pathOfAccess(IAssetAccess* access) {
+  if (!access) return {};
+  IWinFileAssetAccess* file = nullptr;
+  if (FAILED(access->QueryInterface(IID_IWinFileAssetAccess, reinterpret_cast<void**>(&file)))) return {};
+  WCHAR* path = nullptr;
+  std::string out;
+  if (SUCCEEDED(file->GetFilePath(&path))) out = utf16ToUtf8(path);
+  uStringDispose(path);
+  file->Release();
+  return out;
+}
+
+Status streamBytes(IDataStream* stream, Bytes* out) {
+  ULONGLONG size = 0, pos = 0;
+  if (!stream || FAILED(stream->getSize(&size)) || FAILED(stream->getPos(&pos)) || pos > size)
+    return fail(Error::InvalidArgument, "no readable stream");
+  out->resize(static_cast<size_t>(size - pos));
+  if (!out->empty() && FAILED(stream->read(out->data(), out->size())))
+    return fail(Error::Storage, "the stream could not be read");
+  return Status::ok();
+}
+
+class RefCounted {
+ protected:
+  ULONG addRef() { return ++refs_; }
+  template <typename Self>
+  ULONG release(Self* self) {
+    ULONG n = --refs_;
+    if (n == 0) delete self;
+    return n;
+  }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+class FileAccess final : public IAssetAccess, public IWinFileAssetAccess, RefCounted {
+ public:
+  explicit FileAccess(std::string path) : path_(std::move(path)) {}
+
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *ppv = static_cast<IAssetAccess*>(this);
+    else if (iid == IID_IWinFileAssetAccess) *ppv = static_cast<IWinFileAssetAccess*>(this);
+    else {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    addRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return addRef(); }
+  ULONG Release() override { return release(this); }
+
+  HRESULT GetName(WCHAR** name) override { return giveString(name, fs::path(path_).filename().string()); }
+  HRESULT ReleasePlacement() override { return S_OK; }
+
+  // Copies `source` into this folder under the source's own name.
+  HRESULT PlaceItem(GUID kind, LONG, IAssetAccess* source, IAssetAccess** placed) override {
+    if (!placed) return E_POINTER;
+    *placed = nullptr;
+    if (kind != kPlaceFileItem || !source) return E_INVALIDARG;
+    std::string from = pathOfAccess(source);
+    std::error_code ec;
+    if (from.empty() || !fs::is_directory(path_, ec)) return E_INVALIDARG;
+    fs::path name = fs::path(from).filename();
+    // Only a plain name is placed: no folder parts, no "..".
+    if (name.empty() || name == "." || name == ".." || name.has_parent_path()) return E_INVALIDARG;
+    fs::path to = fs::path(path_) / name;
+    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) return HRESULT_FROM_WIN32(ec == std::errc::file_exists ? 80 : 5);
+    *placed = new FileAccess(to.string());
+    return S_OK;
+  }
+
+  HRESULT FillFrom(IAssetAccess* source) override {
+    std::string from = pathOfAccess(source);
+    std::error_code ec;
+    if (from.empty()) return E_INVALIDARG;
+    return fs::copy_file(from, path_, fs::copy_options::overwrite_existing, ec) ? S_OK : E_FAIL;
+  }
+
+  HRESULT ListAction() override { return E_NOTIMPL; }
+
+  HRESULT GetExtension(WCHAR** extension) override {
+    std::string ext = fs::path(path_).extension().string();
+    return giveString(extension, ext.empty() ? ext : ext.substr(1));
+  }
+
+  HRESULT OpenDataStream(DWORD mode, IDataStream** stream) override {
+    if (!stream) return E_POINTER;
+    if (mode > 1) return E_INVALIDARG;
+    *stream = dstNewFileStream(path_, static_cast<long>(mode));
+    return *stream ? S_OK : E_FAIL;
+  }
+
+  HRESULT GetAsset(IAsset** asset) override { return give(asset, qcNewAsset(assetRefForFile(path_))); }
+
+  HRESULT GetFilePath(WCHAR** path) override { return giveString(path, path_); }
+
+ private:
+  std::string path_;
+};
+
+class AssetRefObject final : public IAssetRef, public IWinFileAssetRef, RefCounted {
+ public:
+  explicit AssetRefObject(AssetRef ref) : ref_(std::move(ref)) {}
+
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IAssetRef) *ppv = static_cast<IAssetRef*>(this);
+    else if (iid == IID_IWinFileAssetRef && !assetRefFilePath(ref_).empty()) *ppv = static_cast<IWinFileAssetRef*>(this);
+    else {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    addRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return addRef(); }
+  ULONG Release() override { return release(this); }
+
+  HRESULT WriteToStream(IDataStream* stream) override {
+    if (!stream) return E_POINTER;
+    Bytes b = assetRefEncode(ref_);
+    return stream->write(b.data(), b.size());
+  }
+
+  HRESULT GetDisplayStrings(WCHAR** first, WCHAR** second) override {
+    if (!first || !second) return E_POINTER;
+    std::string name = ref_.parts.empty() ? std::string() : ref_.parts.back().name;
+    std::string where = assetRefFilePath(ref_);
+    *first = qcStringNew(name);
+    *second = qcStringNew(where.empty() ? name : fs::path(where).parent_path().string());
+    if (!*first || !*second) {
+      uStringDispose(*first);
+      uStringDispose(*second);
+      *first = *second = nullptr;
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+  HRESULT GetAccess(LONG, LONG, IAssetAccess** access) override {
+    if (!access) return E_POINTER;
+    *access = nullptr;
+    std::string path = assetRefFilePath(ref_);
+    if (path.empty()) return E_FAIL;
+    return give(access, qcNewFileAccess(path));
+  }
+
+  HRESULT GetFilePath(WCHAR** path) override { return giveString(path, assetRefFilePath(ref_)); }
+
+ private:
+  AssetRef ref_;
+};
+
+class AssetObject final : public IAsset, RefCounted {
+ public:
+  explicit AssetObject(AssetRef ref) : ref_(std::move(ref)) {}
+
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_IAsset) {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<IAsset*>(this);
+    addRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return addRef(); }
+  ULONG Release() override { return release(this); }
+
+  HRESULT WriteToStream(IDataStream* stream) override {
+    if (!stream) return E_POINTER;
+    Bytes b = assetRefEncode(ref_);
+    return stream->write(b.data(), b.size());
+  }
+
+  HRESULT ReadFromStream(IDataStream* stream) override {
+    Bytes b;
+    AssetRef ref;
+    if (!streamBytes(stream, &b) || !assetRefDecode(b, &ref)) return E_FAIL;
+    ref_ = std::move(ref);
+    return S_OK;
+  }
+
+  // Takes the parts of another reference after its own.
+  HRESULT AddReference(IAssetRef* ref) override {
+    if (!ref) return E_POINTER;
+    IDataStream* s = dstNewMemoryStream();
+    if (!s) return E_OUTOFMEMORY;
+    Bytes b;
+    AssetRef other;
+    HRESULT hr = ref->WriteToStream(s);
+    if (SUCCEEDED(hr)) hr = s->setPos(0);
+    if (SUCCEEDED(hr) && (!streamBytes(s, &b) || !assetRefDecode(b, &other))) hr = E_FAIL;
+    s->Release();
+    if (FAILED(hr)) return hr;
+    ref_.parts.insert(ref_.parts.end(), other.parts.begin(), other.parts.end());
+    return S_OK;
+  }
+
+  HRESULT GetAccess(DWORD, IAssetAccess** access) override {
+    if (!access) return E_POINTER;
+    *access = nullptr;
+    std::string path = assetRefFilePath(ref_);
+    if (path.empty()) return E_FAIL;
+    return give(access, qcNewFileAccess(path));
+  }
+
+  HRESULT Bind(IAssetAccess* access) override {
+    std::string path = pathOfAccess(access);
+    if (path.empty()) return E_INVALIDARG;
+    ref_ = assetRefForFile(path);
+    return S_OK;
+  }
+
+ private:
+  AssetRef ref_;
+};
+
+class NativeStore final : public IAssetStore, RefCounted {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_IAssetStore) {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<IAssetStore*>(this);
+    addRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return addRef(); }
+  ULONG Release() override { return release(this); }
+
+  HRESULT ReferenceOfAccess(IAssetAccess* access, IAssetRef** ref) override {
+    std::string path = pathOfAccess(access);
+    if (!ref) return E_POINTER;
+    *ref = nullptr;
+    if (path.empty()) return E_INVALIDARG;
+    return give(ref, qcNewAssetRef(assetRefForFile(path)));
+  }
+  HRESULT ReferenceFromStream(IDataStream* stream, IAssetRef** ref) override {
+    if (!ref) return E_POINTER;
+    *ref = nullptr;
+    Bytes b;
+    AssetRef r;
+    if (!streamBytes(stream, &b) || !assetRefDecode(b, &r)) return E_FAIL;
+    return give(ref, qcNewAssetRef(r));
+  }
+  // Picking files is the user interface's work; the native store offers none.
+  HRESULT SelectByUser(LONG, const WCHAR*, IAssetAccess** picked) override {
+    if (picked) *picked = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT SelectionKind(LONG) override { return S_FALSE; }
+};
+
+class StoreMgr final : public IAssetStoreMgr, RefCounted {
+ public:
+  StoreMgr() { stores_[kNativeFileStorage] = new NativeStore; }
+  ~StoreMgr() {
+    for (auto& [id, s] : stores_) s->Release();
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_IAssetStoreMgr) {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<IAssetStoreMgr*>(this);
+    addRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return addRef(); }
+  ULONG Release() override { return release(this); }
+
+  HRESULT GetModule(CLSID component, IUnknown** module) override {
+    IAssetStore* s = nullptr;
+    HRESULT hr = GetStore(component, &s);
+    if (module) *module = s;
+    return hr;
+  }
+  HRESULT AccessForPath(const char* path, IAssetAccess** access) override {
+    if (!path || !*path) return E_INVALIDARG;
+    return give(access, qcNewFileAccess(path));
+  }
+  HRESULT IsAvailable(CLSID component, LONG* available) override {
+    if (!available) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    *available = stores_.count(component) ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT GetStore(CLSID component, IAssetStore** store) override {
+    if (!store) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    auto it = stores_.find(component);
+    *store = it == stores_.end() ? nullptr : it->second;
+    if (!*store) return REGDB_E_CLASSNOTREG;
+    (*store)->AddRef();
+    return S_OK;
+  }
+  HRESULT ReferenceOfAccess(IAssetAccess* access, IAssetRef** ref) override {
+    IAssetStore* s = nullptr;
+    HRESULT hr = GetStore(kNativeFileStorage, &s);
+    if (FAILED(hr)) return hr;
+    hr = s->ReferenceOfAccess(access, ref);
+    s->Release();
+    return hr;
+  }
+  HRESULT ReferenceFromStream(IDataStream* stream, IAssetRef** ref) override {
+    IAssetStore* s = nullptr;
+    HRESULT hr = GetStore(kNativeFileStorage, &s);
+    if (FAILED(hr)) return hr;
+    hr = s->ReferenceFromStream(stream, ref);
+    s->Release();
+    return hr;
+  }
+  HRESULT AssetForReference(IAssetRef* ref, IAsset** asset) override {
+    if (!ref || !asset) return E_POINTER;
+    *asset = qcNewAsset(AssetRef{});
+    HRESULT hr = (*asset)->AddReference(ref);
+    if (FAILED(hr)) {
+      (*asset)->Release();
+      *asset = nullptr;
+    }
+    return hr;
+  }
+  HRESULT RegisterStore(CLSID component, IAssetStore* store) override {
+    if (!store) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    store->AddRef();
+    if (auto it = stores_.find(component); it != stores_.end()) it->second->Release();
+    stores_[component] = store;
+    return S_OK;
+  }
+  HRESULT UnregisterStore(CLSID component) override {
+    std::lock_guard lock(mutex_);
+    auto it = stores_.find(component);
+    if (it == stores_.end()) return S_FALSE;
+    it->second->Release();
+    stores_.erase(it);
+    return S_OK;
+  }
+  HRESULT CountStores(LONG* count) override {
+    if (!count) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    *count = static_cast<LONG>(stores_.size());
+    return S_OK;
+  }
+  HRESULT GetStoreID(LONG index, CLSID* component) override {
+    if (!component) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    if (index < 0 || static_cast<size_t>(index) >= stores_.size()) return E_INVALIDARG;
+    *component = std::next(stores_.begin(), index)->first;
+    return S_OK;
+  }
+  HRESULT Reserved14() override { return E_NOTIMPL; }
+  HRESULT Reserved15() override { return E_NOTIMPL; }
+  HRESULT Reserved16() override { return E_NOTIMPL; }
+  HRESULT Reserved17() override { return E_NOTIMPL; }
+  HRESULT Reserved18() override { return E_NOTIMPL; }
+  HRESULT Reserved19() override { return E_NOTIMPL; }
+  HRESULT Reserved20() override { return E_NOTIMPL; }
+  HRESULT Reserved21() override { return E_NOTIMPL; }
+  // Native file accesses are used as they are.
+  HRESULT ResolveAccess(IAssetAccess* access, DWORD, IAssetAccess** resolved) override {
+    if (!access || !resolved) return E_POINTER;
+    access->AddRef();
+    *resolved = access;
+    return S_OK;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<CLSID, IAssetStore*> stores_;
+};
+
+}  // namespace
+
+IAssetAccess* qcNewFileAccess(const std::string& path) { return new (std::nothrow) FileAccess(path); }
+IAsset* qcNewAsset(const AssetRef& ref) { return new (std::nothrow) AssetObject(ref); }
+IAssetRef* qcNewAssetRef(const AssetRef& ref) { return new (std::nothrow) AssetRefObject(ref); }
+IAssetStoreMgr* qcNewAssetStoreMgr() { return new (std::nothrow) StoreMgr; }
+
+Status qcReadAssetRef(IAsset* asset, AssetRef* out) {
+  if (!asset) return fail(Error::InvalidArgument, "no asset");
+  IDataStream* s = dstNewMemoryStream();
+  if (!s) return fail(Error::Storage, "out of memory");
+  Bytes b;
+  Status st = SUCCEEDED(asset->WriteToStream(s)) && SUCCEEDED(s->setPos(0)) ? streamBytes(s, &b)
+                                                                           : fail(Error::Storage, "the asset wrote no reference");
+  s->Release();
+  QCORE_TRY(st);
+  return assetRefDecode(b, out);
+}
+
+}  // namespace qcore

@@ -1,0 +1,24 @@
+#pragma once
+// The native file storage's objects behind the asset interfaces: accesses to
+// files, assets, asset references and the asset store manager that resolves
+// them. Each maker returns an object with one reference.
+
+#include <string>
+
+#include "platform/qcore/asset_interfaces.h"
+#include "platform/qcore/asset_refs.h"
+
+namespace qcore {
+
+// An access to a file or folder of the native file system.
+IAssetAccess* qcNewFileAccess(const std::string& path);
+// An asset described by a reference.
+IAsset* qcNewAsset(const AssetRef& ref);
+IAssetRef* qcNewAssetRef(const AssetRef& ref);
+// The asset store manager of the process, with the native file store.
+IAssetStoreMgr* qcNewAssetStoreMgr();
+
+// The reference an asset interface writes, read back.
+Status qcReadAssetRef(IAsset* asset, AssetRef* out);
+
+}  // namespace qcore

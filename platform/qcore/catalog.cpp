@@ -1,0 +1,204 @@
+#include "platform/qcore/catalog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/qcore/catalog_schema.h"
+
+namespace qcore {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A catalog file starts with the SQLite header; anything else is not ours,
+// and an empty file is not a catalog either (SQLite would take it as new).
+bool hasDatabaseHeader(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[16] = {};
+  ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n == 16 && std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+int64_t pragmaInt(SqlConnection& db, const char* sql, Status* status) {
+  Status st;
+  auto s = db.prepareOnce(sql, &st);
+  if (!s) {
+    *status = st;
+    return 0;
+  }
+  int64_t v = s->step() ? s->getInt(0) : 0;
+  *status = s->status();
+  return v;
+}
+
+Status lockedError(const std::string& path) {
+  return fail(Error::Locked, "the catalog \"" + path + "\" is in use by another program");
+}
+
+Status classify(const Status& st, const std::string& path) {
+  switch (st.code()) {
+    case Error::Locked: return lockedError(path);
+    case Error::NotACatalog: return fail(Error::NotACatalog, "\"" + path + "\" is not a catalog");
+    case Error::ReadOnly: return fail(Error::ReadOnly, "the catalog \"" + path + "\" is read-only");
+    default: return st;
+  }
+}
+
+}  // namespace
+
+void Catalog::makeTables() {
+  fields_ = std::make_unique<FieldTable>(*this);
+  records_ = std::make_unique<RecordTable>(*this);
+  categories_ = std::make_unique<CategoryTree>(*this);
+  lists_ = std::make_unique<StringLists>(*this);
+  users_ = std::make_unique<UserStore>(*this);
+  assetRefs_ = std::make_unique<AssetRefs>(*this);
+}
+
+Status Catalog::create(const std::string& path, const std::string& name, std::unique_ptr<Catalog>* out) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec)))
+    return fail(Error::FileExists, "a file \"" + path + "\" exists already");
+  // Claim the name atomically, so that a file made meanwhile is never overwritten.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return fail(Error::FileExists, "a file \"" + path + "\" exists already");
+    return fail(Error::Storage, "cannot create \"" + path + "\": " + std::strerror(errno));
+  }
+  ::close(fd);
+  std::unique_ptr<Catalog> c(new Catalog);
+  Status st = c->initialise(path, true, {});
+  if (st) {
+    st = c->batch([&] {
+      QCORE_TRY(c->setSetting(kSettingName, name));
+      return c->fields().addStandardFields();
+    });
+  }
+  if (!st) {
+    c.reset();
+    fs::remove(path, ec);
+    fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+    return st;
+  }
+  *out = std::move(c);
+  return Status::ok();
+}
+
+Status Catalog::open(const std::string& path, const CatalogOpenOptions& options, std::unique_ptr<Catalog>* out) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return fail(Error::FileNotFound, "there is no catalog \"" + path + "\"");
+  if (!hasDatabaseHeader(path)) return fail(Error::NotACatalog, "\"" + path + "\" is not a catalog");
+  if (!options.readOnly) {
+    fs::path dir = fs::path(path).parent_path();
+    if (::access(path.c_str(), W_OK) != 0 || ::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0)
+      return fail(Error::ReadOnly, "the catalog \"" + path + "\" is read-only; open it read-only to look at it");
+  }
+  std::unique_ptr<Catalog> c(new Catalog);
+  QCORE_TRY(c->initialise(path, false, options));
+  *out = std::move(c);
+  return Status::ok();
+}
+
+Status Catalog::initialise(const std::string& path, bool create, const CatalogOpenOptions& options) {
+  path_ = path;
+  openedReadOnly_ = options.readOnly;
+  makeTables();
+  int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  if (db_.open(path, flags) != SQLITE_OK) return fail(Error::Storage, "cannot open \"" + path + "\": " + db_.lastError());
+  sqlite3_busy_timeout(db_.raw(), options.busyTimeoutMs);
+  // One program owns a local catalog while it is open: the exclusive lock is
+  // taken with the first read and kept until the catalog closes.
+  QCORE_TRY(db_.exec("PRAGMA locking_mode = EXCLUSIVE"));
+
+  Status st;
+  int64_t appId = pragmaInt(db_, "PRAGMA application_id", &st);
+  if (!st) return classify(st, path);
+  int64_t version = pragmaInt(db_, "PRAGMA user_version", &st);
+  if (!st) return classify(st, path);
+  if (!create) {
+    if (appId != kCatalogApplicationId) return fail(Error::NotACatalog, "\"" + path + "\" is not a catalog");
+    if (version > kCatalogSchemaVersion)
+      return fail(Error::NewerSchema, "the catalog \"" + path + "\" was made by a newer version (schema " +
+                                          std::to_string(version) + "); this version reads up to schema " +
+                                          std::to_string(kCatalogSchemaVersion));
+    if (version < 1) return fail(Error::NotACatalog, "\"" + path + "\" is not a catalog");
+  }
+  if (!options.readOnly) {
+    QCORE_TRY(classify(db_.exec("PRAGMA journal_mode = WAL"), path));
+    QCORE_TRY(classify(db_.exec("BEGIN EXCLUSIVE; COMMIT"), path));
+  } else if (std::error_code wal; fs::exists(path + "-wal", wal)) {
+    return fail(Error::ReadOnly, "the catalog \"" + path + "\" was not closed properly; open it for writing once to recover it");
+  } else if (version < kCatalogSchemaVersion) {
+    return fail(Error::ReadOnly, "the catalog \"" + path + "\" needs an upgrade, which a read-only catalog cannot take");
+  }
+  QCORE_TRY(db_.exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL"));
+  if (version < kCatalogSchemaVersion) {
+    SqlTransaction tx(db_);
+    QCORE_TRY(classify(tx.begun(), path));
+    QCORE_TRY(catUpgradeSchema(db_, static_cast<int>(version)));
+    QCORE_TRY(tx.commit());
+  }
+  if (!create) QCORE_TRY(fields_->load());
+  readOnlySetting_ = setting(kSettingReadOnly).value_or("0") == "1";
+  return Status::ok();
+}
+
+Catalog::~Catalog() {
+  // A closed catalog rests in rollback-journal form, with everything written
+  // back into the file, so that it can also be opened read-only.
+  if (db_.isOpen() && !openedReadOnly_) db_.exec("PRAGMA journal_mode = DELETE");
+}
+
+bool Catalog::isReadOnly() const { return openedReadOnly_ || readOnlySetting_; }
+
+Status Catalog::checkWritable() const {
+  if (openedReadOnly_) return fail(Error::ReadOnly, "the catalog was opened read-only");
+  if (readOnlySetting_) return fail(Error::ReadOnly, "the catalog is read-only");
+  return Status::ok();
+}
+
+std::optional<std::string> Catalog::setting(const std::string& key) const {
+  SqlStatement* s = db_.prepare("SELECT value FROM CatalogSettings WHERE key = ?");
+  if (!s) return std::nullopt;
+  SqlQuery q(*s);
+  if (!q->bind(1, key).step()) return std::nullopt;
+  return q->getText(0);
+}
+
+Status Catalog::setSetting(const std::string& key, const std::string& value) {
+  // The read-only setting itself stays changeable, or it could never be undone.
+  if (openedReadOnly_) return fail(Error::ReadOnly, "the catalog was opened read-only");
+  if (key != kSettingReadOnly) QCORE_TRY(checkWritable());
+  SqlStatement* s = db_.prepare("INSERT OR REPLACE INTO CatalogSettings(key, value) VALUES(?, ?)");
+  if (!s) return db_.storageError("cannot change a setting");
+  SqlQuery q(*s);
+  QCORE_TRY(q->bind(1, key).bind(2, value).run());
+  if (key == kSettingReadOnly) readOnlySetting_ = value == "1";
+  return Status::ok();
+}
+
+Status Catalog::batch(const std::function<Status()>& work) {
+  bool outer = sqlite3_get_autocommit(db_.raw()) != 0;
+  Status st;
+  {
+    SqlTransaction tx(db_);
+    st = tx.begun();
+    if (st) st = work();
+    if (st) st = tx.commit();
+  }
+  // A rolled-back batch may have changed what the caches hold.
+  if (!st && outer) {
+    fields_->load();
+    readOnlySetting_ = setting(kSettingReadOnly).value_or("0") == "1";
+  }
+  return st;
+}
+
+}  // namespace qcore

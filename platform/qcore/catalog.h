@@ -1,0 +1,92 @@
+#pragma once
+// A local catalog: one SQLite database file. It owns the field definitions,
+// records and values, categories, string lists, asset references, users and
+// settings of the catalog, each in its own table object. Every change runs in
+// a transaction; batch() groups many changes into one.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/qcore/asset_refs.h"
+#include "platform/qcore/category_tree.h"
+#include "platform/qcore/field_table.h"
+#include "platform/qcore/record_table.h"
+#include "platform/qcore/sql_connection.h"
+#include "platform/qcore/string_lists.h"
+#include "platform/qcore/user_store.h"
+
+namespace qcore {
+
+struct CatalogOpenOptions {
+  bool readOnly = false;   // open without the right to change anything
+  int busyTimeoutMs = 0;   // how long to wait for a catalog another program holds
+};
+
+// Names of catalog settings (CatalogSettings table).
+inline constexpr char kSettingName[] = "name";
+inline constexpr char kSettingReadOnly[] = "read-only";               // "1": nobody may change it
+inline constexpr char kSettingUniqueCategoryNames[] = "unique-category-names";
+inline constexpr char kSettingKeepDeleted[] = "keep-deleted";
+inline constexpr char kSettingThumbnailSize[] = "native-thumbnail-size";
+
+class Catalog {
+ public:
+  // Makes a new catalog file; fails with FileExists when anything is at the path.
+  static Status create(const std::string& path, const std::string& name, std::unique_ptr<Catalog>* out);
+  // Opens an existing catalog, upgrading an older schema. A file that is not a
+  // catalog, a newer schema, a catalog held by another program and a read-only
+  // file each fail with their own error, and nothing in the file changes.
+  static Status open(const std::string& path, const CatalogOpenOptions& options, std::unique_ptr<Catalog>* out);
+
+  ~Catalog();
+  Catalog(const Catalog&) = delete;
+  Catalog& operator=(const Catalog&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Read-only when opened so or when its read-only setting is on.
+  bool isReadOnly() const;
+  bool openedReadOnly() const { return openedReadOnly_; }
+
+  std::optional<std::string> setting(const std::string& key) const;
+  Status setSetting(const std::string& key, const std::string& value);
+  std::string name() const { return setting(kSettingName).value_or(""); }
+  bool uniqueCategoryNames() const { return setting(kSettingUniqueCategoryNames).value_or("0") == "1"; }
+
+  // Runs `work` in one transaction: all of its changes or none.
+  Status batch(const std::function<Status()>& work);
+
+  // Fails with ReadOnly when the catalog may not change.
+  Status checkWritable() const;
+
+  FieldTable& fields() { return *fields_; }
+  const FieldTable& fields() const { return *fields_; }
+  RecordTable& records() { return *records_; }
+  CategoryTree& categories() { return *categories_; }
+  const CategoryTree& categories() const { return *categories_; }
+  const StringLists& stringLists() const { return *lists_; }
+  StringLists& stringLists() { return *lists_; }
+  UserStore& users() { return *users_; }
+  AssetRefs& assetRefs() { return *assetRefs_; }
+
+  SqlConnection& db() { return db_; }
+
+ private:
+  Catalog() = default;
+  Status initialise(const std::string& path, bool create, const CatalogOpenOptions& options);
+  void makeTables();
+
+  std::string path_;
+  bool openedReadOnly_ = false;
+  bool readOnlySetting_ = false;
+  mutable SqlConnection db_;
+  std::unique_ptr<FieldTable> fields_;
+  std::unique_ptr<RecordTable> records_;
+  std::unique_ptr<CategoryTree> categories_;
+  std::unique_ptr<StringLists> lists_;
+  std::unique_ptr<UserStore> users_;
+  std::unique_ptr<AssetRefs> assetRefs_;
+};
+
+}  // namespace qcore

@@ -1,0 +1,415 @@
+#include "platform/qcore/catalog_object.h"
+
+#include <atomic>
+#include <filesystem>
+
+#include "platform/orvik/ustring.h"
+#include "platform/qcore/asset_objects.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_schema.h"
+#include "platform/qcore/categories_object.h"
+#include "platform/qcore/layout_object.h"
+#include "platform/qcore/password_hash.h"
+#include "platform/qcore/utf16.h"
+
+namespace qcore {
+
+namespace {
+
+HRESULT hrOf(const Status& st) {
+  switch (st.code()) {
+    case Error::None: return S_OK;
+    case Error::ReadOnly:
+    case Error::AccessDenied: return E_ACCESSDENIED;
+    case Error::Storage: return E_FAIL;
+    default: return E_INVALIDARG;
+  }
+}
+
+std::string text(const WCHAR* s) { return s ? utf16ToUtf8(s) : std::string(); }
+
+HRESULT giveString(WCHAR** out, const std::string& utf8) {
+  if (!out) return E_POINTER;
+  *out = qcStringNew(utf8);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::string hex(const std::vector<uint8_t>& b) {
+  static const char* d = "0123456789abcdef";
+  std::string s;
+  for (uint8_t x : b) {
+    s += d[x >> 4];
+    s += d[x & 15];
+  }
+  return s;
+}
+
+std::vector<uint8_t> unhex(const std::string& s) {
+  std::vector<uint8_t> b;
+  auto v = [](char c) { return c >= 'a' ? c - 'a' + 10 : c - '0'; };
+  for (size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<uint8_t>(v(s[i]) * 16 + v(s[i + 1])));
+  return b;
+}
+
+template <typename Self, typename I>
+class ComObject : public I {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid != IID_IUnknown && iid != Self::kIid) {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<I*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (!n) delete static_cast<Self*>(this);
+    return n;
+  }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+long settingLong(const Catalog& c, const std::string& key, long fallback) {
+  auto v = c.setting(key);
+  if (!v) return fallback;
+  try {
+    return std::stol(*v);
+  } catch (...) {
+    return fallback;
+  }
+}
+
+class PropertiesObject final : public ComObject<PropertiesObject, ICatalogProperties> {
+ public:
+  static constexpr const IID& kIid = IID_ICatalogProperties;
+  explicit PropertiesObject(Catalog& c) : c_(c) {}
+
+  HRESULT GetUpdateOnOpen(LONG* v) override { return get("update-on-open", 0, v); }
+  HRESULT SetUpdateOnOpen(LONG v) override { return set("update-on-open", v); }
+  HRESULT IsReadOnly(LONG* v) override {
+    if (!v) return E_POINTER;
+    *v = c_.isReadOnly() ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT GetUniqueCategoryNames(LONG* v) override { return get(kSettingUniqueCategoryNames, 0, v); }
+  HRESULT SetUniqueCategoryNames(LONG v) override { return set(kSettingUniqueCategoryNames, v ? 1 : 0); }
+  // The password itself is never stored: a salted, iterated hash stands for it.
+  HRESULT SetWritePassword(const WCHAR* password) override {
+    std::string p = text(password);
+    Status st = c_.batch([&]() -> Status {
+      if (p.empty()) {
+        QCORE_TRY(c_.setSetting(kSettingWritePasswordHash, ""));
+        return c_.setSetting(kSettingWritePasswordSalt, "");
+      }
+      PasswordHash h = pwdHash(p);
+      QCORE_TRY(c_.setSetting(kSettingWritePasswordSalt, hex(h.salt)));
+      QCORE_TRY(c_.setSetting(kSettingWritePasswordIterations, std::to_string(h.iterations)));
+      return c_.setSetting(kSettingWritePasswordHash, hex(h.hash));
+    });
+    return hrOf(st);
+  }
+  // S_OK for the right password or when none is set; E_ACCESSDENIED otherwise.
+  HRESULT CheckWritePassword(const WCHAR* password) override {
+    std::string stored = c_.setting(kSettingWritePasswordHash).value_or("");
+    if (stored.empty()) return S_OK;
+    PasswordHash h{unhex(c_.setting(kSettingWritePasswordSalt).value_or("")), unhex(stored),
+                   static_cast<uint32_t>(settingLong(c_, kSettingWritePasswordIterations, 0))};
+    return pwdVerify(text(password), h) ? S_OK : E_ACCESSDENIED;
+  }
+  HRESULT GetKeepDeleted(LONG* v) override { return get(kSettingKeepDeleted, 0, v); }
+  HRESULT SetKeepDeleted(LONG v) override { return set(kSettingKeepDeleted, v ? 1 : 0); }
+  HRESULT GetName(WCHAR** name) override { return giveString(name, c_.name()); }
+  HRESULT SetName(const WCHAR* name) override {
+    if (!name || !*name) return E_INVALIDARG;
+    return hrOf(c_.setSetting(kSettingName, text(name)));
+  }
+  HRESULT SetRecoverValue(LONG v) override { return set("recover", v); }
+  HRESULT GetThumbnailSize(LONG* v) override { return get(kSettingThumbnailSize, 128, v); }
+  HRESULT SetThumbnailSize(LONG v) override {
+    if (v <= 0 || v > 4096) return E_INVALIDARG;
+    return set(kSettingThumbnailSize, v);
+  }
+  HRESULT GetUnknownKeywords(LONG* v) override { return get("unknown-keywords", 0, v); }
+  HRESULT SetUnknownKeywords(LONG v) override { return set("unknown-keywords", v); }
+  HRESULT GetCatalogingFolderMode(LONG* v) override { return get("cataloging-folder-mode", 0, v); }
+  HRESULT SetCatalogingFolderMode(LONG v) override {
+    if (v < 0 || v > 2) return E_INVALIDARG;
+    return set("cataloging-folder-mode", v);
+  }
+  HRESULT GetCatalogingFolder(IAsset** folder) override {
+    if (!folder) return E_POINTER;
+    *folder = nullptr;
+    std::string path = c_.setting("cataloging-folder").value_or("");
+    if (path.empty()) return S_FALSE;
+    *folder = qcNewAsset(assetRefForFile(path));
+    return *folder ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT SetCatalogingFolder(IAsset* folder) override {
+    AssetRef ref;
+    if (folder && !qcReadAssetRef(folder, &ref)) return E_INVALIDARG;
+    return hrOf(c_.setSetting("cataloging-folder", assetRefFilePath(ref)));
+  }
+  HRESULT GetReadOnly(LONG* v) override { return get(kSettingReadOnly, 0, v); }
+  HRESULT SetReadOnly(LONG v) override { return hrOf(c_.setSetting(kSettingReadOnly, v ? "1" : "0")); }
+  HRESULT Revert() override { return S_OK; }
+  // Every property is stored when it is set.
+  HRESULT Store() override { return S_OK; }
+
+ private:
+  HRESULT get(const std::string& key, long fallback, LONG* v) {
+    if (!v) return E_POINTER;
+    *v = static_cast<LONG>(settingLong(c_, key, fallback));
+    return S_OK;
+  }
+  HRESULT set(const std::string& key, LONG v) { return hrOf(c_.setSetting(key, std::to_string(v))); }
+
+  Catalog& c_;
+};
+
+class DatabaseObject final : public ComObject<DatabaseObject, IDatabase> {
+ public:
+  static constexpr const IID& kIid = IID_IDatabase;
+  explicit DatabaseObject(Catalog& c) : c_(c) {}
+
+  HRESULT IsAvailable(LONG* v) override { return answer(v, !closed_); }
+  HRESULT IsReadOnly(LONG* v) override { return answer(v, c_.isReadOnly()); }
+  HRESULT GetState(LONG* v) override { return answer(v, 0); }
+  HRESULT GetConnectionState(LONG* v) override { return answer(v, closed_ ? 0 : 1); }
+  HRESULT IsWriteProtected(LONG* v) override { return answer(v, c_.openedReadOnly()); }
+  HRESULT IsFlagged(LONG* v) override { return answer(v, 0); }
+  // 0 compacts the file, 1 checks its integrity.
+  HRESULT Maintain(LONG operation) override {
+    if (operation == 0) return Compress();
+    if (operation != 1) return E_INVALIDARG;
+    SqlStatement* s = c_.db().prepare("PRAGMA integrity_check");
+    if (!s) return E_FAIL;
+    SqlQuery q(*s);
+    return q->step() && q->getText(0) == "ok" ? S_OK : E_FAIL;
+  }
+  HRESULT GetPath(WCHAR** path) override { return giveString(path, c_.path()); }
+  HRESULT GetName(WCHAR** name) override { return giveString(name, c_.name()); }
+  // A consistent copy of the catalog in a new file; an existing file stays.
+  HRESULT Backup(const char* path) override {
+    if (!path || !*path) return E_INVALIDARG;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return HRESULT_FROM_WIN32(80);
+    SqlStatement* s = c_.db().prepare("VACUUM INTO ?");
+    if (!s) return E_FAIL;
+    SqlQuery q(*s);
+    return q->bind(1, std::string_view(path)).run() ? S_OK : E_FAIL;
+  }
+  HRESULT Compress() override {
+    if (Status st = c_.checkWritable(); !st) return hrOf(st);
+    return c_.db().exec("VACUUM") ? S_OK : E_FAIL;
+  }
+  HRESULT GetSchemaVersion(LONG* v) override { return answer(v, kCatalogSchemaVersion); }
+  HRESULT GetSize(ULONGLONG* bytes) override {
+    if (!bytes) return E_POINTER;
+    std::error_code ec;
+    *bytes = std::filesystem::file_size(c_.path(), ec);
+    return ec ? E_FAIL : S_OK;
+  }
+  HRESULT HasPreferences(LONG* v) override { return answer(v, 0); }
+  HRESULT ShowPreferences(LONG) override { return E_NOTIMPL; }
+  HRESULT ServerOperation18() override { return E_NOTIMPL; }
+  HRESULT ServerOperation19() override { return E_NOTIMPL; }
+  HRESULT ServerOperation20() override { return E_NOTIMPL; }
+  HRESULT ServerOperation21() override { return E_NOTIMPL; }
+  HRESULT ServerOperation22() override { return E_NOTIMPL; }
+  HRESULT ServerOperation23() override { return E_NOTIMPL; }
+  HRESULT ServerOperation24() override { return E_NOTIMPL; }
+  HRESULT ServerOperation25() override { return E_NOTIMPL; }
+  HRESULT ServerOperation26() override { return E_NOTIMPL; }
+  HRESULT ServerOperation27() override { return E_NOTIMPL; }
+  HRESULT ServerOperation28() override { return E_NOTIMPL; }
+  HRESULT ServerOperation29() override { return E_NOTIMPL; }
+  HRESULT ServerOperation30() override { return E_NOTIMPL; }
+  HRESULT ServerOperation31() override { return E_NOTIMPL; }
+  HRESULT ServerOperation32() override { return E_NOTIMPL; }
+  HRESULT ServerOperation33() override { return E_NOTIMPL; }
+  HRESULT ServerOperation34() override { return E_NOTIMPL; }
+  HRESULT ServerOperation35() override { return E_NOTIMPL; }
+  HRESULT ServerOperation36() override { return E_NOTIMPL; }
+  HRESULT ServerOperation37() override { return E_NOTIMPL; }
+  HRESULT ServerOperation38() override { return E_NOTIMPL; }
+  HRESULT ServerOperation39() override { return E_NOTIMPL; }
+  HRESULT ServerOperation40() override { return E_NOTIMPL; }
+  HRESULT Close() override {
+    closed_ = true;
+    return S_OK;
+  }
+
+ private:
+  static HRESULT answer(LONG* out, long v) {
+    if (!out) return E_POINTER;
+    *out = static_cast<LONG>(v);
+    return S_OK;
+  }
+
+  Catalog& c_;
+  bool closed_ = false;
+};
+
+class CatalogObject final : public ComObject<CatalogObject, ICatalog> {
+ public:
+  static constexpr const IID& kIid = IID_ICatalog;
+  CatalogObject(Catalog& c, int32_t id) : c_(c), id_(id) {}
+
+  HRESULT Open() override {
+    open_ = true;
+    return S_OK;
+  }
+  HRESULT GetName(WCHAR** name) override { return giveString(name, c_.name()); }
+  HRESULT GetID(LONG* id) override { return answer(id, id_); }
+  HRESULT GetRecordLayout(ITableLayout** layout) override {
+    return give(layout, qcNewTableLayout(c_, TableKind::Records));
+  }
+  HRESULT NewRecord(LONG* recordId) override {
+    if (!recordId) return E_POINTER;
+    int32_t id = 0;
+    Status st = c_.records().create(&id);
+    if (st) *recordId = id;
+    return hrOf(st);
+  }
+  HRESULT DeleteRecord(LONG recordId) override { return hrOf(c_.records().remove(recordId)); }
+  HRESULT CountRecords(LONG* count) override { return answer(count, static_cast<long>(c_.records().count())); }
+  HRESULT HasValue(LONG rec, REFGUID field, LONG* has) override {
+    if (!has) return E_POINTER;
+    Value v;
+    HRESULT hr = read(rec, field, &v);
+    if (SUCCEEDED(hr)) *has = qcore::hasValue(v) ? 1 : 0;
+    return hr;
+  }
+  HRESULT DeleteValue(LONG rec, REFGUID field) override { return write(rec, field, Value{}); }
+  HRESULT GetInteger(LONG rec, REFGUID field, LONG* value) override {
+    return get<int32_t>(rec, field, value, [](int32_t i) { return LONG{i}; });
+  }
+  HRESULT SetInteger(LONG rec, REFGUID field, LONG value) override { return write(rec, field, int32_t{value}); }
+  HRESULT GetReal(LONG rec, REFGUID field, double* value) override {
+    return get<double>(rec, field, value, [](double d) { return d; });
+  }
+  HRESULT SetReal(LONG rec, REFGUID field, double value) override { return write(rec, field, value); }
+  HRESULT GetString(LONG rec, REFGUID field, WCHAR** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    std::string s;
+    HRESULT hr = get<std::string>(rec, field, &s, [](const std::string& x) { return x; });
+    return FAILED(hr) ? hr : giveString(out, s);
+  }
+  HRESULT SetString(LONG rec, REFGUID field, const WCHAR* value) override {
+    if (!value) return E_POINTER;
+    return write(rec, field, text(value));
+  }
+  // Counts what a query finds; collections (the next layer) keep the records.
+  HRESULT Find(IQuery* query, LONG, LONG* count) override {
+    const Query* q = qcQueryOf(query);
+    if (!q || !count) return E_INVALIDARG;
+    std::vector<int32_t> ids;
+    if (Status st = qcRunQuery(c_, *q, &ids); !st) return hrOf(st);
+    *count = static_cast<LONG>(ids.size());
+    return S_OK;
+  }
+  // User lists travel as framework pack lists; the user store is reached
+  // through the catalog's users() in this library.
+  HRESULT GetUserList(IUnknown** list) override {
+    if (list) *list = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT SetUserList(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetCategories(ICategories** categories) override { return give(categories, qcNewCategories(c_)); }
+  HRESULT GetCategoryLayout(ITableLayout** layout) override {
+    return give(layout, qcNewTableLayout(c_, TableKind::Categories));
+  }
+  HRESULT CountUsers(LONG* count) override { return answer(count, static_cast<long>(c_.users().users().size())); }
+  HRESULT GetProperties(ICatalogProperties** properties) override {
+    return give(properties, static_cast<ICatalogProperties*>(new (std::nothrow) PropertiesObject(c_)));
+  }
+  HRESULT GetOptionWord(DWORD* options) override {
+    if (!options) return E_POINTER;
+    *options = static_cast<DWORD>(settingLong(c_, "option-word", 0));
+    return S_OK;
+  }
+  HRESULT GetOption(LONG which, LONG* value) override {
+    return answer(value, settingLong(c_, "option-" + std::to_string(which), 0));
+  }
+  HRESULT GetCounter(LONG* counter) override { return answer(counter, static_cast<long>(c_.records().count())); }
+  HRESULT IsAdministrable(LONG* yes) override {
+    return answer(yes, !c_.isReadOnly() && (!c_.users().hasUsers()));
+  }
+  HRESULT IsServerCatalog(LONG* yes) override { return answer(yes, 0); }
+  HRESULT Maintain(LONG operation, IUnknown*) override {
+    IDatabase* db = nullptr;
+    HRESULT hr = GetDatabase(&db);
+    if (FAILED(hr)) return hr;
+    hr = db->Maintain(operation);
+    db->Release();
+    return hr;
+  }
+  HRESULT GetState(LONG* state) override { return answer(state, open_ ? 1 : 0); }
+  HRESULT Reestablish() override { return S_OK; }
+  HRESULT Close() override {
+    open_ = false;
+    return S_OK;
+  }
+  HRESULT GetFlag(LONG* flag) override { return answer(flag, settingLong(c_, "flag", 0)); }
+  HRESULT GetFileName(WCHAR** path) override { return giveString(path, c_.path()); }
+  HRESULT GetDatabase(IDatabase** database) override {
+    return give(database, static_cast<IDatabase*>(new (std::nothrow) DatabaseObject(c_)));
+  }
+  HRESULT GetFlags(DWORD* flags) override {
+    if (!flags) return E_POINTER;
+    *flags = static_cast<DWORD>(settingLong(c_, "flags", 0));
+    return S_OK;
+  }
+
+ private:
+  template <typename T>
+  static HRESULT give(T** out, T* object) {
+    if (!out) return E_POINTER;
+    *out = object;
+    return object ? S_OK : E_OUTOFMEMORY;
+  }
+  static HRESULT answer(LONG* out, long v) {
+    if (!out) return E_POINTER;
+    *out = static_cast<LONG>(v);
+    return S_OK;
+  }
+  const FieldDef* field(REFGUID uid) const { return c_.fields().byUid(TableKind::Records, uid); }
+  HRESULT read(LONG rec, REFGUID uid, Value* v) {
+    const FieldDef* f = field(uid);
+    if (!f) return E_INVALIDARG;
+    return hrOf(c_.records().getValue(TableKind::Records, rec, f->shortId, v));
+  }
+  HRESULT write(LONG rec, REFGUID uid, const Value& v) {
+    const FieldDef* f = field(uid);
+    if (!f) return E_INVALIDARG;
+    return hrOf(c_.records().setValue(TableKind::Records, rec, f->shortId, v));
+  }
+  template <typename T, typename Out, typename Convert>
+  HRESULT get(LONG rec, REFGUID uid, Out* out, Convert convert) {
+    if (!out) return E_POINTER;
+    Value v;
+    HRESULT hr = read(rec, uid, &v);
+    if (FAILED(hr)) return hr;
+    const T* x = std::get_if<T>(&v);
+    if (!x) return qcore::hasValue(v) ? E_INVALIDARG : E_FAIL;
+    *out = convert(*x);
+    return S_OK;
+  }
+
+  Catalog& c_;
+  int32_t id_;
+  bool open_ = false;
+};
+
+}  // namespace
+
+ICatalog* qcNewCatalogObject(Catalog& catalog, int32_t id) { return new (std::nothrow) CatalogObject(catalog, id); }
+
+}  // namespace qcore

@@ -1,0 +1,141 @@
+#include "platform/qcore/catalog_schema.h"
+
+#include <ctime>
+#include <string>
+
+namespace qcore {
+
+namespace {
+
+// Version 1: the tables of records, categories, their relation, field
+// definitions, string lists, assets, users and settings.
+const char kSchemaV1[] = R"sql(
+CREATE TABLE SchemaHistory(version INTEGER PRIMARY KEY, applied INTEGER NOT NULL);
+CREATE TABLE CatalogSettings(key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;
+
+CREATE TABLE StringLists(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+CREATE TABLE StringListEntries(
+  list_id INTEGER NOT NULL REFERENCES StringLists(id) ON DELETE CASCADE,
+  entry_id INTEGER NOT NULL,
+  PRIMARY KEY(list_id, entry_id)) WITHOUT ROWID;
+CREATE TABLE StringListTexts(
+  list_id INTEGER NOT NULL,
+  entry_id INTEGER NOT NULL,
+  language INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY(list_id, entry_id, language),
+  FOREIGN KEY(list_id, entry_id) REFERENCES StringListEntries(list_id, entry_id) ON DELETE CASCADE) WITHOUT ROWID;
+
+CREATE TABLE FieldDefinitions(
+  short_id INTEGER PRIMARY KEY,
+  table_kind INTEGER NOT NULL,
+  uid BLOB NOT NULL,
+  type INTEGER NOT NULL CHECK(type BETWEEN 0 AND 8),
+  interpretation INTEGER NOT NULL DEFAULT 4,
+  flags INTEGER NOT NULL DEFAULT 0,
+  string_list INTEGER REFERENCES StringLists(id) ON DELETE SET NULL,
+  initial_value TEXT,
+  use_initial_value INTEGER NOT NULL DEFAULT 0,
+  position INTEGER NOT NULL DEFAULT 0,
+  UNIQUE(table_kind, uid));
+CREATE TABLE FieldNames(
+  short_id INTEGER NOT NULL REFERENCES FieldDefinitions(short_id) ON DELETE CASCADE,
+  language INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  PRIMARY KEY(short_id, language)) WITHOUT ROWID;
+
+CREATE TABLE AssetRecords(id INTEGER PRIMARY KEY, created INTEGER NOT NULL, modified INTEGER NOT NULL);
+CREATE TABLE RecordValues(
+  record_id INTEGER NOT NULL REFERENCES AssetRecords(id) ON DELETE CASCADE,
+  field_id INTEGER NOT NULL REFERENCES FieldDefinitions(short_id) ON DELETE CASCADE,
+  value BLOB NOT NULL,
+  PRIMARY KEY(record_id, field_id)) WITHOUT ROWID;
+
+CREATE TABLE Categories(
+  id INTEGER PRIMARY KEY,
+  parent_id INTEGER REFERENCES Categories(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  flags INTEGER NOT NULL DEFAULT 0,
+  kind INTEGER NOT NULL DEFAULT 0,
+  origin_id INTEGER REFERENCES Categories(id) ON DELETE CASCADE,
+  volume TEXT,
+  directory TEXT,
+  position INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX CategoriesByParent ON Categories(parent_id, position);
+CREATE INDEX CategoriesByOrigin ON Categories(origin_id);
+CREATE TABLE CategoryValues(
+  category_id INTEGER NOT NULL REFERENCES Categories(id) ON DELETE CASCADE,
+  field_id INTEGER NOT NULL REFERENCES FieldDefinitions(short_id) ON DELETE CASCADE,
+  value BLOB NOT NULL,
+  PRIMARY KEY(category_id, field_id)) WITHOUT ROWID;
+CREATE TABLE RecordCategoryRelations(
+  record_id INTEGER NOT NULL REFERENCES AssetRecords(id) ON DELETE CASCADE,
+  category_id INTEGER NOT NULL REFERENCES Categories(id) ON DELETE CASCADE,
+  PRIMARY KEY(record_id, category_id)) WITHOUT ROWID;
+CREATE INDEX RelationsByCategory ON RecordCategoryRelations(category_id, record_id);
+
+CREATE TABLE AssetReferenceParts(
+  record_id INTEGER NOT NULL REFERENCES AssetRecords(id) ON DELETE CASCADE,
+  part INTEGER NOT NULL,
+  storage_uid BLOB NOT NULL,
+  level INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL DEFAULT '',
+  data BLOB NOT NULL,
+  PRIMARY KEY(record_id, part)) WITHOUT ROWID;
+
+CREATE TABLE UserGroups(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+CREATE TABLE Roles(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  group_id INTEGER REFERENCES UserGroups(id) ON DELETE SET NULL,
+  html_template TEXT NOT NULL DEFAULT '',
+  record_filter TEXT NOT NULL DEFAULT '',
+  category_filter TEXT NOT NULL DEFAULT '');
+CREATE TABLE RoleRights(
+  role_id INTEGER NOT NULL REFERENCES Roles(id) ON DELETE CASCADE,
+  permission TEXT NOT NULL,
+  PRIMARY KEY(role_id, permission)) WITHOUT ROWID;
+CREATE TABLE Users(
+  id INTEGER PRIMARY KEY,
+  login TEXT NOT NULL UNIQUE,
+  role_id INTEGER REFERENCES Roles(id) ON DELETE SET NULL,
+  is_admin INTEGER NOT NULL DEFAULT 0,
+  is_guest INTEGER NOT NULL DEFAULT 0,
+  salt BLOB,
+  password_hash BLOB,
+  iterations INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE UserFieldValues(
+  user_id INTEGER NOT NULL REFERENCES Users(id) ON DELETE CASCADE,
+  field_uid BLOB NOT NULL,
+  type INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  value BLOB,
+  PRIMARY KEY(user_id, field_uid)) WITHOUT ROWID;
+)sql";
+
+// Version 2: field queries read values through an index by field and value.
+const char kSchemaV2[] = R"sql(
+CREATE INDEX RecordValuesByField ON RecordValues(field_id, value, record_id);
+CREATE INDEX CategoryValuesByField ON CategoryValues(field_id, value, category_id);
+)sql";
+
+const char* const kSteps[] = {kSchemaV1, kSchemaV2};
+static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kCatalogSchemaVersion);
+
+}  // namespace
+
+Status catUpgradeSchema(SqlConnection& db, int fromVersion) {
+  if (fromVersion == 0) {
+    QCORE_TRY(db.exec(("PRAGMA application_id = " + std::to_string(kCatalogApplicationId)).c_str()));
+  }
+  for (int v = fromVersion; v < kCatalogSchemaVersion; ++v) {
+    QCORE_TRY(db.exec(kSteps[v]));
+    SqlStatement* s = db.prepare("INSERT INTO SchemaHistory(version, applied) VALUES(?, ?)");
+    if (!s) return db.storageError("cannot record the schema version");
+    SqlQuery q(*s);
+    QCORE_TRY(q->bind(1, int64_t{v + 1}).bind(2, static_cast<int64_t>(std::time(nullptr))).run());
+  }
+  return db.exec(("PRAGMA user_version = " + std::to_string(kCatalogSchemaVersion)).c_str());
+}
+
+}  // namespace qcore

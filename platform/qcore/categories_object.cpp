@@ -1,0 +1,340 @@
+#include "platform/qcore/categories_object.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <set>
+
+#include "platform/orvik/ustring.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/utf16.h"
+
+namespace qcore {
+
+namespace {
+
+HRESULT hrOf(const Status& st) {
+  switch (st.code()) {
+    case Error::None: return S_OK;
+    case Error::NotFound:
+    case Error::InvalidArgument:
+    case Error::Cycle:
+    case Error::AlreadyExists: return E_INVALIDARG;
+    case Error::ReadOnly:
+    case Error::AccessDenied: return E_ACCESSDENIED;
+    default: return E_FAIL;
+  }
+}
+
+HRESULT giveString(WCHAR** out, const std::string& utf8) {
+  if (!out) return E_POINTER;
+  *out = qcStringNew(utf8);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::string text(const WCHAR* s) { return s ? utf16ToUtf8(s) : std::string(); }
+
+class CategoriesObject final : public ICategories, public ICategories2, public IEnterpriseCategories {
+ public:
+  explicit CategoriesObject(Catalog& c) : catalog_(c) {}
+
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_ICategories) *ppv = static_cast<ICategories*>(this);
+    else if (iid == IID_ICategories2) *ppv = static_cast<ICategories2*>(this);
+    else if (iid == IID_IEnterpriseCategories) *ppv = static_cast<IEnterpriseCategories*>(this);
+    else {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    ++refs_;
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (!n) delete this;
+    return n;
+  }
+
+  // flags 0: every node; 1: the visible ones (below expanded parents only).
+  HRESULT Enumerate(LONG from, LONG flags, LONG count, tCategoryVisitor visit, void* context) override {
+    if (!visit) return E_POINTER;
+    std::vector<tCategoryNode> nodes = walk(flags & 1);
+    if (from < 0) return E_INVALIDARG;
+    size_t end = count <= 0 ? nodes.size() : std::min(nodes.size(), static_cast<size_t>(from) + static_cast<size_t>(count));
+    for (size_t i = static_cast<size_t>(from); i < end; ++i)
+      if (!visit(&nodes[i], context)) break;
+    return S_OK;
+  }
+  HRESULT Create(LONG parent, const WCHAR* name, LONG* id) override {
+    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, text(name), 0, v); });
+  }
+  HRESULT CreateRelated(LONG parent, LONG origin, const WCHAR* name, LONG* id) override {
+    return out(id, [&](int32_t* v) { return catalog_.categories().createRelated(parent, origin, text(name), v); });
+  }
+  HRESULT CreateFolder(LONG parent, const WCHAR* volume, const WCHAR* directory, const WCHAR* name, LONG* id) override {
+    return out(id, [&](int32_t* v) {
+      return catalog_.categories().createFolder(parent, text(volume), text(directory), text(name), v);
+    });
+  }
+  // The path names a directory; the category is a directory folder of it.
+  HRESULT CreateWithPath(LONG parent, const WCHAR* path, const WCHAR* name, LONG* id) override {
+    std::string p = text(path);
+    auto slash = p.find('/', 1);
+    std::string volume = slash == std::string::npos ? p : p.substr(0, slash);
+    std::string dir = slash == std::string::npos ? std::string() : p.substr(slash + 1);
+    return out(id, [&](int32_t* v) {
+      return catalog_.categories().createFolder(parent, volume, dir.empty() ? p : dir, text(name), v);
+    });
+  }
+  HRESULT CreateText(LONG parent, DWORD kind, const WCHAR* name, LONG* id) override {
+    if (kind != kCategoryDirectory && kind != kCategoryUrl) return E_INVALIDARG;
+    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, text(name), kind, v); });
+  }
+  HRESULT CreateValuePair(LONG parent, const WCHAR* name, LONG, LONG* id) override {
+    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, text(name), kCategoryVolume, v); });
+  }
+  HRESULT CountVisible(LONG* count) override { return CountNodes(1, count); }
+  HRESULT CountNodes(LONG flags, LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(walk(flags & 1).size());
+    return S_OK;
+  }
+  HRESULT ReadNode(LONG id, tCategoryNode* node) override {
+    if (!node) return E_POINTER;
+    for (const tCategoryNode& n : walk(false))
+      if (n.id == id) {
+        *node = n;
+        node->row = rowOf(id);
+        return S_OK;
+      }
+    return E_INVALIDARG;
+  }
+  HRESULT NodeAtRow(LONG row, tCategoryNode* node) override {
+    if (!node) return E_POINTER;
+    std::vector<tCategoryNode> nodes = walk(true);
+    if (row < 0 || static_cast<size_t>(row) >= nodes.size()) return E_INVALIDARG;
+    *node = nodes[static_cast<size_t>(row)];
+    return S_OK;
+  }
+  HRESULT Rename(LONG id, const WCHAR* name) override { return hrOf(catalog_.categories().rename(id, text(name))); }
+  HRESULT Delete(LONG id) override { return hrOf(catalog_.categories().remove(id)); }
+  HRESULT Reparent(LONG id, LONG newParent) override { return hrOf(catalog_.categories().move(id, newParent)); }
+  HRESULT CanPlace(LONG id, LONG newParent) override {
+    if (!catalog_.categories().exists(id) || (newParent && !catalog_.categories().exists(newParent))) return E_INVALIDARG;
+    std::vector<int32_t> below = catalog_.categories().subtree(id);
+    return std::count(below.begin(), below.end(), newParent) ? S_FALSE : S_OK;
+  }
+  HRESULT GetOrigin(LONG id, LONG* origin) override {
+    return read(id, origin, [](const Category& c) { return LONG{c.origin}; });
+  }
+  HRESULT GetRelated(LONG, IUnknown** list) override {
+    if (list) *list = nullptr;
+    return E_NOTIMPL;
+  }
+  // ids: room for *count IDs; *count becomes the number found (at most the room).
+  HRESULT FindByName(DWORD, const WCHAR* name, LONG* ids, LONG* count) override {
+    if (!count || (!ids && *count)) return E_POINTER;
+    std::string n = text(name);
+    LONG found = 0;
+    for (const Category& c : catalog_.categories().all())
+      if (c.name == n && found < *count) ids[found++] = c.id;
+    *count = found;
+    return S_OK;
+  }
+  HRESULT LookupName(LONG parent, const WCHAR* name, LONG* id) override {
+    return out(id, [&](int32_t* v) { return catalog_.categories().findChild(parent, text(name), v); });
+  }
+  HRESULT Exists(LONG id) override { return catalog_.categories().exists(id) ? S_OK : S_FALSE; }
+  HRESULT GetTopLevel(LONG* id) override {
+    if (!id) return E_POINTER;
+    std::vector<Category> top = catalog_.categories().children(0);
+    if (top.empty()) return S_FALSE;
+    *id = top.front().id;
+    return S_OK;
+  }
+  HRESULT GetRecords(LONG, IUnknown** records) override {
+    if (records) *records = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT CountChildren(LONG id, LONG* count) override {
+    if (!count) return E_POINTER;
+    if (id && !catalog_.categories().exists(id)) return E_INVALIDARG;
+    *count = static_cast<LONG>(catalog_.categories().children(id).size());
+    return S_OK;
+  }
+  HRESULT GetTooltip(LONG id, WCHAR** tip) override {
+    std::string p;
+    if (Status st = catalog_.categories().path(id, &p); !st) return hrOf(st);
+    return giveString(tip, p);
+  }
+  HRESULT ChildAt(LONG id, LONG index, LONG* child) override {
+    if (!child) return E_POINTER;
+    std::vector<Category> kids = catalog_.categories().children(id);
+    if (index < 0 || static_cast<size_t>(index) >= kids.size()) return E_INVALIDARG;
+    *child = kids[static_cast<size_t>(index)].id;
+    return S_OK;
+  }
+  HRESULT GetParent(LONG id, LONG* parent) override {
+    return read(id, parent, [](const Category& c) { return LONG{c.parent}; });
+  }
+  // The tree is read from the catalog on each call; nothing is cached to renew.
+  HRESULT ParentChanged(LONG id) override { return catalog_.categories().exists(id) ? S_OK : E_INVALIDARG; }
+  HRESULT GetFlags(LONG id, DWORD* flags) override {
+    return read(id, flags, [](const Category& c) { return DWORD{c.flags}; });
+  }
+  HRESULT SetFlags(LONG id, DWORD flags) override { return hrOf(catalog_.categories().setFlags(id, flags)); }
+  HRESULT GetName(LONG id, WCHAR** name) override {
+    Category c;
+    if (Status st = catalog_.categories().get(id, &c); !st) return hrOf(st);
+    return giveString(name, c.name);
+  }
+  HRESULT GetPath(LONG id, WCHAR** path) override { return GetTooltip(id, path); }
+  HRESULT FindByPath(const WCHAR* path, LONG* id) override {
+    return out(id, [&](int32_t* v) { return catalog_.categories().findByPath(text(path), v); });
+  }
+  HRESULT GetLevel(LONG id, LONG* level) override {
+    return out(level, [&](int32_t* v) { return catalog_.categories().level(id, v); });
+  }
+  HRESULT GetDisplayText(LONG id, WCHAR** display) override { return GetName(id, display); }
+  HRESULT GetFolder(LONG id, WCHAR** volume, WCHAR** directory) override {
+    if (!volume || !directory) return E_POINTER;
+    Category c;
+    if (Status st = catalog_.categories().get(id, &c); !st) return hrOf(st);
+    if (c.kind != CategoryKind::Folder) return S_FALSE;
+    *volume = qcStringNew(c.volume);
+    *directory = qcStringNew(c.directory);
+    return S_OK;
+  }
+  HRESULT FindFolder(const WCHAR* volume, const WCHAR* directory, LONG* id) override {
+    return out(id, [&](int32_t* v) { return catalog_.categories().findFolder(text(volume), text(directory), v); });
+  }
+  HRESULT Assign(LONG record, LONG id) override { return hrOf(catalog_.categories().assign(record, id)); }
+  HRESULT Unassign(LONG record, LONG id) override { return hrOf(catalog_.categories().unassign(record, id)); }
+  HRESULT CountRecords(LONG id, LONG withSub, LONG* count) override {
+    if (!count) return E_POINTER;
+    if (!catalog_.categories().exists(id)) return E_INVALIDARG;
+    *count = static_cast<LONG>(catalog_.categories().recordsIn(id, withSub != 0).size());
+    return S_OK;
+  }
+  HRESULT IsExpanded(LONG id, LONG* expanded) override {
+    if (!expanded) return E_POINTER;
+    *expanded = expanded_.count(id) ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT Reserved43() override { return E_NOTIMPL; }
+  HRESULT Reserved44() override { return E_NOTIMPL; }
+  HRESULT Reserved45() override { return E_NOTIMPL; }
+  HRESULT Reserved46() override { return E_NOTIMPL; }
+  HRESULT Reserved47() override { return E_NOTIMPL; }
+  HRESULT Reserved48() override { return E_NOTIMPL; }
+  HRESULT Collapse(LONG id) override {
+    if (!catalog_.categories().exists(id)) return E_INVALIDARG;
+    expanded_.erase(id);
+    return S_OK;
+  }
+  HRESULT CollapseAll() override {
+    expanded_.clear();
+    return S_OK;
+  }
+  HRESULT Expand(LONG id) override {
+    if (!catalog_.categories().exists(id)) return E_INVALIDARG;
+    expanded_.insert(id);
+    return S_OK;
+  }
+  HRESULT ExpandAll() override {
+    for (const Category& c : catalog_.categories().all()) expanded_.insert(c.id);
+    return S_OK;
+  }
+  HRESULT Reserved53() override { return E_NOTIMPL; }
+  HRESULT Reserved54() override { return E_NOTIMPL; }
+  HRESULT Reserved55() override { return E_NOTIMPL; }
+  // Every change is stored when it is made.
+  HRESULT Save() override { return S_OK; }
+  HRESULT LetGo() override {
+    expanded_.clear();
+    return S_OK;
+  }
+
+  // ICategories2
+  HRESULT SetMark(LONG id, LONG mark) override {
+    if (!catalog_.categories().exists(id) || (mark != 0 && mark != 1)) return E_INVALIDARG;
+    if (mark) marked_.insert(id); else marked_.erase(id);
+    return S_OK;
+  }
+
+  // IEnterpriseCategories: the enterprise categories among those a query finds.
+  HRESULT Query(IQuery* query, LONG* ids, LONG* count) override {
+    if (!count || (!ids && *count)) return E_POINTER;
+    const qcore::Query* q = qcQueryOf(query);
+    if (!q || q->table() != TableKind::Categories) return E_INVALIDARG;
+    std::vector<int32_t> found;
+    if (Status st = qcRunQuery(catalog_, *q, &found); !st) return hrOf(st);
+    LONG n = 0;
+    for (int32_t id : found) {
+      Category c;
+      if (catalog_.categories().get(id, &c) && (c.flags & kCategoryEnterprise) && n < *count) ids[n++] = id;
+    }
+    *count = n;
+    return S_OK;
+  }
+
+ private:
+  template <typename Fn>
+  HRESULT out(LONG* result, Fn fn) {
+    if (!result) return E_POINTER;
+    int32_t v = 0;
+    Status st = fn(&v);
+    if (st) *result = v;
+    return hrOf(st);
+  }
+
+  template <typename T, typename Fn>
+  HRESULT read(LONG id, T* result, Fn fn) {
+    if (!result) return E_POINTER;
+    Category c;
+    if (Status st = catalog_.categories().get(id, &c); !st) return hrOf(st);
+    *result = fn(c);
+    return S_OK;
+  }
+
+  std::vector<tCategoryNode> walk(bool visibleOnly) const {
+    std::vector<tCategoryNode> out;
+    LONG row = 0;
+    std::function<void(int32_t, LONG, bool)> down = [&](int32_t parent, LONG level, bool visible) {
+      for (const Category& c : catalog_.categories().children(parent)) {
+        if (visibleOnly && !visible) return;
+        tCategoryNode n{};
+        n.id = c.id;
+        n.parent = c.parent;
+        n.row = visible ? row++ : -1;
+        n.level = level;
+        n.flags = c.flags;
+        std::u16string name = utf8ToUtf16(c.name).substr(0, 255);
+        std::copy(name.begin(), name.end(), n.name);
+        out.push_back(n);
+        down(c.id, level + 1, visible && expanded_.count(c.id));
+      }
+    };
+    down(0, 1, true);
+    return out;
+  }
+
+  LONG rowOf(LONG id) const {
+    for (const tCategoryNode& n : walk(true))
+      if (n.id == id) return n.row;
+    return -1;
+  }
+
+  std::atomic<ULONG> refs_{1};
+  Catalog& catalog_;
+  std::set<LONG> expanded_;
+  std::set<LONG> marked_;
+};
+
+}  // namespace
+
+ICategories* qcNewCategories(Catalog& catalog) { return new (std::nothrow) CategoriesObject(catalog); }
+
+}  // namespace qcore

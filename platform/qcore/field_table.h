@@ -1,0 +1,90 @@
+#pragma once
+// Field definitions of a catalog's two tables (records and categories). Each
+// field has a UID that names it everywhere and a short ID of this catalog.
+// Definitions are read once and kept; every change writes through.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/guid.h"
+#include "platform/qcore/field_value.h"
+#include "platform/qcore/standard_fields.h"
+#include "platform/qcore/status.h"
+
+namespace qcore {
+
+class Catalog;
+
+// Bits of a field's flag word.
+constexpr uint32_t kFieldEditable = 0x0001;
+constexpr uint32_t kFieldIndexLow = 0x0002;
+constexpr uint32_t kFieldIndexHigh = 0x0004;
+constexpr uint32_t kFieldLinkWhenAdding = 0x0008;
+constexpr uint32_t kFieldReadAllWhenAdding = 0x0010;
+constexpr uint32_t kFieldLinkWhenUpdating = 0x0020;
+constexpr uint32_t kFieldReadAllWhenUpdating = 0x0040;
+constexpr uint32_t kFieldLinkWhenSaving = 0x0080;
+constexpr uint32_t kFieldIndexFull = 0x0100;
+
+// The index kind the flag word encodes: 0-3, plus 0x400 for bit 0x100.
+uint32_t fieldIndexKind(uint32_t flags);
+
+struct FieldDef {
+  int32_t shortId = 0;
+  TableKind table = TableKind::Records;
+  GUID uid{};
+  FieldType type = FieldType::Text;
+  uint32_t interpretation = static_cast<uint32_t>(IntegerKind::Plain);
+  uint32_t flags = 0;
+  int32_t stringList = 0;  // 0 = none
+  std::string initialValue;
+  bool useInitialValue = false;
+  std::map<uint8_t, std::string> names;  // by language; 0 is the default
+
+  // The name in a language, falling back to language 0.
+  const std::string& name(uint8_t language = 0) const;
+};
+
+struct NewField {
+  GUID uid{};
+  FieldType type = FieldType::Text;
+  std::string name;
+  uint32_t flags = kFieldEditable;
+  uint32_t interpretation = static_cast<uint32_t>(IntegerKind::Plain);
+  int32_t stringList = 0;
+};
+
+class FieldTable {
+ public:
+  explicit FieldTable(Catalog& catalog) : catalog_(catalog) {}
+
+  Status load();
+  // The fields a new catalog starts with.
+  Status addStandardFields();
+
+  Status add(TableKind table, const NewField& field, int32_t* shortId);
+  Status remove(int32_t shortId);
+  Status setName(int32_t shortId, uint8_t language, const std::string& name);
+  Status setFlags(int32_t shortId, uint32_t flags);
+  Status setInitialValue(int32_t shortId, const std::string& text, bool use);
+  Status setStringList(int32_t shortId, int32_t listId);
+  Status setInterpretation(int32_t shortId, uint32_t interpretation);
+
+  const FieldDef* byId(int32_t shortId) const;
+  const FieldDef* byUid(TableKind table, const GUID& uid) const;
+  // By name in the language, or in any language when none matches there.
+  const FieldDef* byName(TableKind table, const std::string& name, uint8_t language = 0) const;
+  std::vector<const FieldDef*> list(TableKind table) const;
+
+ private:
+  Status writeName(int32_t shortId, uint8_t language, const std::string& name);
+  FieldDef* mutableById(int32_t shortId);
+
+  Catalog& catalog_;
+  std::map<int32_t, std::unique_ptr<FieldDef>> byId_;
+};
+
+}  // namespace qcore

@@ -1,0 +1,181 @@
+#include "platform/qcore/query_interface.h"
+
+#include <atomic>
+#include <cstring>
+#include <string_view>
+
+#include "platform/qcore/utf16.h"
+
+namespace qcore {
+
+namespace {
+
+class QueryObject final : public IQuery {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_IQuery) {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<IQuery*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (!n) delete this;
+    return n;
+  }
+
+  HRESULT SetTable(const char* table) override {
+    if (!table) return E_POINTER;
+    std::string_view t(table);
+    if (!empty()) return E_UNEXPECTED;
+    if (t == "AssetRecords") stack_.assign(1, {Query(TableKind::Records), Connector::And});
+    else if (t == "Categories") stack_.assign(1, {Query(TableKind::Categories), Connector::And});
+    else return E_INVALIDARG;
+    return S_OK;
+  }
+  HRESULT SetMode(LONG mode) override {
+    mode_ = mode;
+    return S_OK;
+  }
+
+  HRESULT AddFieldCondition(LONG connector, LONG field, LONG, LONG op, DWORD code, const void* value, ULONG size,
+                            DWORD) override {
+    if (!isOperator(static_cast<uint32_t>(op)) || (connector != 0 && connector != 1)) return E_INVALIDARG;
+    Value v;
+    if (operatorTakesValue(static_cast<Operator>(op))) {
+      if (!value && size) return E_POINTER;
+      HRESULT hr = decode(code, value, size, &v);
+      if (FAILED(hr)) return hr;
+    }
+    top().add(static_cast<Connector>(connector), FieldCondition{field, static_cast<Operator>(op), std::move(v), false});
+    ++count_;
+    return S_OK;
+  }
+
+  HRESULT AddCategoryCondition(LONG connector, const char*, const char*, const char*, LONG op, LONG category, LONG,
+                               DWORD) override {
+    Operator o = static_cast<Operator>(op);
+    if ((connector != 0 && connector != 1) ||
+        (o != Operator::Equal && o != Operator::NotEqual && o != Operator::HasNoValue && o != Operator::HasValue))
+      return E_INVALIDARG;
+    if (stack_.front().query.table() != TableKind::Records) return E_INVALIDARG;
+    top().add(static_cast<Connector>(connector), CategoryCondition{o, operatorTakesValue(o) ? category : 0, true});
+    ++count_;
+    return S_OK;
+  }
+
+  // Likeness of thumbnails needs their statistics fields, which cataloging fills.
+  HRESULT AddSimilarityCondition(LONG, LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+
+  HRESULT OpenGroup(LONG connector) override {
+    if (connector != 0 && connector != 1) return E_INVALIDARG;
+    stack_.push_back({Query(stack_.front().query.table()), static_cast<Connector>(connector)});
+    return S_OK;
+  }
+  HRESULT CloseGroup() override {
+    if (stack_.size() < 2) return E_UNEXPECTED;
+    Level group = std::move(stack_.back());
+    stack_.pop_back();
+    if (!group.query.empty()) top().addGroup(group.connector, std::move(group.query));
+    return S_OK;
+  }
+  HRESULT Clear() override {
+    TableKind t = stack_.front().query.table();
+    stack_.assign(1, {Query(t), Connector::And});
+    count_ = 0;
+    return S_OK;
+  }
+  HRESULT CountConditions(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = count_;
+    return S_OK;
+  }
+  HRESULT Reserved12() override { return E_NOTIMPL; }
+  HRESULT Reserved13() override { return E_NOTIMPL; }
+  HRESULT Reserved14() override { return E_NOTIMPL; }
+  HRESULT Reserved15() override { return E_NOTIMPL; }
+  HRESULT Reserved16() override { return E_NOTIMPL; }
+  HRESULT Reserved17() override { return E_NOTIMPL; }
+  HRESULT SetOption(LONG option) override {
+    option_ = option;
+    return S_OK;
+  }
+
+  const Query* query() const { return stack_.size() == 1 ? &stack_.front().query : nullptr; }
+
+ private:
+  struct Level {
+    Query query;
+    Connector connector;
+  };
+
+  bool empty() const { return count_ == 0 && stack_.size() == 1; }
+  Query& top() { return stack_.back().query; }
+
+  static HRESULT decode(DWORD code, const void* value, ULONG size, Value* out) {
+    const auto* p = static_cast<const uint8_t*>(value);
+    switch (code) {
+      case kValueUnicode: {
+        if (size % 2) return E_INVALIDARG;
+        std::u16string w(size / 2, u'\0');
+        if (size) std::memcpy(w.data(), p, size);
+        *out = utf16ToUtf8(w);
+        return S_OK;
+      }
+      case kValueText: {
+        std::u16string w;
+        for (ULONG i = 0; i < size; ++i) w += static_cast<char16_t>(p[i]);
+        *out = utf16ToUtf8(w);
+        return S_OK;
+      }
+      case kValueBool:
+        if (size != 1) return E_INVALIDARG;
+        *out = p[0] != 0;
+        return S_OK;
+      case kValueLong: {
+        if (size != 4) return E_INVALIDARG;
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        *out = v;
+        return S_OK;
+      }
+      case kValueDate: {
+        if (size != 4) return E_INVALIDARG;
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        *out = DateValue{v};
+        return S_OK;
+      }
+      case kValueDouble: {
+        if (size != 8) return E_INVALIDARG;
+        double v;
+        std::memcpy(&v, p, 8);
+        *out = v;
+        return S_OK;
+      }
+      default: return E_INVALIDARG;
+    }
+  }
+
+  std::atomic<ULONG> refs_{1};
+  std::vector<Level> stack_{{Query(TableKind::Records), Connector::And}};
+  LONG count_ = 0;
+  LONG mode_ = 0;
+  LONG option_ = 0;
+};
+
+}  // namespace
+
+IQuery* qcNewQuery() { return new (std::nothrow) QueryObject; }
+
+const Query* qcQueryOf(IQuery* query) {
+  auto* object = dynamic_cast<QueryObject*>(query);
+  return object ? object->query() : nullptr;
+}
+
+}  // namespace qcore

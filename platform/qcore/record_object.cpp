@@ -1,0 +1,260 @@
+#include "platform/qcore/record_object.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/orvik/ustring.h"
+#include "platform/qcore/asset_objects.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/utf16.h"
+
+namespace qcore {
+
+namespace {
+
+HRESULT hrOf(const Status& st) {
+  switch (st.code()) {
+    case Error::None: return S_OK;
+    case Error::NotFound: return E_INVALIDARG;
+    case Error::TypeMismatch:
+    case Error::InvalidArgument: return E_INVALIDARG;
+    case Error::ReadOnly:
+    case Error::AccessDenied: return E_ACCESSDENIED;
+    default: return E_FAIL;
+  }
+}
+
+class RecordObject final : public IAssetTag, public IAssetInformation, public IAssetTagCategories {
+ public:
+  RecordObject(Catalog& catalog, int32_t id) : catalog_(catalog), id_(id) {
+    auto cats = catalog.categories().categoriesOf(id);
+    categories_.insert(cats.begin(), cats.end());
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IAssetTag) *ppv = static_cast<IAssetTag*>(this);
+    else if (iid == IID_IAssetInformation) *ppv = static_cast<IAssetInformation*>(this);
+    else if (iid == IID_IAssetTagCategories) *ppv = static_cast<IAssetTagCategories*>(this);
+    else {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    ++refs_;
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (!n) delete this;
+    return n;
+  }
+
+  // IAssetTag
+  HRESULT GetRecordID(LONG* id) override {
+    if (!id) return E_POINTER;
+    *id = id_;
+    return S_OK;
+  }
+
+  HRESULT Save() override {
+    Status st = catalog_.batch([&]() -> Status {
+      std::vector<FieldAssignment> values(pending_.begin(), pending_.end());
+      QCORE_TRY(catalog_.records().setValues(TableKind::Records, id_, values));
+      auto stored = catalog_.categories().categoriesOf(id_);
+      for (int32_t c : stored)
+        if (!categories_.count(c)) QCORE_TRY(catalog_.categories().unassign(id_, c));
+      for (int32_t c : categories_)
+        if (!std::count(stored.begin(), stored.end(), c)) QCORE_TRY(catalog_.categories().assign(id_, c));
+      if (assetChanged_) QCORE_TRY(catalog_.assetRefs().set(id_, asset_));
+      return Status::ok();
+    });
+    if (!st) return hrOf(st);
+    pending_.clear();
+    assetChanged_ = false;
+    auto cats = catalog_.categories().categoriesOf(id_);
+    categories_ = {cats.begin(), cats.end()};
+    return S_OK;
+  }
+
+  HRESULT Revert() override {
+    pending_.clear();
+    assetChanged_ = false;
+    auto cats = catalog_.categories().categoriesOf(id_);
+    categories_ = {cats.begin(), cats.end()};
+    return S_OK;
+  }
+
+  HRESULT IsModified(LONG* modified) override {
+    if (!modified) return E_POINTER;
+    auto cats = catalog_.categories().categoriesOf(id_);
+    *modified = !pending_.empty() || assetChanged_ || std::set<int32_t>(cats.begin(), cats.end()) != categories_;
+    return S_OK;
+  }
+
+  HRESULT GetAsset(IAssetStoreMgr*, IAsset** asset) override {
+    if (!asset) return E_POINTER;
+    *asset = nullptr;
+    AssetRef ref = asset_;
+    if (!assetChanged_) {
+      Status st = catalog_.assetRefs().get(id_, &ref);
+      if (!st) return hrOf(st);
+    }
+    if (ref.empty()) return S_FALSE;
+    *asset = qcNewAsset(ref);
+    return *asset ? S_OK : E_OUTOFMEMORY;
+  }
+
+  HRESULT SetAsset(IAsset* asset) override {
+    AssetRef ref;
+    if (asset && !qcReadAssetRef(asset, &ref)) return E_INVALIDARG;
+    asset_ = ref;
+    assetChanged_ = true;
+    return S_OK;
+  }
+
+  // IAssetInformation
+  HRESULT HasValue(REFGUID field, LONG* has) override {
+    if (!has) return E_POINTER;
+    Value v;
+    HRESULT hr = read(field, &v);
+    if (FAILED(hr)) return hr;
+    *has = qcore::hasValue(v) ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT DeleteValue(REFGUID field) override { return write(field, Value{}); }
+  HRESULT SetBoolean(REFGUID f, LONG v) override { return write(f, v != 0); }
+  HRESULT SetInteger(REFGUID f, LONG v) override { return write(f, int32_t{v}); }
+  HRESULT SetListEntry(REFGUID f, LONG v) override { return write(f, ListEntry{v}); }
+  HRESULT SetReal(REFGUID f, double v) override { return write(f, v); }
+  HRESULT SetDate(REFGUID f, DWORD v) override { return write(f, DateValue{v}); }
+  HRESULT SetString(REFGUID f, const WCHAR* text) override {
+    if (!text) return E_POINTER;
+    return write(f, utf16ToUtf8(text));
+  }
+  HRESULT SetBinary(REFGUID f, const void* data, ULONGLONG size) override {
+    if (!data && size) return E_POINTER;
+    const auto* p = static_cast<const uint8_t*>(data);
+    return write(f, Bytes(p, p + size));
+  }
+  HRESULT SetPixmapData(REFGUID f, const void* data, ULONGLONG size) override { return SetBinary(f, data, size); }
+
+  HRESULT GetBoolean(REFGUID f, LONG* v) override { return get<bool>(f, v, [](bool b) { return LONG{b}; }); }
+  HRESULT GetListEntry(REFGUID f, LONG* v) override { return get<ListEntry>(f, v, [](ListEntry e) { return LONG{e.id}; }); }
+  HRESULT GetInteger(REFGUID f, LONG* v) override { return get<int32_t>(f, v, [](int32_t i) { return LONG{i}; }); }
+  HRESULT GetReal(REFGUID f, double* v) override { return get<double>(f, v, [](double d) { return d; }); }
+  HRESULT GetDate(REFGUID f, DWORD* v) override { return get<DateValue>(f, v, [](DateValue d) { return DWORD{d.seconds}; }); }
+  HRESULT GetString(REFGUID f, WCHAR** text) override {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    std::string s;
+    HRESULT hr = get<std::string>(f, &s, [](const std::string& x) { return x; });
+    if (FAILED(hr)) return hr;
+    *text = qcStringNew(s);
+    return *text ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT GetDataSize(REFGUID f, ULONGLONG* size) override {
+    return get<Bytes>(f, size, [](const Bytes& b) { return ULONGLONG{b.size()}; });
+  }
+  HRESULT GetData(REFGUID f, void* buffer, ULONGLONG size) override {
+    if (!buffer && size) return E_POINTER;
+    Bytes b;
+    HRESULT hr = get<Bytes>(f, &b, [](const Bytes& x) { return x; });
+    if (FAILED(hr)) return hr;
+    if (!b.empty()) std::memcpy(buffer, b.data(), std::min<size_t>(b.size(), size));
+    return S_OK;
+  }
+  // Pictures as pixmap objects belong to the framework's pixmaps.
+  HRESULT GetPixmap(REFGUID, IUnknown** pixmap) override {
+    if (pixmap) *pixmap = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT HasProperty(REFGUID property, LONG* has) override {
+    if (!has) return E_POINTER;
+    const FieldDef* def = catalog_.fields().byUid(TableKind::Records, property);
+    *has = 0;
+    if (!def || def->type != FieldType::Integer) return S_OK;
+    return HasValue(property, has);
+  }
+  HRESULT GetIntegerProperty(REFGUID property, LONG* value) override { return GetInteger(property, value); }
+  HRESULT SetIntegerProperty(REFGUID property, LONG value) override { return SetInteger(property, value); }
+
+  // IAssetTagCategories
+  HRESULT Count(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(categories_.size());
+    return S_OK;
+  }
+  HRESULT GetID(LONG index, LONG* id) override {
+    if (!id) return E_POINTER;
+    if (index < 0 || static_cast<size_t>(index) >= categories_.size()) return E_INVALIDARG;
+    *id = *std::next(categories_.begin(), index);
+    return S_OK;
+  }
+  HRESULT Contains(LONG id, LONG* has) override {
+    if (!has) return E_POINTER;
+    *has = categories_.count(id) ? 1 : 0;
+    return S_OK;
+  }
+  HRESULT Add(LONG id) override {
+    Category c;
+    if (!catalog_.categories().get(id, &c)) return E_INVALIDARG;
+    categories_.insert(c.kind == CategoryKind::Related && c.origin ? c.origin : id);
+    return S_OK;
+  }
+  HRESULT Remove(LONG id) override { return categories_.erase(id) ? S_OK : S_FALSE; }
+
+ private:
+  const FieldDef* field(REFGUID uid) const { return catalog_.fields().byUid(TableKind::Records, uid); }
+
+  HRESULT read(REFGUID uid, Value* out) {
+    const FieldDef* def = field(uid);
+    if (!def) return E_INVALIDARG;
+    if (auto it = pending_.find(def->shortId); it != pending_.end()) {
+      *out = it->second;
+      return S_OK;
+    }
+    return hrOf(catalog_.records().getValue(TableKind::Records, id_, def->shortId, out));
+  }
+
+  HRESULT write(REFGUID uid, Value v) {
+    const FieldDef* def = field(uid);
+    if (!def) return E_INVALIDARG;
+    if (qcore::hasValue(v) && !valueFits(def->type, v)) return E_INVALIDARG;
+    if (Status st = catalog_.checkWritable(); !st) return hrOf(st);
+    pending_[def->shortId] = std::move(v);
+    return S_OK;
+  }
+
+  template <typename T, typename Out, typename Convert>
+  HRESULT get(REFGUID uid, Out* out, Convert convert) {
+    if (!out) return E_POINTER;
+    Value v;
+    HRESULT hr = read(uid, &v);
+    if (FAILED(hr)) return hr;
+    const T* x = std::get_if<T>(&v);
+    if (!x) return qcore::hasValue(v) ? E_INVALIDARG : E_FAIL;
+    *out = convert(*x);
+    return S_OK;
+  }
+
+  std::atomic<ULONG> refs_{1};
+  Catalog& catalog_;
+  int32_t id_;
+  std::map<int32_t, Value> pending_;
+  std::set<int32_t> categories_;
+  AssetRef asset_;
+  bool assetChanged_ = false;
+};
+
+}  // namespace
+
+IAssetTag* qcNewAssetTag(Catalog& catalog, int32_t record) {
+  if (!catalog.records().exists(record)) return nullptr;
+  return new (std::nothrow) RecordObject(catalog, record);
+}
+
+}  // namespace qcore

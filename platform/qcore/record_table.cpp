@@ -1,0 +1,177 @@
+#include "platform/qcore/record_table.h"
+
+#include <ctime>
+#include <limits>
+
+#include "platform/qcore/catalog.h"
+
+namespace qcore {
+
+void bindValue(SqlStatement& s, int index, const Value& v) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) s.bindNull(index);
+        else if constexpr (std::is_same_v<T, bool>) s.bind(index, int64_t{x ? 1 : 0});
+        else if constexpr (std::is_same_v<T, int32_t>) s.bind(index, int64_t{x});
+        else if constexpr (std::is_same_v<T, double>) s.bind(index, x);
+        else if constexpr (std::is_same_v<T, DateValue>) s.bind(index, int64_t{x.seconds});
+        else if constexpr (std::is_same_v<T, std::string>) s.bind(index, std::string_view(x));
+        else if constexpr (std::is_same_v<T, ListEntry>) s.bind(index, int64_t{x.id});
+        else s.bindBlob(index, x);
+      },
+      v);
+}
+
+Value readValue(const SqlStatement& s, int column, FieldType type) {
+  if (s.isNull(column)) return {};
+  switch (type) {
+    case FieldType::Text: return s.getText(column);
+    case FieldType::Boolean: return s.getInt(column) != 0;
+    case FieldType::Integer: return static_cast<int32_t>(s.getInt(column));
+    case FieldType::Real: return s.getReal(column);
+    case FieldType::Date: return DateValue{static_cast<uint32_t>(s.getInt(column))};
+    case FieldType::StringList: return ListEntry{static_cast<int32_t>(s.getInt(column))};
+    case FieldType::Binary:
+    case FieldType::Pixmap:
+    case FieldType::Sound: return s.getBlob(column);
+  }
+  return {};
+}
+
+namespace {
+const char* valuesTable(TableKind t) { return t == TableKind::Records ? "RecordValues" : "CategoryValues"; }
+const char* ownerColumn(TableKind t) { return t == TableKind::Records ? "record_id" : "category_id"; }
+std::string idText(int32_t id) { return std::to_string(id); }
+}  // namespace
+
+Status RecordTable::create(int32_t* id) {
+  QCORE_TRY(catalog_.checkWritable());
+  SqlConnection& db = catalog_.db();
+  SqlStatement* s = db.prepare("INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)");
+  if (!s) return db.storageError("cannot add a record");
+  SqlQuery q(*s);
+  QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).run());
+  int64_t rowid = db.lastInsertId();
+  if (rowid > std::numeric_limits<int32_t>::max()) return fail(Error::Storage, "the catalog has run out of record IDs");
+  if (id) *id = static_cast<int32_t>(rowid);
+  return Status::ok();
+}
+
+Status RecordTable::remove(int32_t id) {
+  QCORE_TRY(catalog_.checkWritable());
+  SqlConnection& db = catalog_.db();
+  SqlStatement* s = db.prepare("DELETE FROM AssetRecords WHERE id = ?");
+  if (!s) return db.storageError("cannot delete a record");
+  SqlQuery q(*s);
+  QCORE_TRY(q->bind(1, int64_t{id}).run());
+  if (db.changes() == 0) return fail(Error::NotFound, "no record " + idText(id));
+  return Status::ok();
+}
+
+bool RecordTable::exists(int32_t id) const { return ownerExists(TableKind::Records, id); }
+
+bool RecordTable::ownerExists(TableKind table, int32_t owner) const {
+  SqlStatement* s = catalog_.db().prepare(table == TableKind::Records ? "SELECT 1 FROM AssetRecords WHERE id = ?"
+                                                                      : "SELECT 1 FROM Categories WHERE id = ?");
+  if (!s) return false;
+  SqlQuery q(*s);
+  return q->bind(1, int64_t{owner}).step();
+}
+
+int64_t RecordTable::count() const {
+  SqlStatement* s = catalog_.db().prepare("SELECT COUNT(*) FROM AssetRecords");
+  if (!s) return 0;
+  SqlQuery q(*s);
+  return q->step() ? q->getInt(0) : 0;
+}
+
+std::vector<int32_t> RecordTable::all() const {
+  std::vector<int32_t> ids;
+  SqlStatement* s = catalog_.db().prepare("SELECT id FROM AssetRecords ORDER BY id");
+  if (!s) return ids;
+  SqlQuery q(*s);
+  while (q->step()) ids.push_back(static_cast<int32_t>(q->getInt(0)));
+  return ids;
+}
+
+Status RecordTable::checkField(TableKind table, int32_t field, const Value* v, const FieldDef** def) const {
+  const FieldDef* f = catalog_.fields().byId(field);
+  if (!f || f->table != table) return fail(Error::NotFound, "no field " + idText(field) + " in this table");
+  if (v && qcore::hasValue(*v) && !valueFits(f->type, *v))
+    return fail(Error::TypeMismatch, "the field \"" + f->name() + "\" holds " + fieldTypeName(f->type) + " values");
+  *def = f;
+  return Status::ok();
+}
+
+Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v) {
+  SqlConnection& db = catalog_.db();
+  std::string sql = qcore::hasValue(v) ? std::string("INSERT OR REPLACE INTO ") + valuesTable(table) + "(" +
+                                             ownerColumn(table) + ", field_id, value) VALUES(?, ?, ?)"
+                                       : std::string("DELETE FROM ") + valuesTable(table) + " WHERE " +
+                                             ownerColumn(table) + " = ? AND field_id = ?";
+  SqlStatement* s = db.prepare(sql);
+  if (!s) return db.storageError("cannot store a value");
+  SqlQuery q(*s);
+  q->bind(1, int64_t{owner}).bind(2, int64_t{def.shortId});
+  if (qcore::hasValue(v)) bindValue(*q, 3, v);
+  Status st = q->run();
+  if (!st && db.lastErrorCode() == SQLITE_CONSTRAINT_FOREIGNKEY)
+    return fail(Error::NotFound, std::string(table == TableKind::Records ? "no record " : "no category ") + idText(owner));
+  return st;
+}
+
+Status RecordTable::touch(int32_t record) {
+  SqlStatement* s = catalog_.db().prepare("UPDATE AssetRecords SET modified = ? WHERE id = ?");
+  if (!s) return catalog_.db().storageError("cannot change a record");
+  SqlQuery q(*s);
+  QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).bind(2, int64_t{record}).run());
+  if (catalog_.db().changes() == 0) return fail(Error::NotFound, "no record " + idText(record));
+  return Status::ok();
+}
+
+Status RecordTable::setValue(TableKind table, int32_t owner, int32_t field, const Value& v) {
+  FieldAssignment one{field, v};
+  return setValues(table, owner, std::span<const FieldAssignment>(&one, 1));
+}
+
+Status RecordTable::setValues(TableKind table, int32_t owner, std::span<const FieldAssignment> values) {
+  QCORE_TRY(catalog_.checkWritable());
+  std::vector<const FieldDef*> defs(values.size());
+  for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(checkField(table, values[i].first, &values[i].second, &defs[i]));
+  SqlTransaction tx(catalog_.db());
+  QCORE_TRY(tx.begun());
+  if (table == TableKind::Records) QCORE_TRY(touch(owner));
+  else if (!ownerExists(table, owner)) return fail(Error::NotFound, "no category " + idText(owner));
+  for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(writeValue(table, owner, *defs[i], values[i].second));
+  return tx.commit();
+}
+
+Status RecordTable::clearValue(TableKind table, int32_t owner, int32_t field) {
+  return setValue(table, owner, field, Value{});
+}
+
+Status RecordTable::getValue(TableKind table, int32_t owner, int32_t field, Value* out) const {
+  const FieldDef* def = nullptr;
+  QCORE_TRY(checkField(table, field, nullptr, &def));
+  SqlStatement* s = catalog_.db().prepare(std::string("SELECT value FROM ") + valuesTable(table) + " WHERE " +
+                                          ownerColumn(table) + " = ? AND field_id = ?");
+  if (!s) return catalog_.db().storageError("cannot read a value");
+  SqlQuery q(*s);
+  if (q->bind(1, int64_t{owner}).bind(2, int64_t{field}).step()) {
+    *out = readValue(*q, 0, def->type);
+    return Status::ok();
+  }
+  QCORE_TRY(q->status());
+  if (!ownerExists(table, owner))
+    return fail(Error::NotFound, std::string(table == TableKind::Records ? "no record " : "no category ") + idText(owner));
+  *out = Value{};
+  return Status::ok();
+}
+
+bool RecordTable::hasValue(TableKind table, int32_t owner, int32_t field) const {
+  Value v;
+  return getValue(table, owner, field, &v) && qcore::hasValue(v);
+}
+
+}  // namespace qcore

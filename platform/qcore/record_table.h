@@ -1,0 +1,54 @@
+#pragma once
+// Records and the field values of records and categories.
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/qcore/field_table.h"
+#include "platform/qcore/field_value.h"
+#include "platform/qcore/sql_connection.h"
+#include "platform/qcore/status.h"
+
+namespace qcore {
+
+class Catalog;
+
+// Binds a value as the catalog stores it (numbers as integers or reals,
+// text as text, binary kinds as blobs).
+void bindValue(SqlStatement& s, int index, const Value& v);
+// Reads a stored value back as the field's type.
+Value readValue(const SqlStatement& s, int column, FieldType type);
+
+using FieldAssignment = std::pair<int32_t, Value>;  // short field ID, value (monostate clears)
+
+class RecordTable {
+ public:
+  explicit RecordTable(Catalog& catalog) : catalog_(catalog) {}
+
+  Status create(int32_t* id);
+  Status remove(int32_t id);
+  bool exists(int32_t id) const;
+  int64_t count() const;
+  std::vector<int32_t> all() const;
+
+  // Values of records (TableKind::Records) or categories (TableKind::Categories).
+  // A field of the other table, or a value of another type, fails.
+  Status setValue(TableKind table, int32_t owner, int32_t field, const Value& v);
+  Status setValues(TableKind table, int32_t owner, std::span<const FieldAssignment> values);
+  // No value gives monostate with success; an unknown owner or field fails.
+  Status getValue(TableKind table, int32_t owner, int32_t field, Value* out) const;
+  Status clearValue(TableKind table, int32_t owner, int32_t field);
+  bool hasValue(TableKind table, int32_t owner, int32_t field) const;
+
+ private:
+  Status checkField(TableKind table, int32_t field, const Value* v, const FieldDef** def) const;
+  Status writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v);
+  Status touch(int32_t record);
+  bool ownerExists(TableKind table, int32_t owner) const;
+
+  Catalog& catalog_;
+};
+
+}  // namespace qcore

@@ -1,0 +1,182 @@
+// Opening and making catalog files: every kind of unusable file gives its own
+// error and is left exactly as it was.
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/qcore/catalog_schema.h"
+#include "tests/platform/qcore/catalog_fixture.h"
+
+namespace qcore::test {
+namespace {
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void rawExec(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+using CatalogFileTest = CatalogTest;
+
+TEST_F(CatalogFileTest, NewCatalogHasItsNameStandardFieldsAndReopens) {
+  EXPECT_EQ(catalog_->name(), "Test");
+  EXPECT_NE(catalog_->fields().byUid(TableKind::Records, kFieldRecordName), nullptr);
+  EXPECT_NE(catalog_->fields().byUid(TableKind::Categories, kFieldAutoSyncPeriod), nullptr);
+  reopen();
+  EXPECT_EQ(catalog_->name(), "Test");
+  const FieldDef* name = catalog_->fields().byUid(TableKind::Records, kFieldRecordName);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->type, FieldType::Text);
+  EXPECT_EQ(name->name(), "Name");
+}
+
+TEST_F(CatalogFileTest, CreateNeverOverwritesAFile) {
+  std::string other = (dir_ / "notes.txt").string();
+  writeFile(other, "keep me");
+  std::unique_ptr<Catalog> c;
+  Status st = Catalog::create(other, "X", &c);
+  EXPECT_EQ(st.code(), Error::FileExists);
+  EXPECT_EQ(fileBytes(other), "keep me");
+  catalog_.reset();
+  EXPECT_EQ(Catalog::create(path_, "X", &c).code(), Error::FileExists);
+}
+
+TEST_F(CatalogFileTest, FilesThatAreNotCatalogsAreRefusedUntouched) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {{"text.ccf", "this is not a catalog at all, just some text"}, {"empty.ccf", ""}};
+  for (const Case& c : cases) {
+    std::string p = (dir_ / c.name).string();
+    writeFile(p, c.bytes);
+    std::unique_ptr<Catalog> cat;
+    Status st = Catalog::open(p, {}, &cat);
+    EXPECT_EQ(st.code(), Error::NotACatalog) << c.name << ": " << st.message();
+    EXPECT_NE(st.message().find(p), std::string::npos);
+    EXPECT_EQ(fileBytes(p), c.bytes) << c.name;
+  }
+  // An SQLite database of another program.
+  std::string foreign = (dir_ / "foreign.db").string();
+  rawExec(foreign, "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+  std::string before = fileBytes(foreign);
+  std::unique_ptr<Catalog> cat;
+  EXPECT_EQ(Catalog::open(foreign, {}, &cat).code(), Error::NotACatalog);
+  EXPECT_EQ(fileBytes(foreign), before);
+  EXPECT_EQ(Catalog::open((dir_ / "missing.ccf").string(), {}, &cat).code(), Error::FileNotFound);
+}
+
+TEST_F(CatalogFileTest, NewerSchemaIsRefusedUntouched) {
+  catalog_.reset();
+  rawExec(path_, ("PRAGMA user_version = " + std::to_string(kCatalogSchemaVersion + 1)).c_str());
+  std::string before = fileBytes(path_);
+  std::unique_ptr<Catalog> c;
+  Status st = Catalog::open(path_, {}, &c);
+  EXPECT_EQ(st.code(), Error::NewerSchema) << st.message();
+  EXPECT_NE(st.message().find("newer"), std::string::npos);
+  EXPECT_EQ(fileBytes(path_), before);
+}
+
+TEST_F(CatalogFileTest, OlderSchemaIsUpgradedAndRecorded) {
+  int32_t rec = 0;
+  ASSERT_OK(catalog_->records().create(&rec));
+  catalog_.reset();
+  rawExec(path_,
+          "DROP INDEX RecordValuesByField; DROP INDEX CategoryValuesByField;"
+          " DELETE FROM SchemaHistory WHERE version = 2; PRAGMA user_version = 1;");
+  reopen();
+  EXPECT_TRUE(catalog_->records().exists(rec));
+  SqlStatement* s = catalog_->db().prepare("SELECT MAX(version) FROM SchemaHistory");
+  ASSERT_NE(s, nullptr);
+  SqlQuery q(*s);
+  ASSERT_TRUE(q->step());
+  EXPECT_EQ(q->getInt(0), kCatalogSchemaVersion);
+  SqlStatement* idx = catalog_->db().prepare("SELECT 1 FROM sqlite_master WHERE name = 'RecordValuesByField'");
+  SqlQuery iq(*idx);
+  EXPECT_TRUE(iq->step());
+}
+
+TEST_F(CatalogFileTest, CatalogInUseIsLockedForOthers) {
+  std::unique_ptr<Catalog> second;
+  Status st = Catalog::open(path_, {}, &second);
+  EXPECT_EQ(st.code(), Error::Locked) << st.message();
+  EXPECT_NE(st.message().find("in use"), std::string::npos);
+  // Another process is refused too, and the owner goes on working.
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::unique_ptr<Catalog> c;
+    _exit(Catalog::open(path_, {}, &c).code() == Error::Locked ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int32_t rec = 0;
+  ASSERT_OK(catalog_->records().create(&rec));
+  catalog_.reset();
+  ASSERT_OK(Catalog::open(path_, {}, &second));
+  EXPECT_TRUE(second->records().exists(rec));
+}
+
+TEST_F(CatalogFileTest, OpenedReadOnlyRefusesChangesAndLeavesTheFile) {
+  int32_t rec = 0;
+  ASSERT_OK(catalog_->records().create(&rec));
+  catalog_.reset();
+  std::string before = fileBytes(path_);
+  std::unique_ptr<Catalog> c;
+  ASSERT_OK(Catalog::open(path_, {true, 0}, &c));
+  EXPECT_TRUE(c->isReadOnly());
+  EXPECT_TRUE(c->records().exists(rec));
+  int32_t other = 0;
+  EXPECT_EQ(c->records().create(&other).code(), Error::ReadOnly);
+  EXPECT_EQ(c->categories().create(0, "x", 0, &other).code(), Error::ReadOnly);
+  EXPECT_EQ(c->setSetting(kSettingReadOnly, "0").code(), Error::ReadOnly);
+  c.reset();
+  EXPECT_EQ(fileBytes(path_), before);
+}
+
+TEST_F(CatalogFileTest, ReadOnlyFileIsRefusedForWriting) {
+  catalog_.reset();
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  if (access(path_.c_str(), W_OK) == 0) {
+    chmod(path_.c_str(), 0644);
+    GTEST_SKIP() << "running with rights that ignore file modes";
+  }
+  std::string before = fileBytes(path_);
+  std::unique_ptr<Catalog> c;
+  Status st = Catalog::open(path_, {}, &c);
+  EXPECT_EQ(st.code(), Error::ReadOnly) << st.message();
+  EXPECT_NE(st.message().find("read-only"), std::string::npos);
+  ASSERT_OK(Catalog::open(path_, {true, 0}, &c));
+  c.reset();
+  EXPECT_EQ(fileBytes(path_), before);
+  chmod(path_.c_str(), 0644);
+}
+
+TEST_F(CatalogFileTest, ReadOnlySettingStopsChangesUntilCleared) {
+  ASSERT_OK(catalog_->setSetting(kSettingReadOnly, "1"));
+  int32_t rec = 0;
+  EXPECT_EQ(catalog_->records().create(&rec).code(), Error::ReadOnly);
+  EXPECT_FALSE(catalog_->users().hasPermission(catalog_->users().ownerContext(), "$ModifyRecords"));
+  reopen();
+  EXPECT_TRUE(catalog_->isReadOnly());
+  ASSERT_OK(catalog_->setSetting(kSettingReadOnly, "0"));
+  ASSERT_OK(catalog_->records().create(&rec));
+}
+
+}  // namespace
+}  // namespace qcore::test

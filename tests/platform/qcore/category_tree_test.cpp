@@ -1,0 +1,218 @@
+// The category tree stays a tree: levels and paths follow moves, cycles are
+// refused, removal takes the subtree and its related categories but never a
+// record.
+
+#include "tests/platform/qcore/catalog_fixture.h"
+
+namespace qcore::test {
+namespace {
+
+using CategoryTreeTest = CatalogTest;
+
+std::string pathOf(Catalog& c, int32_t id) {
+  std::string p;
+  EXPECT_TRUE(c.categories().path(id, &p).isOk());
+  return p;
+}
+
+int32_t levelOf(Catalog& c, int32_t id) {
+  int32_t l = -1;
+  EXPECT_TRUE(c.categories().level(id, &l).isOk());
+  return l;
+}
+
+TEST_F(CategoryTreeTest, PathsCreateOnceAndGiveLevels) {
+  CategoryTree& t = catalog_->categories();
+  int32_t leaf = 0, again = 0, mid = 0;
+  ASSERT_OK(t.createPath("Archive/2024/June", 0, &leaf));
+  ASSERT_OK(t.createPath("Archive/2024/June", 0, &again));
+  EXPECT_EQ(leaf, again);
+  EXPECT_EQ(t.count(), 3);
+  ASSERT_OK(t.findByPath("Archive/2024", &mid));
+  EXPECT_EQ(levelOf(*catalog_, leaf), 3);
+  EXPECT_EQ(levelOf(*catalog_, mid), 2);
+  EXPECT_EQ(pathOf(*catalog_, leaf), "Archive/2024/June");
+  // Names with the separator keep it, escaped.
+  int32_t odd = 0, found = 0;
+  ASSERT_OK(t.create(mid, "A/B \\ C", 0, &odd));
+  EXPECT_EQ(pathOf(*catalog_, odd), "Archive/2024/A\\/B \\\\ C");
+  ASSERT_OK(t.findByPath(pathOf(*catalog_, odd), &found));
+  EXPECT_EQ(found, odd);
+  EXPECT_EQ(t.createPath("Archive//x", 0, &found).code(), Error::InvalidArgument);
+  EXPECT_EQ(t.create(9999, "orphan", 0, &found).code(), Error::NotFound);
+  EXPECT_EQ(t.create(0, "", 0, &found).code(), Error::InvalidArgument);
+}
+
+TEST_F(CategoryTreeTest, MovesKeepTheTreeAndRefuseCycles) {
+  CategoryTree& t = catalog_->categories();
+  int32_t a = 0, b = 0, c = 0, d = 0;
+  ASSERT_OK(t.create(0, "A", 0, &a));
+  ASSERT_OK(t.create(a, "B", 0, &b));
+  ASSERT_OK(t.create(b, "C", 0, &c));
+  ASSERT_OK(t.create(0, "D", 0, &d));
+  struct Case {
+    int32_t id, parent;
+    Error expected;
+  };
+  const Case cycles[] = {{a, a, Error::Cycle}, {a, b, Error::Cycle}, {a, c, Error::Cycle}, {b, c, Error::Cycle},
+                         {a, 4242, Error::NotFound}};
+  for (const Case& k : cycles) EXPECT_EQ(t.move(k.id, k.parent).code(), k.expected) << k.id << "->" << k.parent;
+  ASSERT_OK(t.move(b, d));
+  EXPECT_EQ(pathOf(*catalog_, c), "D/B/C");
+  EXPECT_EQ(levelOf(*catalog_, c), 3);
+  ASSERT_OK(t.move(c, 0));
+  EXPECT_EQ(levelOf(*catalog_, c), 1);
+  // Every category is reached once from the top, and every parent exists.
+  std::vector<Category> all = t.all();
+  EXPECT_EQ(all.size(), 4u);
+  for (const Category& k : all)
+    if (k.parent) {
+      EXPECT_TRUE(t.exists(k.parent));
+    }
+}
+
+TEST_F(CategoryTreeTest, UniqueNamesWhenTheCatalogAsksForThem) {
+  CategoryTree& t = catalog_->categories();
+  int32_t a = 0, b = 0, other = 0;
+  ASSERT_OK(t.create(0, "Same", 0, &a));
+  ASSERT_OK(t.create(0, "same", 0, &b));  // allowed without the setting
+  ASSERT_OK(t.remove(b));
+  ASSERT_OK(catalog_->setSetting(kSettingUniqueCategoryNames, "1"));
+  EXPECT_EQ(t.create(0, "SAME", 0, &b).code(), Error::AlreadyExists);
+  ASSERT_OK(t.create(0, "Other", 0, &other));
+  EXPECT_EQ(t.rename(other, "same").code(), Error::AlreadyExists);
+  ASSERT_OK(t.rename(a, "Same"));  // its own name again is fine
+  ASSERT_OK(t.create(a, "Other", 0, &b));  // another level is another place
+  EXPECT_EQ(t.move(b, 0).code(), Error::AlreadyExists);
+}
+
+TEST_F(CategoryTreeTest, RemovalUnassignsRecordsAndTakesSubtreeAndRelated) {
+  CategoryTree& t = catalog_->categories();
+  int32_t top = 0, sub = 0, keep = 0, rel = 0, relToKeep = 0;
+  ASSERT_OK(t.create(0, "Top", 0, &top));
+  ASSERT_OK(t.create(top, "Sub", 0, &sub));
+  ASSERT_OK(t.create(0, "Keep", 0, &keep));
+  ASSERT_OK(t.createRelated(keep, sub, "Link to Sub", &rel));
+  ASSERT_OK(t.createRelated(top, keep, "Link to Keep", &relToKeep));
+  int32_t r1 = 0, r2 = 0;
+  ASSERT_OK(catalog_->records().create(&r1));
+  ASSERT_OK(catalog_->records().create(&r2));
+  ASSERT_OK(t.assign(r1, sub));
+  ASSERT_OK(t.assign(r1, keep));
+  ASSERT_OK(t.assign(r2, rel));  // a related category assigns its origin
+  EXPECT_EQ(t.categoriesOf(r2), std::vector<int32_t>{sub});
+  EXPECT_EQ(t.recordsIn(top, true), (std::vector<int32_t>{r1, r2}));
+  EXPECT_TRUE(t.recordsIn(top, false).empty());
+
+  ASSERT_OK(t.remove(top));
+  for (int32_t gone : {top, sub, rel, relToKeep}) EXPECT_FALSE(t.exists(gone)) << gone;
+  EXPECT_TRUE(t.exists(keep));
+  EXPECT_TRUE(catalog_->records().exists(r1));
+  EXPECT_TRUE(catalog_->records().exists(r2));
+  EXPECT_EQ(t.categoriesOf(r1), std::vector<int32_t>{keep});
+  EXPECT_TRUE(t.categoriesOf(r2).empty());
+  EXPECT_EQ(t.remove(top).code(), Error::NotFound);
+}
+
+TEST_F(CategoryTreeTest, FoldersAndFlagsPersist) {
+  CategoryTree& t = catalog_->categories();
+  int32_t vol = 0, dir = 0, found = 0;
+  ASSERT_OK(t.createFolder(0, "/data", "", "data", &vol));
+  ASSERT_OK(t.createFolder(vol, "/data", "photos/2024", "2024", &dir));
+  ASSERT_OK(t.setFlags(vol, kCategoryVolume | kCategoryEnterprise));
+  EXPECT_EQ(t.createFolder(0, "", "x", "x", &found).code(), Error::InvalidArgument);
+  reopen();
+  CategoryTree& t2 = catalog_->categories();
+  ASSERT_OK(t2.findFolder("/data", "photos/2024", &found));
+  EXPECT_EQ(found, dir);
+  Category c;
+  ASSERT_OK(t2.get(dir, &c));
+  EXPECT_EQ(c.kind, CategoryKind::Folder);
+  EXPECT_EQ(c.flags, kCategoryDirectory);
+  ASSERT_OK(t2.get(vol, &c));
+  EXPECT_EQ(c.flags, kCategoryVolume | kCategoryEnterprise);
+}
+
+}  // namespace
+}  // namespace qcore::test
+
+#include "platform/orvik/ustring.h"
+#include "platform/qcore/categories_object.h"
+#include "platform/qcore/utf16.h"
+
+namespace qcore::test {
+namespace {
+
+template <typename R, typename... Args>
+R callSlot(void* object, int slot, Args... args) {
+  using Fn = R (*)(void*, Args...);
+  void** table = *static_cast<void***>(object);
+  return reinterpret_cast<Fn>(table[slot])(object, args...);
+}
+
+LONG collect(const tCategoryNode* node, void* context) {
+  static_cast<std::vector<LONG>*>(context)->push_back(node->id);
+  return 1;
+}
+
+TEST_F(CategoryTreeTest, InterfaceShowsTheTreeWithItsFoldingState) {
+  ICategories* cats = qcNewCategories(*catalog_);
+  LONG top = 0, child = 0, grandchild = 0, related = 0, other = 0;
+  ASSERT_EQ(callSlot<HRESULT>(cats, 4, LONG{0}, u"Top", &top), S_OK);
+  ASSERT_EQ(callSlot<HRESULT>(cats, 4, top, u"Child", &child), S_OK);
+  ASSERT_EQ(cats->Create(child, u"Grandchild", &grandchild), S_OK);
+  ASSERT_EQ(callSlot<HRESULT>(cats, 5, LONG{0}, child, u"Shortcut", &related), S_OK);
+  ASSERT_EQ(callSlot<HRESULT>(cats, 6, top, u"/media/disk", u"photos", u"photos", &other), S_OK);
+  EXPECT_EQ(cats->Create(4242, u"x", &other), E_INVALIDARG);
+
+  LONG all = 0, visible = 0;
+  ASSERT_EQ(callSlot<HRESULT>(cats, 11, LONG{0}, &all), S_OK);
+  EXPECT_EQ(all, 5);
+  ASSERT_EQ(cats->CountNodes(1, &visible), S_OK);
+  EXPECT_EQ(visible, 2) << "only the top level shows while nothing is expanded";
+  ASSERT_EQ(callSlot<HRESULT>(cats, 51, top), S_OK);  // expand
+  ASSERT_EQ(cats->CountNodes(1, &visible), S_OK);
+  EXPECT_EQ(visible, 4);
+  tCategoryNode node{};
+  ASSERT_EQ(callSlot<HRESULT>(cats, 12, grandchild, &node), S_OK);
+  EXPECT_EQ(node.level, 3);
+  EXPECT_EQ(node.row, -1) << "folded away below the collapsed child";
+  EXPECT_EQ(node.parent, child);
+  EXPECT_EQ(utf16ToUtf8(node.name), "Grandchild");
+  ASSERT_EQ(callSlot<HRESULT>(cats, 49, top), S_OK);  // collapse
+  std::vector<LONG> order;
+  ASSERT_EQ(callSlot<HRESULT>(cats, 3, LONG{0}, LONG{0}, all, &collect, static_cast<void*>(&order)), S_OK);
+  EXPECT_EQ(order.size(), 5u);
+  EXPECT_EQ(order.front(), top);
+
+  WCHAR* name = nullptr;
+  ASSERT_EQ(callSlot<HRESULT>(cats, 32, child, &name), S_OK);
+  EXPECT_EQ(utf16ToUtf8(name), "Child");
+  uStringDispose(name);
+  ASSERT_EQ(cats->GetPath(grandchild, &name), S_OK);
+  EXPECT_EQ(utf16ToUtf8(name), "Top/Child/Grandchild");
+  uStringDispose(name);
+  EXPECT_EQ(cats->Reparent(top, grandchild), E_INVALIDARG) << "no cycles through the interface either";
+  EXPECT_EQ(cats->CanPlace(top, grandchild), S_FALSE);
+  EXPECT_EQ(callSlot<HRESULT>(cats, 56), S_OK);  // save
+
+  // Enterprise categories by a query over the category table.
+  ASSERT_EQ(cats->SetFlags(child, kCategoryEnterprise), S_OK);
+  IEnterpriseCategories* enterprise = nullptr;
+  ASSERT_EQ(cats->QueryInterface(IID_IEnterpriseCategories, reinterpret_cast<void**>(&enterprise)), S_OK);
+  IQuery* q = qcNewQuery();
+  ASSERT_EQ(q->SetTable("Categories"), S_OK);
+  const FieldDef* typeField = catalog_->fields().byUid(TableKind::Categories, kFieldCategoryType);
+  int32_t flag = static_cast<int32_t>(kCategoryEnterprise);
+  ASSERT_EQ(q->AddFieldCondition(1, typeField->shortId, 0, 5, kValueLong, &flag, 4, 0), S_OK);
+  LONG ids[8] = {}, n = 8;
+  ASSERT_EQ(callSlot<HRESULT>(enterprise, 3, q, static_cast<LONG*>(ids), &n), S_OK);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(ids[0], child);
+  q->Release();
+  enterprise->Release();
+  cats->Release();
+}
+
+}  // namespace
+}  // namespace qcore::test

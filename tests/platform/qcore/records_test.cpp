@@ -1,0 +1,218 @@
+// Records, fields of every type and their values, across closing and
+// reopening, and across a crash between two changes.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/platform/qcore/catalog_fixture.h"
+
+namespace qcore::test {
+namespace {
+
+using RecordsTest = CatalogTest;
+
+struct TypedFields {
+  int32_t text, boolean, integer, real, date, binary, pixmap, list, sound;
+  int32_t listId;
+};
+
+TypedFields defineAllTypes(CatalogTest& t, Catalog& c) {
+  TypedFields f{};
+  EXPECT_TRUE(c.stringLists().create("Colours", &f.listId).isOk());
+  f.text = t.addField(FieldType::Text, "Title");
+  f.boolean = t.addField(FieldType::Boolean, "Approved");
+  f.integer = t.addField(FieldType::Integer, "Pages");
+  f.real = t.addField(FieldType::Real, "Weight");
+  f.date = t.addField(FieldType::Date, "Shot");
+  f.binary = t.addField(FieldType::Binary, "Blob");
+  f.pixmap = t.addField(FieldType::Pixmap, "Preview");
+  f.list = t.addField(FieldType::StringList, "Colour", f.listId);
+  f.sound = t.addField(FieldType::Sound, "Voice");
+  return f;
+}
+
+Value textOf(int i) { return "record " + std::to_string(i) + (i % 7 == 0 ? " \xC3\xA9t\xC3\xA9" : ""); }
+
+TEST_F(RecordsTest, TenThousandRecordsOfEveryTypeSurviveReopening) {
+  TypedFields f = defineAllTypes(*this, *catalog_);
+  int32_t red = 0, green = 0;
+  ASSERT_OK(catalog_->stringLists().addEntry(f.listId, "red", &red));
+  ASSERT_OK(catalog_->stringLists().addEntry(f.listId, "green", &green));
+  ASSERT_OK(catalog_->stringLists().setText(f.listId, red, 2, "rot"));
+  int32_t catA = 0, catB = 0;
+  ASSERT_OK(catalog_->categories().createPath("Photos/Summer", 0, &catA));
+  ASSERT_OK(catalog_->categories().create(0, "Drawings", 0, &catB));
+
+  constexpr int kRecords = 10000;
+  std::vector<int32_t> ids;
+  ASSERT_OK(catalog_->batch([&]() -> Status {
+    for (int i = 0; i < kRecords; ++i) {
+      int32_t id = 0;
+      QCORE_TRY(catalog_->records().create(&id));
+      ids.push_back(id);
+      std::vector<FieldAssignment> values = {
+          {f.text, textOf(i)},
+          {f.boolean, i % 2 == 0},
+          {f.integer, int32_t{i - 5000}},
+          {f.real, i * 0.25},
+          {f.date, DateValue{1600000000u + static_cast<uint32_t>(i)}},
+          {f.list, ListEntry{i % 3 == 0 ? red : green}},
+      };
+      if (i % 10 == 0) {
+        values.push_back({f.binary, Bytes{0, 1, 2, static_cast<uint8_t>(i)}});
+        values.push_back({f.pixmap, Bytes(64, static_cast<uint8_t>(i))});
+        values.push_back({f.sound, Bytes{}});
+      }
+      QCORE_TRY(catalog_->records().setValues(TableKind::Records, id, values));
+      QCORE_TRY(catalog_->categories().assign(id, i % 2 ? catA : catB));
+    }
+    return Status::ok();
+  }));
+
+  reopen();
+  ASSERT_EQ(catalog_->records().count(), kRecords);
+  EXPECT_EQ(catalog_->records().all(), ids);
+  for (int i = 0; i < kRecords; ++i) {
+    int32_t id = ids[i];
+    Value v;
+    ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, f.text, &v));
+    ASSERT_EQ(v, textOf(i));
+    ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, f.boolean, &v));
+    ASSERT_EQ(v, Value(i % 2 == 0));
+    ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, f.integer, &v));
+    ASSERT_EQ(v, Value(int32_t{i - 5000}));
+    ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, f.real, &v));
+    ASSERT_EQ(v, Value(i * 0.25));
+    ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, f.date, &v));
+    ASSERT_EQ(v, Value(DateValue{1600000000u + static_cast<uint32_t>(i)}));
+    ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, f.list, &v));
+    ASSERT_EQ(v, Value(ListEntry{i % 3 == 0 ? red : green}));
+    ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, f.binary, &v));
+    if (i % 10 == 0) {
+      ASSERT_EQ(v, Value(Bytes{0, 1, 2, static_cast<uint8_t>(i)}));
+      ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, f.sound, &v));
+      ASSERT_EQ(v, Value(Bytes{})) << "an empty binary value is a value, not none";
+    } else {
+      ASSERT_FALSE(hasValue(v));
+    }
+    ASSERT_EQ(catalog_->categories().categoriesOf(id), std::vector<int32_t>{i % 2 ? catA : catB});
+  }
+  EXPECT_EQ(catalog_->categories().recordsIn(catA, false).size(), kRecords / 2u);
+  std::string text;
+  ASSERT_OK(catalog_->stringLists().text(f.listId, red, 2, &text));
+  EXPECT_EQ(text, "rot");
+  ASSERT_OK(catalog_->stringLists().text(f.listId, green, 2, &text));
+  EXPECT_EQ(text, "green") << "a missing language falls back to language 0";
+}
+
+TEST_F(RecordsTest, ValuesAreTypeCheckedAndClearable) {
+  TypedFields f = defineAllTypes(*this, *catalog_);
+  int32_t rec = 0;
+  ASSERT_OK(catalog_->records().create(&rec));
+  struct Case {
+    int32_t field;
+    Value wrong;
+  };
+  const Case cases[] = {{f.text, int32_t{3}},   {f.boolean, std::string("yes")}, {f.integer, 2.5},
+                        {f.real, std::string("1")}, {f.date, true},              {f.binary, std::string("x")},
+                        {f.list, int32_t{1}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(catalog_->records().setValue(TableKind::Records, rec, c.field, c.wrong).code(), Error::TypeMismatch);
+
+  ASSERT_OK(catalog_->records().setValue(TableKind::Records, rec, f.text, std::string("x")));
+  EXPECT_TRUE(catalog_->records().hasValue(TableKind::Records, rec, f.text));
+  ASSERT_OK(catalog_->records().clearValue(TableKind::Records, rec, f.text));
+  EXPECT_FALSE(catalog_->records().hasValue(TableKind::Records, rec, f.text));
+
+  Value v;
+  EXPECT_EQ(catalog_->records().getValue(TableKind::Records, rec + 100, f.text, &v).code(), Error::NotFound);
+  EXPECT_EQ(catalog_->records().getValue(TableKind::Records, rec, 9999, &v).code(), Error::NotFound);
+  EXPECT_EQ(catalog_->records().setValue(TableKind::Records, rec + 100, f.text, std::string("x")).code(),
+            Error::NotFound);
+  // A category field is not a record field.
+  const FieldDef* period = catalog_->fields().byUid(TableKind::Categories, kFieldAutoSyncPeriod);
+  EXPECT_EQ(catalog_->records().setValue(TableKind::Records, rec, period->shortId, int32_t{5}).code(), Error::NotFound);
+}
+
+TEST_F(RecordsTest, DeletingARecordRemovesItsValuesAndAssignments) {
+  int32_t title = addField(FieldType::Text, "Title");
+  int32_t rec = 0, cat = 0;
+  ASSERT_OK(catalog_->records().create(&rec));
+  ASSERT_OK(catalog_->categories().create(0, "C", 0, &cat));
+  ASSERT_OK(catalog_->records().setValue(TableKind::Records, rec, title, std::string("t")));
+  ASSERT_OK(catalog_->categories().assign(rec, cat));
+  ASSERT_OK(catalog_->records().remove(rec));
+  EXPECT_FALSE(catalog_->records().exists(rec));
+  EXPECT_TRUE(catalog_->categories().recordsIn(cat, true).empty());
+  EXPECT_EQ(catalog_->records().remove(rec).code(), Error::NotFound);
+}
+
+TEST_F(RecordsTest, AFailedBatchChangesNothing) {
+  int32_t title = addField(FieldType::Text, "Title");
+  Status st = catalog_->batch([&]() -> Status {
+    int32_t rec = 0;
+    QCORE_TRY(catalog_->records().create(&rec));
+    QCORE_TRY(catalog_->records().setValue(TableKind::Records, rec, title, std::string("kept?")));
+    NewField f{guidCreate(), FieldType::Integer, "Added in batch"};
+    QCORE_TRY(catalog_->fields().add(TableKind::Records, f, nullptr));
+    return catalog_->records().setValue(TableKind::Records, rec, title, int32_t{1});
+  });
+  EXPECT_EQ(st.code(), Error::TypeMismatch);
+  EXPECT_EQ(catalog_->records().count(), 0);
+  EXPECT_EQ(catalog_->fields().byName(TableKind::Records, "Added in batch"), nullptr);
+}
+
+TEST_F(RecordsTest, CrashBetweenTwoChangesLosesOnlyTheUncommittedOne) {
+  int32_t title = addField(FieldType::Text, "Title");
+  catalog_.reset();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::unique_ptr<Catalog> c;
+    if (!Catalog::open(path_, {}, &c)) _exit(2);
+    int32_t first = 0, second = 0;
+    if (!c->records().create(&first)) _exit(3);
+    if (!c->records().setValue(TableKind::Records, first, title, std::string("committed"))) _exit(4);
+    SqlTransaction tx(c->db());
+    if (!c->records().create(&second)) _exit(5);
+    if (!c->records().setValue(TableKind::Records, second, title, std::string("lost"))) _exit(6);
+    _exit(0);  // dies inside the second change, without closing anything
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed with " << WEXITSTATUS(status);
+  reopen();
+  ASSERT_EQ(catalog_->records().count(), 1);
+  int32_t id = catalog_->records().all().front();
+  Value v;
+  ASSERT_OK(catalog_->records().getValue(TableKind::Records, id, title, &v));
+  EXPECT_EQ(v, Value(std::string("committed")));
+}
+
+TEST_F(RecordsTest, FieldDefinitionsKeepNamesFlagsAndLists) {
+  int32_t list = 0;
+  ASSERT_OK(catalog_->stringLists().create("Sizes", &list));
+  int32_t field = addField(FieldType::StringList, "Size", list);
+  ASSERT_OK(catalog_->fields().setName(field, 2, "Gr\xC3\xB6\xC3\x9F" "e"));
+  ASSERT_OK(catalog_->fields().setFlags(field, kFieldEditable | kFieldIndexLow | kFieldIndexHigh | kFieldIndexFull));
+  ASSERT_OK(catalog_->fields().setInitialValue(field, "M", true));
+  NewField dup{catalog_->fields().byId(field)->uid, FieldType::Text, "Dup"};
+  EXPECT_EQ(catalog_->fields().add(TableKind::Records, dup, nullptr).code(), Error::AlreadyExists);
+  NewField badType{guidCreate(), static_cast<FieldType>(9), "Nine"};
+  EXPECT_EQ(catalog_->fields().add(TableKind::Records, badType, nullptr).code(), Error::InvalidArgument);
+  reopen();
+  const FieldDef* f = catalog_->fields().byId(field);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->name(2), "Gr\xC3\xB6\xC3\x9F" "e");
+  EXPECT_EQ(f->name(5), "Size");
+  EXPECT_EQ(catalog_->fields().byName(TableKind::Records, "Gr\xC3\xB6\xC3\x9F" "e"), f);
+  EXPECT_EQ(fieldIndexKind(f->flags), 0x403u);
+  EXPECT_EQ(f->stringList, list);
+  EXPECT_EQ(f->initialValue, "M");
+  EXPECT_TRUE(f->useInitialValue);
+  ASSERT_OK(catalog_->fields().remove(field));
+  reopen();
+  EXPECT_EQ(catalog_->fields().byId(field), nullptr);
+}
+
+}  // namespace
+}  // namespace qcore::test

@@ -1,0 +1,135 @@
+// Users, roles and rights; passwords only as salted hashes; the secret store.
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/qcore/password_hash.h"
+#include "platform/qcore/secret_store.h"
+#include "tests/platform/qcore/catalog_fixture.h"
+
+namespace qcore::test {
+namespace {
+
+std::string hex(const uint8_t* p, size_t n) {
+  std::string s;
+  char buf[3];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", p[i]);
+    s += buf;
+  }
+  return s;
+}
+
+TEST(PasswordHash, KnownVectors) {
+  const std::string abc = "abc";
+  auto d = sha256(reinterpret_cast<const uint8_t*>(abc.data()), abc.size());
+  EXPECT_EQ(hex(d.data(), d.size()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  std::string million(1000000, 'a');
+  d = sha256(reinterpret_cast<const uint8_t*>(million.data()), million.size());
+  EXPECT_EQ(hex(d.data(), d.size()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  // PBKDF2-HMAC-SHA256 vectors of RFC 7914.
+  std::vector<uint8_t> salt = {'s', 'a', 'l', 't'};
+  auto k = pbkdf2Sha256("passwd", salt, 1, 64);
+  EXPECT_EQ(hex(k.data(), k.size()),
+            "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+            "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+  std::vector<uint8_t> nacl = {'N', 'a', 'C', 'l'};
+  k = pbkdf2Sha256("Password", nacl, 80000, 64);
+  EXPECT_EQ(hex(k.data(), 16), "4ddcd8f60b98be21830cee5ef22701f9");
+}
+
+TEST(PasswordHash, SaltedAndVerified) {
+  PasswordHash a = pwdHash("secret", 1000), b = pwdHash("secret", 1000);
+  EXPECT_NE(a.salt, b.salt);
+  EXPECT_NE(a.hash, b.hash);
+  EXPECT_TRUE(pwdVerify("secret", a));
+  EXPECT_FALSE(pwdVerify("Secret", a));
+  EXPECT_FALSE(pwdVerify("", PasswordHash{}));
+}
+
+using UsersTest = CatalogTest;
+
+TEST_F(UsersTest, OwnerHoldsEveryRightUntilUsersExist) {
+  UserStore& u = catalog_->users();
+  UserContext owner = u.ownerContext();
+  for (const char* p : kPermissionNames) EXPECT_TRUE(u.hasPermission(owner, p)) << p;
+  int32_t admin = 0;
+  ASSERT_OK(u.addUser("admin", "adm1n pass", 0, true, &admin));
+  EXPECT_FALSE(u.hasPermission(owner, "$DeleteRecords"));
+}
+
+TEST_F(UsersTest, RolesGrantTheirRightsAndLoginChecksThePassword) {
+  UserStore& u = catalog_->users();
+  int32_t group = 0, editor = 0, alice = 0, root = 0;
+  ASSERT_OK(u.addGroup("Staff", &group));
+  ASSERT_OK(u.addRole("Editor", &editor));
+  Role role;
+  ASSERT_OK(u.getRole(editor, &role));
+  role.groupId = group;
+  role.rights = {"$CreateRecords", "$ModifyRecords"};
+  role.recordFilter = "(Title ? x)";
+  ASSERT_OK(u.saveRole(role));
+  ASSERT_OK(u.addUser("alice", "correct horse", editor, false, &alice));
+  ASSERT_OK(u.addUser("root", "toor toor", 0, true, &root));
+  EXPECT_EQ(u.addUser("alice", "x", 0, false, nullptr).code(), Error::AlreadyExists);
+
+  UserContext ctx;
+  Status wrong = u.login("alice", "wrong", &ctx);
+  Status unknown = u.login("mallory", "correct horse", &ctx);
+  EXPECT_EQ(wrong.code(), Error::AccessDenied);
+  EXPECT_EQ(unknown.message(), wrong.message()) << "the error must not tell which of the two was wrong";
+  ASSERT_OK(u.login("alice", "correct horse", &ctx));
+  EXPECT_TRUE(u.hasPermission(ctx, "$ModifyRecords"));
+  EXPECT_FALSE(u.hasPermission(ctx, "$DeleteRecords"));
+  UserContext rootCtx;
+  ASSERT_OK(u.login("root", "toor toor", &rootCtx));
+  EXPECT_TRUE(u.hasPermission(rootCtx, "$BackupAdmin"));
+
+  ASSERT_OK(catalog_->setSetting(kSettingReadOnly, "1"));
+  EXPECT_FALSE(u.hasPermission(rootCtx, "$ModifyRecords")) << "a read-only catalog grants no change";
+  EXPECT_TRUE(u.hasPermission(rootCtx, "$ViewSharedAssetAction"));
+  ASSERT_OK(catalog_->setSetting(kSettingReadOnly, "0"));
+
+  EXPECT_EQ(u.changePassword(alice, "nope", "new one").code(), Error::AccessDenied);
+  ASSERT_OK(u.changePassword(alice, "correct horse", "battery staple"));
+  reopen();
+  EXPECT_EQ(catalog_->users().login("alice", "correct horse", &ctx).code(), Error::AccessDenied);
+  ASSERT_OK(catalog_->users().login("alice", "battery staple", &ctx));
+  Role saved;
+  ASSERT_OK(catalog_->users().getRole(editor, &saved));
+  EXPECT_EQ(saved.rights, role.rights);
+  EXPECT_EQ(saved.groupId, group);
+  EXPECT_EQ(saved.recordFilter, "(Title ? x)");
+}
+
+TEST_F(UsersTest, PasswordsNeverReachTheFileInTheClear) {
+  ASSERT_OK(catalog_->users().addUser("bob", "Pl41nT3xtN3v3r", 0, false, nullptr));
+  catalog_.reset();
+  std::ifstream in(path_, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE(bytes.find("bob"), std::string::npos);
+  EXPECT_EQ(bytes.find("Pl41nT3xtN3v3r"), std::string::npos);
+}
+
+TEST(SecretStoreTest, KeepsSecretsInAPrivateFile) {
+  auto dir = quorvel::test::freshDir("secrets");
+  std::string path = (dir / "Orvik" / "secrets").string();
+  SecretStore store(path);
+  ASSERT_OK(store.put("server:alice@host", "pa\tss\nword"));
+  ASSERT_OK(store.put("catalog:/x.ccf", "2"));
+  EXPECT_EQ(store.get("server:alice@host"), "pa\tss\nword");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((dir / "Orvik").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_OK(store.erase("server:alice@host"));
+  EXPECT_FALSE(store.get("server:alice@host").has_value());
+  EXPECT_EQ(SecretStore(path).get("catalog:/x.ccf"), "2");
+  EXPECT_NE(SecretStore::defaultPath().find("/Orvik/secrets"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qcore::test
