@@ -66,11 +66,14 @@ endfunction()
 
 function(quorvel_test name)
   cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;DEPS;LABELS;PKG" ${ARGN})
-  if(QUORVEL_FUZZ)
-    return()
-  endif()
   add_executable(${name} ${Q_SOURCES})
   _quorvel_link(${name} DEPS ${Q_DEPS} quorvel_test_main GTest::gmock PKG ${Q_PKG})
+  if(QUORVEL_FUZZ)
+    # The fuzz build runs no tests; the target stays defined (so a test folder
+    # may add properties to it) but is built only on request.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT Q_TIMEOUT)
     set(Q_TIMEOUT 300)
