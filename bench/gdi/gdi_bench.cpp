@@ -1,0 +1,168 @@
+// The hot paths of the drawing layer against cairo doing the same work in the
+// same run: filling random polygons, solid rectangles, and copying a
+// 2000 × 2000 DIB.
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/win32/gdi/gdi.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+
+struct Polys {
+  std::vector<POINT> pts;
+  std::vector<int> counts;
+  Polys() {
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> pos(0, kSide - 1), off(-60, 60), n(3, 8);
+    for (int i = 0; i < 10000; ++i) {
+      int cx = pos(rng), cy = pos(rng), k = n(rng);
+      counts.push_back(k);
+      for (int j = 0; j < k; ++j) pts.push_back(POINT{cx + off(rng), cy + off(rng)});
+    }
+  }
+};
+const Polys& polys() {
+  static Polys p;
+  return p;
+}
+
+struct DibDc {
+  HDC dc;
+  HBITMAP bm;
+  uint32_t* bits;
+  DibDc() {
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSide, -kSide, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    dc = CreateCompatibleDC(nullptr);
+    void* b = nullptr;
+    bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &b, nullptr, 0);
+    bits = static_cast<uint32_t*>(b);
+    SelectObject(dc, bm);
+  }
+  ~DibDc() {
+    DeleteDC(dc);
+    DeleteObject(bm);
+  }
+};
+
+void BM_PolygonsGdi(benchmark::State& state) {
+  DibDc t;
+  HBRUSH b = CreateSolidBrush(RGB(200, 50, 10));
+  SelectObject(t.dc, b);
+  SelectObject(t.dc, GetStockObject(NULL_PEN));
+  const Polys& p = polys();
+  for (auto _ : state) {
+    const POINT* at = p.pts.data();
+    for (int c : p.counts) {
+      Polygon(t.dc, at, c);
+      at += c;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+  DeleteObject(b);
+}
+BENCHMARK(BM_PolygonsGdi)->Unit(benchmark::kMillisecond);
+
+void BM_PolygonsCairo(benchmark::State& state) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_source_rgb(cr, 200 / 255.0, 50 / 255.0, 10 / 255.0);
+  const Polys& p = polys();
+  for (auto _ : state) {
+    const POINT* at = p.pts.data();
+    for (int c : p.counts) {
+      cairo_move_to(cr, at[0].x, at[0].y);
+      for (int j = 1; j < c; ++j) cairo_line_to(cr, at[j].x, at[j].y);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      at += c;
+    }
+    cairo_surface_flush(s);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+BENCHMARK(BM_PolygonsCairo)->Unit(benchmark::kMillisecond);
+
+void BM_SolidFillGdi(benchmark::State& state) {
+  DibDc t;
+  HBRUSH b = CreateSolidBrush(RGB(10, 50, 200));
+  RECT r{0, 0, kSide, kSide};
+  for (auto _ : state) {
+    FillRect(t.dc, &r, b);
+    benchmark::ClobberMemory();
+  }
+  DeleteObject(b);
+}
+BENCHMARK(BM_SolidFillGdi)->Unit(benchmark::kMillisecond);
+
+void BM_SolidFillCairo(benchmark::State& state) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgb(cr, 10 / 255.0, 50 / 255.0, 200 / 255.0);
+  for (auto _ : state) {
+    cairo_rectangle(cr, 0, 0, kSide, kSide);
+    cairo_fill(cr);
+    cairo_surface_flush(s);
+    benchmark::ClobberMemory();
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+BENCHMARK(BM_SolidFillCairo)->Unit(benchmark::kMillisecond);
+
+void BM_BlitGdi(benchmark::State& state) {
+  DibDc src, dst;
+  for (int i = 0; i < kSide * kSide; ++i) src.bits[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  for (auto _ : state) {
+    BitBlt(dst.dc, 0, 0, kSide, kSide, src.dc, 0, 0, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+}
+BENCHMARK(BM_BlitGdi)->Unit(benchmark::kMillisecond);
+
+void BM_BlitCairo(benchmark::State& state) {
+  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(dst);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  for (auto _ : state) {
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_flush(dst);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+  cairo_destroy(cr);
+  cairo_surface_destroy(src);
+  cairo_surface_destroy(dst);
+}
+BENCHMARK(BM_BlitCairo)->Unit(benchmark::kMillisecond);
+
+// A raster operation cairo has no counterpart for: NOT(S XOR D).
+void BM_BlitNotXorGdi(benchmark::State& state) {
+  DibDc src, dst;
+  for (auto _ : state) {
+    BitBlt(dst.dc, 0, 0, kSide, kSide, src.dc, 0, 0, 0x00990066);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+}
+BENCHMARK(BM_BlitNotXorGdi)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
