@@ -1,0 +1,34 @@
+#pragma once
+// The display backend: where shown top-level windows appear. The headless
+// backend is always there; the X11 backend shows windows on an X display and
+// turns its events into input and paint messages.
+
+#include <memory>
+
+#include "platform/win32/user/wm_state.h"
+
+namespace wm {
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual const char* name() const = 0;
+  virtual SIZE screenSize() const = 0;
+  // A top-level window became visible, hidden, moved or sized, was retitled or went.
+  virtual void shown(const WindowPtr& w) = 0;
+  virtual void hidden(const WindowPtr& w) = 0;
+  virtual void moved(const WindowPtr& w) = 0;
+  virtual void retitled(const WindowPtr& w) = 0;
+  virtual void destroyed(Window& w) = 0;
+  // New pixels in `dirty` (window coordinates) of a shown window's backing surface.
+  virtual void present(const WindowPtr& w, const RECT& dirty) = 0;
+  virtual void beep() {}
+};
+
+// The backend of this process, chosen on first use: X11 when DISPLAY is set and
+// QUORVEL_HEADLESS is not, and the X display opens; headless otherwise.
+Display& display();
+std::unique_ptr<Display> makeHeadlessDisplay();
+std::unique_ptr<Display> makeX11Display();  // nullptr when no display can be opened
+
+}  // namespace wm

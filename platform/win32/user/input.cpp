@@ -1,0 +1,386 @@
+// Key state, mouse capture, the cursor, and input injection: injected input
+// becomes the messages a real device gives, posted to the thread of the window
+// it lands in, after WM_NCHITTEST, WM_MOUSEACTIVATE and WM_SETCURSOR are sent.
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/user/display.h"
+#include "platform/win32/user/input_api.h"
+#include "platform/win32/user/message_api.h"
+#include "platform/win32/user/system_metrics.h"
+#include "platform/win32/user/timer_api.h"
+#include "platform/win32/user/window_api.h"
+#include "platform/win32/user/window_geometry.h"
+#include "platform/win32/user/wm_input.h"
+#include "platform/win32/user/wm_internal.h"
+
+namespace wm {
+namespace {
+
+constexpr uintptr_t kStandardCursorBase = 0x7FFF0000;
+
+struct InputState {
+  BYTE async[256] = {};
+  BYTE sync[256] = {};
+  char16_t keyChar[256] = {};
+  POINT cursor{0, 0};
+  HCURSOR current = nullptr;
+  int showCount = 0;
+  HWND capture = nullptr;
+  struct Click {
+    DWORD time = 0;
+    HWND hwnd = nullptr;
+    POINT pos{};
+  } lastClick[3];
+};
+
+InputState& input() {
+  static InputState s;
+  return s;
+}
+
+std::atomic<unsigned> g_beeps{0};
+UsrCursorLoader g_cursorLoader = nullptr;
+
+void setKey(BYTE* table, int vk, bool down) {
+  vk &= 0xFF;
+  if (down) {
+    if (!(table[vk] & 0x80)) table[vk] ^= 0x01;  // toggles on each press
+    table[vk] |= 0x80;
+  } else {
+    table[vk] &= static_cast<BYTE>(~0x80);
+  }
+  auto general = [&](int a, int b, int g) {
+    if (vk == a || vk == b) table[g] = static_cast<BYTE>((table[a] | table[b]) & 0x80) | (table[g] & 1);
+  };
+  general(VK_LSHIFT, VK_RSHIFT, VK_SHIFT);
+  general(VK_LCONTROL, VK_RCONTROL, VK_CONTROL);
+  general(VK_LMENU, VK_RMENU, VK_MENU);
+}
+
+int buttonVk(UsrMouseButton b) {
+  return b == UsrMouseButton::Left ? VK_LBUTTON : b == UsrMouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
+}
+
+WPARAM mouseKeys(const BYTE* t) {
+  WPARAM k = 0;
+  if (t[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
+  if (t[VK_RBUTTON] & 0x80) k |= MK_RBUTTON;
+  if (t[VK_MBUTTON] & 0x80) k |= MK_MBUTTON;
+  if (t[VK_SHIFT] & 0x80) k |= MK_SHIFT;
+  if (t[VK_CONTROL] & 0x80) k |= MK_CONTROL;
+  return k;
+}
+
+// Posts a mouse message for a point, to the capture window or the window under it.
+void postMouse(UINT clientMsg, UINT ncMsg, int x, int y, WPARAM extra) {
+  HWND target;
+  WPARAM keys;
+  {
+    std::lock_guard g(lock());
+    input().cursor = POINT{x, y};
+    target = input().capture;
+    keys = mouseKeys(input().async);
+  }
+  const POINT screen{x, y};
+  if (!target) target = WindowFromPoint(screen);
+  if (!target) return;
+  WindowPtr w = find(target);
+  if (!w) return;
+  LRESULT hit = HTCLIENT;
+  if (GetCapture() != target) hit = sendInternal(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  const bool down = clientMsg == WM_LBUTTONDOWN || clientMsg == WM_RBUTTONDOWN || clientMsg == WM_MBUTTONDOWN;
+  if (down) {
+    WindowPtr top = topLevelOf(w);
+    if (top && activeWindow() != top->handle) {
+      LRESULT ma = sendInternal(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
+                                MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(clientMsg)));
+      if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
+        runOnOwner(top, [top] {
+          activateWindow(top->handle, WA_CLICKACTIVE);
+          return LRESULT{0};
+        });
+      if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
+    }
+  }
+  if (clientMsg != WM_MOUSEWHEEL)
+    sendInternal(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                 MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(clientMsg)));
+  if (!find(target)) return;
+  MSG m{target, clientMsg, keys | extra, 0, static_cast<DWORD>(nowMs()), screen};
+  if (clientMsg == WM_MOUSEWHEEL) {
+    // Wheel messages go to the focus window, with screen coordinates.
+    if (HWND f = GetFocus()) m.hwnd = f;
+    m.lParam = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+  } else if (hit == HTCLIENT || GetCapture() == target) {
+    POINT c = screen;
+    ScreenToClient(target, &c);
+    m.lParam = MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y));
+  } else {
+    m.message = ncMsg;
+    m.wParam = static_cast<WPARAM>(hit);
+    m.lParam = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+  }
+  if (WindowPtr t = find(m.hwnd)) postToThread(t->thread, m);
+}
+
+}  // namespace
+
+POINT cursorPos() {
+  std::lock_guard g(lock());
+  return input().cursor;
+}
+
+void noteInputMessage(const MSG& m) {
+  std::lock_guard g(lock());
+  BYTE* t = input().sync;
+  switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: setKey(t, static_cast<int>(m.wParam), true); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: setKey(t, static_cast<int>(m.wParam), false); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN: setKey(t, VK_LBUTTON, true); break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: setKey(t, VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: setKey(t, VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: setKey(t, VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: setKey(t, VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: setKey(t, VK_MBUTTON, false); break;
+    default: break;
+  }
+}
+
+char16_t characterForKey(int vk) {
+  std::lock_guard g(lock());
+  InputState& s = input();
+  vk &= 0xFF;
+  if (s.keyChar[vk]) return s.keyChar[vk];
+  const bool shift = s.sync[VK_SHIFT] & 0x80;
+  const bool ctrl = s.sync[VK_CONTROL] & 0x80;
+  const bool caps = s.sync[VK_CAPITAL] & 0x01;
+  if (vk >= 'A' && vk <= 'Z') {
+    if (ctrl) return static_cast<char16_t>(vk - 'A' + 1);
+    return static_cast<char16_t>((shift != caps) ? vk : vk + 32);
+  }
+  if (vk >= '0' && vk <= '9') {
+    static const char shifted[] = ")!@#$%^&*(";
+    return static_cast<char16_t>(shift ? shifted[vk - '0'] : vk);
+  }
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<char16_t>('0' + vk - VK_NUMPAD0);
+  switch (vk) {
+    case VK_SPACE: return u' ';
+    case VK_RETURN: return u'\r';
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_ESCAPE: return 27;
+    case VK_ADD: return u'+';
+    case VK_SUBTRACT: return u'-';
+    case VK_MULTIPLY: return u'*';
+    case VK_DIVIDE: return u'/';
+    case VK_DECIMAL: return u'.';
+    case VK_OEM_PLUS: return shift ? u'+' : u'=';
+    case VK_OEM_MINUS: return shift ? u'_' : u'-';
+    case VK_OEM_COMMA: return shift ? u'<' : u',';
+    case VK_OEM_PERIOD: return shift ? u'>' : u'.';
+    case VK_OEM_2: return shift ? u'?' : u'/';
+    case VK_OEM_1: return shift ? u':' : u';';
+    default: return 0;
+  }
+}
+
+void forgetCapture(HWND hwnd) {
+  std::lock_guard g(lock());
+  if (input().capture == hwnd) input().capture = nullptr;
+}
+
+}  // namespace wm
+
+using namespace wm;
+
+HWND SetCapture(HWND hwnd) {
+  HWND old;
+  {
+    std::lock_guard g(lock());
+    old = input().capture;
+  }
+  if (hwnd && !get(hwnd)) return nullptr;
+  {
+    std::lock_guard g(lock());
+    input().capture = hwnd;
+  }
+  if (old && old != hwnd && find(old)) sendInternal(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  HWND old;
+  {
+    std::lock_guard g(lock());
+    old = input().capture;
+    input().capture = nullptr;
+  }
+  if (old && find(old)) sendInternal(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() {
+  std::lock_guard g(lock());
+  return input().capture;
+}
+
+SHORT GetKeyState(int vk) {
+  std::lock_guard g(lock());
+  BYTE s = input().sync[vk & 0xFF];
+  return static_cast<SHORT>(((s & 0x80) ? 0xFF80 : 0) | (s & 0x01));
+}
+
+SHORT GetAsyncKeyState(int vk) {
+  std::lock_guard g(lock());
+  return (input().async[vk & 0xFF] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+BOOL GetKeyboardState(BYTE* state) {
+  if (!state) return FALSE;
+  std::lock_guard g(lock());
+  std::copy(std::begin(input().sync), std::end(input().sync), state);
+  return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT p) {
+  if (!p) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *p = cursorPos();
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  std::lock_guard g(lock());
+  input().cursor = POINT{x, y};
+  return TRUE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  std::lock_guard g(lock());
+  HCURSOR old = input().current;
+  input().current = cursor;
+  return old;
+}
+
+HCURSOR GetCursor() {
+  std::lock_guard g(lock());
+  return input().current;
+}
+
+int ShowCursor(BOOL show) {
+  std::lock_guard g(lock());
+  return show ? ++input().showCount : --input().showCount;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!instance && IS_INTRESOURCE(name)) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    if (id >= 32512 && id <= 32651) return reinterpret_cast<HCURSOR>(kStandardCursorBase | id);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  if (g_cursorLoader) return g_cursorLoader(instance, name);
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+  if (!name || IS_INTRESOURCE(name)) return LoadCursorA(instance, reinterpret_cast<LPCSTR>(name));
+  std::string n;
+  for (const char16_t* p = name; *p; ++p) n += static_cast<char>(*p < 0x80 ? *p : '?');
+  return LoadCursorA(instance, n.c_str());
+}
+
+BOOL DestroyCursor(HCURSOR) { return TRUE; }
+
+UINT usrStandardCursorId(HCURSOR cursor) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(cursor);
+  return (v & 0xFFFF0000u) == kStandardCursorBase ? static_cast<UINT>(v & 0xFFFF) : 0;
+}
+
+void usrSetCursorLoader(UsrCursorLoader loader) { g_cursorLoader = loader; }
+
+BOOL MessageBeep(UINT) {
+  ++g_beeps;
+  display().beep();
+  return TRUE;
+}
+
+unsigned usrBeepCount() { return g_beeps.load(); }
+
+void usrInjectMouseMove(int x, int y) { postMouse(WM_MOUSEMOVE, WM_NCMOUSEMOVE, x, y, 0); }
+
+void usrInjectMouseButton(UsrMouseButton button, bool down, int x, int y) {
+  const int vk = buttonVk(button);
+  const int b = static_cast<int>(button);
+  static const UINT downMsg[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static const UINT upMsg[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  static const UINT dblMsg[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+  static const UINT ncDown[] = {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCLBUTTONDOWN};
+  static const UINT ncUp[] = {WM_NCLBUTTONUP, WM_NCRBUTTONUP, WM_NCLBUTTONUP};
+  UINT msg = down ? downMsg[b] : upMsg[b];
+  {
+    std::lock_guard g(lock());
+    setKey(input().async, vk, down);
+  }
+  if (down) {
+    HWND under = GetCapture();
+    if (!under) under = WindowFromPoint(POINT{x, y});
+    WindowPtr w = under ? find(under) : nullptr;
+    DWORD now = static_cast<DWORD>(nowMs());
+    std::lock_guard g(lock());
+    auto& last = input().lastClick[b];
+    bool dbl = w && (w->cls->style & CS_DBLCLKS) && last.hwnd == under && now - last.time <= GetDoubleClickTime() &&
+               std::abs(x - last.pos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+               std::abs(y - last.pos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (dbl) {
+      msg = dblMsg[b];
+      last = {};
+    } else {
+      last = {now, under, POINT{x, y}};
+    }
+  }
+  postMouse(msg, down ? ncDown[b] : ncUp[b], x, y, 0);
+}
+
+void usrInjectMouseWheel(int delta, int x, int y) {
+  postMouse(WM_MOUSEWHEEL, WM_MOUSEWHEEL, x, y, static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16);
+}
+
+void usrInjectKey(int vk, bool down, char16_t character) {
+  bool wasDown, alt, ctrl;
+  {
+    std::lock_guard g(lock());
+    InputState& s = input();
+    wasDown = s.async[vk & 0xFF] & 0x80;
+    setKey(s.async, vk, down);
+    if (down) s.keyChar[vk & 0xFF] = character;
+    alt = s.async[VK_MENU] & 0x80;
+    ctrl = s.async[VK_CONTROL] & 0x80;
+  }
+  HWND target = GetFocus();
+  if (!target) target = activeWindow();
+  WindowPtr w = target ? find(target) : nullptr;
+  if (!w) return;
+  const bool sys = (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU;
+  UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM lp = 1;
+  if (alt) lp |= 1 << 29;
+  if (wasDown) lp |= 1 << 30;
+  if (!down) lp |= static_cast<LPARAM>(1u << 31) | (1 << 30);
+  postToThread(w->thread, MSG{target, msg, static_cast<WPARAM>(vk), lp, static_cast<DWORD>(nowMs()), cursorPos()});
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Keyboard focus, mouse capture, key state, the cursor, and the injection of
+// mouse and key input (used by the display backend and by tests): injected input
+// becomes the same messages a real device would give, on the thread of the
+// window it lands in.
+
+#include "platform/win32/user/user_structs.h"
+#include "platform/win32/user/virtual_keys.h"
+
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+BOOL GetKeyboardState(BYTE* state);
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+int ShowCursor(BOOL show);
+// The standard cursors (IDC_*); an instance's own cursors come from the resource layer.
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+BOOL DestroyCursor(HCURSOR cursor);
+BOOL MessageBeep(UINT type);
+
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_IBEAM MAKEINTRESOURCEA(32513)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+#define IDC_CROSS MAKEINTRESOURCEA(32515)
+#define IDC_UPARROW MAKEINTRESOURCEA(32516)
+#define IDC_SIZENWSE MAKEINTRESOURCEA(32642)
+#define IDC_SIZENESW MAKEINTRESOURCEA(32643)
+#define IDC_SIZEWE MAKEINTRESOURCEA(32644)
+#define IDC_SIZENS MAKEINTRESOURCEA(32645)
+#define IDC_SIZEALL MAKEINTRESOURCEA(32646)
+#define IDC_NO MAKEINTRESOURCEA(32648)
+#define IDC_HAND MAKEINTRESOURCEA(32649)
+#define IDC_APPSTARTING MAKEINTRESOURCEA(32650)
+#define IDC_HELP MAKEINTRESOURCEA(32651)
+
+// The resource layer's loader of an instance's own cursors (LoadCursorA with an
+// instance); without one such cursors are not found.
+using UsrCursorLoader = HCURSOR (*)(HINSTANCE instance, LPCSTR name);
+void usrSetCursorLoader(UsrCursorLoader loader);
+// The standard cursor id (32512...) behind a cursor handle, or 0.
+UINT usrStandardCursorId(HCURSOR cursor);
+
+// Input injection. Mouse positions are in screen coordinates; the message goes to
+// the capture window or to the window under the point, with client coordinates
+// (or the non-client message and screen coordinates outside the client area).
+enum class UsrMouseButton { Left, Right, Middle };
+void usrInjectMouseMove(int x, int y);
+void usrInjectMouseButton(UsrMouseButton button, bool down, int x, int y);
+void usrInjectMouseWheel(int delta, int x, int y);
+// Key input goes to the focus window (or the active window); `character` is the
+// text it produces (0 for none), which TranslateMessage turns into WM_CHAR.
+void usrInjectKey(int virtualKey, bool down, char16_t character = 0);
+// Counts MessageBeep calls, for checks.
+unsigned usrBeepCount();

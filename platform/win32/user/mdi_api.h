@@ -1,0 +1,18 @@
+#pragma once
+// Multiple-document windows: the built-in "MDICLIENT" class, and the default
+// procedures of MDI frames and children.
+
+#include "platform/win32/user/user_structs.h"
+
+LRESULT DefFrameProcA(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefFrameProcW(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProcA(HWND child, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProcW(HWND child, UINT msg, WPARAM wParam, LPARAM lParam);
+// Ctrl+F4 (close) and Ctrl+F6 / Ctrl+Shift+F6 (next / previous child) of the
+// MDI client's active child; TRUE when the key was used.
+BOOL TranslateMDISysAccel(HWND client, LPMSG msg);
+HWND CreateMDIWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                      HWND parent, HINSTANCE instance, LPARAM lParam);
+WORD CascadeWindows(HWND parent, UINT how, const RECT* rect, UINT count, const HWND* kids);
+WORD TileWindows(HWND parent, UINT how, const RECT* rect, UINT count, const HWND* kids);
+UINT ArrangeIconicWindows(HWND parent);

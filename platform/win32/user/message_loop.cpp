@@ -1,0 +1,333 @@
+// Getting, peeking, posting and dispatching messages. A thread's messages come in
+// this order: messages sent by others (handled inside the call), posted messages
+// and input, the quit message, WM_PAINT, then WM_TIMER.
+#include <poll.h>
+
+#include <algorithm>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/kernel/handles.h"
+#include "platform/win32/kernel/process.h"
+#include "platform/win32/user/input_api.h"
+#include "platform/win32/user/message_api.h"
+#include "platform/win32/user/user_styles.h"
+#include "platform/win32/user/wm_input.h"
+#include "platform/win32/user/wm_internal.h"
+
+namespace wm {
+namespace {
+
+constexpr size_t kPostedLimit = 10000;  // as Windows: a queue holds at most this many posted messages
+#define HWND_THREAD_ONLY (reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
+
+DWORD messageTime() { return static_cast<DWORD>(nowMs()); }
+
+void stamp(ThreadQueue& q, MSG* m) {
+  m->time = messageTime();
+  m->pt = cursorPos();
+  q.lastTime = m->time;
+  q.lastPos = m->pt;
+}
+
+bool takePosted(ThreadQueue& q, HWND filter, UINT fmin, UINT fmax, bool remove, MSG* out) {
+  std::lock_guard g(q.m);
+  for (auto it = q.posted.begin(); it != q.posted.end();) {
+    if (it->hwnd && !find(it->hwnd)) {  // its window was destroyed
+      it = q.posted.erase(it);
+      continue;
+    }
+    if (matchesWindow(filter, it->hwnd) && inRange(it->message, fmin, fmax)) {
+      *out = *it;
+      if (remove) q.posted.erase(it);
+      return true;
+    }
+    ++it;
+  }
+  return false;
+}
+
+// One look at the queue; false when nothing matches. `waitMs` gets how long the
+// caller may sleep before a timer is due (-1: no timer).
+bool peekOnce(MSG* msg, HWND filter, UINT fmin, UINT fmax, UINT flags, int* waitMs) {
+  ThreadQueue& q = currentQueue();
+  *waitMs = -1;
+  handleIncomingSends();
+  const bool remove = flags & PM_REMOVE;
+  MSG m{};
+  if (takePosted(q, filter, fmin, fmax, remove, &m)) {
+    // Posted input keeps its own time and position.
+    q.lastTime = m.time;
+    q.lastPos = m.pt;
+    if (remove && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                   (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) || m.message == WM_NCLBUTTONDOWN ||
+                   m.message == WM_NCLBUTTONUP))
+      noteInputMessage(m);
+    *msg = m;
+    return true;
+  }
+  {
+    std::lock_guard g(q.m);
+    if (q.quit) {
+      if (remove) q.quit = false;
+      m = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, 0, {}};
+      stamp(q, &m);
+      *msg = m;
+      return true;
+    }
+  }
+  if (inRange(WM_PAINT, fmin, fmax)) {
+    while (HWND h = nextPaintWindow(q, filter)) {
+      // A window whose frame alone is due gets WM_NCPAINT now, and no WM_PAINT.
+      if (WindowPtr w = find(h); w && paintFrameOnly(w)) continue;
+      m = MSG{h, WM_PAINT, 0, 0, 0, {}};
+      stamp(q, &m);
+      *msg = m;
+      return true;
+    }
+  }
+  if (takeTimer(q, filter, fmin, fmax, remove, &m, waitMs)) {
+    stamp(q, &m);
+    *msg = m;
+    return true;
+  }
+  return false;
+}
+
+bool validFilter(HWND filter) {
+  if (!filter || filter == HWND_THREAD_ONLY) return true;
+  return get(filter) != nullptr;
+}
+
+// Sleeps until something arrives for the thread, or `waitMs` passes.
+void sleepOnQueue(int waitMs) {
+  ThreadQueue& q = currentQueue();
+  if (!q.idleSignalled) {
+    q.idleSignalled = true;
+    krnSignalInputIdle();
+  }
+  pollfd p{q.wakeFd, POLLIN, 0};
+  poll(&p, 1, waitMs);
+  q.drain();
+}
+
+bool queueHasWork(ThreadQueue& q, DWORD mask) {
+  {
+    std::lock_guard g(q.m);
+    if ((mask & QS_SENDMESSAGE) && !q.sent.empty()) return true;
+    if (q.quit && (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
+    for (const MSG& m : q.posted) {
+      bool input = (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                   (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
+      if (input ? (mask & QS_INPUT) : (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
+    }
+  }
+  if ((mask & QS_PAINT) && nextPaintWindow(q, nullptr)) return true;
+  MSG m;
+  int wait;
+  if ((mask & QS_TIMER) && takeTimer(q, nullptr, 0, 0, false, &m, &wait)) return true;
+  return false;
+}
+
+BOOL getMessage(LPMSG msg, HWND hwnd, UINT fmin, UINT fmax) {
+  if (!msg) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (!validFilter(hwnd)) return -1;
+  for (;;) {
+    int wait;
+    if (peekOnce(msg, hwnd, fmin, fmax, PM_REMOVE, &wait)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    sleepOnQueue(wait);
+  }
+}
+
+BOOL peekMessage(LPMSG msg, HWND hwnd, UINT fmin, UINT fmax, UINT flags) {
+  if (!msg) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!validFilter(hwnd)) return FALSE;
+  int wait;
+  return peekOnce(msg, hwnd, fmin, fmax, flags, &wait) ? TRUE : FALSE;
+}
+
+BOOL post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COPYDATA) {  // it carries a pointer: it can only be sent
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
+  if (!hwnd) return PostThreadMessageA(currentThreadId(), msg, wParam, lParam);
+  if (hwnd == HWND_BROADCAST) {
+    std::vector<HWND> tops;
+    {
+      std::lock_guard g(lock());
+      tops = topLevels();
+    }
+    for (HWND h : tops) post(h, msg, wParam, lParam);
+    return TRUE;
+  }
+  WindowPtr w = find(hwnd);
+  if (!w) {
+    if (isRemoteHandle(hwnd)) return remotePost(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return postToQueue(w->queue, MSG{hwnd, msg, wParam, lParam, messageTime(), cursorPos()}) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+bool postToThread(DWORD thread, const MSG& m) { return postToQueue(queueOf(thread), m); }
+
+bool postToQueue(const QueuePtr& q, const MSG& m) {
+  if (!q) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return false;
+  }
+  {
+    std::lock_guard g(q->m);
+    if (!q->alive) {
+      SetLastError(ERROR_INVALID_THREAD_ID);
+      return false;
+    }
+    if (q->posted.size() >= kPostedLimit) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    }
+    q->posted.push_back(m);
+  }
+  q->wake();
+  return true;
+}
+
+}  // namespace wm
+
+using namespace wm;
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT fmin, UINT fmax) { return getMessage(msg, hwnd, fmin, fmax); }
+BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT fmin, UINT fmax) { return getMessage(msg, hwnd, fmin, fmax); }
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT fmin, UINT fmax, UINT flags) {
+  return peekMessage(msg, hwnd, fmin, fmax, flags);
+}
+BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT fmin, UINT fmax, UINT flags) {
+  return peekMessage(msg, hwnd, fmin, fmax, flags);
+}
+
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return post(hwnd, msg, wParam, lParam); }
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return post(hwnd, msg, wParam, lParam); }
+
+BOOL PostThreadMessageA(DWORD thread, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COPYDATA) {
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
+  if (thread == currentThreadId()) currentQueue();  // the caller's own queue exists from now on
+  return postToThread(thread, MSG{nullptr, msg, wParam, lParam, messageTime(), cursorPos()}) ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int exitCode) {
+  ThreadQueue& q = currentQueue();
+  {
+    std::lock_guard g(q.m);
+    q.quit = true;
+    q.quitCode = exitCode;
+  }
+  q.wake();
+}
+
+static LRESULT dispatch(const MSG* msg, bool unicode) {
+  if (!msg) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (msg->message == WM_TIMER && msg->lParam) {
+    // Only a callback this thread registered for that timer is called.
+    TIMERPROC proc = timerProcFor(msg->hwnd, msg->wParam, reinterpret_cast<TIMERPROC>(msg->lParam));
+    if (!proc) return 0;
+    proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  WindowPtr w = get(msg->hwnd);
+  if (!w) return 0;
+  return deliver(w, msg->message, msg->wParam, msg->lParam, unicode);
+}
+
+LRESULT DispatchMessageA(const MSG* msg) { return dispatch(msg, false); }
+LRESULT DispatchMessageW(const MSG* msg) { return dispatch(msg, true); }
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  char16_t c = characterForKey(static_cast<int>(msg->wParam));
+  if (!c) return FALSE;
+  UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  ThreadQueue& q = currentQueue();
+  {
+    std::lock_guard g(q.m);
+    // The character comes next, before anything posted after the key.
+    q.posted.push_front(MSG{msg->hwnd, charMsg, c, msg->lParam, msg->time, msg->pt});
+  }
+  return TRUE;
+}
+
+BOOL WaitMessage() {
+  ThreadQueue& q = currentQueue();
+  for (;;) {
+    handleIncomingSends();
+    if (queueHasWork(q, QS_ALLINPUT & ~QS_SENDMESSAGE)) return TRUE;
+    MSG m;
+    int wait = -1;
+    takeTimer(q, nullptr, 0, 0, false, &m, &wait);
+    sleepOnQueue(wait);
+  }
+}
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD mask, DWORD flags) {
+  ThreadQueue& q = currentQueue();
+  const uint64_t start = nowMs();
+  const bool waitAll = flags & MWMO_WAITALL;
+  if (count > MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  for (;;) {
+    if (count) {
+      DWORD r = WaitForMultipleObjects(count, handles, waitAll ? TRUE : FALSE, 0);
+      if (r != WAIT_TIMEOUT) return r;
+    }
+    if (queueHasWork(q, mask)) return WAIT_OBJECT_0 + count;
+    int wait = -1;
+    if (milliseconds != INFINITE) {
+      uint64_t elapsed = nowMs() - start;
+      if (elapsed >= milliseconds) return WAIT_TIMEOUT;
+      wait = static_cast<int>(milliseconds - elapsed);
+    }
+    MSG m;
+    int timerWait = -1;
+    if (mask & QS_TIMER) takeTimer(q, nullptr, 0, 0, false, &m, &timerWait);
+    if (timerWait >= 0 && (wait < 0 || timerWait < wait)) wait = timerWait;
+    if (count && (wait < 0 || wait > 5)) wait = 5;  // kernel objects are looked at again every 5 ms
+    sleepOnQueue(wait);
+  }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD mask) {
+  return MsgWaitForMultipleObjectsEx(count, handles, milliseconds, mask, waitAll ? MWMO_WAITALL : 0);
+}
+
+DWORD GetQueueStatus(UINT flags) {
+  ThreadQueue& q = currentQueue();
+  DWORD status = 0;
+  const DWORD kinds[] = {QS_KEY, QS_MOUSEMOVE, QS_MOUSEBUTTON, QS_POSTMESSAGE, QS_TIMER, QS_PAINT, QS_SENDMESSAGE};
+  for (DWORD k : kinds)
+    if ((flags & k) && queueHasWork(q, k)) status |= k;
+  return (status << 16) | status;
+}
+
+BOOL GetInputState() { return queueHasWork(currentQueue(), QS_INPUT) ? TRUE : FALSE; }
+LONG GetMessageTime() { return static_cast<LONG>(currentQueue().lastTime); }
+DWORD GetMessagePos() {
+  POINT p = currentQueue().lastPos;
+  return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
+LPARAM GetMessageExtraInfo() { return 0; }

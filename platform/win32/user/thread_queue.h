@@ -1,0 +1,101 @@
+#pragma once
+// The message queue of one thread: posted messages, messages sent to it by other
+// threads and processes, its timers, the windows waiting for WM_PAINT, the quit
+// flag and its input state. An eventfd wakes the thread whenever one of them
+// changes, so a blocked GetMessage also wakes for sends from elsewhere.
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/win32/user/user_structs.h"
+
+namespace wm {
+
+struct ThreadQueue;
+
+// A message sent to a window of another thread (or from another process). The
+// sender waits until `done`; a remote sender is answered through `onDone`.
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  bool unicode = false;                 // the sender used the W call
+  std::function<LRESULT()> task;        // an internal operation run on the window's thread
+  std::function<void(LRESULT, DWORD)> onDone;  // remote senders: result and error
+  std::shared_ptr<ThreadQueue> sender;  // woken when done (same-process senders)
+  std::vector<uint8_t> payload;         // a remote WM_COPYDATA's own copy of the data
+  COPYDATASTRUCT copyData{};
+  LRESULT result = 0;
+  DWORD error = 0;                      // non-zero: the message could not be delivered
+  std::atomic<bool> answered{false};    // taken by the first answer (ReplyMessage or the return)
+  std::atomic<bool> done{false};        // result and error are final
+};
+using SentPtr = std::shared_ptr<SentMessage>;
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 0;
+  TIMERPROC proc = nullptr;
+  uint64_t due = 0;  // monotonic ms
+};
+
+struct ThreadQueue {
+  ThreadQueue();
+  ~ThreadQueue();
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+  DWORD thread = 0;
+  int wakeFd = -1;  // eventfd
+  std::atomic<bool> signalled{false};  // a wake is pending: further ones need no write
+  std::mutex m;
+  std::deque<MSG> posted;
+  std::deque<SentPtr> sent;
+  std::atomic<size_t> sentCount{0};   // sent.size(), readable without the lock
+  std::vector<Timer> timers;
+  std::vector<HWND> paintList;  // windows of this thread with something to paint
+  bool quit = false;
+  int quitCode = 0;
+  bool alive = true;            // false once the thread ended
+
+  // Per-thread state, touched only by the thread itself.
+  std::vector<SentPtr> receiving;  // sent messages being handled, innermost last
+  bool idleSignalled = false;
+  DWORD lastTime = 0;
+  POINT lastPos{};
+  UINT_PTR nextTimerId = 0x7FFF0000;
+
+  // Wakes the thread (called with or without the lock). Call after the change.
+  void wake();
+  // Clears the wake counter; call before looking at the queue again.
+  void drain();
+};
+using QueuePtr = std::shared_ptr<ThreadQueue>;
+
+// The calling thread's queue, made on first use.
+ThreadQueue& currentQueue();
+QueuePtr currentQueuePtr();
+// The queue of a thread of this process, or nullptr when it has none.
+QueuePtr queueOf(DWORD thread);
+DWORD currentThreadId();
+
+// Posts a message to a queue; false when the thread has ended.
+bool postTo(const QueuePtr& q, const MSG& msg);
+
+// Answers a sent message once (later answers are ignored) and wakes its sender.
+bool completeSent(const SentPtr& sm, LRESULT result, DWORD error);
+
+// Handles every message sent to the calling thread by others (in arrival order).
+// Returns true when at least one was handled.
+bool handleIncomingSends();
+
+// Milliseconds since boot, as GetTickCount counts them.
+uint64_t nowMs();
+
+}  // namespace wm

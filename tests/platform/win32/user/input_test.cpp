@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "platform/win32/gdi/gdi.h"
+#include "tests/platform/win32/user/test_windows.h"
+
+using namespace usertest;
+
+namespace {
+
+std::vector<MSG> drain(UINT fmin, UINT fmax) {
+  std::vector<MSG> out;
+  MSG m;
+  while (PeekMessageA(&m, nullptr, fmin, fmax, PM_REMOVE)) {
+    out.push_back(m);
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  return out;
+}
+
+TEST(Input, InjectedClicksBecomeButtonMessages) {
+  HWND w = CreateWindowExA(0, recordingClass(), "", WS_POPUP | WS_VISIBLE, 200, 100, 100, 80, nullptr, nullptr, nullptr,
+                           nullptr);
+  drain(0, 0);
+  usrInjectMouseButton(UsrMouseButton::Left, true, 210, 130);
+  EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+  usrInjectMouseButton(UsrMouseButton::Left, false, 210, 130);
+  std::vector<MSG> got = drain(WM_MOUSEFIRST, WM_MOUSELAST);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(got[0].hwnd, w);
+  EXPECT_EQ(GET_X_LPARAM(got[0].lParam), 10);
+  EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), 30);
+  EXPECT_EQ(got[0].wParam & MK_LBUTTON, MK_LBUTTON);
+  EXPECT_EQ(got[1].message, WM_LBUTTONUP);
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 210);
+  // WM_SETCURSOR went first, with the hit code and the mouse message.
+  bool sawCursor = false;
+  for (auto& e : log())
+    if (e.hwnd == w && e.msg == WM_SETCURSOR && LOWORD(e.lParam) == HTCLIENT && HIWORD(e.lParam) == WM_LBUTTONDOWN)
+      sawCursor = true;
+  EXPECT_TRUE(sawCursor);
+  // Outside every window nothing arrives; with the capture, the captor gets it.
+  usrInjectMouseButton(UsrMouseButton::Right, true, 5, 5);
+  EXPECT_TRUE(drain(WM_MOUSEFIRST, WM_MOUSELAST).empty());
+  SetCapture(w);
+  usrInjectMouseMove(5, 5);
+  got = drain(WM_MOUSEFIRST, WM_MOUSELAST);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].hwnd, w);
+  EXPECT_EQ(GET_X_LPARAM(got[0].lParam), -195);
+  ReleaseCapture();
+  usrInjectMouseButton(UsrMouseButton::Right, false, 5, 5);
+  drain(0, 0);
+  DestroyWindow(w);
+}
+
+TEST(Input, DoubleClicksNeedTheClassStyle) {
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "DoubleClickClass";
+  RegisterClassA(&wc);
+  HWND dbl = CreateWindowExA(0, "DoubleClickClass", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  drain(0, 0);
+  for (int i = 0; i < 2; ++i) {
+    usrInjectMouseButton(UsrMouseButton::Left, true, 10, 10);
+    usrInjectMouseButton(UsrMouseButton::Left, false, 10, 10);
+  }
+  std::vector<MSG> got = drain(WM_MOUSEFIRST, WM_MOUSELAST);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[2].message, WM_LBUTTONDBLCLK);
+  DestroyWindow(dbl);
+  HWND plain = CreateWindowExA(0, recordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  drain(0, 0);
+  for (int i = 0; i < 2; ++i) {
+    usrInjectMouseButton(UsrMouseButton::Left, true, 10, 10);
+    usrInjectMouseButton(UsrMouseButton::Left, false, 10, 10);
+  }
+  got = drain(WM_MOUSEFIRST, WM_MOUSELAST);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[2].message, WM_LBUTTONDOWN);
+  DestroyWindow(plain);
+}
+
+TEST(Input, KeysGoToTheFocusAndTranslateToCharacters) {
+  HWND w = CreateWindowExA(0, recordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(w);
+  drain(0, 0);
+  clearLog();
+  usrInjectKey(VK_SHIFT, true);
+  usrInjectKey('A', true);
+  usrInjectKey('A', false);
+  usrInjectKey(VK_SHIFT, false);
+  usrInjectKey('B', true);
+  usrInjectKey('B', false);
+  usrInjectKey(VK_ESCAPE, true, 27);
+  EXPECT_LT(GetAsyncKeyState(VK_ESCAPE), 0);
+  EXPECT_GE(GetKeyState(VK_ESCAPE), 0);  // the thread has not read the key yet
+  std::vector<MSG> got = drain(0, 0);
+  EXPECT_LT(GetKeyState(VK_ESCAPE), 0);
+  std::vector<WPARAM> chars;
+  for (auto& e : log())
+    if (e.msg == WM_CHAR) chars.push_back(e.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'A', 'b', 27}));
+  usrInjectKey(VK_ESCAPE, false);
+  drain(0, 0);
+  // Keys already queued can be dropped by range, as the tree box does.
+  usrInjectKey('C', true);
+  usrInjectKey('C', false);
+  MSG m;
+  int dropped = 0;
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) ++dropped;
+  EXPECT_EQ(dropped, 2);
+  DestroyWindow(w);
+}
+
+TEST(Input, StandardCursorsAndBeeps) {
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_NE(arrow, wait);
+  EXPECT_EQ(usrStandardCursorId(wait), 32514u);
+  EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(405)), nullptr);  // a program cursor needs its module
+  HCURSOR old = SetCursor(wait);
+  EXPECT_EQ(SetCursor(old), wait);
+  unsigned before = usrBeepCount();
+  MessageBeep(0);
+  EXPECT_EQ(usrBeepCount(), before + 1);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
+  EXPECT_NE(GetSysColorBrush(COLOR_BTNFACE), nullptr);
+  EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), GetSysColorBrush(COLOR_BTNFACE));
+  DeleteObject(GetSysColorBrush(COLOR_WINDOW));  // a stock brush stays
+  EXPECT_NE(GetObjectType(GetSysColorBrush(COLOR_WINDOW)), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Posted messages, PeekMessage filters, the quit message, window words and
+// subclassing.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/platform/win32/user/test_windows.h"
+
+using namespace usertest;
+
+namespace {
+
+HWND popup(const char* title = "w") {
+  return CreateWindowExA(0, recordingClass(), title, WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(PostedMessages, ArriveInOrderAndDeadWindowsLoseTheirs) {
+  pump();
+  HWND a = popup(), b = popup();
+  for (UINT i = 0; i < 5; ++i) {
+    ASSERT_TRUE(PostMessageA(i % 2 ? b : a, WM_USER + i, i, 0));
+  }
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_USER + 100, 0, 0));
+  DestroyWindow(b);
+  MSG m;
+  std::vector<UINT> got;
+  while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 200, PM_REMOVE)) got.push_back(m.message);
+  std::vector<UINT> expected = {WM_USER + 0, WM_USER + 2, WM_USER + 4, WM_USER + 100};
+  EXPECT_EQ(got, expected);
+  EXPECT_FALSE(PostMessageA(b, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  DestroyWindow(a);
+}
+
+TEST(PostedMessages, PeekFiltersByRangeAndWindow) {
+  pump();
+  HWND a = popup(), b = popup();
+  PostMessageA(a, WM_USER + 1, 0, 0);
+  PostMessageA(b, WM_USER + 2, 0, 0);
+  PostMessageA(a, WM_USER + 3, 0, 0);
+  PostMessageA(a, WM_KEYDOWN, VK_SPACE, 0);
+  PostThreadMessageA(GetCurrentThreadId(), WM_USER + 4, 0, 0);
+  MSG m;
+  // A range, without removing: the same message twice.
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER + 2, WM_USER + 3, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_USER + 2u);
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER + 2, WM_USER + 3, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_USER + 2u);
+  // The key range takes only the key.
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_KEYDOWN);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  // One window's messages only; then thread messages only (hwnd -1).
+  ASSERT_TRUE(PeekMessageA(&m, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, b);
+  EXPECT_FALSE(PeekMessageA(&m, b, 0, 0, PM_REMOVE));
+  ASSERT_TRUE(PeekMessageA(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 4u);
+  EXPECT_EQ(m.hwnd, nullptr);
+  int left = 0;
+  while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) ++left;
+  EXPECT_EQ(left, 2);
+  // A filter naming a window that is not there fails.
+  EXPECT_EQ(GetMessageA(&m, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7777)), 0, 0), -1);
+  DestroyWindow(a);
+  DestroyWindow(b);
+}
+
+TEST(PostedMessages, QuitComesAfterPostedMessagesAndEndsTheLoop) {
+  pump();
+  HWND a = popup();
+  PostQuitMessage(3);
+  PostMessageA(a, WM_USER + 9, 0, 0);
+  MSG m;
+  ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, WM_USER + 9u);
+  EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 3u);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  DestroyWindow(a);
+}
+
+TEST(PostedMessages, GetMessageWakesForAPostFromAnotherThread) {
+  pump();
+  HWND a = popup();
+  std::thread t([a] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PostMessageA(a, WM_USER + 5, 55, 0);
+  });
+  MSG m;
+  ASSERT_TRUE(GetMessageA(&m, nullptr, WM_USER + 5, WM_USER + 5));
+  EXPECT_EQ(m.wParam, 55u);
+  t.join();
+  DestroyWindow(a);
+}
+
+TEST(PostedMessages, QueueHasALimitAndCopyDataCannotBePosted) {
+  pump();
+  HWND a = popup();
+  int posted = 0;
+  while (posted < 20000 && PostMessageA(a, WM_USER, 0, 0)) ++posted;
+  EXPECT_EQ(posted, 10000);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  COPYDATASTRUCT cds{1, 0, nullptr};
+  EXPECT_FALSE(PostMessageA(a, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
+  EXPECT_EQ(GetLastError(), ERROR_MESSAGE_SYNC_ONLY);
+  DestroyWindow(a);
+}
+
+TEST(PostedMessages, DispatchingToStaleWindowsFails) {
+  HWND a = popup();
+  DestroyWindow(a);
+  MSG m{a, WM_USER, 0, 0, 0, {}};
+  EXPECT_EQ(DispatchMessageA(&m), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_EQ(SendMessageA(a, WM_USER, 0, 0), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  const HWND junk[] = {reinterpret_cast<HWND>(static_cast<uintptr_t>(0x12345)),
+                       reinterpret_cast<HWND>(static_cast<uintptr_t>(0xFFFFFFFF)),
+                       reinterpret_cast<HWND>(static_cast<uintptr_t>(0x123456789ull))};
+  for (HWND j : junk) {
+    EXPECT_FALSE(IsWindow(j));
+    EXPECT_EQ(SendMessageA(j, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(PostMessageA(j, WM_USER, 0, 0));
+    EXPECT_FALSE(ShowWindow(j, SW_SHOW));
+    EXPECT_EQ(GetWindowLongA(j, GWL_STYLE), 0);
+    RECT r;
+    EXPECT_FALSE(GetWindowRect(j, &r));
+  }
+}
+
+int g_timerCalls = 0;
+void timerCallback(HWND, UINT, UINT_PTR, DWORD) { ++g_timerCalls; }
+
+TEST(PostedMessages, AForgedTimerMessageCallsNothing) {
+  HWND a = popup();
+  MSG m{a, WM_TIMER, 99, reinterpret_cast<LPARAM>(&timerCallback), 0, {}};
+  g_timerCalls = 0;
+  DispatchMessageA(&m);  // no such timer: the "callback" is not called
+  EXPECT_EQ(g_timerCalls, 0);
+  SetTimer(a, 99, 10, timerCallback);
+  DispatchMessageA(&m);
+  EXPECT_EQ(g_timerCalls, 1);
+  KillTimer(a, 99);
+  DestroyWindow(a);
+}
+
+// Subclassing: a new procedure sees the messages first and hands them on.
+WNDPROC g_previous = nullptr;
+std::vector<UINT> g_subclassed;
+LRESULT subclassProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  g_subclassed.push_back(msg);
+  if (msg == WM_USER + 1) return 41;
+  return CallWindowProcA(g_previous, h, msg, w, l);
+}
+
+TEST(WindowWords, SubclassingThroughTheWindowProcedureWord) {
+  HWND a = popup();
+  g_previous = reinterpret_cast<WNDPROC>(SetWindowLongA(a, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassProc)));
+  ASSERT_NE(g_previous, nullptr);
+  EXPECT_EQ(GetWindowLongA(a, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&subclassProc));
+  clearLog();
+  g_subclassed.clear();
+  EXPECT_EQ(SendMessageA(a, WM_USER + 1, 0, 0), 41);
+  EXPECT_EQ(SendMessageA(a, WM_USER + 2, 0, 0), 0);
+  std::vector<UINT> mine = {WM_USER + 1, WM_USER + 2};
+  EXPECT_EQ(g_subclassed, mine);
+  std::vector<UINT> passedOn = {WM_USER + 2};
+  EXPECT_EQ(loggedMessages(a), passedOn);
+  SetWindowLongA(a, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_previous));
+  DestroyWindow(a);
+}
+
+TEST(WindowWords, PointerSizedWordsExtraBytesAndBounds) {
+  HWND a = popup();
+  int object = 0;
+  SetWindowLongA(a, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&object));
+  EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongA(a, GWL_USERDATA)), &object);
+  SetWindowLongPtrA(a, 8, reinterpret_cast<LONG_PTR>(&object));  // the class has 16 extra bytes
+  EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongPtrA(a, 8)), &object);
+  SetWindowLongA(a, 0, -5);
+  EXPECT_EQ(GetWindowLongA(a, 0), -5);
+  EXPECT_EQ(SetWindowLongPtrA(a, 9, 1), 0);  // 9 + 8 > 16
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+  EXPECT_EQ(GetWindowLongA(a, 13), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+  SetWindowLongA(a, GWL_ID, 1234);
+  EXPECT_EQ(GetWindowLongA(a, GWL_ID), 1234);
+  LONG_PTR style = GetWindowLongA(a, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  clearLog();
+  SetWindowLongA(a, GWL_STYLE, style | WS_BORDER);
+  std::vector<UINT> expected = {WM_STYLECHANGING, WM_STYLECHANGED};
+  EXPECT_EQ(loggedMessages(a), expected);
+  EXPECT_TRUE(GetWindowLongA(a, GWL_STYLE) & WS_BORDER);
+  EXPECT_TRUE(SetPropA(a, "Key", reinterpret_cast<HANDLE>(7)));
+  EXPECT_EQ(GetPropA(a, "key"), reinterpret_cast<HANDLE>(7));
+  EXPECT_EQ(RemovePropA(a, "KEY"), reinterpret_cast<HANDLE>(7));
+  EXPECT_EQ(GetPropA(a, "Key"), nullptr);
+  DestroyWindow(a);
+}
+
+TEST(WindowWords, RegisteredMessagesAreStable) {
+  UINT a = RegisterWindowMessageA("QuorvelTestMessage");
+  UINT b = RegisterWindowMessageA("quorveltestmessage");
+  UINT c = RegisterWindowMessageA("QuorvelOtherMessage");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_EQ(RegisterWindowMessageA(""), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The viewer's 16-bit result codes. Every fallible operation returns one; 0 is
+// success, negative values are errors, and the document reader adds a few
+// positive codes of its own. Callers test only these 16 bits.
+
+#include <cstdint>
+
+using Result = int16_t;
+
+constexpr Result resOk = 0;
+constexpr Result resBadStream = -10;        // no stream or an unusable path
+constexpr Result resSameFile = -11;         // source and destination are one file
+constexpr Result resWriteError = -12;       // write error, or cannot open for writing
+constexpr Result resReadError = -13;        // read error, or cannot open for reading
+constexpr Result resEndOfFile = -14;        // end of data (also the normal end of a list)
+constexpr Result resSeekError = -15;        // seek or position error
+constexpr Result resFileMissing = -16;      // missing and may not be created, or not deletable
+constexpr Result resCannotCreate = -18;     // cannot be created or opened read/write
+constexpr Result resDestinationExists = -21;
+constexpr Result resOutOfMemory = -50;
+constexpr Result resCancelled = -60;        // the user cancelled a long read
+constexpr Result resUiFirst = -65;          // user-interface failures run from -65 ...
+constexpr Result resUiLast = -74;           // ... down to -74
+constexpr Result resBadArgument = -127;     // a required record is missing
+constexpr Result resHeaderMismatch = 140;   // a header layout does not match
+constexpr Result resNoFormat = 142;         // no layout or format recognised
+constexpr Result resUnknownTag = 143;       // unknown record tag or unrepairable table
