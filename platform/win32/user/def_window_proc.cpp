@@ -16,6 +16,8 @@
 namespace wm {
 namespace {
 
+UsrNonClientHooks g_nonClient{};
+
 void setText(const WindowPtr& w, std::u16string text) {
   bool top;
   {
@@ -143,7 +145,15 @@ LRESULT defProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
       return 0;
     }
     case WM_NCHITTEST: return hitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_NCPAINT: paintFrame(w); return 0;
+    case WM_NCPAINT:
+      paintFrame(w);
+      if (g_nonClient.paint) {
+        if (HDC dc = GetWindowDC(hwnd)) {
+          g_nonClient.paint(hwnd, dc);
+          ReleaseDC(hwnd, dc);
+        }
+      }
+      return 0;
     case WM_NCACTIVATE:
       invalidateFrame(w);
       return TRUE;
@@ -192,8 +202,14 @@ LRESULT defProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_KEYMENU:
+          if (g_nonClient.keyMenu) g_nonClient.keyMenu(hwnd, lParam);
+          return 0;
         default: return 0;
       }
+    case WM_SYSCHAR:
+      if (g_nonClient.keyMenu && g_nonClient.keyMenu(hwnd, static_cast<LPARAM>(wParam))) return 0;
+      return 0;
     case WM_WINDOWPOSCHANGED: {
       auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!pos) return 0;
@@ -244,6 +260,9 @@ LRESULT defProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
       if ((w->style & WS_CHILD) && w->parent) sendInternal(w->parent, WM_CONTEXTMENU, wParam, lParam);
       return 0;
     case WM_NCLBUTTONDOWN:
+      if ((wParam == HTMENU || wParam == HTHSCROLL || wParam == HTVSCROLL) && g_nonClient.mouseDown &&
+          g_nonClient.mouseDown(hwnd, wParam, lParam))
+        return 0;
       if (wParam == HTCLOSE) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
       else if (topLevelOf(w)->handle != activeWindow()) SetActiveWindow(hwnd);
       return 0;
@@ -288,6 +307,8 @@ LRESULT defProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
 
 }  // namespace
 }  // namespace wm
+
+void usrSetNonClientHooks(const UsrNonClientHooks& hooks) { wm::g_nonClient = hooks; }
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return wm::defProc(hwnd, msg, wParam, lParam, false);

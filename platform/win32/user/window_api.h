@@ -81,3 +81,19 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR window
 // one, windows of classes with a menu name get no menu.
 using UsrMenuLoader = HMENU (*)(HINSTANCE instance, LPCSTR name);
 void usrSetMenuLoader(UsrMenuLoader loader);
+
+// The non-client parts that the controls layer draws and tracks: the menu bar of
+// a top-level window and the window scroll bars. DefWindowProc calls out to them;
+// any hook may be null.
+struct UsrNonClientHooks {
+  // After DefWindowProc's WM_NCPAINT drew the frame and caption, with a window DC
+  // (window coordinates): draws the menu bar band and the window scroll bars.
+  void (*paint)(HWND hwnd, HDC windowDC);
+  // WM_NCLBUTTONDOWN with wParam HTMENU, HTHSCROLL or HTVSCROLL (lParam = the screen
+  // point as sent); true = handled (the hook runs its own tracking loop).
+  bool (*mouseDown)(HWND hwnd, WPARAM hit, LPARAM lParam);
+  // WM_SYSCOMMAND SC_KEYMENU (lParam = the mnemonic character, 0 for F10 or Alt alone)
+  // and WM_SYSCHAR (the character); true = handled.
+  bool (*keyMenu)(HWND hwnd, LPARAM character);
+};
+void usrSetNonClientHooks(const UsrNonClientHooks& hooks);
