@@ -1,0 +1,149 @@
+// DvQuorvel as a client drives it: started hidden, found by its class, served
+// through WM_COPYDATA and the reply area, and closed by QUIT.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/viewer/app/viewer_client.h"
+#include "tests/viewer/requests/request_builder.h"
+#include "viewer/requests/api_preferences.h"
+#include "viewer/requests/request_record.h"
+#include "viewer/requests/shared_map.h"
+
+using namespace apptest;
+using reqtest::command;
+using reqtest::header;
+
+namespace {
+
+constexpr WORD kShowHidden = 7;
+
+HWND startAndFind(ViewerProcess& viewer) {
+  if (!viewer.started || WaitForInputIdle(viewer.pi.hProcess, 10000) != 0) return nullptr;
+  return FindWindowA("DVQuorvelClass", nullptr);
+}
+
+std::u16string replyValue(const ReplyArea& area) { return reqtest::valueText(area.view + 4); }
+
+}  // namespace
+
+TEST(ViewerProcess, ServesAClientAndQuits) {
+  ViewerProcess viewer("", kShowHidden);
+  HWND frame = startAndFind(viewer);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(IsWindowVisible(frame));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(frame, &pid);
+  EXPECT_EQ(pid, viewer.pi.dwProcessId);
+
+  ReplyArea area;
+  EXPECT_FALSE(area.open());  // the first connect makes the reply area
+  ASSERT_EQ(sendRequest(frame, REQ_CONNECT, {}), 1);
+  ASSERT_TRUE(area.open());
+  EXPECT_EQ(area.word(0), 4u);
+  EXPECT_EQ(area.word(4), kConnectVersion);
+
+  const uint32_t sentinel = 0x5EA1ED;
+  std::memcpy(area.view + kHotspotOffset, &sentinel, 4);
+  ASSERT_EQ(sendRequest(frame, REQ_CONNECT, {}), 1);
+  EXPECT_EQ(area.word(4), kConnectVersion);
+  EXPECT_EQ(area.word(kHotspotOffset), sentinel);
+
+  EXPECT_EQ(sendRequest(frame, REQ_API_COMMAND, command(CMD_GET_PREFERENCE, u"redlining_linecolor")), 1);
+  EXPECT_EQ(area.word(0), kCommandRecordSize);
+  EXPECT_EQ(replyValue(area), u"255,0,0");
+  EXPECT_EQ(sendRequest(frame, REQ_API_COMMAND, command(CMD_SET_PREFERENCE, u"redlining_fontsize", u"20")), 1);
+  EXPECT_EQ(sendRequest(frame, REQ_API_COMMAND, command(CMD_GET_PREFERENCE, u"redlining_fontsize")), 1);
+  EXPECT_EQ(replyValue(area), u"20");
+  EXPECT_EQ(sendRequest(frame, REQ_API_COMMAND, command(CMD_SET_PREFERENCE, u"redlining_fontsize", u"abc")), -1);
+
+  // Refusals: wrong argument count, codes not served, records cut short.
+  std::vector<uint8_t> noArgs = command(CMD_GET_PREFERENCE, u"redlining_fontsize");
+  reqPutWord(noArgs.data(), kReqOffArgCount, 0);
+  EXPECT_EQ(sendRequest(frame, REQ_API_COMMAND, noArgs), 0);
+  EXPECT_EQ(sendRequest(frame, 0xF007, header(6)), 0);
+  EXPECT_EQ(sendRequest(frame, 0x12345, header(0)), 0);
+  EXPECT_EQ(sendRequest(frame, REQ_DRAW_VIEW, header(0)), 0);
+  const std::vector<uint8_t> full = command(CMD_GET_PREFERENCE, u"redlining_fontsize");
+  EXPECT_EQ(sendRequest(frame, REQ_API_COMMAND, std::vector<uint8_t>(full.begin(), full.begin() + 30)), 0);
+  EXPECT_EQ(sendRequest(frame, REQ_API_COMMAND, std::vector<uint8_t>(full.begin(), full.begin() + 100)), 0);
+  EXPECT_EQ(sendRequest(frame, REQ_API_COMMAND, {}), 0);
+  EXPECT_EQ(sendRequest(frame, REQ_CLOSE_VIEW, header(0, 0x7FFF0001)), 0);
+  std::vector<uint8_t> foreignWindow = header(0);
+  reqPutWord(foreignWindow.data(), kReqOffRequester, 0x7FFF0002);
+  EXPECT_EQ(sendRequest(frame, REQ_DRAW_VIEW, foreignWindow), 0);
+  EXPECT_EQ(sendRequest(frame, REQ_COMMAND_LINE, {'x', '.', 'c', 'g', 'm', 0}), 0);
+  ASSERT_EQ(sendRequest(frame, REQ_CONNECT, {}), 1);  // still serving
+
+  // A second viewer with a file name hands it to this one and ends.
+  ViewerProcess second("drawing.cgm", 1);
+  ASSERT_TRUE(second.started);
+  EXPECT_EQ(second.waitForExit(20000), 0u);
+  EXPECT_EQ(sendRequest(frame, REQ_CONNECT, {}), 1);
+
+  EXPECT_EQ(sendRequest(frame, REQ_QUIT, {}), 0);
+  EXPECT_EQ(viewer.waitForExit(20000), 0u);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "DYOVIEW_5_MUTEX"), nullptr);
+  area.close();
+  EXPECT_EQ(OpenFileMappingA(FILE_MAP_WRITE, FALSE, kSharedMapName), nullptr);
+}
+
+namespace {
+struct Forwarded {
+  int count = 0;
+  ULONG_PTR code = 0;
+  DWORD size = 0;
+  std::string text;
+} g_forwarded;
+
+LRESULT standInFrame(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_COPYDATA) {
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
+    ++g_forwarded.count;
+    g_forwarded.code = cds->dwData;
+    g_forwarded.size = cds->cbData;
+    g_forwarded.text.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+    return 0;
+  }
+  return DefWindowProcA(h, msg, w, l);
+}
+}  // namespace
+
+// This process plays the running viewer: a window of the frame's class.
+TEST(ViewerProcess, SecondInstanceForwardsItsCommandLineAndEnds) {
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = standInFrame;
+  cls.lpszClassName = "DVQuorvelClass";
+  ASSERT_TRUE(RegisterClassA(&cls));
+  HWND standIn = CreateWindowExA(0, "DVQuorvelClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(standIn, nullptr);
+
+  g_forwarded = {};
+  {
+    ViewerProcess second("a.cgm", 1);
+    ASSERT_TRUE(second.started);
+    EXPECT_EQ(second.waitForExit(20000), 0u);
+  }
+  EXPECT_EQ(g_forwarded.count, 1);
+  EXPECT_EQ(g_forwarded.code, 9999u);
+  EXPECT_EQ(g_forwarded.size, 6u);
+  EXPECT_EQ(g_forwarded.text, std::string("a.cgm", 6));
+
+  {
+    ViewerProcess quoted("\"two words.cgm\" Embedding", 1);
+    EXPECT_EQ(quoted.waitForExit(20000), 0u);
+  }
+  EXPECT_EQ(g_forwarded.count, 2);
+  EXPECT_EQ(g_forwarded.text, std::string("\"two words.cgm\" Embedding", 26));
+
+  {
+    ViewerProcess bare("", 1);  // nothing to forward
+    EXPECT_EQ(bare.waitForExit(20000), 0u);
+  }
+  EXPECT_EQ(g_forwarded.count, 2);
+  DestroyWindow(standIn);
+  UnregisterClassA("DVQuorvelClass", nullptr);
+}

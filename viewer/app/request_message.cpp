@@ -1,0 +1,54 @@
+#include "viewer/app/request_message.h"
+
+#include <string>
+
+#include "viewer/app/command_line.h"
+#include "viewer/app/state/app_callbacks.h"
+#include "viewer/requests/request_record.h"
+
+namespace {
+
+// The drawing and pointer requests (0xF0xx) work in the requester's window.
+bool drawsInRequester(uint32_t code) { return ((code >> 8) & 0xFF) >= 16; }
+
+}  // namespace
+
+bool vwHandleCommandLineMessage(HWND, WPARAM, const COPYDATASTRUCT* copyData) {
+  if (!copyData || copyData->dwData != REQ_COMMAND_LINE) return false;
+  const char* data = static_cast<const char*>(copyData->lpData);
+  std::string text;
+  for (DWORD i = 0; data && i < copyData->cbData && data[i]; ++i) text.push_back(data[i]);
+  vwParseCommandLine(text.c_str());
+  return true;
+}
+
+bool vwHandleRequestMessage(HWND, WPARAM, const COPYDATASTRUCT* copyData, LRESULT* resultOut) {
+  if (!copyData) return false;
+  const auto code = static_cast<uint32_t>(copyData->dwData);
+  const auto* record = static_cast<const uint8_t*>(copyData->lpData);
+  const size_t size = record ? copyData->cbData : 0;
+
+  HWND requester = nullptr;
+  HDC dc = nullptr;
+  if (drawsInRequester(code)) {
+    if (size < kRequestHeaderSize) return false;
+    requester = hwndFromWire(reqGetWord(record, kReqOffRequester));
+    // Only windows this process can draw in: a foreign or stale handle fails here.
+    if (requester && !(dc = GetDC(requester))) return false;
+  }
+
+  RequestSlot slot{code, 0, record, size};
+  AppEvent event{};
+  event.what = kEventRequest;
+  event.message = reinterpret_cast<uintptr_t>(&slot);
+  const bool handled = appSendEvent(&event);
+  if (handled && resultOut) *resultOut = slot.result;
+  if (dc) ReleaseDC(requester, dc);
+  return handled;
+}
+
+bool vwPostIdleEvent() {
+  AppEvent event{};
+  event.what = kEventCloseAll;
+  return appSendEvent(&event);
+}

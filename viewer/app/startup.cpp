@@ -1,0 +1,138 @@
+#include "viewer/app/startup.h"
+
+#include <clocale>
+#include <cstring>
+
+#include "platform/win32/gdi/gdi.h"
+#include "platform/win32/user/user.h"
+#include "viewer/app/command_line.h"
+#include "viewer/app/global_state.h"
+#include "viewer/app/resources.h"
+#include "viewer/app/state/app_callbacks.h"
+#include "viewer/app/state/window_globals.h"
+#include "viewer/app/window_procs.h"
+#include "viewer/base/geometry/mapping.h"
+#include "viewer/base/lineends.h"
+#include "viewer/base/sysutil.h"
+#include "viewer/requests/request_record.h"
+#include "viewer/requests/shared_map.h"
+
+namespace {
+
+constexpr DWORD kMdiClientStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL;
+constexpr int kLineEndCrLf = 2;
+HACCEL g_accelerators = nullptr;
+
+// Hands a command line to a viewer that runs already.
+void forwardCommandLine(HWND viewer, LPCSTR commandLine) {
+  COPYDATASTRUCT data{};
+  data.dwData = REQ_COMMAND_LINE;
+  data.cbData = static_cast<DWORD>(std::strlen(commandLine) + 1);
+  data.lpData = const_cast<char*>(commandLine);
+  SendMessageA(viewer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+void installBaseServices() {
+  BaseServices services;
+  services.loadString = vwLoadString;
+  services.frameWindow = vwGetFrameWindow;
+  services.pollContinue = vwPollContinue;
+  sysInstallServices(services);
+}
+
+bool isKeyMessage(UINT msg) { return msg >= WM_KEYFIRST && msg <= WM_KEYFIRST + 8; }
+
+}  // namespace
+
+bool vwPollContinue() { return true; }
+
+bool vwInitApplication(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine, int showCommand) {
+  if (previousInstance) return false;
+  if (HWND running = FindWindowA(kFrameClassName, nullptr)) {
+    if (commandLine && *commandLine) forwardCommandLine(running, commandLine);
+    return false;
+  }
+
+  vwClearWindowGlobals();
+  WindowGlobals* g = vwGetWindowGlobals();
+  g->programInstance = instance;
+  g->resourceModule = instance;
+  if (!vwRegisterWindowClasses(instance)) return false;
+
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  char16_t title16[256];
+  vwLoadString(title16, kStringFrameTitle);
+  char title[129] = {};
+  for (int i = 0; i < 128 && title16[i]; ++i) title[i] = static_cast<char>(title16[i] < 0x80 ? title16[i] : '?');
+  HWND frame = CreateWindowExA(0, kFrameClassName, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, work.left, work.top,
+                               work.right - work.left, work.bottom - work.top, nullptr, nullptr, instance, nullptr);
+  if (!frame) return false;
+  g->frame = frame;
+
+  CLIENTCREATESTRUCT clientCreate{nullptr, 1};
+  RECT inside{};
+  GetClientRect(frame, &inside);
+  HWND client = CreateWindowExA(0, "mdiclient", nullptr, kMdiClientStyle, 0, 0, inside.right, inside.bottom, frame,
+                                nullptr, instance, &clientCreate);
+  if (!client) {
+    DestroyWindow(frame);
+    g->frame = nullptr;
+    return false;
+  }
+  ShowWindow(client, SW_SHOW);
+  g->mdiClient = client;
+  g->reserved = 0;
+  g->toolWindow = nullptr;
+  g->imeWindow = nullptr;  // no input-method windows on this platform
+
+  // Started by a client (show 7) the viewer works unseen.
+  ShowWindow(frame, showCommand == SW_SHOWMINNOACTIVE ? SW_HIDE : showCommand);
+  UpdateWindow(frame);
+  GdiSetBatchLimit(1);
+  return true;
+}
+
+Result vwInitEnvironment() {
+  geoSetResolution(static_cast<int16_t>(sysGetScreenDpi()));
+  strSetLineEndMode(kLineEndCrLf, sysGetLocaleDecimalSeparator());
+  std::setlocale(LC_CTYPE, "");
+  // The window menu's texts (string 10011) go to the frame's menu once the
+  // frame has one.
+  if (GetMenu(vwGetFrameWindow())) {
+    char16_t texts[256];
+    if (Result r = vwLoadString(texts, kStringWindowMenu); r != resOk) return r;
+  }
+  return resOk;
+}
+
+void vwExitApplication() { reqCloseSharedMap(); }
+
+void vwRunMessageLoop() {
+  MSG msg{};
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    WindowGlobals* g = vwGetWindowGlobals();
+    if (g->mdiClient && TranslateMDISysAccel(g->mdiClient, &msg)) continue;
+    if (isKeyMessage(msg.message) && msg.hwnd == g->mdiClient) msg.hwnd = g->frame;
+    if (vwTranslateAccelerator(g->frame, g_accelerators, &msg)) continue;
+    if (g->toolWindow && vwIsToolDialogMessage(g->toolWindow, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
+  vwInstallCallbacks();
+  if (!appCallbacksComplete()) return 0;
+  installBaseServices();
+  if (!vwInitApplication(instance, previousInstance, commandLine, showCommand)) return 0;
+  g_accelerators = vwLoadAcceleratorTable(instance, "AppAccel");
+  appInitGlobals();
+  vwInitEnvironment();
+  if (appGetCallbacks()->startUp() == resOk) {
+    vwParseCommandLine(commandLine);
+    vwRunMessageLoop();
+  }
+  vwExitApplication();
+  return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The application event handler and the request dispatcher.
+
+#include "viewer/app/state/app_callbacks.h"
+
+// Views' notifications, close-all and requests; every other event is not handled.
+bool reqHandleAppEvent(AppEvent* event);
+// Serves the RequestSlot at event->message: unknown codes and codes whose
+// handlers this viewer does not have are not handled; a wrong argument count is
+// handled and does nothing; otherwise the handler runs and its result (where the
+// code has one) becomes the slot's result. A request record shorter than its
+// header, or shorter than the handler reads, is not handled.
+bool reqDispatchRequest(AppEvent* event);
+// Closes every document window (close code 4); true.
+bool reqCloseAllWindows();
