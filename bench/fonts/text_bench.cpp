@@ -1,0 +1,136 @@
+// Text measuring and drawing of 100 000 short strings (list entries, labels),
+// with FreeType's own advance lookup of the same strings as the baseline.
+
+#include <benchmark/benchmark.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/fonts/fonts.h"
+
+namespace {
+
+constexpr int kStrings = 100000;
+constexpr int kPixels = 16;
+
+const std::vector<std::u16string>& strings() {
+  static const std::vector<std::u16string> s = [] {
+    const char16_t* words[] = {u"Asset", u"Catalog", u"Image", u"Folder", u"Record", u"Keyword", u"Preview"};
+    std::vector<std::u16string> out;
+    out.reserve(kStrings);
+    for (int i = 0; i < kStrings; ++i) {
+      std::u16string t = words[i % 7];
+      t += u' ';
+      for (char c : std::to_string(i * 7919 % 100000)) t += static_cast<char16_t>(c);
+      out.push_back(std::move(t));
+    }
+    return out;
+  }();
+  return s;
+}
+
+std::string liberationSans() {
+  FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans"));
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  FcResult r;
+  FcPattern* m = FcFontMatch(nullptr, p, &r);
+  FcChar8* file = nullptr;
+  std::string out;
+  if (m && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) out = reinterpret_cast<const char*>(file);
+  if (m) FcPatternDestroy(m);
+  FcPatternDestroy(p);
+  return out;
+}
+
+// Baseline: FreeType's character map and advance lookup, summed per string.
+void FreeTypeAdvances(benchmark::State& state) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  if (FT_New_Face(lib, liberationSans().c_str(), 0, &face) != 0) {
+    state.SkipWithError("Liberation Sans is not installed");
+    return;
+  }
+  FT_Set_Pixel_Sizes(face, 0, kPixels);
+  const auto& s = strings();
+  for (auto _ : state) {
+    long total = 0;
+    for (const auto& t : s) {
+      FT_Pos width = 0;
+      for (char16_t c : t) {
+        FT_Fixed adv = 0;
+        FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_HINTING, &adv);
+        width += adv;
+      }
+      total += (width + 0x8000) >> 16;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kStrings);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+BENCHMARK(FreeTypeAdvances)->Unit(benchmark::kMillisecond);
+
+// A 32-bit top-down DIB section, as the viewer's off-screen buffers are.
+HBITMAP offScreen(HDC dc, int w, int h) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  return CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+struct Target {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = offScreen(dc, 400, 40);
+  HFONT font = CreateFontA(-kPixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS, 0, 0, 0, "Arial");
+  Target() {
+    SelectObject(dc, bitmap);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+  }
+  ~Target() {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    DeleteObject(font);
+  }
+};
+
+void GetTextExtentPoint32W_Strings(benchmark::State& state) {
+  Target t;
+  const auto& s = strings();
+  for (auto _ : state) {
+    long total = 0;
+    for (const auto& text : s) {
+      SIZE sz;
+      GetTextExtentPoint32W(t.dc, text.data(), static_cast<int>(text.size()), &sz);
+      total += sz.cx;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kStrings);
+}
+BENCHMARK(GetTextExtentPoint32W_Strings)->Unit(benchmark::kMillisecond);
+
+void TextOutW_Strings(benchmark::State& state) {
+  Target t;
+  const auto& s = strings();
+  for (auto _ : state) {
+    for (const auto& text : s) TextOutW(t.dc, 2, 2, text.data(), static_cast<int>(text.size()));
+  }
+  state.SetItemsProcessed(state.iterations() * kStrings);
+}
+BENCHMARK(TextOutW_Strings)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
