@@ -1,7 +1,10 @@
 // The default window procedure.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/fonts/fonts.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/input_api.h"
 #include "platform/win32/user/message_api.h"
@@ -34,6 +37,32 @@ std::u16string textW(LPCWSTR s) {
   size_t n = 0;
   while (s[n]) ++n;
   return std::u16string(s, n);
+}
+
+// The window's title in the caption bar: bold GUI font, left aligned, cut at the bar.
+void drawCaptionText(HDC dc, const RECT& bar, const WindowPtr& w, bool active) {
+  std::u16string title;
+  {
+    std::lock_guard g(lock());
+    title = w->text;
+  }
+  if (title.empty()) return;
+  LOGFONTW lf{};
+  lf.lfHeight = -(bar.bottom - bar.top) * 2 / 3;
+  lf.lfWeight = 700;
+  const char16_t face[] = u"MS Sans Serif";
+  std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int y = bar.top + ((bar.bottom - bar.top) - tm.tmHeight) / 2;
+  ExtTextOutW(dc, bar.left + 4, y, ETO_CLIPPED, &bar, title.data(), static_cast<UINT>(title.size()), nullptr);
+  SelectObject(dc, old);
+  DeleteObject(font);
 }
 
 LRESULT hitTest(const WindowPtr& w, POINT screen) {
@@ -105,6 +134,7 @@ void paintFrame(const WindowPtr& w) {
     int top = client.top - cap - ((!(style & WS_CHILD) && w->id) ? GetSystemMetrics(SM_CYMENU) : 0);
     RECT bar{client.left, top, client.right, top + cap - 1};
     FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    drawCaptionText(dc, bar, w, active);
   }
   if (style & WS_VSCROLL) {
     RECT sb{client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom};
