@@ -169,6 +169,16 @@ int StartPage(HDC dc);
 int EndPage(HDC dc);
 int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
+// The device mode of a printer (printer handle or device name; null and "" are the
+// default printer). mode 0 answers the size of the record; DM_OUT_BUFFER fills out,
+// merged with in when DM_IN_BUFFER is set. IDOK, the size, or a negative value.
+constexpr DWORD DM_UPDATE = 1;
+constexpr DWORD DM_COPY = 2;
+constexpr DWORD DM_PROMPT = 4;
+constexpr DWORD DM_MODIFY = 8;
+constexpr DWORD DM_OUT_BUFFER = DM_COPY;
+constexpr DWORD DM_IN_BUFFER = DM_MODIFY;
+LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out, const DEVMODEA* in, DWORD mode);
 int Escape(HDC dc, int escape, int inSize, LPCSTR in, LPVOID out);
 int ExtEscape(HDC dc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out);
 

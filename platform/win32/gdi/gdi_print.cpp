@@ -118,7 +118,16 @@ void setup(GdiDc& dc, const DEVMODEA* mode) {
   dc.devmode.assign(reinterpret_cast<const uint8_t*>(&dm), reinterpret_cast<const uint8_t*>(&dm) + sizeof dm);
 }
 
-GdiPsJob* job(GdiDc& dc) { return dc.kind == GdiDcKind::Printer ? dc.ps.get() : nullptr; }
+// The job of a printer DC, for generated PostScript: after pass-through data that
+// ended mid-line, a line end separates the two.
+GdiPsJob* job(GdiDc& dc) {
+  GdiPsJob* j = dc.kind == GdiDcKind::Printer ? dc.ps.get() : nullptr;
+  if (j && j->out && j->rawOpen) {
+    std::fputc('\n', j->out);
+    j->rawOpen = false;
+  }
+  return j;
+}
 
 void emit(GdiDc& dc, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void emit(GdiDc& dc, const char* fmt, ...) {
@@ -223,6 +232,23 @@ HDC gdiCreatePrinterDC(LPCSTR device, const DEVMODEA* mode) {
   return static_cast<HDC>(gdiRegister(dc));
 }
 
+LONG DocumentPropertiesA(HWND, HANDLE, LPSTR device, DEVMODEA* out, const DEVMODEA* in, DWORD mode) {
+  if (mode == 0) return static_cast<LONG>(sizeof(DEVMODEA));
+  if (!(mode & DM_OUT_BUFFER)) return 1;  // IDOK: nothing asked of us
+  if (!out || ((mode & DM_IN_BUFFER) && !in)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  GdiDc probe(GdiDcKind::Printer);
+  setup(probe, (mode & DM_IN_BUFFER) ? in : nullptr);
+  std::memcpy(out, probe.devmode.data(), std::min(probe.devmode.size(), sizeof(DEVMODEA)));
+  if (device && *device) {
+    std::memset(out->dmDeviceName, 0, sizeof out->dmDeviceName);
+    std::memcpy(out->dmDeviceName, device, std::min<size_t>(std::strlen(device), CCHDEVICENAME - 1));
+  }
+  return 1;
+}
+
 bool gdiResetPrinterDC(GdiDc& dc, const DEVMODEA* mode) {
   if (dc.ps && dc.ps->inPage) return false;  // not in the middle of a page
   std::string name = dc.deviceName;
@@ -308,11 +334,13 @@ void gdiPsImage(GdiDc& dc, RECT r, const uint32_t* px, int w, int h, ptrdiff_t s
   emit(dc, "grestore\n");
 }
 
+// Pass-through data goes into the job byte for byte: a caller may split one long
+// piece of PostScript anywhere across several escapes.
 void gdiPsRaw(GdiDc& dc, const char* data, size_t n) {
-  GdiPsJob* j = job(dc);
-  if (!j || !j->out) return;
+  GdiPsJob* j = dc.kind == GdiDcKind::Printer ? dc.ps.get() : nullptr;
+  if (!j || !j->out || n == 0) return;
   std::fwrite(data, 1, n, j->out);
-  std::fputc('\n', j->out);
+  j->rawOpen = data[n - 1] != '\n' && data[n - 1] != '\r';
 }
 
 // ---- documents and pages ------------------------------------------------------------------

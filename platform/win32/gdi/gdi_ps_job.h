@@ -13,4 +13,7 @@ class GdiPsJob {
   std::string title;
   int pages = 0;
   bool inPage = false;
+  // Pass-through data ended without a line end: the next generated PostScript
+  // starts on a new line, so raw bytes go out exactly as given.
+  bool rawOpen = false;
 };

@@ -79,6 +79,27 @@ TEST(GdiPrint, TheDefaultPrinterComesFromItsSetting) {
   writeSetting("");
 }
 
+TEST(GdiPrint, DocumentPropertiesGiveThePrintersDeviceMode) {
+  writeSetting("name=Office\npaper=Letter\ndpi=600\n");
+  EXPECT_EQ(DocumentPropertiesA(nullptr, nullptr, nullptr, nullptr, nullptr, 0), static_cast<LONG>(sizeof(DEVMODEA)));
+  DEVMODEA dm{};
+  ASSERT_EQ(DocumentPropertiesA(nullptr, nullptr, nullptr, &dm, nullptr, DM_OUT_BUFFER), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(dm.dmDeviceName), "Office");
+  EXPECT_EQ(dm.dmPaperSize, DMPAPER_LETTER);
+  EXPECT_EQ(dm.dmPrintQuality, 600);
+  EXPECT_EQ(dm.dmOrientation, DMORIENT_PORTRAIT);
+  // A mode handed in is merged: landscape stays landscape.
+  DEVMODEA in{};
+  in.dmSize = sizeof in;
+  in.dmFields = DM_ORIENTATION;
+  in.dmOrientation = DMORIENT_LANDSCAPE;
+  ASSERT_EQ(DocumentPropertiesA(nullptr, nullptr, nullptr, &dm, &in, DM_OUT_BUFFER | DM_IN_BUFFER), 1);
+  EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_LT(DocumentPropertiesA(nullptr, nullptr, nullptr, nullptr, nullptr, DM_OUT_BUFFER), 0);
+  EXPECT_LT(DocumentPropertiesA(nullptr, nullptr, nullptr, &dm, nullptr, DM_OUT_BUFFER | DM_IN_BUFFER), 0);
+  writeSetting("");
+}
+
 TEST(GdiPrint, AJobWithPassThroughAndDrawingRendersInGhostscript) {
   writeSetting("paper=Letter\ndpi=72\n");
   auto dir = quorvel::test::freshDir("print");
@@ -89,8 +110,12 @@ TEST(GdiPrint, AJobWithPassThroughAndDrawingRendersInGhostscript) {
   ASSERT_GT(StartDocA(dc, &di), 0);
   ASSERT_GT(StartPage(dc), 0);
   // Raw PostScript in points from the bottom left: a red square at (100, 100).
-  EXPECT_GT(passThrough(dc, POSTSCRIPT_PASSTHROUGH, "gsave 1 0 0 setrgbcolor 100 100 50 50 rectfill grestore"), 0);
-  EXPECT_GT(passThrough(dc, POSTSCRIPT_DATA, "% a comment"), 0);
+  EXPECT_GT(passThrough(dc, POSTSCRIPT_PASSTHROUGH, "gsave 1 0 0 setrgbcolor 100 100 50 50 rectfill grestore\n"), 0);
+  EXPECT_GT(passThrough(dc, POSTSCRIPT_DATA, "% a comment\n"), 0);
+  // One piece of PostScript split in the middle of a word across two escapes
+  // must reach the job byte for byte: a green square at (400, 600).
+  EXPECT_GT(passThrough(dc, POSTSCRIPT_PASSTHROUGH, "gsave 0 1 0 setrgb"), 0);
+  EXPECT_GT(passThrough(dc, POSTSCRIPT_PASSTHROUGH, "color 400 600 20 20 rectfill grestore % no line end: GDI output follows on its own line"), 0);
   // GDI drawing in device pixels from the printable area's top left (72 dpi: 1 px = 1 pt).
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
   SelectObject(dc, blue);
@@ -127,6 +152,7 @@ TEST(GdiPrint, AJobWithPassThroughAndDrawingRendersInGhostscript) {
   };
   // The pass-through square: PostScript y up, so its centre (125, 125) is row 792 - 125.
   EXPECT_EQ(at(125, 792 - 125), 0xFF0000u);
+  EXPECT_EQ(at(410, 792 - 610), 0x00FF00u);
   // The rectangle: offset by the quarter-inch margin (18 pt).
   EXPECT_EQ(at(18 + 250, 18 + 150), 0x0000FFu);
   EXPECT_EQ(at(18 + 320, 18 + 320), 0x00FF00u);
