@@ -1,0 +1,60 @@
+#include "tests/viewer/model/model_fixture.h"
+
+namespace model_test {
+
+namespace {
+FakeDocument gDocument;
+bool isDoc(HWND w) { return w == documentWindow(); }
+}  // namespace
+
+FakeDocument& fakeDocument() { return gDocument; }
+
+void ModelTest::SetUp() {
+  appClearGlobals();
+  mdlResetNeighbours();
+  gDocument = FakeDocument{};
+  ModelNeighbours& n = mdlNeighbours();
+  n.docGetLayerList = [](HWND w) { return isDoc(w) ? gDocument.layers : nullptr; };
+  n.docSetLayerList = [](HWND w, Handle h) {
+    if (isDoc(w)) gDocument.layers = h;
+  };
+  n.docGetLineEndDefaults = [](HWND w, uint16_t ends[4]) {
+    if (!isDoc(w)) return false;
+    for (int i = 0; i < 4; ++i) ends[i] = gDocument.lineEnds[i];
+    return true;
+  };
+  n.docAddElementSelectedCount = [](HWND, int16_t d) { gDocument.elementSelectedDelta += d; };
+  n.vwFirstWindowOfKind = [](uint32_t) { return documentWindow(); };
+  n.vwGetFrontDocumentWindow = [] { return documentWindow(); };
+}
+
+void ModelTest::TearDown() {
+  objDelete(&gDocument.layers, false, false, false);
+  mdlResetNeighbours();
+}
+
+Handle makePolyline(std::initializer_list<std::pair<float, float>> points, int32_t pen) {
+  auto it = points.begin();
+  const Point3 start{it->first, it->second, 0};
+  ++it;
+  const Point3 end{it->first, it->second, 0};
+  const StrokeAttributes stroke{pen, 1, -256};
+  Handle h = objNewLine(&start, &end, &stroke);
+  for (++it; it != points.end(); ++it) {
+    const Point3 p{it->first, it->second, 0};
+    objAppendPoint(h, objRecord(h)->elementCount, &p, &stroke);
+  }
+  objUpdateBounds(h);
+  return h;
+}
+
+std::vector<Point3> pointsOf(Handle h) {
+  std::vector<Point3> out;
+  Point3 p;
+  if (objGetStartPoint(h, &p, nullptr)) out.push_back(p);
+  for (int32_t i = 0; i < objRecord(h)->elementCount; ++i)
+    if (objGetElementEndPoint(h, i, &p, nullptr)) out.push_back(p);
+  return out;
+}
+
+}  // namespace model_test

@@ -1,0 +1,35 @@
+#pragma once
+// Arc geometry of the elliptic kinds: derived element points and trailer
+// points, Bezier approximations of arc pieces, ordering, merging and
+// splitting of arc elements, arc lengths, tapered bands, and conversion of
+// ellipses into paths.
+
+#include <cstdint>
+
+#include "platform/win32/types.h"
+#include "viewer/base/geometry/coords.h"
+#include "viewer/model/neighbours.h"
+#include "viewer/model/object.h"
+
+constexpr double kQuarterArcConstant = 0.552276;
+constexpr double kDegToRad = 0.01745329252;
+constexpr double kRadToDeg = 57.295779513;
+
+// The point at parameter t (degrees) of the ellipse of an elliptic object.
+Point3 objEllipsePoint(const EllipseObject* e, double t);
+
+void objUpdateEllipseGeometry(Handle h);
+void objEvalQuarterArc(WorldPoint* p0, WorldPoint* c1, WorldPoint* c2, WorldPoint* p3, const Point3* centre,
+                       double rotation, double inclination, double startAngle, double radius);
+void objEvalEllipseArc(WorldPoint* p0, WorldPoint* c1, WorldPoint* c2, WorldPoint* p3, const Point3* centre,
+                       double rotation, double inclination, double startAngle, double endAngle, double radius);
+Result objSortAndMergeArcElements(Handle h);
+Result objSplitArcElements(const ProjectionRecord* projection, Handle h);
+Result objMergeArcRuns(Handle h);
+int32_t objArcElementSpan(Handle h, int32_t index, bool withDash);
+bool objArcCoversRange(Handle h, double startAngle, double endAngle);
+int32_t objArcElementAt(Handle h, double angle);
+double objArcLength(double startAngle, double endAngle, double radius, double inclination);
+bool objArcBandOutline(Handle h, double angle, double startWidth, double endWidth, double pieceStart,
+                       double pieceEnd, WorldPoint out[8]);
+Result objArcToPath(Handle h, Handle* path);

@@ -1,0 +1,89 @@
+#pragma once
+// What the drawing model asks of the layers around it: the document record,
+// the window list, the renderer, the request interface, the text engine, the
+// raster images, the attribute tables and projections, string resources and
+// link parsing. Each layer installs its own entries at start-up; until then
+// an entry keeps its default, which answers as if that layer had nothing to
+// offer (no document, nothing to draw, the built-in English texts).
+
+#include <cstdint>
+
+#include "platform/win32/types.h"
+#include "viewer/base/geometry/coords.h"
+#include "viewer/base/memory.h"
+#include "viewer/base/result.h"
+
+struct AttributeTableSet;
+struct ProjectionRecord;
+
+// The two object fields and the kind word of a parsed link address.
+struct LinkObjectFields {
+  uint32_t kind;
+  char16_t idPart[256];
+  char16_t namePart[256];
+};
+
+struct ModelNeighbours {
+  // Document record of a document window.
+  Handle (*docGetLayerList)(HWND document);
+  void (*docSetLayerList)(HWND document, Handle layers);
+  // The four line-end defaults; false without a document.
+  bool (*docGetLineEndDefaults)(HWND document, uint16_t ends[4]);
+  void (*docAddElementSelectedCount)(HWND document, int16_t delta);
+  void (*docSetImportFlag)(HWND document, uint8_t flag);
+  // Windows.
+  HWND (*vwFirstWindowOfKind)(uint32_t mask);
+  HWND (*vwNextWindowOfKind)(HWND window, uint32_t mask);
+  HWND (*vwGetFrontDocumentWindow)();
+  // A 16-bit string resource into a buffer of 256 units; 0 when found.
+  Result (*vwLoadString)(char16_t* buffer, int32_t id);
+  // Renderer: selection changes (mode 0 deselects), redrawing a list of a
+  // document window, invalidating the area of one object.
+  void (*rndSetSelection)(HWND document, Handle object, uint32_t mode, bool redraw);
+  void (*rndUpdateWindow)(HWND document, Handle list);
+  void (*rndInvalidateObject)(HWND document, Handle object);
+  // Request interface.
+  void (*reqFreeApiAttributes)(Handle record);
+  bool (*reqIsApiVisible)(Handle record);
+  // Text engine.
+  void (*txtDisposeTextNodes)(Handle text);
+  // The rectangle of a text object before its transformation (layout box or
+  // the stored size, aligned); false leaves the layout box.
+  bool (*txtTextFrame)(Handle textObject, WorldRect* frame);
+  // The document's size-band pen pair for an object size.
+  void (*txtSelectBandPens)(double size, int32_t* first, int32_t* second);
+  // Raster images.
+  void (*imgDisposePixMap)(Handle pixMap);
+  Handle (*imgNewPixMap)(int32_t width, int32_t height, int16_t pixelType);
+  // A document record held by a placed document.
+  void (*docRelease)(void* document);
+  // Attribute tables: the line width of a pen (0 for pen -256 or no table).
+  double (*tblPenWidth)(const AttributeTableSet* tables, int32_t penId);
+  // The seven split angles of an ellipse seen through a projection.
+  void (*tblProjectionSplitAngles)(const ProjectionRecord* projection, double inclination, double rotation,
+                                   double angles[7]);
+  // Links: parses a link address; 0 when it could be parsed.
+  Result (*linkParseAddress)(const char16_t* text, LinkObjectFields* out);
+  // Builds the text of a link to a file address and a named view in it, as a
+  // new handle of 16-bit units with its terminator; 0 when built.
+  Result (*linkBuildViewTarget)(const char16_t* address, const char16_t* viewName, Handle* link);
+  // Closing the view of a document window; true when it closed.
+  bool (*appCloseDocumentView)(HWND window, int16_t closeCode);
+  // Gives the view tool window a new view rectangle.
+  void (*rndSetViewRect)(const DeviceRect* rect);
+  // Registers the fonts of one text object in a document font set.
+  void (*tblRegisterDocumentFonts)(Handle textObject, void* fontSet);
+};
+
+ModelNeighbours& mdlNeighbours();
+// Puts every entry back to its default.
+void mdlResetNeighbours();
+
+// String resources the model uses.
+constexpr int32_t kStrStandardLayer = 2049;
+constexpr int32_t kStrBackgroundLayer = 2050;
+constexpr int32_t kStrCopySuffix = 2051;
+constexpr int32_t kStrGraphicObject = 2160;
+constexpr int32_t kStrHyperlink = 2161;
+// Loads a string through the window layer, falling back to the built-in text.
+void mdlLoadString(int32_t id, char16_t buffer[256]);
