@@ -1,0 +1,126 @@
+#include "plugins/filter/viewer_transport.h"
+
+#include <cstring>
+
+#include "platform/win32/kernel/kernel.h"
+#include "platform/win32/user/user.h"
+#include "plugins/filter/viewer_protocol.h"
+
+namespace {
+
+std::recursive_mutex gExchange;
+
+// Any address of this module finds the plug-in.
+HMODULE ownModule() { return krnModuleFromAddress(reinterpret_cast<const void*>(&FindViewerWindow)); }
+
+}  // namespace
+
+std::unique_lock<std::recursive_mutex> viewerExchangeLock() { return std::unique_lock<std::recursive_mutex>(gExchange); }
+
+HWND FindViewerWindow() { return FindWindowA(kViewerWindowClass, nullptr); }
+
+bool FindViewerExecutable(HMODULE module, std::string& pathOut) {
+  pathOut.clear();
+  char name[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(module ? module : ownModule(), name, sizeof name);
+  if (n == 0 || n >= sizeof name) return false;
+  std::string path(name, n);
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return false;
+  path.erase(slash + 1);
+  path += kViewerProgramName;
+  WIN32_FIND_DATAA found{};
+  HANDLE find = FindFirstFileA(path.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  pathOut = path;
+  return true;
+}
+
+bool StartViewer(ViewerSession* session) {
+  session->frame = FindViewerWindow();
+  if (!session->frame) {
+    if (session->viewerPath.empty() && !FindViewerExecutable(session->module, session->viewerPath)) return false;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = kViewerStartFlags;
+    startup.wShowWindow = kViewerShowCommand;
+    PROCESS_INFORMATION started{};
+    // The viewer outlives this link: it gets none of our handles.
+    if (CreateProcessA(session->viewerPath.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &started)) {
+      session->process = started;
+      Sleep(kViewerStartWaitMs);
+      WaitForInputIdle(started.hProcess, kViewerIdleWaitMs);
+      session->frame = FindViewerWindow();
+    }
+  }
+  if (!session->frame) return false;
+  if (SendViewerRequest(session, REQ_CONNECT, nullptr, 0) < 0) session->frame = nullptr;
+  return session->frame != nullptr;
+}
+
+uint8_t* OpenSharedMap(HANDLE* handleOut) {
+  *handleOut = nullptr;
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, kSharedMapName);
+  if (!mapping) return nullptr;
+  void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+  if (!view) {
+    CloseHandle(mapping);
+    return nullptr;
+  }
+  *handleOut = mapping;
+  return static_cast<uint8_t*>(view);
+}
+
+void CloseSharedMap(HANDLE handle, uint8_t* view) {
+  if (view) UnmapViewOfFile(view);
+  if (handle) CloseHandle(handle);
+}
+
+uint32_t ReadSharedReply(uint8_t* view, void* buffer, size_t max) {
+  if (!view) return 0;
+  const uint32_t length = reqGetWord(view, 0);
+  reqPutWord(view, 0, 0);
+  if (length > kSharedMapSize - 4) return 0;  // not a reply this area can hold
+  const size_t count = length < max ? length : max;
+  if (count && buffer) std::memcpy(buffer, view + 4, count);
+  return length;
+}
+
+uint32_t ReadSharedRecord(void* buffer, size_t max) {
+  HANDLE mapping = nullptr;
+  uint8_t* view = OpenSharedMap(&mapping);
+  if (!view) return 0;
+  const uint32_t length = ReadSharedReply(view, buffer, max);
+  CloseSharedMap(mapping, view);
+  return length;
+}
+
+void WaitSharedMapIdle(ViewerSession* session) {
+  if (!session || !session->view) return;  // the first connect comes before the area is open
+  uint8_t marker[4];
+  for (int polls = 0;; ++polls) {
+    std::memset(marker, 0, sizeof marker);
+    const uint32_t length = ReadSharedReply(session->view, marker, sizeof marker);
+    if (length == 0 || reqGetWord(marker, 0) != kBusyMarker || polls >= kBusyPollLimit) return;
+    Sleep(kBusyPollMs);
+  }
+}
+
+intptr_t SendViewerRequest(ViewerSession* session, uint32_t code, const void* record, size_t size) {
+  auto exchange = viewerExchangeLock();
+  HWND frame = FindViewerWindow();
+  if (!frame) return 1;
+  WaitSharedMapIdle(session);
+  COPYDATASTRUCT data{};
+  data.dwData = code;
+  data.cbData = static_cast<DWORD>(record ? size : 0);
+  data.lpData = const_cast<void*>(record);
+  const LRESULT result = SendMessageA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  return static_cast<int32_t>(result);
+}
+
+void QuitViewer() {
+  if (FindViewerWindow()) SendViewerRequest(nullptr, REQ_QUIT, nullptr, 0);
+}
