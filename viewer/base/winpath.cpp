@@ -2,27 +2,12 @@
 
 #include <vector>
 
+#include "platform/win32/utf.h"
+
 namespace {
 
 bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-void putUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Splits a path into its root ("/" or "") and its resolved components.
 bool resolve(const std::u16string& path, bool& absolute, std::vector<std::u16string>& parts) {
@@ -62,47 +47,10 @@ bool resolve(const std::u16string& path, bool& absolute, std::vector<std::u16str
 }  // namespace
 
 std::string pathUtf8(const char16_t* text) {
-  std::string out;
-  for (size_t i = 0; text && text[i]; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    putUtf8(out, c);
-  }
-  return out;
+  return text ? utfUtf16ToUtf8(std::u16string_view(text)) : std::string();
 }
 
-std::u16string pathFromUtf8(const std::string& text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    char32_t c = 0xFFFD;
-    size_t len = 1;
-    if (b < 0x80) c = b;
-    else if (b >= 0xC2 && b < 0xE0) len = 2, c = b & 0x1F;
-    else if (b >= 0xE0 && b < 0xF0) len = 3, c = b & 0x0F;
-    else if (b >= 0xF0 && b < 0xF5) len = 4, c = b & 0x07;
-    bool ok = len == 1 || i + len <= text.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      const auto t = static_cast<unsigned char>(text[i + k]);
-      if ((t & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (t & 0x3F);
-    }
-    if (!ok) c = 0xFFFD, len = 1;
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-    i += len;
-  }
-  return out;
-}
+std::u16string pathFromUtf8(const std::string& text) { return utfUtf8ToUtf16(text); }
 
 bool pathToNative(const char16_t* path, std::string* out) {
   if (!path || !*path) return false;
