@@ -181,7 +181,23 @@ Status Catalog::setSetting(const std::string& key, const std::string& value) {
   SqlQuery q(*s);
   QCORE_TRY(q->bind(1, key).bind(2, value).run());
   if (key == kSettingReadOnly) readOnlySetting_ = value == "1";
+  noteChange(ChangeKind::SettingChanged, 0);
   return Status::ok();
+}
+
+void Catalog::noteChange(ChangeKind kind, int32_t id) {
+  CatalogChange change{kind, id};
+  if (sqlite3_get_autocommit(db_.raw()) != 0) {
+    if (sink_) sink_({change});
+    return;
+  }
+  for (const CatalogChange& c : pending_)
+    if (c == change) return;
+  // A record added in this batch is announced as added, whatever else happens to it.
+  if (kind == ChangeKind::RecordChanged)
+    for (const CatalogChange& c : pending_)
+      if (c.kind == ChangeKind::RecordAdded && c.id == id) return;
+  pending_.push_back(change);
 }
 
 Status Catalog::batch(const std::function<Status()>& work) {
@@ -192,6 +208,11 @@ Status Catalog::batch(const std::function<Status()>& work) {
     st = tx.begun();
     if (st) st = work();
     if (st) st = tx.commit();
+  }
+  if (outer) {
+    std::vector<CatalogChange> done;
+    done.swap(pending_);
+    if (st && sink_ && !done.empty()) sink_(done);
   }
   // A rolled-back batch may have changed what the caches hold.
   if (!st && outer) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/qcore/asset_refs.h"
+#include "platform/qcore/catalog_changes.h"
 #include "platform/qcore/category_tree.h"
 #include "platform/qcore/field_table.h"
 #include "platform/qcore/record_table.h"
@@ -72,6 +73,11 @@ class Catalog {
 
   SqlConnection& db() { return db_; }
 
+  // Where committed changes go (one sink; null for none).
+  void setChangeSink(CatalogChangeSink sink) { sink_ = std::move(sink); }
+  // Called by the table objects after a change; see catalog_changes.h.
+  void noteChange(ChangeKind kind, int32_t id);
+
  private:
   Catalog() = default;
   Status initialise(const std::string& path, bool create, const CatalogOpenOptions& options);
@@ -87,6 +93,8 @@ class Catalog {
   std::unique_ptr<StringLists> lists_;
   std::unique_ptr<UserStore> users_;
   std::unique_ptr<AssetRefs> assetRefs_;
+  CatalogChangeSink sink_;
+  std::vector<CatalogChange> pending_;
 };
 
 }  // namespace qcore

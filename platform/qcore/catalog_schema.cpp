@@ -119,7 +119,12 @@ CREATE INDEX RecordValuesByField ON RecordValues(field_id, value, record_id);
 CREATE INDEX CategoryValuesByField ON CategoryValues(field_id, value, category_id);
 )sql";
 
-const char* const kSteps[] = {kSchemaV1, kSchemaV2};
+// Version 3: records are found by the file their asset reference names.
+const char kSchemaV3[] = R"sql(
+CREATE INDEX ReferencePartsByData ON AssetReferenceParts(storage_uid, data);
+)sql";
+
+const char* const kSteps[] = {kSchemaV1, kSchemaV2, kSchemaV3};
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kCatalogSchemaVersion);
 
 }  // namespace

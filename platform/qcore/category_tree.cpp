@@ -129,7 +129,9 @@ Status CategoryTree::insert(const Category& c, int32_t* id) {
   if (c.origin) q->bind(5, int64_t{c.origin}); else q->bindNull(5);
   if (c.kind == CategoryKind::Folder) q->bind(6, c.volume).bind(7, c.directory);
   QCORE_TRY(q->run());
-  if (id) *id = static_cast<int32_t>(catalog_.db().lastInsertId());
+  int32_t made = static_cast<int32_t>(catalog_.db().lastInsertId());
+  if (id) *id = made;
+  catalog_.noteChange(ChangeKind::CategoryAdded, made);
   return Status::ok();
 }
 
@@ -198,7 +200,9 @@ Status CategoryTree::rename(int32_t id, const std::string& name) {
   SqlStatement* s = catalog_.db().prepare("UPDATE Categories SET name = ? WHERE id = ?");
   if (!s) return catalog_.db().storageError("cannot rename a category");
   SqlQuery q(*s);
-  return q->bind(1, name).bind(2, int64_t{id}).run();
+  QCORE_TRY(q->bind(1, name).bind(2, int64_t{id}).run());
+  catalog_.noteChange(ChangeKind::CategoryRenamed, id);
+  return Status::ok();
 }
 
 Status CategoryTree::move(int32_t id, int32_t newParent) {
@@ -218,7 +222,9 @@ Status CategoryTree::move(int32_t id, int32_t newParent) {
   if (!s) return catalog_.db().storageError("cannot move a category");
   SqlQuery q(*s);
   if (newParent) q->bind(1, int64_t{newParent}); else q->bindNull(1);
-  return q->bind(2, int64_t{id}).run();
+  QCORE_TRY(q->bind(2, int64_t{id}).run());
+  catalog_.noteChange(ChangeKind::CategoryMoved, id);
+  return Status::ok();
 }
 
 Status CategoryTree::setFlags(int32_t id, uint32_t flags) {
@@ -228,6 +234,7 @@ Status CategoryTree::setFlags(int32_t id, uint32_t flags) {
   SqlQuery q(*s);
   QCORE_TRY(q->bind(1, int64_t{flags}).bind(2, int64_t{id}).run());
   if (catalog_.db().changes() == 0) return fail(Error::NotFound, noCategory(id));
+  catalog_.noteChange(ChangeKind::CategoryChanged, id);
   return Status::ok();
 }
 
@@ -239,7 +246,9 @@ Status CategoryTree::remove(int32_t id) {
   SqlStatement* s = catalog_.db().prepare("DELETE FROM Categories WHERE id = ?");
   if (!s) return catalog_.db().storageError("cannot remove a category");
   SqlQuery q(*s);
-  return q->bind(1, int64_t{id}).run();
+  QCORE_TRY(q->bind(1, int64_t{id}).run());
+  catalog_.noteChange(ChangeKind::CategoryRemoved, id);
+  return Status::ok();
 }
 
 Status CategoryTree::level(int32_t id, int32_t* out) const {
@@ -329,7 +338,9 @@ Status CategoryTree::assign(int32_t record, int32_t category) {
       catalog_.db().prepare("INSERT OR IGNORE INTO RecordCategoryRelations(record_id, category_id) VALUES(?, ?)");
   if (!s) return catalog_.db().storageError("cannot assign a category");
   SqlQuery q(*s);
-  return q->bind(1, int64_t{record}).bind(2, int64_t{target}).run();
+  QCORE_TRY(q->bind(1, int64_t{record}).bind(2, int64_t{target}).run());
+  if (catalog_.db().changes() > 0) catalog_.noteChange(ChangeKind::RecordChanged, record);
+  return Status::ok();
 }
 
 Status CategoryTree::unassign(int32_t record, int32_t category) {
@@ -340,7 +351,9 @@ Status CategoryTree::unassign(int32_t record, int32_t category) {
       catalog_.db().prepare("DELETE FROM RecordCategoryRelations WHERE record_id = ? AND category_id = ?");
   if (!s) return catalog_.db().storageError("cannot remove a category");
   SqlQuery q(*s);
-  return q->bind(1, int64_t{record}).bind(2, int64_t{target}).run();
+  QCORE_TRY(q->bind(1, int64_t{record}).bind(2, int64_t{target}).run());
+  if (catalog_.db().changes() > 0) catalog_.noteChange(ChangeKind::RecordChanged, record);
+  return Status::ok();
 }
 
 std::vector<int32_t> CategoryTree::categoriesOf(int32_t record) const {

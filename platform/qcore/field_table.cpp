@@ -111,6 +111,7 @@ Status FieldTable::add(TableKind table, const NewField& field, int32_t* shortId)
   f->names[0] = field.name;
   byId_[id] = std::move(f);
   if (shortId) *shortId = id;
+  catalog_.noteChange(ChangeKind::FieldsChanged, id);
   return Status::ok();
 }
 
@@ -128,6 +129,7 @@ Status FieldTable::remove(int32_t shortId) {
   }
   QCORE_TRY(tx.commit());
   byId_.erase(shortId);
+  catalog_.noteChange(ChangeKind::FieldsChanged, shortId);
   return Status::ok();
 }
 

@@ -55,6 +55,7 @@ Status RecordTable::create(int32_t* id) {
   int64_t rowid = db.lastInsertId();
   if (rowid > std::numeric_limits<int32_t>::max()) return fail(Error::Storage, "the catalog has run out of record IDs");
   if (id) *id = static_cast<int32_t>(rowid);
+  catalog_.noteChange(ChangeKind::RecordAdded, static_cast<int32_t>(rowid));
   return Status::ok();
 }
 
@@ -66,6 +67,7 @@ Status RecordTable::remove(int32_t id) {
   SqlQuery q(*s);
   QCORE_TRY(q->bind(1, int64_t{id}).run());
   if (db.changes() == 0) return fail(Error::NotFound, "no record " + idText(id));
+  catalog_.noteChange(ChangeKind::RecordRemoved, id);
   return Status::ok();
 }
 
@@ -144,7 +146,9 @@ Status RecordTable::setValues(TableKind table, int32_t owner, std::span<const Fi
   if (table == TableKind::Records) QCORE_TRY(touch(owner));
   else if (!ownerExists(table, owner)) return fail(Error::NotFound, "no category " + idText(owner));
   for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(writeValue(table, owner, *defs[i], values[i].second));
-  return tx.commit();
+  QCORE_TRY(tx.commit());
+  catalog_.noteChange(table == TableKind::Records ? ChangeKind::RecordChanged : ChangeKind::CategoryChanged, owner);
+  return Status::ok();
 }
 
 Status RecordTable::clearValue(TableKind table, int32_t owner, int32_t field) {

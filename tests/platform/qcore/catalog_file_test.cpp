@@ -97,8 +97,8 @@ TEST_F(CatalogFileTest, OlderSchemaIsUpgradedAndRecorded) {
   ASSERT_OK(catalog_->records().create(&rec));
   catalog_.reset();
   rawExec(path_,
-          "DROP INDEX RecordValuesByField; DROP INDEX CategoryValuesByField;"
-          " DELETE FROM SchemaHistory WHERE version = 2; PRAGMA user_version = 1;");
+          "DROP INDEX RecordValuesByField; DROP INDEX CategoryValuesByField; DROP INDEX ReferencePartsByData;"
+          " DELETE FROM SchemaHistory WHERE version >= 2; PRAGMA user_version = 1;");
   reopen();
   EXPECT_TRUE(catalog_->records().exists(rec));
   SqlStatement* s = catalog_->db().prepare("SELECT MAX(version) FROM SchemaHistory");
@@ -106,9 +106,11 @@ TEST_F(CatalogFileTest, OlderSchemaIsUpgradedAndRecorded) {
   SqlQuery q(*s);
   ASSERT_TRUE(q->step());
   EXPECT_EQ(q->getInt(0), kCatalogSchemaVersion);
-  SqlStatement* idx = catalog_->db().prepare("SELECT 1 FROM sqlite_master WHERE name = 'RecordValuesByField'");
-  SqlQuery iq(*idx);
-  EXPECT_TRUE(iq->step());
+  for (const char* index : {"RecordValuesByField", "ReferencePartsByData"}) {
+    SqlStatement* idx = catalog_->db().prepare("SELECT 1 FROM sqlite_master WHERE name = ?");
+    SqlQuery iq(*idx);
+    EXPECT_TRUE(iq->bind(1, std::string(index)).step()) << index;
+  }
 }
 
 TEST_F(CatalogFileTest, CatalogInUseIsLockedForOthers) {

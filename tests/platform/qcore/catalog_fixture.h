@@ -19,6 +19,12 @@ namespace qcore::test {
     ASSERT_TRUE(st_.isOk()) << #expr << ": " << st_.message(); \
   } while (0)
 
+#define EXPECT_OK(expr)                                   \
+  do {                                                    \
+    ::qcore::Status st_ = (expr);                         \
+    EXPECT_TRUE(st_.isOk()) << #expr << ": " << st_.message(); \
+  } while (0)
+
 class CatalogTest : public ::testing::Test {
  public:
   void SetUp() override {

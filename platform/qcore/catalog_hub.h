@@ -1,0 +1,83 @@
+#pragma once
+// The catalogs this process has open. A catalog file is opened once and shared
+// by every collection that holds it; each open catalog has a catalog ID of this
+// process. Committed changes of a catalog reach every listener of it on the
+// main thread (changes made on another thread are handed over through the main
+// thread's action queue), so a change made through one collection is seen by
+// every other collection on the same catalog. Closing a catalog tells every
+// listener before the catalog goes.
+//
+// A catalog is used by one thread at a time: hold its lock (CatalogLock) while
+// working with it from a thread other than the main thread.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/qcore/catalog.h"
+
+namespace qcore {
+
+class CatalogListener {
+ public:
+  virtual ~CatalogListener() = default;
+  virtual void catalogChanged(int32_t catalogId, const std::vector<CatalogChange>& changes) = 0;
+  // The catalog is about to close; it is still usable during the call.
+  virtual void catalogClosing(int32_t catalogId) = 0;
+};
+
+class CatalogHub {
+ public:
+  static CatalogHub& instance();
+
+  // Opens the catalog at the path, or shares it when it is open already (the
+  // same ID again). Each successful open or create needs one release.
+  Status open(const std::string& path, const CatalogOpenOptions& options, int32_t* catalogId);
+  Status create(const std::string& path, const std::string& name, int32_t* catalogId);
+  // Another hold on an open catalog; false for an unknown ID.
+  bool retain(int32_t catalogId);
+  // Gives a hold back; the last one closes the catalog (listeners are told).
+  void release(int32_t catalogId);
+  // Closes the catalog whatever holds it: every listener is told first, then
+  // the catalog goes and later uses of the ID fail.
+  Status close(int32_t catalogId);
+  // Closes every catalog (module end).
+  void closeAll();
+
+  // The open catalog of an ID; null when there is none.
+  Catalog* catalog(int32_t catalogId) const;
+  std::recursive_mutex* lockOf(int32_t catalogId) const;
+  int32_t idOfPath(const std::string& path) const;
+  std::vector<int32_t> openIds() const;
+
+  void addListener(int32_t catalogId, CatalogListener* listener);
+  void removeListener(int32_t catalogId, CatalogListener* listener);
+
+ private:
+  struct Entry;
+  CatalogHub() = default;
+  Status adopt(std::unique_ptr<Catalog> catalog, int32_t* catalogId);
+  void deliver(int32_t catalogId, const std::vector<CatalogChange>& changes);
+  void closeOnMainThread(int32_t catalogId);
+  std::shared_ptr<Entry> entry(int32_t catalogId) const;
+
+  mutable std::mutex lock_;
+  std::vector<std::shared_ptr<Entry>> entries_;
+  int32_t nextId_ = 1;
+};
+
+// Holds a catalog's lock for a scope.
+class CatalogLock {
+ public:
+  explicit CatalogLock(int32_t catalogId);
+  ~CatalogLock();
+  CatalogLock(const CatalogLock&) = delete;
+  CatalogLock& operator=(const CatalogLock&) = delete;
+
+ private:
+  std::recursive_mutex* mutex_;
+};
+
+}  // namespace qcore

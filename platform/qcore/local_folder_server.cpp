@@ -1,0 +1,124 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/server_store.h"
+
+namespace fs = std::filesystem;
+
+namespace qcore {
+
+namespace {
+constexpr char kUsersFile[] = "Server Users.qsu";
+constexpr char kCatalogExtension[] = ".ccf";
+
+// A stable ID from the name (the folder has no other record of its catalogs).
+int32_t idOfName(const std::string& name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  return static_cast<int32_t>(h & 0x7FFFFFFF) | 1;
+}
+
+Status openUsers(const std::string& path, std::unique_ptr<Catalog>* out) {
+  if (!fs::exists(path)) return fail(Error::NotFound, "the folder is not a server (no user list)");
+  return Catalog::open(path, {false, 2000}, out);
+}
+}  // namespace
+
+std::string LocalFolderServer::usersPath() const { return (fs::path(folder_) / kUsersFile).string(); }
+
+Status LocalFolderServer::create(const std::string& folder, const std::string& adminLogin,
+                                 std::string_view adminPassword) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(Error::Storage, "cannot make the server folder \"" + folder + "\": " + ec.message());
+  std::unique_ptr<Catalog> users;
+  QCORE_TRY(Catalog::create((fs::path(folder) / kUsersFile).string(), "Server Users", &users));
+  return users->users().addUser(adminLogin, adminPassword, 0, true, nullptr);
+}
+
+Status LocalFolderServer::addUser(const std::string& login, std::string_view password, bool isAdmin) {
+  std::unique_ptr<Catalog> users;
+  QCORE_TRY(openUsers(usersPath(), &users));
+  return users->users().addUser(login, password, 0, isAdmin, nullptr);
+}
+
+Status LocalFolderServer::login(const std::string& login, std::string_view password, ServerLogin* out) {
+  std::unique_ptr<Catalog> users;
+  QCORE_TRY(openUsers(usersPath(), &users));
+  UserContext context;
+  Status st = users->users().login(login, password, &context);
+  if (!st) return fail(Error::AccessDenied, "wrong user name or password for the server");
+  if (out) *out = {context.login, context.isAdmin};
+  return Status::ok();
+}
+
+Status LocalFolderServer::changePassword(const std::string& login, std::string_view oldPassword,
+                                         std::string_view newPassword) {
+  std::unique_ptr<Catalog> users;
+  QCORE_TRY(openUsers(usersPath(), &users));
+  for (const UserInfo& u : users->users().users())
+    if (u.login == login) {
+      Status st = users->users().changePassword(u.id, oldPassword, newPassword);
+      if (!st && st.code() == Error::AccessDenied) return fail(Error::AccessDenied, "the old password is wrong");
+      return st;
+    }
+  return fail(Error::AccessDenied, "the old password is wrong");
+}
+
+std::vector<ServerCatalogInfo> LocalFolderServer::catalogs() {
+  std::vector<ServerCatalogInfo> list;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder_, ec)) {
+    if (!e.is_regular_file() || e.path().extension() != kCatalogExtension) continue;
+    ServerCatalogInfo info;
+    info.name = e.path().stem().string();
+    info.id = idOfName(info.name);
+    if (!CatalogHub::instance().idOfPath(e.path().string())) {
+      std::unique_ptr<Catalog> probe;
+      Status st = Catalog::open(e.path().string(), {true, 0}, &probe);
+      info.damaged = !st && st.code() != Error::Locked;
+    }
+    list.push_back(info);
+  }
+  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return list;
+}
+
+Status LocalFolderServer::checkName(const std::string& name) const {
+  // A catalog name never leaves the server folder.
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    return fail(Error::InvalidArgument, "\"" + name + "\" is not a catalog name");
+  return Status::ok();
+}
+
+Status LocalFolderServer::catalogPath(const std::string& name, std::string* path) {
+  QCORE_TRY(checkName(name));
+  std::string p = (fs::path(folder_) / (name + kCatalogExtension)).string();
+  if (!fs::exists(p)) return fail(Error::NotFound, "the server has no catalog \"" + name + "\"");
+  *path = p;
+  return Status::ok();
+}
+
+Status LocalFolderServer::createCatalog(const std::string& name, std::string* path) {
+  QCORE_TRY(checkName(name));
+  std::string p = (fs::path(folder_) / (name + kCatalogExtension)).string();
+  std::unique_ptr<Catalog> c;
+  QCORE_TRY(Catalog::create(p, name, &c));
+  if (path) *path = p;
+  return Status::ok();
+}
+
+Status LocalFolderServer::removeCatalog(const std::string& name) {
+  std::string p;
+  QCORE_TRY(catalogPath(name, &p));
+  if (CatalogHub::instance().idOfPath(p)) return fail(Error::Locked, "the catalog \"" + name + "\" is in use");
+  std::error_code ec;
+  fs::remove(p, ec);
+  if (ec) return fail(Error::Storage, "cannot remove the catalog \"" + name + "\": " + ec.message());
+  return Status::ok();
+}
+
+}  // namespace qcore

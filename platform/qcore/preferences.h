@@ -1,0 +1,183 @@
+#pragma once
+// The user's preferences for the core classes, kept per user in the
+// framework's preference store. Values form a path tree ("/APPL/...",
+// "/MoPr/<module>/...", "/SSET/<kind>", "/LRU/<domain>/<key>"); a change is
+// announced to the listeners of every path that starts the changed one
+// (CNotifyPrefs), on the main thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/guid.h"
+#include "platform/orvik/pack.h"
+#include "platform/qcore/field_value.h"
+
+class CNotifyPrefs;
+
+// The preview preferences: 11 longs. 0 open previews full screen; 1 the window
+// follows the picture's size when zooming; 2 size mode (0 actual size, 1 fit
+// whole, 2 fixed size, 3 fit width, 4 fit height, 5 preset size); 3-8 enlarging
+// and shrinking allowed for modes 1, 3 and 4; 9 size value; 10 hide the
+// full-screen toolbar.
+struct tPreviewPreferencesRec {
+  long words[11];
+};
+void initPreviewPreferencesRec(tPreviewPreferencesRec* rec);
+
+// Kinds of named sets.
+constexpr DWORD kNamedSetRecordQueries = 0x52517279;    // 'RQry'
+constexpr DWORD kNamedSetCategoryQueries = 0x43517279;  // 'CQry'
+constexpr DWORD kNamedSetAssetHandling = 0x41485374;    // 'AHSt'
+
+// Named sets of one kind: saved queries, asset handling sets. A set is a name,
+// a shared flag, its owner and a pack of settings.
+class CNamedSets {
+ public:
+  CNamedSets(DWORD kind, std::string owner) : kind_(kind), owner_(std::move(owner)) {}
+  DWORD kind() const { return kind_; }
+  long count() const;
+  // The name of the set at an index into *out; 0 for a bad index.
+  long getNameAt(long index, std::string* out) const;
+  long getByName(const std::string& name, CPack* settings) const;
+  long exists(const std::string& name) const;
+  long isShared(const std::string& name) const;
+  long isOwn(const std::string& name) const;
+  // Adds or replaces a set; 0 for an empty name.
+  long add(const std::string& name, bool shared, const CPack& settings);
+  long rename(const std::string& name, const std::string& newName);
+  long remove(const std::string& name);
+
+ private:
+  CPack load() const;
+  long store(const CPack& sets);
+  std::string path() const;
+
+  DWORD kind_;
+  std::string owner_;
+};
+
+// One value of a metadata template.
+struct MetadataTemplateValue {
+  GUID field{};
+  qcore::FieldType type = qcore::FieldType::Text;
+  qcore::Value value;
+  long stringMode = 0;  // 0 replace, 1 add before, 2 add after
+};
+
+struct MetadataTemplate {
+  std::string name;
+  std::vector<MetadataTemplateValue> values;
+};
+
+class CMetadataTemplates {
+ public:
+  long count() const;
+  long get(long index, MetadataTemplate* out) const;
+  long getByName(const std::string& name, MetadataTemplate* out) const;
+  long add(const MetadataTemplate& t);  // replaces one of the same name
+  long remove(const std::string& name);
+
+ private:
+  std::vector<MetadataTemplate> load() const;
+  long store(const std::vector<MetadataTemplate>& all);
+};
+
+class CApplicationPreferences {
+ public:
+  long getMeasurement() const;
+  long setMeasurement(long unit);
+  long getDoubleClickOnRecord() const;
+  long setDoubleClickOnRecord(long action);
+  long getPreviewPreferences(tPreviewPreferencesRec* rec) const;
+  long setPreviewPreferences(const tPreviewPreferencesRec& rec);
+  // The preview preferences of a preview in a window (inside != 0) or on its own.
+  long getPreviewViewPreferences(tPreviewPreferencesRec* rec, long inside) const;
+  long setPreviewViewPreferences(const tPreviewPreferencesRec& rec, long inside);
+  long getPrintingUseHiRes() const;
+  long setPrintingUseHiRes(long on);
+  // The fields a quick search looks in (by UID).
+  std::vector<GUID> getSearchFieldList() const;
+  long setSearchFieldList(const std::vector<GUID>& fields);
+  long getSearchMaxRecordsForSorting() const;
+  long setSearchMaxRecordsForSorting(long count);
+  long getSearchFlags() const;
+  long setSearchFlags(long flags);
+  long getUseGridForResizing() const;
+  long setUseGridForResizing(long on);
+  long getSortAfterOpen() const;
+  long setSortAfterOpen(long on);
+};
+
+class CModulePreferences {
+ public:
+  // Thumbnail pixels of a size kind (0 small, 1 medium, 2 large).
+  long getThumbnailSize(long kind) const;
+  long setThumbnailSize(long kind, long pixels);
+  // Pixels of a preset preview size (0, 1, 2).
+  long getPreviewSize(long preset) const;
+  long setPreviewSize(long preset, long pixels);
+  long getRecordInfoWindowAlwaysOnTop() const;
+  long getRecordShowAllInOneWindow() const;
+  long getRecordSynchronizeToSelection() const;
+  long getCategoryInfoWindowAlwaysOnTop() const;
+  long getCategoryShowAllInOneWindow() const;
+  long getCategorySynchronizeToSelection() const;
+  long setInfoWindowOption(bool category, const char* option, long value);
+  // Which audio field plays first for a kind (0-4); 0 = the first one.
+  long getPlayFirstAudioField(long kind) const;
+};
+
+// The preferences every user shares (the machine's settings of the client).
+class CCommonPreferences {
+ public:
+  // Reads the common preferences; 0 when the store cannot be read.
+  static long load();
+  static long getInteger(const char* name, long defaultValue);
+  static long setInteger(const char* name, long value);
+};
+
+class CPreferences {
+ public:
+  explicit CPreferences(std::string user = "") : user_(std::move(user)) {}
+  CApplicationPreferences* getApplicationPreferences() { return &app_; }
+  CModulePreferences* getModulePreferences() { return &module_; }
+  CNamedSets getNamedSets(DWORD kind) const { return CNamedSets(kind, user_); }
+  CNamedSets getAssetHandlingSets() const { return getNamedSets(kNamedSetAssetHandling); }
+  CMetadataTemplates* getMetadataTemplates() { return &templates_; }
+
+  // Values by domain and key, kept between runs.
+  long getIntLRU(const char* domain, const char* key, long defaultValue) const;
+  long setIntLRU(const char* domain, const char* key, long value);
+  std::string getStringLRU(const char* domain, const char* key, const std::string& defaultValue = "") const;
+  long setStringLRU(const char* domain, const char* key, const std::string& value);
+  // The block in *out; 0 when there is none.
+  long getBinaryLRU(const char* domain, const char* key, std::vector<uint8_t>* out) const;
+  long setBinaryLRU(const char* domain, const char* key, const void* data, size_t size);
+
+  const std::string& user() const { return user_; }
+
+ private:
+  std::string user_;
+  CApplicationPreferences app_;
+  CModulePreferences module_;
+  CMetadataTemplates templates_;
+};
+
+// Preference values by path, with change announcements; the classes above
+// are built on it.
+namespace qcore {
+long prefGetInt(const std::string& path, long defaultValue);
+long prefSetInt(const std::string& path, long value);
+std::string prefGetText(const std::string& path, const std::string& defaultValue);
+long prefSetText(const std::string& path, const std::string& value);
+bool prefGetPack(const std::string& path, CPack* out);
+long prefSetPack(const std::string& path, const CPack& value);
+bool prefGetBytes(const std::string& path, std::vector<uint8_t>* out);
+long prefSetBytes(const std::string& path, const void* data, size_t size);
+long prefRemove(const std::string& path);
+// Tells the listeners of the path (announced on the main thread).
+void prefAnnounce(const std::string& path, const std::string& text);
+void prefAddListener(CNotifyPrefs* listener);
+void prefRemoveListener(CNotifyPrefs* listener);
+}  // namespace qcore

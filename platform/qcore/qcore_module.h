@@ -1,0 +1,36 @@
+#pragma once
+// Start and end of the core classes. initModule starts the component framework
+// (when the program has not), takes the component factory and the user
+// interface language; exitModule closes every open catalog and gives them back.
+// The calls nest: only the last exitModule ends the module.
+
+#include <cstdint>
+
+#include "platform/orvik/components_factory.h"
+
+class CQuorvel {
+ public:
+  // Nonzero when the module is ready.
+  static long initModule();
+  static long exitModule();
+
+  static IComponentsFactory* g_pIComFac;  // the component factory; null outside the module
+  static uint8_t g_LanguageID;            // the current user-interface language
+  static bool g_bInited;
+};
+
+// The object heaps of the core classes: objects of each class are counted, so
+// that the module's end can tell what is still alive. stop(name) ends the heap
+// of one class (new objects of it are refused); exit() ends every heap.
+class CObjectHeap {
+ public:
+  static void stop(const char* className);
+  static void exit();
+  // Whether objects of the class may still be made.
+  static bool isOpen(const char* className);
+  // The objects of a class now alive.
+  static long liveObjects(const char* className);
+  // Called by the classes' constructors and destructors.
+  static bool enter(const char* className);
+  static void leave(const char* className);
+};

@@ -1,0 +1,105 @@
+#include "platform/qcore/server.h"
+
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/preferences.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
+
+using namespace qcore;
+
+// ---- CServerCatalogs
+
+CServerCatalogs::CServerCatalogs(CServer* server) : server_(server) {
+  for (ServerCatalogInfo& info : server->store().catalogs()) catalogs_.emplace_back(server, std::move(info));
+}
+
+const CServerCatalog* CServerCatalogs::getServerCatalog(long index) const {
+  return index >= 0 && index < countServerCatalog() ? &catalogs_[index] : nullptr;
+}
+
+const CServerCatalog* CServerCatalogs::getServerCatalog(const std::string& name) const {
+  for (const CServerCatalog& c : catalogs_)
+    if (c.getName() == name) return &c;
+  return nullptr;
+}
+
+const CServerCatalog* CServerCatalogs::getServerCatalogByID1(int32_t id) const {
+  for (const CServerCatalog& c : catalogs_)
+    if (c.getID() == id) return &c;
+  return nullptr;
+}
+
+// ---- CServer
+
+namespace {
+std::string locationPath(const char* name) { return std::string("/SRVR/") + name + "/folder"; }
+}  // namespace
+
+long CServer::setServerLocation(const char* name, const char* folder) {
+  if (!name || !*name || !folder || !*folder) return 0;
+  return prefSetText(locationPath(name), folder);
+}
+
+std::string CServer::getServerLocation(const char* name) {
+  return name && *name ? prefGetText(locationPath(name), "") : std::string();
+}
+
+Status CServer::connectToServer(const std::string& name, const std::string& login, std::string_view password,
+                                CServer** out) {
+  std::string folder = getServerLocation(name.c_str());
+  if (folder.empty()) return fail(Error::NotFound, "no server \"" + name + "\" is set up");
+  return connectToStore(name, std::make_unique<LocalFolderServer>(folder), login, password, out);
+}
+
+Status CServer::connectToStore(const std::string& name, std::unique_ptr<ServerStore> store, const std::string& login,
+                               std::string_view password, CServer** out) {
+  if (!store || !out) return fail(Error::InvalidArgument, "no server storage");
+  ServerLogin who;
+  Status st = store->login(login, password, &who);
+  if (!st) return st.code() == Error::AccessDenied
+                      ? fail(Error::AccessDenied, "the server \"" + name + "\" refused the login: wrong user name or password")
+                      : st;
+  *out = new CServer(name, std::move(store), who);
+  return Status::ok();
+}
+
+CServerCatalogs CServer::getServerCatalogs() { return CServerCatalogs(this); }
+
+CSuperCollection* CServer::getEmptySuperCollection(CQuorvelSession* session) {
+  if (!session || session->getServer() != this) return nullptr;
+  return session->newCatalogCollection();
+}
+
+Status CServer::openServerCatalog(const std::string& name, CSuperCollection* collection, int32_t* catalogId) {
+  if (!collection) return fail(Error::InvalidArgument, "no collection");
+  CQuorvelSession* session = collection->peekQuorvelSession();
+  if (!session || session->getServer() != this)
+    return fail(Error::AccessDenied, "the collection's session is not on the server \"" + name_ + "\"");
+  std::string path;
+  QCORE_TRY(store_->catalogPath(name, &path));
+  int32_t id = 0;
+  QCORE_TRY(CatalogHub::instance().open(path, {}, &id));
+  // The server checked the login: the user works as the server's user of
+  // that name, an administrator as the catalog's owner.
+  Status st = session->grantServerContext(id, login_.login, login_.isAdmin);
+  if (st) st = collection->addCatalogByID(id);
+  CatalogHub::instance().release(id);
+  QCORE_TRY(st);
+  collection->getCatalogByID(id)->setServerCatalogName(name);
+  if (catalogId) *catalogId = id;
+  return Status::ok();
+}
+
+Status CServer::newServerCatalog(const std::string& name) {
+  if (!login_.isAdmin) return fail(Error::AccessDenied, "only an administrator may make server catalogs");
+  return store_->createCatalog(name, nullptr);
+}
+
+Status CServer::removeServerCatalog(const std::string& name) {
+  if (!login_.isAdmin) return fail(Error::AccessDenied, "only an administrator may remove server catalogs");
+  return store_->removeCatalog(name);
+}
+
+Status CServer::changePassword(std::string_view oldPassword, std::string_view newPassword) {
+  return store_->changePassword(login_.login, oldPassword, newPassword);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The storage behind a server: who may log in, and the server's catalogs.
+// The server of this version is a folder of catalog files on this machine
+// (LocalFolderServer); a networked backend takes the same interface.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/qcore/status.h"
+
+namespace qcore {
+
+struct ServerLogin {
+  std::string login;
+  bool isAdmin = false;
+};
+
+struct ServerCatalogInfo {
+  int32_t id = 0;        // stable while the catalog is on the server
+  std::string name;
+  bool damaged = false;  // the file is there but is not a catalog that opens
+};
+
+class ServerStore {
+ public:
+  virtual ~ServerStore() = default;
+  // Checks a login; a wrong password or an unknown login fails with AccessDenied.
+  virtual Status login(const std::string& login, std::string_view password, ServerLogin* out) = 0;
+  virtual Status changePassword(const std::string& login, std::string_view oldPassword,
+                                std::string_view newPassword) = 0;
+  virtual std::vector<ServerCatalogInfo> catalogs() = 0;
+  // Where the catalog of a name can be opened on this machine.
+  virtual Status catalogPath(const std::string& name, std::string* path) = 0;
+  virtual Status createCatalog(const std::string& name, std::string* path) = 0;
+  virtual Status removeCatalog(const std::string& name) = 0;
+};
+
+// A folder of catalog files: every "*.ccf" of the folder is a server catalog
+// (named after the file), and the users of the server live in the folder's
+// "Server Users.qsu", a catalog of its own that holds only users (passwords
+// as salted hashes).
+class LocalFolderServer : public ServerStore {
+ public:
+  explicit LocalFolderServer(std::string folder) : folder_(std::move(folder)) {}
+  // Makes the folder of a new server with its first administrator.
+  static Status create(const std::string& folder, const std::string& adminLogin, std::string_view adminPassword);
+  // Adds a user to a server (an administrator's job).
+  Status addUser(const std::string& login, std::string_view password, bool isAdmin);
+
+  Status login(const std::string& login, std::string_view password, ServerLogin* out) override;
+  Status changePassword(const std::string& login, std::string_view oldPassword, std::string_view newPassword) override;
+  std::vector<ServerCatalogInfo> catalogs() override;
+  Status catalogPath(const std::string& name, std::string* path) override;
+  Status createCatalog(const std::string& name, std::string* path) override;
+  Status removeCatalog(const std::string& name) override;
+
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string usersPath() const;
+  Status checkName(const std::string& name) const;
+
+  std::string folder_;
+};
+
+}  // namespace qcore

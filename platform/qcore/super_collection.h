@@ -1,0 +1,171 @@
+#pragma once
+// Collections: the records of one catalog window, over one or more catalogs.
+// A CSuperCollection holds its catalogs (CCatalogCollection, each with its
+// catalog ID and index) and its rows; a record is always addressed by the pair
+// (catalog ID, record ID). Collections on the same catalog share it, so that a
+// change made through one reaches the notifiers of every other (see
+// catalog_hub.h), on the main thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/catalog_interfaces.h"
+#include "platform/qcore/query.h"
+#include "platform/qcore/record_interfaces.h"
+
+class CQuorvelSession;
+class CCollectionNotifier;
+namespace qcore {
+struct IAssetTagSuperCollection;
+}
+class CSuperCollection;
+
+struct RecordKey {
+  int32_t catalogId = 0;
+  int32_t recordId = 0;
+  bool operator==(const RecordKey&) const = default;
+};
+
+// The domain of the client's collection preferences.
+inline constexpr char kQuorvelPreferenceDomain[] = "com.orvik.application.quorvel";
+
+// One catalog of a collection.
+class CCatalogCollection {
+ public:
+  CCatalogCollection(CSuperCollection* owner, int32_t catalogId);
+  ~CCatalogCollection();
+  CCatalogCollection(const CCatalogCollection&) = delete;
+  CCatalogCollection& operator=(const CCatalogCollection&) = delete;
+
+  int32_t getCatalogID() const { return catalogId_; }
+  // The catalog; null once it closed.
+  qcore::Catalog* getCatalog() const;
+  // The catalog's interface, lent (made on first use).
+  qcore::ICatalog* peekICatalog();
+  CSuperCollection* getOwner() const { return owner_; }
+  // The categories the last category search found.
+  const std::vector<int32_t>& getFoundCategories() const { return categories_; }
+  // The name of the catalog on its server; empty for a catalog opened as a file.
+  const std::string& getServerCatalogName() const { return serverCatalog_; }
+  void setServerCatalogName(std::string name) { serverCatalog_ = std::move(name); }
+
+ private:
+  friend class CSuperCollection;
+  CSuperCollection* owner_;
+  int32_t catalogId_;
+  qcore::ICatalog* icatalog_ = nullptr;
+  std::vector<int32_t> categories_;
+  std::string serverCatalog_;
+};
+
+class CSuperCollection : public qcore::CatalogListener {
+ public:
+  // An empty collection of the session (one reference).
+  explicit CSuperCollection(CQuorvelSession* session);
+  void AddRef() { ++refs_; }
+  void Release() {
+    if (--refs_ == 0) delete this;
+  }
+  CQuorvelSession* peekQuorvelSession() const { return session_; }
+  // The collection's interface (lent; made on first use). See super_collection_object.h.
+  qcore::IAssetTagSuperCollection* peekIAssetTagSuperCollection();
+
+  // Catalogs.
+  long countCatalogs() const { return static_cast<long>(catalogs_.size()); }
+  CCatalogCollection* getIndCatalog(long index) const;
+  CCatalogCollection* getCatalogByID(int32_t catalogId) const;
+  long getCatalogIndex(int32_t catalogId) const;  // -1 when not here
+  // Opens a catalog file (or shares it when this process has it open) and
+  // adds it; a catalog with users needs the login (a wrong one fails with
+  // AccessDenied and adds nothing).
+  qcore::Status addDirectCatalog(const std::string& path, const std::string& login, std::string_view password,
+                                 int32_t* catalogId);
+  // Adds a catalog this process has open (another collection holds it).
+  qcore::Status addCatalogByID(int32_t catalogId);
+  // Makes a new catalog file and adds it.
+  qcore::Status newCatalog(const std::string& path, const std::string& name, int32_t* catalogId);
+  // Takes a catalog out of the collection, with its rows.
+  long removeCatalogByID(int32_t catalogId);
+
+  // Rows.
+  long getCount() const { return static_cast<long>(rows_.size()); }
+  // The record of a row; 0 for a bad row.
+  long getIndAssetTag(long row, RecordKey* key) const;
+  // A record's interface (the caller releases it); null when the record's
+  // catalog is not in the collection.
+  qcore::IAssetTag* getAssetTag(int32_t catalogId, int32_t recordId) const;
+  long getAssetTagPosition(int32_t catalogId, int32_t recordId) const;  // -1 when not a row
+  // Appends a record as a row (its notifiers hear of it); 0 when it is a row
+  // already or not a record of a catalog here.
+  long addAssetTagByID(int32_t catalogId, int32_t recordId);
+  long addAssetTagByID_DontSendCollectionChanged(int32_t catalogId, int32_t recordId);
+  long removeAssetTag(long row);
+  long moveAssetTag(long from, long to);
+
+  // Searches: one query per catalog, in catalog order; the method combines
+  // each catalog's result with its rows.
+  qcore::Status findRecords(const std::vector<qcore::Query>& queries, qcore::SearchMethod method);
+  qcore::Status findAllRecords();
+  long findNoRecords();
+  qcore::Status findCategories(const std::vector<qcore::Query>& queries, qcore::SearchMethod method, long tab);
+  qcore::Status findAllCategories(long tab);
+
+  // A new collection on the same catalogs with the given rows (all rows when
+  // rows is null); the caller releases it.
+  CSuperCollection* cloneSuperCollection(const RecordKey* rows = nullptr, long count = 0) const;
+
+  // Whether the session's user holds a right in a catalog of the collection.
+  long hasPermission(const char* name, int32_t catalogId) const;
+
+  // Collection preferences, kept for the user.
+  long getIntLRU(const char* domain, const char* key, long defaultValue) const;
+  long setIntLRU(const char* domain, const char* key, long value);
+  std::string getStringLRU(const char* domain, const char* key, const std::string& defaultValue = "") const;
+  long setStringLRU(const char* domain, const char* key, const std::string& value);
+  long getBinaryLRU(const char* domain, const char* key, std::vector<uint8_t>* out) const;
+  long setBinaryLRU(const char* domain, const char* key, const void* data, size_t size);
+
+  // Asset handling sets of the session.
+  long AH_GetCount() const;
+  long AH_GetIndSet(long index, std::string* name) const;
+  long AH_SetExists(const char* name) const;
+  long AH_GetDefaultSet(long flags, std::string* name) const;
+  long AH_GetState(long* on) const;
+  long AH_GetAskState(const char* catalogName, long* ask) const;
+
+  // Notifiers (CCollectionNotifier::registerTo calls these).
+  void addNotifier(CCollectionNotifier* notifier);
+  void removeNotifier(CCollectionNotifier* notifier);
+
+  // qcore::CatalogListener
+  void catalogChanged(int32_t catalogId, const std::vector<qcore::CatalogChange>& changes) override;
+  void catalogClosing(int32_t catalogId) override;
+
+ private:
+  ~CSuperCollection() override;
+  qcore::Status adopt(int32_t catalogId);
+  void dropCatalog(int32_t catalogId, bool release);
+  long insertRow(int32_t catalogId, int32_t recordId, bool announce);
+  void removeRowAt(long row, bool announce);
+  bool isRow(int32_t catalogId, int32_t recordId) const { return getAssetTagPosition(catalogId, recordId) >= 0; }
+  void rowsChanged() { positionsValid_ = false; }
+  template <typename Call>
+  void tell(Call call);
+  qcore::Status runFind(const std::vector<qcore::Query>* queries, qcore::SearchMethod method);
+
+  std::atomic<long> refs_{1};
+  CQuorvelSession* session_;
+  std::vector<std::unique_ptr<CCatalogCollection>> catalogs_;
+  std::vector<RecordKey> rows_;
+  // Row of each record; rebuilt after rows were taken out or moved.
+  mutable std::unordered_map<uint64_t, long> positions_;
+  mutable bool positionsValid_ = true;
+  std::vector<CCollectionNotifier*> notifiers_;
+  qcore::IAssetTagSuperCollection* object_ = nullptr;
+};
