@@ -1,0 +1,36 @@
+// The document layer's entries in the drawing model's neighbours.
+
+#include <cmath>
+
+#include "viewer/doc/document.h"
+#include "viewer/doc/pens.h"
+#include "viewer/doc/projections.h"
+#include "viewer/model/neighbours.h"
+
+namespace {
+
+Handle layersOf(HWND window) {
+  Handle layers = nullptr;
+  docGetLayerList(window, &layers);
+  return layers;
+}
+
+void splitAngles(const ProjectionRecord* projection, double inclination, double rotation, double angles[7]) {
+  SplitAngleTable table{};
+  tblProjectionSplitAngles(projection, &table, inclination, rotation);
+  for (int i = 0; i < 7; ++i) angles[i] = i < table.count ? table.entries[i].angle : 360.0;
+}
+
+}  // namespace
+
+void docInstallModelNeighbours() {
+  ModelNeighbours& n = mdlNeighbours();
+  n.docGetLayerList = layersOf;
+  n.docSetLayerList = [](HWND w, Handle layers) { docSetLayerList(w, layers); };
+  n.docGetLineEndDefaults = [](HWND w, uint16_t ends[4]) { return docGetLineEndDefaults(w, ends) != 0; };
+  n.docAddElementSelectedCount = [](HWND w, int16_t delta) { docAddElementSelectedCount(w, delta); };
+  n.docSetImportFlag = [](HWND w, uint8_t flag) { docSetImportFlag(w, flag); };
+  n.docRelease = [](void* document) { docRelease(static_cast<Handle>(document)); };
+  n.tblPenWidth = tblPenWidth;
+  n.tblProjectionSplitAngles = splitAngles;
+}

@@ -1,0 +1,160 @@
+// The named-entry table.
+
+#include "viewer/doc/named_entries.h"
+
+#include <cstring>
+
+#include "viewer/doc/doc_hooks.h"
+#include "viewer/doc/table_prune.h"
+#include "viewer/doc/table_refs.h"
+#include "viewer/model/record.h"
+
+namespace {
+
+// Copies an entry with its own fill block.
+void copyDeep(const NamedEntry& from, NamedEntry& to) {
+  to = from;
+  objInitFill(&to.fill);
+  objCopyFill(&from.fill, &to.fill);
+}
+
+bool appendDeep(Handle* table, const NamedEntry& entry) {
+  NamedEntry copy;
+  copyDeep(entry, copy);
+  if (tblAppendEntry(table, copy)) return true;
+  objResetFill(&copy.fill);
+  return false;
+}
+
+bool strokesEqual(const StrokeAttributes& a, const StrokeAttributes& b) {
+  return a.penId == b.penId && a.lineStyleId == b.lineStyleId && a.dashId == b.dashId;
+}
+
+template <class F>
+void forEachEntry(Handle table, F&& f) {
+  const uint32_t n = tblEntryCount<NamedEntry>(table);
+  for (uint32_t i = 0; i < n; ++i) f(tblEntries<NamedEntry>(table)[i]);
+}
+
+}  // namespace
+
+bool tblAppendNamedEntry(AttributeTableSet* set, const NamedEntry* entry) {
+  return set && entry && appendDeep(&set->namedEntries, *entry);
+}
+int32_t tblCountNamedEntries(Handle table) { return static_cast<int32_t>(tblEntryCount<NamedEntry>(table)); }
+int32_t tblFindNamedEntry(const AttributeTableSet* set, const char16_t* name) {
+  return set ? tblIndexOfName<NamedEntry>(set->namedEntries, name) : -1;
+}
+int32_t tblFindNamedEntryById(const AttributeTableSet* set, int32_t id) {
+  return set ? tblIndexOfId<NamedEntry>(set->namedEntries, id) : -1;
+}
+void tblCopyNamedEntry(const AttributeTableSet* set, NamedEntry* out, int32_t id) {
+  if (set) tblCopyEntryById(set->namedEntries, out, id);
+}
+int32_t tblNextNamedEntryId(const AttributeTableSet* set) {
+  if (!set) return 1;
+  return tblNextIdAfterCount<NamedEntry>(set->namedEntries, tblEntryCount<NamedEntry>(set->namedEntries),
+                                         kFirstUserNamedEntry);
+}
+int32_t tblFreeNamedEntryId(const AttributeTableSet* set) {
+  return set ? tblFreeIdFrom<NamedEntry>(set->namedEntries, kFirstUserNamedEntry) : kFirstUserNamedEntry;
+}
+int32_t tblNextUsedNamedEntryId(const AttributeTableSet* set, int32_t after) {
+  return set ? tblNextExistingIdAfter<NamedEntry>(set->namedEntries, after) : 0;
+}
+
+int tblCompareNamedEntries(const NamedEntry* a, const NamedEntry* b) {
+  if (!tblNamesEqual(a->name, b->name) || !strokesEqual(a->frame, b->frame) || a->secondFrame != b->secondFrame ||
+      !strokesEqual(a->secondFrameStroke, b->secondFrameStroke) || !objFillsEqual(&a->fill, &b->fill) ||
+      a->reals[0] != b->reals[0] || a->reals[1] != b->reals[1] ||
+      !docHooks().txtEqualTextAttributes(a->textAttributes, b->textAttributes) ||
+      std::memcmp(a->wordsA, b->wordsA, sizeof a->wordsA) != 0 ||
+      wstrCompareN(a->leadText, b->leadText, kLeadTextLength) != 0 ||
+      wstrCompareN(a->trailText, b->trailText, kLeadTextLength) != 0)
+    return -1;
+  return a->id == b->id ? 0 : 1;
+}
+
+int32_t tblMergeNamedEntryInto(AttributeTableSet* target, const NamedEntry* entry) {
+  if (!target || !entry) return -1;
+  return tblFindOrAddEntry(
+      &target->namedEntries, *entry, kFirstUserNamedEntry,
+      [](const NamedEntry& a, const NamedEntry& b) { return tblCompareNamedEntries(&a, &b); }, appendDeep);
+}
+
+void tblRenumberNamedEntries(AttributeTableSet* source, AttributeTableSet* target, Handle objects) {
+  if (!source || !target) return;
+  tblRenumberEntries<NamedEntry>(
+      source->namedEntries, 1, [&](const NamedEntry& e) { return tblMergeNamedEntryInto(target, &e); },
+      [&](int32_t oldId, int32_t newId) { tblReplaceNamedEntryInTree(objects, oldId, newId); });
+}
+
+Handle tblCollectUsedNamedEntries(Handle table, Handle objects) {
+  return tblListUsedEntries<NamedEntry>(table, 1, [&](int32_t id) { return tblNamedEntryInTree(objects, id); });
+}
+
+Handle tblSubsetNamedEntries(Handle table, Handle indices) {
+  Handle out = tblCompactEntries<NamedEntry>(table, indices, 1, 1, copyDeep);
+  if (!out && table) objNoteError(resOutOfMemory, "tblSubsetNamedEntries");
+  return out;
+}
+
+void tblSyncFirstNamedEntryName(const AttributeTableSet* set, Handle other) {
+  if (set) tblTakeBuiltinNames<NamedEntry>(other, set->namedEntries, 1);
+}
+
+Result tblDuplicateNamedEntryTable(Handle table, Handle* out) {
+  *out = nullptr;
+  if (!table) return resOk;
+  Handle copy = tblCompactEntries<NamedEntry>(table, nullptr, 0, 0, copyDeep);
+  if (!copy) return resOutOfMemory;
+  *out = copy;
+  return resOk;
+}
+
+void tblFreeNamedEntryTable(Handle table) {
+  if (!table) return;
+  forEachEntry(table, [](NamedEntry& e) { objResetFill(&e.fill); });
+  memDisposeHandle(table);
+}
+
+void tblReplacePenInNamedEntries(Handle table, int32_t oldId, int32_t newId) {
+  forEachEntry(table, [&](NamedEntry& e) {
+    if (e.frame.penId == oldId) e.frame.penId = newId;
+    if (e.secondFrameStroke.penId == oldId) e.secondFrameStroke.penId = newId;
+  });
+}
+
+void tblReplaceLineStyleInNamedEntries(Handle table, int32_t oldId, int32_t newId) {
+  forEachEntry(table, [&](NamedEntry& e) {
+    if (e.frame.lineStyleId == oldId) e.frame.lineStyleId = newId;
+    if (e.secondFrameStroke.lineStyleId == oldId) e.secondFrameStroke.lineStyleId = newId;
+  });
+}
+
+void tblReplaceDashInNamedEntries(Handle table, int32_t oldId, int32_t newId) {
+  forEachEntry(table, [&](NamedEntry& e) {
+    if (e.frame.dashId == oldId) e.frame.dashId = newId;
+    if (e.secondFrameStroke.dashId == oldId) e.secondFrameStroke.dashId = newId;
+  });
+}
+
+void tblReplaceColourInNamedEntries(Handle table, int32_t oldId, int32_t newId) {
+  forEachEntry(table, [&](NamedEntry& e) {
+    if (e.fill.kind == kFillSolid && e.fill.colour.model == oldId)
+      e.fill.colour.model = newId;
+  });
+}
+
+void tblInitNamedEntry(NamedEntry* e, const char16_t* name) {
+  std::memset(e, 0, sizeof *e);
+  e->id = 1;
+  wstrCopyMax(name, e->name, kTableNameLength - 1);
+  e->frame = {3, 1, 1};
+  e->secondFrameStroke = {kNotStroked, 1, kNoDash};
+  objInitFill(&e->fill);
+  e->wordsA[0] = e->wordsA[1] = 1;
+  e->wordsB[0] = 0;
+  e->wordsB[1] = 1;
+  e->realB = 2.0f;
+}

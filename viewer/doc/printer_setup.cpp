@@ -1,0 +1,38 @@
+// The printer set-up of the globals.
+
+#include "viewer/doc/printer_setup.h"
+
+#include "viewer/base/port/printer.h"
+#include "viewer/doc/document.h"
+
+namespace {
+PrinterSetup gSetup;
+}  // namespace
+
+PrinterSetup* appGetPrinterRecord() { return &gSetup; }
+
+Result docInitPrinterSetup() {
+  gSetup = PrinterSetup{};
+  docSetUpPrinter(nullptr);
+  return resOk;
+}
+
+Result docSetUpPrinter(HWND document) {
+  if (!gSetup.record) {
+    const Result r = prnNewPrinterRecord(&gSetup.record);
+    if (r != resOk) {
+      gSetup.record = nullptr;
+      return r;
+    }
+  }
+  Handle pageSetUp = nullptr;
+  if (!document || !docGetPrinterRecord(document, &pageSetUp) || pageSetUp) return resOk;
+  const Result r = prnDuplicatePrinterRecord(gSetup.record, &pageSetUp);
+  if (r == resOk) docSetPrinterRecord(document, pageSetUp);
+  return r;
+}
+
+void docFreePrinterRecord() {
+  if (gSetup.record) prnDisposePrinterRecord(gSetup.record);
+  gSetup.record = nullptr;
+}

@@ -1,0 +1,182 @@
+// Finding and replacing table references in object trees.
+
+#include "viewer/doc/table_refs.h"
+
+#include "viewer/doc/doc_hooks.h"
+#include "viewer/model/list.h"
+#include "viewer/model/object.h"
+#include "viewer/model/record.h"
+
+namespace {
+
+bool isSpecialLayer(const GraphicObject* o) { return o->kind == ObjKindLayer && o->lockFlags == 1; }
+
+bool walk(Handle list, bool (*visit)(Handle, void*), void* user, int depth) {
+  if (depth > kMaxTreeDepth) return true;
+  ChainGuard guard;
+  for (Handle h = list; h && h->data && guard.admit(h);) {
+    const GraphicObject* o = objRecord(h);
+    const Handle next = o->next;
+    if (!isSpecialLayer(o)) {
+      const Handle child = o->firstChild;
+      if (!visit(h, user)) return false;
+      if (!walk(child, visit, user, depth + 1)) return false;
+    }
+    h = next;
+  }
+  return true;
+}
+
+enum class Field { Pen, LineStyle, Dash };
+
+int32_t& fieldOf(StrokeAttributes& s, Field f) {
+  return f == Field::Pen ? s.penId : f == Field::LineStyle ? s.lineStyleId : s.dashId;
+}
+
+bool hasElementStrokes(int16_t kind) {
+  return (kind >= ObjKindPolyline && kind <= ObjKindPolygon) || (kind >= ObjKindEllipse && kind <= ObjKindBezierPath);
+}
+
+// Calls f on every stroke record of one object; f returns false to stop.
+template <class F>
+bool forEachStroke(Handle h, F&& f) {
+  GraphicObject* o = objRecord(h);
+  if (hasElementStrokes(o->kind)) {
+    const int32_t n = objCheckedCount(h);
+    for (int32_t i = 0; i < n; ++i) {
+      auto* element = static_cast<uint8_t*>(objGetElement(h, i));
+      if (!f(*reinterpret_cast<StrokeAttributes*>(element + sizeof(uint32_t)))) return false;
+    }
+    return true;
+  }
+  if (o->kind == ObjKindMesh) return f(objAs<MeshObject>(h)->stroke);
+  if (o->kind == ObjKindTextBox) {
+    TextBoxObject* box = objAs<TextBoxObject>(h);
+    return f(box->frame) && f(box->secondFrame);
+  }
+  return true;
+}
+
+bool usesStroke(Handle list, Field field, int32_t id) {
+  bool found = false;
+  tblForEachObject(list, [&](Handle h) {
+    forEachStroke(h, [&](StrokeAttributes& s) { return !(found = fieldOf(s, field) == id); });
+    return !found;
+  });
+  return found;
+}
+
+void replaceStrokeInObject(Handle h, Field field, int32_t oldId, int32_t newId) {
+  if (!h || !h->data) return;
+  forEachStroke(h, [&](StrokeAttributes& s) {
+    int32_t& v = fieldOf(s, field);
+    if (oldId == 0 || v == oldId) v = newId;
+    return true;
+  });
+}
+
+void replaceStroke(Handle list, Field field, int32_t oldId, int32_t newId) {
+  tblForEachObject(list, [&](Handle h) {
+    replaceStrokeInObject(h, field, oldId, newId);
+    return true;
+  });
+}
+
+bool isFillable(int16_t kind) { return objIsFillableKind(kind) || kind == ObjKindTextBox; }
+
+// Calls f on every colour descriptor of an object's fill.
+template <class F>
+void forEachFillColour(Handle h, F&& f) {
+  GraphicObject* o = objRecord(h);
+  if (!isFillable(o->kind)) return;
+  FillDescriptor& fill = o->fill;
+  if (fill.kind == kFillSolid) {
+    f(fill.colour);
+  } else if ((fill.kind == kFillKindHatch || fill.kind == kFillKindPattern) && fill.pattern.parameters) {
+    if (FillParameters* p = memHandleAs<FillParameters>(fill.pattern.parameters)) {
+      f(p->colourA);
+      f(p->colourB);
+    }
+  }
+}
+
+bool objUsesColour(Handle h, int32_t id) {
+  bool found = false;
+  forEachFillColour(h, [&](ColourDescriptor& c) { found = found || c.model == id; });
+  if (!found && objKindOf(h) == ObjKindText) found = docHooks().txtUsesColour(h, id);
+  return found;
+}
+
+void replaceFillRef(Handle list, int32_t kind, int32_t oldId, int32_t newId) {
+  tblForEachObject(list, [&](Handle h) {
+    GraphicObject* o = objRecord(h);
+    if (objIsFillableKind(o->kind) && o->fill.kind == kind && (oldId == 0 || o->fill.pattern.patternId == oldId))
+      o->fill.pattern.patternId = newId;
+    return true;
+  });
+}
+
+bool usesFillRef(Handle list, int32_t kind, int32_t id) {
+  return !tblForEachObject(list, [&](Handle h) { return !objUsesFillRef(h, kind, id); });
+}
+
+}  // namespace
+
+bool tblWalkObjects(Handle list, bool (*visit)(Handle, void*), void* user) { return walk(list, visit, user, 0); }
+
+bool objTreeUsesAttributeRef(Handle list, int32_t id) { return usesStroke(list, Field::Pen, id); }
+bool tblDashInTree(Handle list, int32_t id) { return usesStroke(list, Field::Dash, id); }
+bool tblLineStyleInTree(Handle list, int32_t id) { return usesStroke(list, Field::LineStyle, id); }
+void tblReplacePenInTree(Handle list, int32_t o, int32_t n) { replaceStroke(list, Field::Pen, o, n); }
+void tblReplaceDashInTree(Handle list, int32_t o, int32_t n) { replaceStroke(list, Field::Dash, o, n); }
+void tblReplaceLineStyleInTree(Handle list, int32_t o, int32_t n) { replaceStroke(list, Field::LineStyle, o, n); }
+void objReplaceElementRefA(Handle h, int32_t o, int32_t n) { replaceStrokeInObject(h, Field::Pen, o, n); }
+void objReplaceElementRefB(Handle h, int32_t o, int32_t n) { replaceStrokeInObject(h, Field::Dash, o, n); }
+void objReplaceElementRefC(Handle h, int32_t o, int32_t n) { replaceStrokeInObject(h, Field::LineStyle, o, n); }
+
+bool tblNamedEntryInTree(Handle list, int32_t id) {
+  return !tblForEachObject(list, [&](Handle h) {
+    return !(objKindOf(h) == ObjKindTextBox && objAs<TextBoxObject>(h)->namedEntryId == id);
+  });
+}
+
+void tblReplaceNamedEntryInTree(Handle list, int32_t oldId, int32_t newId) {
+  tblForEachObject(list, [&](Handle h) {
+    if (objKindOf(h) == ObjKindTextBox) {
+      int32_t& v = objAs<TextBoxObject>(h)->namedEntryId;
+      if (oldId == 0 || v == oldId) v = newId;
+    }
+    return true;
+  });
+}
+
+bool tblColourInTree(Handle list, int32_t id) {
+  return !tblForEachObject(list, [&](Handle h) { return !objUsesColour(h, id); });
+}
+
+void tblReplaceColourInTree(Handle list, int32_t oldId, int32_t newId) {
+  tblForEachObject(list, [&](Handle h) {
+    forEachFillColour(h, [&](ColourDescriptor& c) {
+      if (oldId == 0 ? c.model >= 0 : c.model == oldId) c.model = newId;
+    });
+    if (objKindOf(h) == ObjKindText) docHooks().txtReplaceColour(h, oldId, newId);
+    return true;
+  });
+}
+
+bool objUsesFillRef(Handle h, int32_t kind, int32_t id) {
+  const GraphicObject* o = objRecord(h);
+  return o && objIsFillableKind(o->kind) && o->fill.kind == kind && o->fill.pattern.patternId == id;
+}
+
+bool objTreeUsesFillRef(Handle list, int32_t id) { return usesFillRef(list, kFillKindHatch, id); }
+bool tblPatternInTree(Handle list, int32_t id) { return usesFillRef(list, kFillKindPattern, id); }
+void tblReplaceHatchInTree(Handle list, int32_t o, int32_t n) { replaceFillRef(list, kFillKindHatch, o, n); }
+void tblReplacePatternInTree(Handle list, int32_t o, int32_t n) { replaceFillRef(list, kFillKindPattern, o, n); }
+
+void tblReplaceFontInTree(Handle list, uint16_t oldId, uint16_t newId) {
+  tblForEachObject(list, [&](Handle h) {
+    if (objKindOf(h) == ObjKindText) docHooks().txtReplaceFont(h, oldId, newId);
+    return true;
+  });
+}
