@@ -92,7 +92,7 @@ void forEachFillColour(Handle h, F&& f) {
   FillDescriptor& fill = o->fill;
   if (fill.kind == kFillSolid) {
     f(fill.colour);
-  } else if ((fill.kind == kFillKindHatch || fill.kind == kFillKindPattern) && fill.pattern.parameters) {
+  } else if ((fill.kind == kFillHatch || fill.kind == kFillPattern) && fill.pattern.parameters) {
     if (FillParameters* p = memHandleAs<FillParameters>(fill.pattern.parameters)) {
       f(p->colourA);
       f(p->colourB);
@@ -169,10 +169,10 @@ bool objUsesFillRef(Handle h, int32_t kind, int32_t id) {
   return o && objIsFillableKind(o->kind) && o->fill.kind == kind && o->fill.pattern.patternId == id;
 }
 
-bool objTreeUsesFillRef(Handle list, int32_t id) { return usesFillRef(list, kFillKindHatch, id); }
-bool tblPatternInTree(Handle list, int32_t id) { return usesFillRef(list, kFillKindPattern, id); }
-void tblReplaceHatchInTree(Handle list, int32_t o, int32_t n) { replaceFillRef(list, kFillKindHatch, o, n); }
-void tblReplacePatternInTree(Handle list, int32_t o, int32_t n) { replaceFillRef(list, kFillKindPattern, o, n); }
+bool objTreeUsesFillRef(Handle list, int32_t id) { return usesFillRef(list, kFillHatch, id); }
+bool tblPatternInTree(Handle list, int32_t id) { return usesFillRef(list, kFillPattern, id); }
+void tblReplaceHatchInTree(Handle list, int32_t o, int32_t n) { replaceFillRef(list, kFillHatch, o, n); }
+void tblReplacePatternInTree(Handle list, int32_t o, int32_t n) { replaceFillRef(list, kFillPattern, o, n); }
 
 void tblReplaceFontInTree(Handle list, uint16_t oldId, uint16_t newId) {
   tblForEachObject(list, [&](Handle h) {

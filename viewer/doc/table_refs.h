@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "viewer/base/memory.h"
+#include "viewer/model/fill.h"
 
 // Element references: pens, dashes and line styles of every element's
 // stroke (kinds 1-3 and 5-8), the stroke of a mesh, the two frames of a text box.
@@ -39,9 +40,7 @@ inline bool objTreeUsesNamedEntry(Handle list, int32_t id) { return tblNamedEntr
 bool tblColourInTree(Handle list, int32_t colourId);
 void tblReplaceColourInTree(Handle list, int32_t oldId, int32_t newId);
 
-// Hatches (fill kind 2) and patterns (fill kind 3).
-constexpr int32_t kFillKindHatch = 2;
-constexpr int32_t kFillKindPattern = 3;
+// Hatches (fill kind kFillHatch) and patterns (kFillPattern).
 bool objTreeUsesFillRef(Handle list, int32_t hatchId);
 bool objUsesFillRef(Handle object, int32_t fillKind, int32_t id);
 void tblReplaceHatchInTree(Handle list, int32_t oldId, int32_t newId);

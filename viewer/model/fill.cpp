@@ -10,8 +10,8 @@ namespace {
 constexpr double kTiny = 0.0001;
 
 bool patterned(int32_t kind) { return kind != kFillNone && kind != kFillSolid; }
-bool hasBlockKind(int32_t kind) { return kind >= kFillPattern && kind <= kFillGradient; }
-bool hasMatrix(int32_t kind) { return kind == kFillPattern || kind == kFillGradient || kind < 0; }
+bool hasBlockKind(int32_t kind) { return kind >= kFillHatch && kind <= kFillGradient; }
+bool hasMatrix(int32_t kind) { return kind == kFillHatch || kind == kFillGradient || kind < 0; }
 
 FillParameters* blockOf(const FillDescriptor* fill) {
   return hasBlockKind(fill->kind) ? memHandleAs<FillParameters>(fill->pattern.parameters) : nullptr;
@@ -24,7 +24,7 @@ bool near0(float v) { return std::fabs(v) < kTiny; }
 bool holdsDefaults(int32_t kind, const FillParameters* p) {
   const bool coloursDefault = p->colourA.model == kColourModelFillColour && p->colourB.model == kColourModelFillColour;
   const bool firstDefault = near0(p->first.x) && near0(p->first.y);
-  if (kind == kFillHatch) return firstDefault && coloursDefault;
+  if (kind == kFillPattern) return firstDefault && coloursDefault;
   return firstDefault && near0(p->second.x) && near0(p->second.y) && coloursDefault &&
          geoIsIdentityMatrix3(&p->transform.m3);
 }
@@ -96,8 +96,8 @@ bool objFillsEqual(const FillDescriptor* a, const FillDescriptor* b) {
   if (a->kind != b->kind) return false;
   switch (a->kind) {
     case kFillSolid: return objColoursEqual(&a->colour, &b->colour);
-    case kFillPattern:
-    case kFillHatch: {
+    case kFillHatch:
+    case kFillPattern: {
       if (a->pattern.patternId != b->pattern.patternId) return false;
       const FillParameters* pa = blockOf(a);
       const FillParameters* pb = blockOf(b);
@@ -291,7 +291,7 @@ bool objFillTransform2(Handle h, const Matrix3* m) {
     q->y = w.y;
   }
   objFillSetPoints(fill, &first, &second);
-  if (fill->kind == kFillPattern || fill->kind == kFillGradient) {
+  if (fill->kind == kFillHatch || fill->kind == kFillGradient) {
     Matrix3 own, linear = *m;
     linear.m[6] = linear.m[7] = 0;
     objFillGetMatrix3(fill, &own);
@@ -305,7 +305,7 @@ bool objFillTransform3(Handle h, const Matrix4* m) {
   if (!fillable(h) || !m) return false;
   FillDescriptor* fill = &objRecord(h)->fill;
   if (!patterned(fill->kind)) return true;
-  if (fill->kind == kFillPattern || fill->kind == kFillGradient) {
+  if (fill->kind == kFillHatch || fill->kind == kFillGradient) {
     Matrix4 own, linear;
     geoCopyMatrix4(m, &linear);
     linear.m[12] = linear.m[13] = linear.m[14] = 0;

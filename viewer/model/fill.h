@@ -26,8 +26,8 @@ static_assert(sizeof(ColourDescriptor) == 24);
 // Fill kinds.
 constexpr int32_t kFillNone = 0;
 constexpr int32_t kFillSolid = 1;
-constexpr int32_t kFillPattern = 2;   // with a transformation
-constexpr int32_t kFillHatch = 3;     // reference point only
+constexpr int32_t kFillHatch = 2;     // a hatch of the document's hatch table, with a transformation
+constexpr int32_t kFillPattern = 3;   // a pattern of the pattern table, reference point only
 constexpr int32_t kFillGradient = 4;  // transformation and a second reference point
 
 struct FillPattern {

@@ -21,12 +21,12 @@ TEST_F(FillTest, SolidFills) {
 TEST_F(FillTest, ParameterBlocksExistOnlyWhileNotDefault) {
   FillDescriptor f;
   objInitFill(&f);
-  objSetFillKind(&f, kFillPattern, nullptr);
+  objSetFillKind(&f, kFillHatch, nullptr);
   const ColourDescriptor own{{0, 0, 0, 0}, kColourModelFillColour, 0};
   EXPECT_TRUE(objFillSetColourA(&f, &own));
   EXPECT_EQ(f.pattern.parameters, nullptr);
 
-  objSetFillKind(&f, kFillHatch, nullptr);
+  objSetFillKind(&f, kFillPattern, nullptr);
   const Point3 p{5, 5, 0}, zero{0, 0, 0};
   EXPECT_TRUE(objFillSetPoints(&f, &p, nullptr));
   EXPECT_NE(f.pattern.parameters, nullptr);
@@ -78,12 +78,12 @@ TEST_F(FillTest, ObjectFillsAndTransforms) {
   Handle line = makePolyline({{0, 0}, {1, 1}});
   FillDescriptor f;
   objInitFill(&f);
-  objSetFillKind(&f, kFillPattern, nullptr);
+  objSetFillKind(&f, kFillHatch, nullptr);
   const Point3 p{1, 1, 0};
   objFillSetPoints(&f, &p, nullptr);
   objSetFill(line, &f);
   EXPECT_EQ(f.kind, kFillNone);  // the block went to the object
-  EXPECT_EQ(objGetFillKind(line), kFillPattern);
+  EXPECT_EQ(objGetFillKind(line), kFillHatch);
   EXPECT_TRUE(objFillTranslate(line, 2, 3, 0));
   Matrix3 m;
   geoIdentityMatrix3(&m);

@@ -118,7 +118,7 @@ TEST_F(RecordTest, SplittingAPathCarriesItsFlagsAndFill) {
   const Point3 s{0, 0, 0}, a{1, 1, 0}, b{2, 1, 0}, e{3, 0, 0}, f{6, 0, 0};
   Handle h = objNewBezierPath(&s, &a, &b, &e, nullptr, 0, kFlagCompute);
   ASSERT_EQ(objAppendPathSegment(h, 1, nullptr, &f, &f, nullptr, kFlagCompute), resOk);
-  objSetFillKind(&objRecord(h)->fill, kFillHatch, nullptr);
+  objSetFillKind(&objRecord(h)->fill, kFillPattern, nullptr);
   const Point3 ref{5, 5, 0};
   objFillSetPoints(&objRecord(h)->fill, &ref, nullptr);
   Handle second = nullptr;
