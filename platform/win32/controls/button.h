@@ -1,0 +1,6 @@
+#pragma once
+// The BUTTON class.
+
+namespace ctl {
+void registerButtonClass();
+}

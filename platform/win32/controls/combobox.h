@@ -1,0 +1,6 @@
+#pragma once
+// The COMBOBOX class.
+
+namespace ctl {
+void registerComboBoxClass();
+}

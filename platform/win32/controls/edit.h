@@ -1,0 +1,6 @@
+#pragma once
+// The EDIT class.
+
+namespace ctl {
+void registerEditClass();
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The STATIC class.
+
+namespace ctl {
+void registerStaticClass();
+}
