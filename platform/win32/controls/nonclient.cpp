@@ -46,8 +46,8 @@ bool ctlKeyMenu(HWND hwnd, LPARAM character) {
 }
 
 namespace ctl {
-// The window layer has no hooks for its non-client area yet; until it does,
-// its DefWindowProc paints plain bands and these entry points are called by
-// whoever drives the menu bar (tests, or the window layer once wired).
-void installNonClientHooks() {}
+// The window layer's DefWindowProc calls out to these for the non-client area.
+void installNonClientHooks() {
+  usrSetNonClientHooks(UsrNonClientHooks{ctlPaintNonClient, ctlNonClientMouseDown, ctlKeyMenu});
+}
 }  // namespace ctl

@@ -97,3 +97,8 @@ struct UsrNonClientHooks {
   bool (*keyMenu)(HWND hwnd, LPARAM character);
 };
 void usrSetNonClientHooks(const UsrNonClientHooks& hooks);
+
+// Inside a window procedure: whether the message being delivered came through a W
+// call (SendMessageW, DispatchMessageW of a message posted with PostMessageW,
+// CallWindowProcW). False outside a window procedure.
+bool usrMessageFromUnicode();

@@ -118,9 +118,23 @@ bool procIsUnicode(WNDPROC proc, bool fallback) {
   return it == charsets().end() ? fallback : it->second;
 }
 
+namespace {
+// The form of the text of the message being delivered on this thread: a window
+// procedure reads strings of messages that carry them unconverted (list box, combo
+// box and edit messages) in the form its caller used.
+thread_local bool t_messageFromUnicode = false;
+
+struct MessageFormScope {
+  explicit MessageFormScope(bool unicode) : saved(t_messageFromUnicode) { t_messageFromUnicode = unicode; }
+  ~MessageFormScope() { t_messageFromUnicode = saved; }
+  bool saved;
+};
+}  // namespace
+
 LRESULT callProc(WNDPROC proc, bool procUnicode, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                  bool callerUnicode) {
   if (!proc) return 0;
+  MessageFormScope form(callerUnicode);
   if (procUnicode == callerUnicode) return proc(hwnd, msg, wParam, lParam);
   return convertAndCall(proc, procUnicode, hwnd, msg, wParam, lParam);
 }
@@ -164,3 +178,5 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   if (!proc) return 0;
   return callProc(proc, procIsUnicode(proc, true), hwnd, msg, wParam, lParam, true);
 }
+
+bool usrMessageFromUnicode() { return wm::t_messageFromUnicode; }

@@ -1,6 +1,8 @@
 // Owner-drawn list box and combo box items: measured and drawn by the owner.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <filesystem>
 #include <vector>
 
@@ -114,6 +116,21 @@ TEST(OwnerDraw, ListAndComboItemsAreMeasuredAndDrawnByTheOwner) {
   EXPECT_EQ(pixelIn(d, cb, cr), rgbOf(kColors[2]));
   EXPECT_NE(std::find(seen.drawnTypes.begin(), seen.drawnTypes.end(), ODT_COMBOBOX), seen.drawnTypes.end());
   DestroyWindow(d);
+}
+
+TEST(ListBox, StringsComeInTheFormOfTheirCaller) {
+  HWND lb = CreateWindowExA(0, "LISTBOX", "", WS_VISIBLE | WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(lb);
+  SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"caf\u00e9"));
+  SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("na\xefve"));  // code page 1252
+  char narrow[16] = {};
+  char16_t wide[16] = {};
+  SendMessageA(lb, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(narrow));
+  EXPECT_STREQ(narrow, "caf\xe9");
+  SendMessageW(lb, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(wide));
+  EXPECT_EQ(std::u16string(wide), u"na\u00efve");
+  EXPECT_EQ(SendMessageW(lb, LB_GETTEXTLEN, 0, 0), 4);
+  DestroyWindow(lb);
 }
 
 TEST(ListBox, SortedMultipleAndSearches) {
