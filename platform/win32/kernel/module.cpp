@@ -248,9 +248,37 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   return copyOut(krn::utf16FromUtf8(path), fileName, size);
 }
 
+namespace {
+
+// The load address of the program's own image: the first object that
+// dl_iterate_phdr reports, at its lowest loaded segment.
+const void* programBase() {
+  static const void* const base = [] {
+    const void* found = nullptr;
+    dl_iterate_phdr(
+        [](dl_phdr_info* object, size_t, void* out) {
+          ElfW(Addr) low = ~ElfW(Addr){0};
+          for (int k = 0; k < object->dlpi_phnum; ++k)
+            if (object->dlpi_phdr[k].p_type == PT_LOAD && object->dlpi_phdr[k].p_vaddr < low)
+              low = object->dlpi_phdr[k].p_vaddr;
+          const auto page = static_cast<ElfW(Addr)>(sysconf(_SC_PAGESIZE));
+          *static_cast<const void**>(out) = reinterpret_cast<const void*>(object->dlpi_addr + (low & ~(page - 1)));
+          return 1;
+        },
+        &found);
+    return found;
+  }();
+  return base;
+}
+
+}  // namespace
+
 HMODULE krnModuleFromAddress(const void* address) {
   Dl_info info;
   if (!address || dladdr(address, &info) == 0 || !info.dli_fname) return nullptr;
+  // The program itself: a position-independent executable cannot be reopened by
+  // its path, so it is recognised by its load address.
+  if (info.dli_fbase == programBase()) return handleOf(0);
   void* dl = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
   if (!dl) return nullptr;
   Table& t = table();

@@ -56,6 +56,15 @@ TEST(Module, LoadsAWindowsStyleNameAndFindsItsOwnFile) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+int functionOfTheProgram() { return 7; }
+
+TEST(Module, AnAddressInsideTheProgramIsTheProgramsModule) {
+  EXPECT_EQ(krnModuleFromAddress(reinterpret_cast<void*>(&functionOfTheProgram)), GetModuleHandleA(nullptr));
+  char buf[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(krnModuleFromAddress(reinterpret_cast<void*>(&functionOfTheProgram)), buf, MAX_PATH), 0u);
+  EXPECT_EQ(std::filesystem::path(buf), std::filesystem::canonical("/proc/self/exe"));
+}
+
 TEST(Module, MissingLibrariesAndTheBuiltInShellFolder) {
   for (const char* name : {"C:\\Windows\\system32\\nosuch.dll", "nosuch.dll", "ATM32.DLL"}) {
     SetLastError(0);
