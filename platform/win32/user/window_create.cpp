@@ -54,8 +54,13 @@ void defaultPlacement(CreateArgs& a) {
 void linkIntoTree(const WindowPtr& w) {
   std::lock_guard g(lock());
   if (std::vector<HWND>* sib = siblingsOf(*w)) {
-    // A topmost window goes to the front; others go below the topmost ones
-    // (children: to the top of their siblings).
+    // A new child goes to the bottom of its siblings, so that walking them from
+    // the top lists them in creation order (a dialog's tab order). A topmost
+    // top-level window goes to the front; others go below the topmost ones.
+    if (w->parent) {
+      sib->push_back(w->handle);
+      return;
+    }
     auto pos = sib->begin();
     if (!w->parent && !(w->exStyle & WS_EX_TOPMOST))
       while (pos != sib->end()) {

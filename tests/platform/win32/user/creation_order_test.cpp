@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "tests/platform/win32/user/test_windows.h"
 
@@ -83,6 +84,19 @@ TEST(CreationOrder, ChildrenAreDestroyedInsideTheirParent) {
       {parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
   EXPECT_EQ(seq, expected);
   EXPECT_FALSE(IsWindow(child));
+}
+
+TEST(CreationOrder, SiblingsListFromTheTopInCreationOrder) {
+  HWND parent = CreateWindowExA(0, recordingClass(), "p", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+  std::vector<HWND> made;
+  for (int id = 1; id <= 3; ++id)
+    made.push_back(CreateWindowExA(0, recordingClass(), "c", WS_CHILD, 0, 0, 10, 10, parent,
+                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr));
+  std::vector<HWND> walked;
+  for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) walked.push_back(h);
+  EXPECT_EQ(walked, made);
+  DestroyWindow(parent);
 }
 
 TEST(CreationOrder, RefusedCreation) {
