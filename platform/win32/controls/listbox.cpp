@@ -227,12 +227,16 @@ LRESULT ListBox::onKey(int vk) {
 }
 
 void ListBox::drawItem(HDC dc, int i, RECT r, UINT action, UINT state) const {
-  const Item& it = items_[static_cast<size_t>(i)];
+  // -1 is the empty selection field of a combo box: the owner is still asked to
+  // draw it (item id -1, no data); there is no text of ours to draw.
+  static const Item kNoItem{};
+  const bool valid = i >= 0 && static_cast<size_t>(i) < items_.size();
+  const Item& it = valid ? items_[static_cast<size_t>(i)] : kNoItem;
   if (ownerDraw()) {
     DRAWITEMSTRUCT di{};
     di.CtlType = owner_.ctlType;
     di.CtlID = static_cast<UINT>(owner_.notify ? owner_.ctlId : id());
-    di.itemID = static_cast<UINT>(i);
+    di.itemID = valid ? static_cast<UINT>(i) : static_cast<UINT>(-1);
     di.itemAction = action;
     di.itemState = state;
     di.hwndItem = owner_.item ? owner_.item : hwnd_;

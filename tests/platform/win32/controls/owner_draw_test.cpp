@@ -20,6 +20,7 @@ constexpr COLORREF kColors[] = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255)};
 struct Seen {
   std::vector<UINT> measuredTypes;
   std::vector<UINT> drawnTypes;
+  std::vector<UINT> drawnIds;
 };
 Seen* g_seen = nullptr;
 
@@ -42,6 +43,7 @@ INT_PTR ownerProc(HWND h, UINT m, WPARAM, LPARAM l) {
     case WM_DRAWITEM: {
       auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(l);
       g_seen->drawnTypes.push_back(di->CtlType);
+      g_seen->drawnIds.push_back(di->itemID);
       HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(di->itemData));
       FillRect(di->hDC, &di->rcItem, b);
       DeleteObject(b);
@@ -115,6 +117,40 @@ TEST(OwnerDraw, ListAndComboItemsAreMeasuredAndDrawnByTheOwner) {
   cr.right -= GetSystemMetrics(SM_CXVSCROLL) + 2;
   EXPECT_EQ(pixelIn(d, cb, cr), rgbOf(kColors[2]));
   EXPECT_NE(std::find(seen.drawnTypes.begin(), seen.drawnTypes.end(), ODT_COMBOBOX), seen.drawnTypes.end());
+  DestroyWindow(d);
+}
+
+INT_PTR emptyComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_INITDIALOG) {
+    SetFocus(GetDlgItem(h, kCombo));
+    return FALSE;
+  }
+  return ownerProc(h, m == WM_INITDIALOG ? 0 : m, w, l);
+}
+
+TEST(OwnerDraw, AnEmptyComboSelectionIsDrawnAsItemMinusOne) {
+  Seen seen;
+  g_seen = &seen;
+  ctl::DialogTemplateData t;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 60;
+  ctl::DialogItemTemplate combo;
+  combo.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+  combo.id = kCombo;
+  combo.x = 8;
+  combo.y = 8;
+  combo.cx = 100;
+  combo.cy = 80;
+  combo.className.isOrdinal = true;
+  combo.className.ordinal = 0x85;
+  t.items = {combo};
+  const auto bytes = ctl::writeDialogTemplate(t);
+  HWND d = CreateDialogIndirectParamA(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+                                      emptyComboProc, 0);
+  ASSERT_TRUE(d);
+  UpdateWindow(d);
+  EXPECT_NE(std::find(seen.drawnIds.begin(), seen.drawnIds.end(), static_cast<UINT>(-1)), seen.drawnIds.end());
   DestroyWindow(d);
 }
 
