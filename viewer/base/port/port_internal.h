@@ -3,6 +3,7 @@
 // fonts and pattern brushes, and the rules for which GDI objects a port may delete.
 
 #include "viewer/base/port/port_record.h"
+#include "viewer/base/port/port_text.h"
 
 // The record of the current port, or null.
 GraphicsPortRecord* gpCurrent();
@@ -12,8 +13,6 @@ constexpr int kPatternKinds = 3;
 HBRUSH gpPatternBrush(int32_t kind);
 HBITMAP gpPatternBitmap(int32_t kind);
 bool gpIsPatternBrush(HGDIOBJ object);
-// The shared interface font of a kind (the stock DEFAULT_GUI_FONT for kind 0 and unknown kinds).
-HFONT gpSharedFont(int kind);
 bool gpIsSharedFont(HGDIOBJ object);
 
 // True for an object the port must never delete: stock objects, shared fonts,

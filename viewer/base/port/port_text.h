@@ -17,6 +17,9 @@ int32_t gpSetTextStyle(int32_t style);
 
 // Interface fonts: kinds 1-4 and 11-14 (any other kind the stock GUI font).
 void gpSetInterfaceFont(int kind);
+// The shared interface font of a kind (the stock DEFAULT_GUI_FONT for kind 0 and
+// unknown kinds), for controls that take their font by WM_SETFONT.
+HFONT gpSharedFont(int kind);
 int gpGetInterfaceFontKind(HFONT font);
 // The face of the stock GUI font (LF_FACESIZE characters), or "Arial".
 void gpGetDefaultGuiFaceName(char16_t* name);
