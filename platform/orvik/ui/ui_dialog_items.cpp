@@ -1,0 +1,134 @@
+#include "platform/orvik/ui/ui_dialog_items.h"
+
+#include "platform/orvik/ui/ui_menu.h"
+
+namespace {
+const CP_RGBColor kFace = CP_RGBColor::From8(0xEC, 0xE9, 0xD8);
+const CP_RGBColor kGrayText = CP_RGB_GRAY_5_COLOR;
+}  // namespace
+
+CUI_DialogItem::CUI_DialogItem(CP_Pane* superView, const CP_Rect& frame, long id, CUI_DialogItemKind kind,
+                               const CXString& title)
+    : CP_Pane(superView, frame, id), m_kind(kind), m_title(title) {}
+
+void CUI_DialogItem::SetText(const CXString& text) {
+  m_title = text;
+  DoRefresh();
+}
+
+void CUI_DialogItem::SetValue(long value) {
+  value = value ? 1 : 0;
+  if (value == m_value) return;
+  m_value = value;
+  DoRefresh();
+  BroadcastMessage(0, kCP_MsgValueChanged, this);
+}
+
+void CUI_DialogItem::SimulateClick() {
+  if (!IsEnabled() || !IsVisible()) return;
+  if (m_kind == CUI_DialogItemKind::CheckBox) {
+    m_value = !m_value;
+    DoRefresh();
+  }
+  if (m_kind == CUI_DialogItemKind::Button || m_kind == CUI_DialogItemKind::CheckBox)
+    BroadcastMessage(0, kCP_MsgClicked, this);
+}
+
+void CUI_DialogItem::HandleClickSelf(const CP_Point&, CP_Event*) { SimulateClick(); }
+
+void CUI_DialogItem::OnDrawSelf() {
+  CP_Canvas* c = GetCanvas();
+  if (!c) return;
+  const CP_Rect r = CalcLocalFrameRect();
+  const CXString label = StripUIString(m_title);
+  c->SetForegroundColor(IsEnabled() ? CP_RGB_BLACK : kGrayText);
+  switch (m_kind) {
+    case CUI_DialogItemKind::Button: {
+      c->FillRect(r, kFace);
+      CP_Rect frame = r;
+      c->FrameRect(frame, IsEnabled() ? CP_RGB_BLACK : kGrayText);
+      if (m_default) frame.Inset(1, 1), c->FrameRect(frame, CP_RGB_BLACK);
+      CP_ImgShape_Text::DrawTrunc(c, label, CP_Rect(r.top, r.left + 4, r.bottom, r.right - 4), kCP_AlignCenter, kCP_TextVCenter);
+      break;
+    }
+    case CUI_DialogItemKind::CheckBox: {
+      const long box = 13;
+      const long top = r.top + (r.Height() - box) / 2;
+      CP_Rect b(top, r.left, top + box, r.left + box);
+      c->FillRect(b, CP_RGB_WHITE);
+      c->FrameRect(b);
+      if (m_value) {
+        CP_Rect mark = b;
+        mark.Inset(3, 3);
+        c->FillRect(mark);
+      }
+      CP_ImgShape_Text::DrawTrunc(c, label, CP_Rect(r.top, r.left + box + 4, r.bottom, r.right), kCP_AlignLeft, kCP_TextVCenter);
+      break;
+    }
+    case CUI_DialogItemKind::Group:
+      c->FrameRect(CP_Rect(r.top + 6, r.left, r.bottom, r.right), kGrayText);
+      CP_ImgShape_Text::DrawTrunc(c, label, CP_Rect(r.top, r.left + 8, r.top + 14, r.right - 8));
+      break;
+    default:
+      CP_ImgShape_Text::Draw(c, label, r);
+      break;
+  }
+}
+
+// ---- CUI_DialogEditText ----
+
+CUI_DialogEditText::CUI_DialogEditText(CP_Pane* superView, const CP_Rect& frame, long id, const CXString& text,
+                                       CP_M_Commander* superCommander, long maxLength)
+    : CUI_DialogItem(superView, frame, id, CUI_DialogItemKind::EditText, text),
+      CP_M_Commander(superCommander),
+      m_maxLength(maxLength > 0 ? maxLength : 255) {
+  if (static_cast<long>(m_title.length()) > m_maxLength) m_title = CXString(m_title.str16().substr(0, m_maxLength));
+}
+
+void CUI_DialogEditText::SetText(const CXString& text) {
+  std::u16string s = text.str16();
+  if (static_cast<long>(s.size()) > m_maxLength) s.resize(static_cast<size_t>(m_maxLength));
+  if (s == m_title.str16()) return;
+  m_title = CXString(std::move(s));
+  DoRefresh();
+  BroadcastMessage(0, kCP_MsgValueChanged, static_cast<CUI_DialogItem*>(this));
+}
+
+bool CUI_DialogEditText::OnKeyDown(long key, CP_Event* event) {
+  const long code = key & 0xFFFF;
+  const bool control = (key & (kCP_ControlKey | kCP_AltKey)) != 0;
+  std::u16string s = m_selectAll ? std::u16string() : m_title.str16();
+  if (code == 8) {  // backspace
+    if (!s.empty()) s.pop_back();
+  } else if (code == kCP_KeyDelete) {
+    if (m_selectAll) s.clear();
+    else return true;
+  } else if ((key & kCP_CharacterKey) && code >= 32 && code != 127 && !control) {
+    if (static_cast<long>(s.size()) >= m_maxLength) return true;
+    s += static_cast<char16_t>(code);
+  } else {
+    return CP_M_Commander::OnKeyDown(key, event);
+  }
+  m_selectAll = false;
+  SetText(CXString(std::move(s)));
+  return true;
+}
+
+void CUI_DialogEditText::HandleClickSelf(const CP_Point&, CP_Event*) {
+  if (IsEnabled()) SwitchTarget(this);
+}
+
+void CUI_DialogEditText::OnDrawSelf() {
+  CP_Canvas* c = GetCanvas();
+  if (!c) return;
+  const CP_Rect r = CalcLocalFrameRect();
+  c->FillRect(r, IsEnabled() ? CP_RGB_WHITE : kFace);
+  c->FrameRect(r, IsTarget() ? CP_RGB_BLACK : kGrayText);
+  CP_Rect inner(r.top, r.left + 3, r.bottom, r.right - 3);
+  if (m_selectAll && !m_title.isEmpty()) {
+    CP_Size size = c->MeasureText(m_title);
+    c->FillRect(CP_Rect(r.top + 2, inner.left, r.bottom - 2, std::min(inner.right, inner.left + size.width)), GetSelectionColor());
+  }
+  c->SetForegroundColor(IsEnabled() ? CP_RGB_BLACK : kGrayText);
+  CP_ImgShape_Text::DrawTrunc(c, m_title, inner, kCP_AlignLeft, kCP_TextVCenter);
+}

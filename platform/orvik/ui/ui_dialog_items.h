@@ -1,0 +1,59 @@
+#pragma once
+// The items of framework dialogs: buttons, check boxes, static texts and
+// one-line text fields, drawn and handled by the framework itself. Each item
+// broadcasts its changes to the dialog: code kCP_MsgClicked when clicked,
+// kCP_MsgValueChanged when its text or value changed.
+
+#include "platform/orvik/ui/ui_broadcast.h"
+#include "platform/orvik/ui/ui_commander.h"
+#include "platform/orvik/ui/ui_pane.h"
+#include "platform/orvik/xstring.h"
+
+enum class CUI_DialogItemKind { Button, CheckBox, StaticText, EditText, Group };
+
+class CUI_DialogItem : public CP_Pane, public CP_M_Broadcaster {
+ public:
+  CUI_DialogItem(CP_Pane* superView, const CP_Rect& frame, long id, CUI_DialogItemKind kind, const CXString& title);
+
+  CUI_DialogItemKind GetKind() const { return m_kind; }
+  long GetID() const { return GetPaneID(); }
+  virtual CXString GetText() const { return m_title; }
+  virtual void SetText(const CXString& text);
+  void SetText_Unicode(const char16_t* text) { SetText(CXString(text)); }
+  long GetValue() const { return m_value; }
+  void SetValue(long value);  // check boxes: 0 or 1
+  bool IsDefault() const { return m_default; }
+  void SetDefault(bool isDefault) { m_default = isDefault; }
+  // Does what a click does (buttons and boxes), when the item is enabled.
+  void SimulateClick();
+
+  void OnDrawSelf() override;
+  void HandleClickSelf(const CP_Point& localPoint, CP_Event* event) override;
+
+ protected:
+  CUI_DialogItemKind m_kind;
+  CXString m_title;
+  long m_value = 0;
+  bool m_default = false;
+};
+
+// A one-line text field: the target of typed characters while it has the focus.
+class CUI_DialogEditText : public CUI_DialogItem, public CP_M_Commander {
+ public:
+  CUI_DialogEditText(CP_Pane* superView, const CP_Rect& frame, long id, const CXString& text,
+                     CP_M_Commander* superCommander, long maxLength = 255);
+  CXString GetText() const override { return m_title; }
+  void SetText(const CXString& text) override;
+  void SelectAll() { m_selectAll = true, DoRefresh(); }
+  long GetMaxLength() const { return m_maxLength; }
+
+  bool OnKeyDown(long key, CP_Event* event) override;
+  void BeTargetSelf() override { DoRefresh(); }
+  void StopBeingTargetSelf() override { m_selectAll = false, DoRefresh(); }
+  void OnDrawSelf() override;
+  void HandleClickSelf(const CP_Point& localPoint, CP_Event* event) override;
+
+ private:
+  long m_maxLength;
+  bool m_selectAll = false;
+};

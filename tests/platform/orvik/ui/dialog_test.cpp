@@ -1,0 +1,159 @@
+// Dialogs from layouts run modally: the items are filled and OK is clicked
+// while the dialog's loop runs; ExitDialog sees the values.
+
+#include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/ui/ui_layout_xml.h"
+#include "platform/win32/user/user.h"
+#include "tests/platform/orvik/ui/app_fixture.h"
+
+namespace uitest {
+namespace {
+
+const char* kDialog = R"(<?xml version="1.0" encoding="UTF-8"?>
+<dialog title="Name It" width="320" height="120">
+  <item id="3" kind="text" title="&amp;Name:" x="10" y="12" width="60" height="20"/>
+  <item id="4" kind="edit" text="" x="80" y="10" width="220" height="22" maxlength="8"/>
+  <item id="5" kind="checkbox" title="Remember" x="80" y="40" width="200" height="20"/>
+  <item id="1" kind="button" title="OK" default="1" x="140" y="84" width="80" height="24"/>
+  <item id="2" kind="button" title="Cancel" x="230" y="84" width="80" height="24"/>
+</dialog>
+)";
+
+class NameDialog : public CUI_Dialog {
+ public:
+  NameDialog(const std::string& folder) : CUI_Dialog(nullptr, "Dlg Name", folder.c_str()) {}
+  void InitDialog() override { ++inits; }
+  // OK only with a name.
+  void EnableButtons() override { EnableItem(1, !GetItemText(4).isEmpty()); }
+  bool ExitDialog(bool accepted) override {
+    exits.push_back(accepted);
+    name = GetItemText(4).getUTF8();
+    remember = GetCheckValue(5);
+    return true;
+  }
+  void OnDialogShow() override { shown = true; }
+  int inits = 0;
+  bool shown = false;
+  std::vector<bool> exits;
+  std::string name;
+  long remember = -1;
+};
+
+void clickItem(CUI_Dialog& dialog, long id) {
+  const CP_Rect r = dialog.GetItemPaneByID(id)->GetPortBoundsRect();
+  const CP_Point p = dialog.PortToGlobal(CP_Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  usrInjectMouseButton(UsrMouseButton::Left, true, p.h, p.v);
+  usrInjectMouseButton(UsrMouseButton::Left, false, p.h, p.v);
+}
+
+TEST_F(AppFixture, ADialogFromItsLayoutRunsModallyAndItsItemsReachExitDialog) {
+  write("Dlg Name.xml", kDialog);
+  TestApp app(program);
+  ASSERT_TRUE(app.Initialize());
+  NameDialog dialog(dir.string());
+  ASSERT_TRUE(dialog.CreateDialogUI()) << uilLastLayoutError().Text();
+  EXPECT_EQ(dialog.inits, 1);
+  EXPECT_EQ(dialog.GetTitle().getUTF8(), "Name It");
+  ASSERT_NE(dialog.GetItemByID(4), nullptr);
+  EXPECT_EQ(dialog.GetItemByID(99), nullptr);
+  EXPECT_FALSE(dialog.IsItemEnabled(1)) << "EnableButtons ran after InitDialog";
+
+  bool okWasOffWhileEmpty = false, okOnWithName = false, frameDisabled = false;
+  FunctionIdler tester([&](FunctionIdler& self) {
+    if (self.turns == 2) {
+      frameDisabled = !IsWindowEnabled(app.GetMainFrameWindow());
+      okWasOffWhileEmpty = !dialog.IsItemEnabled(1);
+      // Type into the name field (it has the typing), then tick the box by a click.
+      for (char16_t c : std::u16string(u"Ab")) {
+        usrInjectKey(c == u'A' ? 'A' : 'B', true, c);
+        usrInjectKey(c == u'A' ? 'A' : 'B', false);
+      }
+      clickItem(dialog, 5);
+    } else if (self.turns == 20) {
+      okOnWithName = dialog.IsItemEnabled(1);
+      clickItem(dialog, 1);
+    } else if (self.turns > 400) {
+      dialog.EndDialog(2);  // keeps a broken run from hanging
+    }
+  });
+  tester.StartIdling();
+  const long hit = dialog.DoModalDialog();
+  tester.StopIdling();
+
+  EXPECT_TRUE(dialog.shown);
+  EXPECT_TRUE(frameDisabled) << "the main frame is disabled while the dialog runs";
+  EXPECT_TRUE(IsWindowEnabled(app.GetMainFrameWindow()));
+  EXPECT_TRUE(okWasOffWhileEmpty);
+  EXPECT_TRUE(okOnWithName);
+  EXPECT_EQ(hit, 1);
+  EXPECT_EQ(dialog.exits, std::vector<bool>{true});
+  EXPECT_EQ(dialog.name, "Ab");
+  EXPECT_EQ(dialog.remember, 1);
+}
+
+TEST_F(AppFixture, EscapeCancelsAndTextFieldsKeepTheirLimit) {
+  write("Dlg Name.xml", kDialog);
+  TestApp app(program);
+  ASSERT_TRUE(app.Initialize());
+  NameDialog dialog(dir.string());
+  FunctionIdler tester([&](FunctionIdler& self) {
+    if (self.turns == 2) {
+      dialog.SetItemText(4, "far too long a name");
+      usrInjectKey(VK_ESCAPE, true, 27);
+      usrInjectKey(VK_ESCAPE, false);
+    } else if (self.turns > 400) {
+      dialog.EndDialog(1);
+    }
+  });
+  tester.StartIdling();
+  EXPECT_EQ(dialog.DoModalDialog(), 2);
+  tester.StopIdling();
+  EXPECT_EQ(dialog.exits, std::vector<bool>{false});
+  EXPECT_EQ(dialog.name, "far too ") << "cut to maxlength 8";
+}
+
+TEST_F(AppFixture, MalformedDialogLayoutsAreRefusedWithFileAndLine) {
+  TestApp app(program);
+  const std::pair<const char*, const char*> cases[] = {
+      {"<dialog width=\"10\" height=\"10\">\n<item id=\"1\" kind=\"slider\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/></dialog>",
+       "unknown item kind"},
+      {"<dialog width=\"10\" height=\"10\">\n<item kind=\"text\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/></dialog>", "no id"},
+      {"<dialog width=\"10\" height=\"10\">\n<item id=\"1\" kind=\"text\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>"
+       "<item id=\"1\" kind=\"text\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/></dialog>",
+       "used twice"},
+      {"<dialog width=\"10\" height=\"10\">\n<item id=\"1\" kind=\"text\" x=\"0\" y=\"0\" width=\"-5\" height=\"5\"/></dialog>",
+       "needs x, y"},
+      {"<dialog width=\"10\" height=\"10\">\n<button id=\"1\"/></dialog>", "unknown element"},
+      {"<dialog width=\"10\" height=\"10\">\n<item id=\"1\" kind=\"text\" title=\"\xFF\"/></dialog>", "invalid"},
+  };
+  for (const auto& [text, message] : cases) {
+    NameDialog dialog(dir.string());
+    EXPECT_FALSE(dialog.CreateDialogUIFromText(text, "Dlg Bad.xml")) << message;
+    EXPECT_EQ(uilLastLayoutError().file, "Dlg Bad.xml");
+    EXPECT_EQ(uilLastLayoutError().line, 2) << uilLastLayoutError().Text();
+    EXPECT_NE(uilLastLayoutError().message.find(message), std::string::npos) << uilLastLayoutError().Text();
+    EXPECT_EQ(dialog.inits, 0);
+  }
+  NameDialog missing(dir.string());
+  EXPECT_EQ(missing.DoModalDialog(), 0) << "no layout, no dialog";
+}
+
+TEST_F(AppFixture, MessageDialogsAnswerWithThePressedButton) {
+  TestApp app(program);
+  ASSERT_TRUE(app.Initialize());
+  FunctionIdler presser([&](FunctionIdler& self) {
+    if (self.turns == 2) {
+      usrInjectKey(VK_RETURN, true, 13);
+      usrInjectKey(VK_RETURN, false);
+    }
+  });
+  presser.StartIdling();
+  EXPECT_EQ(dlgShowDialog2(3, "Save the changes?", 2, 4, 3, 0, 3), 3) << "Return gives the default answer";
+  presser.turns = 0;
+  EXPECT_EQ(dlgShowDialog(3, "Go on?", 1, 2), 1);
+  presser.StopIdling();
+  EXPECT_FALSE(dlgIsVisible());
+}
+
+}  // namespace
+}  // namespace uitest
