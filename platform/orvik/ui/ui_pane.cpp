@@ -414,14 +414,17 @@ void cpSetCreatingPane(CP_Pane* pane) { t_creating = pane; }
 
 void cpRegisterWindowClasses() {
   static const bool registered = [] {
-    for (const char* name : {"CP_Window", "CP_MDIWindow", "CP_MDIChild", "CP_Pane"}) {
-      WNDCLASSEXA wc{};
+    // The procedures pass what they do not handle to the 16-bit default
+    // procedures, so the classes are 16-bit ones: messages from 8-bit callers
+    // (the MDI client creates children with the 8-bit call) arrive converted.
+    for (const char16_t* name : {u"CP_Window", u"CP_MDIWindow", u"CP_MDIChild", u"CP_Pane"}) {
+      WNDCLASSEXW wc{};
       wc.cbSize = sizeof(wc);
       wc.style = CS_DBLCLKS;
       wc.lpfnWndProc = cpPaneWindowProc;
       wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32512)));
       wc.lpszClassName = name;
-      RegisterClassExA(&wc);
+      RegisterClassExW(&wc);
     }
     return true;
   }();

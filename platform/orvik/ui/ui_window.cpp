@@ -330,10 +330,6 @@ bool CP_Window::HandleWinProcMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 }
 
 LRESULT CP_Window::DefaultWinProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (m_creatingMDIChild) {
-    // Its creation messages carry 8-bit texts.
-    return (msg == WM_NCCREATE || msg == WM_CREATE) ? DefMDIChildProcA(hwnd, msg, wParam, lParam)
-                                                     : DefMDIChildProcW(hwnd, msg, wParam, lParam);
-  }
+  if (m_creatingMDIChild) return DefMDIChildProcW(hwnd, msg, wParam, lParam);
   return m_mdiChild ? DefMDIChildProcW(hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
 }

@@ -35,6 +35,10 @@ TEST_F(AppFixture, MainWindowWithMenuBarAndTwoDocumentWindows) {
   EXPECT_TRUE(one->IsMDIChild());
   EXPECT_EQ(GetParent(two->GetFrameWindow()), CP_MDIMainWindow::gInstance->GetMDIClient());
   EXPECT_EQ(CP_Window::AllWindows().size(), 3u);
+  // Titles reach the windows whole, whichever character width set them.
+  char16_t title[32] = {};
+  GetWindowTextW(one->GetFrameWindow(), title, 32);
+  EXPECT_EQ(std::u16string(title), u"One");
 
   two->Select();
   EXPECT_EQ(CP_M_Commander::gCurrentTarget, two);

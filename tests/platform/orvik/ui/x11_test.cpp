@@ -92,6 +92,7 @@ TEST_F(X11App, TheMenuBarIsDrawnAndAClickOnATitleOpensTheMenu) {
   opened = Opened{};
 
   // The menu bar's titles are drawn: dark text pixels in the first title's box.
+  RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   RECT title{};
   ASSERT_TRUE(GetMenuItemRect(frame, GetMenu(frame), 0, &title));
   RECT frameRect{};
@@ -102,8 +103,8 @@ TEST_F(X11App, TheMenuBarIsDrawnAndAClickOnATitleOpensTheMenu) {
       const DWORD p = usrWindowPixel(frame, x - frameRect.left, y - frameRect.top);
       if (p != 0xFFFFFFFFu && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++dark;
     }
+  EXPECT_GT(dark, 0) << "the menu bar's first title is drawn";
   // A click on the title opens it too.
-  if (dark == 0) GTEST_SKIP() << "the menu layer draws no menu bar in the frame yet (non-client hooks)";
 
   const int x = (title.left + title.right) / 2, y = (title.top + title.bottom) / 2;
   usrInjectMouseMove(x, y);
