@@ -1,0 +1,342 @@
+#include "application/shell/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "application/shell/command_words.h"
+#include "application/shell/file_types.h"
+#include "application/shell/hand_over.h"
+#include "application/shell/java_host.h"
+#include "application/shell/start_state.h"
+#include "platform/mfc/ole_app.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/startup.h"
+#include "platform/orvik/thread.h"
+#include "platform/orvik/thread_action.h"
+#include "platform/orvik/time_utils.h"
+#include "platform/orvik/ui/ui_mdi.h"
+#include "platform/orvik/ui/ui_menu.h"
+#include "platform/qcore/preferences.h"
+#include "platform/qcore/qcore_module.h"
+#include "platform/win32/controls/clipboard_api.h"
+#include "platform/win32/kernel/kernel.h"
+#include "platform/win32/user/user.h"
+
+namespace {
+
+constexpr double kJavaStartSeconds = 120.0;
+constexpr long kErrOutOfMemory = 1000;
+
+CApplication::CommandLineObserver g_commandLineObserver = nullptr;
+
+// The Java peer classes whose object heaps end with the application, in order.
+constexpr const char* kJavaPeerHeaps[] = {
+    "JQuorvelMenuItem", "JQuorvelMenu",     "JQuorvelMenuBar",     "JToolbarButton",         "JQuorvelToolbar",
+    "JRecordCollection", "JRecordCollections", "JCategoryCollection", "JUser", "JRole",
+    "JAuthenticationManager", "JQuorvelApplication", "Pack"};
+
+void reportOutOfMemory(int line) { uerNoError_func(kErrOutOfMemory, 0, 0, 0, "Application", line); }
+
+}  // namespace
+
+void CApplication::setCommandLineObserver(CommandLineObserver observer) { g_commandLineObserver = observer; }
+
+CApplication::CApplication(const char* programPath, HINSTANCE resourceInstance)
+    : CUI_Application(programPath, resourceInstance, 128), m_programPath(programPath) {
+  m_catalogWindows.reserve(128);
+  setApplication(this);
+  // There is no QuickTime on this platform: the commands that need it stay off.
+  m_quickTimeAvailable = 0;
+}
+
+CApplication::~CApplication() {
+  deleteClipboardTempFile();
+  if (!m_clipboardFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(m_clipboardFolder, ec);
+  }
+  if (COleMessageFilter* filter = AfxOleGetMessageFilter()) filter->EnableNotRespondingDialog(TRUE);
+  exit();
+  if (m_javaEvents) {
+    m_javaEvents->Release();
+    m_javaEvents = nullptr;
+  }
+  if (getApplication() == this) setApplication(nullptr);
+}
+
+void CApplication::exit() {
+  if (m_javaVM) {
+    m_javaVM->stop();
+    m_javaVM->join(30000);
+    delete m_javaVM;
+    m_javaVM = nullptr;
+  }
+  if (m_javaEvents) {
+    m_javaEvents->Release();
+    m_javaEvents = nullptr;
+  }
+  if (m_javaApplication) {
+    m_javaApplication->Release();
+    m_javaApplication = nullptr;
+  }
+  for (const char* heap : kJavaPeerHeaps) CObjectHeap::stop(heap);
+  if (CQuorvel::g_bInited) CQuorvel::exitModule();
+  CObjectHeap::exit();
+}
+
+long CApplication::initialize() {
+  // A damaged preferences store is set aside by the store itself and the
+  // defaults are used: the start goes on.
+  CCommonPreferences::load();
+  bool ok = CQuorvel::initModule() != 0;
+  if (ok) {
+    registerFileTypes();
+    m_javaApplication = new (std::nothrow) CQuorvelApplication;
+    if (!m_javaApplication) {
+      reportOutOfMemory(__LINE__);
+      ok = false;
+    } else {
+      m_javaApplication->AddRef();
+      m_javaApplication->initialize(this);
+    }
+  }
+  m_menuBarFileName = CXString::fromUTF8("MBar Main.xml");
+  SetMenuBarFile(m_menuBarFileName);
+  if (ok) {
+    CUI_MenuBar* bar = loadMenuBarFromXML(m_menuBarFileName.getUTF8().c_str(), m_programPath);
+    if (!bar) {
+      ok = false;
+    } else {
+      SetMenuBar(bar);
+      bar->Release();
+      CUI_AcceleratorTable& keys = CUI_AcceleratorTable::getAcceleratorTable();
+      keys.clear();
+      for (const auto& entry : bar->accelerators().entries()) keys.add(entry.virtualKey, entry.modifiers, entry.command);
+      if (CUI_MenuItem* item = bar->getMenuItemByCommand(kCmdStartsDisabled)) item->setEnabled(false);
+      if (COleMessageFilter* filter = AfxOleGetMessageFilter()) filter->EnableNotRespondingDialog(FALSE);
+      m_recordIDFormat = RegisterClipboardFormatA("CF_Q6_RECORD_ID");
+      m_recordExportFormat = RegisterClipboardFormatA("CF_Q6_RECORD_EXPORT");
+    }
+  }
+  return ok ? 1 : 0;
+}
+
+CUI_MenuBar* CApplication::MakeMenuBar() {
+  // initialize loaded it already.
+  CUI_MenuBar* bar = GetMenuBar();
+  if (bar) bar->AddRef();
+  return bar;
+}
+
+bool CApplication::SetupMainWindow() {
+  if (!CUI_Application::SetupMainWindow()) return false;
+  startJavaVM();
+  if (auto* main = dynamic_cast<CUI_MDIMainWindow*>(CP_MDIMainWindow::gInstance)) {
+    main->SetBars(nullptr, nullptr);
+    main->AdaptMDIClientWinToMainframe();
+  }
+  parseCommandLine(CP_Startup::fzCmdLine.str16());
+  return true;
+}
+
+long CApplication::startJavaVM() {
+  m_javaVM = new (std::nothrow) CJavaVM;
+  if (!m_javaVM) reportOutOfMemory(__LINE__);
+  if (m_javaVM && !m_javaVM->prepare(this)) {
+    delete m_javaVM;
+    m_javaVM = nullptr;
+  }
+  if (m_javaVM) {
+    auto* events = new (std::nothrow) CJavaEventManager;
+    if (!events) {
+      reportOutOfMemory(__LINE__);
+    } else {
+      events->AddRef();
+      if (m_javaEvents) m_javaEvents->Release();
+      m_javaEvents = events;
+    }
+    if (m_javaEvents && m_javaEvents->initialize(m_javaVM)) {
+      if (!m_javaVM->start()) {
+        delete m_javaVM;
+        m_javaVM = nullptr;
+        m_javaEvents->Release();
+        m_javaEvents = nullptr;
+      } else {
+        // Only thread actions are taken from the queue while the host comes up.
+        const double begin = oiuCurrentPreciseTime();
+        while (!javaStarted() && oiuCurrentPreciseTime() - begin < kJavaStartSeconds) {
+          ShowLastError();
+          MSG msg{};
+          const bool got = PeekMessageW(&msg, nullptr, kCP_MsgThreadAction, kCP_MsgThreadAction, PM_REMOVE);
+          CP_Event event = got ? CP_Event(msg) : CP_Event();
+          if (DoEventAttachments(kEventKind, 0, &event) && got) DispatchEvent_Win(&event);
+          if (got && !msg.hwnd) cthRunPendingActions();
+          DoIdleTimeEvents(&event);
+          Sleep(1);
+        }
+      }
+    }
+  }
+  setJavaStarted();
+  m_javaHostStarted = true;
+  RefreshToolbarTooltips();
+  return 1;
+}
+
+bool CApplication::HandleMainFrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_ACTIVATEAPP:
+      m_appActive = wParam != 0;
+      return false;
+    case kCP_MsgThreadAction:
+      // The actions come from the framework's queue; the message only wakes
+      // the loop. Its parameters are never taken for an action's address:
+      // any process of the user may post this message.
+      cthRunPendingActions();
+      result = 0;
+      return true;
+    case kHandOverMessage:
+      result = ReceiveCommandLine(static_cast<uint32_t>(lParam)) ? 1 : 0;
+      return true;
+    default:
+      return CUI_Application::HandleMainFrameMessage(hwnd, msg, wParam, lParam, result);
+  }
+}
+
+bool CApplication::ReceiveCommandLine(uint32_t key) {
+  std::u16string text;
+  if (!receiveHandOverBlock(key, text)) return false;
+  // Parsed at the next idle turn, once the sender was answered: a question or
+  // an error shown while a file opens must not keep the other instance waiting.
+  m_pendingCommandLines.push_back(std::move(text));
+  return true;
+}
+
+void CApplication::ReceiveCommandLine(const char16_t* commandLine) {
+  if (commandLine) parseCommandLine(commandLine);
+}
+
+void CApplication::IdleOnce() {
+  CP_Event event;
+  OnIdleSelf(&event);
+}
+
+long CApplication::CallZAB(long a, long b, long c, long d) {
+  StopIdling();
+  long ran = 0;
+  if (m_javaEvents) ran = m_javaEvents->callZAB(a, b, c, d) ? 1 : 0;
+  StartIdling();
+  return ran;
+}
+
+void CApplication::afterStartup() {
+  if (m_startupDone) return;
+  m_startupDone = 1;
+}
+
+void CApplication::parseCommandLine(std::u16string_view text) {
+  afterStartup();
+  if (g_commandLineObserver) g_commandLineObserver(text);
+  for (const std::u16string& file : commandLineFiles(text)) openCommandLineFile(file);
+}
+
+void CApplication::openCommandLineFile(const std::u16string& fileSpec) {
+  m_requestedFiles.push_back(fileSpec);
+  long opened;
+  {
+    CErrorModeScope quiet(2, "Application", __LINE__);
+    opened = openCollectionFile(fileSpec);
+  }
+  if (!opened && !fileSpec.empty()) openCatalogFile(fileSpec, 0);
+}
+
+// The catalog and collection windows come with the catalog window's own code;
+// until then a file can only be named, not opened.
+long CApplication::openCollectionFile(const std::u16string&) { return 0; }
+
+long CApplication::openCatalogFile(const std::u16string& path, long) {
+  std::fprintf(stderr, "Quorvel: %s was not opened: catalog windows are not part of this build yet.\n",
+               CXString(path).getUTF8().c_str());
+  return 0;
+}
+
+long CApplication::DoMenuCommand(long command) {
+  switch (command) {
+    case kCmdQuit:
+    case kCmdExit:
+      m_closeRefused = 0;
+      return CUI_Application::DoMenuCommand(kCP_CmdQuit);
+    case kCmdCascade:
+      SendMessageW(CP_MDIMainWindow::fsMDIClientWin, WM_MDICASCADE, 0, 0);
+      return 0;
+    case kCmdTileHorizontally:
+      SendMessageW(CP_MDIMainWindow::fsMDIClientWin, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+      return 0;
+    case kCmdTileVertically:
+      SendMessageW(CP_MDIMainWindow::fsMDIClientWin, WM_MDITILE, 0, 0);
+      return 0;
+    case kCmdArrangeIcons:
+      SendMessageW(CP_MDIMainWindow::fsMDIClientWin, WM_MDIICONARRANGE, 0, 0);
+      return 0;
+    default:
+      if (command > 2000) return -1;
+      return CUI_Application::DoMenuCommand(command);
+  }
+}
+
+void CApplication::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
+  if (!enabler) return;
+  switch (command) {
+    case kCmdQuit:
+    case kCmdExit:
+    case kCmdCascade:
+    case kCmdTileHorizontally:
+    case kCmdTileVertically:
+    case kCmdArrangeIcons:
+      enabler->EnableItem(command);
+      return;
+    default:
+      CUI_Application::UpdateMenuStatus(command, enabler);
+  }
+}
+
+void CApplication::OnIdleSelf(CP_Event*) { parsePendingCommandLines(); }
+
+void CApplication::parsePendingCommandLines() {
+  while (!m_pendingCommandLines.empty()) {
+    const std::u16string text = std::move(m_pendingCommandLines.front());
+    m_pendingCommandLines.erase(m_pendingCommandLines.begin());
+    parseCommandLine(text);
+  }
+}
+
+long CApplication::makeClipboardTempFile(std::string& out, long make) {
+  if (make) {
+    deleteClipboardTempFile();
+    if (m_clipboardFolder.empty()) {
+      // A private folder of this process: nobody else can put a file or a
+      // link in the clipboard file's place.
+      const char* tmp = std::getenv("TMPDIR");
+      std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/quorvel-clip-XXXXXX";
+      if (!mkdtemp(pattern.data())) return 0;
+      m_clipboardFolder = pattern;
+    }
+    m_clipboardFile = m_clipboardFolder + "/$Clip$";
+  }
+  if (m_clipboardFile.empty()) return 0;
+  out = m_clipboardFile;
+  return 1;
+}
+
+long CApplication::deleteClipboardTempFile() {
+  if (m_clipboardFile.empty()) return 1;
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(std::filesystem::symlink_status(m_clipboardFile, ec));
+  long result = 1;
+  if (exists && !std::filesystem::remove(m_clipboardFile, ec)) result = 0;
+  m_clipboardFile.clear();
+  return result;
+}
