@@ -148,7 +148,12 @@ CP_Rect CUI_Application::GetInitialAppFrameRect() {
   RECT work{0, 0, 800, 600};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   const long width = std::min<long>(work.right - work.left, 800), height = std::min<long>(work.bottom - work.top, 600);
-  return {work.top, work.left, work.top + height, work.left + width};
+  // The frame, caption included, fills that part of the work area; the pane
+  // rectangle is the client area inside it.
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, FALSE, 0);
+  return {work.top - frame.top, work.left - frame.left, work.top + height - frame.bottom,
+          work.left + width - frame.right};
 }
 
 bool CUI_Application::SetupMainWindow() {
