@@ -6,6 +6,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/categories.h"
 #include "platform/com/class_objects.h"
+#include "platform/com/com_object.h"
 #include "platform/com/com_init.h"
 #include "platform/com/error_info.h"
 #include "platform/com/guid.h"

@@ -1,31 +1,15 @@
 #include "platform/com/error_info.h"
 
-#include <atomic>
 #include <new>
 #include <string>
 
+#include "platform/com/com_object.h"
+
 namespace {
 
-class ErrorObject final : public IErrorInfo, public ICreateErrorInfo {
+class ErrorObject final : public ComObject<ErrorObject, Implements<IErrorInfo, IID_IErrorInfo>,
+                                           Implements<ICreateErrorInfo, IID_ICreateErrorInfo>> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IErrorInfo) *out = static_cast<IErrorInfo*>(this);
-    else if (iid == IID_ICreateErrorInfo) *out = static_cast<ICreateErrorInfo*>(this);
-    else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) override {
     if (!guid) return E_INVALIDARG;
     *guid = m_guid;
@@ -53,6 +37,7 @@ class ErrorObject final : public IErrorInfo, public ICreateErrorInfo {
   }
 
  private:
+  friend ComObject;
   ~ErrorObject() = default;
   static HRESULT give(const std::u16string& text, BSTR* out) {
     if (!out) return E_INVALIDARG;
@@ -64,7 +49,6 @@ class ErrorObject final : public IErrorInfo, public ICreateErrorInfo {
     return S_OK;
   }
 
-  std::atomic<ULONG> m_refs{1};
   GUID m_guid = GUID_NULL;
   std::u16string m_source, m_description, m_helpFile;
   DWORD m_helpContext = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/com/categories.h"
 #include "platform/com/class_objects.h"
+#include "platform/com/com_object.h"
 #include "platform/com/guid_text.h"
 #include "platform/win32/kernel/module.h"
 #include "platform/win32/registry/registry.h"
@@ -74,20 +75,8 @@ void copyCut(const std::string& text, char* buffer, ULONG size) {
   buffer[n] = 0;
 }
 
-class ComponentRegistry final : public IComponentRegistry {
+class ComponentRegistry final : public StaticComObject<Implements<IComponentRegistry, IID_IComponentRegistry>> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IComponentRegistry) {
-      *out = static_cast<IComponentRegistry*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
   HRESULT STDMETHODCALLTYPE registerComponent(const char* modulePath, REFCLSID clsid, const char* progID,
                                               const char* displayName, DWORD word1, DWORD word2, DWORD flags,
                                               REFGUID category) override {

@@ -1,32 +1,17 @@
 #include "platform/orvik/components_factory.h"
 
-#include <atomic>
 #include <mutex>
+#include <new>
 
 #include "platform/com/class_objects.h"
+#include "platform/com/com_object.h"
 #include "platform/orvik/orvik_package.h"
 
 namespace {
 
-class ComponentsFactory final : public IComponentsFactory {
+class ComponentsFactory final
+    : public ComObject<ComponentsFactory, Implements<IComponentsFactory, IID_IComponentsFactory>> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IComponentsFactory) {
-      *out = static_cast<IComponentsFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT STDMETHODCALLTYPE newQuery(IUnknown** query) override { return none(query); }
   HRESULT STDMETHODCALLTYPE newPack(IPack** pack) override { return give(pack, COrvikPackage::create()); }
   HRESULT STDMETHODCALLTYPE newPackSDK(IPackSDK** pack) override { return give(pack, COrvikPackage::create()); }
@@ -53,6 +38,7 @@ class ComponentsFactory final : public IComponentsFactory {
   HRESULT STDMETHODCALLTYPE newLayoutObject(IPack*, IUnknown** object) override { return none(object); }
 
  private:
+  friend ComObject;
   ~ComponentsFactory() = default;
   template <class I, class T>
   static HRESULT give(I** out, T* made) {
@@ -67,23 +53,11 @@ class ComponentsFactory final : public IComponentsFactory {
     if (out) *out = nullptr;
     return E_NOTIMPL;
   }
-  std::atomic<ULONG> m_refs{1};
 };
 
-class FactoryClassObject final : public IClassFactory {
+// A static object: the counts keep the rules but never delete it.
+class FactoryClassObject final : public StaticComObject<Implements<IClassFactory, IID_IClassFactory>> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  // A static object: the counts keep the rules but never delete it.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;

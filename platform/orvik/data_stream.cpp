@@ -4,31 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "platform/com/com_object.h"
+
 namespace {
 
-class StreamBase : public IDataStream {
+// The count and position of every stream; each kind deletes as itself.
+class StreamBase : public ComObject<StreamBase, Implements<IDataStream, IID_IDataStream>> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDataStream) {
-      *out = static_cast<IDataStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE getPos(ULONGLONG* position) override {
     if (!position) return E_POINTER;
     *position = m_pos;
@@ -46,11 +32,9 @@ class StreamBase : public IDataStream {
   HRESULT STDMETHODCALLTYPE flush() override { return S_OK; }
 
  protected:
+  friend ComObject;
   virtual ~StreamBase() = default;
   ULONGLONG m_pos = 0;
-
- private:
-  std::atomic<ULONG> m_refs{1};
 };
 
 class MemoryStream final : public StreamBase {

@@ -1,11 +1,11 @@
 #include "platform/orvik/orvik_com.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include "platform/com/class_objects.h"
+#include "platform/com/com_object.h"
 #include "platform/com/com_init.h"
 #include "platform/orvik/components_factory.h"
 #include "platform/orvik/process_hub.h"
@@ -13,25 +13,9 @@
 
 namespace {
 
-class ErrorInfo final : public IOrvikErrorInfo {
+class ErrorInfo final : public ComObject<ErrorInfo, Implements<IOrvikErrorInfo, IID_IOrvikErrorInfo>> {
  public:
   explicit ErrorInfo(uerError e) : m_error(std::move(e)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IOrvikErrorInfo) {
-      *out = static_cast<IOrvikErrorInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Show() override {
     uerShowErrors({m_error});
     return S_OK;
@@ -48,8 +32,8 @@ class ErrorInfo final : public IOrvikErrorInfo {
   }
 
  private:
+  friend ComObject;
   ~ErrorInfo() = default;
-  std::atomic<ULONG> m_refs{1};
   uerError m_error;
 };
 

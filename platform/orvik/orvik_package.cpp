@@ -30,24 +30,6 @@ bool COrvikPackage::readPack(IPackSDK* source, CPack& out) {
   return ok;
 }
 
-HRESULT COrvikPackage::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IPack) *out = static_cast<IPack*>(this);
-  else if (iid == IID_IPackSDK) *out = static_cast<IPackSDK*>(this);
-  else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG COrvikPackage::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT COrvikPackage::copyOut(const PackItem& item, DWORD* type, void* buffer, ULONG* size) {
   if (!size) return E_POINTER;
   if (type) *type = item.type;

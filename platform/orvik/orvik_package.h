@@ -1,14 +1,16 @@
 #pragma once
-// COrvikPackage: a reference-counted pack offering IPack and IPackSDK.
+// COrvikPackage: a reference-counted pack offering IPack and IPackSDK (one
+// count for both interfaces).
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/orvik/ipack.h"
 #include "platform/orvik/pack.h"
 
-class COrvikPackage final : public IPack, public IPackSDK {
+class COrvikPackage final
+    : public ComObject<COrvikPackage, Implements<IPack, IID_IPack>, Implements<IPackSDK, IID_IPackSDK>> {
  public:
   // A new record pack with one reference.
   static COrvikPackage* create();
@@ -19,11 +21,6 @@ class COrvikPackage final : public IPack, public IPackSDK {
 
   const CPack& contents() const { return m_pack; }
   void setContents(const CPack& pack) { m_pack = pack; }
-
-  // IUnknown (one count for both interfaces).
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override;
 
   // IPack.
   HRESULT STDMETHODCALLTYPE putShort(DWORD key, SHORT value) override;
@@ -69,11 +66,11 @@ class COrvikPackage final : public IPack, public IPackSDK {
   HRESULT STDMETHODCALLTYPE duplicate(IPackSDK** copy) override;
 
  private:
+  friend ComObject;
   COrvikPackage() = default;
   ~COrvikPackage() = default;
   static HRESULT copyOut(const PackItem& item, DWORD* type, void* buffer, ULONG* size);
 
-  std::atomic<ULONG> m_refs{1};
   CPack m_pack = CPack::record();
   std::vector<uint8_t> m_flat;  // the block handed out by beginDataAccess
   int m_access = 0;

@@ -1,10 +1,10 @@
 #include "platform/orvik/progress.h"
 
-#include <atomic>
 #include <mutex>
 #include <new>
 
 #include "platform/com/class_objects.h"
+#include "platform/com/com_object.h"
 #include "platform/orvik/process_hub.h"
 
 namespace {
@@ -16,28 +16,8 @@ struct PresenterState {
 
 PresenterState& presenterState();
 
-class Progress final : public IProgress {
+class Progress final : public ComObject<Progress, Implements<IProgress, IID_IProgress>> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IProgress) {
-      *out = static_cast<IProgress*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) {
-      stop();
-      delete this;
-    }
-    return left;
-  }
-
   HRESULT STDMETHODCALLTYPE start(const CXString& title, LONG showNow, LONG cancellable) override {
     return change([&](ProgressState& s) {
       s.title = title;
@@ -93,6 +73,12 @@ class Progress final : public IProgress {
   }
 
  private:
+  friend ComObject;
+  // A progress whose last holder goes without stopping it is stopped.
+  void lastReleased() {
+    stop();
+    delete this;
+  }
   ~Progress() = default;
 
   template <class F>
@@ -114,24 +100,12 @@ class Progress final : public IProgress {
     return S_OK;
   }
 
-  std::atomic<ULONG> m_refs{1};
   std::mutex m_lock;
   ProgressState m_state;
 };
 
-class ProgressClass final : public IClassFactory {
+class ProgressClass final : public StaticComObject<Implements<IClassFactory, IID_IClassFactory>> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;

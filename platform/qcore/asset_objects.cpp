@@ -1,10 +1,10 @@
 #include "platform/qcore/asset_objects.h"
 
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
 
+#include "platform/com/com_object.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/utf16.h"
 
@@ -49,37 +49,10 @@ Status streamBytes(IDataStream* stream, Bytes* out) {
   return Status::ok();
 }
 
-class RefCounted {
- protected:
-  ULONG addRef() { return ++refs_; }
-  template <typename Self>
-  ULONG release(Self* self) {
-    ULONG n = --refs_;
-    if (n == 0) delete self;
-    return n;
-  }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
-class FileAccess final : public IAssetAccess, public IWinFileAssetAccess, RefCounted {
+class FileAccess final : public ComObject<FileAccess, Implements<IAssetAccess, IID_IAssetAccess>,
+                                          Implements<IWinFileAssetAccess, IID_IWinFileAssetAccess>> {
  public:
   explicit FileAccess(std::string path) : path_(std::move(path)) {}
-
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *ppv = static_cast<IAssetAccess*>(this);
-    else if (iid == IID_IWinFileAssetAccess) *ppv = static_cast<IWinFileAssetAccess*>(this);
-    else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    addRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return addRef(); }
-  ULONG Release() override { return release(this); }
 
   HRESULT GetName(WCHAR** name) override { return giveString(name, fs::path(path_).filename().string()); }
   HRESULT ReleasePlacement() override { return S_OK; }
@@ -130,23 +103,19 @@ class FileAccess final : public IAssetAccess, public IWinFileAssetAccess, RefCou
   std::string path_;
 };
 
-class AssetRefObject final : public IAssetRef, public IWinFileAssetRef, RefCounted {
+class AssetRefObject final : public ComObject<AssetRefObject, Implements<IAssetRef, IID_IAssetRef>,
+                                              Implements<IWinFileAssetRef, IID_IWinFileAssetRef>> {
  public:
   explicit AssetRefObject(AssetRef ref) : ref_(std::move(ref)) {}
 
+  // A reference that names no file does not offer its file path.
   HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IAssetRef) *ppv = static_cast<IAssetRef*>(this);
-    else if (iid == IID_IWinFileAssetRef && !assetRefFilePath(ref_).empty()) *ppv = static_cast<IWinFileAssetRef*>(this);
-    else {
+    if (ppv && iid == IID_IWinFileAssetRef && assetRefFilePath(ref_).empty()) {
       *ppv = nullptr;
       return E_NOINTERFACE;
     }
-    addRef();
-    return S_OK;
+    return ComObject::QueryInterface(iid, ppv);
   }
-  ULONG AddRef() override { return addRef(); }
-  ULONG Release() override { return release(this); }
 
   HRESULT WriteToStream(IDataStream* stream) override {
     if (!stream) return E_POINTER;
@@ -183,22 +152,9 @@ class AssetRefObject final : public IAssetRef, public IWinFileAssetRef, RefCount
   AssetRef ref_;
 };
 
-class AssetObject final : public IAsset, RefCounted {
+class AssetObject final : public ComObject<AssetObject, Implements<IAsset, IID_IAsset>> {
  public:
   explicit AssetObject(AssetRef ref) : ref_(std::move(ref)) {}
-
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IAsset) {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IAsset*>(this);
-    addRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return addRef(); }
-  ULONG Release() override { return release(this); }
 
   HRESULT WriteToStream(IDataStream* stream) override {
     if (!stream) return E_POINTER;
@@ -249,21 +205,8 @@ class AssetObject final : public IAsset, RefCounted {
   AssetRef ref_;
 };
 
-class NativeStore final : public IAssetStore, RefCounted {
+class NativeStore final : public ComObject<NativeStore, Implements<IAssetStore, IID_IAssetStore>> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IAssetStore) {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IAssetStore*>(this);
-    addRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return addRef(); }
-  ULONG Release() override { return release(this); }
-
   HRESULT ReferenceOfAccess(IAssetAccess* access, IAssetRef** ref) override {
     std::string path = pathOfAccess(access);
     if (!ref) return E_POINTER;
@@ -287,25 +230,12 @@ class NativeStore final : public IAssetStore, RefCounted {
   HRESULT SelectionKind(LONG) override { return S_FALSE; }
 };
 
-class StoreMgr final : public IAssetStoreMgr, RefCounted {
+class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID_IAssetStoreMgr>> {
  public:
   StoreMgr() { stores_[kNativeFileStorage] = new NativeStore; }
   ~StoreMgr() {
     for (auto& [id, s] : stores_) s->Release();
   }
-
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IAssetStoreMgr) {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IAssetStoreMgr*>(this);
-    addRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return addRef(); }
-  ULONG Release() override { return release(this); }
 
   HRESULT GetModule(CLSID component, IUnknown** module) override {
     IAssetStore* s = nullptr;

@@ -1,8 +1,8 @@
 #include "platform/qcore/catalog_object.h"
 
-#include <atomic>
 #include <filesystem>
 
+#include "platform/com/com_object.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/asset_objects.h"
 #include "platform/qcore/catalog.h"
@@ -51,30 +51,6 @@ std::vector<uint8_t> unhex(const std::string& s) {
   return b;
 }
 
-template <typename Self, typename I>
-class ComObject : public I {
- public:
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid != IID_IUnknown && iid != Self::kIid) {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<I*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete static_cast<Self*>(this);
-    return n;
-  }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
 long settingLong(const Catalog& c, const std::string& key, long fallback) {
   auto v = c.setting(key);
   if (!v) return fallback;
@@ -85,9 +61,8 @@ long settingLong(const Catalog& c, const std::string& key, long fallback) {
   }
 }
 
-class PropertiesObject final : public ComObject<PropertiesObject, ICatalogProperties> {
+class PropertiesObject final : public ComObject<PropertiesObject, Implements<ICatalogProperties, IID_ICatalogProperties>> {
  public:
-  static constexpr const IID& kIid = IID_ICatalogProperties;
   explicit PropertiesObject(Catalog& c) : c_(c) {}
 
   HRESULT GetUpdateOnOpen(LONG* v) override { return get("update-on-open", 0, v); }
@@ -172,9 +147,8 @@ class PropertiesObject final : public ComObject<PropertiesObject, ICatalogProper
   Catalog& c_;
 };
 
-class DatabaseObject final : public ComObject<DatabaseObject, IDatabase> {
+class DatabaseObject final : public ComObject<DatabaseObject, Implements<IDatabase, IID_IDatabase>> {
  public:
-  static constexpr const IID& kIid = IID_IDatabase;
   explicit DatabaseObject(Catalog& c) : c_(c) {}
 
   HRESULT IsAvailable(LONG* v) override { return answer(v, !closed_); }
@@ -256,9 +230,8 @@ class DatabaseObject final : public ComObject<DatabaseObject, IDatabase> {
   bool closed_ = false;
 };
 
-class CatalogObject final : public ComObject<CatalogObject, ICatalog> {
+class CatalogObject final : public ComObject<CatalogObject, Implements<ICatalog, IID_ICatalog>> {
  public:
-  static constexpr const IID& kIid = IID_ICatalog;
   CatalogObject(Catalog& c, int32_t id) : c_(c), id_(id) {}
 
   HRESULT Open() override {

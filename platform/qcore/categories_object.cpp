@@ -1,10 +1,10 @@
 #include "platform/qcore/categories_object.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <set>
 
+#include "platform/com/com_object.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/utf16.h"
@@ -34,28 +34,11 @@ HRESULT giveString(WCHAR** out, const std::string& utf8) {
 
 std::string text(const WCHAR* s) { return s ? utf16ToUtf8(s) : std::string(); }
 
-class CategoriesObject final : public ICategories, public ICategories2, public IEnterpriseCategories {
+class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICategories, IID_ICategories>,
+                                                Implements<ICategories2, IID_ICategories2>,
+                                                Implements<IEnterpriseCategories, IID_IEnterpriseCategories>> {
  public:
   explicit CategoriesObject(Catalog& c) : catalog_(c) {}
-
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_ICategories) *ppv = static_cast<ICategories*>(this);
-    else if (iid == IID_ICategories2) *ppv = static_cast<ICategories2*>(this);
-    else if (iid == IID_IEnterpriseCategories) *ppv = static_cast<IEnterpriseCategories*>(this);
-    else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    ++refs_;
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
 
   // flags 0: every node; 1: the visible ones (below expanded parents only).
   HRESULT Enumerate(LONG from, LONG flags, LONG count, tCategoryVisitor visit, void* context) override {
@@ -327,7 +310,6 @@ class CategoriesObject final : public ICategories, public ICategories2, public I
     return -1;
   }
 
-  std::atomic<ULONG> refs_{1};
   Catalog& catalog_;
   std::set<LONG> expanded_;
   std::set<LONG> marked_;

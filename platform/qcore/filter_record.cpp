@@ -7,23 +7,6 @@
 
 namespace qcore {
 
-HRESULT CFilterRecord::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IFilterRecord) {
-    *out = static_cast<IFilterRecord*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CFilterRecord::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CFilterRecord::set(REFGUID field, Value v) {
   for (auto& [uid, value] : values_)
     if (uid == field) {

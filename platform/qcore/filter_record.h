@@ -2,23 +2,19 @@
 // The record a filter fills while a file is cataloged: it collects the values
 // the filter gives, by field UID, for the cataloger to store.
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/qcore/field_value.h"
 #include "platform/qcore/filter_interfaces.h"
 
 namespace qcore {
 
-class CFilterRecord final : public IFilterRecord {
+class CFilterRecord final : public ComObject<CFilterRecord, Implements<IFilterRecord, IID_IFilterRecord>> {
  public:
   // One reference. Thumbnails are wanted only when asked for.
   static CFilterRecord* create(bool wantThumbnail) { return new CFilterRecord(wantThumbnail); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override;
 
   HRESULT STDMETHODCALLTYPE WantsField(REFGUID field, BOOL* wanted) override;
   HRESULT STDMETHODCALLTYPE SetBooleanField(REFGUID field, BOOL value) override;
@@ -35,11 +31,11 @@ class CFilterRecord final : public IFilterRecord {
   std::vector<std::pair<GUID, Value>> takeValues() { return std::move(values_); }
 
  private:
+  friend ComObject;
   explicit CFilterRecord(bool wantThumbnail) : wantThumbnail_(wantThumbnail) {}
   ~CFilterRecord() = default;
   HRESULT set(REFGUID field, Value v);
 
-  std::atomic<ULONG> refs_{1};
   bool wantThumbnail_;
   std::vector<std::pair<GUID, Value>> values_;
 };

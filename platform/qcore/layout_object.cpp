@@ -1,7 +1,6 @@
 #include "platform/qcore/layout_object.h"
 
-#include <atomic>
-
+#include "platform/com/com_object.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/utf16.h"
@@ -37,34 +36,9 @@ void describe(const FieldDef& f, tFieldDesc* d) {
   d->indexKinds = fieldIndexKind(f.flags);
 }
 
-template <typename Self, typename... Interfaces>
-class ComObject : public Interfaces... {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete static_cast<Self*>(this);
-    return n;
-  }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
-class StringListObject final : public ComObject<StringListObject, IStringListTable> {
+class StringListObject final : public ComObject<StringListObject, Implements<IStringListTable, IID_IStringListTable>> {
  public:
   StringListObject(Catalog& c, int32_t id) : catalog_(c), id_(id) {}
-
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IStringListTable) {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IStringListTable*>(this);
-    AddRef();
-    return S_OK;
-  }
 
   HRESULT Count(LONG* count) override {
     if (!count) return E_POINTER;
@@ -157,21 +131,10 @@ class StringListObject final : public ComObject<StringListObject, IStringListTab
   int32_t id_;
 };
 
-class LayoutObject final : public ComObject<LayoutObject, ITableLayout, ITableLayout2> {
+class LayoutObject final : public ComObject<LayoutObject, Implements<ITableLayout, IID_ITableLayout>,
+                                            Implements<ITableLayout2, IID_ITableLayout2>> {
  public:
   LayoutObject(Catalog& c, TableKind t) : catalog_(c), table_(t) {}
-
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_ITableLayout) *ppv = static_cast<ITableLayout*>(this);
-    else if (iid == IID_ITableLayout2) *ppv = static_cast<ITableLayout2*>(this);
-    else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
 
   HRESULT HasField(REFGUID uid) override { return field(uid) ? S_OK : S_FALSE; }
   HRESULT CountFields(LONG* count) override {

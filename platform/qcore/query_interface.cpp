@@ -1,34 +1,17 @@
 #include "platform/qcore/query_interface.h"
 
-#include <atomic>
 #include <cstring>
 #include <string_view>
 
+#include "platform/com/com_object.h"
 #include "platform/qcore/utf16.h"
 
 namespace qcore {
 
 namespace {
 
-class QueryObject final : public IQuery {
+class QueryObject final : public ComObject<QueryObject, Implements<IQuery, IID_IQuery>> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IQuery) {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IQuery*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
-
   HRESULT SetTable(const char* table) override {
     if (!table) return E_POINTER;
     std::string_view t(table);
@@ -162,7 +145,6 @@ class QueryObject final : public IQuery {
     }
   }
 
-  std::atomic<ULONG> refs_{1};
   std::vector<Level> stack_{{Query(TableKind::Records), Connector::And}};
   LONG count_ = 0;
   LONG mode_ = 0;

@@ -1,11 +1,11 @@
 #include "platform/qcore/record_object.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <set>
 
+#include "platform/com/com_object.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/asset_objects.h"
 #include "platform/qcore/catalog.h"
@@ -27,30 +27,13 @@ HRESULT hrOf(const Status& st) {
   }
 }
 
-class RecordObject final : public IAssetTag, public IAssetInformation, public IAssetTagCategories {
+class RecordObject final : public ComObject<RecordObject, Implements<IAssetTag, IID_IAssetTag>,
+                                            Implements<IAssetInformation, IID_IAssetInformation>,
+                                            Implements<IAssetTagCategories, IID_IAssetTagCategories>> {
  public:
   RecordObject(Catalog& catalog, int32_t id) : catalog_(catalog), id_(id) {
     auto cats = catalog.categories().categoriesOf(id);
     categories_.insert(cats.begin(), cats.end());
-  }
-
-  HRESULT QueryInterface(REFIID iid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IAssetTag) *ppv = static_cast<IAssetTag*>(this);
-    else if (iid == IID_IAssetInformation) *ppv = static_cast<IAssetInformation*>(this);
-    else if (iid == IID_IAssetTagCategories) *ppv = static_cast<IAssetTagCategories*>(this);
-    else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    ++refs_;
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
   }
 
   // IAssetTag
@@ -241,7 +224,6 @@ class RecordObject final : public IAssetTag, public IAssetInformation, public IA
     return S_OK;
   }
 
-  std::atomic<ULONG> refs_{1};
   Catalog& catalog_;
   int32_t id_;
   std::map<int32_t, Value> pending_;

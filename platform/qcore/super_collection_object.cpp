@@ -1,9 +1,9 @@
 #include "platform/qcore/super_collection_object.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/com/hresult.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/qcore/utf16.h"
@@ -12,28 +12,12 @@ namespace qcore {
 
 namespace {
 
-class SuperCollectionObject final : public IAssetTagSuperCollection, public ISelection {
+class SuperCollectionObject final
+    : public ComObject<SuperCollectionObject, Implements<IAssetTagSuperCollection, IID_IAssetTagSuperCollection>,
+                       Implements<ISelection, IID_ISelection>> {
  public:
   explicit SuperCollectionObject(CSuperCollection* c) : collection_(c) {}
   void detach() { collection_ = nullptr; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IAssetTagSuperCollection) *out = static_cast<IAssetTagSuperCollection*>(this);
-    else if (iid == IID_ISelection) *out = static_cast<ISelection*>(this);
-    else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
 
   HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) override {
     if (!collection_ || !count) return E_FAIL;
@@ -202,8 +186,8 @@ class SuperCollectionObject final : public IAssetTagSuperCollection, public ISel
     return S_OK;
   }
 
+  friend ComObject;
   ~SuperCollectionObject() = default;
-  std::atomic<ULONG> refs_{1};
   CSuperCollection* collection_;
   std::vector<RecordKey> selected_;
   bool freeSorted_ = false;
