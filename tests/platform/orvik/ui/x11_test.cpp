@@ -8,19 +8,19 @@
 #include "platform/win32/controls/menu_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/platform/orvik/ui/app_fixture.h"
-#include "tests/platform/orvik/ui/xvfb.h"
+#include "tests/support/xvfb.h"
 
 namespace uitest {
 namespace {
 
 // The server outlives the window layer's connection to it: it stops at exit,
 // after the objects made once it ran (the display connection among them).
-Xvfb* g_server = nullptr;
+quorvel::test::Xvfb* g_server = nullptr;
 
 struct X11App : AppFixture {
   static void SetUpTestSuite() {
     if (g_server) return;
-    g_server = new Xvfb;
+    g_server = new quorvel::test::Xvfb;
     std::atexit([] { delete g_server; });
     if (g_server->running()) {
       setenv("DISPLAY", g_server->display().c_str(), 1);

@@ -4,11 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,58 +11,9 @@
 
 #include "tests/platform/win32/user/test_windows.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
+#include "tests/support/xvfb.h"
 
 namespace {
-
-class Xvfb {
- public:
-  // Xvfb picks a free display itself and writes its number to the pipe.
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const char* args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      close(fds[0]);
-      return;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-      return;
-    }
-    pid_ = pid;
-    display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-  bool running() const { return pid_ != 0; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
 
 int runWithDisplay(const std::string& display, const std::string& command) {
   std::string line = "DISPLAY=" + display + " " + command;
@@ -89,7 +35,7 @@ struct Image {
 };
 
 TEST(X11Display, ShownWindowMatchesItsPngAndClicksArrive) {
-  Xvfb x;
+  quorvel::test::Xvfb x("640x480x24");
   if (!x.running()) GTEST_SKIP() << "Xvfb could not be started";
   auto dir = quorvel::test::freshDir("x11");
   std::string png = (dir / "window.png").string(), shot = (dir / "screen.png").string();

@@ -1,0 +1,27 @@
+#pragma once
+// A private X server for tests that look at real windows: Xvfb on a display it
+// picks itself (-displayfd), so parallel test programs never collide; stopped
+// when the object goes.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace quorvel::test {
+
+class Xvfb {
+ public:
+  explicit Xvfb(const std::string& screen = "800x600x24");
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  bool running() const { return pid_ != 0; }
+  const std::string& display() const { return display_; }  // ":N"
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+}  // namespace quorvel::test
