@@ -131,3 +131,13 @@ bool appIsBusy() {
   const bool proceed = poll ? poll() : true;
   return proceed && !(g.flags & kAppFlagNoInterrupt) && g.busyLevel > 0;
 }
+
+namespace {
+int16_t g_measureUnit = 0;
+float g_measureScale = 1.0f;
+}  // namespace
+
+int16_t appGetMeasureUnit() { return g_measureUnit; }
+void appSetMeasureUnit(int16_t unit) { g_measureUnit = unit; }
+float appGetMeasureScale() { return g_measureScale; }
+void appSetMeasureScale(float factor) { g_measureScale = factor; }

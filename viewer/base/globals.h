@@ -91,6 +91,13 @@ void appSetTextConversionMode(uint8_t mode);
 int16_t appGetRenderOption();
 void appSetRenderOption(int16_t option);
 uint32_t appGetOffscreenState();
+// The current unit of measure of dialog values (0x200 inch, 0x400 point, any
+// other value no conversion; default 0) and the factor that measure values are
+// divided by (default 1.0). A document makes its own current when it is shown.
+int16_t appGetMeasureUnit();
+void appSetMeasureUnit(int16_t unit);
+float appGetMeasureScale();
+void appSetMeasureScale(float factor);
 // True when the user poll lets the operation continue, drawing may be
 // interrupted (flag 0x2000000 clear) and the busy level is above 0.
 bool appIsBusy();

@@ -4,6 +4,7 @@
 // document, and the current unit of measure. A document's view is loaded
 // into them by docApplyViewToState.
 
+#include "viewer/base/globals.h"  // the unit of measure
 #include <cstdint>
 
 #include "viewer/doc/projections.h"
@@ -16,8 +17,4 @@ void appSetCurrentProjection(const ProjectionRecord* projection);
 const ProjectionRecord* appCurrentProjection();
 void appGetViewMapping(ViewRecord* out);
 void appSetViewMapping(const ViewRecord* view);
-double appGetMeasureScale();
-void appSetMeasureScale(double factor);
-int16_t appGetMeasureUnit();
-void appSetMeasureUnit(int16_t unit);
 void appClearViewState();

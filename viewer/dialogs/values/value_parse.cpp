@@ -75,7 +75,7 @@ double dlgTextToReal(char16_t* text, uint32_t flags) {
 
 double dlgConvertToMillimetres(uint32_t flags, double value) {
   uint32_t unit = flags & 0xFF00 & ~kValueMeasure;
-  if (unit == kValueCurrentUnit) unit = appGetMeasureUnit();
+  if (unit == kValueCurrentUnit) unit = static_cast<uint16_t>(appGetMeasureUnit());
   if (unit == kValueInches) return value * 25.4;
   if (unit == kValuePoints && (flags & kValueMeasure)) return value * (25.4 / 72.0);
   return value;

@@ -55,7 +55,7 @@ TEST_F(ValueChecks, RealGetterConvertsMeasuresToMillimetres) {
   std::u16string text = u"1";
   text.resize(8, 0);
   EXPECT_DOUBLE_EQ(dlgTextToReal(text.data(), kValueReal | kValueMeasure | kValueInches), 25.4);
-  appSetMeasureUnit(kValueInches);
+  appSetMeasureUnit(static_cast<int16_t>(kValueInches));
   EXPECT_DOUBLE_EQ(dlgTextToReal(text.data(), kValueReal | kValueMeasure | kValueCurrentUnit), 25.4);
   appSetMeasureScale(2.0f);
   EXPECT_DOUBLE_EQ(dlgTextToReal(text.data(), kValueReal | kValueMeasure | kValueCurrentUnit), 12.7);
