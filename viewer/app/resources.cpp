@@ -1,37 +1,77 @@
 #include "viewer/app/resources.h"
 
+#include "platform/win32/controls/controls.h"
+#include "viewer/app/state/window_globals.h"
+
 namespace {
 
-struct BuiltInString {
-  int id;
-  const char16_t* text;
-};
+// The resource module first, then the program.
+HINSTANCE const* lookupModules() {
+  static HINSTANCE modules[2];
+  const WindowGlobals* g = vwGetWindowGlobals();
+  modules[0] = g->resourceModule;
+  modules[1] = g->programInstance != g->resourceModule ? g->programInstance : nullptr;
+  return modules;
+}
 
-constexpr BuiltInString kStrings[] = {
-    {kStringFrameTitle, u"DvQuorvel"},
-};
+// Replaces the text of item `position` of `menu` (a popup keeps its submenu).
+void setItemText(HMENU menu, UINT position, const char16_t* text) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = const_cast<LPWSTR>(text);
+  SetMenuItemInfoW(menu, position, TRUE, &info);
+}
 
 }  // namespace
 
 Result vwLoadString(char16_t* buffer, int id) {
   if (!buffer) return resUiFirst;
-  for (const BuiltInString& s : kStrings) {
-    if (s.id != id) continue;
-    int n = 0;
-    for (; s.text[n] && n < 255; ++n) buffer[n] = s.text[n];
-    buffer[n] = 0;
-    return resOk;
+  buffer[0] = 0;
+  const HINSTANCE* modules = lookupModules();
+  for (int i = 0; i < 2; ++i) {
+    if (i > 0 && !modules[i]) break;
+    if (LoadStringW(modules[i], static_cast<UINT>(id), buffer, kStringUnits) > 0) return resOk;
   }
   buffer[0] = 0;
   return resUiFirst;
 }
 
-HICON vwLoadProgramIcon(HINSTANCE, LPCSTR) { return nullptr; }
+HICON vwLoadProgramIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instance, name); }
 
-HACCEL vwLoadAcceleratorTable(HINSTANCE, LPCSTR) { return nullptr; }
+HACCEL vwLoadAcceleratorTable(HINSTANCE instance, LPCSTR name) { return LoadAcceleratorsA(instance, name); }
 
-// Neither accelerator tables nor dialog-key handling exist before the resource
-// and dialog layers; no message is taken here until then.
-bool vwTranslateAccelerator(HWND, HACCEL, MSG*) { return false; }
+bool vwTranslateAccelerator(HWND frame, HACCEL table, MSG* msg) {
+  return frame && table && TranslateAcceleratorA(frame, table, msg) != 0;
+}
 
-bool vwIsToolDialogMessage(HWND, MSG*) { return false; }
+bool vwIsToolDialogMessage(HWND toolWindow, MSG* msg) {
+  return toolWindow && IsDialogMessageA(toolWindow, msg) != 0;
+}
+
+Result vwSetWindowMenuTexts(HWND frame, const char16_t* texts) {
+  HMENU bar = GetMenu(frame);
+  if (!bar || !texts) return resOk;
+  const int count = GetMenuItemCount(bar);
+  if (count <= 0) return resOk;
+  const UINT last = static_cast<UINT>(count - 1);
+  HMENU windowMenu = GetSubMenu(bar, static_cast<int>(last));
+  char16_t text[kStringUnits];
+  int index = -1;  // -1: the title in the menu bar
+  for (const char16_t* p = texts;; ++index) {
+    int n = 0;
+    while (*p && *p != u'|') {
+      if (n < kStringUnits - 1) text[n++] = *p;
+      ++p;
+    }
+    text[n] = 0;
+    if (n > 0) {
+      if (index < 0) setItemText(bar, last, text);
+      else if (windowMenu && index < GetMenuItemCount(windowMenu)) setItemText(windowMenu, static_cast<UINT>(index), text);
+    }
+    if (!*p) break;
+    ++p;
+  }
+  DrawMenuBar(frame);
+  return resOk;
+}

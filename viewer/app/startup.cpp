@@ -13,7 +13,13 @@
 #include "viewer/app/window_procs.h"
 #include "viewer/base/geometry/mapping.h"
 #include "viewer/base/lineends.h"
+#include "viewer/base/port/atm.h"
+#include "viewer/base/port/fontlist.h"
+#include "viewer/base/port/port.h"
 #include "viewer/base/sysutil.h"
+#include "viewer/dialogs/controls.h"
+#include "viewer/dialogs/dialogs.h"
+#include "viewer/dialogs/tips.h"
 #include "viewer/requests/request_record.h"
 #include "viewer/requests/shared_map.h"
 
@@ -45,6 +51,8 @@ bool isKeyMessage(UINT msg) { return msg >= WM_KEYFIRST && msg <= WM_KEYFIRST + 
 }  // namespace
 
 bool vwPollContinue() { return true; }
+
+void vwLoadProgramAccelerators(HINSTANCE instance) { g_accelerators = vwLoadAcceleratorTable(instance, "AppAccel"); }
 
 bool vwInitApplication(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine, int showCommand) {
   if (previousInstance) return false;
@@ -94,28 +102,42 @@ bool vwInitApplication(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR co
 }
 
 Result vwInitEnvironment() {
+  dlgRegisterDialogClass();
+  dlgInitTipState();
   geoSetResolution(static_cast<int16_t>(sysGetScreenDpi()));
+  fntStartATM();
+  gpInitSharedFonts();
+  fntBuildFontList();
+  gpCreatePatternBrushes();
   strSetLineEndMode(kLineEndCrLf, sysGetLocaleDecimalSeparator());
   std::setlocale(LC_CTYPE, "");
-  // The window menu's texts (string 10011) go to the frame's menu once the
-  // frame has one.
-  if (GetMenu(vwGetFrameWindow())) {
-    char16_t texts[256];
-    if (Result r = vwLoadString(texts, kStringWindowMenu); r != resOk) return r;
-  }
-  return resOk;
+  sysInitCom();
+  char16_t texts[kStringUnits];
+  if (Result r = vwLoadString(texts, kStringWindowMenu); r != resOk) return r;
+  return vwSetWindowMenuTexts(vwGetFrameWindow(), texts);
 }
 
-void vwExitApplication() { reqCloseSharedMap(); }
+void vwExitApplication() {
+  gpDisposePatternBrushes();
+  fntDisposeFontList();
+  gpDisposeSharedFonts();
+  fntFinishATM();
+  dlgEndTips();
+  reqCloseSharedMap();
+}
+
+bool vwTranslateLoopMessage(MSG* msg) {
+  WindowGlobals* g = vwGetWindowGlobals();
+  if (g->mdiClient && TranslateMDISysAccel(g->mdiClient, msg)) return true;
+  if (isKeyMessage(msg->message) && msg->hwnd == g->mdiClient) msg->hwnd = g->frame;
+  if (vwTranslateAccelerator(g->frame, g_accelerators, msg)) return true;
+  return g->toolWindow && vwIsToolDialogMessage(g->toolWindow, msg);
+}
 
 void vwRunMessageLoop() {
   MSG msg{};
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    WindowGlobals* g = vwGetWindowGlobals();
-    if (g->mdiClient && TranslateMDISysAccel(g->mdiClient, &msg)) continue;
-    if (isKeyMessage(msg.message) && msg.hwnd == g->mdiClient) msg.hwnd = g->frame;
-    if (vwTranslateAccelerator(g->frame, g_accelerators, &msg)) continue;
-    if (g->toolWindow && vwIsToolDialogMessage(g->toolWindow, &msg)) continue;
+    if (vwTranslateLoopMessage(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -126,7 +148,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
   if (!appCallbacksComplete()) return 0;
   installBaseServices();
   if (!vwInitApplication(instance, previousInstance, commandLine, showCommand)) return 0;
-  g_accelerators = vwLoadAcceleratorTable(instance, "AppAccel");
+  vwLoadProgramAccelerators(instance);
   appInitGlobals();
   vwInitEnvironment();
   if (appGetCallbacks()->startUp() == resOk) {

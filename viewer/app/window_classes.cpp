@@ -3,7 +3,7 @@
 
 bool vwRegisterTipClass(HINSTANCE instance) {
   WNDCLASSA tip{};
-  tip.style = CS_SAVEBITS;
+  tip.style = CS_OWNDC | CS_SAVEBITS;  // a tip keeps its graphics port
   tip.lpfnWndProc = vwTipWndProc;
   tip.hInstance = instance;
   tip.hCursor = LoadCursorA(nullptr, IDC_ARROW);

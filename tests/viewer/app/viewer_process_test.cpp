@@ -7,6 +7,7 @@
 
 #include "tests/viewer/app/viewer_client.h"
 #include "tests/viewer/requests/request_builder.h"
+#include "viewer/app/menu_commands.h"
 #include "viewer/requests/api_preferences.h"
 #include "viewer/requests/request_record.h"
 #include "viewer/requests/shared_map.h"
@@ -88,6 +89,18 @@ TEST(ViewerProcess, ServesAClientAndQuits) {
   EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "DYOVIEW_5_MUTEX"), nullptr);
   area.close();
   EXPECT_EQ(OpenFileMappingA(FILE_MAP_WRITE, FALSE, kSharedMapName), nullptr);
+}
+
+// The frame menu's Exit ends the viewer the way the system close does.
+TEST(ViewerProcess, ExitCommandEndsTheViewer) {
+  ViewerProcess viewer("", kShowHidden);
+  HWND frame = startAndFind(viewer);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(sendRequest(frame, REQ_CONNECT, {}), 1);
+  ASSERT_TRUE(PostMessageA(frame, WM_COMMAND, kCmdExit, 0));
+  EXPECT_EQ(viewer.waitForExit(20000), 0u);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "DYOVIEW_5_MUTEX"), nullptr);
 }
 
 namespace {

@@ -1,0 +1,168 @@
+// The started viewer's resources: its frame has the menu bar of "AppMenu" with
+// the window-menu texts of string 10011, "AppAccel" keys reach the frame as
+// commands, the strings load and the dialog class is registered.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/controls/controls.h"
+#include "platform/win32/kernel/kernel.h"
+#include "platform/win32/user/user.h"
+#include "viewer/app/menu_commands.h"
+#include "viewer/app/resources.h"
+#include "viewer/app/startup.h"
+#include "viewer/app/state/window_globals.h"
+#include "viewer/app/window_procs.h"
+#include "viewer/dialogs/dialogs.h"
+
+namespace {
+
+std::vector<WORD> g_commands;
+WNDPROC g_frameProc = nullptr;
+
+LRESULT recordCommands(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND) g_commands.push_back(LOWORD(wParam));
+  return CallWindowProcA(g_frameProc, window, msg, wParam, lParam);
+}
+
+std::string menuText(HMENU menu, UINT position) {
+  char text[256] = {};
+  GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+// Posts a message and takes it through the loop's path (what else is queued
+// is dispatched on the way); true when it was taken before dispatch.
+bool pumpThroughLoop(HWND to, UINT msg, WPARAM key) {
+  PostMessageA(to, msg, key, 0);
+  MSG m{};
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    const bool ours = m.hwnd == to && m.message == msg && m.wParam == key;
+    if (ours && vwTranslateLoopMessage(&m)) return true;
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+    if (ours) return false;
+  }
+  ADD_FAILURE() << "the posted message did not arrive";
+  return false;
+}
+
+class StartedViewer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(vwInitApplication(instance, nullptr, "", SW_HIDE));
+    vwLoadProgramAccelerators(instance);
+    environment = vwInitEnvironment();
+    frame = vwGetFrameWindow();
+  }
+  static void TearDownTestSuite() {
+    if (frame) DestroyWindow(frame);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    vwExitApplication();
+  }
+  static inline HWND frame = nullptr;
+  static inline Result environment = -1;
+};
+
+TEST_F(StartedViewer, FrameHasTheProgramMenuBar) {
+  EXPECT_EQ(environment, resOk);
+  ASSERT_NE(frame, nullptr);
+  HMENU bar = GetMenu(frame);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  EXPECT_EQ(menuText(bar, 0), "&File");
+  EXPECT_EQ(menuText(bar, 1), "&Window");
+  HMENU file = GetSubMenu(bar, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(GetMenuItemID(file, 0), kCmdExit);
+  HMENU window = GetSubMenu(bar, 1);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(GetMenuItemCount(window), 3);
+  EXPECT_EQ(menuText(window, 0), "&Cascade\tShift+F5");
+  EXPECT_EQ(GetMenuItemID(window, 2), kCmdArrangeIcons);
+  char title[64] = {};
+  GetWindowTextA(frame, title, sizeof title);
+  EXPECT_STREQ(title, "DvQuorvel");
+}
+
+TEST_F(StartedViewer, StringTableAnswersTitleAndWindowMenuTexts) {
+  char16_t text[kStringUnits];
+  ASSERT_EQ(vwLoadString(text, kStringFrameTitle), resOk);
+  EXPECT_EQ(std::u16string(text), u"DvQuorvel");
+  ASSERT_EQ(vwLoadString(text, kStringWindowMenu), resOk);
+  EXPECT_EQ(std::u16string(text), u"&Window|&Cascade\tShift+F5|&Tile\tShift+F4|&Arrange Icons");
+  EXPECT_EQ(vwLoadString(text, 10099), resUiFirst);
+  EXPECT_EQ(text[0], 0);
+}
+
+TEST_F(StartedViewer, WindowMenuTextsReplaceTitleAndItemsAndKeepEmptyOnes) {
+  HMENU bar = GetMenu(frame);
+  HMENU window = GetSubMenu(bar, 1);
+  ASSERT_EQ(vwSetWindowMenuTexts(frame, u"&Fenster||&Nebeneinander|&Symbole anordnen|zu viele"), resOk);
+  EXPECT_EQ(menuText(bar, 1), "&Fenster");
+  EXPECT_EQ(menuText(window, 0), "&Cascade\tShift+F5");
+  EXPECT_EQ(menuText(window, 1), "&Nebeneinander");
+  EXPECT_EQ(menuText(window, 2), "&Symbole anordnen");
+  EXPECT_EQ(GetMenuItemCount(window), 3);
+  EXPECT_EQ(GetSubMenu(bar, 1), window);  // the title change keeps the submenu
+  char16_t texts[kStringUnits];
+  ASSERT_EQ(vwLoadString(texts, kStringWindowMenu), resOk);
+  ASSERT_EQ(vwSetWindowMenuTexts(frame, texts), resOk);
+  EXPECT_EQ(menuText(bar, 1), "&Window");
+}
+
+TEST_F(StartedViewer, AcceleratorKeyReachesTheFrameAsCommand) {
+  g_frameProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordCommands)));
+  ASSERT_NE(g_frameProc, nullptr);
+  g_commands.clear();
+
+  // Without shift, F5 is no accelerator.
+  EXPECT_FALSE(pumpThroughLoop(vwGetMdiClient(), WM_KEYDOWN, VK_F5));
+  EXPECT_TRUE(g_commands.empty());
+
+  pumpThroughLoop(frame, WM_KEYDOWN, VK_SHIFT);
+  // Keys addressed to the MDI client count as the frame's.
+  EXPECT_TRUE(pumpThroughLoop(vwGetMdiClient(), WM_KEYDOWN, VK_F5));
+  EXPECT_TRUE(pumpThroughLoop(frame, WM_KEYDOWN, VK_F4));
+  pumpThroughLoop(frame, WM_KEYUP, VK_SHIFT);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  EXPECT_EQ(g_commands, (std::vector<WORD>{kCmdCascade, kCmdTile}));
+
+  SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+}
+
+INT_PTR quietDialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(StartedViewer, ToolWindowTakesItsDialogKeys) {
+  HWND tool = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(220), frame, quietDialog, 0);
+  ASSERT_NE(tool, nullptr);
+  HWND ok = GetDlgItem(tool, 221);
+  ASSERT_NE(ok, nullptr);
+  WindowGlobals* g = vwGetWindowGlobals();
+  // Without a tool window a Tab goes on to dispatch.
+  EXPECT_FALSE(pumpThroughLoop(ok, WM_KEYDOWN, VK_TAB));
+  g->toolWindow = tool;
+  EXPECT_TRUE(pumpThroughLoop(ok, WM_KEYDOWN, VK_TAB));
+  EXPECT_FALSE(pumpThroughLoop(frame, WM_KEYDOWN, VK_TAB));  // not one of the tool window's
+  g->toolWindow = nullptr;
+  DestroyWindow(tool);
+}
+
+TEST_F(StartedViewer, ClassesAndIconsAreRegistered) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA info{};
+  EXPECT_TRUE(GetClassInfoA(instance, kDialogClass, &info));
+  ASSERT_TRUE(GetClassInfoA(instance, kFrameClassName, &info));
+  EXPECT_NE(info.hIcon, nullptr);
+  ASSERT_TRUE(GetClassInfoA(instance, kTipClassName, &info));
+  EXPECT_TRUE(info.style & CS_OWNDC);
+  EXPECT_NE(vwLoadProgramIcon(instance, "DocIcon"), nullptr);
+  EXPECT_EQ(vwLoadProgramIcon(instance, "NoSuchIcon"), nullptr);
+}
+
+}  // namespace
