@@ -7,6 +7,7 @@
 #include "platform/win32/fonts/fonts.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/input_api.h"
+#include "platform/win32/user/paint_api.h"
 
 // ---- CP_Canvas ----
 
@@ -121,8 +122,11 @@ CP_OffscreenPortCanvas::CP_OffscreenPortCanvas(const CP_Size& size, HDC compatib
   HDC dc = CreateCompatibleDC(compatibleWith);
   if (!dc) return;
   SetDC(dc, true);
-  HDC screen = compatibleWith ? compatibleWith : dc;
+  // Compatible with the given DC or the screen: a new memory DC holds a 1×1
+  // monochrome bitmap, and a bitmap compatible with it would be monochrome too.
+  HDC screen = compatibleWith ? compatibleWith : ::GetDC(nullptr);
   m_bitmap = CreateCompatibleBitmap(screen, std::max<long>(size.width, 1), std::max<long>(size.height, 1));
+  if (!compatibleWith) ::ReleaseDC(nullptr, screen);
   if (m_bitmap) m_oldBitmap = SelectObject(dc, m_bitmap);
 }
 
