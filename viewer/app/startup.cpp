@@ -18,6 +18,7 @@
 #include "viewer/base/port/port.h"
 #include "viewer/base/sysutil.h"
 #include "viewer/dialogs/controls.h"
+#include "viewer/doc/document.h"
 #include "viewer/dialogs/dialogs.h"
 #include "viewer/dialogs/tips.h"
 #include "viewer/requests/request_record.h"
@@ -43,6 +44,7 @@ void installBaseServices() {
   services.loadString = vwLoadString;
   services.frameWindow = vwGetFrameWindow;
   services.pollContinue = vwPollContinue;
+  services.documentRecordOf = [](HWND window) -> void* { return docFromHandle(window); };
   sysInstallServices(services);
 }
 
@@ -102,6 +104,7 @@ bool vwInitApplication(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR co
 }
 
 Result vwInitEnvironment() {
+  docInstallModelNeighbours();
   dlgRegisterDialogClass();
   dlgInitTipState();
   geoSetResolution(static_cast<int16_t>(sysGetScreenDpi()));
