@@ -1,8 +1,11 @@
 # Helpers shared by every folder of the project.
 #
-#   quorvel_library(NAME SOURCES ... [DEPS ...] [PKG ...])
+#   quorvel_library(NAME [SHARED] SOURCES ... [DEPS ...] [PKG ...])
 #       a static, position-independent library; headers sit next to the sources
-#       and are included by their path from the project root.
+#       and are included by their path from the project root. SHARED makes it
+#       a shared library in build/lib instead: the layers that stand in for the
+#       system (kernel, window manager, GDI, COM, ...) are one copy per process,
+#       shared by the program and every plug-in it loads.
 #   quorvel_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s])
 #       a GoogleTest program registered with CTest. Label "pure" marks tests of
 #       libraries without platform state; CI runs those again under sanitizers.
@@ -14,6 +17,11 @@
 #       a Google Benchmark program.
 
 set(QUORVEL_WARNINGS -Wall -Wextra)
+
+# A program that links a layer loads it, even when it calls nothing of it: the
+# layers set themselves up when they are loaded (the controls register their
+# window classes, the font layer installs the text players of metafiles).
+add_link_options("LINKER:--no-as-needed")
 
 if(QUORVEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -58,9 +66,20 @@ function(_quorvel_link target)
   endforeach()
 endfunction()
 
+set(QUORVEL_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
+
 function(quorvel_library name)
-  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PKG" ${ARGN})
-  add_library(${name} STATIC ${Q_SOURCES})
+  cmake_parse_arguments(Q "SHARED" "" "SOURCES;DEPS;PKG" ${ARGN})
+  if(Q_SHARED)
+    add_library(${name} SHARED ${Q_SOURCES})
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QUORVEL_LIB_DIR})
+    if(NOT QUORVEL_SANITIZE AND NOT QUORVEL_FUZZ)
+      # A system layer needs nothing from the modules above it.
+      target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+    endif()
+  else()
+    add_library(${name} STATIC ${Q_SOURCES})
+  endif()
   _quorvel_link(${name} DEPS ${Q_DEPS} Threads::Threads PKG ${Q_PKG})
 endfunction()
 

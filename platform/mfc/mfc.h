@@ -3,6 +3,7 @@
 
 #include "platform/mfc/cmd_target.h"
 #include "platform/mfc/command_line_info.h"
+#include "platform/mfc/dialog.h"
 #include "platform/mfc/dispatch.h"
 #include "platform/mfc/object.h"
 #include "platform/mfc/ole_app.h"

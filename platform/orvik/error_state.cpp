@@ -4,7 +4,6 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/orvik/process_hub.h"
 
 namespace {
 
@@ -22,22 +21,16 @@ struct PresenterState {
 
 }  // namespace
 
-// The calling thread's state and the presenter of the process (process_hub.h).
-void* orvikErrorState() {
-  thread_local ThreadErrors s;
-  return &s;
-}
-
-void* orvikErrorPresenterState() {
-  static PresenterState p;
-  return &p;
-}
-
 namespace {
 
-ThreadErrors& state() { return *static_cast<ThreadErrors*>(hubState(kHubErrorState, &orvikErrorState)); }
+// The calling thread's state and the presenter of the process.
+ThreadErrors& state() {
+  thread_local ThreadErrors s;
+  return s;
+}
 PresenterState& presenterState() {
-  return *static_cast<PresenterState*>(hubState(kHubErrorPresenter, &orvikErrorPresenterState));
+  static PresenterState p;
+  return p;
 }
 
 CXString frameworkText(long code) {

@@ -8,7 +8,6 @@
 #include "platform/com/com_object.h"
 #include "platform/com/com_init.h"
 #include "platform/orvik/components_factory.h"
-#include "platform/orvik/process_hub.h"
 #include "platform/orvik/progress.h"
 
 namespace {
@@ -74,7 +73,6 @@ HRESULT COrvikCOM::SetErrorInfo(IOrvikErrorInfo* info) {
 }
 
 HRESULT comInit() {
-  hubClaimAll();
   HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(hr)) return hr;
   hr = comfRegisterComponentsFactory();

@@ -4,10 +4,9 @@
 // Values are integers, texts, or blocks of bytes (handles, binary records and
 // packs are stored as blocks). Every change is written at once: under an
 // exclusive lock on "Preferences.lock", the store is read again when another
-// process (or another module's copy of this code) changed it, the change is
-// applied, and the whole store goes to a temporary file that is synced and
-// renamed over "Preferences" in $XDG_CONFIG_HOME/Orvik. Reads read the file
-// again when it changed.
+// process changed it, the change is applied, and the whole store goes to a
+// temporary file that is synced and renamed over "Preferences" in
+// $XDG_CONFIG_HOME/Orvik. Reads read the file again when it changed.
 //
 // A store that cannot be read (damaged, cut short, of another format) is
 // reported once through the thread's error state (error kErrPrefsDamaged),

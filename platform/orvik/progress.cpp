@@ -5,7 +5,6 @@
 
 #include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
-#include "platform/orvik/process_hub.h"
 
 namespace {
 
@@ -126,15 +125,11 @@ int gRegistrations = 0;
 
 }  // namespace
 
-// The presenter of the process (process_hub.h).
-void* orvikProgressPresenterState() {
-  static PresenterState p;
-  return &p;
-}
-
 namespace {
+// The presenter of the process.
 PresenterState& presenterState() {
-  return *static_cast<PresenterState*>(hubState(kHubProgressPresenter, &orvikProgressPresenterState));
+  static PresenterState p;
+  return p;
 }
 }  // namespace
 

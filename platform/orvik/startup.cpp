@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/orvik/app_folders.h"
-#include "platform/orvik/process_hub.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/text_codec.h"
 #include "platform/orvik/thread.h"
@@ -49,7 +48,6 @@ std::string quotedWord(const std::string& w) {
 }  // namespace
 
 CP_Startup::CP_Startup(HINSTANCE instance, HINSTANCE, const WCHAR* commandLine, int showCommand, BOOL, BOOL) {
-  hubClaimAll();
   fhInst = instance;
   fzCmdLine.setUChars(commandLine);
   fnCmdShow = showCommand;

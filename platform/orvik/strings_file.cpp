@@ -9,7 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/orvik/process_hub.h"
 
 namespace fs = std::filesystem;
 
@@ -65,14 +64,12 @@ std::vector<std::string> candidates(const StringsCache& c, std::string_view name
 
 }  // namespace
 
-// The strings files of the process (process_hub.h).
-void* orvikStringsCacheState() {
-  static StringsCache c;
-  return &c;
-}
-
 namespace {
-StringsCache& cache() { return *static_cast<StringsCache*>(hubState(kHubStringsCache, &orvikStringsCacheState)); }
+// The strings files of the process.
+StringsCache& cache() {
+  static StringsCache c;
+  return c;
+}
 }  // namespace
 
 void ursAddStringsFolder(const std::string& folder) {

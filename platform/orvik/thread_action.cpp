@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <deque>
 
-#include "platform/orvik/process_hub.h"
 #include "platform/orvik/thread.h"
 
 namespace {
@@ -21,14 +20,12 @@ struct ActionQueue {
 
 }  // namespace
 
-// The queue of the process (process_hub.h).
-void* orvikActionQueueState() {
-  static ActionQueue q;
-  return &q;
-}
-
 namespace {
-ActionQueue& queue() { return *static_cast<ActionQueue*>(hubState(kHubActionQueue, &orvikActionQueueState)); }
+// The queue of the process.
+ActionQueue& queue() {
+  static ActionQueue q;
+  return q;
+}
 }  // namespace
 
 void cthSetMainThreadID(DWORD id) { queue().mainThread = id; }

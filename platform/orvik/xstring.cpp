@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/orvik/process_hub.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/text_codec.h"
 
@@ -76,15 +75,11 @@ constexpr Unit kUnits[] = {{"in", 1.0}, {"cm", 2.54}, {"mm", 25.4}, {"pt", 72.0}
 
 }  // namespace
 
-// The product name of the process (process_hub.h).
-void* orvikProductNameState() {
-  static ProductName p;
-  return &p;
-}
-
 namespace {
+// The product name of the process.
 ProductName& productName() {
-  return *static_cast<ProductName*>(hubState(kHubProductName, &orvikProductNameState));
+  static ProductName p;
+  return p;
 }
 }  // namespace
 

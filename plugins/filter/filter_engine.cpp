@@ -1,5 +1,7 @@
 #include "plugins/filter/filter_engine.h"
 
+#include "platform/mfc/dialog.h"
+#include "plugins/filter/filter_tables.h"
 #include "viewer/base/geometry/mapping.h"
 #include "viewer/base/globals.h"
 #include "viewer/base/lineends.h"
@@ -18,6 +20,7 @@ void filterStartEngine() {
 
 void filterStopEngine() { memFreeAllPools(); }
 
-// The About box needs the dialog layer, which the module does not carry yet;
-// until then it shows nothing and the caller carries on.
-void filterShowAbout(HWND) {}
+void filterShowAbout(HWND parent) {
+  CDialog about(kAboutDialog, parent);
+  about.DoModal();
+}

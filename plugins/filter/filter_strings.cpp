@@ -2,8 +2,6 @@
 
 const ModuleString kFilterStrings[] = {
     {100, u"TAVRO Filter", nullptr},
-    {101, u"About TAVRO Filter", nullptr},
-    {102, u"Reads DyoDraw 4.0, 5.0 and 6.0, CGM, DXF and DWG illustrations.", nullptr},
     {200, u"DyoDraw Format", nullptr},
     {201, u"CGM Format", nullptr},
     {202, u"DXF Format", nullptr},

@@ -41,7 +41,8 @@ constexpr GUID kFieldFormatId = {0xAF4B2E0D, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00, 
 // {AF4B2E0A-5F6A-11D2-8F20-0000C0E166DC}
 constexpr GUID kFieldThumbnailId = {0xAF4B2E0A, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
+// The About box: dialog resource 1 of the module.
+constexpr UINT kAboutDialog = 1;
+
 // Text numbers of the filter module.
 constexpr UINT kTextFilterName = 100;
-constexpr UINT kTextAboutTitle = 101;
-constexpr UINT kTextAboutFormats = 102;

@@ -135,8 +135,6 @@ void cpRefreshNativeMenuBar() {
   if (n.frame && n.model) cpAttachNativeMenuBar(n.frame, n.model);
 }
 
-bool cpHasNativeMenus() { return true; }
-
 bool cpUpdateNativePopup(HMENU popup) {
   NativeMenus& n = native();
   auto it = n.popups.find(popup);

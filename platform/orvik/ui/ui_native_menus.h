@@ -1,8 +1,7 @@
 #pragma once
 // The bridge between the framework's menus and the platform's: the menu bar of
 // the main frame, popup (context) menus, and the state of items before a menu
-// opens. Without the platform's menu layer the framework's menus still work
-// through their commands and shortcuts, but show nothing.
+// opens.
 
 #include "platform/win32/types.h"
 
@@ -15,8 +14,6 @@ void cpInstallNativeMenus();
 void cpAttachNativeMenuBar(HWND frame, CUI_MenuBar* bar);
 // Makes the platform menu bar again after the framework's one changed.
 void cpRefreshNativeMenuBar();
-// True when the platform's menus are there.
-bool cpHasNativeMenus();
 // Before a platform popup opens (WM_INITMENUPOPUP): its items take the state the
 // command chain gives them. False when the popup is not one of the framework's.
 bool cpUpdateNativePopup(HMENU popup);

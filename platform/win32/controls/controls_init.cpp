@@ -46,13 +46,8 @@ void ensureControlClasses() {
 
 }  // namespace ctl
 
-// Linking the layer registers its classes before main, so that CreateWindowEx
-// finds "Button" or "#32770" without any call into this layer first. The
-// library's link interface names this symbol, which keeps this file linked.
-extern "C" {
-int ctlControlsLinked = 0;
-}
-
+// Loading the layer registers its classes before main, so that CreateWindowEx
+// finds "Button" or "#32770" without any call into this layer first.
 namespace {
 struct StartUp {
   StartUp() { ctl::ensureControlClasses(); }

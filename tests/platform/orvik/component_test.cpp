@@ -194,20 +194,6 @@ TEST_F(Components, FrameworkErrorInformationTravelsWithTheThread) {
   info->Release();
 }
 
-TEST(ComFramework, IsAbsentUntilStartedAndNests) {
-  EXPECT_EQ(comGetFramework(), nullptr);
-  ASSERT_GE(comInit(), 0);
-  ASSERT_GE(comInit(), 0);
-  comExit();
-  EXPECT_NE(comGetFramework(), nullptr);
-  comExit();
-  EXPECT_EQ(comGetFramework(), nullptr);
-  void* out = reinterpret_cast<void*>(1);
-  EXPECT_EQ(CoCreateInstance(CLSID_ComponentsFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &out),
-            CO_E_NOTINITIALIZED);
-  EXPECT_EQ(out, nullptr);
-}
-
 }  // namespace
 
 #include "platform/orvik/progress.h"

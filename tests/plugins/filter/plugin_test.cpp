@@ -2,14 +2,20 @@
 // its category, created by ProgID and asked for its formats and fields.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/com/com.h"
 #include "platform/orvik/component_registry.h"
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/registry_access.h"
 #include "platform/orvik/startup.h"
+#include "platform/win32/controls/controls.h"
 #include "platform/win32/kernel/module.h"
+#include "platform/win32/kernel/process.h"
+#include "platform/win32/user/user.h"
 #include "plugins/filter/filter_interfaces.h"
 #include "plugins/filter/filter_ids.h"
 #include "plugins/filter/filter_tables.h"
@@ -203,6 +209,71 @@ TEST_F(FilterPlugin, ModuleEntryAnswersInItsSlots) {
   EXPECT_EQ(filter_full_->Reserved12(), S_FALSE);
   EXPECT_EQ(filter_full_->Reserved13(0, 0), E_NOTIMPL);
   EXPECT_EQ(filter_full_->Reserved14(0, 0), E_NOTIMPL);
+}
+
+// What a user sees of the About box, read by a second thread while the box is
+// up, which then closes it with its OK button.
+struct AboutSeen {
+  bool shown = false;
+  std::string title, formats;
+  HWND owner = nullptr;
+  bool ownerEnabled = true;
+};
+
+AboutSeen watchAndCloseAbout() {
+  AboutSeen seen;
+  HWND box = nullptr;
+  for (int i = 0; i < 500 && !box; ++i) {
+    HWND w = FindWindowA("#32770", "About TAVRO Filter");
+    DWORD pid = 0;
+    if (w && GetWindowThreadProcessId(w, &pid) && pid == GetCurrentProcessId() && IsWindowVisible(w)) box = w;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!box) return seen;
+  seen.shown = true;
+  char buf[256];
+  GetWindowTextA(box, buf, sizeof buf);
+  seen.title = buf;
+  GetDlgItemTextA(box, 1001, buf, sizeof buf);
+  seen.formats = buf;
+  seen.owner = GetWindow(box, GW_OWNER);
+  seen.ownerEnabled = seen.owner && IsWindowEnabled(seen.owner);
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  return seen;
+}
+
+TEST_F(FilterPlugin, AboutBoxIsModalOverTheGivenWindowOrTheThreadsMainWindow) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "FilterHostMain";
+  RegisterClassA(&wc);
+  HWND main = CreateWindowExA(0, "FilterHostMain", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(main, nullptr);
+  HWND child = CreateWindowExA(0, "Button", "x", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, main, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(child, nullptr);
+
+  auto* module = query<qcore::IPlugInModule>(filter_, qcore::IID_IPlugInModule);
+  ASSERT_NE(module, nullptr);
+  // A child given as parent stands for its top-level window; no parent is the
+  // calling thread's main window.
+  for (HWND parent : {main, child, static_cast<HWND>(nullptr)}) {
+    SCOPED_TRACE(parent == main ? "main window" : parent ? "child window" : "no window");
+    AboutSeen seen;
+    std::thread watcher([&] { seen = watchAndCloseAbout(); });
+    EXPECT_EQ(module->ShowAbout(parent), S_OK);
+    watcher.join();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "About TAVRO Filter");
+    EXPECT_NE(seen.formats.find("DyoDraw 4.0, 5.0 and 6.0, CGM, DXF and DWG"), std::string::npos) << seen.formats;
+    EXPECT_EQ(seen.owner, main);
+    EXPECT_FALSE(seen.ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(FindWindowA("#32770", "About TAVRO Filter"), nullptr);
+  }
+  module->Release();
+  DestroyWindow(main);
 }
 
 // A manager object that counts its references.

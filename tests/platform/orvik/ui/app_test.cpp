@@ -25,10 +25,8 @@ TEST_F(AppFixture, MainWindowWithMenuBarAndTwoDocumentWindows) {
   EXPECT_EQ(frame, app.GetMainFrameWindow());
   ASSERT_NE(CUI_MenuBar::Instance(), nullptr);
   EXPECT_EQ(CUI_MenuBar::Instance()->countMenus(), 2);
-  if (cpHasNativeMenus()) {
-    ASSERT_NE(GetMenu(frame), nullptr);
-    EXPECT_EQ(GetMenuItemCount(GetMenu(frame)), 2);
-  }
+  ASSERT_NE(GetMenu(frame), nullptr);
+  EXPECT_EQ(GetMenuItemCount(GetMenu(frame)), 2);
 
   auto* one = new DocumentWindow(&app, 10, "One");
   auto* two = new DocumentWindow(&app, 60, "Two");
@@ -73,20 +71,15 @@ TEST_F(AppFixture, MenuStatesAreSetBeforeAMenuOpens) {
   menu->setMenuOpenedCallback([](CUI_Menu* m, void* ctx) { static_cast<std::vector<CUI_Menu*>*>(ctx)->push_back(m); },
                               &opened);
   HWND frame = app.GetMainFrameWindow();
-  if (cpHasNativeMenus()) {
-    HMENU popup = GetSubMenu(GetMenu(frame), 0);
-    ASSERT_NE(popup, nullptr);
-    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
-    EXPECT_EQ(GetMenuState(popup, kCmdAppOnly, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), MF_CHECKED);
-    EXPECT_EQ(GetMenuState(popup, kCmdRenamed, MF_BYCOMMAND) & MF_GRAYED, 0u);
-    EXPECT_EQ(GetMenuState(popup, kCmdNobody, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
-    char16_t text[64] = {};
-    GetMenuStringW(popup, kCmdRenamed, text, 64, MF_BYCOMMAND);
-    EXPECT_EQ(std::u16string(text), u"Fresh Title");
-  } else {
-    CP_M_Commander::UpdateMenus();
-    opened.push_back(menu);
-  }
+  HMENU popup = GetSubMenu(GetMenu(frame), 0);
+  ASSERT_NE(popup, nullptr);
+  SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  EXPECT_EQ(GetMenuState(popup, kCmdAppOnly, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), MF_CHECKED);
+  EXPECT_EQ(GetMenuState(popup, kCmdRenamed, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(GetMenuState(popup, kCmdNobody, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  char16_t text[64] = {};
+  GetMenuStringW(popup, kCmdRenamed, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::u16string(text), u"Fresh Title");
   ASSERT_EQ(opened.size(), 1u);
   // The framework's items carry the same states.
   EXPECT_TRUE(menu->getMenuItemByCommand(kCmdAppOnly)->isChecked());
@@ -96,9 +89,7 @@ TEST_F(AppFixture, MenuStatesAreSetBeforeAMenuOpens) {
   // A disabled menu bar greys its titles.
   const bool before = app.SetMenuBarEnablingState(false);
   EXPECT_TRUE(before);
-  if (cpHasNativeMenus()) {
-    EXPECT_EQ(GetMenuState(GetMenu(frame), 0, MF_BYPOSITION) & MF_GRAYED, MF_GRAYED);
-  }
+  EXPECT_EQ(GetMenuState(GetMenu(frame), 0, MF_BYPOSITION) & MF_GRAYED, MF_GRAYED);
   app.SetMenuBarEnablingState(true);
   delete window;
 }

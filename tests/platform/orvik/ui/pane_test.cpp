@@ -67,7 +67,6 @@ TEST_F(AppFixture, CoordinatesGoThroughScrolledViews) {
 }
 
 TEST_F(AppFixture, AContextMenuOpensWithItsStatesAndItsCommandGoesToThePane) {
-  if (!cpHasNativeMenus()) GTEST_SKIP() << "no platform menus in this build";
   TestApp app(program);
   ASSERT_TRUE(app.Initialize());
   auto* window = new DocumentWindow(&app, 10, "Context");

@@ -29,7 +29,6 @@ struct X11App : AppFixture {
   }
   void SetUp() override {
     if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
-    if (!cpHasNativeMenus()) GTEST_SKIP() << "no platform menus in this build";
     AppFixture::SetUp();
   }
 };
