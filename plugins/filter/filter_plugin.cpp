@@ -2,19 +2,13 @@
 // filter object, and the module's exports.
 #include "platform/mfc/mfc.h"
 #include "plugins/filter/filter_module.h"
-#include "plugins/filter/filter_strings.h"
 #include "plugins/sdk/plugin_app.h"
 #include "plugins/sdk/plugin_exports.h"
 #include "plugins/sdk/plugin_registration.h"
 
 namespace {
 
-class CFilterApp : public COrvikApp {
- public:
-  CFilterApp() { orvikSetModuleStrings(kFilterStrings, kFilterStringCount); }
-};
-
-CFilterApp theApp;
+COrvikApp theApp;
 
 class CFilterFactory : public COleObjectFactory {
  public:

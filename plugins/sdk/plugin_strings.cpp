@@ -3,32 +3,36 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/xstring.h"
+#include "platform/win32/controls/resource_api.h"
+#include "platform/win32/kernel/module.h"
 #include "platform/win32/nls/nls.h"
 #include "plugins/sdk/plugin_registration.h"
 
 namespace {
 
-const ModuleString* gTable = nullptr;
-size_t gCount = 0;
+constexpr int kWideCapacity = 2048;
+constexpr int kAnsiCapacity = 4098;
 
-const ModuleString* findModuleString(UINT id) {
-  for (size_t i = 0; i < gCount; ++i)
-    if (gTable[i].id == id) return &gTable[i];
-  return nullptr;
-}
-
-// The module's own table: the 16-bit text first, else the 8-bit one.
-int loadFromModule(UINT id, BSTR* out) {
-  const ModuleString* entry = findModuleString(id);
-  if (!entry) return 0;
-  if (entry->wide) {
-    *out = SysAllocString(entry->wide);
-    return *out != nullptr;
+// The module's own string resources: the 16-bit text, else the 8-bit one.
+int loadFromModule(const StringsModule& module, UINT id, BSTR* out) {
+  if (!module.path[0]) return 0;
+  HMODULE library = LoadLibraryA(module.path);
+  if (!library) return 0;
+  int ok = 0;
+  std::vector<char16_t> wide(kWideCapacity);
+  if (int n = LoadStringW(library, id, wide.data(), kWideCapacity); n > 0) {
+    *out = SysAllocStringLen(wide.data(), static_cast<UINT>(n));
+    ok = *out != nullptr;
+  } else {
+    std::vector<char> ansi(kAnsiCapacity);
+    if (int m = LoadStringA(library, id, ansi.data(), kAnsiCapacity); m > 0) ok = ansiToBstr(ansi.data(), m, out);
   }
-  return entry->ansi ? ansiToBstr(entry->ansi, -1, out) : 0;
+  FreeLibrary(library);
+  return ok;
 }
 
 // The framework's strings files, quietly: a text missing there is no error to show.
@@ -53,11 +57,6 @@ int loadFromFramework(UINT id, BSTR* out) {
 
 }  // namespace
 
-void orvikSetModuleStrings(const ModuleString* table, size_t count) {
-  gTable = table;
-  gCount = table ? count : 0;
-}
-
 const StringsModule& orvikStringsModule() {
   static StringsModule module;
   static std::once_flag once;
@@ -69,10 +68,10 @@ const StringsModule& orvikStringsModule() {
   return module;
 }
 
-int loadModuleString(const StringsModule&, UINT id, BSTR* out) {
+int loadModuleString(const StringsModule& module, UINT id, BSTR* out) {
   if (!out) return 0;
   *out = nullptr;
-  return loadFromModule(id, out) || loadFromFramework(id, out);
+  return loadFromModule(module, id, out) || loadFromFramework(id, out);
 }
 
 int ansiLength(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }

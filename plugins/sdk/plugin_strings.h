@@ -1,23 +1,11 @@
 #pragma once
-// The texts of a plug-in module. A module compiles its numbered texts into a
-// table (its string resources) and hands it to orvikSetModuleStrings at load
-// time; a text the table lacks is looked up in the framework's strings files
-// under the module's base name ("TAVRO_Filter.strings").
+// The texts of a plug-in module: its string resources (compiled into it with
+// quorvel_resources); a text the module lacks is looked up in the framework's
+// strings files under the module's base name ("TAVRO_Filter.strings").
 
 #include <cstddef>
 
 #include "platform/com/bstr.h"
-
-// One numbered text: a 16-bit text, or (when that is null) an 8-bit text in the
-// ANSI code page.
-struct ModuleString {
-  UINT id;
-  const char16_t* wide;
-  const char* ansi;
-};
-
-// The module's texts; the table must live as long as the module.
-void orvikSetModuleStrings(const ModuleString* table, size_t count);
 
 // The strings module record: built once per process.
 struct StringsModule {

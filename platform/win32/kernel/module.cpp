@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <link.h>
 #include <mutex>
 #include <strings.h>
@@ -141,6 +142,10 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     ++t.modules[i].references;
     return handleOf(i);
   }
+  // The program's own file is the program's module (the loader cannot open an
+  // executable a second time); its resources are found through it.
+  std::error_code ec;
+  if (std::filesystem::equivalent(name, krnExecutablePath(), ec)) return handleOf(0);
   for (const std::string& candidate : candidates(name)) {
     if (void* dl = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return remember(t, dl);
   }

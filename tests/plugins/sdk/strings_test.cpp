@@ -12,20 +12,10 @@
 
 namespace {
 
-const ModuleString kTable[] = {
-    {100, u"Wide text", nullptr},
-    {101, nullptr, "Caf\xE9"},  // 8-bit, code page 1252
-};
-
 std::u16string text(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }
 
-class ModuleStrings : public ::testing::Test {
- protected:
-  void SetUp() override { orvikSetModuleStrings(kTable, 2); }
-  void TearDown() override { orvikSetModuleStrings(nullptr, 0); }
-};
-
-TEST_F(ModuleStrings, WideAndAnsiEntriesOfTheModuleLoad) {
+// The module here is the test program, with the string resources of strings_test.qrc.
+TEST(ModuleStrings, TheModulesStringResourcesLoad) {
   BSTR out = nullptr;
   ASSERT_TRUE(loadModuleString(orvikStringsModule(), 100, &out));
   EXPECT_EQ(text(out), u"Wide text");
@@ -35,7 +25,7 @@ TEST_F(ModuleStrings, WideAndAnsiEntriesOfTheModuleLoad) {
   freeBstr(out);
 }
 
-TEST_F(ModuleStrings, ATextMissingInTheModuleComesFromTheFrameworkStrings) {
+TEST(ModuleStrings, ATextMissingInTheModuleComesFromTheFrameworkStrings) {
   const auto folder = quorvel::test::freshDir("strings");
   {
     std::ofstream file(folder / (std::string(getResourceModulePath()) + ".strings"));
@@ -47,7 +37,7 @@ TEST_F(ModuleStrings, ATextMissingInTheModuleComesFromTheFrameworkStrings) {
   ASSERT_TRUE(loadModuleString(orvikStringsModule(), 555, &out));
   EXPECT_EQ(text(out), u"From the framework");
   freeBstr(out);
-  // The module's own table wins.
+  // The module's own text wins.
   ASSERT_TRUE(loadModuleString(orvikStringsModule(), 100, &out));
   EXPECT_EQ(text(out), u"Wide text");
   freeBstr(out);

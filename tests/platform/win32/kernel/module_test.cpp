@@ -63,6 +63,11 @@ TEST(Module, AnAddressInsideTheProgramIsTheProgramsModule) {
   char buf[MAX_PATH];
   ASSERT_GT(GetModuleFileNameA(krnModuleFromAddress(reinterpret_cast<void*>(&functionOfTheProgram)), buf, MAX_PATH), 0u);
   EXPECT_EQ(std::filesystem::path(buf), std::filesystem::canonical("/proc/self/exe"));
+  // Loading the program's own file gives the program's module, which stays.
+  HMODULE self = LoadLibraryA(buf);
+  EXPECT_EQ(self, GetModuleHandleA(nullptr));
+  EXPECT_TRUE(FreeLibrary(self));
+  EXPECT_EQ(krnModuleFromAddress(reinterpret_cast<void*>(&functionOfTheProgram)), GetModuleHandleA(nullptr));
 }
 
 TEST(Module, MissingLibrariesAndTheBuiltInShellFolder) {
