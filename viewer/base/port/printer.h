@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/win32/comdlg/commdlg.h"
 #include "platform/win32/gdi/gdi.h"
 #include "viewer/base/memory.h"
 #include "viewer/base/port/port_record.h"
@@ -42,18 +43,10 @@ struct PrinterRecord {
 using PrinterRecordHandle = Handle;
 inline PrinterRecord* prnRecord(PrinterRecordHandle h) { return memHandleAs<PrinterRecord>(h); }
 
-// The header of a DEVNAMES block: offsets of the three names that follow.
-struct DEVNAMES {
-  WORD wDriverOffset;
-  WORD wDeviceOffset;
-  WORD wOutputOffset;
-  WORD wDefault;
-};
-
 // Where printer set-ups come from: the default printer and the print dialog.
-// The application installs the common dialogs' answers; until then the
-// default printer is the GDI layer's default PostScript printer and there is
-// no dialog (it answers as if cancelled).
+// Without an installed source both come from the common print dialog
+// (PrintDlgA: the default printer without a dialog, or the user's choice);
+// a program or a test may install its own answers.
 struct PrinterSource {
   // Fills a new device mode, device names and printer context; false when there is no printer.
   bool (*defaultPrinter)(HGLOBAL* devMode, HGLOBAL* devNames, HDC* dc) = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/kernel/kernel.h"
+#include "platform/win32/user/user.h"
 #include "viewer/base/port/printer.h"
 #include "viewer/base/sysutil.h"
 
@@ -116,38 +117,32 @@ Result newRecord(PrinterRecordHandle* out, bool (*fill)(HGLOBAL*, HGLOBAL*, HDC*
   return resOk;
 }
 
-bool builtInDefaultPrinter(HGLOBAL* devMode, HGLOBAL* devNames, HDC* dc) {
-  HDC printer = CreateDCA("WINSPOOL", nullptr, nullptr, nullptr);
-  if (!printer) return false;
-  // The device mode of the default printer as its context reports it.
-  DEVMODEA dm{};
-  dm.dmSize = sizeof dm;
-  dm.dmSpecVersion = 0x0401;
-  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_PRINTQUALITY | DM_YRESOLUTION;
-  const int dpiX = GetDeviceCaps(printer, LOGPIXELSX), dpiY = GetDeviceCaps(printer, LOGPIXELSY);
-  const int w = GetDeviceCaps(printer, PHYSICALWIDTH), h = GetDeviceCaps(printer, PHYSICALHEIGHT);
-  int16_t code = 0;
-  uint16_t orientation = 1;
-  if (dpiX > 0 && dpiY > 0) prnFindPaper(w * 25.4 / dpiX, h * 25.4 / dpiY, &code, &orientation);
-  dm.dmOrientation = static_cast<short>(orientation);
-  dm.dmPaperSize = code ? code : DMPAPER_A4;
-  dm.dmScale = 100;
-  dm.dmCopies = 1;
-  dm.dmPrintQuality = static_cast<short>(dpiX);
-  dm.dmYResolution = static_cast<short>(dpiY);
-  *devMode = copyBlock(&dm, sizeof dm);
-  // An empty device name is the default printer.
-  *devNames = makeDevNames("WINSPOOL", "", "");
-  if (!*devMode || !*devNames) {
-    if (*devMode) GlobalFree(*devMode);
-    if (*devNames) GlobalFree(*devNames);
-    *devMode = *devNames = nullptr;
-    DeleteDC(printer);
+// A set-up from the common print dialog; false when there is no printer or the user cancels.
+bool fromPrintDialog(DWORD flags, HWND owner, HGLOBAL* devMode, HGLOBAL* devNames, HDC* dc) {
+  PRINTDLGA pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hwndOwner = owner;
+  pd.Flags = flags;
+  pd.nCopies = 1;
+  if (!PrintDlgA(&pd)) return false;
+  if (!pd.hDC) {
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
     return false;
   }
-  // Reopen with the device mode, as the record will whenever it is reset.
-  DeleteDC(printer);
-  return prnOpenPrinterDC(dc, *devMode, *devNames) == resOk;
+  *devMode = pd.hDevMode;
+  *devNames = pd.hDevNames;
+  *dc = pd.hDC;
+  return true;
+}
+
+bool builtInDefaultPrinter(HGLOBAL* devMode, HGLOBAL* devNames, HDC* dc) {
+  return fromPrintDialog(PD_RETURNDEFAULT | PD_RETURNDC, nullptr, devMode, devNames, dc);
+}
+
+// Over the window the user works in, which the dialog disables while it is up.
+bool builtInPrintDialog(HGLOBAL* devMode, HGLOBAL* devNames, HDC* dc) {
+  return fromPrintDialog(PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION, GetActiveWindow(), devMode, devNames, dc);
 }
 
 int32_t roundHalfAway(double v) { return static_cast<int32_t>(std::lround(v)); }
@@ -174,7 +169,9 @@ int32_t prnPixelsToPoints(int32_t value, int32_t dpi) { return dpi > 0 ? roundHa
 int32_t prnPointsToPixels(int32_t value, int32_t dpi) { return roundHalfAway(value * static_cast<double>(dpi) / 72.0); }
 
 Result prnNewPrinterRecord(PrinterRecordHandle* out) { return newRecord(out, prnDefaultPrinter); }
-Result prnNewPrinterRecordByDialog(PrinterRecordHandle* out) { return newRecord(out, source().printDialog); }
+Result prnNewPrinterRecordByDialog(PrinterRecordHandle* out) {
+  return newRecord(out, source().printDialog ? source().printDialog : builtInPrintDialog);
+}
 
 void prnDisposePrinterRecord(PrinterRecordHandle record) {
   if (!record) return;

@@ -5,13 +5,18 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "platform/win32/controls/control_messages.h"
+#include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/kernel/kernel.h"
+#include "platform/win32/user/user.h"
 #include "tests/support/test_env.h"
 #include "viewer/base/port/port.h"
 #include "viewer/base/port/port_draw.h"
@@ -156,10 +161,35 @@ TEST_F(Printer, DuplicatesOwnTheirContextAndBlocks) {
   prnDisposePrinterRecord(nullptr);
 }
 
-TEST_F(Printer, WithoutAPrintDialogTheDialogRecordIsRefused) {
+// The print dialog of this process, answered from a second thread as a user would.
+Result recordByDialog(PrinterRecordHandle* out, int answer) {
+  std::thread user([answer] {
+    for (int i = 0; i < 500; ++i) {
+      HWND dialog = FindWindowA("#32770", "Print");
+      DWORD pid = 0;
+      if (dialog && GetWindowThreadProcessId(dialog, &pid) && pid == GetCurrentProcessId() && IsWindowVisible(dialog)) {
+        PostMessageA(GetDlgItem(dialog, answer), BM_CLICK, 0, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const Result result = prnNewPrinterRecordByDialog(out);
+  user.join();
+  return result;
+}
+
+TEST_F(Printer, TheDialogRecordIsTheUsersChoiceOrRefusedWhenCancelled) {
   PrinterRecordHandle h = reinterpret_cast<PrinterRecordHandle>(1);
-  EXPECT_EQ(prnNewPrinterRecordByDialog(&h), -74);
+  EXPECT_EQ(recordByDialog(&h, IDCANCEL), -74);
   EXPECT_EQ(h, nullptr);
+  ASSERT_EQ(recordByDialog(&h, IDOK), 0);
+  ASSERT_NE(h, nullptr);
+  PrinterRecord& chosen = *prnRecord(h);
+  EXPECT_NE(chosen.printerDC, nullptr);
+  EXPECT_GT(chosen.pageInfo.dpiX, 0);
+  EXPECT_GT(chosen.pageInfo.page[2], 0);
+  prnDisposePrinterRecord(h);
 }
 
 TEST_F(Printer, CallsWithoutARecordOrContextFail) {
