@@ -1,6 +1,7 @@
 // The hot paths of the drawing layer against cairo doing the same work in the
 // same run: filling random polygons, solid rectangles, and copying a
-// 2000 × 2000 DIB.
+// 2000 × 2000 DIB; and not-xor lines into a monochrome bitmap against the
+// same lines into a 32-bit one.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -162,6 +163,47 @@ void BM_BlitNotXorGdi(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
 }
 BENCHMARK(BM_BlitNotXorGdi)->Unit(benchmark::kMillisecond);
+
+// Rubber-band lines, as the viewer draws them through its 1-bit port: each
+// LineTo is a call of its own into a 1024 × 1024 monochrome bitmap, against
+// the same calls into a 32-bit DIB section (which is drawn in place).
+constexpr int kLineSide = 1024;
+constexpr int kLines = 1000;
+
+void drawNotXorLines(HDC dc) {
+  SetROP2(dc, R2_NOTXORPEN);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  for (int i = 0; i < kLines; ++i) {
+    MoveToEx(dc, (i * 37) % kLineSide, 0, nullptr);
+    LineTo(dc, (i * 91) % kLineSide, kLineSide - 1);
+  }
+}
+
+void runNotXorLines(benchmark::State& state, HBITMAP bm) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bm);
+  for (auto _ : state) {
+    drawNotXorLines(dc);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bm);
+}
+
+void BM_NotXorLinesMonochrome(benchmark::State& state) {
+  runNotXorLines(state, CreateBitmap(kLineSide, kLineSide, 1, 1, nullptr));
+}
+BENCHMARK(BM_NotXorLinesMonochrome)->Unit(benchmark::kMillisecond);
+
+void BM_NotXorLines32Bit(benchmark::State& state) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kLineSide, -kLineSide, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  runNotXorLines(state, CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+}
+BENCHMARK(BM_NotXorLines32Bit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -176,6 +176,20 @@ void gdiBitmapToPixels(const GdiBitmap& bm, uint32_t* out, ptrdiff_t outStride) 
   }
 }
 
+void gdiSyncBits(GdiBitmap& bm) {
+  if (!bm.shadowDirty) return;
+  gdiPixelsToBitmap(bm, bm.shadow.data(), bm.width);
+  bm.shadowDirty = false;
+}
+
+void gdiBitsChanged(GdiBitmap& bm) { bm.shadowValid = bm.shadowDirty = false; }
+
+void gdiReleaseShadow(GdiBitmap& bm) {
+  gdiSyncBits(bm);
+  std::vector<uint32_t>().swap(bm.shadow);
+  bm.shadowValid = false;
+}
+
 void gdiPixelsToBitmap(GdiBitmap& bm, const uint32_t* in, ptrdiff_t inStride) {
   const int w = bm.width;
   Nearest nearest(bm.colors);
@@ -369,6 +383,7 @@ LONG GetBitmapBits(HBITMAP hbm, LONG size, LPVOID out) {
   size_t total = bm->stride * static_cast<size_t>(bm->height);
   if (!out) return static_cast<LONG>(total);
   size_t n = static_cast<size_t>(size) < total ? static_cast<size_t>(size) : total;
+  gdiSyncBits(*bm);
   std::memcpy(out, bm->bits, n);
   return static_cast<LONG>(n);
 }
@@ -436,6 +451,7 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, BITMAPI
   int first, count;
   if (!scanRows(f, bm->height, start, lines, first, count)) return 0;
   std::vector<uint32_t> px(static_cast<size_t>(bm->width) * bm->height);
+  gdiSyncBits(*bm);
   gdiBitmapToPixels(*bm, px.data(), bm->width);
   f.height = count;
   auto view = gdiBitmapView(f, bits);
@@ -460,11 +476,13 @@ int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, co
   std::vector<uint32_t> rows(static_cast<size_t>(f.width) * count);
   gdiBitmapToPixels(*view, rows.data(), f.width);
   std::vector<uint32_t> px(static_cast<size_t>(bm->width) * bm->height);
+  gdiSyncBits(*bm);
   gdiBitmapToPixels(*bm, px.data(), bm->width);
   int w = std::min(f.width, bm->width);
   for (int y = 0; y < count; ++y)
     std::memcpy(px.data() + static_cast<size_t>(first + y) * bm->width, rows.data() + static_cast<size_t>(y) * f.width,
                 static_cast<size_t>(w) * 4);
   gdiPixelsToBitmap(*bm, px.data(), bm->width);
+  gdiBitsChanged(*bm);
   return count;
 }

@@ -151,6 +151,7 @@ BOOL DeleteDC(HDC h) {
   auto dc = gdiLookupDc(h);
   if (!dc) return FALSE;
   if (dc->kind == GdiDcKind::Printer && dc->ps) AbortDoc(h);
+  if (dc->bitmap) gdiReleaseShadow(*dc->bitmap);
   return gdiUnregister(h) ? TRUE : FALSE;
 }
 
@@ -267,8 +268,11 @@ GdiPixelAccess::GdiPixelAccess(GdiDc& dc, bool writes) : dc_(dc), writes_(writes
       px_.base = reinterpret_cast<uint32_t*>(bm.bits);
       px_.stride = static_cast<ptrdiff_t>(bm.stride / 4);
     } else {
-      bm.shadow.resize(static_cast<size_t>(bm.width) * bm.height);
-      gdiBitmapToPixels(bm, bm.shadow.data(), bm.width);
+      if (bm.dib || !bm.shadowValid) {
+        bm.shadow.resize(static_cast<size_t>(bm.width) * bm.height);
+        gdiBitmapToPixels(bm, bm.shadow.data(), bm.width);
+        bm.shadowValid = !bm.dib;
+      }
       px_.base = bm.shadow.data();
       px_.stride = bm.width;
     }
@@ -288,7 +292,9 @@ GdiPixelAccess::~GdiPixelAccess() {
   if (dc_.kind == GdiDcKind::Surface) {
     cairo_surface_mark_dirty(dc_.surface);
   } else if (dc_.bitmap && !dc_.bitmap->direct()) {
-    gdiPixelsToBitmap(*dc_.bitmap, dc_.bitmap->shadow.data(), dc_.bitmap->width);
+    GdiBitmap& bm = *dc_.bitmap;
+    if (bm.dib) gdiPixelsToBitmap(bm, bm.shadow.data(), bm.width);
+    else bm.shadowDirty = true;
   }
 }
 

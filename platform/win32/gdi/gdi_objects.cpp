@@ -155,6 +155,7 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
   b->patH = bm->height;
   b->patternBitmap = hbm;
   b->pattern.resize(static_cast<size_t>(bm->width) * bm->height);
+  gdiSyncBits(*bm);
   if (bm->bpp == 1 && !bm->dib) {
     b->patMono = true;
     for (int y = 0; y < bm->height; ++y) {
@@ -196,6 +197,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         return nullptr;
       }
       previous = dc->hBitmap;
+      if (dc->bitmap) gdiReleaseShadow(*dc->bitmap);
       dc->bitmap = std::static_pointer_cast<GdiBitmap>(o);
       dc->hBitmap = static_cast<HBITMAP>(h);
       dc->width = dc->bitmap->width;

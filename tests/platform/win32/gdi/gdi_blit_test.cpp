@@ -125,6 +125,58 @@ TEST(GdiBlit, MonochromeBitmapsTakeTextAndBackgroundColours) {
   DeleteObject(mono);
 }
 
+// Drawing into a monochrome device bitmap works on a 32-bit copy of it; every
+// way of reading or writing the bitmap sees the drawing, and the bits agree.
+TEST(GdiBlit, MonochromeDeviceBitmapsShowTheirDrawingToEveryReader) {
+  HBITMAP bm = CreateBitmap(16, 2, 1, 1, nullptr);
+  ASSERT_NE(bm, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  SelectObject(mem, bm);
+  PatBlt(mem, 0, 0, 16, 2, WHITENESS);
+  PatBlt(mem, 0, 0, 8, 1, BLACKNESS);  // the left half of row 0
+
+  // The bits, while the bitmap is still selected.
+  BYTE raw[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+  ASSERT_EQ(GetBitmapBits(bm, 4, raw), 4);
+  EXPECT_EQ(raw[0], 0x00);  // black is 0
+  EXPECT_EQ(raw[1], 0xFF);
+  EXPECT_EQ(raw[2], 0xFF);
+  BITMAPINFO bi = header(16, -2, 32);
+  uint32_t px[32] = {};
+  ASSERT_EQ(GetDIBits(mem, bm, 0, 2, px, &bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(px[0] & 0xFFFFFF, 0u);
+  EXPECT_EQ(px[8] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(px[16] & 0xFFFFFF, 0xFFFFFFu);
+  // A pattern brush made from it carries the drawing: set bits take the text
+  // colour, clear bits the background.
+  HBRUSH brush = CreatePatternBrush(bm);
+  Canvas filled(16, 2);
+  SetTextColor(filled.dc(), RGB(255, 0, 0));
+  SetBkColor(filled.dc(), RGB(0, 0, 255));
+  RECT all{0, 0, 16, 2};
+  FillRect(filled.dc(), &all, brush);
+  EXPECT_TRUE(filled.is(0, 0, RGB(0, 0, 255)));
+  EXPECT_TRUE(filled.is(8, 0, RGB(255, 0, 0)));
+  DeleteObject(brush);
+
+  // Rows written from outside reach the next drawing call.
+  uint32_t rows[32];
+  for (uint32_t& v : rows) v = 0xFFFFFF;
+  rows[15] = 0;
+  ASSERT_EQ(SetDIBits(mem, bm, 0, 2, rows, &bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(GetPixel(mem, 0, 0), kWhite);
+  EXPECT_EQ(GetPixel(mem, 15, 0), kBlack);
+
+  // Drawing just before the DC goes is kept in the bits.
+  PatBlt(mem, 0, 1, 16, 1, BLACKNESS);
+  DeleteDC(mem);
+  ASSERT_EQ(GetDIBits(filled.dc(), bm, 0, 2, px, &bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(px[16] & 0xFFFFFF, 0u);
+  EXPECT_EQ(px[0] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(px[15] & 0xFFFFFF, 0u);
+  DeleteObject(bm);
+}
+
 TEST(GdiBlit, IndexedDibSectionsKeepTheirColourTable) {
   std::vector<uint8_t> store(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
   auto* bi = reinterpret_cast<BITMAPINFO*>(store.data());
