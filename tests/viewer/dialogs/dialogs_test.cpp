@@ -269,7 +269,7 @@ TEST_F(Dialogs, AlertsAndTheErrorReport) {
 
 TEST_F(Dialogs, AnAlertLooksLikeADialog) {
   const auto path = quorvel::test::freshDir("alert") / "alert.png";
-  DWORD face = 0, buttonEdge = 0, buttonInside = 0;
+  DWORD face = 0, buttonEdge = 0, buttonInside = 0, iconCentre = 0, iconRim = 0;
   RECT client{};
   runSoon([&] {
     HWND alert = dlgTopModalDialog();
@@ -288,9 +288,15 @@ TEST_F(Dialogs, AnAlertLooksLikeADialog) {
     face = usrWindowPixel(alert, dx + 4, dy + client.bottom - 4);
     buttonEdge = usrWindowPixel(alert, dx + button.right - 1, dy + button.bottom - 1);
     buttonInside = usrWindowPixel(alert, dx + button.left + 3, dy + button.top + 3);
+    // The caution icon in its item: the yellow of the sign, the face around it.
+    RECT icon;
+    GetWindowRect(GetDlgItem(alert, 223), &icon);
+    MapWindowPoints(nullptr, alert, reinterpret_cast<POINT*>(&icon), 2);
+    iconCentre = usrWindowPixel(alert, dx + icon.left + 8, dy + icon.top + 24);
+    iconRim = usrWindowPixel(alert, dx + icon.left + 1, dy + icon.top + 1);
     PostMessageW(alert, WM_COMMAND, IDOK, 0);
   });
-  EXPECT_EQ(dlgAlert(u"The drawing was saved.", u"Note", kAlertOk | kAlertNote), kAlertAnswerOk);
+  EXPECT_EQ(dlgAlert(u"The drawing was saved.", u"Note", kAlertOk | kAlertCaution), kAlertAnswerOk);
   EXPECT_TRUE(std::filesystem::exists(path));
   if (const char* keep = std::getenv("DIALOGS_PNG_COPY"))  // for a look by eye
     std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
@@ -300,6 +306,10 @@ TEST_F(Dialogs, AnAlertLooksLikeADialog) {
   const COLORREF btnFace = GetSysColor(COLOR_BTNFACE);
   EXPECT_EQ(face & 0xFFFFFF, (GetRValue(btnFace) << 16 | GetGValue(btnFace) << 8 | GetBValue(btnFace)));
   EXPECT_NE(buttonEdge & 0xFFFFFF, face & 0xFFFFFF);  // the button's frame stands out
+  EXPECT_GT((iconCentre >> 16) & 0xFF, 200u);  // yellow: much red and green, little blue
+  EXPECT_GT((iconCentre >> 8) & 0xFF, 150u);
+  EXPECT_LT(iconCentre & 0xFF, 100u);
+  EXPECT_EQ(iconRim & 0xFFFFFF, face & 0xFFFFFF);
   (void)buttonInside;
 }
 
