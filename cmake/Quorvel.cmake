@@ -74,7 +74,7 @@ function(quorvel_library name)
     add_library(${name} SHARED ${Q_SOURCES})
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QUORVEL_LIB_DIR})
     if(NOT QUORVEL_SANITIZE AND NOT QUORVEL_FUZZ)
-      # A system layer needs nothing from the modules above it.
+      # A shared layer needs nothing from the modules above it.
       target_link_options(${name} PRIVATE "LINKER:--no-undefined")
     endif()
   else()

@@ -259,7 +259,7 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
 
   const INT_PTR answer = DialogBoxParamA(ownModule(), "PrintDlg", pd->hwndOwner, &dialogProc,
                                          reinterpret_cast<LPARAM>(&s));
-  if (answer == -1) return failWith(CDERR_NOTEMPLATE);
+  if (answer == -1) return failWith(CDERR_DIALOGFAILURE);
   if (answer != IDOK) return failWith(0);
 
   DEVMODEA dm = printerMode(s.printer, hasMode ? &given : nullptr);

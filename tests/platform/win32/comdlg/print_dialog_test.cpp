@@ -153,6 +153,11 @@ TEST_F(PrintDialog, RequestsItCannotServeAreRefusedWithTheirCodes) {
   }
   EXPECT_FALSE(PrintDlgA(nullptr));
   EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
+  // An owner that is no window: the dialog cannot be made.
+  PRINTDLGA orphan = request(PD_RETURNDC);
+  orphan.hwndOwner = reinterpret_cast<HWND>(uintptr_t{0x7FFF0001});
+  EXPECT_FALSE(PrintDlgA(&orphan));
+  EXPECT_EQ(CommDlgExtendedError(), CDERR_DIALOGFAILURE);
   GlobalFree(stale);
 }
 
