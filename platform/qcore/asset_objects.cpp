@@ -21,12 +21,6 @@ HRESULT give(T** out, T* object) {
   return object ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT giveString(WCHAR** out, const std::string& utf8) {
-  if (!out) return E_POINTER;
-  *out = qcStringNew(utf8);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 std::string pathOfAccess(IAssetAccess* access) {
   if (!access) return {};
   IWinFileAssetAccess* file = nullptr;
@@ -54,7 +48,7 @@ class FileAccess final : public ComObject<FileAccess, Implements<IAssetAccess, I
  public:
   explicit FileAccess(std::string path) : path_(std::move(path)) {}
 
-  HRESULT GetName(WCHAR** name) override { return giveString(name, fs::path(path_).filename().string()); }
+  HRESULT GetName(WCHAR** name) override { return qcGiveString(name, fs::path(path_).filename().string()); }
   HRESULT ReleasePlacement() override { return S_OK; }
 
   // Copies `source` into this folder under the source's own name.
@@ -85,7 +79,7 @@ class FileAccess final : public ComObject<FileAccess, Implements<IAssetAccess, I
 
   HRESULT GetExtension(WCHAR** extension) override {
     std::string ext = fs::path(path_).extension().string();
-    return giveString(extension, ext.empty() ? ext : ext.substr(1));
+    return qcGiveString(extension, ext.empty() ? ext : ext.substr(1));
   }
 
   HRESULT OpenDataStream(DWORD mode, IDataStream** stream) override {
@@ -97,7 +91,7 @@ class FileAccess final : public ComObject<FileAccess, Implements<IAssetAccess, I
 
   HRESULT GetAsset(IAsset** asset) override { return give(asset, qcNewAsset(assetRefForFile(path_))); }
 
-  HRESULT GetFilePath(WCHAR** path) override { return giveString(path, path_); }
+  HRESULT GetFilePath(WCHAR** path) override { return qcGiveString(path, path_); }
 
  private:
   std::string path_;
@@ -146,7 +140,7 @@ class AssetRefObject final : public ComObject<AssetRefObject, Implements<IAssetR
     return give(access, qcNewFileAccess(path));
   }
 
-  HRESULT GetFilePath(WCHAR** path) override { return giveString(path, assetRefFilePath(ref_)); }
+  HRESULT GetFilePath(WCHAR** path) override { return qcGiveString(path, assetRefFilePath(ref_)); }
 
  private:
   AssetRef ref_;

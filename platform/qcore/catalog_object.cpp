@@ -26,14 +26,6 @@ HRESULT hrOf(const Status& st) {
   }
 }
 
-std::string text(const WCHAR* s) { return s ? utf16ToUtf8(s) : std::string(); }
-
-HRESULT giveString(WCHAR** out, const std::string& utf8) {
-  if (!out) return E_POINTER;
-  *out = qcStringNew(utf8);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 std::string hex(const std::vector<uint8_t>& b) {
   static const char* d = "0123456789abcdef";
   std::string s;
@@ -76,7 +68,7 @@ class PropertiesObject final : public ComObject<PropertiesObject, Implements<ICa
   HRESULT SetUniqueCategoryNames(LONG v) override { return set(kSettingUniqueCategoryNames, v ? 1 : 0); }
   // The password itself is never stored: a salted, iterated hash stands for it.
   HRESULT SetWritePassword(const WCHAR* password) override {
-    std::string p = text(password);
+    std::string p = qcText(password);
     Status st = c_.batch([&]() -> Status {
       if (p.empty()) {
         QCORE_TRY(c_.setSetting(kSettingWritePasswordHash, ""));
@@ -95,14 +87,14 @@ class PropertiesObject final : public ComObject<PropertiesObject, Implements<ICa
     if (stored.empty()) return S_OK;
     PasswordHash h{unhex(c_.setting(kSettingWritePasswordSalt).value_or("")), unhex(stored),
                    static_cast<uint32_t>(settingLong(c_, kSettingWritePasswordIterations, 0))};
-    return pwdVerify(text(password), h) ? S_OK : E_ACCESSDENIED;
+    return pwdVerify(qcText(password), h) ? S_OK : E_ACCESSDENIED;
   }
   HRESULT GetKeepDeleted(LONG* v) override { return get(kSettingKeepDeleted, 0, v); }
   HRESULT SetKeepDeleted(LONG v) override { return set(kSettingKeepDeleted, v ? 1 : 0); }
-  HRESULT GetName(WCHAR** name) override { return giveString(name, c_.name()); }
+  HRESULT GetName(WCHAR** name) override { return qcGiveString(name, c_.name()); }
   HRESULT SetName(const WCHAR* name) override {
     if (!name || !*name) return E_INVALIDARG;
-    return hrOf(c_.setSetting(kSettingName, text(name)));
+    return hrOf(c_.setSetting(kSettingName, qcText(name)));
   }
   HRESULT SetRecoverValue(LONG v) override { return set("recover", v); }
   HRESULT GetThumbnailSize(LONG* v) override { return get(kSettingThumbnailSize, 128, v); }
@@ -166,8 +158,8 @@ class DatabaseObject final : public ComObject<DatabaseObject, Implements<IDataba
     SqlQuery q(*s);
     return q->step() && q->getText(0) == "ok" ? S_OK : E_FAIL;
   }
-  HRESULT GetPath(WCHAR** path) override { return giveString(path, c_.path()); }
-  HRESULT GetName(WCHAR** name) override { return giveString(name, c_.name()); }
+  HRESULT GetPath(WCHAR** path) override { return qcGiveString(path, c_.path()); }
+  HRESULT GetName(WCHAR** name) override { return qcGiveString(name, c_.name()); }
   // A consistent copy of the catalog in a new file; an existing file stays.
   HRESULT Backup(const char* path) override {
     if (!path || !*path) return E_INVALIDARG;
@@ -238,7 +230,7 @@ class CatalogObject final : public ComObject<CatalogObject, Implements<ICatalog,
     open_ = true;
     return S_OK;
   }
-  HRESULT GetName(WCHAR** name) override { return giveString(name, c_.name()); }
+  HRESULT GetName(WCHAR** name) override { return qcGiveString(name, c_.name()); }
   HRESULT GetID(LONG* id) override { return answer(id, id_); }
   HRESULT GetRecordLayout(ITableLayout** layout) override {
     return give(layout, qcNewTableLayout(c_, TableKind::Records));
@@ -273,11 +265,11 @@ class CatalogObject final : public ComObject<CatalogObject, Implements<ICatalog,
     *out = nullptr;
     std::string s;
     HRESULT hr = get<std::string>(rec, field, &s, [](const std::string& x) { return x; });
-    return FAILED(hr) ? hr : giveString(out, s);
+    return FAILED(hr) ? hr : qcGiveString(out, s);
   }
   HRESULT SetString(LONG rec, REFGUID field, const WCHAR* value) override {
     if (!value) return E_POINTER;
-    return write(rec, field, text(value));
+    return write(rec, field, qcText(value));
   }
   // Counts what a query finds; collections (the next layer) keep the records.
   HRESULT Find(IQuery* query, LONG, LONG* count) override {
@@ -331,7 +323,7 @@ class CatalogObject final : public ComObject<CatalogObject, Implements<ICatalog,
     return S_OK;
   }
   HRESULT GetFlag(LONG* flag) override { return answer(flag, settingLong(c_, "flag", 0)); }
-  HRESULT GetFileName(WCHAR** path) override { return giveString(path, c_.path()); }
+  HRESULT GetFileName(WCHAR** path) override { return qcGiveString(path, c_.path()); }
   HRESULT GetDatabase(IDatabase** database) override {
     return give(database, static_cast<IDatabase*>(new (std::nothrow) DatabaseObject(c_)));
   }

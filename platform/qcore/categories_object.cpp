@@ -26,14 +26,6 @@ HRESULT hrOf(const Status& st) {
   }
 }
 
-HRESULT giveString(WCHAR** out, const std::string& utf8) {
-  if (!out) return E_POINTER;
-  *out = qcStringNew(utf8);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-std::string text(const WCHAR* s) { return s ? utf16ToUtf8(s) : std::string(); }
-
 class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICategories, IID_ICategories>,
                                                 Implements<ICategories2, IID_ICategories2>,
                                                 Implements<IEnterpriseCategories, IID_IEnterpriseCategories>> {
@@ -51,32 +43,32 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     return S_OK;
   }
   HRESULT Create(LONG parent, const WCHAR* name, LONG* id) override {
-    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, text(name), 0, v); });
+    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, qcText(name), 0, v); });
   }
   HRESULT CreateRelated(LONG parent, LONG origin, const WCHAR* name, LONG* id) override {
-    return out(id, [&](int32_t* v) { return catalog_.categories().createRelated(parent, origin, text(name), v); });
+    return out(id, [&](int32_t* v) { return catalog_.categories().createRelated(parent, origin, qcText(name), v); });
   }
   HRESULT CreateFolder(LONG parent, const WCHAR* volume, const WCHAR* directory, const WCHAR* name, LONG* id) override {
     return out(id, [&](int32_t* v) {
-      return catalog_.categories().createFolder(parent, text(volume), text(directory), text(name), v);
+      return catalog_.categories().createFolder(parent, qcText(volume), qcText(directory), qcText(name), v);
     });
   }
   // The path names a directory; the category is a directory folder of it.
   HRESULT CreateWithPath(LONG parent, const WCHAR* path, const WCHAR* name, LONG* id) override {
-    std::string p = text(path);
+    std::string p = qcText(path);
     auto slash = p.find('/', 1);
     std::string volume = slash == std::string::npos ? p : p.substr(0, slash);
     std::string dir = slash == std::string::npos ? std::string() : p.substr(slash + 1);
     return out(id, [&](int32_t* v) {
-      return catalog_.categories().createFolder(parent, volume, dir.empty() ? p : dir, text(name), v);
+      return catalog_.categories().createFolder(parent, volume, dir.empty() ? p : dir, qcText(name), v);
     });
   }
   HRESULT CreateText(LONG parent, DWORD kind, const WCHAR* name, LONG* id) override {
     if (kind != kCategoryDirectory && kind != kCategoryUrl) return E_INVALIDARG;
-    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, text(name), kind, v); });
+    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, qcText(name), kind, v); });
   }
   HRESULT CreateValuePair(LONG parent, const WCHAR* name, LONG, LONG* id) override {
-    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, text(name), kCategoryVolume, v); });
+    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, qcText(name), kCategoryVolume, v); });
   }
   HRESULT CountVisible(LONG* count) override { return CountNodes(1, count); }
   HRESULT CountNodes(LONG flags, LONG* count) override {
@@ -101,7 +93,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     *node = nodes[static_cast<size_t>(row)];
     return S_OK;
   }
-  HRESULT Rename(LONG id, const WCHAR* name) override { return hrOf(catalog_.categories().rename(id, text(name))); }
+  HRESULT Rename(LONG id, const WCHAR* name) override { return hrOf(catalog_.categories().rename(id, qcText(name))); }
   HRESULT Delete(LONG id) override { return hrOf(catalog_.categories().remove(id)); }
   HRESULT Reparent(LONG id, LONG newParent) override { return hrOf(catalog_.categories().move(id, newParent)); }
   HRESULT CanPlace(LONG id, LONG newParent) override {
@@ -119,7 +111,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   // ids: room for *count IDs; *count becomes the number found (at most the room).
   HRESULT FindByName(DWORD, const WCHAR* name, LONG* ids, LONG* count) override {
     if (!count || (!ids && *count)) return E_POINTER;
-    std::string n = text(name);
+    std::string n = qcText(name);
     LONG found = 0;
     for (const Category& c : catalog_.categories().all())
       if (c.name == n && found < *count) ids[found++] = c.id;
@@ -127,7 +119,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     return S_OK;
   }
   HRESULT LookupName(LONG parent, const WCHAR* name, LONG* id) override {
-    return out(id, [&](int32_t* v) { return catalog_.categories().findChild(parent, text(name), v); });
+    return out(id, [&](int32_t* v) { return catalog_.categories().findChild(parent, qcText(name), v); });
   }
   HRESULT Exists(LONG id) override { return catalog_.categories().exists(id) ? S_OK : S_FALSE; }
   HRESULT GetTopLevel(LONG* id) override {
@@ -150,7 +142,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   HRESULT GetTooltip(LONG id, WCHAR** tip) override {
     std::string p;
     if (Status st = catalog_.categories().path(id, &p); !st) return hrOf(st);
-    return giveString(tip, p);
+    return qcGiveString(tip, p);
   }
   HRESULT ChildAt(LONG id, LONG index, LONG* child) override {
     if (!child) return E_POINTER;
@@ -171,11 +163,11 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   HRESULT GetName(LONG id, WCHAR** name) override {
     Category c;
     if (Status st = catalog_.categories().get(id, &c); !st) return hrOf(st);
-    return giveString(name, c.name);
+    return qcGiveString(name, c.name);
   }
   HRESULT GetPath(LONG id, WCHAR** path) override { return GetTooltip(id, path); }
   HRESULT FindByPath(const WCHAR* path, LONG* id) override {
-    return out(id, [&](int32_t* v) { return catalog_.categories().findByPath(text(path), v); });
+    return out(id, [&](int32_t* v) { return catalog_.categories().findByPath(qcText(path), v); });
   }
   HRESULT GetLevel(LONG id, LONG* level) override {
     return out(level, [&](int32_t* v) { return catalog_.categories().level(id, v); });
@@ -191,7 +183,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     return S_OK;
   }
   HRESULT FindFolder(const WCHAR* volume, const WCHAR* directory, LONG* id) override {
-    return out(id, [&](int32_t* v) { return catalog_.categories().findFolder(text(volume), text(directory), v); });
+    return out(id, [&](int32_t* v) { return catalog_.categories().findFolder(qcText(volume), qcText(directory), v); });
   }
   HRESULT Assign(LONG record, LONG id) override { return hrOf(catalog_.categories().assign(record, id)); }
   HRESULT Unassign(LONG record, LONG id) override { return hrOf(catalog_.categories().unassign(record, id)); }

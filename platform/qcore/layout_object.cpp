@@ -19,14 +19,6 @@ HRESULT hrOf(const Status& st) {
   }
 }
 
-std::string text(const WCHAR* s) { return s ? utf16ToUtf8(s) : std::string(); }
-
-HRESULT giveString(WCHAR** out, const std::string& utf8) {
-  if (!out) return E_POINTER;
-  *out = qcStringNew(utf8);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 void describe(const FieldDef& f, tFieldDesc* d) {
   d->uid = f.uid;
   d->shortId = f.shortId;
@@ -63,26 +55,26 @@ class StringListObject final : public ComObject<StringListObject, Implements<ISt
     Status st = catalog_.stringLists().text(id_, id, language, &t);
     if (found) *found = st ? 1 : 0;
     if (!st) return hrOf(st);
-    return giveString(out, t);
+    return qcGiveString(out, t);
   }
   HRESULT FindText(const WCHAR* t, BYTE, LONG* id) override {
     if (!id) return E_POINTER;
     int32_t v = 0;
-    Status st = catalog_.stringLists().findEntry(id_, text(t), &v);
+    Status st = catalog_.stringLists().findEntry(id_, qcText(t), &v);
     if (st) *id = v;
     return hrOf(st);
   }
   HRESULT GetName(WCHAR** name) override {
     std::string n;
     if (Status st = catalog_.stringLists().name(id_, &n); !st) return hrOf(st);
-    return giveString(name, n);
+    return qcGiveString(name, n);
   }
   HRESULT Remove(LONG id) override { return hrOf(catalog_.stringLists().removeEntry(id_, id)); }
   HRESULT Replace(LONG id, BYTE language, const WCHAR* t) override {
     if (!t) return E_POINTER;
     std::string old;
     if (Status st = catalog_.stringLists().text(id_, id, 0, &old); !st) return hrOf(st);
-    return hrOf(catalog_.stringLists().setText(id_, id, language, text(t)));
+    return hrOf(catalog_.stringLists().setText(id_, id, language, qcText(t)));
   }
   HRESULT CountLanguages(LONG id, LONG* count) override {
     if (!count) return E_POINTER;
@@ -99,8 +91,8 @@ class StringListObject final : public ComObject<StringListObject, Implements<ISt
     if (!t || !id) return E_POINTER;
     int32_t v = 0;
     Status st = catalog_.batch([&]() -> Status {
-      QCORE_TRY(catalog_.stringLists().addEntry(id_, text(t), &v));
-      return language ? catalog_.stringLists().setText(id_, v, language, text(t)) : Status::ok();
+      QCORE_TRY(catalog_.stringLists().addEntry(id_, qcText(t), &v));
+      return language ? catalog_.stringLists().setText(id_, v, language, qcText(t)) : Status::ok();
     });
     if (st) *id = v;
     return hrOf(st);
@@ -120,8 +112,8 @@ class StringListObject final : public ComObject<StringListObject, Implements<ISt
         SqlQuery q(*s);
         QCORE_TRY(q->bind(1, int64_t{id_}).bind(2, int64_t{id}).run());
       }
-      QCORE_TRY(catalog_.stringLists().setText(id_, id, 0, text(t)));
-      return language ? catalog_.stringLists().setText(id_, id, language, text(t)) : Status::ok();
+      QCORE_TRY(catalog_.stringLists().setText(id_, id, 0, qcText(t)));
+      return language ? catalog_.stringLists().setText(id_, id, language, qcText(t)) : Status::ok();
     });
     return hrOf(st);
   }
@@ -152,16 +144,16 @@ class LayoutObject final : public ComObject<LayoutObject, Implements<ITableLayou
   HRESULT GetFieldName(REFGUID uid, BYTE language, WCHAR** name) override {
     const FieldDef* f = field(uid);
     if (!f) return E_INVALIDARG;
-    return giveString(name, f->name(language));
+    return qcGiveString(name, f->name(language));
   }
   HRESULT SetFieldName(REFGUID uid, BYTE language, const WCHAR* name) override {
     const FieldDef* f = field(uid);
     if (!f) return E_INVALIDARG;
-    return hrOf(catalog_.fields().setName(f->shortId, language, text(name)));
+    return hrOf(catalog_.fields().setName(f->shortId, language, qcText(name)));
   }
   HRESULT AddField(REFGUID uid, DWORD type, const WCHAR* name, LONG* shortId) override {
     if (!shortId) return E_POINTER;
-    NewField nf{uid, static_cast<FieldType>(type), text(name)};
+    NewField nf{uid, static_cast<FieldType>(type), qcText(name)};
     int32_t id = 0;
     Status st = catalog_.fields().add(table_, nf, &id);
     if (st) *shortId = id;
@@ -224,7 +216,7 @@ class LayoutObject final : public ComObject<LayoutObject, Implements<ITableLayou
   HRESULT CountNames(LONG* count) override { return CountFields(count); }
   HRESULT FindByName(const WCHAR* name, BYTE language, LONG* found, GUID* uid) override {
     if (!found || !uid) return E_POINTER;
-    const FieldDef* f = catalog_.fields().byName(table_, text(name), language);
+    const FieldDef* f = catalog_.fields().byName(table_, qcText(name), language);
     *found = f ? 1 : 0;
     if (f) *uid = f->uid;
     return S_OK;

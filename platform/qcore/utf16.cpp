@@ -63,4 +63,12 @@ WCHAR* qcStringNew(std::string_view utf8) {
   return uStringNew(w.data(), w.size());
 }
 
+HRESULT qcGiveString(WCHAR** out, std::string_view utf8) {
+  if (!out) return E_POINTER;
+  *out = qcStringNew(utf8);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::string qcText(const WCHAR* s) { return s ? utf16ToUtf8(s) : std::string(); }
+
 }  // namespace qcore

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/hresult.h"
 #include "platform/win32/types.h"
 
 namespace qcore {
@@ -13,5 +14,10 @@ std::u16string utf8ToUtf16(std::string_view s);
 std::string utf16ToUtf8(std::u16string_view s);
 // A new framework string (free with uStringDispose); null when memory runs out.
 WCHAR* qcStringNew(std::string_view utf8);
+// An interface's out string: a new framework string in *out; E_POINTER without
+// `out`, E_OUTOFMEMORY when it cannot be made.
+HRESULT qcGiveString(WCHAR** out, std::string_view utf8);
+// An interface's in string as UTF-8 (null is the empty string).
+std::string qcText(const WCHAR* s);
 
 }  // namespace qcore
