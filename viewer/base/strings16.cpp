@@ -7,6 +7,7 @@
 
 #include "viewer/base/lineends.h"
 #include "viewer/base/number_core.h"
+#include "viewer/base/string_scan.h"
 
 namespace {
 
@@ -45,17 +46,6 @@ int16_t compareWith(const char16_t* a, const char16_t* b, long n, Map map) {
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return 0;
-}
-
-template <class Map>
-const char16_t* findWith(const char16_t* text, const char16_t* pattern, Map map) {
-  if (!*pattern) return text;
-  for (; *text; ++text) {
-    size_t i = 0;
-    while (pattern[i] && text[i] && map(text[i]) == map(pattern[i])) ++i;
-    if (!pattern[i]) return text;
-  }
-  return nullptr;
 }
 
 constexpr long kWhole = 0x7FFFFFFF;
@@ -107,32 +97,17 @@ int16_t wstrCompareNoCaseN(const char16_t* a, const char16_t* b, long n) {
   return n < 1 ? 0 : compareWith(a, b, n, lower);
 }
 
-const char16_t* wstrFind(const char16_t* text, const char16_t* pattern) { return findWith(text, pattern, same); }
+const char16_t* wstrFind(const char16_t* text, const char16_t* pattern) { return strscan::find(text, pattern, same); }
 const char16_t* wstrFindNoCase(const char16_t* text, const char16_t* pattern) {
-  return findWith(text, pattern, lower);
+  return strscan::find(text, pattern, lower);
 }
 
-const char16_t* wstrFindChar(char16_t character, const char16_t* string) {
-  for (; *string; ++string)
-    if (*string == character) return string;
-  return nullptr;
-}
+const char16_t* wstrFindChar(char16_t character, const char16_t* string) { return strscan::findChar(character, string); }
 
-void wstrSkipPastChar(const char16_t** cursor, char16_t character) {
-  const char16_t* p = *cursor;
-  while (*p && *p != character) ++p;
-  if (*p) ++p;
-  *cursor = p;
-}
+void wstrSkipPastChar(const char16_t** cursor, char16_t character) { strscan::skipPastChar(cursor, character); }
 
 int wstrNextToken(const char16_t** cursor, char16_t* buffer, char16_t delimiter) {
-  const char16_t* p = *cursor;
-  if (!*p) return 0;
-  while (*p && *p != delimiter) *buffer++ = *p++;
-  *buffer = 0;
-  if (*p) ++p;
-  *cursor = p;
-  return 1;
+  return strscan::nextToken(cursor, buffer, delimiter);
 }
 
 void wstrUpper(char16_t* string) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "viewer/base/lineends.h"
+#include "viewer/base/string_scan.h"
 
 namespace {
 
@@ -19,17 +20,6 @@ int16_t compareWith(const char* a, const char* b, Map map) {
     const unsigned ca = map(*a), cb = map(*b);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
-}
-
-template <class Map>
-const char* findWith(const char* text, const char* pattern, Map map) {
-  if (!*pattern) return text;
-  for (; *text; ++text) {
-    size_t i = 0;
-    while (pattern[i] && text[i] && map(text[i]) == map(pattern[i])) ++i;
-    if (!pattern[i]) return text;
-  }
-  return nullptr;
 }
 
 unsigned char sameByte(char c) { return static_cast<unsigned char>(c); }
@@ -63,30 +53,15 @@ size_t strLengthC(const char* string) { return string ? std::strlen(string) : 0;
 int16_t strCompareC(const char* a, const char* b) { return compareWith(a, b, sameByte); }
 int16_t strCompareCNoCase(const char* a, const char* b) { return compareWith(a, b, lowerOf); }
 
-const char* strFindC(const char* text, const char* pattern) { return findWith(text, pattern, sameByte); }
-const char* strFindCNoCase(const char* text, const char* pattern) { return findWith(text, pattern, lowerOf); }
+const char* strFindC(const char* text, const char* pattern) { return strscan::find(text, pattern, sameByte); }
+const char* strFindCNoCase(const char* text, const char* pattern) { return strscan::find(text, pattern, lowerOf); }
 
-const char* strFindCharC(char character, const char* string) {
-  for (; *string; ++string)
-    if (*string == character) return string;
-  return nullptr;
-}
+const char* strFindCharC(char character, const char* string) { return strscan::findChar(character, string); }
 
-void strSkipPastChar(const char** cursor, char character) {
-  const char* p = *cursor;
-  while (*p && *p != character) ++p;
-  if (*p) ++p;
-  *cursor = p;
-}
+void strSkipPastChar(const char** cursor, char character) { strscan::skipPastChar(cursor, character); }
 
 int strNextToken(const char** cursor, char* buffer, char delimiter) {
-  const char* p = *cursor;
-  if (!*p) return 0;
-  while (*p && *p != delimiter) *buffer++ = *p++;
-  *buffer = 0;
-  if (*p) ++p;
-  *cursor = p;
-  return 1;
+  return strscan::nextToken(cursor, buffer, delimiter);
 }
 
 void strLowerC(char* string) {
