@@ -13,6 +13,7 @@
 #include "tests/platform/opendwg/corpus_files.h"
 #include "tests/platform/opendwg/dxf_fixtures.h"
 #include "tests/support/test_env.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -339,8 +340,8 @@ TEST_F(KitReader, TextsDecodeByCodePage) {
 }
 
 TEST_F(KitReader, CorpusTextsDecode) {
-  const fs::path root = fs::path(QUORVEL_CORPUS_DIR) / "dxf";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = quorvel::test::corpusDir() / "dxf";
+  if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   ASSERT_NE(loadFile((root / "ezdxf/integration_tests__data__ASCII_R12.dxf").string()), nullptr);
   std::vector<std::u16string> layers;
   kitRewindTable(drawing_, kitLayerTable);
@@ -357,8 +358,8 @@ TEST_F(KitReader, CorpusTextsDecode) {
 }
 
 TEST_F(KitReader, ImagesNameTheirDefinitions) {
-  const fs::path file = fs::path(QUORVEL_CORPUS_DIR) / "dxf/ezdxf/examples_dxf__image__images.dxf";
-  if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+  const fs::path file = quorvel::test::corpusDir() / "dxf/ezdxf/examples_dxf__image__images.dxf";
+  if (!fs::exists(file)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   ASSERT_NE(loadFile(file.string()), nullptr);
   int images = 0;
   for (const KitEntityHeader* h : headers(kitModelSpace(drawing_))) {
@@ -374,8 +375,8 @@ TEST_F(KitReader, ImagesNameTheirDefinitions) {
 
 // The same drawing in ASCII and binary gives the same records.
 TEST_F(KitReader, AsciiAndBinaryGiveIdenticalRecords) {
-  const fs::path root = fs::path(QUORVEL_CORPUS_DIR) / "dxf";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = quorvel::test::corpusDir() / "dxf";
+  if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   struct Case {
     const char* file;
     bool binary;     // the corpus file is the binary one
@@ -409,8 +410,8 @@ TEST_F(KitReader, AsciiAndBinaryGiveIdenticalRecords) {
 // the same in the newer one. (The 2018 file was saved after some entities
 // were deleted: its curves are among those of R14.)
 TEST_F(KitReader, VersionsOfOneDrawingHoldTheSameContent) {
-  const fs::path root = fs::path(QUORVEL_CORPUS_DIR) / "dxf/libredwg-test-data";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = quorvel::test::corpusDir() / "dxf/libredwg-test-data";
+  if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   // The model space's entities of the given types, geometry only, to the
   // digits that every version keeps.
   auto content = [&](const char* file, const std::vector<int16_t>& types) {
@@ -442,7 +443,7 @@ TEST_F(KitReader, VersionsOfOneDrawingHoldTheSameContent) {
 
 TEST_F(KitReader, FuzzCrashersEndWithAKitError) {
   const auto files = corpusDxfFiles(true);
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (files.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     KitDrawing* d = loadFile(file);
