@@ -464,19 +464,25 @@ TEST_F(KitReader, DwgFilesBeforeR13AreRefusedWithAKitError) {
 
 // A file that turns out shorter than its length: reads stop before its last
 // 16 bytes ("0 ENDSEC 0 EOF").
+// The kit reads the file from its start, so the bytes read so far are the
+// position.
+uint64_t gShortReadAt = 0;
 uint32_t shortRead(void* buffer, uint32_t size, uint32_t count, KitFileRecord* file) {
-  const uint32_t length = dwgHookFileLength(file);
-  const int64_t at = dwgHookTell(file);
-  const uint64_t left = at < 0 || length < 16 + at ? 0 : length - 16 - static_cast<uint64_t>(at);
+  const KitFileHooks standard = kitStandardFileHooks();
+  const uint32_t length = standard.length(file);
+  const uint64_t left = length < 16 + gShortReadAt ? 0 : length - 16 - gShortReadAt;
   const uint32_t whole = static_cast<uint32_t>(std::min<uint64_t>(count, left / size));
-  return whole ? dwgHookRead(buffer, size, whole, file) : 0;
+  const uint32_t got = whole ? standard.read(buffer, size, whole, file) : 0;
+  gShortReadAt += uint64_t{got} * size;
+  return got;
 }
 
 TEST_F(KitReader, ReadsThroughTheFileHooksAndReportsAShortFile) {
   const std::string path = writeFile(
       "short.dxf", bytesOf(dxf(section("ENTITIES", {"0", "LINE", "8", "0", "10", "1", "0", "POINT", "8", "0"}) + kEof)));
-  KitFileHooks hooks;
+  KitFileHooks hooks = kitStandardFileHooks();
   hooks.read = shortRead;
+  gShortReadAt = 0;
   kitSetFileHooks(hooks);
   ASSERT_NE(loadFile(path), nullptr);
   EXPECT_EQ(kitLastError(), kitErrTruncated);

@@ -17,6 +17,7 @@
 #include "viewer/import/common/conversion_log.h"
 #include "viewer/import/common/conversion_settings.h"
 #include "viewer/import/dwg/dwg_context.h"
+#include "viewer/import/dwg/dwg_file_hooks.h"
 #include "viewer/import/dwg/dwg_import.h"
 #include "viewer/model/bounds.h"
 #include "viewer/port/port.h"
@@ -256,6 +257,8 @@ Result dwgImportDrawing(HWND document, FileStream* stream, int16_t format) {
   const size_t used = wstrToAnsi(folder, initPath, sizeof initPath - 12);
   std::snprintf(initPath + std::strlen(initPath), sizeof initPath - std::strlen(initPath), "%s", "Adinit.dat");
   (void)used;
+  // The kit reads the drawing through the viewer's file streams.
+  kitSetFileHooks(dwgFileHooks());
   const bool started = kitStart(initPath);
   if (started) {
     // The settings file keeps the application's import settings: it
