@@ -793,7 +793,7 @@ Result cgmCtReadReal(CgmText& t, double* out) {
     ++t.pos;
   }
   b[n] = 0;
-  if (!strToRealExp(b, out)) return kEnd;
+  if (!strToRealExpPoint(b, out)) return kEnd;
   return resOk;
 }
 

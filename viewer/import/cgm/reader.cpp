@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/win32/user/window_api.h"
 #include "viewer/base/lineends.h"
 #include "viewer/doc/document.h"
 #include "viewer/import/cgm/binary.h"
@@ -387,9 +386,7 @@ Result cgmRunImport(CgmReader* reader) {
   return e;
 }
 
-Result cgmImportFile(HWND window, FileStream* stream) {
-  const char savedSeparator = strGetDecimalSeparator();
-  strSetDecimalSeparator('.');
+Result cgmImportFile(HWND window, FileStream* stream, CgmImportSetup setup) {
   Result result = resOk;
   std::vector<uint8_t> bytes;
   int64_t length = 0;
@@ -434,8 +431,7 @@ Result cgmImportFile(HWND window, FileStream* stream) {
         cfgOpenConversionLog(stream, "CGM");
         // The mapping tables read with the log may have changed the options.
         reader->options = cgmApplicationOptions();
-        char16_t title[4] = {};
-        if (window && GetWindowTextW(window, reinterpret_cast<LPWSTR>(title), 4) == 0) cgmInitAttributeState(reader);
+        if (setup == kCgmSetupDefaults) cgmInitAttributeState(reader);
         result = cgmRunImport(reader);
         cfgCloseConversionLog();
         if (result == resOk && reader->incomplete) {
@@ -456,6 +452,5 @@ Result cgmImportFile(HWND window, FileStream* stream) {
     }
   }
   if (window) docSetImportFlag(window, 1);
-  strSetDecimalSeparator(savedSeparator);
   return result;
 }

@@ -464,8 +464,9 @@ TEST_F(CgmRasterTest, TransparentWhiteCells) {
   }
 }
 
-// A document without a title imports with the default options, whatever
-// the application's copy holds.
+// An import set up with the defaults (a document the program did not open
+// in a window of its own) takes the default options, whatever the
+// application's copy holds.
 TEST_F(CgmRasterTest, UntitledDocumentsImportWithTheDefaultOptions) {
   const auto file = metafile([](CgmBuilder& b) { cellArray(b, 4, 1, 8, {1, 2, 3, 4}); });
   CgmImportOptions& application = cgmApplicationOptions();
