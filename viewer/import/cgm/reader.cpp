@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win32/utf.h"
 #include "viewer/base/lineends.h"
 #include "viewer/doc/document.h"
 #include "viewer/import/cgm/binary.h"
@@ -54,8 +55,7 @@ int elementBit(int16_t cls, int16_t id) {
 std::string loadText(int32_t id, const char* fallback) {
   char16_t buffer[256];
   mdlLoadString(id, buffer);
-  std::string out;
-  for (const char16_t* p = buffer; *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
+  const std::string out = utfUtf16ToUtf8(buffer);
   return out.empty() ? fallback : out;
 }
 
@@ -406,8 +406,7 @@ Result cgmImportFile(HWND window, FileStream* stream, CgmImportSetup setup) {
   }
   char16_t name[256] = {};
   fsGetFileName(stream, name);
-  std::string fileName;
-  for (const char16_t* p = name; *p; ++p) fileName += *p < 0x80 ? static_cast<char>(*p) : '?';
+  const std::string fileName = utfUtf16ToUtf8(name);
   if (result == resOk) {
     const int encoding = cgmDetectEncoding(bytes.data(), bytes.size() < 100 ? bytes.size() : 100);
     if (encoding == 3) {
