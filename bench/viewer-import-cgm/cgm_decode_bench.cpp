@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kFile = "/work/shared/corpus/cgm/twenzel-CGM/ata-grexchange/techdraw.cgm";
+const char* const kFile = QUORVEL_CORPUS_DIR "/cgm/twenzel-CGM/ata-grexchange/techdraw.cgm";
 
 const std::vector<uint8_t>& fileBytes() {
   static const std::vector<uint8_t> bytes = [] {

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kFile = "/work/shared/corpus/cgm/twenzel-CGM/ata-grexchange/techdraw.cgm";
+const char* const kFile = QUORVEL_CORPUS_DIR "/cgm/twenzel-CGM/ata-grexchange/techdraw.cgm";
 const HWND kWindow = reinterpret_cast<HWND>(uintptr_t{0x900});
 
 const std::vector<uint8_t>& fileBytes() {

@@ -29,16 +29,8 @@ const std::vector<uint8_t>& file(const std::string& name) {
   static std::map<std::string, std::vector<uint8_t>> cache;
   auto [it, fresh] = cache.try_emplace(name);
   if (!fresh) return it->second;
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const std::string base = root ? root : ".";
-  for (const std::string& candidate :
-       {base + "/../shared/corpus/" + name, base + "/../../shared/corpus/" + name, "/work/shared/corpus/" + name}) {
-    std::ifstream in(candidate, std::ios::binary);
-    if (in) {
-      it->second.assign(std::istreambuf_iterator<char>(in), {});
-      break;
-    }
-  }
+  std::ifstream in(std::string(QUORVEL_CORPUS_DIR "/") + name, std::ios::binary);
+  if (in) it->second.assign(std::istreambuf_iterator<char>(in), {});
   return it->second;
 }
 

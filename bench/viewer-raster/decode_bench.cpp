@@ -18,13 +18,7 @@
 namespace {
 
 std::string corpus(const std::string& name) {
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const std::string base = root ? root : ".";
-  for (const std::string& candidate : {base + "/../shared/corpus/tiff/libtiff/" + name,
-                                       base + "/../../shared/corpus/tiff/libtiff/" + name,
-                                       std::string("/work/shared/corpus/tiff/libtiff/") + name})
-    if (std::ifstream(candidate).good()) return candidate;
-  return name;
+  return std::string(QUORVEL_CORPUS_DIR "/tiff/libtiff/") + name;
 }
 
 struct Strips {

@@ -7,7 +7,6 @@
 
 #include "platform/opendwg/dxf_tokens.h"
 #include "platform/opendwg/kit_internal.h"
-#include "viewer/base/codepages.h"
 
 namespace {
 
@@ -226,10 +225,8 @@ void Reader::readHeader() {
       std::from_chars(d_->acadVersion.data() + 2, d_->acadVersion.data() + 6, d_->version);
   }
   if (auto* v = value("$DWGCODEPAGE")) d_->codePage = codePageOf(v->text);
-  // A code page the viewer's tables lack is read as 1252.
-  char16_t probe[2];
-  if (d_->codePage != 65001 && wstrFromCodePage(d_->codePage, "A", probe, 1, sizeof probe) == 0)
-    d_->codePage = 1252;
+  // A code page the system's tables lack is read as 1252.
+  if (d_->codePage != 65001 && kitWideOf(d_->codePage, "A").empty()) d_->codePage = 1252;
   if (d_->version >= 1021) d_->codePage = 65001;  // UTF-8 from 2007 on
   if (auto* v = value("$INSUNITS")) d_->insUnits = static_cast<int16_t>(std::atoi(v->text.c_str()));
   if (auto* v = value("$LTSCALE")) d_->ltScale = std::atof(v->text.c_str());

@@ -7,14 +7,14 @@
 
 #include "platform/opendwg/dwg/dwg_reader.h"
 #include "platform/opendwg/kit_internal.h"
-#include "viewer/base/codepages.h"
+#include "platform/win32/nls/nls.h"
 
 namespace {
 
 struct KitState {
   bool started = false;
   KitMode mode = kitReadDxf;
-  KitFileHooks files;
+  KitFileHooks files = kitStandardFileHooks();
   KitErrorHook error = nullptr;
   KitProgressHook readProgress = nullptr;
   KitProgressHook loadProgress = nullptr;
@@ -39,7 +39,7 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
     return false;
   }
   bool ok = true;
-  const uint32_t length = dwgHookFileLength(file);
+  const uint32_t length = f.length(file);
   try {
     bytes.resize(length);
   } catch (const std::bad_alloc&) {
@@ -304,11 +304,20 @@ void kitFreeEntityData(KitEntityData* data) { delete data; }
 
 // ---- texts ----
 
-std::u16string kitDecodeText(const KitDrawing* d, std::string_view text) {
-  std::u16string wide(text.size() + 1, u'\0');
-  if (d->codePage == 65001) wstrFromUtf8(text.data(), wide.data(), text.size(), wide.size() * 2);
-  else wstrFromCodePage(d->codePage, text.data(), wide.data(), text.size(), wide.size() * 2);
+std::u16string kitWideOf(uint16_t codePage, std::string_view text) {
+  if (text.empty() || text.size() > 0x7FFFFFFF) return {};
+  const int count = static_cast<int>(text.size());
+  const DWORD flags = codePage == CP_UTF8 ? 0 : MB_PRECOMPOSED;
+  const int needed = MultiByteToWideChar(codePage, flags, text.data(), count, nullptr, 0);
+  if (needed <= 0) return {};
+  std::u16string wide(static_cast<size_t>(needed), u'\0');
+  MultiByteToWideChar(codePage, flags, text.data(), count, wide.data(), needed);
   wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
+  return wide;
+}
+
+std::u16string kitDecodeText(const KitDrawing* d, std::string_view text) {
+  std::u16string wide = kitWideOf(d->codePage, text);
   // "\U+XXXX" stands for one character.
   std::u16string out;
   out.reserve(wide.size());

@@ -4,11 +4,12 @@
 // DXF and DWG importer asks for it: header variables, classes, the tables
 // with a count and a next-entry call, block headers with their entity lists,
 // entity headers and data records, proxy graphics, the last error and a
-// progress hook. DWG drawings of R13 to 2000 are read by the DWG reader;
-// other DWG versions are refused with a kit error.
+// progress hook. DWG drawings of R13 to 2018 (AC1012 to AC1032, the page
+// containers of 2004 and 2007 among them) are read by the DWG reader; other
+// DWG versions are refused with a kit error.
 //
-// The kit does its file access through the file hooks (kit_hooks.h); the
-// whole file is buffered when it is opened.
+// The kit reads a drawing's file whole through the file hooks (kit_hooks.h),
+// the C library's unless the program installs its own.
 
 #include <cstdint>
 #include <string>
@@ -35,14 +36,6 @@ using KitErrorHook = int (*)(int fileError);
 using KitProgressHook = bool (*)(int percent);
 // Fills an 8-byte handle for an object that has none; false gives none.
 using KitHandleHook = bool (*)(uint8_t handle[8]);
-
-struct KitFileHooks {
-  KitFileRecord* (*open)(const char* path) = dwgHookOpen;
-  int (*getByte)(KitFileRecord*) = dwgHookGetByte;
-  uint32_t (*read)(void* buffer, uint32_t size, uint32_t count, KitFileRecord*) = dwgHookRead;
-  int (*seek)(KitFileRecord*, int64_t offset, int origin) = dwgHookSeek;
-  int (*close)(KitFileRecord*) = dwgHookClose;
-};
 
 void kitSetFileHooks(const KitFileHooks& hooks);
 void kitSetErrorHook(KitErrorHook hook);

@@ -1,44 +1,31 @@
 #pragma once
-// The kit's file and memory hooks over the viewer's file streams and memory
-// blocks. They keep the calling forms of the C library that the kit expects:
-// a file handle that is a pointer, -1 or 0 as failure. Opening reads the whole
-// file into the stream's buffer, so every later read and seek is served from
-// memory.
+// The kit's file hooks: how it opens, reads and closes the file of a drawing.
+// They keep the calling forms of the C library: a file handle that is a
+// pointer, -1 or 0 as failure. A program installs its own with
+// kitSetFileHooks (the viewer's read through its file streams); until then
+// the kit reads through the C library.
 
-#include <cstddef>
 #include <cstdint>
 
-struct FileStream;
+// The file handle the installed hooks give out. What it holds is theirs: the
+// kit only hands it back to them.
+struct KitFileRecord;
 
-// The file handle the hooks give to the kit. The record and its stream
-// belong to the hooks: dwgHookClose frees both.
-struct KitFileRecord {
-  FileStream* stream;
-  uint32_t length;  // taken once when the file is opened
-  bool atEnd;       // a read met the end of the file
-};
-
-// What dwgHookGetByte gives at the end of the file, as C's getc does.
+// What a byte read at the end of the file gives, as C's getc does.
 constexpr int kKitEndOfFile = -1;
 
-KitFileRecord* dwgHookOpen(const char* path);
-// One byte (0 to 255); kKitEndOfFile at the end of the file or on an error.
-int dwgHookGetByte(KitFileRecord* file);
-// The number of whole elements read; fewer than asked at the end of the
-// file, which also sets the record's end flag.
-uint32_t dwgHookRead(void* buffer, uint32_t size, uint32_t count, KitFileRecord* file);
-// Origins as in C: 0 start, 1 current position, 2 end (length + offset).
-// 0 on success, 1 on failure.
-int dwgHookSeek(KitFileRecord* file, int64_t offset, int origin);
-int dwgHookClose(KitFileRecord* file);
-uint32_t dwgHookFileLength(const KitFileRecord* file);
-int64_t dwgHookTell(KitFileRecord* file);
-int dwgHookAtEnd(KitFileRecord* file);
-char* dwgHookReadLine(char* buffer, int32_t size, KitFileRecord* file);
-int dwgHookAccess(KitFileRecord* file, int mode);
-void* dwgHookAlloc(size_t size);
-void* dwgHookAllocTemp(size_t size);
-void dwgHookFree(void* pointer);
-int dwgHookFreeTemp(void* pointer);
-int dwgHookMove(void* destination, const void* source, size_t count);
-double dwgHookAtof(const char* text);
+struct KitFileHooks {
+  KitFileRecord* (*open)(const char* path);
+  // One byte (0 to 255); kKitEndOfFile at the end of the file or on an error.
+  int (*getByte)(KitFileRecord*);
+  // The number of whole elements read; fewer than asked at the end of the file.
+  uint32_t (*read)(void* buffer, uint32_t size, uint32_t count, KitFileRecord*);
+  // Origins as in C: 0 start, 1 current position, 2 end. 0 on success.
+  int (*seek)(KitFileRecord*, int64_t offset, int origin);
+  int (*close)(KitFileRecord*);
+  // The file's length, taken when it was opened.
+  uint32_t (*length)(const KitFileRecord*);
+};
+
+// The hooks over the C library, the kit's own until others are installed.
+KitFileHooks kitStandardFileHooks();

@@ -58,6 +58,9 @@ std::unique_ptr<KitDrawing> dxfReadDrawing(const uint8_t* bytes, size_t size);
 // Sets the kit's last error (the first one of a load wins) and tells the
 // error hook the file-error code when there is one (0: none).
 void kitReportError(int error, int fileError);
+// 8-bit text of a code page (65001: UTF-8) as 16-bit text, up to its first
+// NUL; empty when the system has no such code page.
+std::u16string kitWideOf(uint16_t codePage, std::string_view text);
 // The same with a text of its own in place of the error number's.
 void kitReportErrorText(int error, int fileError, std::string text);
 // The load progress hook; false when it asked to stop.

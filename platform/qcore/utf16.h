@@ -10,6 +10,8 @@
 
 namespace qcore {
 
+// The platform's conversions (platform/win32/utf.h): invalid UTF-8 and
+// unpaired surrogates become U+FFFD.
 std::u16string utf8ToUtf16(std::string_view s);
 std::string utf16ToUtf8(std::u16string_view s);
 // A new framework string (free with uStringDispose); null when memory runs out.

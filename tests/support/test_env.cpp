@@ -1,4 +1,5 @@
 #include "tests/support/test_env.h"
+#include "tests/support/corpus.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -6,6 +7,9 @@
 
 #ifndef QUORVEL_FALLBACK_DIR
 #define QUORVEL_FALLBACK_DIR "."
+#endif
+#ifndef QUORVEL_CORPUS_DIR
+#define QUORVEL_CORPUS_DIR "../shared/corpus"
 #endif
 
 namespace fs = std::filesystem;
@@ -40,6 +44,11 @@ fs::path freshDir(const std::string& name) {
 
 fs::path sourceDir() { return envPath("QUORVEL_SOURCE_DIR", QUORVEL_FALLBACK_DIR); }
 fs::path binaryDir() { return envPath("QUORVEL_BINARY_DIR", "."); }
+
+fs::path corpusDir(const fs::path& sub) {
+  const fs::path root = envPath("QUORVEL_CORPUS_DIR", QUORVEL_CORPUS_DIR);
+  return sub.empty() ? root : root / sub;
+}
 
 void setUpEnvironment() {
   const fs::path& root = testRoot();

@@ -39,7 +39,10 @@ bool sniffCgm(FileStream* stream) {
   return cgmSniffFormat(stream, &format);
 }
 
-Result importCgm(HWND window, FileStream* stream, uint32_t) { return cgmImportFile(window, stream); }
+// The program's document windows import with the application's options.
+Result importCgm(HWND window, FileStream* stream, uint32_t) {
+  return cgmImportFile(window, stream, kCgmSetupApplication);
+}
 
 // The tag of a TIFF open names the image to take.
 Result importTiff(HWND window, FileStream* stream, uint32_t tag) {

@@ -21,7 +21,7 @@
 #include "viewer/model/record.h"
 #include "viewer/redlining/redlining.h"
 #include "viewer/render/render.h"
-#include "viewer/render/transform/transform_operation.h"
+#include "viewer/model/transform_operation.h"
 #include "viewer/requests/session.h"
 #include "viewer/text/text_styles.h"
 

@@ -34,7 +34,7 @@
 #include "viewer/requests/redlining_tools.h"
 #include "viewer/requests/request_record.h"
 #include "viewer/requests/shared_map.h"
-#include "viewer/render/transform/transform_operation.h"
+#include "viewer/model/transform_operation.h"
 #include "viewer/text/text_objects.h"
 
 namespace {

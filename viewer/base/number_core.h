@@ -160,13 +160,14 @@ int toLong(const C* s, int32_t* out, const C** end = nullptr) {
   return 1;
 }
 
+// `separator` is the decimal separator the text uses.
 template <class C>
-int toReal(const C* s, double* out, bool withExponent) {
+int toReal(const C* s, double* out, bool withExponent, char separator) {
   *out = 0;
   if (!s) return 0;
   bool negative, sawZero;
   s = skipLead(s, negative, sawZero);
-  const C sep = static_cast<C>(static_cast<unsigned char>(strGetDecimalSeparator()));
+  const C sep = static_cast<C>(static_cast<unsigned char>(separator));
   if (sawZero && !isDigit(*s) && *s != sep) return 1;
   uint64_t mantissa = 0;
   int counted = 0, scale = 0;

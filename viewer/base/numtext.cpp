@@ -11,5 +11,10 @@ void strAppendReal(double value, char* string, bool leadingBlank, int decimals) 
 }
 
 int strToLong(const char* string, int32_t* out) { return numtext::toLong(string, out); }
-int strToReal(const char* string, double* out) { return numtext::toReal(string, out, false); }
-int strToRealExp(const char* string, double* out) { return numtext::toReal(string, out, true); }
+int strToReal(const char* string, double* out) {
+  return numtext::toReal(string, out, false, strGetDecimalSeparator());
+}
+int strToRealExp(const char* string, double* out) {
+  return numtext::toReal(string, out, true, strGetDecimalSeparator());
+}
+int strToRealExpPoint(const char* string, double* out) { return numtext::toReal(string, out, true, '.'); }

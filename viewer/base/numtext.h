@@ -14,3 +14,6 @@ void strAppendReal(double value, char* string, bool leadingBlank, int decimals);
 int strToLong(const char* string, int32_t* out);
 int strToReal(const char* string, double* out);
 int strToRealExp(const char* string, double* out);
+// The same with '.' as the decimal separator, whatever the process's is: the
+// numbers of file formats.
+int strToRealExpPoint(const char* string, double* out);

@@ -36,3 +36,18 @@ constexpr Result resBadArgument = -127;     // a required record is missing
 constexpr Result resHeaderMismatch = 140;   // a header layout does not match
 constexpr Result resNoFormat = 142;         // no layout or format recognised
 constexpr Result resUnknownTag = 143;       // unknown record tag or unrepairable table
+
+// Returns the result of `expr` from the calling function when it is not resOk.
+#define RES_TRY(expr)                                        \
+  do {                                                       \
+    if (const Result resTry_ = (expr); resTry_ != resOk)     \
+      return resTry_;                                        \
+  } while (0)
+
+// The same, handing the result to `onError` (a callable giving the value to
+// return), for a function that undoes its partial work on failure.
+#define RES_TRY_ELSE(expr, onError)                          \
+  do {                                                       \
+    if (const Result resTry_ = (expr); resTry_ != resOk)     \
+      return onError(resTry_);                               \
+  } while (0)

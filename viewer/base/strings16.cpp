@@ -156,7 +156,9 @@ void wstrAppendReal(double value, char16_t* string, bool leadingBlank, int decim
 }
 
 int wstrToLong(const char16_t* string, int32_t* out) { return numtext::toLong(string, out); }
-int wstrToReal(const char16_t* string, double* out) { return numtext::toReal(string, out, false); }
+int wstrToReal(const char16_t* string, double* out) {
+  return numtext::toReal(string, out, false, strGetDecimalSeparator());
+}
 
 void wstrLocalizeSeparators(char16_t* string) {
   const char16_t sep = static_cast<unsigned char>(strGetDecimalSeparator());

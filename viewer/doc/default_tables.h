@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "viewer/base/filestream.h"
-#include "viewer/import/common/conversion_settings.h"
+#include "viewer/base/import_settings.h"
 #include "viewer/doc/doc_hooks.h"
 #include "viewer/doc/settings.h"
 #include "viewer/doc/tables.h"

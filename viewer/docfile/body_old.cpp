@@ -234,10 +234,6 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
     *out = nullptr;
     return code;
   };
-#define TRY(x)                                   \
-  do {                                           \
-    if (Result t_ = (x); t_ != resOk) return fail(t_); \
-  } while (0)
   switch (kind) {
     case ObjKindPolyline:
     case ObjKindPointList: {
@@ -250,9 +246,9 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
       for (int32_t i = 0; i < n; ++i) {
         Point3 first{};
         auto* e = static_cast<PointElement*>(objGetElement(h, i));
-        TRY(point(&first));
-        TRY(point(&e->point));
-        TRY(attributes(&e->stroke));
+        RES_TRY_ELSE(point(&first), fail);
+        RES_TRY_ELSE(point(&e->point), fail);
+        RES_TRY_ELSE(attributes(&e->stroke), fail);
         if (i == 0) o->start = first;
       }
       return resOk;
@@ -264,14 +260,14 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
       auto* o = objAs<PointObject>(h);
       o->base.elementCount = 4;
       Point3 p[4];
-      for (Point3& q : p) TRY(point(&q));
+      for (Point3& q : p) RES_TRY_ELSE(point(&q), fail);
       o->start = p[0];
       const int order[4] = {2, 1, 3, 0};
       Point3 centre{};
       for (int i = 0; i < 4; ++i) {
         auto* e = static_cast<PointElement*>(objGetElement(h, i));
         e->point = p[order[i]];
-        TRY(attributes(&e->stroke));
+        RES_TRY_ELSE(attributes(&e->stroke), fail);
         centre.x += p[i].x / 4, centre.y += p[i].y / 4;
       }
       *static_cast<Point3*>(objGetTrailer(h)) = centre;
@@ -284,12 +280,12 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
       *out = h;
       auto* o = objAs<PointObject>(h);
       o->base.elementCount = n;
-      TRY(point(static_cast<Point3*>(objGetTrailer(h))));
-      TRY(point(&o->start));
+      RES_TRY_ELSE(point(static_cast<Point3*>(objGetTrailer(h))), fail);
+      RES_TRY_ELSE(point(&o->start), fail);
       for (int32_t i = 0; i < n; ++i) {
         auto* e = static_cast<PointElement*>(objGetElement(h, i));
-        TRY(point(&e->point));
-        TRY(attributes(&e->stroke));
+        RES_TRY_ELSE(point(&e->point), fail);
+        RES_TRY_ELSE(attributes(&e->stroke), fail);
       }
       return resOk;
     }
@@ -302,29 +298,29 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
       *out = h;
       auto* o = objAs<EllipseObject>(h);
       o->base.elementCount = n;
-      TRY(point(&o->centre));
+      RES_TRY_ELSE(point(&o->centre), fail);
       float rotation = 0, second = 0, third = 0, b = 0, c = 0;
-      TRY(f32(&rotation));
+      RES_TRY_ELSE(f32(&rotation), fail);
       if (version < 337) {
         int32_t v = 0;
-        TRY(i16(&v));
+        RES_TRY_ELSE(i16(&v), fail);
         second = static_cast<float>(v);
       } else {
-        TRY(f32(&second));
+        RES_TRY_ELSE(f32(&second), fail);
       }
-      TRY(f32(&third));
+      RES_TRY_ELSE(f32(&third), fail);
       if (kind != ObjKindEllipse) {
-        TRY(f32(&b));
-        TRY(f32(&c));
+        RES_TRY_ELSE(f32(&b), fail);
+        RES_TRY_ELSE(f32(&c), fail);
       }
       for (int32_t i = 0; i < n; ++i) {
         auto* e = static_cast<ArcElement*>(objGetElement(h, i));
         float s = 0, t = 0;
-        TRY(f32(&s));
-        TRY(f32(&t));
+        RES_TRY_ELSE(f32(&s), fail);
+        RES_TRY_ELSE(f32(&t), fail);
         e->startAngle = static_cast<float>(geoNormalizeAngle(s));
         e->endAngle = static_cast<float>(geoNormalizeAngle(t));
-        TRY(attributes(&e->stroke));
+        RES_TRY_ELSE(attributes(&e->stroke), fail);
       }
       o->rotation = static_cast<float>(geoNormalizeAngle(rotation));
       o->inclination = second == 35.0f ? 35.26667f : second;
@@ -348,15 +344,15 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
       for (int32_t i = 0; i < n; ++i) {
         auto* s = static_cast<PathSegment*>(objGetElement(h, i));
         Point3 start{};
-        TRY(point(&start));
-        TRY(point(&s->end));
-        TRY(point(&s->control1));
-        TRY(point(&s->control2));
+        RES_TRY_ELSE(point(&start), fail);
+        RES_TRY_ELSE(point(&s->end), fail);
+        RES_TRY_ELSE(point(&s->control1), fail);
+        RES_TRY_ELSE(point(&s->control2), fail);
         uint16_t closure = 0, type = 0;
-        TRY(u16(&closure));
-        TRY(u16(&type));
+        RES_TRY_ELSE(u16(&closure), fail);
+        RES_TRY_ELSE(u16(&type), fail);
         int32_t raw[3];
-        for (int32_t& x : raw) TRY(i16(&x));
+        for (int32_t& x : raw) RES_TRY_ELSE(i16(&x), fail);
         if (i == 0) {
           o->start = start;
           o->startFlag = closure;
@@ -371,7 +367,7 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
           raw[0] = kNoPen;
           raw[1] = 1;
         }
-        TRY(mapAttributes(raw, &s->stroke));
+        RES_TRY_ELSE(mapAttributes(raw, &s->stroke), fail);
       }
       // A trailing segment of type -1 closes nothing and goes.
       if (static_cast<PathSegment*>(objGetElement(h, n - 1))->flag == -1) o->base.elementCount = n - 1;
@@ -379,8 +375,8 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
     }
     case ObjKindLayer: {
       uint8_t name[33] = {};
-      TRY(fsReadBytes(stream, name, 32));
-      TRY(skip(3 * 2 + 3 * 2 + 4 + 2 * 2));
+      RES_TRY_ELSE(fsReadBytes(stream, name, 32), fail);
+      RES_TRY_ELSE(skip(3 * 2 + 3 * 2 + 4 + 2 * 2), fail);
       Handle h = objAllocate(ObjKindLayer, 0);
       if (!h) return resOutOfMemory;
       *out = h;
@@ -395,7 +391,6 @@ Result Reader::kindRecord(int16_t kind, int32_t n, Handle* out, bool* ownFill) {
       // Placed documents of these versions are not read; the search passes them.
       return resOk;
   }
-#undef TRY
   (void)r;
 }
 

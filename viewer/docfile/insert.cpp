@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/utf.h"
 #include "viewer/base/strings16.h"
 #include "viewer/doc/document.h"
 #include "viewer/doc/table_set.h"
@@ -36,9 +37,7 @@ LayerNameEntry* entriesOf(Handle list) { return list ? static_cast<LayerNameEntr
 std::string nameOf(const FileStream* stream) {
   char16_t name[kStreamPathChars]{};
   fsGetFileName(stream, name);
-  std::string out;
-  for (const char16_t* p = name; *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
-  return out;
+  return utfUtf16ToUtf8(name);
 }
 
 void programText(int32_t id, const char16_t* fallback, char16_t* out) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/utf.h"
 #include "viewer/base/strings16.h"
 #include "viewer/doc/document.h"
 #include "viewer/docfile/document_file.h"
@@ -25,9 +26,7 @@ LayerNameEntry* entriesOf(Handle list) { return list ? static_cast<LayerNameEntr
 std::string utf8Name(const FileStream* stream) {
   char16_t name[kStreamPathChars]{};
   fsGetFileName(stream, name);
-  std::string out;
-  for (const char16_t* p = name; *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
-  return out;
+  return utfUtf16ToUtf8(name);
 }
 
 // A temporary file in the target's folder that no other file has.

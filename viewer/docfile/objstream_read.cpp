@@ -23,12 +23,6 @@
 #include "viewer/raster/transparency.h"
 #include "viewer/text/text_objects.h"
 
-#define TRY(expr)                        \
-  do {                                   \
-    if (Result r_ = (expr); r_ != resOk) \
-      return r_;                         \
-  } while (0)
-
 namespace {
 
 constexpr int kNameCapacity = 64;  // 63 characters and the terminator
@@ -48,34 +42,34 @@ struct Reader {
   Result u32(uint32_t* v) { return inRecord(fsReadU32BE(s(), v)); }
   Result i16(int32_t* v) {
     uint16_t u = 0;
-    TRY(u16(&u));
+    RES_TRY(u16(&u));
     *v = static_cast<int16_t>(u);
     return resOk;
   }
   Result f32(float* v) {
     uint32_t bits = 0;
-    TRY(u32(&bits));
+    RES_TRY(u32(&bits));
     std::memcpy(v, &bits, 4);
     return resOk;
   }
   Result f64(double* v) {
     uint32_t high = 0, low = 0;
-    TRY(u32(&high));
-    TRY(u32(&low));
+    RES_TRY(u32(&high));
+    RES_TRY(u32(&low));
     const uint64_t bits = uint64_t{high} << 32 | low;
     std::memcpy(v, &bits, 8);
     return resOk;
   }
   Result point(Point3* p, bool threeD) {
-    TRY(f32(&p->x));
-    TRY(f32(&p->y));
+    RES_TRY(f32(&p->x));
+    RES_TRY(f32(&p->y));
     p->z = 0.0f;
     return threeD ? f32(&p->z) : resOk;
   }
   Result colour(ColourDescriptor* c) {
-    for (float& v : c->components) TRY(f32(&v));
+    for (float& v : c->components) RES_TRY(f32(&v));
     uint32_t model = 0;
-    TRY(u32(&model));
+    RES_TRY(u32(&model));
     c->model = static_cast<int32_t>(model);
     return f32(&c->tint);
   }
@@ -89,7 +83,7 @@ struct Reader {
   // An element count of a record: 143 when the stream cannot hold it.
   Result count(int32_t* n, uint64_t bytesEach) {
     uint32_t v = 0;
-    TRY(u32(&v));
+    RES_TRY(u32(&v));
     if (v > static_cast<uint32_t>(kMaxElementCount) || !holds(v, bytesEach)) return resUnknownTag;
     *n = static_cast<int32_t>(v);
     return resOk;
@@ -99,12 +93,12 @@ struct Reader {
   Result run(int32_t left, int32_t* n, StrokeAttributes* a) {
     int32_t count = 0;
     uint8_t mask = 0;
-    TRY(i16(&count));
-    TRY(u8(&mask));
+    RES_TRY(i16(&count));
+    RES_TRY(u8(&mask));
     *a = {st->pen, st->lineStyle, st->dash};
-    if (mask & kRunPen) TRY(i16(&a->penId));
-    if (mask & kRunLineStyle) TRY(i16(&a->lineStyleId));
-    if (mask & kRunDash) TRY(i16(&a->dashId));
+    if (mask & kRunPen) RES_TRY(i16(&a->penId));
+    if (mask & kRunLineStyle) RES_TRY(i16(&a->lineStyleId));
+    if (mask & kRunDash) RES_TRY(i16(&a->dashId));
     if (count < 1 || count > left) return resUnknownTag;
     *n = count;
     return resOk;
@@ -115,8 +109,8 @@ struct Reader {
     for (int32_t i = 0; i < n;) {
       int32_t len = n - i;
       StrokeAttributes a{st->pen, st->lineStyle, st->dash};
-      if (st->varyingIds) TRY(run(n - i, &len, &a));
-      for (int32_t j = 0; j < len; ++j) TRY(each(i + j, a, j == 0));
+      if (st->varyingIds) RES_TRY(run(n - i, &len, &a));
+      for (int32_t j = 0; j < len; ++j) RES_TRY(each(i + j, a, j == 0));
       i += len;
     }
     return resOk;
@@ -137,7 +131,7 @@ struct Reader {
   Result skip(uint64_t bytes) {
     if (!holds(bytes, 1)) return resCutRecord;
     int64_t here = 0;
-    TRY(fsGetPosition(s(), &here));
+    RES_TRY(fsGetPosition(s(), &here));
     return fsSetPosition(s(), 0, here + static_cast<int64_t>(bytes));
   }
 };
@@ -149,10 +143,10 @@ struct Reader {
 Result Reader::arcRecord(int16_t kind, Handle* out) {
   Point3 centre{}, trailer{};
   float geometry[3]{}, trailerValues[2]{};
-  TRY(point(&centre, false));
-  TRY(point(&trailer, false));
-  for (float& v : geometry) TRY(f32(&v));
-  for (float& v : trailerValues) TRY(f32(&v));
+  RES_TRY(point(&centre, false));
+  RES_TRY(point(&trailer, false));
+  for (float& v : geometry) RES_TRY(f32(&v));
+  for (float& v : trailerValues) RES_TRY(f32(&v));
   struct Segment {
     float start, end;
     StrokeAttributes stroke;
@@ -168,10 +162,10 @@ Result Reader::arcRecord(int16_t kind, Handle* out) {
   if (!st->varyingIds) {
     const StrokeAttributes a{st->pen, st->lineStyle, st->dash};
     float start = 0;
-    TRY(f32(&start));
+    RES_TRY(f32(&start));
     while (start < 360.0f) {
       float end = 0;
-      TRY(f32(&end));
+      RES_TRY(f32(&end));
       keep(start, end, a);
       if (end >= 360.0f) break;
       start = end;
@@ -180,12 +174,12 @@ Result Reader::arcRecord(int16_t kind, Handle* out) {
     for (bool closed = false; !closed;) {
       int32_t n = 0;
       StrokeAttributes a{};
-      TRY(run(0x7FFF, &n, &a));
+      RES_TRY(run(0x7FFF, &n, &a));
       float start = 0;
-      TRY(f32(&start));
+      RES_TRY(f32(&start));
       for (int32_t j = 0; j < n && !closed; ++j) {
         float end = 0;
-        TRY(f32(&end));
+        RES_TRY(f32(&end));
         keep(start, end, a);
         closed = end >= 360.0f;
         start = end;
@@ -233,13 +227,13 @@ Result Reader::rasterRecord(Handle* out) {
   float frame[4]{}, resolution[2]{};
   uint32_t skipped = 0;
   uint16_t depth = 0, data = 0;
-  TRY(point(&position, true));
-  for (float& v : frame) TRY(f32(&v));
-  for (float& v : resolution) TRY(f32(&v));
-  TRY(u32(&skipped));
-  TRY(u32(&skipped));
-  TRY(u16(&depth));
-  TRY(u16(&data));
+  RES_TRY(point(&position, true));
+  for (float& v : frame) RES_TRY(f32(&v));
+  for (float& v : resolution) RES_TRY(f32(&v));
+  RES_TRY(u32(&skipped));
+  RES_TRY(u32(&skipped));
+  RES_TRY(u16(&depth));
+  RES_TRY(u16(&data));
   const WorldRect rect{frame[0], frame[1], frame[2], frame[3]};
   Handle h = objNewRaster(&position, &rect, resolution[0], resolution[1], -1, -1, 0);
   if (!h) return resOutOfMemory;
@@ -260,24 +254,24 @@ Result Reader::rasterRecord(Handle* out) {
 
 Result Reader::textBoxRecord(Handle* out) {
   uint32_t style = 0;
-  TRY(u32(&style));
+  RES_TRY(u32(&style));
   Handle h = objNewTextBox(static_cast<int32_t>(style));
   if (!h) return resOutOfMemory;
   *out = h;
   auto* t = objAs<TextBoxObject>(h);
   uint32_t word = 0;
-  TRY(u32(&word));
+  RES_TRY(u32(&word));
   t->frameShape = static_cast<int32_t>(word);
-  TRY(f32(&t->frameWidth));
-  TRY(f32(&t->frameHeight));
-  TRY(u32(&word));
+  RES_TRY(f32(&t->frameWidth));
+  RES_TRY(f32(&t->frameHeight));
+  RES_TRY(u32(&word));
   t->reserved = static_cast<int32_t>(word);
-  TRY(u32(&word));
+  RES_TRY(u32(&word));
   t->alignToLeader = static_cast<int32_t>(word);
-  TRY(f32(&t->inset));
+  RES_TRY(f32(&t->inset));
   for (char16_t* affix : {t->prefix, t->suffix}) {
     Handle text = nullptr;
-    TRY(strings(&text));
+    RES_TRY(strings(&text));
     std::memset(affix, 0, kTextBoxAffixLength * sizeof(char16_t));
     if (text) {
       const auto* chars = static_cast<const char16_t*>(text->data);
@@ -294,16 +288,16 @@ Result Reader::meshRecord(Handle* out) {
   const bool v1536 = st->version >= 1536;
   uint16_t mask = 0;
   uint32_t word = 0, meshWord = 0;
-  TRY(u16(&mask));
-  TRY(u32(&word));
-  if (v1536) TRY(u32(&meshWord));
-  TRY(skip(16 + 16 * 8));
+  RES_TRY(u16(&mask));
+  RES_TRY(u32(&word));
+  if (v1536) RES_TRY(u32(&meshWord));
+  RES_TRY(skip(16 + 16 * 8));
   int32_t vertices = 0, faces = 0;
   std::vector<Point3> points;
   if (mask & kMeshVertices) {
-    TRY(count(&vertices, 12));
+    RES_TRY(count(&vertices, 12));
     points.resize(static_cast<size_t>(vertices));
-    for (Point3& p : points) TRY(point(&p, true));
+    for (Point3& p : points) RES_TRY(point(&p, true));
   }
   struct Face {
     uint16_t word;
@@ -312,17 +306,17 @@ Result Reader::meshRecord(Handle* out) {
   };
   std::vector<Face> read;
   if (mask & kMeshFaces) {
-    TRY(count(&faces, v1536 ? 20 : 18));
+    RES_TRY(count(&faces, v1536 ? 20 : 18));
     read.resize(static_cast<size_t>(faces));
     for (Face& f : read) {
-      if (v1536) TRY(u16(&f.word));
+      if (v1536) RES_TRY(u16(&f.word));
       for (int32_t& k : f.vertex) {
         uint32_t v = 0;
-        TRY(u32(&v));
+        RES_TRY(u32(&v));
         if (v >= static_cast<uint32_t>(vertices)) return resUnknownTag;
         k = static_cast<int32_t>(v);
       }
-      for (uint16_t& e : f.edges) TRY(u16(&e));
+      for (uint16_t& e : f.edges) RES_TRY(u16(&e));
     }
   }
   struct Patch {
@@ -332,19 +326,19 @@ Result Reader::meshRecord(Handle* out) {
   std::vector<Patch> patches;
   if (v1536 && (mask & kMeshPatches)) {
     int32_t n = 0;
-    TRY(count(&n, 4 + 4 + 256 + 16));
+    RES_TRY(count(&n, 4 + 4 + 256 + 16));
     patches.resize(static_cast<size_t>(n));
     for (Patch& p : patches) {
       int32_t k = 0;
-      TRY(count(&k, 8));
+      RES_TRY(count(&k, 8));
       p.points.resize(2 * static_cast<size_t>(k));
-      for (float& v : p.points) TRY(f32(&v));
+      for (float& v : p.points) RES_TRY(f32(&v));
       uint32_t word = 0;
       double matrices[32];
       float values[4];
-      TRY(u32(&word));
-      for (double& v : matrices) TRY(f64(&v));
-      for (float& v : values) TRY(f32(&v));
+      RES_TRY(u32(&word));
+      for (double& v : matrices) RES_TRY(f64(&v));
+      for (float& v : values) RES_TRY(f32(&v));
       std::memcpy(p.rest, &word, 4);
       std::memcpy(p.rest + 4, matrices, sizeof matrices);
       std::memcpy(p.rest + 4 + sizeof matrices, values, sizeof values);
@@ -353,13 +347,13 @@ Result Reader::meshRecord(Handle* out) {
   std::vector<std::vector<Point3>> fourth;
   if (v1536 && (mask & kMeshFourthList)) {
     int32_t n = 0;
-    TRY(count(&n, 4));
+    RES_TRY(count(&n, 4));
     fourth.resize(static_cast<size_t>(n));
     for (std::vector<Point3>& entry : fourth) {
       int32_t k = 0;
-      TRY(count(&k, 12));
+      RES_TRY(count(&k, 12));
       entry.resize(static_cast<size_t>(k));
-      for (Point3& p : entry) TRY(point(&p, true));
+      for (Point3& p : entry) RES_TRY(point(&p, true));
     }
   }
   const StrokeAttributes stroke{st->pen, st->lineStyle, st->dash};
@@ -407,27 +401,27 @@ Result Reader::textRecord(Handle* out) {
   if (!h) return resOutOfMemory;
   *out = h;
   auto* t = objAs<TextObject>(h);
-  TRY(point(&t->position, true));
+  RES_TRY(point(&t->position, true));
   Matrix4F m{};
-  for (float& v : m.m) TRY(f32(&v));
+  for (float& v : m.m) RES_TRY(f32(&v));
   geoMatrix4FromF32(&m, &t->transform.m4);
   TextObjectFields f{};
   int32_t anchor = 0;
-  TRY(i16(&anchor));
+  RES_TRY(i16(&anchor));
   f.hAnchor = static_cast<int16_t>(anchor);
-  TRY(i16(&anchor));
+  RES_TRY(i16(&anchor));
   f.vAnchor = static_cast<int16_t>(anchor);
-  TRY(f32(&f.outlineWidth));
-  TRY(f32(&f.frameWidth));
-  TRY(colour(&f.frameColour));
-  TRY(colour(&f.backgroundColour));
-  TRY(f32(&f.boxWidth));
-  TRY(f32(&f.boxHeight));
-  TRY(u8(&f.ellipticBox));
-  TRY(u8(&f.boxFitsText));
+  RES_TRY(f32(&f.outlineWidth));
+  RES_TRY(f32(&f.frameWidth));
+  RES_TRY(colour(&f.frameColour));
+  RES_TRY(colour(&f.backgroundColour));
+  RES_TRY(f32(&f.boxWidth));
+  RES_TRY(f32(&f.boxHeight));
+  RES_TRY(u8(&f.ellipticBox));
+  RES_TRY(u8(&f.boxFitsText));
   txtSetObjectFields(h, &f);
   TextRecord* text = nullptr;
-  TRY(inRecord(txtReadTextRecord(s(), &text, txtTextObjectHook)));
+  RES_TRY(inRecord(txtReadTextRecord(s(), &text, txtTextObjectHook)));
   t->text = text->handle;
   txtUpdateTextObject(h);
   return resOk;
@@ -437,7 +431,7 @@ Result Reader::identity() {
   if (st->pendingIdentity) objFreeIdentity(st->pendingIdentity);
   st->pendingIdentity = nullptr;
   Handle h = nullptr;
-  TRY(objNewIdentityBlock(&h));
+  RES_TRY(objNewIdentityBlock(&h));
   auto fail = [&](Result r) {
     objFreeIdentity(h);
     return r;
@@ -544,15 +538,15 @@ Result Reader::identity() {
 Result Reader::pointRecord(int16_t kind, bool threeD, Handle* out) {
   const uint64_t each = threeD ? 12 : 8;
   int32_t n = 4;
-  if (kind != ObjKindRectangle) TRY(count(&n, each));
+  if (kind != ObjKindRectangle) RES_TRY(count(&n, each));
   Handle h = objAllocate(kind, n);
   if (!h) return resOutOfMemory;
   *out = h;
   auto* o = objAs<PointObject>(h);
   o->base.elementCount = n;
-  if (kind == ObjKindRectangle || kind == ObjKindPolygon) TRY(point(static_cast<Point3*>(objGetTrailer(h)), threeD));
-  TRY(point(&o->start, threeD));
-  TRY(elements(n, [&](int32_t i, const StrokeAttributes& a, bool) {
+  if (kind == ObjKindRectangle || kind == ObjKindPolygon) RES_TRY(point(static_cast<Point3*>(objGetTrailer(h)), threeD));
+  RES_TRY(point(&o->start, threeD));
+  RES_TRY(elements(n, [&](int32_t i, const StrokeAttributes& a, bool) {
     auto* e = static_cast<PointElement*>(objGetElement(h, i));
     e->mark = 0;
     e->stroke = a;
@@ -563,22 +557,22 @@ Result Reader::pointRecord(int16_t kind, bool threeD, Handle* out) {
 
 Result Reader::ellipseRecord(bool threeD, Handle* out) {
   int32_t n = 0;
-  TRY(count(&n, threeD ? 28 : 4));
+  RES_TRY(count(&n, threeD ? 28 : 4));
   Handle h = objAllocate(ObjKindEllipse, n);
   if (!h) return resOutOfMemory;
   *out = h;
   auto* o = objAs<EllipseObject>(h);
   o->base.elementCount = n;
-  TRY(point(&o->centre, threeD));
+  RES_TRY(point(&o->centre, threeD));
   if (threeD) {
     // The record keeps the element points and angles only; the geometry
     // words take the values of an ellipse built from points.
     o->rotation = 0.0f, o->inclination = 90.0f, o->radius = 1.0f;
-    TRY(elements(n, [&](int32_t i, const StrokeAttributes& a, bool) {
+    RES_TRY(elements(n, [&](int32_t i, const StrokeAttributes& a, bool) {
       auto* e = static_cast<ArcElement*>(objGetElement(h, i));
       e->stroke = a;
-      TRY(point(&e->start, true));
-      TRY(point(&e->end, true));
+      RES_TRY(point(&e->start, true));
+      RES_TRY(point(&e->end, true));
       return f32(&e->startAngle);
     }));
     // A 2-D document keeps its ellipses by their geometry and angles: one
@@ -587,16 +581,16 @@ Result Reader::ellipseRecord(bool threeD, Handle* out) {
     if (!st->threeD) objUpdateEllipseGeometry(h);
     return resOk;
   }
-  TRY(f32(&o->rotation));
-  TRY(f32(&o->inclination));
-  TRY(f32(&o->radius));
+  RES_TRY(f32(&o->rotation));
+  RES_TRY(f32(&o->inclination));
+  RES_TRY(f32(&o->radius));
   float previous = 0.0f;
-  TRY(elements(n, [&](int32_t i, const StrokeAttributes& a, bool first) {
+  RES_TRY(elements(n, [&](int32_t i, const StrokeAttributes& a, bool first) {
     auto* e = static_cast<ArcElement*>(objGetElement(h, i));
     e->stroke = a;
-    if (first && (i == 0 || st->varyingIds)) TRY(f32(&previous));
+    if (first && (i == 0 || st->varyingIds)) RES_TRY(f32(&previous));
     e->startAngle = previous;
-    TRY(f32(&e->endAngle));
+    RES_TRY(f32(&e->endAngle));
     previous = e->endAngle;
     return resOk;
   }));
@@ -606,43 +600,43 @@ Result Reader::ellipseRecord(bool threeD, Handle* out) {
 
 Result Reader::pathRecord(bool threeD, Handle* out) {
   int32_t n = 0;
-  TRY(count(&n, 1 + (threeD ? 12 : 8)));
+  RES_TRY(count(&n, 1 + (threeD ? 12 : 8)));
   Handle h = objAllocate(ObjKindBezierPath, n);
   if (!h) return resOutOfMemory;
   *out = h;
   auto* o = objAs<PathObject>(h);
   o->base.elementCount = n;
-  TRY(point(&o->start, threeD));
+  RES_TRY(point(&o->start, threeD));
   uint8_t flags = 0;
-  TRY(u8(&flags));
+  RES_TRY(u8(&flags));
   o->startFlag = flags & 0x0F;
   Point3 previous = o->start;
   return elements(n, [&](int32_t i, const StrokeAttributes& a, bool) {
     auto* seg = static_cast<PathSegment*>(objGetElement(h, i));
     uint8_t code = 0;
-    TRY(u8(&code));
+    RES_TRY(u8(&code));
     seg->mark = 0;
     seg->stroke = a;
     seg->flag = code & 0x0F;
     switch (code & 0xF0) {
       case 0x80:
-        TRY(point(&seg->end, threeD));
+        RES_TRY(point(&seg->end, threeD));
         seg->control1 = previous, seg->control2 = seg->end;
         break;
       case 0x40:
-        TRY(point(&seg->control2, threeD));
-        TRY(point(&seg->end, threeD));
+        RES_TRY(point(&seg->control2, threeD));
+        RES_TRY(point(&seg->end, threeD));
         seg->control1 = previous;
         break;
       case 0x20:
-        TRY(point(&seg->control1, threeD));
-        TRY(point(&seg->end, threeD));
+        RES_TRY(point(&seg->control1, threeD));
+        RES_TRY(point(&seg->end, threeD));
         seg->control2 = seg->end;
         break;
       case 0x10:
-        TRY(point(&seg->control1, threeD));
-        TRY(point(&seg->control2, threeD));
-        TRY(point(&seg->end, threeD));
+        RES_TRY(point(&seg->control1, threeD));
+        RES_TRY(point(&seg->control2, threeD));
+        RES_TRY(point(&seg->end, threeD));
         break;
       default:
         return resUnknownTag;
@@ -658,10 +652,10 @@ Result Reader::layerRecord(Handle* out) {
   *out = h;
   auto* l = objAs<LayerObject>(h);
   uint8_t rgb[3], flags = 0, locked = 0, type = 0;
-  for (uint8_t& c : rgb) TRY(u8(&c));
-  TRY(u8(&flags));
-  TRY(u8(&locked));
-  TRY(u8(&type));
+  for (uint8_t& c : rgb) RES_TRY(u8(&c));
+  RES_TRY(u8(&flags));
+  RES_TRY(u8(&locked));
+  RES_TRY(u8(&type));
   const uint16_t colour[3] = {rgb[0], rgb[1], rgb[2]};
   std::memcpy(l->reserved, colour, sizeof colour);
   l->option = flags & 1;
@@ -681,7 +675,7 @@ Result Reader::record(uint16_t tag, Handle* list) {
   const bool known = tag == TAG_LAYER || tag == TAG_GROUP || (tag >= TAG_POLYLINE_2D && tag <= TAG_TEXT_BOX);
   if (!known) return resUnknownTag;
   if (tag == TAG_LAYER) dfileInitStreamState(st, false);
-  TRY(u32(&id));
+  RES_TRY(u32(&id));
   Result r = resOk;
   bool children = false, drawn = true;
   switch (tag) {
@@ -760,7 +754,7 @@ Result Reader::record(uint16_t tag, Handle* list) {
     o->attachments = 1;
     children = true;
   }
-  if (children) TRY(dfileReadChildList(st, h));
+  if (children) RES_TRY(dfileReadChildList(st, h));
   objUpdateBounds(h);
   return resOk;
 }
@@ -771,26 +765,26 @@ Result readFillTag(Reader& rd, uint16_t tag) {
   objInitFill(&f);
   if (tag == TAG_FILL_SOLID) {
     ColourDescriptor c{};
-    TRY(rd.colour(&c));
+    RES_TRY(rd.colour(&c));
     f.kind = kFillSolid;
     f.colour = c;
   } else {
     const bool block = tag >= TAG_FILL_HATCH_BLOCK && tag <= TAG_FILL_GRADIENT_BLOCK;
     const int32_t kind = kFillHatch + (block ? tag - int32_t{TAG_FILL_HATCH_BLOCK} : tag - int32_t{TAG_FILL_HATCH});
     uint32_t id = 0;
-    TRY(rd.u32(&id));
+    RES_TRY(rd.u32(&id));
     FillPattern p{};
     p.patternId = static_cast<int32_t>(id);
     if (block) {
       FillParameters q{};
-      TRY(rd.point(&q.first, true));
-      TRY(rd.point(&q.second, true));
-      TRY(rd.colour(&q.colourA));
-      TRY(rd.colour(&q.colourB));
+      RES_TRY(rd.point(&q.first, true));
+      RES_TRY(rd.point(&q.second, true));
+      RES_TRY(rd.colour(&q.colourA));
+      RES_TRY(rd.colour(&q.colourB));
       Matrix3F m{};
-      for (float& v : m.m) TRY(rd.f32(&v));
+      for (float& v : m.m) RES_TRY(rd.f32(&v));
       geoMatrix3FromF32(&m, &q.transform.m3);
-      TRY(memNewHandleFromPtr(&q, &p.parameters, sizeof q));
+      RES_TRY(memNewHandleFromPtr(&q, &p.parameters, sizeof q));
     }
     objSetFillKind(&f, kind, &p);
   }

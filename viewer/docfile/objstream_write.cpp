@@ -16,12 +16,6 @@
 #include "viewer/raster/png.h"
 #include "viewer/text/text_objects.h"
 
-#define TRY(expr)                       \
-  do {                                  \
-    if (Result r_ = (expr); r_ != resOk) \
-      return r_;                        \
-  } while (0)
-
 namespace {
 
 constexpr float kSameControlPoint = 0.01f;
@@ -121,7 +115,7 @@ Result writeFillDelta(ObjectStreamState* state, const FillDescriptor& fill) {
   if (mine.size == 0) return resOk;
   const StoredFill current = storeFill(state, state->fill);
   if (mine.size == current.size && std::memcmp(mine.bytes, current.bytes, mine.size) == 0) return resOk;
-  TRY(fsWriteBytes(state->stream, mine.bytes, mine.size));
+  RES_TRY(fsWriteBytes(state->stream, mine.bytes, mine.size));
   objCopyFill(&fill, &state->fill);
   return resOk;
 }
@@ -138,20 +132,20 @@ Result writeLineEnds(ObjectStreamState* state, const uint8_t ends[4]) {
   FileStream* s = state->stream;
   if (ends[0] != state->lineCap && ends[0] <= 2) {
     state->lineCap = ends[0];
-    TRY(fsWriteU16BE(s, static_cast<uint16_t>(TAG_CAP_0 + ends[0])));
+    RES_TRY(fsWriteU16BE(s, static_cast<uint16_t>(TAG_CAP_0 + ends[0])));
   }
   if (ends[1] != state->lineJoin && ends[1] <= 2) {
     state->lineJoin = ends[1];
-    TRY(fsWriteU16BE(s, static_cast<uint16_t>(TAG_JOIN_0 + ends[1])));
+    RES_TRY(fsWriteU16BE(s, static_cast<uint16_t>(TAG_JOIN_0 + ends[1])));
   }
   if (ends[2] != state->miterLimit) {
     state->miterLimit = ends[2];
-    TRY(fsWriteU16BE(s, TAG_MITER_LIMIT));
-    TRY(fsWriteU16BE(s, ends[2]));
+    RES_TRY(fsWriteU16BE(s, TAG_MITER_LIMIT));
+    RES_TRY(fsWriteU16BE(s, ends[2]));
   }
   if (ends[3] != state->overprint && ends[3] <= 3) {
     state->overprint = ends[3];
-    TRY(fsWriteU16BE(s, static_cast<uint16_t>(TAG_OVERPRINT_0 + ends[3])));
+    RES_TRY(fsWriteU16BE(s, static_cast<uint16_t>(TAG_OVERPRINT_0 + ends[3])));
   }
   return resOk;
 }
@@ -166,14 +160,14 @@ Result writeIdentity(ObjectStreamState* state, Handle identity) {
     if (strings[i]) mask |= static_cast<uint16_t>(1u << i);
   if (id->region) mask |= 0x10;
   if (id->hotspotArea) mask |= 0x20;
-  TRY(fsWriteU16BE(s, TAG_IDENTITY));
-  TRY(fsWriteU16BE(s, mask));
+  RES_TRY(fsWriteU16BE(s, TAG_IDENTITY));
+  RES_TRY(fsWriteU16BE(s, mask));
   for (Handle h : strings)
-    if (h) TRY(fsWriteCountedString(s, h, 0, wide(state)));
+    if (h) RES_TRY(fsWriteCountedString(s, h, 0, wide(state)));
   if (id->region) {
     uint32_t count = 0;
     objForEachDataRecord(id->region, [&](uint32_t, uint32_t, const WorldPoint*) { ++count; });
-    TRY(fsWriteU32BE(s, count));
+    RES_TRY(fsWriteU32BE(s, count));
     Result r = resOk;
     objForEachDataRecord(id->region, [&](uint32_t type, uint32_t n, const WorldPoint* points) {
       if (r != resOk) return;
@@ -183,40 +177,40 @@ Result writeIdentity(ObjectStreamState* state, Handle identity) {
         r = fsWriteF32ArrayBE(s, v, 2);
       }
     });
-    TRY(r);
+    RES_TRY(r);
   }
   if (const auto* area = memHandleAs<HotspotArea>(id->hotspotArea)) {
-    TRY(fsWriteU32BE(s, area->kind));
+    RES_TRY(fsWriteU32BE(s, area->kind));
     const float v[4] = {area->rect.yMin, area->rect.xMin, area->rect.yMax, area->rect.xMax};
-    TRY(fsWriteF32ArrayBE(s, v, 4));
+    RES_TRY(fsWriteF32ArrayBE(s, v, 4));
   }
-  TRY(fsWriteU32BE(s, id->flags));
+  RES_TRY(fsWriteU32BE(s, id->flags));
   const NamedAttribute* attrs = objIdentityAttributes(identity);
   const uint32_t n = attrs ? id->attributeCount : 0;
-  TRY(fsWriteU32BE(s, n));
+  RES_TRY(fsWriteU32BE(s, n));
   for (uint32_t i = 0; i < n; ++i) {
     const NamedAttribute& a = attrs[i];
-    TRY(fsWriteShortString(s, a.name, wide(state)));
-    TRY(fsWriteU32BE(s, a.type));
+    RES_TRY(fsWriteShortString(s, a.name, wide(state)));
+    RES_TRY(fsWriteU32BE(s, a.type));
     switch (a.type) {
       case 1:
-        TRY(fsWriteU32BE(s, static_cast<uint32_t>(a.value.number)));
+        RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(a.value.number)));
         break;
       case 2: {
         uint32_t bits = static_cast<uint32_t>(a.value.number);
         float f;
         std::memcpy(&f, &bits, 4);
-        TRY(writeF32(s, f));
+        RES_TRY(writeF32(s, f));
         break;
       }
       case kAttrString:
       case kAttrLink:
-        TRY(fsWriteCountedString(s, a.value.handle, 0, wide(state)));
+        RES_TRY(fsWriteCountedString(s, a.value.handle, 0, wide(state)));
         break;
       case kAttrBinary: {
         const uint32_t size = a.value.handle ? memGetHandleSize(a.value.handle) : 0;
-        TRY(fsWriteU32BE(s, size));
-        if (size) TRY(fsWriteBytes(s, memHandleData(a.value.handle), static_cast<int32_t>(size)));
+        RES_TRY(fsWriteU32BE(s, size));
+        if (size) RES_TRY(fsWriteBytes(s, memHandleData(a.value.handle), static_cast<int32_t>(size)));
         break;
       }
       default:
@@ -261,7 +255,7 @@ Result writeElementMode(ObjectStreamState* state, Handle h, int32_t n) {
   const uint8_t varying = n > 0 && runFrom(h, 0, n) < n ? 1 : 0;
   if (varying != state->varyingIds) {
     state->varyingIds = varying;
-    TRY(fsWriteU16BE(s, varying ? TAG_VARYING_IDS : TAG_UNIFORM_IDS));
+    RES_TRY(fsWriteU16BE(s, varying ? TAG_VARYING_IDS : TAG_UNIFORM_IDS));
   }
   if (varying || n == 0) return resOk;
   return writeUniformIds(state, strokeAt(h, 0));
@@ -272,18 +266,18 @@ Result writeUniformIds(ObjectStreamState* state, const StrokeAttributes& a) {
   FileStream* s = state->stream;
   if (a.penId != state->pen) {
     state->pen = a.penId;
-    TRY(fsWriteU16BE(s, TAG_PEN));
-    TRY(writeI16(s, a.penId));
+    RES_TRY(fsWriteU16BE(s, TAG_PEN));
+    RES_TRY(writeI16(s, a.penId));
   }
   if (a.lineStyleId != state->lineStyle) {
     state->lineStyle = a.lineStyleId;
-    TRY(fsWriteU16BE(s, TAG_LINE_STYLE));
-    TRY(writeI16(s, a.lineStyleId));
+    RES_TRY(fsWriteU16BE(s, TAG_LINE_STYLE));
+    RES_TRY(writeI16(s, a.lineStyleId));
   }
   if (a.dashId != state->dash) {
     state->dash = a.dashId;
-    TRY(fsWriteU16BE(s, TAG_DASH));
-    TRY(writeI16(s, a.dashId));
+    RES_TRY(fsWriteU16BE(s, TAG_DASH));
+    RES_TRY(writeI16(s, a.dashId));
   }
   return resOk;
 }
@@ -294,11 +288,11 @@ Result writeRunHeader(ObjectStreamState* state, int32_t count, const StrokeAttri
   if (a.penId != state->pen) mask |= kRunPen;
   if (a.lineStyleId != state->lineStyle) mask |= kRunLineStyle;
   if (a.dashId != state->dash) mask |= kRunDash;
-  TRY(writeI16(s, count));
-  TRY(fsWriteU8(s, mask));
-  if (mask & kRunPen) TRY(writeI16(s, a.penId));
-  if (mask & kRunLineStyle) TRY(writeI16(s, a.lineStyleId));
-  if (mask & kRunDash) TRY(writeI16(s, a.dashId));
+  RES_TRY(writeI16(s, count));
+  RES_TRY(fsWriteU8(s, mask));
+  if (mask & kRunPen) RES_TRY(writeI16(s, a.penId));
+  if (mask & kRunLineStyle) RES_TRY(writeI16(s, a.lineStyleId));
+  if (mask & kRunDash) RES_TRY(writeI16(s, a.dashId));
   return resOk;
 }
 
@@ -307,8 +301,8 @@ template <class Each>
 Result writeElements(ObjectStreamState* state, Handle h, int32_t n, Each each) {
   for (int32_t i = 0; i < n;) {
     const int32_t run = state->varyingIds ? runFrom(h, i, n) : n - i;
-    if (state->varyingIds) TRY(writeRunHeader(state, run, strokeAt(h, i)));
-    for (int32_t j = 0; j < run; ++j) TRY(each(i + j, j == 0));
+    if (state->varyingIds) RES_TRY(writeRunHeader(state, run, strokeAt(h, i)));
+    for (int32_t j = 0; j < run; ++j) RES_TRY(each(i + j, j == 0));
     i += run;
   }
   return resOk;
@@ -335,7 +329,7 @@ uint16_t recordTag(int16_t kind, bool threeD, uint32_t version) {
 }
 
 Result writeChildren(ObjectStreamState* state, Handle h) {
-  if (Handle first = objRecord(h)->firstChild) TRY(dfileWriteObjectList(state, first));
+  if (Handle first = objRecord(h)->firstChild) RES_TRY(dfileWriteObjectList(state, first));
   return fsWriteU16BE(state->stream, TAG_END_OF_LIST);
 }
 
@@ -345,10 +339,10 @@ Result writePointPayload(ObjectStreamState* state, Handle h) {
   const auto* o = objAs<PointObject>(h);
   const int32_t n = o->base.elementCount;
   const int16_t kind = o->base.kind;
-  if (kind != ObjKindRectangle) TRY(fsWriteU32BE(s, static_cast<uint32_t>(n)));
+  if (kind != ObjKindRectangle) RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(n)));
   if (kind == ObjKindRectangle || kind == ObjKindPolygon)
-    TRY(writePoint(s, *static_cast<const Point3*>(objGetTrailer(h)), d3));
-  TRY(writePoint(s, o->start, d3));
+    RES_TRY(writePoint(s, *static_cast<const Point3*>(objGetTrailer(h)), d3));
+  RES_TRY(writePoint(s, o->start, d3));
   return writeElements(state, h, n, [&](int32_t i, bool) {
     return writePoint(s, static_cast<const PointElement*>(objGetElement(h, i))->point, d3);
   });
@@ -358,22 +352,22 @@ Result writeEllipsePayload(ObjectStreamState* state, Handle h) {
   FileStream* s = state->stream;
   const auto* o = objAs<EllipseObject>(h);
   const int32_t n = o->base.elementCount;
-  TRY(fsWriteU32BE(s, static_cast<uint32_t>(n)));
+  RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(n)));
   if (state->threeD) {
-    TRY(writePoint(s, o->centre, true));
+    RES_TRY(writePoint(s, o->centre, true));
     return writeElements(state, h, n, [&](int32_t i, bool) {
       const auto* e = static_cast<const ArcElement*>(objGetElement(h, i));
-      TRY(writePoint(s, e->start, true));
-      TRY(writePoint(s, e->end, true));
+      RES_TRY(writePoint(s, e->start, true));
+      RES_TRY(writePoint(s, e->end, true));
       return writeF32(s, e->startAngle);
     });
   }
-  TRY(writePoint(s, o->centre, false));
+  RES_TRY(writePoint(s, o->centre, false));
   const float geometry[3] = {o->rotation, o->inclination, o->radius};
-  TRY(fsWriteF32ArrayBE(s, geometry, 3));
+  RES_TRY(fsWriteF32ArrayBE(s, geometry, 3));
   return writeElements(state, h, n, [&](int32_t i, bool first) {
     const auto* e = static_cast<const ArcElement*>(objGetElement(h, i));
-    if (first && (i == 0 || state->varyingIds)) TRY(writeF32(s, e->startAngle));
+    if (first && (i == 0 || state->varyingIds)) RES_TRY(writeF32(s, e->startAngle));
     return writeF32(s, e->endAngle);
   });
 }
@@ -382,9 +376,9 @@ Result writePathPayload(ObjectStreamState* state, Handle h) {
   FileStream* s = state->stream;
   const auto* o = objAs<PathObject>(h);
   const int32_t n = o->base.elementCount;
-  TRY(fsWriteU32BE(s, static_cast<uint32_t>(n)));
-  TRY(writePoint(s, o->start, state->threeD));
-  TRY(fsWriteU8(s, static_cast<uint8_t>(o->startFlag)));
+  RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(n)));
+  RES_TRY(writePoint(s, o->start, state->threeD));
+  RES_TRY(fsWriteU8(s, static_cast<uint8_t>(o->startFlag)));
   Point3 previous = o->start;
   return writeElements(state, h, n, [&](int32_t i, bool) {
     return dfileWritePathSegment(s, &previous, static_cast<const PathSegment*>(objGetElement(h, i)),
@@ -399,10 +393,10 @@ Result writeArcPayload(ObjectStreamState* state, Handle h) {
   const auto* o = objAs<EllipseObject>(h);
   const auto* t = static_cast<const ThreadTrailer*>(objGetTrailer(h));
   const int32_t n = o->base.elementCount;
-  TRY(writePoint(s, o->centre, false));
-  TRY(writePoint(s, t ? t->point : Point3{}, false));
+  RES_TRY(writePoint(s, o->centre, false));
+  RES_TRY(writePoint(s, t ? t->point : Point3{}, false));
   const float values[5] = {o->rotation, o->inclination, o->radius, t ? t->height : 0.0f, t ? t->second : 0.0f};
-  TRY(fsWriteF32ArrayBE(s, values, 5));
+  RES_TRY(fsWriteF32ArrayBE(s, values, 5));
   if (n == 0) {  // an arc without elements is stored as the whole turn
     const float whole[2] = {0.0f, 360.0f};
     return fsWriteF32ArrayBE(s, whole, 2);
@@ -412,8 +406,8 @@ Result writeArcPayload(ObjectStreamState* state, Handle h) {
   return writeElements(state, h, n, [&](int32_t i, bool first) {
     const auto* e = static_cast<const ArcElement*>(objGetElement(h, i));
     // Without runs a start angle of 360 or more (or none at all) would end the list at once.
-    if (first && i == 0 && !state->varyingIds) TRY(writeF32(s, e->startAngle < 360.0f ? e->startAngle : 0.0f));
-    else if (first && state->varyingIds) TRY(writeF32(s, e->startAngle));
+    if (first && i == 0 && !state->varyingIds) RES_TRY(writeF32(s, e->startAngle < 360.0f ? e->startAngle : 0.0f));
+    else if (first && state->varyingIds) RES_TRY(writeF32(s, e->startAngle));
     float end = e->endAngle;
     if (i == n - 1 && !(end >= 360.0f)) end = 360.0f;
     else if (i < n - 1 && end >= 360.0f) end = std::nextafter(360.0f, 0.0f);
@@ -426,15 +420,15 @@ Result writeArcPayload(ObjectStreamState* state, Handle h) {
 Result writeRasterPayload(ObjectStreamState* state, Handle h) {
   FileStream* s = state->stream;
   const auto* r = objAs<RasterObject>(h);
-  TRY(writePoint(s, r->position, true));
+  RES_TRY(writePoint(s, r->position, true));
   const float frame[4] = {r->frame.yMin, r->frame.xMin, r->frame.yMax, r->frame.xMax};
-  TRY(fsWriteF32ArrayBE(s, frame, 4));
+  RES_TRY(fsWriteF32ArrayBE(s, frame, 4));
   const float resolution[2] = {r->xResolution, r->yResolution};
-  TRY(fsWriteF32ArrayBE(s, resolution, 2));
-  TRY(fsWriteU32BE(s, 0));
-  TRY(fsWriteU32BE(s, 0));
-  TRY(fsWriteU16BE(s, r->pixMap ? imgGetPixMapDepth(r->pixMap) : 0));
-  TRY(fsWriteU16BE(s, r->pixMap ? kRasterDataPng : 0));
+  RES_TRY(fsWriteF32ArrayBE(s, resolution, 2));
+  RES_TRY(fsWriteU32BE(s, 0));
+  RES_TRY(fsWriteU32BE(s, 0));
+  RES_TRY(fsWriteU16BE(s, r->pixMap ? imgGetPixMapDepth(r->pixMap) : 0));
+  RES_TRY(fsWriteU16BE(s, r->pixMap ? kRasterDataPng : 0));
   return r->pixMap ? imgWritePngImage(s, r->pixMap) : resOk;
 }
 
@@ -442,17 +436,17 @@ Result writeRasterPayload(ObjectStreamState* state, Handle h) {
 Result writeTextBoxPayload(ObjectStreamState* state, Handle h) {
   FileStream* s = state->stream;
   const auto* t = objAs<TextBoxObject>(h);
-  TRY(fsWriteU32BE(s, static_cast<uint32_t>(t->namedEntryId)));
-  TRY(fsWriteU32BE(s, static_cast<uint32_t>(t->frameShape)));
-  TRY(writeF32(s, t->frameWidth));
-  TRY(writeF32(s, t->frameHeight));
-  TRY(fsWriteU32BE(s, static_cast<uint32_t>(t->reserved)));
-  TRY(fsWriteU32BE(s, static_cast<uint32_t>(t->alignToLeader)));
-  TRY(writeF32(s, t->inset));
+  RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(t->namedEntryId)));
+  RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(t->frameShape)));
+  RES_TRY(writeF32(s, t->frameWidth));
+  RES_TRY(writeF32(s, t->frameHeight));
+  RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(t->reserved)));
+  RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(t->alignToLeader)));
+  RES_TRY(writeF32(s, t->inset));
   char16_t affix[kTextBoxAffixLength];
   std::memcpy(affix, t->prefix, sizeof affix);
   affix[kTextBoxAffixLength - 1] = 0;
-  TRY(fsWriteCountedStringPtr(s, affix, 0, wide(state)));
+  RES_TRY(fsWriteCountedStringPtr(s, affix, 0, wide(state)));
   std::memcpy(affix, t->suffix, sizeof affix);
   affix[kTextBoxAffixLength - 1] = 0;
   return fsWriteCountedStringPtr(s, affix, 0, wide(state));
@@ -474,58 +468,58 @@ Result writeMeshPayload(ObjectStreamState* state, Handle h) {
       v1536 && m->handles12 ? static_cast<uint32_t>(std::min<uint64_t>(std::max(m->handles12Count, 0),
                                                                          memGetHandleSize(m->handles12) / sizeof(MeshEntry12)))
                             : 0;
-  TRY(fsWriteU16BE(s, static_cast<uint16_t>((vertices ? kMeshVertices : 0) | (faces ? kMeshFaces : 0) |
+  RES_TRY(fsWriteU16BE(s, static_cast<uint16_t>((vertices ? kMeshVertices : 0) | (faces ? kMeshFaces : 0) |
                                             (patches ? kMeshPatches : 0) | (lists ? kMeshFourthList : 0))));
-  TRY(fsWriteU32BE(s, 4));
-  if (v1536) TRY(fsWriteU32BE(s, m->wordD));
-  for (int i = 0; i < 4; ++i) TRY(fsWriteU32BE(s, 0));
+  RES_TRY(fsWriteU32BE(s, 4));
+  if (v1536) RES_TRY(fsWriteU32BE(s, m->wordD));
+  for (int i = 0; i < 4; ++i) RES_TRY(fsWriteU32BE(s, 0));
   Matrix4 identity;
   geoIdentityMatrix4(&identity);
-  TRY(v1536 ? fsWriteF64ArrayBE(s, identity.m, 16) : fsWriteF64ArraySwapped(s, identity.m, 16));
+  RES_TRY(v1536 ? fsWriteF64ArrayBE(s, identity.m, 16) : fsWriteF64ArraySwapped(s, identity.m, 16));
   if (vertices) {
-    TRY(fsWriteU32BE(s, static_cast<uint32_t>(vertices)));
+    RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(vertices)));
     const auto* v = memHandleAs<Point3>(m->vertices);
-    for (int32_t i = 0; i < vertices; ++i) TRY(writePoint(s, v[i], true));
+    for (int32_t i = 0; i < vertices; ++i) RES_TRY(writePoint(s, v[i], true));
   }
   if (faces) {
-    TRY(fsWriteU32BE(s, static_cast<uint32_t>(faces)));
+    RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(faces)));
     const auto* f = memHandleAs<MeshFace>(m->faces);
     for (int32_t i = 0; i < faces; ++i) {
       if (v1536) {
         uint16_t word = 0;
         std::memcpy(&word, f[i].rest, 2);
-        TRY(fsWriteU16BE(s, word));
+        RES_TRY(fsWriteU16BE(s, word));
       }
-      for (int32_t k : f[i].vertex) TRY(fsWriteU32BE(s, static_cast<uint32_t>(k)));
-      for (uint16_t e : f[i].edgeFlags) TRY(fsWriteU16BE(s, e));
+      for (int32_t k : f[i].vertex) RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(k)));
+      for (uint16_t e : f[i].edgeFlags) RES_TRY(fsWriteU16BE(s, e));
     }
   }
   if (patches) {
-    TRY(fsWriteU32BE(s, patches));
+    RES_TRY(fsWriteU32BE(s, patches));
     const auto* p = memHandleAs<MeshEntry284>(m->blocks284);
     for (uint32_t i = 0; i < patches; ++i) {
       const uint32_t k = p[i].block ? memGetPtrSize(p[i].block) / (2 * sizeof(float)) : 0;
-      TRY(fsWriteU32BE(s, k));
-      if (k) TRY(fsWriteF32ArrayBE(s, static_cast<const float*>(p[i].block), static_cast<int32_t>(2 * k)));
+      RES_TRY(fsWriteU32BE(s, k));
+      if (k) RES_TRY(fsWriteF32ArrayBE(s, static_cast<const float*>(p[i].block), static_cast<int32_t>(2 * k)));
       uint32_t word = 0;
       double matrices[32];
       float values[4];
       std::memcpy(&word, p[i].rest, 4);
       std::memcpy(matrices, p[i].rest + 4, sizeof matrices);
       std::memcpy(values, p[i].rest + 4 + sizeof matrices, sizeof values);
-      TRY(fsWriteU32BE(s, word));
-      TRY(fsWriteF64ArrayBE(s, matrices, 32));
-      TRY(fsWriteF32ArrayBE(s, values, 4));
+      RES_TRY(fsWriteU32BE(s, word));
+      RES_TRY(fsWriteF64ArrayBE(s, matrices, 32));
+      RES_TRY(fsWriteF32ArrayBE(s, values, 4));
     }
   }
   if (lists) {
-    TRY(fsWriteU32BE(s, lists));
+    RES_TRY(fsWriteU32BE(s, lists));
     const auto* e = memHandleAs<MeshEntry12>(m->handles12);
     for (uint32_t i = 0; i < lists; ++i) {
       const uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(e[i].words[0], memGetHandleSize(e[i].handle) / sizeof(Point3)));
-      TRY(fsWriteU32BE(s, k));
+      RES_TRY(fsWriteU32BE(s, k));
       const auto* points = memHandleAs<Point3>(e[i].handle);
-      for (uint32_t j = 0; j < k; ++j) TRY(writePoint(s, points[j], true));
+      for (uint32_t j = 0; j < k; ++j) RES_TRY(writePoint(s, points[j], true));
     }
   }
   return resOk;
@@ -536,12 +530,12 @@ Result writeLayerPayload(ObjectStreamState* state, Handle h) {
   const auto* l = objAs<LayerObject>(h);
   uint16_t colour[3];
   std::memcpy(colour, l->reserved, sizeof colour);
-  for (uint16_t c : colour) TRY(fsWriteU8(s, static_cast<uint8_t>(c)));
+  for (uint16_t c : colour) RES_TRY(fsWriteU8(s, static_cast<uint8_t>(c)));
   const uint8_t flags = (l->option ? 1 : 0) | (l->current ? 2 : 0) | (l->visible ? 4 : 0) |
                         (l->printable ? 8 : 0) | (l->exportable ? 16 : 0);
-  TRY(fsWriteU8(s, flags));
-  TRY(fsWriteU8(s, l->locked));
-  TRY(fsWriteU8(s, static_cast<uint8_t>(l->type)));
+  RES_TRY(fsWriteU8(s, flags));
+  RES_TRY(fsWriteU8(s, l->locked));
+  RES_TRY(fsWriteU8(s, static_cast<uint8_t>(l->type)));
   char16_t name[kLayerNameLength];
   std::memcpy(name, l->name, sizeof name);
   name[kLayerNameLength - 1] = 0;
@@ -551,22 +545,22 @@ Result writeLayerPayload(ObjectStreamState* state, Handle h) {
 Result writeTextPayload(ObjectStreamState* state, Handle h) {
   FileStream* s = state->stream;
   const auto* t = objAs<TextObject>(h);
-  TRY(writePoint(s, t->position, true));
+  RES_TRY(writePoint(s, t->position, true));
   Matrix4F m;
   geoMatrix4ToF32(&t->transform.m4, &m);
-  TRY(fsWriteF32ArrayBE(s, m.m, 16));
+  RES_TRY(fsWriteF32ArrayBE(s, m.m, 16));
   TextObjectFields f{};
   txtGetObjectFields(h, &f);
-  TRY(writeI16(s, f.hAnchor));
-  TRY(writeI16(s, f.vAnchor));
-  TRY(writeF32(s, f.outlineWidth));
-  TRY(writeF32(s, f.frameWidth));
-  TRY(dfileWriteColourRecord(state, &f.frameColour));
-  TRY(dfileWriteColourRecord(state, &f.backgroundColour));
-  TRY(writeF32(s, f.boxWidth));
-  TRY(writeF32(s, f.boxHeight));
-  TRY(fsWriteU8(s, f.ellipticBox));
-  TRY(fsWriteU8(s, f.boxFitsText));
+  RES_TRY(writeI16(s, f.hAnchor));
+  RES_TRY(writeI16(s, f.vAnchor));
+  RES_TRY(writeF32(s, f.outlineWidth));
+  RES_TRY(writeF32(s, f.frameWidth));
+  RES_TRY(dfileWriteColourRecord(state, &f.frameColour));
+  RES_TRY(dfileWriteColourRecord(state, &f.backgroundColour));
+  RES_TRY(writeF32(s, f.boxWidth));
+  RES_TRY(writeF32(s, f.boxHeight));
+  RES_TRY(fsWriteU8(s, f.ellipticBox));
+  RES_TRY(fsWriteU8(s, f.boxFitsText));
   TextRecord* text = txtObjectText(h);
   if (!text) return resBadArgument;
   // The text object's hook writes the colours of the runs.
@@ -616,10 +610,10 @@ Result dfileWritePathSegment(FileStream* s, Point3* previous, const PathSegment*
   else if (first) code |= 0x40;
   else if (second) code |= 0x20;
   else code |= 0x10;
-  TRY(fsWriteU8(s, code));
-  if (!first) TRY(writePoint(s, seg->control1, threeD));
-  if (!second) TRY(writePoint(s, seg->control2, threeD));
-  TRY(writePoint(s, seg->end, threeD));
+  RES_TRY(fsWriteU8(s, code));
+  if (!first) RES_TRY(writePoint(s, seg->control1, threeD));
+  if (!second) RES_TRY(writePoint(s, seg->control2, threeD));
+  RES_TRY(writePoint(s, seg->end, threeD));
   *previous = seg->end;
   return resOk;
 }
@@ -633,49 +627,49 @@ Result dfileWriteObject(ObjectStreamState* state, Handle h) {
   if (o->kind == ObjKindPlacedDocument) objNoteError(resUnknownTag, "a placed document is not stored");
   if (tag == 0) return resOk;
   if (o->kind == ObjKindLayer) {
-    if (state->version >= 1536) TRY(writeIdentity(state, o->identity));
+    if (state->version >= 1536) RES_TRY(writeIdentity(state, o->identity));
     dfileInitStreamState(state, false);
-    TRY(fsWriteU16BE(s, TAG_LAYER));
-    TRY(fsWriteU32BE(s, o->id));
-    TRY(writeLayerPayload(state, h));
+    RES_TRY(fsWriteU16BE(s, TAG_LAYER));
+    RES_TRY(fsWriteU32BE(s, o->id));
+    RES_TRY(writeLayerPayload(state, h));
     return writeChildren(state, h);
   }
   if (o->kind == ObjKindGroup || o->kind == ObjKindTextBox) {
-    TRY(writeDisplay(state, o->lockFlags));
-    TRY(writeIdentity(state, o->identity));
-    TRY(fsWriteU16BE(s, tag));
-    TRY(fsWriteU32BE(s, o->id));
-    if (tag == TAG_TEXT_BOX) TRY(writeTextBoxPayload(state, h));
+    RES_TRY(writeDisplay(state, o->lockFlags));
+    RES_TRY(writeIdentity(state, o->identity));
+    RES_TRY(fsWriteU16BE(s, tag));
+    RES_TRY(fsWriteU32BE(s, o->id));
+    if (tag == TAG_TEXT_BOX) RES_TRY(writeTextBoxPayload(state, h));
     return writeChildren(state, h);
   }
   if (o->kind == ObjKindRaster) {
-    TRY(writeDisplay(state, o->lockFlags));
-    TRY(writeIdentity(state, o->identity));
-    TRY(fsWriteU16BE(s, tag));
-    TRY(fsWriteU32BE(s, o->id));
+    RES_TRY(writeDisplay(state, o->lockFlags));
+    RES_TRY(writeIdentity(state, o->identity));
+    RES_TRY(fsWriteU16BE(s, tag));
+    RES_TRY(fsWriteU32BE(s, o->id));
     return writeRasterPayload(state, h);
   }
-  if (o->kind == ObjKindMesh) TRY(writeUniformIds(state, objAs<MeshObject>(h)->stroke));
-  if (objIsFillableKind(o->kind)) TRY(writeFillDelta(state, o->fill));
-  TRY(writeDisplay(state, o->lockFlags));
-  if (o->attachments) TRY(fsWriteU16BE(s, TAG_CLIP));
-  TRY(writeLineEnds(state, o->lineEnds));
-  TRY(writeIdentity(state, o->identity));
+  if (o->kind == ObjKindMesh) RES_TRY(writeUniformIds(state, objAs<MeshObject>(h)->stroke));
+  if (objIsFillableKind(o->kind)) RES_TRY(writeFillDelta(state, o->fill));
+  RES_TRY(writeDisplay(state, o->lockFlags));
+  if (o->attachments) RES_TRY(fsWriteU16BE(s, TAG_CLIP));
+  RES_TRY(writeLineEnds(state, o->lineEnds));
+  RES_TRY(writeIdentity(state, o->identity));
   if (o->kind == ObjKindText || o->kind == ObjKindMesh) {
-    TRY(fsWriteU16BE(s, tag));
-    TRY(fsWriteU32BE(s, o->id));
-    TRY(o->kind == ObjKindText ? writeTextPayload(state, h) : writeMeshPayload(state, h));
+    RES_TRY(fsWriteU16BE(s, tag));
+    RES_TRY(fsWriteU32BE(s, o->id));
+    RES_TRY(o->kind == ObjKindText ? writeTextPayload(state, h) : writeMeshPayload(state, h));
     return o->attachments ? writeChildren(state, h) : resOk;
   }
   const int32_t n = objCheckedCount(h);
   if (n < 0) return resBadArgument;
-  TRY(writeElementMode(state, h, n));
-  TRY(fsWriteU16BE(s, tag));
-  TRY(fsWriteU32BE(s, o->id));
-  if (objIsPointKind(o->kind)) TRY(writePointPayload(state, h));
-  else if (o->kind == ObjKindEllipse) TRY(writeEllipsePayload(state, h));
-  else if (objIsArcKindCode(o->kind)) TRY(writeArcPayload(state, h));
-  else TRY(writePathPayload(state, h));
+  RES_TRY(writeElementMode(state, h, n));
+  RES_TRY(fsWriteU16BE(s, tag));
+  RES_TRY(fsWriteU32BE(s, o->id));
+  if (objIsPointKind(o->kind)) RES_TRY(writePointPayload(state, h));
+  else if (o->kind == ObjKindEllipse) RES_TRY(writeEllipsePayload(state, h));
+  else if (objIsArcKindCode(o->kind)) RES_TRY(writeArcPayload(state, h));
+  else RES_TRY(writePathPayload(state, h));
   return o->attachments ? writeChildren(state, h) : resOk;
 }
 
@@ -688,7 +682,7 @@ Result dfileWriteObjectList(ObjectStreamState* state, Handle any) {
   for (Handle h = last; h && back.admit(h); h = objRecord(h)->previous) {
     ++state->recordCount;
     if (objRecord(h)->state == 1) continue;
-    TRY(dfileWriteObject(state, h));
+    RES_TRY(dfileWriteObject(state, h));
   }
   return resOk;
 }

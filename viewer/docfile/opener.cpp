@@ -3,6 +3,7 @@
 #include <string>
 
 #include "viewer/base/strings16.h"
+#include "viewer/base/winpath.h"
 #include "viewer/doc/document.h"
 #include "viewer/docfile/formats.h"
 #include "viewer/docfile/repair.h"
@@ -12,23 +13,6 @@ namespace {
 
 OpenerWindows gWindows;
 
-std::string utf8Of(const char16_t* s) {
-  std::string out;
-  for (; s && *s; ++s) {
-    const char32_t c = *s;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -59,6 +43,6 @@ Result dfileOpenFile(FileStream* stream, bool attach, uint32_t tag, HWND* opened
     return resOk;
   }
   if (window && gWindows.closeWindow) gWindows.closeWindow(window);
-  if (r != resCancelled) objNoteError(r, utf8Of(name).c_str());
+  if (r != resCancelled) objNoteError(r, pathUtf8(name).c_str());
   return r;
 }

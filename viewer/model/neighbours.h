@@ -5,6 +5,32 @@
 // link parsing. Each layer installs its own entries at start-up; until then
 // an entry keeps its default, which answers as if that layer had nothing to
 // offer (no document, nothing to draw, the built-in English texts).
+//
+// Who installs what: the document tables (doc_neighbours.cpp) the doc*, tbl*,
+// gp* and grid entries; the text engine (text_objects.cpp) the txt* entries
+// and rndOutlineToRegion; the renderer (rndInstallModelNeighbours) the
+// outline polygons; the request interface (api_attributes.cpp) the req*
+// entries; redlining (redInstallModelNeighbours) redPickGradedValue; the
+// links library linkParseAddress and linkBuildViewTarget; the program's
+// document windows (document_windows.cpp) the vw* window walks and
+// appCloseDocumentView. Entries no layer installs keep their defaults:
+// vwLoadString, rndSetSelection, rndUpdateWindow, rndInvalidateObject,
+// imgDisposePixMap, imgNewPixMap, imgCopyPixMap, rndSetViewRect,
+// rndGetObjectDeviceArea and docGetMarkColour (tests install some of them).
+//
+// The renderer stands above the model but below the request interface,
+// redlining and the program; it reaches those only through these seams:
+//   - the request interface's display overrides of an object, as it draws
+//     it: reqIsApiVisible, reqGetApiBaseColor and the reqGetApi* stroke,
+//     fill, text and size values (render_context.cpp, renderer.cpp,
+//     hotspots.cpp);
+//   - redlining's graded values, for the thread symbols (outline.cpp);
+//   - the program's document windows, for the view notifications that close
+//     a view or follow the front window (views.cpp): vwFirstWindowOfKind,
+//     vwGetFrontDocumentWindow and appCloseDocumentView.
+// Its other calls through the table (txtSelectBandPens, docGetMarkColour)
+// reach layers below it and keep the table's defaults where those are not
+// installed.
 
 #include <cstdint>
 

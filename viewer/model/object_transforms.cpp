@@ -16,7 +16,7 @@
 #include "viewer/model/object.h"
 #include "viewer/model/record.h"
 #include "viewer/model/transform.h"
-#include "viewer/render/transform/transform_operation.h"
+#include "viewer/model/transform_operation.h"
 
 namespace {
 

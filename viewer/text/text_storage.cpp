@@ -29,53 +29,47 @@ Result readF32(FileStream* s, float* v) {
   return r;
 }
 
-#define TRY(expr)                      \
-  do {                                 \
-    if (Result r_ = (expr); r_ != resOk) \
-      return r_;                       \
-  } while (0)
-
 Result writeRun(FileStream* s, const TextNode* run, bool wide) {
-  TRY(fsWriteU8(s, wide ? kWideRun : kNarrowRun));
+  RES_TRY(fsWriteU8(s, wide ? kWideRun : kNarrowRun));
   if (wide) {
-    TRY(fsWriteU32BE(s, static_cast<uint32_t>(run->chars.size())));
-    TRY(fsWriteU16ArrayBE(s, reinterpret_cast<const uint16_t*>(run->chars.data()),
+    RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(run->chars.size())));
+    RES_TRY(fsWriteU16ArrayBE(s, reinterpret_cast<const uint16_t*>(run->chars.data()),
                           static_cast<int32_t>(run->chars.size())));
   } else {
     std::vector<char> bytes(run->chars.size() * 2 + 1);
     const size_t n = run->chars.empty() ? 0 : wstrToAnsi(run->chars.c_str(), bytes.data(), bytes.size());
-    TRY(fsWriteU32BE(s, static_cast<uint32_t>(n)));
-    TRY(fsWrite(s, bytes.data(), static_cast<int32_t>(n)));
+    RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(n)));
+    RES_TRY(fsWrite(s, bytes.data(), static_cast<int32_t>(n)));
   }
   if (!run->format) return fsWriteU8(s, 0);
   const CharFormat& f = *run->format;
-  TRY(fsWriteU8(s, kAllFields));
-  TRY(fsWriteU16BE(s, f.fontId));
-  TRY(fsWriteU16BE(s, f.styleBits));
-  TRY(writeF32(s, f.size));
-  TRY(writeF32(s, f.leading));
-  TRY(writeF32(s, f.baselineShift));
-  TRY(writeF32(s, f.spacing));
+  RES_TRY(fsWriteU8(s, kAllFields));
+  RES_TRY(fsWriteU16BE(s, f.fontId));
+  RES_TRY(fsWriteU16BE(s, f.styleBits));
+  RES_TRY(writeF32(s, f.size));
+  RES_TRY(writeF32(s, f.leading));
+  RES_TRY(writeF32(s, f.baselineShift));
+  RES_TRY(writeF32(s, f.spacing));
   return fsWriteU32BE(s, f.extra);
 }
 
 Result writeParagraph(FileStream* s, TextRecord* record, const TextNode* p, bool wide) {
   uint32_t children = 0;
   for (const TextNode* n = p->firstChild; n; n = n->next) ++children;
-  TRY(fsWriteU32BE(s, TextNodeParagraph));
-  TRY(fsWriteU32BE(s, children));
-  TRY(fsWriteU32BE(s, static_cast<uint32_t>(p->styleId)));
-  TRY(fsWriteU16BE(s, p->alignment));
-  TRY(txtWriteTabStops(s, p->tabStops.get()));
+  RES_TRY(fsWriteU32BE(s, TextNodeParagraph));
+  RES_TRY(fsWriteU32BE(s, children));
+  RES_TRY(fsWriteU32BE(s, static_cast<uint32_t>(p->styleId)));
+  RES_TRY(fsWriteU16BE(s, p->alignment));
+  RES_TRY(txtWriteTabStops(s, p->tabStops.get()));
   for (const TextNode* n = p->firstChild; n; n = n->next) {
     if (n->kind != TextNodeRun && n->kind != TextNodeFormat) return resBadArgument;
-    TRY(fsWriteU32BE(s, n->kind));
+    RES_TRY(fsWriteU32BE(s, n->kind));
     if (n->kind == TextNodeRun) {
-      TRY(writeRun(s, n, wide));
+      RES_TRY(writeRun(s, n, wide));
       continue;
     }
     const uint32_t flag = n->data ? 1 : 0;
-    TRY(fsWriteU32BE(s, flag));
+    RES_TRY(fsWriteU32BE(s, flag));
     // A format data the client cannot write would leave the stream unreadable.
     if (flag && !fntCallTextHook(record, TextMsgWriteFormat, s, reinterpret_cast<intptr_t>(n->data)))
       return resWriteError;
@@ -85,14 +79,14 @@ Result writeParagraph(FileStream* s, TextRecord* record, const TextNode* p, bool
 
 Result readRun(FileStream* s, TextNode** out) {
   *out = nullptr;
-  TRY(txtNewRun(out, nullptr, 0, nullptr));
+  RES_TRY(txtNewRun(out, nullptr, 0, nullptr));
   TextNode* run = *out;
   uint8_t encoding = 0;
-  TRY(fsReadU8(s, &encoding));
+  RES_TRY(fsReadU8(s, &encoding));
   uint8_t mask = encoding;
   if (encoding == kWideRun || encoding == kNarrowRun) {
     uint32_t length = 0;
-    TRY(fsReadU32BE(s, &length));
+    RES_TRY(fsReadU32BE(s, &length));
     if (length > 0x7FFFFFFFu / 2) return resReadError;
     if (encoding == kWideRun) {
       std::vector<uint16_t> chars;
@@ -100,7 +94,7 @@ Result readRun(FileStream* s, TextNode** out) {
       for (uint32_t done = 0; done < length;) {
         const uint32_t n = std::min<uint32_t>(length - done, 4096);
         chars.resize(done + n);
-        TRY(fsReadU16ArrayBE(s, chars.data() + done, static_cast<int32_t>(n)));
+        RES_TRY(fsReadU16ArrayBE(s, chars.data() + done, static_cast<int32_t>(n)));
         done += n;
       }
       run->chars.assign(chars.begin(), chars.end());
@@ -109,7 +103,7 @@ Result readRun(FileStream* s, TextNode** out) {
       for (uint32_t done = 0; done < length;) {
         const uint32_t n = std::min<uint32_t>(length - done, 4096);
         bytes.resize(done + n);
-        TRY(fsRead(s, bytes.data() + done, static_cast<int32_t>(n)));
+        RES_TRY(fsRead(s, bytes.data() + done, static_cast<int32_t>(n)));
         done += n;
       }
       if (length) {
@@ -119,17 +113,17 @@ Result readRun(FileStream* s, TextNode** out) {
         run->chars.assign(wide.data(), std::min(n, static_cast<size_t>(length)));
       }
     }
-    TRY(fsReadU8(s, &mask));
+    RES_TRY(fsReadU8(s, &mask));
   }
   if (!mask) return resOk;
   CharFormat f{};
-  if (mask & 0x01) TRY(fsReadU16BE(s, &f.fontId));
-  if (mask & 0x02) TRY(fsReadU16BE(s, &f.styleBits));
-  if (mask & 0x04) TRY(readF32(s, &f.size));
-  if (mask & 0x08) TRY(readF32(s, &f.leading));
-  if (mask & 0x10) TRY(readF32(s, &f.baselineShift));
-  if (mask & 0x20) TRY(readF32(s, &f.spacing));
-  if (mask & 0x30) TRY(fsReadU32BE(s, &f.extra));
+  if (mask & 0x01) RES_TRY(fsReadU16BE(s, &f.fontId));
+  if (mask & 0x02) RES_TRY(fsReadU16BE(s, &f.styleBits));
+  if (mask & 0x04) RES_TRY(readF32(s, &f.size));
+  if (mask & 0x08) RES_TRY(readF32(s, &f.leading));
+  if (mask & 0x10) RES_TRY(readF32(s, &f.baselineShift));
+  if (mask & 0x20) RES_TRY(readF32(s, &f.spacing));
+  if (mask & 0x30) RES_TRY(fsReadU32BE(s, &f.extra));
   txtSetRunFormat(run, &f);
   return resOk;
 }
@@ -137,8 +131,8 @@ Result readRun(FileStream* s, TextNode** out) {
 Result readFormat(FileStream* s, TextRecord* record, TextNode** out) {
   *out = nullptr;
   uint32_t flag = 0;
-  TRY(fsReadU32BE(s, &flag));
-  TRY(txtNewFormatNode(out, 0, nullptr));
+  RES_TRY(fsReadU32BE(s, &flag));
+  RES_TRY(txtNewFormatNode(out, 0, nullptr));
   if (flag != 1) return resOk;
   Handle data = nullptr;
   if (fntCallTextHook(record, TextMsgReadFormat, s, reinterpret_cast<intptr_t>(&data)) && data) {
@@ -166,16 +160,16 @@ bool checkParagraph(TextRecord* record, TextNode* p) {
 Result readParagraph(FileStream* s, TextRecord* record) {
   uint32_t kind = 0, children = 0, style = 0;
   uint16_t alignment = 0;
-  TRY(fsReadU32BE(s, &kind));
+  RES_TRY(fsReadU32BE(s, &kind));
   if (kind != TextNodeParagraph) return resBadArgument;
-  TRY(fsReadU32BE(s, &children));
-  TRY(fsReadU32BE(s, &style));
-  TRY(fsReadU16BE(s, &alignment));
+  RES_TRY(fsReadU32BE(s, &children));
+  RES_TRY(fsReadU32BE(s, &style));
+  RES_TRY(fsReadU16BE(s, &alignment));
   std::unique_ptr<TabStops> tabs;
-  TRY(txtReadTabStops(s, &tabs));
+  RES_TRY(txtReadTabStops(s, &tabs));
   if (children == 0) return resOk;
   TextNode* p = nullptr;
-  TRY(txtNewParagraph(&p, nullptr));
+  RES_TRY(txtNewParagraph(&p, nullptr));
   p->parent = record;  // for the hook of freed format data; linked only when kept
   p->styleId = static_cast<int32_t>(style);
   p->alignment = alignment;
@@ -206,10 +200,10 @@ Result readParagraph(FileStream* s, TextRecord* record) {
 
 Result txtWriteTabStops(FileStream* stream, const TabStops* tabs) {
   const uint32_t n = tabs ? static_cast<uint32_t>(tabs->size()) : 0;
-  TRY(fsWriteU32BE(stream, n));
+  RES_TRY(fsWriteU32BE(stream, n));
   for (uint32_t i = 0; i < n; ++i) {
-    TRY(writeF32(stream, (*tabs)[i].position));
-    TRY(fsWriteU16BE(stream, (*tabs)[i].kind));
+    RES_TRY(writeF32(stream, (*tabs)[i].position));
+    RES_TRY(fsWriteU16BE(stream, (*tabs)[i].kind));
   }
   return resOk;
 }
@@ -217,13 +211,13 @@ Result txtWriteTabStops(FileStream* stream, const TabStops* tabs) {
 Result txtReadTabStops(FileStream* stream, std::unique_ptr<TabStops>* out) {
   out->reset();
   uint32_t n = 0;
-  TRY(fsReadU32BE(stream, &n));
+  RES_TRY(fsReadU32BE(stream, &n));
   if (n == 0) return resOk;
   auto tabs = std::make_unique<TabStops>();
   for (uint32_t i = 0; i < n; ++i) {
     TabStop t{};
-    TRY(readF32(stream, &t.position));
-    TRY(fsReadU16BE(stream, &t.kind));
+    RES_TRY(readF32(stream, &t.position));
+    RES_TRY(fsReadU16BE(stream, &t.kind));
     tabs->push_back(t);
   }
   *out = std::move(tabs);
@@ -233,11 +227,11 @@ Result txtReadTabStops(FileStream* stream, std::unique_ptr<TabStops>* out) {
 Result txtWriteTextRecord(FileStream* stream, TextRecord* record, bool wide) {
   if (!stream || !record) return resBadArgument;
   const TextBox& b = record->layout;
-  for (float v : {b.bottom, b.left, b.top, b.right}) TRY(writeF32(stream, v));
+  for (float v : {b.bottom, b.left, b.top, b.right}) RES_TRY(writeF32(stream, v));
   uint32_t count = 0;
   for (TextNode* p = record->first; p; p = p->next) ++count;
-  TRY(fsWriteU32BE(stream, count));
-  for (TextNode* p = record->first; p; p = p->next) TRY(writeParagraph(stream, record, p, wide));
+  RES_TRY(fsWriteU32BE(stream, count));
+  for (TextNode* p = record->first; p; p = p->next) RES_TRY(writeParagraph(stream, record, p, wide));
   return resOk;
 }
 
@@ -246,7 +240,7 @@ Result txtReadTextRecord(FileStream* stream, TextRecord** out, TextHook hook) {
   *out = nullptr;
   if (!stream) return resBadArgument;
   TextRecord* record = nullptr;
-  TRY(txtNewTextRecord(&record, nullptr, hook));
+  RES_TRY(txtNewTextRecord(&record, nullptr, hook));
   auto fail = [&](Result r) {
     txtDisposeTextNodes(&record);
     return r;

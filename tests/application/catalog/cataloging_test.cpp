@@ -57,6 +57,7 @@
 #include "platform/orvik/widgets/wdg_listview.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/asset_formats.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ class CatalogingTest : public ::testing::Test {
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const char* file : kCorpusFiles)
-      fs::copy_file(fs::path(QUORVEL_CORPUS) / file, folder / fs::path(file).filename());
+      fs::copy_file(quorvel::test::corpusDir() / file, folder / fs::path(file).filename());
     fs::create_symlink(*dir / "nowhere.png", folder / "broken.png");
     return folder;
   }
@@ -190,6 +191,7 @@ struct AppEnvironment : ::testing::Environment {
 const auto* const kAppEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 TEST_F(CatalogingTest, CorpusFilesBecomeRowsOnAWorkerWithOneErrorListAndASecondRunAddsNothing) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("corpus");
   ASSERT_NE(w, nullptr);
   const std::vector<std::string> assets{assetFolder("assets").string()};
@@ -225,6 +227,7 @@ TEST_F(CatalogingTest, CorpusFilesBecomeRowsOnAWorkerWithOneErrorListAndASecondR
 }
 
 TEST_F(CatalogingTest, CommandSeventyFiveLetsTheUserPickTheAssetsThenCatalogsThem) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("picked");
   ASSERT_NE(w, nullptr);
   const fs::path folder = assetFolder("picked");
@@ -251,6 +254,7 @@ TEST_F(CatalogingTest, CommandSeventyFiveLetsTheUserPickTheAssetsThenCatalogsThe
 }
 
 TEST_F(CatalogingTest, FilesAndFileLinksDroppedOnTheRecordListAreCataloged) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("dropped");
   ASSERT_NE(w, nullptr);
   const fs::path folder = assetFolder("dropped");
@@ -298,6 +302,7 @@ TEST_F(CatalogingTest, FilesAndFileLinksDroppedOnTheRecordListAreCataloged) {
 }
 
 TEST_F(CatalogingTest, ARunIntoAServerCatalogGoesThroughTheServersCatalogerManager) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::string folder = (*dir / "server").string();
   fs::remove_all(folder);
   ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "admin", "Serv3r-Secret").isOk());
@@ -348,6 +353,7 @@ TEST_F(CatalogingTest, ARunIntoAServerCatalogGoesThroughTheServersCatalogerManag
 }
 
 TEST_F(CatalogingTest, CopiedRecordsArePastedIntoAnotherWindowsCatalogWithTheirCategories) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::string a = (*dir / "copy-a.ccf").string(), b = (*dir / "copy-b.ccf").string();
   fs::remove(a);
   fs::remove(b);
@@ -443,6 +449,7 @@ TEST_F(CatalogingTest, RemovingFromTheWindowTakesOneStepAbove300RecordsAndLeaves
 }
 
 TEST_F(CatalogingTest, NewWindowsShowTheSelectionOrTheCollectionAndAssetsOpenWithTheDesktop) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("windows");
   ASSERT_NE(w, nullptr);
   const fs::path folder = assetFolder("new \"windows\" here");
@@ -541,13 +548,14 @@ TEST_F(CatalogingTest, NewWindowsShowTheSelectionOrTheCollectionAndAssetsOpenWit
 }
 
 TEST_F(CatalogingTest, TheJpegCommandsTurnTheSelectedFilesLosslesslyAndLeaveOtherFilesAlone) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("jpegs");
   ASSERT_NE(w, nullptr);
   const fs::path folder = *dir / "jpegs";
   fs::remove_all(folder);
   fs::create_directories(folder);
-  fs::copy_file(fs::path(QUORVEL_CORPUS) / "jpeg/libjpeg-turbo/testorig.jpg", folder / "a.jpg");
-  fs::copy_file(fs::path(QUORVEL_CORPUS) / "png/pngsuite/basi0g01.png", folder / "b.png");
+  fs::copy_file(quorvel::test::corpusDir() / "jpeg/libjpeg-turbo/testorig.jpg", folder / "a.jpg");
+  fs::copy_file(quorvel::test::corpusDir() / "png/pngsuite/basi0g01.png", folder / "b.png");
   auto bytes = [](const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -675,6 +683,7 @@ TEST_F(CatalogingTest, ExportedCategoriesAreImportedIntoAnotherCatalog) {
 }
 
 TEST_F(CatalogingTest, AWindowClosedDuringARunStaysUntilTheRunEndsThenCloses) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("closing");
   ASSERT_NE(w, nullptr);
   const long serial = w->getSerial();
@@ -775,6 +784,7 @@ class AutoSyncTest : public CatalogingTest {
 };
 
 TEST_F(AutoSyncTest, ADueFolderIsCatalogedOnceAnUnchangedOneOnlyMovesItsNextStartAndANewFileIsCataloged) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("autosync");
   ASSERT_NE(w, nullptr);
   CFolderAutoSync* sync = w->getAutoSync();
@@ -822,6 +832,7 @@ TEST_F(AutoSyncTest, ADueFolderIsCatalogedOnceAnUnchangedOneOnlyMovesItsNextStar
 }
 
 TEST_F(AutoSyncTest, ACategoryThatIsNotAFolderIsNeverSyncedAndTheMenuCommandSaysSo) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("notfolder");
   ASSERT_NE(w, nullptr);
   const fs::path folder = assetFolder("plain");
@@ -1002,6 +1013,7 @@ TEST_F(PermissionTest, OverFiftySelectedRecordsOfSeveralCatalogsAreNotAskedAbout
 }
 
 TEST_F(CatalogingTest, TheProgressWindowShowsWhileARunGoesAndStopEndsItAfterTheCurrentAsset) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   CCatalogView* w = openNew("stopped");
   ASSERT_NE(w, nullptr);
   const std::vector<std::string> assets{assetFolder("stopped").string()};

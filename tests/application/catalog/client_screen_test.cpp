@@ -39,6 +39,7 @@
 #include "tests/support/test_env.h"
 #include "tests/platform/qcore/test_filter.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/corpus.h"
 
 extern char** environ;
 
@@ -188,6 +189,7 @@ TEST_F(ClientScreenTest, KeysClicksAndThumbnailsShowOnTheScreenAsTheWindowDrewTh
 }
 
 TEST_F(ClientScreenTest, FilesThatAnotherProgramDropsOnTheRecordListAreCatalogedWithTheirThumbnails) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   ursAddStringsFolder(CLIENT_RESOURCES);
   qcore::test::registerTestFilter();
   CApplication app(CLIENT_RESOURCES, nullptr);
@@ -201,7 +203,7 @@ TEST_F(ClientScreenTest, FilesThatAnotherProgramDropsOnTheRecordListAreCataloged
   std::string paths;
   for (const char* f : files) {
     const auto to = folder / std::filesystem::path(f).filename();
-    std::filesystem::copy_file(std::filesystem::path(QUORVEL_CORPUS) / f, to,
+    std::filesystem::copy_file(quorvel::test::corpusDir() / f, to,
                                std::filesystem::copy_options::overwrite_existing);
     paths += " '" + to.string() + "'";
   }
@@ -262,6 +264,7 @@ TEST_F(ClientScreenTest, FilesThatAnotherProgramDropsOnTheRecordListAreCataloged
 }
 
 TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysAndClicks) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   ursAddStringsFolder(CLIENT_RESOURCES);
   qcore::test::registerTestFilter();
   CApplication app(CLIENT_RESOURCES, nullptr);
@@ -271,7 +274,7 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
   const std::filesystem::path folder = *dir / "picked";
   std::filesystem::create_directories(folder);
   for (const char* f : {"png/pngsuite/basn0g08.png", "png/pngsuite/basn3p04.png", "tiff/libtiff/32bpp-None.tiff"})
-    std::filesystem::copy_file(std::filesystem::path(QUORVEL_CORPUS) / f, folder / std::filesystem::path(f).filename(),
+    std::filesystem::copy_file(quorvel::test::corpusDir() / f, folder / std::filesystem::path(f).filename(),
                                std::filesystem::copy_options::overwrite_existing);
   CCatalogView* w = nullptr;
   ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(empty).getUChars(), nullptr, &w), 1);

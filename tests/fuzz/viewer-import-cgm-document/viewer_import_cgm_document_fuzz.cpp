@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   strSetDecimalSeparator(',');
   FileStream* stream = nullptr;
   if (fsNewStream(&stream, path.c_str()) == resOk) {
-    cgmImportFile(kWindow, stream);
+    cgmImportFile(kWindow, stream, kCgmSetupDefaults);
     fsDisposeStream(stream);
   }
   if (strGetDecimalSeparator() != ',') std::abort();

@@ -15,12 +15,13 @@
 #include "platform/opendwg/dwg/container2004.h"
 #include "platform/opendwg/dwg/lz77.h"
 #include "platform/opendwg/kit.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(QUORVEL_CORPUS_DIR) / "dwg";
+const fs::path kCorpus = quorvel::test::corpusDir() / "dwg";
 
 std::vector<uint8_t> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -61,6 +62,7 @@ class Container2004 : public ::testing::Test {
 };
 
 TEST_F(Container2004, EveryCorpusDrawingGivesItsSections) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<fs::path> files = pagedDrawings();
   ASSERT_GE(files.size(), 30u);
   for (const fs::path& f : files) {
@@ -82,6 +84,7 @@ TEST_F(Container2004, EveryCorpusDrawingGivesItsSections) {
 }
 
 TEST_F(Container2004, DamagedPagesNameWhatFailed) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2004.dwg");
   ASSERT_FALSE(good.empty());
   uint8_t h[0x6C];
@@ -119,6 +122,7 @@ TEST_F(Container2004, DamagedPagesNameWhatFailed) {
 }
 
 TEST_F(Container2004, CutChangedAndFuzzedFilesEndWithErrors) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   for (const fs::path& f : pagedDrawings()) {
     const std::vector<uint8_t> good = readBytes(f);
     DwgContainer c;
@@ -146,6 +150,7 @@ TEST_F(Container2004, CutChangedAndFuzzedFilesEndWithErrors) {
 // Loading goes through the container: a damaged page gives its bad-data
 // error, a sound file its drawing.
 TEST_F(Container2004, LoadingChecksTheContainerFirst) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   std::vector<uint8_t> b = readBytes(kCorpus / "libredwg-test-data" / "example_2010.dwg");
   ASSERT_FALSE(b.empty());
   KitDrawing* d = kitLoadDrawingFromMemory(b.data(), b.size());
@@ -162,6 +167,7 @@ TEST_F(Container2004, LoadingChecksTheContainerFirst) {
 
 // A page map listing one page twice is refused.
 TEST_F(Container2004, RepeatedPageIsRefused) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
   ASSERT_FALSE(good.empty());
   // Decompress the page map, repeat its first entry and store it uncompressed

@@ -17,12 +17,13 @@
 #include "platform/opendwg/dwg/lz77.h"
 #include "platform/opendwg/dwg/reed_solomon.h"
 #include "platform/opendwg/kit.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(QUORVEL_CORPUS_DIR) / "dwg" / "libredwg-test-data";
+const fs::path kData = quorvel::test::corpusDir() / "dwg" / "libredwg-test-data";
 
 std::vector<uint8_t> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,6 +60,7 @@ constexpr uint8_t kVariablesStart[4] = {0xCF, 0x7B, 0x1F, 0x23};
 constexpr uint8_t kClassesStart[4] = {0x8D, 0xA1, 0xC4, 0xB8};
 
 TEST_F(Container2007, EveryCorpusDrawingGivesItsSections) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<fs::path> files = drawings2007();
   ASSERT_EQ(files.size(), 9u);
   for (const fs::path& f : files) {
@@ -82,6 +84,7 @@ TEST_F(Container2007, EveryCorpusDrawingGivesItsSections) {
 // wrong bytes in its first block are mended, 9 name the page map. The same
 // for the section map, in 16 blocks at 0x6CB40.
 TEST_F(Container2007, DamagedSystemPagesAreMendedOrNamed) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kData / "example_2007.dwg");
   ASSERT_FALSE(good.empty());
   DwgContainer clean;
@@ -160,6 +163,7 @@ void encode(std::vector<uint8_t>& file, size_t at, const std::vector<uint8_t>& d
 // The page map of example_2007 stored anew, uncompressed and coded once:
 // as it is it reads, with a page listed twice it is refused.
 TEST_F(Container2007, APageListedTwiceIsRefused) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kData / "example_2007.dwg");
   ASSERT_FALSE(good.empty());
   Dwg2007Header h;
@@ -207,6 +211,7 @@ TEST_F(Container2007, APageListedTwiceIsRefused) {
 // the data pages' code: 2 wrong bytes in a block are mended, 3 name the
 // section.
 TEST_F(Container2007, DamagedDataPagesAreMendedOrNamed) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kData / "example_2007.dwg");
   ASSERT_FALSE(good.empty());
   DwgContainer clean;
@@ -226,6 +231,7 @@ TEST_F(Container2007, DamagedDataPagesAreMendedOrNamed) {
 }
 
 TEST_F(Container2007, CutAndFuzzedFilesEndWithErrors) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   for (const fs::path& f : drawings2007()) {
     const std::vector<uint8_t> good = readBytes(f);
     DwgContainer c;
@@ -248,6 +254,7 @@ TEST_F(Container2007, CutAndFuzzedFilesEndWithErrors) {
 
 // The file header's fields, decompressed: the header's size and the file's.
 TEST(Lz77Test2007, TheFileHeaderFieldsOfACorpusDrawing) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kData / "example_2007.dwg");
   Dwg2007Header h;
   ASSERT_TRUE(dwgRead2007Header(good.data(), good.size(), h));

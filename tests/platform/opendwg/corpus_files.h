@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/corpus.h"
+
 // fuzz: the fuzzing crashers only (true) or every other file (false).
 inline std::vector<std::string> corpusDxfFiles(bool fuzz) {
   namespace fs = std::filesystem;
   std::vector<std::string> out;
-  const fs::path root = fs::path(QUORVEL_CORPUS_DIR) / "dxf";
+  const fs::path root = quorvel::test::corpusDir() / "dxf";
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return out;
   for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {

@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "platform/opendwg/kit.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDwg = fs::path(QUORVEL_CORPUS_DIR) / "dwg" / "libredwg-test-data";
-const fs::path kDxf = fs::path(QUORVEL_CORPUS_DIR) / "dxf" / "libredwg-test-data";
+const fs::path kDwg = quorvel::test::corpusDir() / "dwg" / "libredwg-test-data";
+const fs::path kDxf = quorvel::test::corpusDir() / "dxf" / "libredwg-test-data";
 
 struct Kit {
   Kit() { kitStart("Adinit.dat"); }
@@ -186,6 +187,7 @@ const std::vector<std::string> kExampleR14 = {
 };
 
 TEST(DwgCorpus, RecordsEqualThoseOfTheDxfOfTheSameDrawing) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const Kit kit;
   for (const auto& [dwgName, dxfName, expected] :
        {std::tuple{"example_r14.dwg", "example_r14.dxf", kExampleR14},
@@ -214,6 +216,7 @@ TEST(DwgCorpus, RecordsEqualThoseOfTheDxfOfTheSameDrawing) {
 // The DXF of example_2018 was saved after entities had been deleted: each
 // of its records is in the DWG, equal, in the same block.
 TEST(DwgCorpus, RecordsOfThe2018DxfEqualThoseOfTheDwg) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const Kit kit;
   KitDrawing* dwg = load(kDwg / "example_2018.dwg");
   ASSERT_NE(dwg, nullptr) << kitLastErrorText();
@@ -234,6 +237,7 @@ TEST(DwgCorpus, RecordsOfThe2018DxfEqualThoseOfTheDwg) {
 // One drawing saved as 2000, 2004, 2007, 2010, 2013 and 2018: every later file
 // gives the entities of the 2000 one, in the same blocks and order.
 TEST(DwgCorpus, LaterVersionsGiveTheEntitiesOf2000) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const Kit kit;
   KitDrawing* r2000 = load(kDwg / "example_2000.dwg");
   ASSERT_NE(r2000, nullptr) << kitLastErrorText();
@@ -283,6 +287,7 @@ std::vector<std::string> tablesOf(KitDrawing* d) {
 
 // The same drawing's tables in every version from 2000 to 2018.
 TEST(DwgCorpus, LaterVersionsGiveTheTablesOf2000) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const Kit kit;
   KitDrawing* r2000 = load(kDwg / "example_2000.dwg");
   ASSERT_NE(r2000, nullptr) << kitLastErrorText();
@@ -307,6 +312,7 @@ TEST(DwgCorpus, LaterVersionsGiveTheTablesOf2000) {
 
 // The tables of both files: names, colours, flags and line types of the layers.
 TEST(DwgCorpus, TablesEqualThoseOfTheDxf) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const Kit kit;
   for (const auto& [dwgName, dxfName] : {std::pair{"example_r14.dwg", "example_r14.dxf"},
                                          std::pair{"sample_2000.dwg", "sample_2000.dxf"},
@@ -424,6 +430,7 @@ std::vector<double> flat(const std::vector<KitPoint>& points, bool twoD = false)
 }
 
 TEST(DwgCorpus, EntitiesCarryTheValuesOfTheirPropertyDumps) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const Kit kit;
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(kDwg)) {
@@ -505,6 +512,7 @@ TEST(DwgCorpus, EntitiesCarryTheValuesOfTheirPropertyDumps) {
 namespace {
 
 TEST(DwgCorpus, HeaderVariablesEqualThoseOfTheDxf) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const Kit kit;
   for (const auto& [dwgName, dxfName] : {std::pair{"example_r14.dwg", "example_r14.dxf"},
                                          std::pair{"sample_2000.dwg", "sample_2000.dxf"}}) {

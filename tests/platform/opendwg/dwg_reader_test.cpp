@@ -12,12 +12,13 @@
 
 #include "platform/opendwg/dwg/dwg_bits.h"
 #include "platform/opendwg/kit.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(QUORVEL_CORPUS_DIR) / "dwg";
+const fs::path kCorpus = quorvel::test::corpusDir() / "dwg";
 
 std::vector<uint8_t> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -95,6 +96,7 @@ TEST_F(DwgReader, VersionsWithoutPublicDescriptionAreRefused) {
 }
 
 TEST_F(DwgReader, CrcMismatchesNameTheirSection) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "sample_2000.dwg");
   ASSERT_TRUE(load(good));
   struct Case {
@@ -135,6 +137,7 @@ TEST_F(DwgReader, CrcMismatchesNameTheirSection) {
 }
 
 TEST_F(DwgReader, ASectionMayEndAtTheEndOfTheFileButNotPastIt) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   std::vector<uint8_t> bytes = readBytes(kCorpus / "libredwg-test-data" / "sample_2000.dwg");
   const uint32_t offset = locatorOffset(bytes, 2);
   setLocatorSize(bytes, 2, static_cast<uint32_t>(bytes.size() - offset));
@@ -145,6 +148,7 @@ TEST_F(DwgReader, ASectionMayEndAtTheEndOfTheFileButNotPastIt) {
 }
 
 TEST_F(DwgReader, FuzzingCrashersEndWithKitErrors) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   int files = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(kCorpus / "libredwg-fuzz", ec)) {
@@ -160,6 +164,7 @@ TEST_F(DwgReader, FuzzingCrashersEndWithKitErrors) {
 // each load ends, with a drawing or a kit error, never a crash (the
 // sanitizers watch over it).
 TEST_F(DwgReader, CutAndChangedDrawingsEndWithKitErrors) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<fs::path> files = drawings();
   ASSERT_GE(files.size(), 10u);
   for (const fs::path& file : files) {

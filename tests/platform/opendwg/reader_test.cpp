@@ -13,6 +13,7 @@
 #include "tests/platform/opendwg/corpus_files.h"
 #include "tests/platform/opendwg/dxf_fixtures.h"
 #include "tests/support/test_env.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -339,8 +340,8 @@ TEST_F(KitReader, TextsDecodeByCodePage) {
 }
 
 TEST_F(KitReader, CorpusTextsDecode) {
-  const fs::path root = fs::path(QUORVEL_CORPUS_DIR) / "dxf";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = quorvel::test::corpusDir() / "dxf";
+  if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   ASSERT_NE(loadFile((root / "ezdxf/integration_tests__data__ASCII_R12.dxf").string()), nullptr);
   std::vector<std::u16string> layers;
   kitRewindTable(drawing_, kitLayerTable);
@@ -357,8 +358,8 @@ TEST_F(KitReader, CorpusTextsDecode) {
 }
 
 TEST_F(KitReader, ImagesNameTheirDefinitions) {
-  const fs::path file = fs::path(QUORVEL_CORPUS_DIR) / "dxf/ezdxf/examples_dxf__image__images.dxf";
-  if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+  const fs::path file = quorvel::test::corpusDir() / "dxf/ezdxf/examples_dxf__image__images.dxf";
+  if (!fs::exists(file)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   ASSERT_NE(loadFile(file.string()), nullptr);
   int images = 0;
   for (const KitEntityHeader* h : headers(kitModelSpace(drawing_))) {
@@ -374,8 +375,8 @@ TEST_F(KitReader, ImagesNameTheirDefinitions) {
 
 // The same drawing in ASCII and binary gives the same records.
 TEST_F(KitReader, AsciiAndBinaryGiveIdenticalRecords) {
-  const fs::path root = fs::path(QUORVEL_CORPUS_DIR) / "dxf";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = quorvel::test::corpusDir() / "dxf";
+  if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   struct Case {
     const char* file;
     bool binary;     // the corpus file is the binary one
@@ -409,8 +410,8 @@ TEST_F(KitReader, AsciiAndBinaryGiveIdenticalRecords) {
 // the same in the newer one. (The 2018 file was saved after some entities
 // were deleted: its curves are among those of R14.)
 TEST_F(KitReader, VersionsOfOneDrawingHoldTheSameContent) {
-  const fs::path root = fs::path(QUORVEL_CORPUS_DIR) / "dxf/libredwg-test-data";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = quorvel::test::corpusDir() / "dxf/libredwg-test-data";
+  if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   // The model space's entities of the given types, geometry only, to the
   // digits that every version keeps.
   auto content = [&](const char* file, const std::vector<int16_t>& types) {
@@ -442,7 +443,7 @@ TEST_F(KitReader, VersionsOfOneDrawingHoldTheSameContent) {
 
 TEST_F(KitReader, FuzzCrashersEndWithAKitError) {
   const auto files = corpusDxfFiles(true);
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (files.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     KitDrawing* d = loadFile(file);
@@ -463,19 +464,25 @@ TEST_F(KitReader, DwgFilesBeforeR13AreRefusedWithAKitError) {
 
 // A file that turns out shorter than its length: reads stop before its last
 // 16 bytes ("0 ENDSEC 0 EOF").
+// The kit reads the file from its start, so the bytes read so far are the
+// position.
+uint64_t gShortReadAt = 0;
 uint32_t shortRead(void* buffer, uint32_t size, uint32_t count, KitFileRecord* file) {
-  const uint32_t length = dwgHookFileLength(file);
-  const int64_t at = dwgHookTell(file);
-  const uint64_t left = at < 0 || length < 16 + at ? 0 : length - 16 - static_cast<uint64_t>(at);
+  const KitFileHooks standard = kitStandardFileHooks();
+  const uint32_t length = standard.length(file);
+  const uint64_t left = length < 16 + gShortReadAt ? 0 : length - 16 - gShortReadAt;
   const uint32_t whole = static_cast<uint32_t>(std::min<uint64_t>(count, left / size));
-  return whole ? dwgHookRead(buffer, size, whole, file) : 0;
+  const uint32_t got = whole ? standard.read(buffer, size, whole, file) : 0;
+  gShortReadAt += uint64_t{got} * size;
+  return got;
 }
 
 TEST_F(KitReader, ReadsThroughTheFileHooksAndReportsAShortFile) {
   const std::string path = writeFile(
       "short.dxf", bytesOf(dxf(section("ENTITIES", {"0", "LINE", "8", "0", "10", "1", "0", "POINT", "8", "0"}) + kEof)));
-  KitFileHooks hooks;
+  KitFileHooks hooks = kitStandardFileHooks();
   hooks.read = shortRead;
+  gShortReadAt = 0;
   kitSetFileHooks(hooks);
   ASSERT_NE(loadFile(path), nullptr);
   EXPECT_EQ(kitLastError(), kitErrTruncated);

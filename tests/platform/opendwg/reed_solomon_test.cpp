@@ -12,11 +12,12 @@
 #include "platform/opendwg/dwg/container2007.h"
 #include "platform/opendwg/dwg/reed_solomon.h"
 #include "platform/opendwg/kit.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 std::vector<uint8_t> headerBlocks() {
-  std::ifstream in(std::filesystem::path(QUORVEL_CORPUS_DIR) / "dwg" / "libredwg-test-data" / "example_2007.dwg",
+  std::ifstream in(quorvel::test::corpusDir() / "dwg" / "libredwg-test-data" / "example_2007.dwg",
                    std::ios::binary);
   std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (b.size() < 0x80 + 3 * kRsBlock) return {};
@@ -24,6 +25,7 @@ std::vector<uint8_t> headerBlocks() {
 }
 
 TEST(ReedSolomonTest, CorrectsUpToEightBytesPerBlock) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = headerBlocks();
   ASSERT_EQ(good.size(), 3 * kRsBlock);
   std::vector<uint8_t> clean(3 * kRsData);
@@ -60,7 +62,8 @@ TEST(ReedSolomonTest, ABlockOfOtherBytesIsRefused) {
 // Loading a 2007 drawing decodes its file header first: up to 8 wrong bytes
 // in a block are mended, 9 give the bad-data error for the file header.
 TEST(ReedSolomonTest, The2007FileHeaderIsCorrectedOrRefused) {
-  std::ifstream in(std::filesystem::path(QUORVEL_CORPUS_DIR) / "dwg" / "libredwg-test-data" / "example_2007.dwg",
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  std::ifstream in(quorvel::test::corpusDir() / "dwg" / "libredwg-test-data" / "example_2007.dwg",
                    std::ios::binary);
   const std::vector<uint8_t> good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_GT(good.size(), 0x80 + 0x3D8u);

@@ -9,6 +9,7 @@
 
 #include "platform/orvik/pixmap.h"
 #include "tests/support/test_env.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ TEST(Pixmap, SidesAreBoundedAtTheEdge) {
 }
 
 TEST(Pixmap, ThePngSuiteIsReadOrRefusedWhole) {
-  const auto dir = std::filesystem::path("/work/shared/corpus/png/pngsuite");
-  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no PngSuite here";
+  const auto dir = quorvel::test::corpusDir("png/pngsuite");
+  QUORVEL_SKIP_WITHOUT_CORPUS(dir);
   int read = 0, refused = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".png") continue;

@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "platform/qcore/jpeg_transform.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ Coefficients read(const std::string& jpeg) {
 }
 
 std::string corpusJpeg() {
-  std::ifstream in(std::string(QUORVEL_CORPUS) + "/jpeg/libjpeg-turbo/testorig.jpg", std::ios::binary);
+  std::ifstream in(quorvel::test::corpusDir().string() + "/jpeg/libjpeg-turbo/testorig.jpg", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -71,6 +72,7 @@ std::string transformed(const std::string& jpeg, JpegTransform op) {
 }
 
 TEST(JpegTransform, AHorizontalFlipMirrorsTheWholeBlocksAndNegatesTheirOddHorizontalFrequencies) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::string original = corpusJpeg();
   ASSERT_FALSE(original.empty());
   const Coefficients a = read(original);
@@ -101,6 +103,7 @@ TEST(JpegTransform, AHorizontalFlipMirrorsTheWholeBlocksAndNegatesTheirOddHorizo
 }
 
 TEST(JpegTransform, FlipsAndTheHalfTurnUndoneGiveTheOriginalCoefficientsAndAQuarterTurnSwapsTheSize) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::string original = corpusJpeg();
   const Coefficients a = read(original);
   for (JpegTransform op : {JpegTransform::FlipHorizontal, JpegTransform::FlipVertical, JpegTransform::Rotate180}) {
@@ -116,6 +119,7 @@ TEST(JpegTransform, FlipsAndTheHalfTurnUndoneGiveTheOriginalCoefficientsAndAQuar
 }
 
 TEST(JpegTransform, FilesAreReplacedWholeAndWhatIsNoJpegIsRefused) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const auto dir = std::filesystem::temp_directory_path() / ("jpeg-transform-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "picture.jpg";

@@ -24,12 +24,13 @@
 #include <vector>
 
 #include "tests/viewer/ink/ink.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCorpus = QUORVEL_CORPUS_DIR;
+const fs::path kCorpus = quorvel::test::corpusDir();
 const fs::path kWork = QUORVEL_WORK_DIR;
 
 std::string lower(std::string s) {
@@ -169,7 +170,7 @@ class Drawings : public ::testing::Test {
 };
 
 TEST_F(Drawings, EveryTextDxfOpensAndRenders) {
-  if (dxf.empty()) GTEST_SKIP() << "no corpus";
+  if (dxf.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   EXPECT_GE(dxf.size(), 100u);
   for (const fs::path& f : dxf) {
     SCOPED_TRACE(f.filename().string());
@@ -191,7 +192,7 @@ TEST_F(Drawings, EveryTextDxfOpensAndRenders) {
 }
 
 TEST_F(Drawings, EveryDwgOfR13R14And2000OpensAndRenders) {
-  if (dwg.empty()) GTEST_SKIP() << "no corpus";
+  if (dwg.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   EXPECT_EQ(dwg.size(), 16u);
   for (const fs::path& f : dwg) {
     SCOPED_TRACE(f.filename().string());
@@ -211,7 +212,7 @@ TEST_F(Drawings, EveryDwgOfR13R14And2000OpensAndRenders) {
 // code page; example_r14's DXF turns entities R14 has no DXF form for into
 // blocks and proxies.
 TEST_F(Drawings, DwgAndDxfOfOneDrawingGiveTheSamePng) {
-  if (dwg.empty()) GTEST_SKIP() << "no corpus";
+  if (dwg.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
   std::vector<uint8_t> a, b;
   ASSERT_TRUE(readPixels(ours() / "sample_2000.dwg.png", &w1, &h1, &a));
@@ -269,7 +270,7 @@ const char* const kDrawnOtherwise[] = {
 // content and scaled to one size. The drawings LibreOffice leaves empty
 // are listed.
 TEST_F(Drawings, EveryFileBothReadAgreesWithLibreOffice) {
-  if (dxf.empty()) GTEST_SKIP() << "no corpus";
+  if (dxf.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   ASSERT_TRUE(officeRan) << "LibreOffice did not run";
   int compared = 0, agreed = 0;
   std::string onlyOurs;

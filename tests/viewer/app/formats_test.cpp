@@ -8,6 +8,7 @@
 #include "viewer/app/global_state.h"
 #include "viewer/base/winpath.h"
 #include "viewer/docfile/formats.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ int16_t sniff(const std::string& path) {
 }
 
 TEST(StartupFormats, RegisteredFormatsAreRecognisedAndForgottenAtRelease) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   vwRegisterFileFormats();
-  const std::string corpus = QUORVEL_CORPUS_DIR;
+  const std::string corpus = quorvel::test::corpusDir().string();
   EXPECT_EQ(sniff(corpus + "/cgm/twenzel-CGM/aandl-clipart/1STPRIZE.CGM"), kFormatCgm);
   EXPECT_EQ(sniff(corpus + "/png/pngsuite/PngSuite.png"), kFormatPng);
   EXPECT_EQ(sniff(corpus + "/dxf/qcad/flange.dxf"), kFormatDxf);

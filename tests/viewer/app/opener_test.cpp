@@ -44,10 +44,11 @@
 #include "viewer/port/port.h"
 #include "viewer/raster/pixmap.h"
 #include "viewer/text/text_objects.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
-const std::string kCorpus = QUORVEL_CORPUS_DIR;
+const std::string kCorpus = quorvel::test::corpusDir().string();
 
 int32_t countObjects(Handle list) {
   int32_t n = 0;
@@ -121,6 +122,7 @@ class Opener : public ::testing::Test {
 };
 
 TEST_F(Opener, OneFileOfEachFormatBecomesADocument) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   struct Case {
     const char* file;
     int16_t code;
@@ -158,6 +160,7 @@ TEST_F(Opener, OneFileOfEachFormatBecomesADocument) {
 }
 
 TEST_F(Opener, NativeDocumentsAndUnreadableFiles) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   // A document written by the viewer opens again with its objects.
   HWND source = rndOpenDocumentWindow(nullptr);
   ASSERT_NE(source, nullptr);
@@ -211,6 +214,7 @@ TEST_F(Opener, NativeDocumentsAndUnreadableFiles) {
 }
 
 TEST_F(Opener, CgmOfEveryEncodingGoesToTheCgmImport) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   // A clear-text file of 200 bytes: shorter than the sniffer's first read.
   std::string small = "BEGMF 'short';\nMFVERSION 1;\nMFELEMLIST 'DRAWINGPLUS';\nBEGPIC 'p';\nBEGPICBODY;\n"
                       "LINE 0,0 100,100;\nENDPIC;\nENDMF;\n";
@@ -248,6 +252,7 @@ TEST_F(Opener, CgmOfEveryEncodingGoesToTheCgmImport) {
 // a cut DXF (the kit keeps what it read) and the failed-open line for a
 // drawing the kit cannot open, whose error the opener reports.
 TEST_F(Opener, DrawingsLogWhatTheyLeaveOutAndADamagedDrawingIsReported) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   std::string cutDwg = slurp(kCorpus + "/dwg/libredwg-test-data/example_2000.dwg");
   ASSERT_GT(cutDwg.size(), 4000u);
   cutDwg.resize(4000);
@@ -320,6 +325,7 @@ PixelSize declaredSize(const std::string& path, const std::string& bytes) {
 // Every raster file of the corpus within the readers' coverage opens as one
 // raster object whose frame is its pixel size at its resolution.
 TEST_F(Opener, EveryValidRasterFileOpensAtItsPhysicalSize) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(kCorpus + "/png/pngsuite"))

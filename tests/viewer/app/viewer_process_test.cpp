@@ -21,6 +21,7 @@
 #include "viewer/requests/api_preferences.h"
 #include "viewer/requests/request_record.h"
 #include "viewer/requests/shared_map.h"
+#include "tests/support/corpus.h"
 
 using namespace apptest;
 using reqtest::command;
@@ -231,12 +232,13 @@ TEST(ViewerProcess, ASquattedRuntimeFolderIsReportedAndFails) {
 
 // The render program opens files as the viewer does and writes each drawing as a PNG.
 TEST(ViewerProcess, TheRenderProgramWritesAPngAndALinePerFile) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::filesystem::path out = quorvel::test::freshDir("viewer-render");
   const std::string unknown = (out / "notes.txt").string();
   std::ofstream(unknown) << "no drawing here";
   // A copy: the importer writes its log beside the file.
   const std::string dxf = (out / "flange.dxf").string();
-  std::filesystem::copy_file(std::string(QUORVEL_CORPUS_DIR) + "/dxf/qcad/flange.dxf", dxf);
+  std::filesystem::copy_file(quorvel::test::corpusDir().string() + "/dxf/qcad/flange.dxf", dxf);
   const std::string program = (std::filesystem::path(VIEWER).parent_path() / "DvQuorvelRender").string();
   const std::string command = "\"" + program + "\" -o \"" + out.string() + "\" -w 320 \"" + dxf + "\" \"" + unknown + "\"";
   FILE* p = popen(command.c_str(), "r");
@@ -259,9 +261,9 @@ TEST(ViewerProcess, TheRenderProgramWritesAPngAndALinePerFile) {
 // DXF of the same version give the same PNG.
 TEST(ViewerProcess, DwgDrawingsFrom2004To2018RenderAndMatchTheirDxf) {
   namespace fs = std::filesystem;
-  const fs::path data = fs::path(QUORVEL_CORPUS_DIR) / "dwg" / "libredwg-test-data";
-  const fs::path dxfData = fs::path(QUORVEL_CORPUS_DIR) / "dxf" / "libredwg-test-data";
-  if (!fs::exists(data)) GTEST_SKIP() << "no corpus";
+  const fs::path data = quorvel::test::corpusDir() / "dwg" / "libredwg-test-data";
+  const fs::path dxfData = quorvel::test::corpusDir() / "dxf" / "libredwg-test-data";
+  if (!fs::exists(data)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(data)) {
     std::ifstream in(e.path(), std::ios::binary);

@@ -7,7 +7,7 @@
 #include "tests/viewer/model/model_fixture.h"
 #include "viewer/base/geometry/matrix.h"
 #include "viewer/model/object_transforms.h"
-#include "viewer/render/transform/transform_operation.h"
+#include "viewer/model/transform_operation.h"
 
 namespace model_test {
 namespace {

@@ -15,16 +15,12 @@
 #include "viewer/base/winpath.h"
 #include "viewer/raster/bmp.h"
 #include "viewer/raster/pixcopy.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 std::string suite(const std::string& name) {
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const std::string base = root ? root : ".";
-  for (const char* up : {"/../shared/corpus/", "/../../shared/corpus/"})
-    if (std::filesystem::is_directory(base + up + "bmp/pillow-bmpsuite"))
-      return base + up + "bmp/pillow-bmpsuite/" + name;
-  return name;
+  return (quorvel::test::corpusDir("bmp/pillow-bmpsuite") / name).string();
 }
 
 Result readBmp(const std::string& path, PixMap* pm) {
@@ -39,6 +35,7 @@ Result readBmp(const std::string& path, PixMap* pm) {
 }
 
 TEST(BmpReader, GoodFilesEqualTheirReferences) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("bmp/pillow-bmpsuite"));
   // The 8-bit references were saved through a palette of their own that moves
   // some colours by one level (the files' own entry for red is ff2b00, the
   // reference's ff2a00); the others are exact.
@@ -79,6 +76,7 @@ TEST(BmpReader, GoodFilesEqualTheirReferences) {
 }
 
 TEST(BmpReader, BadFilesAndFilesBeyondTheCoverageAreRefused) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("bmp/pillow-bmpsuite"));
   // 16-bit pixels, bit fields and the larger V4 and V5 headers are beyond
   // what the reader covers.
   for (const char* f : {"g__rgb16", "g__rgb16-565", "g__rgb32bf", "g__pal8v4", "g__pal8v5"}) {

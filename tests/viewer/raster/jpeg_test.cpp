@@ -14,15 +14,12 @@
 
 #include "viewer/raster/jpeg.h"
 #include "viewer/raster/pixcopy.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 std::string jpegFile(const std::string& name) {
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const std::string base = root ? root : ".";
-  for (const char* up : {"/../shared/corpus/", "/../../shared/corpus/"})
-    if (std::filesystem::is_directory(base + up + "jpeg")) return base + up + "jpeg/libjpeg-turbo/" + name;
-  return name;
+  return (quorvel::test::corpusDir("jpeg/libjpeg-turbo") / name).string();
 }
 
 std::vector<uint8_t> bytesOf(const std::string& path) {
@@ -60,6 +57,7 @@ std::vector<uint8_t> ppm(const std::string& path, int* w, int* h) {
 // inverse transform and the upsampling differs from the system library's by
 // up to 3 levels; the colours must agree within that.
 TEST(JpegReader, TheTestImagesAgreeWithTheirReferenceDecoding) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("jpeg/libjpeg-turbo"));
   for (const char* f : {"testorig.jpg"}) {
     SCOPED_TRACE(f);
     Decoded d;
@@ -83,6 +81,7 @@ TEST(JpegReader, TheTestImagesAgreeWithTheirReferenceDecoding) {
 }
 
 TEST(JpegReader, ArithmeticCodingDecodes) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("jpeg/libjpeg-turbo"));
   Decoded d;
   decodeBytes(bytesOf(jpegFile("testimgari.jpg")), &d);
   EXPECT_EQ(d.result, 0);
@@ -91,6 +90,7 @@ TEST(JpegReader, ArithmeticCodingDecodes) {
 }
 
 TEST(JpegReader, ATruncatedFileKeepsItsFirstRowsAndDamageIsAnError) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("jpeg/libjpeg-turbo"));
   std::vector<uint8_t> bytes = bytesOf(jpegFile("testorig.jpg"));
   Decoded whole;
   decodeBytes(bytes, &whole);
@@ -155,6 +155,7 @@ TEST(JpegReader, GreyIsStoredInvertedAndCmykIsRefused) {
 }
 
 TEST(JpegReader, DensityGivesTheResolution) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("jpeg/libjpeg-turbo"));
   // testorig.jpg: JFIF density 1:1 without a unit gives 72 dots per inch.
   Decoded d;
   decodeBytes(bytesOf(jpegFile("testorig.jpg")), &d);

@@ -13,16 +13,11 @@
 #include "viewer/base/winpath.h"
 #include "viewer/raster/pcx.h"
 #include "viewer/raster/pixcopy.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
-std::string pcxFile(const std::string& name) {
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const std::string base = root ? root : ".";
-  for (const char* up : {"/../shared/corpus/", "/../../shared/corpus/"})
-    if (std::filesystem::is_directory(base + up + "pcx")) return base + up + "pcx/" + name;
-  return name;
-}
+std::string pcxFile(const std::string& name) { return (quorvel::test::corpusDir("pcx") / name).string(); }
 
 Result readPcx(const std::string& path, PixMap* pm, uint16_t* dpi = nullptr) {
   FileStream* s = nullptr;
@@ -51,6 +46,7 @@ int differences(PixMap pm, const std::vector<uint32_t>& ref, int w, int h) {
 }
 
 TEST(PcxReader, FilesEqualTheirReferences) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("pcx"));
   for (const char* name : {"gmarbles", "marbles", "tiny", "cga__CGA_BW", "cga__CGA_FSD", "cga__CGA_RGBI", "cga__CGA_TST1"}) {
     SCOPED_TRACE(name);
     const std::string stem = pcxFile(std::string("kryptan-pcx-refs/") + name);
@@ -66,6 +62,7 @@ TEST(PcxReader, FilesEqualTheirReferences) {
 }
 
 TEST(PcxReader, DamagedFilesAreRefused) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("pcx"));
   PixMap pm = nullptr;
   EXPECT_NE(readPcx(pcxFile("pillow/ossfuzz-4836216264589312.pcx"), &pm), 0);
   EXPECT_EQ(pm, nullptr);

@@ -17,16 +17,11 @@
 #include "viewer/raster/decode.h"
 #include "viewer/raster/pixcopy.h"
 #include "viewer/raster/scaledcopy.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
-std::string corpusFile(const std::string& name) {
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const std::string base = root ? root : ".";
-  for (const char* up : {"/../shared/corpus/", "/../../shared/corpus/"})
-    if (std::ifstream(base + up + name).good()) return base + up + name;
-  return base + "/../shared/corpus/" + name;
-}
+std::string corpusFile(const std::string& name) { return quorvel::test::corpusDir(name).string(); }
 
 // The corpus photo rgb-3c-8b (a PPM of 157 x 151) as a 24-bit map.
 PixMap loadPhoto() {
@@ -54,6 +49,7 @@ ColorQuad colourAt(PixMap pm, int x, int y) {
 }
 
 TEST(CopyAndConvert, ThePhotoThroughTheColourCubeAndBackStaysWithinHalfALevel) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpusFile("tiff/libtiff/rgb-3c-8b.ppm"));
   PixMap photo = loadPhoto();
   DeviceRect b;
   imgGetPixMapBounds(photo, &b);
@@ -89,6 +85,7 @@ TEST(CopyAndConvert, ThePhotoThroughTheColourCubeAndBackStaysWithinHalfALevel) {
 }
 
 TEST(CopyAndConvert, ThePhotoDitheredToOneBitKeepsTheGreyOfEveryBlock) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpusFile("tiff/libtiff/rgb-3c-8b.ppm"));
   PixMap photo = loadPhoto();
   DeviceRect b;
   imgGetPixMapBounds(photo, &b);

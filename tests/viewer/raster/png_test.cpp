@@ -21,18 +21,13 @@
 #include "viewer/base/filestream.h"
 #include "viewer/base/winpath.h"
 #include "viewer/raster/png.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path corpus(const std::string& name) {
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const fs::path base = root ? root : ".";
-  for (const char* up : {"../shared/corpus", "../../shared/corpus"})
-    if (fs::is_directory(base / up / "png/pngsuite")) return base / up / name;
-  return name;
-}
+fs::path corpus(const std::string& name) { return quorvel::test::corpusDir(name); }
 
 std::vector<uint8_t> bytesOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -141,6 +136,7 @@ std::map<std::string, uint32_t> suiteCrcs() {
 }
 
 TEST(PngCorpus, EveryGoodFileDecodesToLibpngsPixelsAndTheSuitesCrc) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpus("png/pngsuite"));
   const std::map<std::string, uint32_t> crcs = suiteCrcs();
   ASSERT_GT(crcs.size(), 150u);
   int decoded = 0, crcChecked = 0;
@@ -171,6 +167,7 @@ TEST(PngCorpus, EveryGoodFileDecodesToLibpngsPixelsAndTheSuitesCrc) {
 }
 
 TEST(PngCorpus, CorruptFilesAreRefused) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpus("png/pngsuite"));
   int n = 0;
   for (const auto& entry : fs::directory_iterator(corpus("png/pngsuite"))) {
     const std::string name = entry.path().filename().string();

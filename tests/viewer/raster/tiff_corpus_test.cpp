@@ -17,20 +17,11 @@
 #include "viewer/raster/cals.h"
 #include "viewer/raster/decode.h"
 #include "viewer/raster/pixmap.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
-// The shared corpus lies beside the source tree (or beside the folder of
-// work trees that holds it).
-std::string corpus(const std::string& name) {
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const std::string base = root ? root : ".";
-  for (const char* up : {"/../shared/corpus/", "/../../shared/corpus/"}) {
-    const std::string path = base + up + "tiff/libtiff/" + name;
-    if (std::ifstream(path).good()) return path;
-  }
-  return base + "/../shared/corpus/tiff/libtiff/" + name;
-}
+std::string corpus(const std::string& name) { return (quorvel::test::corpusDir("tiff/libtiff") / name).string(); }
 
 uint8_t reversed(uint8_t b) {
   b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
@@ -200,6 +191,7 @@ size_t mismatches(const Outcome& o) {
 }
 
 TEST(TiffCorpus, EveryStripAndTileAgreesWithLibtiff) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpus(""));
   TIFFSetWarningHandler(nullptr);
   // Compression 1-5 and 32773, 1 to 16 bits per sample, interleaved and planar.
   const char* files[] = {"32bpp-None.tiff",
@@ -232,6 +224,8 @@ TEST(TiffCorpus, EveryStripAndTileAgreesWithLibtiff) {
 std::string reencode(const std::string& from, const char* name, uint16_t compression, uint32_t group3Options,
                      uint16_t fillOrder, uint32_t rowsPerStrip = 64) {
   TIFF* in = TIFFOpen(from.c_str(), "r");
+  EXPECT_TRUE(in) << from;
+  if (!in) return {};
   const Image im = describe(in);
   const std::string to = testing::TempDir() + name;
   TIFF* out = TIFFOpen(to.c_str(), "w");
@@ -255,6 +249,7 @@ std::string reencode(const std::string& from, const char* name, uint16_t compres
 }
 
 TEST(TiffCorpus, TheFaxImageAgreesInEveryCcittForm) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpus(""));
   TIFFSetWarningHandler(nullptr);
   struct Form {
     const char* name;
@@ -296,6 +291,7 @@ int differencesFromPbm(const std::string& tiff, const std::string& pbmPath) {
 }
 
 TEST(TiffCorpus, GroupThreeAndFourFormsMatchThePbmReference) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpus(""));
   TIFFSetWarningHandler(nullptr);
   const std::string source = corpus("miniswhite-1c-1b.tiff"), pbm = corpus("miniswhite-1c-1b.pbm");
   EXPECT_EQ(differencesFromPbm(source, pbm), 0);
@@ -329,6 +325,7 @@ Result readCals(const std::string& path, PixMap* pm, bool* sniffed) {
 }
 
 TEST(Cals, EveryOrientationTurnsTheGroup4ImageAsItsHeaderSays) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpus(""));
   TIFFSetWarningHandler(nullptr);
   // The small fax image as one Group 4 strip, and libtiff's pixels of it.
   const std::string g4 = reencode(corpus("miniswhite-1c-1b.tiff"), "cals-source.tif", COMPRESSION_CCITTFAX4, 0,

@@ -15,16 +15,11 @@
 
 #include "viewer/raster/pixcopy.h"
 #include "viewer/raster/tiff.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
-std::string corpusDir(const std::string& sub) {
-  const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-  const std::string base = root ? root : ".";
-  for (const char* up : {"/../shared/corpus/", "/../../shared/corpus/"})
-    if (std::filesystem::is_directory(base + up + sub)) return base + up + sub;
-  return base + "/../shared/corpus/" + sub;
-}
+std::string corpusDir(const std::string& sub) { return quorvel::test::corpusDir(sub).string(); }
 
 std::vector<uint8_t> bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,6 +42,7 @@ void readTiff(const std::vector<uint8_t>& file, int32_t image, Read* out) {
 }
 
 TEST(TiffReader, SupportedFilesGiveLibtiffsColours) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpusDir("tiff/libtiff"));
   TIFFSetWarningHandler(nullptr);
   TIFFSetErrorHandler(nullptr);
   const char* files[] = {"32bpp-None.tiff",       "32bpp-None-jpeg.tiff", "custom_dir_EXIF_GPS.tiff", "lzw-single-strip.tiff",
@@ -121,6 +117,7 @@ std::vector<uint32_t> pnmPixels(const std::string& path, int* w, int* h) {
 }
 
 TEST(TiffReader, FilesEqualTheirPnmReferences) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpusDir("tiff/libtiff"));
   struct Case {
     const char* tiff;
     const char* reference;
@@ -152,6 +149,7 @@ TEST(TiffReader, FilesEqualTheirPnmReferences) {
 }
 
 TEST(TiffReader, UnsupportedCompressionsAndSamplesAreRefused) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpusDir("tiff/libtiff"));
   struct Case {
     const char* file;
     Result result;
@@ -170,6 +168,7 @@ TEST(TiffReader, UnsupportedCompressionsAndSamplesAreRefused) {
 }
 
 TEST(TiffReader, DirectoryLoopsEndTheWalk) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpusDir("tiff/libtiff"));
   for (const char* f : {"test_ifd_loop_to_self.tif", "test_ifd_loop_to_first.tif", "test_ifd_loop_subifd.tif"}) {
     const std::vector<uint8_t> file = bytesOf(corpusDir("tiff/libtiff") + "/" + f);
     for (int32_t image : {0, 5}) {
@@ -188,6 +187,7 @@ TEST(TiffReader, DirectoryLoopsEndTheWalk) {
 }
 
 TEST(TiffReader, DamagedFilesEndWithAnError) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpusDir("tiff/image-tiff-fuzz"));
   // One of the crashers is a whole 157 x 151 image whose only oddity is
   // RowsPerStrip 0, which means one strip; the reader shows it.
   for (const auto& e : std::filesystem::directory_iterator(corpusDir("tiff/image-tiff-fuzz"))) {

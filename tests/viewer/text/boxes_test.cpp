@@ -17,7 +17,7 @@
 #include "viewer/model/record.h"
 #include "viewer/port/font_measure.h"
 #include "viewer/port/port.h"
-#include "viewer/render/transform/transform_operation.h"
+#include "viewer/model/transform_operation.h"
 #include "viewer/text/text_boxes.h"
 #include "viewer/text/text_objects.h"
 

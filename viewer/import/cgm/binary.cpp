@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "viewer/base/codepages.h"
+#include "viewer/import/cgm/element_shapes.h"
 
 namespace {
 
@@ -519,6 +520,10 @@ void decodeListOfStrings(Decoder& d, bool withType, size_t max) {
 // One element's parameters by the table of elements.
 void decode(Decoder& d, int16_t cls, int16_t id) {
   CgmReader* r = d.r;
+  if (const CgmElementShape* shape = cgmElementShape(cls, id)) {
+    cgmDecodeByShape(d, *shape);
+    return;
+  }
   switch (cls) {
     case 0:
       switch (id) {
@@ -532,7 +537,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
           }
           return;
         case 6: d.name(); return;
-        case 13: d.index(); return;
         case 19:
           d.point();
           d.enumeration();
@@ -547,18 +551,14 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
           d.string(256);
           d.enumeration();
           return;
-        case 2: case 4: case 5: case 7: case 8: case 9: case 14: case 15: case 16: case 17: case 18:
-        case 20: case 22: case 23:
-          return;
       }
       break;
     case 1:
       switch (id) {
-        case 1: case 4: case 6: case 7: case 8: d.integer(); return;
+        case 4: case 6: d.integer(); return;
         case 2: decodeDescription(d); return;
         case 3: case 15: d.enumeration(); return;
         case 5: d.enumeration(); d.integer(); d.integer(); return;
-        case 9: d.colourIndex(); return;
         case 10: {
           const uint16_t m = r->colourModel;
           if (m != 1 && m != 4 && m != 5) {
@@ -591,8 +591,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
           d.rec.addInteger(v);
           return;
         }
-        case 17: d.point(2); return;
-        case 19: d.index(); return;
         case 21:
           while (d.ok() && moreParams(r)) {
             d.index();
@@ -612,8 +610,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       switch (id) {
         case 1: decodeScalingMode(d); return;
         case 2: case 3: case 4: case 5: case 16: d.enumeration(); return;
-        case 6: d.point(2); return;
-        case 7: d.direct(); return;
         case 8:
           for (int k = 0; k < 4; ++k) r->viewportMode ? d.integer() : d.real();
           return;
@@ -649,35 +645,22 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       switch (id) {
         case 1: d.integer(); return;
         case 2: d.enumeration(); d.integer(); d.integer(); return;
-        case 3: d.colour(); return;
         case 4: case 6: case 7: case 8: case 9: case 18: d.enumeration(); return;
-        case 5: d.point(2); return;
-        case 10: return;
         case 11: case 12: d.name(); return;
-        case 17: d.index(); d.index(); return;
         case 19: d.real(); return;
         case 20: d.enumeration(); d.colour(); return;
       }
       break;
     case 4:
       switch (id) {
-        case 1: case 2: case 3: case 7: d.pointList(); return;
         case 4: d.point(); d.enumeration(); d.string(512, r->textCoding); return;
         case 5: d.vdc(); d.vdc(); d.point(); d.enumeration(); d.string(512, r->textCoding); return;
         case 6: d.enumeration(); d.string(512, r->textCoding); return;
         case 8: decodePolygonSet(d); return;
         case 9: decodeCellArray(d); return;
-        case 11: d.point(2); return;
-        case 12: d.point(); d.vdc(); return;
-        case 13: case 17: d.point(3); return;
         case 14: d.point(3); d.enumeration(); return;
-        case 15: case 20: d.point(3); d.vdc(); return;
         case 16: d.point(3); d.vdc(); d.enumeration(); return;
-        case 18: d.point(5); return;
         case 19: d.point(5); d.enumeration(); return;
-        case 21: return;
-        case 22: d.point(3); for (int k = 0; k < 4; ++k) d.vdc(); return;
-        case 23: d.point(3); return;
         case 24: decodeSpline(d, false); return;
         case 25: decodeSpline(d, true); return;
         case 26: case 27: {
@@ -695,24 +678,10 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       break;
     case 5:
       switch (id) {
-        case 1: case 5: case 6: case 9: case 10: case 19: case 20: case 21: case 24: case 26:
-        case 38: case 39: case 42: case 45: case 46: case 48:
-          d.index();
-          return;
         case 2: case 27: d.index32(); return;
-        case 3: d.size(r->modes[1], r->nominalLineWidth); return;
-        case 7: d.size(r->modes[2], r->nominalMarkerSize); return;
-        case 28: d.size(r->modes[3], r->nominalEdgeWidth); return;
-        case 4: case 8: case 14: case 23: case 29: case 49: d.colour(); return;
         case 11: case 17: case 22: case 30: d.enumeration(); return;
-        case 12: case 13: case 40: case 47: d.real(); return;
-        case 15: d.vdc(); return;
-        case 16: case 51: for (int k = 0; k < 4; ++k) d.vdc(); return;
         case 18: d.enumeration(); d.enumeration(); d.real(); d.real(); return;
-        case 25: if (r->options.importPatterns) d.index(); return;
-        case 31: d.point(); return;
         case 32: if (r->options.importPatterns) decodePatternTable(d); return;
-        case 33: if (r->options.importPatterns) for (int k = 0; k < 4; ++k) d.size(r->modes[0], 0.1); return;
         case 34: decodeColourTable(d); return;
         case 35: decodeAspectFlags(d); return;
         case 36: d.name(); return;

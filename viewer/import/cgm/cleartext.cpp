@@ -5,6 +5,7 @@
 
 #include "viewer/base/codepages.h"
 #include "viewer/base/numtext.h"
+#include "viewer/import/cgm/element_shapes.h"
 
 namespace {
 
@@ -394,11 +395,14 @@ void tile(Decoder& d, bool bitonal) {
 
 void decode(Decoder& d, int16_t cls, int16_t id) {
   CgmReader* r = d.r;
+  if (const CgmElementShape* shape = cgmElementShape(cls, id)) {
+    cgmDecodeByShape(d, *shape);
+    return;
+  }
   switch (cls * 1000 + id) {
     case 1: d.string(512); return;
     case 3: d.string(128); return;
     case 6: d.integer(); return;
-    case 13: d.index(); return;
     case 19:
       d.point();
       d.enumNumber();
@@ -415,11 +419,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       d.byLetter(0, "AS", v);
       return;
     }
-    case 2: case 4: case 5: case 7: case 8: case 9: case 14: case 15: case 16: case 17: case 18:
-    case 20: case 22: case 23:
-      return;
-    case 1001: case 1007: case 1008: d.integer(); return;
-    case 1009: d.colourIndex(); return;
     case 1002: d.string(128); return;
     case 1003: {
       static const int16_t v[] = {0, 1};
@@ -467,8 +466,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       return;
     }
     case 1015: d.byName({"BASIC7BIT", "BASIC8BIT", "EXTD7BIT", "EXTD8BIT"}); return;
-    case 1017: d.point(2); return;
-    case 1019: d.index(); return;
     case 1021:
       while (d.ok() && cgmCtSkipToNumber(d.t)) {
         d.index();
@@ -495,8 +492,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       return;
     }
     case 2003: case 2004: case 2005: widthMode(d); return;
-    case 2006: d.point(2); return;
-    case 2007: d.direct(); return;
     case 2017: {
       d.integer();
       d.size(r->modes[1], r->nominalLineWidth);
@@ -520,14 +515,9 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
     }
     case 3001: d.integer(); d.integer(); return;
     case 3002: d.real(); d.real(); d.index(); return;
-    case 3003: d.colour(); return;
     case 3004: case 3006: d.onOff(); return;
-    case 3005: d.point(2); return;
     case 3007: case 3008: case 3009: clipMode(d); return;
-    case 3010: return;
-    case 3017: d.index(); d.index(); return;
     case 3020: d.onOff(); d.colour(); return;
-    case 4001: case 4002: case 4003: case 4007: d.pointList(); return;
     case 4004: d.point(); textFlag(d); d.string(512); return;
     case 4005: d.vdc(); d.vdc(); d.point(); textFlag(d); d.string(512); return;
     case 4006: textFlag(d); d.string(512); return;
@@ -556,16 +546,9 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       d.t.pos = d.t.n;
       return;
     }
-    case 4011: d.point(2); return;
-    case 4012: d.point(); d.vdc(); return;
-    case 4013: case 4017: case 4023: d.point(3); return;
     case 4014: d.point(3); closeType(d); return;
-    case 4015: case 4020: d.point(3); d.vdc(); return;
     case 4016: d.point(3); d.vdc(); closeType(d); return;
-    case 4018: d.point(5); return;
     case 4019: d.point(5); closeType(d); return;
-    case 4021: return;
-    case 4022: d.point(3); for (int k = 0; k < 4; ++k) d.vdc(); return;
     case 4024: case 4025: {
       d.integer();
       d.integer();
@@ -584,27 +567,13 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
     case 4026: d.index(); d.pointList(); return;
     case 4028: tile(d, true); return;
     case 4029: tile(d, false); return;
-    case 5001: case 5005: case 5006: case 5009: case 5010: case 5019: case 5020: case 5021: case 5024: case 5026:
-    case 5038: case 5039: case 5042: case 5045: case 5046: case 5048:
-      d.index();
-      return;
     case 5002: case 5027: d.integer(); return;
-    case 5003: d.size(r->modes[1], r->nominalLineWidth); return;
-    case 5007: d.size(r->modes[2], r->nominalMarkerSize); return;
-    case 5028: d.size(r->modes[3], r->nominalEdgeWidth); return;
-    case 5004: case 5008: case 5014: case 5023: case 5029: d.colour(); return;
     case 5011: {
       static const int16_t v[] = {0, 1, 2};
       d.byLetter(3, "IRO", v);
       return;
     }
-    case 5012: case 5013: case 5040: case 5047: d.real(); return;
-    case 5031: d.point(); return;
-    case 5049: d.colour(); return;
     case 5050: d.byName({"HEIGHT", "WIDTH", "BOTH"}); d.vdc(); d.vdc(); return;
-    case 5051: for (int k = 0; k < 4; ++k) d.vdc(); return;
-    case 5015: d.vdc(); return;
-    case 5016: for (int k = 0; k < 4; ++k) d.vdc(); return;
     case 5017: {
       static const int16_t v[] = {0, 1, 2, 3};
       d.byLetter(0, "RLUD", v);
@@ -612,7 +581,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
     }
     case 5018: textAlign(d); return;
     case 5022: d.byName({"HOLLOW", "SOLID", "PAT", "HATCH", "EMPTY", "GEOPAT", "INTERP"}); return;
-    case 5025: if (r->options.importPatterns) d.index(); return;
     case 5030: d.onOff(); return;
     case 5032: {
       if (!r->options.importPatterns) return;
@@ -629,7 +597,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       for (int64_t k = 0; k < nx * ny && d.ok(); ++k) d.colour();
       return;
     }
-    case 5033: if (r->options.importPatterns) for (int k = 0; k < 4; ++k) d.size(r->modes[0], 0.1); return;
     case 5034:
       d.colourIndex();
       while (d.ok() && cgmCtSkipToNumber(d.t)) d.direct();
@@ -793,7 +760,7 @@ Result cgmCtReadReal(CgmText& t, double* out) {
     ++t.pos;
   }
   b[n] = 0;
-  if (!strToRealExp(b, out)) return kEnd;
+  if (!strToRealExpPoint(b, out)) return kEnd;
   return resOk;
 }
 

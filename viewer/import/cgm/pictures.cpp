@@ -18,7 +18,7 @@
 #include "viewer/model/object_transforms.h"
 #include "viewer/model/record.h"
 #include "viewer/port/port_window.h"
-#include "viewer/render/transform/transform_operation.h"
+#include "viewer/model/transform_operation.h"
 
 using namespace cgmi;
 

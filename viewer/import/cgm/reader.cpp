@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/win32/user/window_api.h"
+#include "platform/win32/utf.h"
 #include "viewer/base/lineends.h"
 #include "viewer/doc/document.h"
 #include "viewer/import/cgm/binary.h"
@@ -55,8 +55,7 @@ int elementBit(int16_t cls, int16_t id) {
 std::string loadText(int32_t id, const char* fallback) {
   char16_t buffer[256];
   mdlLoadString(id, buffer);
-  std::string out;
-  for (const char16_t* p = buffer; *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
+  const std::string out = utfUtf16ToUtf8(buffer);
   return out.empty() ? fallback : out;
 }
 
@@ -387,9 +386,7 @@ Result cgmRunImport(CgmReader* reader) {
   return e;
 }
 
-Result cgmImportFile(HWND window, FileStream* stream) {
-  const char savedSeparator = strGetDecimalSeparator();
-  strSetDecimalSeparator('.');
+Result cgmImportFile(HWND window, FileStream* stream, CgmImportSetup setup) {
   Result result = resOk;
   std::vector<uint8_t> bytes;
   int64_t length = 0;
@@ -409,8 +406,7 @@ Result cgmImportFile(HWND window, FileStream* stream) {
   }
   char16_t name[256] = {};
   fsGetFileName(stream, name);
-  std::string fileName;
-  for (const char16_t* p = name; *p; ++p) fileName += *p < 0x80 ? static_cast<char>(*p) : '?';
+  const std::string fileName = utfUtf16ToUtf8(name);
   if (result == resOk) {
     const int encoding = cgmDetectEncoding(bytes.data(), bytes.size() < 100 ? bytes.size() : 100);
     if (encoding == 3) {
@@ -434,8 +430,7 @@ Result cgmImportFile(HWND window, FileStream* stream) {
         cfgOpenConversionLog(stream, "CGM");
         // The mapping tables read with the log may have changed the options.
         reader->options = cgmApplicationOptions();
-        char16_t title[4] = {};
-        if (window && GetWindowTextW(window, reinterpret_cast<LPWSTR>(title), 4) == 0) cgmInitAttributeState(reader);
+        if (setup == kCgmSetupDefaults) cgmInitAttributeState(reader);
         result = cgmRunImport(reader);
         cfgCloseConversionLog();
         if (result == resOk && reader->incomplete) {
@@ -456,6 +451,5 @@ Result cgmImportFile(HWND window, FileStream* stream) {
     }
   }
   if (window) docSetImportFlag(window, 1);
-  strSetDecimalSeparator(savedSeparator);
   return result;
 }

@@ -58,8 +58,8 @@ CgmImportOptions& cgmApplicationOptions();
 // Resets options to their defaults: background mode 16, scale factor 1.0,
 // patterns imported, every element group, version-1 interpretation 2, the
 // first picture, text scale 1.0, cap and join 0. The application's copy is
-// set up so at start-up; the import resets a reader's copy for documents
-// without a title.
+// set up so at start-up; an import with kCgmSetupDefaults resets a reader's
+// copy.
 void cgmInitAttributeState(CgmImportOptions* options);
 void cgmInitAttributeState(CgmReader* reader);
 
@@ -196,8 +196,14 @@ int cgmDetectEncoding(const uint8_t* data, size_t size);
 // (either encoding, or character-encoded, which the import then refuses).
 bool cgmSniffFormat(FileStream* stream, uint16_t* format);
 
-// The import entry: reads the file into the document of the window.
-Result cgmImportFile(HWND window, FileStream* stream);
+// Where an import takes its options from: the application's copy (with what
+// the conversion settings file gives), or the defaults (cgmInitAttributeState),
+// for documents the program did not open in a window of its own.
+enum CgmImportSetup : uint8_t { kCgmSetupApplication = 0, kCgmSetupDefaults = 1 };
+
+// The import entry: reads the file into the document of the window. Clear-text
+// numbers always read with '.' as their decimal separator.
+Result cgmImportFile(HWND window, FileStream* stream, CgmImportSetup setup);
 Result cgmRunImport(CgmReader* reader);
 Result cgmReadElements(CgmReader* reader);
 Result cgmReadElement(CgmReader* reader, int16_t* cls, int16_t* id);

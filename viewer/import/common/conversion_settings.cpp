@@ -358,14 +358,6 @@ Result cfgWriteMappingTables(FileStream* f, const ConversionSettings& s) {
   return r;
 }
 
-void dwgInitEntityAttributes(DwgImportSettings* record) {
-  if (!record) return;
-  *record = DwgImportSettings{};
-  record->scale = 1.0f;
-  record->unit = 1;
-  record->entityMask = 0x3FFFFFF;
-}
-
 Result cfgLoadMappingTables(int16_t) {
   gSettings = ConversionSettings{};
   char16_t path[kStreamPathChars];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "viewer/base/filestream.h"
+#include "viewer/base/import_settings.h"
 #include "viewer/base/result.h"
 
 // Format codes of the opener's table that the tables serve.
@@ -57,23 +58,6 @@ struct CgmOptionSettings {
   std::optional<uint16_t> scalingMode;        // CGM_Scaling_Mode: abstract 0, else 1
   std::optional<uint16_t> maxTextLength;      // CGM_MaxTextLength: 60-16000
 };
-
-// The import settings of DXF or DWG (the DWG entity attribute record): one
-// record per format among the application's defaults, which every import
-// copies; the settings file's values replace them.
-struct DwgImportSettings {
-  uint16_t codePageMode;  // mode 3 is read as 2
-  float scale;
-  uint16_t unit;  // 1 mm, 2 inch, 3 foot, 4 km
-  uint8_t optionBytes[2];
-  uint16_t optionWords[2];
-  uint32_t entityMask;  // bit i converts entity class i (26 classes)
-  uint16_t lastWord;
-};
-
-// Fills a record with its defaults: code-page mode 0, scale 1.0,
-// millimetres, no options, every entity class converted.
-void dwgInitEntityAttributes(DwgImportSettings* record);
 
 struct ConversionSettings {
   ConversionSettings() {

@@ -17,6 +17,7 @@
 #include "viewer/import/common/conversion_log.h"
 #include "viewer/import/common/conversion_settings.h"
 #include "viewer/import/dwg/dwg_context.h"
+#include "viewer/import/dwg/dwg_file_hooks.h"
 #include "viewer/import/dwg/dwg_import.h"
 #include "viewer/model/bounds.h"
 #include "viewer/port/port.h"
@@ -48,7 +49,7 @@ bool kitProgressHook(int percent) {
   if (percent < gGlobals.lastPercent) gGlobals.progressFlag = 25;
   gGlobals.lastPercent = percent;
   if (!poll()) {
-    gGlobals.abortCode = -60;
+    gGlobals.abortCode = resCancelled;
     return false;
   }
   return true;
@@ -68,17 +69,20 @@ void logLine(const DwgImportContext* c, const std::string& text) {
   cfgLogMessage(0, line.c_str(), 0, 1, 0);
 }
 
-// Loads the drawing, trying once more with fresh handles after the kit's
-// handle errors 153 and 292.
+// The kit's errors about handles it could not give out; a second load with
+// fresh handles from the handle hook may succeed.
+constexpr int kKitHandleErrors[] = {153, 292};
+
+// Loads the drawing, trying once more with fresh handles after a handle error.
 KitDrawing* openDrawing(FileStream* stream, Result* result) {
   char path[kStreamPathChars] = {};
   wstrToAnsi(stream->path, path, sizeof path);
   KitDrawing* drawing = kitLoadDrawing(path);
-  if (!drawing && (kitLastError() == 153 || kitLastError() == 292)) {
+  if (!drawing && (kitLastError() == kKitHandleErrors[0] || kitLastError() == kKitHandleErrors[1])) {
     gGlobals.handleCounter = 2147483647;
     drawing = kitLoadDrawing(path);
   }
-  if (!drawing) *result = gGlobals.abortCode == -60 || kitLastError() == kitErrStopped ? Result(-60) : Result(kitLastError());
+  if (!drawing) *result = dwgResultOfKitError(kitLastError(), gGlobals.abortCode == resCancelled, kitErrCannotOpen);
   return drawing;
 }
 
@@ -121,6 +125,11 @@ struct MeasuringPort {
 };
 
 }  // namespace
+
+Result dwgResultOfKitError(int kitError, bool stopped, int unnamed) {
+  if (stopped || kitError == kitErrStopped) return resCancelled;
+  return static_cast<Result>(kitError != kitErrNone ? kitError : unnamed);
+}
 
 void dwgSetPollHook(DwgPollHook hook) { gPoll = hook; }
 
@@ -248,6 +257,8 @@ Result dwgImportDrawing(HWND document, FileStream* stream, int16_t format) {
   const size_t used = wstrToAnsi(folder, initPath, sizeof initPath - 12);
   std::snprintf(initPath + std::strlen(initPath), sizeof initPath - std::strlen(initPath), "%s", "Adinit.dat");
   (void)used;
+  // The kit reads the drawing through the viewer's file streams.
+  kitSetFileHooks(dwgFileHooks());
   const bool started = kitStart(initPath);
   if (started) {
     // The settings file keeps the application's import settings: it
@@ -272,8 +283,6 @@ Result dwgImportDrawing(HWND document, FileStream* stream, int16_t format) {
       char line[128];
       std::snprintf(line, sizeof line, "File not imported; errorcode is%d : %.63s", kitLastError(), kitLastErrorText());
       cfgLogMessage(0, line, 0, 1, 0);
-      // The kit's error reaches the opener; a stop stays -60.
-      if (result == resOk) result = Result(kitErrCannotOpen);
     } else {
       dwgReadImportSettings(c);
       kitRewindTable(c->drawing, kitLayerTable);
@@ -295,7 +304,7 @@ Result dwgImportDrawing(HWND document, FileStream* stream, int16_t format) {
     cfgFreeMappingTables(format);
     kitEnd();
   } else {
-    result = Result(kitLastError() ? kitLastError() : kitErrNotStarted);
+    result = dwgResultOfKitError(kitLastError(), false, kitErrNotStarted);
   }
 
   // The document is completed in every case.

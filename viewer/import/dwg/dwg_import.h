@@ -31,6 +31,12 @@ Result dwgImportDwg(HWND document, FileStream* stream);
 Result dwgImportDxf(HWND document, FileStream* stream);
 Result dwgImportDrawing(HWND document, FileStream* stream, int16_t format);
 
+// The viewer result of a kit error (kitLastError) after a failed start or
+// load: a stop, by the poll or the kit, is resCancelled; a failure the kit
+// gave no number for is `unnamed`; every other kit error passes as its own
+// positive number, which the opener reports as the kit's.
+Result dwgResultOfKitError(int kitError, bool stopped, int unnamed);
+
 // The poll asked while a drawing is read: false stops the import. The
 // default always goes on; the application installs its own.
 using DwgPollHook = bool (*)();

@@ -5,6 +5,7 @@
 #include "tests/viewer/import/cgm/builder.h"
 #include "tests/viewer/import/cgm/listing.h"
 #include "viewer/import/cgm/binary.h"
+#include "viewer/import/cgm/element_shapes.h"
 
 namespace {
 
@@ -446,6 +447,53 @@ TEST(SdrAccessors, TypeAndCountMustFitExactly) {
   EXPECT_EQ(std::u16string(slots[0]), u"abc");  // cut to slotLength - 1
   EXPECT_EQ(std::u16string(slots[1]), u"xy");
   EXPECT_FALSE(cgmSdrGetStrings(strings, &slots[0][0], 4, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The first element after BEGIN METAFILE, as the listing decoded it.
+CgmParameterRecord secondOf(const CgmListing& l) {
+  EXPECT_GE(l.elements.size(), 2u);
+  return l.elements.size() >= 2 ? l.elements[1].decoded : CgmParameterRecord{};
+}
+
+// Elements that both encodings carry alike read through the one table of
+// element shapes into the same records.
+TEST(ElementShapes, BothEncodingsGiveTheSameRecords) {
+  struct Case {
+    const char* text;
+    CgmBuilder binary;
+  } cases[] = {
+      {"LINE 1,2 3,4 5,6;", opened().el(4, 1).pt(1, 2).pt(3, 4).pt(5, 6).end()},
+      {"CIRCLE 10,20 5;", opened().el(4, 12).pt(10, 20).vdc(5).end()},
+      {"ELLIPSE 0,0 4,0 0,2;", opened().el(4, 17).pt(0, 0).pt(4, 0).pt(0, 2).end()},
+      {"RECT 0,0 5,5;", opened().el(4, 11).pt(0, 0).pt(5, 5).end()},
+      {"CLIPRECT 1,1 9,9;", opened().el(3, 5).pt(1, 1).pt(9, 9).end()},
+      {"LINEINDEX 2;", opened().el(5, 1).ix(2).end()},
+      {"CHARHEIGHT 7;", opened().el(5, 15).vdc(7).end()},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    c.binary.el(0, 2).end();
+    const std::string text = std::string("BEGMF 't';\n") + c.text + "\nENDMF;\n";
+    const CgmParameterRecord fromText = secondOf(cgmListBytes(std::vector<uint8_t>(text.begin(), text.end())));
+    const CgmParameterRecord fromBinary = secondOf(list(c.binary));
+    EXPECT_EQ(fromBinary, fromText) << fromBinary.describe() << " / " << fromText.describe();
+    EXPECT_GT(fromBinary.size(), 0u);
+  }
+}
+
+TEST(ElementShapes, TheTableCoversItsClassesAndIdsOnly) {
+  EXPECT_NE(cgmElementShape(4, 1), nullptr);    // POLYLINE
+  EXPECT_NE(cgmElementShape(5, 51), nullptr);   // the last attribute of the table
+  EXPECT_EQ(cgmElementShape(4, 4), nullptr);    // TEXT: each decoder reads its flag its own way
+  EXPECT_EQ(cgmElementShape(9, 63), nullptr);   // the last slot, empty
+  EXPECT_EQ(cgmElementShape(10, 1), nullptr);   // past the classes
+  EXPECT_EQ(cgmElementShape(5, 64), nullptr);   // past the ids
+  EXPECT_EQ(cgmElementShape(-1, 1), nullptr);
+  EXPECT_EQ(cgmElementShape(4, -1), nullptr);
 }
 
 }  // namespace

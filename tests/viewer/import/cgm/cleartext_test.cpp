@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/viewer/import/cgm/listing.h"
+#include "viewer/base/lineends.h"
 #include "viewer/import/cgm/cleartext.h"
 
 namespace {
@@ -24,6 +25,16 @@ TEST(ClearTextTokens, PointFormsGiveTheSamePoints) {
   EXPECT_EQ(only("LINE 10,20 30,40;"), only("LINE (10,20) (30,40)/"));
   EXPECT_EQ(only("LINE 10,20 30,40;").describe(), "2 (10,20) (30,40)");
   EXPECT_EQ(only("line 1.5e1 -2;").describe(), "1 (15,-2)");
+}
+
+// The file's numbers use '.', whatever the user's separator; reading them
+// leaves the process's separator alone.
+TEST(ClearTextTokens, RealsReadWithAPointUnderAnotherSeparator) {
+  const char saved = strGetDecimalSeparator();
+  strSetDecimalSeparator(',');
+  EXPECT_EQ(only("LINE 1.5,2.25 -0.5e1,4;").describe(), "2 (1.5,2.25) (-5,4)");
+  EXPECT_EQ(strGetDecimalSeparator(), ',');
+  strSetDecimalSeparator(saved);
 }
 
 TEST(ClearTextTokens, QuotedStrings) {

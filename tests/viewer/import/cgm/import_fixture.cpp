@@ -163,7 +163,7 @@ Result CgmImportTest::importFile(HWND window, const std::string& path) {
   std::u16string p(path.begin(), path.end());
   FileStream* s = nullptr;
   if (Result e = fsNewStream(&s, p.c_str())) return e;
-  const Result result = cgmImportFile(window, s);
+  const Result result = cgmImportFile(window, s, kCgmSetupDefaults);
   fsDisposeStream(s);
   return result;
 }

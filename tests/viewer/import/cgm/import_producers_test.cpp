@@ -11,6 +11,7 @@
 #include "tests/viewer/import/cgm/import_fixture.h"
 #include "tests/viewer/import/cgm/listing.h"
 #include "viewer/model/model.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ namespace {
 
 std::vector<fs::path> corpusFiles() {
   std::vector<fs::path> files;
-  for (const auto& e : fs::recursive_directory_iterator("/work/shared/corpus/cgm")) {
+  for (const auto& e : fs::recursive_directory_iterator(quorvel::test::corpusDir("cgm"))) {
     std::string ext = e.path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // The ImageMagick file is character-encoded, which the reader refuses.
@@ -48,6 +49,7 @@ bool run(const std::string& command) { return std::system(command.c_str()) == 0;
 using CgmImportProducers = CgmImportTest;
 
 TEST_F(CgmImportProducers, EveryCorpusFileImportsWithObjectsOnLayers) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("cgm"));
   const std::vector<fs::path> files = corpusFiles();
   ASSERT_GE(files.size(), 14u);
   for (const fs::path& p : files) {
@@ -69,6 +71,7 @@ TEST_F(CgmImportProducers, EveryCorpusFileImportsWithObjectsOnLayers) {
 }
 
 TEST_F(CgmImportProducers, CutFilesKeepWhatWasReadAndSayWhereTheyStopped) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("cgm"));
   for (const fs::path& p : corpusFiles()) {
     SCOPED_TRACE(p.string());
     std::vector<uint8_t> bytes;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/viewer/ink/ink.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ namespace {
 
 using namespace ink_test;
 
-const fs::path kCorpus = QUORVEL_CORPUS_DIR;
+const fs::path kCorpus = quorvel::test::corpusDir();
 const fs::path kWork = QUORVEL_WORK_DIR;
 
 std::string lower(std::string s) {
@@ -151,7 +152,8 @@ class CgmOffice : public ::testing::Test {
 };
 
 TEST_F(CgmOffice, EveryValidFileOpensAndRenders) {
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus / "cgm");
+  if (files.empty()) GTEST_SKIP() << "no CGM files in " << (kCorpus / "cgm").string();
   EXPECT_GE(files.size(), 15u);
   for (const fs::path& f : files) {
     const std::string name = f.filename().string();
@@ -185,7 +187,8 @@ const char* const kDrawnOtherwise[] = {"AIRBRUSH.CGM", "AIRPORT.CGM", "BACGND03.
 // of which it shows nothing (black on its black slide: 1STPRIZE, 3-5DISKS,
 // 727PLANE, ANTENNA), are listed.
 TEST_F(CgmOffice, EveryFileBothReadAgreesWithLibreOffice) {
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus / "cgm");
+  if (files.empty()) GTEST_SKIP() << "no CGM files in " << (kCorpus / "cgm").string();
   if (!officeThere) GTEST_SKIP() << "LibreOffice is not installed";
   ASSERT_TRUE(officeRan) << "LibreOffice did not run";
   int compared = 0;
@@ -215,7 +218,7 @@ TEST_F(CgmOffice, EveryFileBothReadAgreesWithLibreOffice) {
 
 TEST_F(CgmOffice, AllElementsFileAgreesWithItsReferencePicture) {
   const fs::path reference = kCorpus / "cgm/jcgm-core/allelm01.ref.png";
-  if (!fs::exists(reference)) GTEST_SKIP() << "no corpus";
+  QUORVEL_SKIP_WITHOUT_CORPUS(reference);
   // Its cell array is a raster object; a renderer that draws none leaves it out.
   if (!rastersDrawn) GTEST_SKIP() << "the renderer draws no raster objects, ALLELM01's cell array among them";
   Ink mine, theirs;

@@ -12,12 +12,13 @@
 #include "tests/viewer/import/cgm/compare.h"
 #include "tests/viewer/import/cgm/listing.h"
 #include "viewer/import/cgm/binary.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCorpus = "/work/shared/corpus/cgm";
+const fs::path kCorpus = quorvel::test::corpusDir("cgm");
 
 std::vector<fs::path> corpusFiles() {
   std::vector<fs::path> files;
@@ -32,6 +33,7 @@ std::vector<fs::path> corpusFiles() {
 bool characterEncoded(const fs::path& p) { return p.parent_path().filename() == "imagemagick"; }
 
 TEST(CgmCorpus, EveryFileDecodesToItsEnd) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus);
   const std::vector<fs::path> files = corpusFiles();
   ASSERT_GE(files.size(), 15u);
   for (const fs::path& p : files) {
@@ -53,6 +55,7 @@ TEST(CgmCorpus, EveryFileDecodesToItsEnd) {
 }
 
 TEST(CgmCorpus, CutFilesEndWithAFaultyElementLine) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus);
   for (const fs::path& p : corpusFiles()) {
     if (characterEncoded(p)) continue;
     SCOPED_TRACE(p.string());

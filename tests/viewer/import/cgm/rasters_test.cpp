@@ -27,11 +27,12 @@
 #include "viewer/raster/colortable.h"
 #include "viewer/raster/jpeg.h"
 #include "viewer/raster/pixmap.h"
+#include "tests/support/corpus.h"
 
 namespace cgm_test {
 namespace {
 
-const std::string kCorpus = "/work/shared/corpus/";
+const std::string kCorpus = quorvel::test::corpusDir().string() + "/";
 
 std::vector<uint8_t> bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -238,6 +239,7 @@ TEST_F(CgmRasterTest, RefusedTilesAreWrittenToTheConversionLog) {
 // T6 tiles: the strips of the corpus's G4 fax as the tiles of one column,
 // the last reaching past the raster; every pixel equals libtiff's decoding.
 TEST_F(CgmRasterTest, T6TilesDecodeTheCorpusFax) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus + "tiff/libtiff/testfax4.tiff");
   TIFF* tif = TIFFOpen((kCorpus + "tiff/libtiff/testfax4.tiff").c_str(), "r");
   if (!tif) GTEST_SKIP() << "no corpus";
   uint32_t width = 0, height = 0, rowsPerStrip = 0;
@@ -290,6 +292,7 @@ TEST_F(CgmRasterTest, T6TilesDecodeTheCorpusFax) {
 // A deflate tile holds the chunks of a PNG stream; a JPEG tile the JPEG
 // file. Both arrive with their pixels, the JPEG's as libjpeg decodes it.
 TEST_F(CgmRasterTest, DeflateAndJpegTilesKeepTheirSourcePixels) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus + "jpeg/libjpeg-turbo/testorig.jpg");
   // A 6 x 4 RGB PNG, every pixel its own colour.
   std::vector<uint8_t> rgb;
   for (int y = 0; y < 4; ++y)
@@ -461,8 +464,9 @@ TEST_F(CgmRasterTest, TransparentWhiteCells) {
   }
 }
 
-// A document without a title imports with the default options, whatever
-// the application's copy holds.
+// An import set up with the defaults (a document the program did not open
+// in a window of its own) takes the default options, whatever the
+// application's copy holds.
 TEST_F(CgmRasterTest, UntitledDocumentsImportWithTheDefaultOptions) {
   const auto file = metafile([](CgmBuilder& b) { cellArray(b, 4, 1, 8, {1, 2, 3, 4}); });
   CgmImportOptions& application = cgmApplicationOptions();

@@ -99,7 +99,7 @@ struct ImportFixture : ::testing::Test {
   Result import(const std::string& bytes) {
     TempFile f(bytes, "import.cgm");
     FileStream* s = f.open();
-    const Result r = cgmImportFile(nullptr, s);
+    const Result r = cgmImportFile(nullptr, s, kCgmSetupApplication);
     fsDisposeStream(s);
     EXPECT_EQ(strGetDecimalSeparator(), ',');
     return r;
@@ -139,7 +139,7 @@ TEST_F(CgmImport, IncompleteReadKeepsTheDocumentButIsNoted) {
 TEST_F(CgmImport, MissingFileRestoresTheSeparator) {
   FileStream* s = nullptr;
   ASSERT_EQ(fsNewStream(&s, u"/nonexistent/dir/file.cgm"), resOk);
-  EXPECT_NE(cgmImportFile(nullptr, s), resOk);
+  EXPECT_NE(cgmImportFile(nullptr, s, kCgmSetupApplication), resOk);
   EXPECT_EQ(strGetDecimalSeparator(), ',');
   fsDisposeStream(s);
 }

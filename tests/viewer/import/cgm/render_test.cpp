@@ -27,6 +27,7 @@
 #include "viewer/text/text_objects.h"
 #include "viewer/model/list.h"
 #include "viewer/model/record.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -186,7 +187,8 @@ TEST_F(CgmRenderTest, GnuplotLinesHaveInkAtEveryVertex) {
 }
 
 TEST_F(CgmRenderTest, CorpusFilesWithLinesRenderInk) {
-  for (const auto& e : fs::recursive_directory_iterator("/work/shared/corpus/cgm")) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("cgm"));
+  for (const auto& e : fs::recursive_directory_iterator(quorvel::test::corpusDir("cgm"))) {
     std::string ext = e.path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!e.is_regular_file() || ext != ".cgm" || e.path().parent_path().filename() == "imagemagick") continue;

@@ -19,6 +19,7 @@
 #include "viewer/model/model.h"
 #include "viewer/port/port.h"
 #include "viewer/render/hotspots.h"
+#include "tests/support/corpus.h"
 
 namespace cgm_test {
 namespace {
@@ -719,7 +720,8 @@ TEST_F(CgmStructureTest, GraphicObjectsMatchTheirListing) {
 }
 
 TEST_F(CgmStructureTest, CorpusFilesImportWithTheIdentitiesOfTheirListing) {
-  const std::string root = "/work/shared/corpus/cgm/";
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("cgm"));
+  const std::string root = quorvel::test::corpusDir("cgm").string() + "/";
   for (const char* file : {"twenzel-CGM/ata-grexchange/nav1.cgm", "twenzel-CGM/ata-grexchange/techdraw.cgm",
                            "gnu-plotutils/plot2cgm_d08b196.cgm", "jcgm-core/allelm01.cgm"}) {
     SCOPED_TRACE(file);

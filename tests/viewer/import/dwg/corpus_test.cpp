@@ -17,6 +17,7 @@
 #include "viewer/port/port_pen.h"
 #include "viewer/port/port_record.h"
 #include "viewer/render/render.h"
+#include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,7 @@ class Corpus : public DwgTest {
   // A DWG of the corpus, sniffed and imported as DWG; false when it is
   // missing or the sniffer refuses it.
   bool importDwg(const std::string& name) {
-    const fs::path path = fs::path(QUORVEL_CORPUS_DIR) / "dwg" / "libredwg-test-data" / name;
+    const fs::path path = quorvel::test::corpusDir() / "dwg" / "libredwg-test-data" / name;
     if (!fs::exists(path)) return false;
     const fs::path copy = dir / path.filename();
     fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
@@ -64,7 +65,7 @@ class Corpus : public DwgTest {
     return true;
   }
   bool importCorpus(const std::string& relative) {
-    const fs::path path = fs::path(QUORVEL_CORPUS_DIR) / "dxf" / relative;
+    const fs::path path = quorvel::test::corpusDir() / "dxf" / relative;
     if (!fs::exists(path)) return false;
     const fs::path copy = dir / path.filename();
     fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
@@ -128,7 +129,7 @@ class Corpus : public DwgTest {
 
 TEST_F(Corpus, EveryFileImportsAndTheFuzzFilesEndWithALogOrAnError) {
   const auto files = corpusDxfFiles(false);
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (files.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   int imported = 0;
   for (const std::string& f : files) {
     const fs::path copy = dir / fs::path(f).filename();
@@ -171,8 +172,8 @@ TEST_F(Corpus, PerEntityFilesGiveTheirObjects) {
 // Every DWG of 2004, 2007, 2010, 2013 and 2018 imports without a message; the one
 // drawing saved as 2000 and as each later version gives the same objects.
 TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
-  const fs::path root = fs::path(QUORVEL_CORPUS_DIR) / "dwg" / "libredwg-test-data";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus";
+  const fs::path root = quorvel::test::corpusDir() / "dwg" / "libredwg-test-data";
+  if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   int imported = 0;
   for (const auto& e : fs::directory_iterator(root)) {
     if (e.path().extension() != ".dwg") continue;
@@ -238,7 +239,7 @@ TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
 TEST_F(Corpus, DwgAndDxfOfOneDrawingRenderAlike) {
   for (const char* name : {"2007__Arc", "2007__Polyline"}) {
     SCOPED_TRACE(name);
-    if (!importDwg(std::string(name) + ".dwg")) GTEST_SKIP() << "no corpus";
+    if (!importDwg(std::string(name) + ".dwg")) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
     ASSERT_EQ(result, resOk);
     const std::vector<uint32_t> dwg = render();
     ASSERT_TRUE(importCorpus(std::string("libredwg-test-data/") + name + ".dxf"));

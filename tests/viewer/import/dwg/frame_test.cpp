@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/opendwg/kit.h"
 #include "tests/viewer/import/dwg/dwg_fixture.h"
 #include "viewer/base/filestream.h"
 #include "viewer/doc/default_tables.h"
@@ -81,6 +82,32 @@ TEST_F(DwgTest, ADrawingTheKitCannotOpenGivesItsErrorAndALogLine) {
 // A drawing the kit reads with faults keeps what it read: an entity with a
 // malformed value is left out with "Bad data found", a file cut before its
 // end with "Fileread error"; the import succeeds with the rest.
+TEST(DwgKitErrors, EachKitErrorGivesOneViewerResult) {
+  struct Case {
+    int kitError;
+    bool stopped;
+    int unnamed;
+    Result result;
+  } cases[] = {
+      {kitErrNone, false, kitErrCannotOpen, kitErrCannotOpen},   // a failure without a number
+      {kitErrNone, false, kitErrNotStarted, kitErrNotStarted},
+      {kitErrCannotOpen, false, kitErrNotStarted, kitErrCannotOpen},
+      {kitErrNotDxf, false, kitErrCannotOpen, kitErrNotDxf},
+      {kitErrDwg, false, kitErrCannotOpen, kitErrDwg},
+      {kitErrTruncated, false, kitErrCannotOpen, kitErrTruncated},
+      {kitErrMemory, false, kitErrCannotOpen, kitErrMemory},
+      {kitErrBadData, false, kitErrCannotOpen, kitErrBadData},
+      {kitErrBadFileName, false, kitErrCannotOpen, kitErrBadFileName},
+      {292, false, kitErrCannotOpen, 292},                        // a handle error the retry did not mend
+      {kitErrStopped, false, kitErrCannotOpen, resCancelled},     // the kit's own stop
+      {kitErrBadData, true, kitErrCannotOpen, resCancelled},      // the poll stopped the reading
+      {kitErrNone, true, kitErrCannotOpen, resCancelled},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dwgResultOfKitError(c.kitError, c.stopped, c.unnamed), c.result)
+        << c.kitError << (c.stopped ? " stopped" : "");
+}
+
 TEST_F(DwgTest, ADamagedDrawingKeepsWhatWasReadAndLogsTheFault) {
   const std::string good = entity("LINE", {{10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
   Drawing d;

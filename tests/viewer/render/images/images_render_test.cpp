@@ -23,11 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/corpus.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCorpus = QUORVEL_CORPUS_DIR;
+const fs::path kCorpus = quorvel::test::corpusDir();
 const fs::path kWork = QUORVEL_WORK_DIR;
 constexpr int kWidth = 400;  // of the drawn pictures
 
@@ -188,7 +190,7 @@ class ImagesRender : public ::testing::Test {
 // rectangle's rounding moves the boundaries (at most 12 levels off in any channel);
 // at most 0.5 % of the pixels may differ. The margin around it is white.
 TEST_F(ImagesRender, EachPictureShowsTheFilesPixelsUpright) {
-  if (!corpus) GTEST_SKIP() << "no corpus";
+  if (!corpus) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
   for (const Image& image : kImages) {
     const std::string name = nameOf(image);
     SCOPED_TRACE(name);

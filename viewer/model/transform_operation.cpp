@@ -1,6 +1,6 @@
 // The transform operation and its current matrices.
 
-#include "viewer/render/transform/transform_operation.h"
+#include "viewer/model/transform_operation.h"
 
 #include "viewer/base/geometry/matrix.h"
 

@@ -1,4 +1,4 @@
-// The kit's file hooks over the viewer's file streams.
+// The drawing kit's file hooks over the viewer's file streams.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/opendwg/kit_hooks.h"
+#include "viewer/import/dwg/dwg_file_hooks.h"
 #include "tests/support/test_env.h"
 
 namespace {

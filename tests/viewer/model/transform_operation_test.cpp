@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/base/geometry/matrix.h"
-#include "viewer/render/transform/transform_operation.h"
+#include "viewer/model/transform_operation.h"
 
 namespace {
 

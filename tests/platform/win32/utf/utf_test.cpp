@@ -1,0 +1,70 @@
+// UTF-8 to UTF-16 and back: the edges of each sequence length, surrogate
+// pairs, lone surrogates and sequences cut short, as files and other
+// processes give them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/utf.h"
+
+namespace {
+
+TEST(Utf8ToUtf16, SequencesAtTheirEdgesAndInvalidOnes) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::u16string out;
+  } cases[] = {
+      {"ascii", "A~", u"A~"},
+      {"last one-byte", "\x7F", u"\u007F"},
+      {"first two-byte", "\xC2\x80", u"\u0080"},
+      {"last two-byte", "\xDF\xBF", u"\u07FF"},
+      {"first three-byte", "\xE0\xA0\x80", u"\u0800"},
+      {"last three-byte", "\xEF\xBF\xBF", u"\uFFFF"},
+      {"four-byte becomes a pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"first four-byte", "\xF0\x90\x80\x80", u"\U00010000"},
+      {"last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+      {"first past the last", "\xF4\x90\x80\x80", u"\uFFFD"},
+      {"lead past F4", "\xF5\x80", u"\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+      {"overlong two-byte", "\xC0\x80", u"\uFFFD\uFFFD"},
+      {"overlong three-byte", "\xE0\x80\x80", u"\uFFFD"},
+      {"lone continuation", "\x80" "A", u"\uFFFDA"},
+      {"three-byte cut at the end", "\xE2\x82", u"\uFFFD"},
+      {"three-byte cut before text", "\xE2\x82" "A", u"\uFFFDA"},
+      {"four-byte cut at the end", "\xF0\x9F\x98", u"\uFFFD"},
+      {"lead without continuation", "\xC3" "A", u"\uFFFDA"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utfUtf8ToUtf16(c.in), c.out) << c.what;
+}
+
+TEST(Utf16ToUtf8, PairsAndLoneSurrogates) {
+  struct Case {
+    const char* what;
+    std::u16string in;
+    std::string out;
+    bool lossless;
+  } cases[] = {
+      {"ascii", u"A", "A", true},
+      {"two-byte", u"\u00E9", "\xC3\xA9", true},
+      {"last of the basic plane", u"\uFFFF", "\xEF\xBF\xBF", true},
+      {"pair", u"\U0001F600", "\xF0\x9F\x98\x80", true},
+      {"last pair", u"\U0010FFFF", "\xF4\x8F\xBF\xBF", true},
+      {"high at the end", std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD", false},
+      {"lone low", std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD", false},
+      {"high before a letter", std::u16string{char16_t(0xDBFF), u'A'}, "\xEF\xBF\xBD" "A", false},
+      {"pair reversed", std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD", false},
+  };
+  for (const Case& c : cases) {
+    bool lossless = !c.lossless;
+    EXPECT_EQ(utfUtf16ToUtf8(c.in, &lossless), c.out) << c.what;
+    EXPECT_EQ(lossless, c.lossless) << c.what;
+  }
+}
+
+TEST(Utf, ValidTextRoundTrips) {
+  const std::u16string text = u"Zeichnung \u00FCber \u65E5\u672C \U0001F4D0 \U0010FFFF";
+  EXPECT_EQ(utfUtf8ToUtf16(utfUtf16ToUtf8(text)), text);
+}
+
+}  // namespace
