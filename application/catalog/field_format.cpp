@@ -26,13 +26,13 @@ struct Held {
   explicit operator bool() const { return p != nullptr; }
 };
 
+}  // namespace
+
 CXString takeString(WCHAR* s) {
   CXString out(s ? s : u"");
   uStringDispose(s);
   return out;
 }
-
-}  // namespace
 
 long formatCategoryList(qcore::IAssetTag* tag, qcore::ICategories* categories, CXString& text) {
   text = CXString();
