@@ -5,10 +5,11 @@
 #include <new>
 
 #include "application/catalog/catalog_view.h"
+#include "application/base/report_status.h"
 #include "application/categories/category_pane.h"
-#include "application/shell/application.h"
-#include "application/shell/server_dialogs.h"
-#include "application/shell/start_state.h"
+#include "application/catalog/catalog_windows.h"
+#include "application/catalog/server_dialogs.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/progress.h"
@@ -84,20 +85,20 @@ IProgress* newProgress() {
 class SuspendWindows {
  public:
   explicit SuspendWindows(long redraw) {
-    if ((m_app = getApplication())) {
-      m_app->enableRecordListDrawingAll(0, redraw);
-      m_app->setCatalogIdleEnabled(0);
+    if ((m_windows = CCatalogWindows::ofApplication())) {
+      m_windows->enableRecordListDrawingAll(0, redraw);
+      m_windows->setCatalogIdleEnabled(0);
     }
   }
   ~SuspendWindows() {
-    if (m_app) {
-      m_app->setCatalogIdleEnabled(1);
-      m_app->enableRecordListDrawingAll(1, 0);
+    if (m_windows) {
+      m_windows->setCatalogIdleEnabled(1);
+      m_windows->enableRecordListDrawingAll(1, 0);
     }
   }
 
  private:
-  CApplication* m_app = nullptr;
+  CCatalogWindows* m_windows = nullptr;
 };
 
 }  // namespace
@@ -259,9 +260,7 @@ long CCatalogView::reregisterCatalog(CCatalogCollection* catalog) {
     progress->stop();
     progress->Release();
   }
-  if (!done)
-    uerNoModuleErr_func(kStrServerRefusedRegistration, "Strings", done.message().c_str(), 0, 0,
-                        CXString::getProductName().getUTF8().c_str(), "CatalogAdmin", __LINE__);
+  reportStatus(done, "CatalogAdmin", __LINE__, kStrServerRefusedRegistration);
   return done ? 1 : 0;
 }
 
@@ -270,10 +269,10 @@ long CCatalogView::openCatalogInNewWindow(qcore::ICatalog* catalog) {
   if (FAILED(catalog->GetFileName(&file)) || !file) return 0;
   const std::string path = CXString(reinterpret_cast<const char16_t*>(file)).getUTF8();
   uStringDispose(reinterpret_cast<uString>(file));
-  CApplication* app = getApplication();
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
   CCatalogView* window = nullptr;
   // The new window's collection shares this process's open catalog file.
-  return app && app->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window) ? 1 : 0;
+  return windows && windows->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window) ? 1 : 0;
 }
 
 long CCatalogView::changePassword() {
@@ -291,17 +290,15 @@ long CCatalogView::applyPasswordChange(const std::string& oldPassword, const std
   const qcore::Status changed = m_server->changePassword(oldPassword, newPassword);
   if (!changed) {
     // The refusal is said; the saved login stays as it was.
-    uerNoModuleErr_func(kStrPasswordNotChanged, "Strings", changed.message().c_str(), 0, 0,
-                        CXString::getProductName().getUTF8().c_str(), "CatalogAdmin", __LINE__);
+    reportStatus(changed, "CatalogAdmin", __LINE__, kStrPasswordNotChanged);
     return 0;
   }
   // Windows keep server and user only and take the password from the saved
   // login when they connect: updating it serves every window of the connection.
   const std::optional<qcore::SavedServerLogin> saved = qcore::qcSavedServerLogin(m_server->getName());
   if (saved && saved->login == m_server->getLoginName()) {
-    if (const qcore::Status kept = qcore::qcSaveServerLogin(m_server->getName(), saved->login, newPassword); !kept)
-      uerNoModuleErr_func(kStrPasswordNotSaved, "Strings", kept.message().c_str(), 0, 0,
-                          CXString::getProductName().getUTF8().c_str(), "CatalogAdmin", __LINE__);
+    reportStatus(qcore::qcSaveServerLogin(m_server->getName(), saved->login, newPassword), "CatalogAdmin", __LINE__,
+                 kStrPasswordNotSaved);
   }
   return 1;
 }

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "application/catalog/catalog_view.h"
+#include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/thread_action.h"
 #include "platform/qcore/catalog.h"
@@ -55,11 +55,7 @@ bool onMainThread(void* reference, std::function<void(void*)> work) {
 }  // namespace
 
 CCatalogView* CCatalogView::fromReference(void* reference) {
-  CApplication* app = getApplication();
-  CCatalogView* window = nullptr;
-  if (!app || !app->findCatalogWindowBySerial(static_cast<long>(reinterpret_cast<intptr_t>(reference)), &window))
-    return nullptr;
-  return window;
+  return CCatalogWindows::findBySerial(static_cast<long>(reinterpret_cast<intptr_t>(reference)));
 }
 
 long CCatalogView::registerNotifiers() {

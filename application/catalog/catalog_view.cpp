@@ -7,13 +7,13 @@
 #include "application/catalog/auto_sync.h"
 #include "application/catalog/cataloging.h"
 #include "application/catalog/cataloging_options.h"
+#include "application/catalog/catalog_windows.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/tree_view.h"
 #include "application/catalog/catalog_print_view.h"
 #include "application/catalog/quick_search.h"
 #include "application/catalog/record_list.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/prefs.h"
@@ -66,11 +66,10 @@ CCatalogView::CCatalogView(CP_M_Commander* superCommander, const CP_S_WindowProp
       m_serverConnection(serverConnection) {}
 
 CCatalogView* CCatalogView::openCatalogWindow(long connect) {
-  CApplication* app = getApplication();
   CP_S_PaneInfo pane;
   pane.left = 0, pane.top = 0, pane.width = 635, pane.height = 300;
   CP_S_WindowProperty property(pane, kCP_WindowDocument);
-  return new (std::nothrow) CCatalogView(app, property, CXString(), connect);
+  return new (std::nothrow) CCatalogView(applicationCommander(), property, CXString(), connect);
 }
 
 CCatalogView::~CCatalogView() {
@@ -82,7 +81,7 @@ CCatalogView::~CCatalogView() {
   setServerConnection(nullptr);
   closePrintPreviews();
   StopIdling();
-  if (CApplication* app = getApplication()) std::erase(app->catalogWindows(), this);
+  if (CCatalogWindows* windows = CCatalogWindows::ofApplication()) std::erase(windows->list(), this);
   if (m_contextMenu) {
     if (m_recordList) m_recordList->AttachContextMenu(nullptr);
     if (CUI_MenuBar* bar = CUI_MenuBar::Instance()) bar->removeContextMenu(m_contextMenu);
@@ -111,9 +110,9 @@ void CCatalogView::setCollection(CSuperCollection* collection) {
 // ---- building
 
 long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /*suppressTreeDrawing*/) {
-  CApplication* app = getApplication();
-  if (!m_collection || !app) return 0;
-  if (cascade && app->catalogWindows().empty()) cascade = 0;
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
+  if (!m_collection || !windows) return 0;
+  if (cascade && windows->list().empty()) cascade = 0;
   m_cacheFactor = CPrefs::getPrefInteger(kCacheFactorKey, 4);
 
   // The saved states; a missing position becomes (10, 10), kept on the screen.
@@ -124,7 +123,7 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (m_regularState.left == -1 && m_regularState.top == -1) m_regularState.left = m_regularState.top = 10;
   {
     CP_Rect content;
-    app->getMDIContentRect(content);
+    windows->getMDIContentRect(content);
     if (content.right > 0 && content.bottom > 0) {
       m_regularState.left = std::clamp(m_regularState.left, 0L, std::max(0L, content.right - 40));
       m_regularState.top = std::clamp(m_regularState.top, 0L, std::max(0L, content.bottom - 40));
@@ -186,7 +185,7 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (!live.categoryShown) m_categoryPane->Hide();
 
   // The record list's context menu, kept up to date by the menu bar.
-  m_contextMenu = loadMenuFromXML(kContextMenuName, app->getResourceModule());
+  m_contextMenu = loadMenuFromXML(kContextMenuName, applicationResourceModule());
   if (m_contextMenu) {
     if (CUI_MenuBar* bar = CUI_MenuBar::Instance()) bar->addContextMenu(m_contextMenu);
     m_contextMenu->cleanZABItems();
@@ -208,11 +207,11 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (const long command = viewCommandOfLayoutMode(live.layoutMode)) setViewMode(command, live.recordsShown);
   if (cascade && live.windowState != 2 && live.windowState != 3) {
     CP_Point where{0, 0};
-    if (CCatalogView* last = app->catalogWindows().empty() ? nullptr : app->catalogWindows().back())
-      app->nextCatalogWindowPosition(where, GetFrameSize(), last);
+    if (CCatalogView* last = windows->list().empty() ? nullptr : windows->list().back())
+      windows->nextCatalogWindowPosition(where, GetFrameSize(), last);
     SetLocation(where);
   }
-  app->catalogWindows().push_back(this);
+  windows->list().push_back(this);
   updateTitle();
   Show();
   if (live.windowState == 2 || live.windowState == 3) restoreWindowPlacementOf(GetFrameWindow(), live.windowState, nullptr);
@@ -222,8 +221,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (spec) applySavedLayout(*spec);
   applyListViewSettings();
   // As the application's status-item switch (command 261) says.
-  CApplication* application = getApplication();
-  showStatusItems(application ? application->statusItemsShown() : 1);
+  CApplicationHost* host = getApplicationHost();
+  showStatusItems(host ? host->statusItemsShown() : 1);
   rememberLastCatalogs(this);
   if (m_recordList->GetItemCount() > 0) m_recordList->SelectOne(0);
   m_recordList->SetTargetSelf();
@@ -653,7 +652,7 @@ void CCatalogView::ListenForMessage(const CP_Message& message) {
 
 void CCatalogView::OnIdleSelf(CP_Event*) {
   // Long administration work suspends the windows' idle work.
-  if (CApplication* app = getApplication(); app && !app->catalogIdleEnabled()) return;
+  if (CCatalogWindows* windows = CCatalogWindows::ofApplication(); windows && !windows->catalogIdleEnabled()) return;
   if (m_layoutChangePending) {
     m_layoutChangePending = 0;
     reloadLayouts(0, 0);

@@ -24,7 +24,7 @@
 #include "platform/qcore/super_collection.h"
 #include "application/catalog/column_layout.h"
 #include "application/preview/print_view.h"
-#include "application/shell/application_list.h"
+#include "application/catalog/application_list.h"
 #include "platform/orvik/widgets/wdg_files.h"
 #include "platform/qcore/view_sets.h"
 

@@ -1,8 +1,7 @@
 #include "application/catalog/cataloging_options.h"
 
 #include "application/catalog/catalog_view.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/widgets/wdg_listview.h"
 #include "platform/orvik/widgets/wdg_tabs.h"
 #include "platform/qcore/app_env.h"
@@ -217,8 +216,7 @@ void CCatalogingOptionsDialog::EnableButtons() {
 }
 
 long showCatalogingOptionsDialog(CCatalogView* window) {
-  CApplication* app = getApplication();
-  if (!window || !app) return 0;
-  CCatalogingOptionsDialog dialog(window->getCollection(), app->getResourceModule());
+  if (!window || !getApplicationHost()) return 0;
+  CCatalogingOptionsDialog dialog(window->getCollection(), applicationResourceModule());
   return dialog.DoModalDialog();
 }

@@ -8,8 +8,8 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/cataloging.h"
 #include "application/catalog/record_list.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
+#include "application/catalog/catalog_windows.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/win32/user/x11_exchange_text.h"
 #include "platform/orvik/ustring.h"
@@ -27,9 +27,8 @@ constexpr long kUsageCatalogAssets = 1;
 constexpr long kStringPickAssets = 44110;
 
 CCatalogView* windowBySerial(long serial) {
-  CApplication* app = getApplication();
-  CCatalogView* window = nullptr;
-  if (!app || !app->findCatalogWindowBySerial(serial, &window)) return nullptr;
+  CCatalogView* window = CCatalogWindows::findBySerial(serial);
+  if (!window) return nullptr;
   return window;
 }
 
@@ -139,7 +138,6 @@ long CCatalogView::chooseAssetHandlingSet(long option1, long option2, long usage
       setFixed = true;
     }
   }
-  CApplication* app = getApplication();
   t_CatalogDialogParam param;
   param.window = this;
   param.collection = m_collection;
@@ -149,7 +147,7 @@ long CCatalogView::chooseAssetHandlingSet(long option1, long option2, long usage
   param.catalogName = name;
   param.filter = &CCatalogView::canAdministerCatalog;
   param.setFixed = setFixed;
-  CChooseCatalogDialogFromSC chooser(param, app ? app->getResourceModule() : nullptr);
+  CChooseCatalogDialogFromSC chooser(param, applicationResourceModule());
   if (chooser.DoModalDialog() != 1) return 0;
   if (!setFixed) set = chooser.GetSelectedHandlingSet().getUTF8();
   return give(chooser.GetSelectedCatalogIndex(), set);
@@ -279,7 +277,7 @@ enum : long { kProgressStop = 2, kProgressAsset = 3, kProgressCount = 4 };
 }
 
 CCatalogingProgressDialog::CCatalogingProgressDialog()
-    : CUI_Dialog(nullptr, "Dlg CatalogingProgress", getApplication() ? getApplication()->getResourceModule() : nullptr,
+    : CUI_Dialog(nullptr, "Dlg CatalogingProgress", applicationResourceModule(),
                  nullptr, nullptr, 0) {}
 
 void CCatalogingProgressDialog::SetThread(long running) {

@@ -1,13 +1,13 @@
 #include "application/catalog/record_list.h"
 
 #include "application/catalog/catalog_view.h"
+#include "application/catalog/catalog_windows.h"
 #include "application/catalog/cataloging.h"
 #include "application/catalog/drag_blocks.h"
 #include "application/catalog/drag_formats.h"
 #include "application/catalog/record_clipboard.h"
 #include "application/categories/category_pane.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/ui/ui_canvas.h"
@@ -28,10 +28,7 @@ constexpr UINT kHDropFormat = 15;  // CF_HDROP
 
 // The window a block came from, when it is still open.
 CCatalogView* sourceWindow(const DragBlockHead& head) {
-  CCatalogView* window = nullptr;
-  CApplication* app = getApplication();
-  if (!app || !app->findCatalogWindowBySerial(static_cast<long>(head.windowSerial), &window)) return nullptr;
-  return window;
+  return CCatalogWindows::findBySerial(static_cast<long>(head.windowSerial));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // catalog and tells the user which records it left alone.
 
 #include "application/catalog/catalog_view.h"
+#include "application/base/report_status.h"
+#include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
@@ -25,7 +27,6 @@
 #include "platform/qcore/query_text.h"
 #include "platform/qcore/preferences.h"
 #include "application/catalog/preferences_dialog.h"
-#include "application/shell/application.h"
 #include "platform/orvik/ui/ui_application.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/qcore/app_env.h"
@@ -280,17 +281,13 @@ CCatalogView* CCatalogView::newWindowFromSelection(bool wholeCollection) {
     clone->Release();
     return nullptr;
   }
-  CCatalogView* window = openCatalogWindow(m_serverConnection);
-  if (!window) {
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
+  if (!windows) {
     clone->Release();
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
     return nullptr;
   }
-  window->setCollection(clone);
-  if (!window->buildWindow(nullptr, 1, 0)) {
-    delete window;
-    return nullptr;
-  }
+  CCatalogView* window = windows->openWindow(clone, nullptr, m_serverConnection);
+  if (!window) return nullptr;
   window->setModified(1);
   return window;
 }
@@ -352,7 +349,7 @@ long CCatalogView::exportRecordsToFile(const std::string& path, long variant) {
   std::vector<std::unique_ptr<qcore::CatalogLock>> locks;
   for (int32_t id : catalogs) locks.push_back(std::make_unique<qcore::CatalogLock>(id));
   const qcore::Status st = qcore::qcExportRecords(records, variant, path);
-  if (!st) uerNoModuleErr_func(kErrComponent, "Strings", st.message().c_str(), 0, 0, "Quorvel_6", "CatalogView", __LINE__);
+  reportStatus(st, "CatalogView", __LINE__, kErrComponent);
   return st ? 1 : 0;
 }
 
@@ -383,7 +380,7 @@ long CCatalogView::importRecords(const std::string* given) {
     st = qcore::qcImportRecords(path, *catalog, &made);
   }
   if (!st) {
-    uerNoModuleErr_func(kErrComponent, "Strings", st.message().c_str(), 0, 0, "Quorvel_6", "CatalogView", __LINE__);
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }
   DrawingOff drawing(m_recordList, static_cast<long>(made.size()));
@@ -416,7 +413,7 @@ long CCatalogView::exportSelectedCategories(bool selectionOnly) {
     qcore::CatalogLock lock(catalogId);
     st = qcore::qcExportCategories(*catalog, categories, dialog.GetFileSpec().Path());
   }
-  if (!st) uerNoModuleErr_func(kErrComponent, "Strings", st.message().c_str(), 0, 0, "Quorvel_6", "CatalogView", __LINE__);
+  reportStatus(st, "CatalogView", __LINE__, kErrComponent);
   return st ? 1 : 0;
 }
 
@@ -437,7 +434,7 @@ long CCatalogView::importCategories(const std::string* given) {
     st = qcore::qcImportCategories(path, *catalog, &count);
   }
   if (!st) {
-    uerNoModuleErr_func(kErrComponent, "Strings", st.message().c_str(), 0, 0, "Quorvel_6", "CatalogView", __LINE__);
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }
   return count;
@@ -851,7 +848,7 @@ long CCatalogView::runQueryMenuCommand(long command) {
 long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
   if (!m_collection) return 0;
   auto report = [](const std::string& text, int line) {
-    uerNoModuleErr_func(kErrComponent, "Strings", text.c_str(), 0, 0, "Quorvel_6", "CatalogView", line);
+    reportText(text, "CatalogView", line, kErrComponent);
     return 0L;
   };
   std::string text;
@@ -877,11 +874,15 @@ long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
   for (long i = 0; i < m_collection->countCatalogs(); ++i)
     if (const qcore::Catalog* c = m_collection->getIndCatalog(i)->getCatalog()) catalogs.push_back(c);
   std::vector<qcore::Query> queries;
-  if (qcore::Status st = qcore::quQueryListFromString(text, 0, catalogs, qcore::TableKind::Records, &queries); !st)
-    return report(st.message(), __LINE__);
+  if (qcore::Status st = qcore::quQueryListFromString(text, 0, catalogs, qcore::TableKind::Records, &queries); !st) {
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
+    return 0;
+  }
   clearRecordCache();
-  if (qcore::Status st = m_collection->findRecords(queries, qcore::SearchMethod::NewSet); !st)
-    return report(st.message(), __LINE__);
+  if (qcore::Status st = m_collection->findRecords(queries, qcore::SearchMethod::NewSet); !st) {
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
+    return 0;
+  }
   refillRecordList();
   return 1;
 }

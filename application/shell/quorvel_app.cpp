@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "application/shell/command_words.h"
+#include "application/base/command_words.h"
 #include "application/shell/file_types.h"
 #include "application/shell/hand_over.h"
 #include "application/shell/run_application.h"

@@ -91,12 +91,12 @@ class CatalogWindowTest : public ::testing::Test {
                           "' ORDER BY v.value COLLATE NOCASE, v.record_id"));
   }
   static void TearDownTestSuite() {
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
     delete app;
     app = nullptr;
   }
   void TearDown() override {
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   }
   static void settle() {
     for (int i = 0; i < 200; ++i) {
@@ -115,7 +115,7 @@ class CatalogWindowTest : public ::testing::Test {
   }
   static CCatalogView* open(const std::string& path) {
     CCatalogView* window = nullptr;
-    EXPECT_EQ(app->openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
     return window;
   }
   static void click(CP_Pane* pane, const CP_Point& local) {
@@ -159,9 +159,9 @@ TEST_F(CatalogWindowTest, OpensABigCatalogSortsByHeaderClicksAndShowsThumbnails)
   CCatalogView* w = open(*bigPath);
   ASSERT_NE(w, nullptr);
   CCatalogView* found = nullptr;
-  ASSERT_EQ(app->findCatalogWindowBySerial(w->getSerial(), &found), 1);
+  ASSERT_EQ(app->catalogWindows().findCatalogWindowBySerial(w->getSerial(), &found), 1);
   EXPECT_EQ(found, w);
-  EXPECT_EQ(app->findCatalogWindowBySerial(w->getSerial() + 1, &found), 0);
+  EXPECT_EQ(app->catalogWindows().findCatalogWindowBySerial(w->getSerial() + 1, &found), 0);
   EXPECT_EQ(w->GetTitle().getUTF8(), "Big Catalog");
   CRecordList* list = w->getRecordList();
   ASSERT_EQ(list->GetItemCount(), kBigCount);
@@ -325,7 +325,7 @@ TEST_F(CatalogWindowTest, TwoWindowsDropRecordsAndCategoriesAndRedrawChangedRows
   ASSERT_TRUE(a && b);
   // The second window holds both catalogs; the first one's records come over by reference.
   CCatalogView* same = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(pathA).getUChars(), b, &same), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(pathA).getUChars(), b, &same), 1);
   EXPECT_EQ(b->getCollection()->countCatalogs(), 2);
   RecordKey moved;
   ASSERT_TRUE(a->getCollection()->getIndAssetTag(3, &moved));
@@ -409,7 +409,7 @@ TEST_F(CatalogWindowTest, ACatalogClosedElsewhereEmptiesTheWindowAndLateCallback
   CCatalogView::onRecordsReset(reinterpret_cast<void*>(intptr_t(serial)));
   CCatalogView::onRecordChanged(reinterpret_cast<void*>(intptr_t(serial)), 1, 1, 0, 0, 0);
   CCatalogView* none = nullptr;
-  EXPECT_EQ(app->findCatalogWindowBySerial(serial, &none), 0);
+  EXPECT_EQ(app->catalogWindows().findCatalogWindowBySerial(serial, &none), 0);
 }
 
 TEST_F(CatalogWindowTest, RecordMovesForgetTheCurrentRowOnlyWhenItLiesInTheirRange) {
@@ -586,7 +586,7 @@ TEST_F(CatalogWindowTest, NotificationsFromAnotherThreadRunOnTheMainThreadAndFin
   delete w;
   settle();
   CCatalogView* none = nullptr;
-  EXPECT_EQ(app->findCatalogWindowBySerial(long(intptr_t(reference)), &none), 0);
+  EXPECT_EQ(app->catalogWindows().findCatalogWindowBySerial(long(intptr_t(reference)), &none), 0);
 }
 
 }  // namespace
@@ -596,7 +596,7 @@ namespace {
 TEST_F(CatalogWindowTest, ASavedStatePlacesTheWindowAndChoosesItsView) {
   const std::string path = makeSmall("state", 3);
   auto build = [&](const CCollectionSpec* spec) {
-    CSuperCollection* collection = new CSuperCollection(app->localSession());
+    CSuperCollection* collection = new CSuperCollection(app->catalogWindows().localSession());
     int32_t id = 0;
     EXPECT_TRUE(collection->addDirectCatalog(path, "", "", &id).isOk());
     EXPECT_TRUE(collection->findAllRecords().isOk());
