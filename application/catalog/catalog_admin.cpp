@@ -10,6 +10,7 @@
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/server_dialogs.h"
 #include "application/base/start_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/progress.h"
@@ -169,19 +170,21 @@ long CCatalogView::runCatalogMaintenance(long kind, long noProgress, qcore::ICat
   LONG server = 0, guarded = 0;
   catalog->IsServerCatalog(&server);
   if (server && kind != 6 && FAILED(catalog->GetState(&guarded))) return 0;
-  IProgress* progress = nullptr;
-  if (!noProgress && !(progress = newProgress())) return 0;
+  CInterfacePtr<IProgress> progress;
+  if (!noProgress) {
+    progress.attach(newProgress());
+    if (!progress) return 0;
+  }
   HRESULT hr;
   {
     SuspendWindows suspended(kind == 6 ? 0 : 1);
-    hr = catalog->Maintain(kind, progress);
+    hr = catalog->Maintain(kind, progress.get());
     if (kind == 4) {
       // The trees are rebuilt whatever the outcome: the categories may have moved.
       if (CCategoryPane* pane = getCategoryPane()) pane->getCategoryTabManager().rebuildTrees();
       reapplyViewCommand(0);
     }
   }
-  if (progress) progress->Release();
   long result = SUCCEEDED(hr) ? 1 : 0;
   if (server && guarded && kind != 6 && FAILED(catalog->Reestablish())) result = 0;
   m_lastRepairs = qcore::qcMaintenanceRepairs(catalog);
@@ -202,27 +205,22 @@ long CCatalogView::compactCatalog(qcore::ICatalog* catalog, long confirm) {
     question.Format(text(server ? 46062 : 46061), catalogName(catalog));
     if (!ask(3, question)) return 0;
   }
-  qcore::IDatabase* database = nullptr;
-  if (FAILED(catalog->GetDatabase(&database))) return 0;
+  CInterfacePtr<qcore::IDatabase> database;
+  if (FAILED(catalog->GetDatabase(database.put()))) return 0;
   CP_Cursor::SetWatch();
   const HRESULT hr = database->Compress();
   CP_Cursor::SetArrow();
-  database->Release();
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
 long CCatalogView::checkCatalogDatabase(qcore::ICatalog* catalog, long confirm) {
-  qcore::IDatabase* database = nullptr;
-  if (FAILED(catalog->GetDatabase(&database))) return 0;
+  CInterfacePtr<qcore::IDatabase> database;
+  if (FAILED(catalog->GetDatabase(database.put()))) return 0;
   // A local database: the full check of its file (pages, tables, indexes).
-  if (confirm && !ask(3, text(46063))) {
-    database->Release();
-    return 1;
-  }
+  if (confirm && !ask(3, text(46063))) return 1;
   CP_Cursor::SetWatch();
   const HRESULT hr = database->Maintain(1);
   CP_Cursor::SetArrow();
-  database->Release();
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
@@ -235,11 +233,10 @@ long CCatalogView::backupCatalog(qcore::ICatalog* catalog, const char* path) {
     if (!saveAs.AskForFileName(text(46065), name, nullptr, CXString("ccf"))) return 0;
     target = saveAs.GetFileSpec().Path();
   }
-  qcore::IDatabase* database = nullptr;
-  if (FAILED(catalog->GetDatabase(&database))) return 0;
+  CInterfacePtr<qcore::IDatabase> database;
+  if (FAILED(catalog->GetDatabase(database.put()))) return 0;
   SuspendWindows suspended(0);
   const HRESULT hr = database->Backup(target.c_str());
-  database->Release();
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
@@ -249,7 +246,8 @@ long CCatalogView::reregisterCatalog(CCatalogCollection* catalog) {
   const CServerCatalogs listed = m_server->getServerCatalogs();
   const CServerCatalog* entry = listed.getServerCatalog(catalog->getServerCatalogName());
   if (!entry) return 0;
-  IProgress* progress = newProgress();
+  CInterfacePtr<IProgress> progress;
+  progress.attach(newProgress());
   if (progress) {
     progress->start(text(kStrReregistering), 1, 0);
     progress->setMaximum(1);
@@ -258,7 +256,6 @@ long CCatalogView::reregisterCatalog(CCatalogCollection* catalog) {
   if (progress) {
     progress->setPosition(1);
     progress->stop();
-    progress->Release();
   }
   reportStatus(done, "CatalogAdmin", __LINE__, kStrServerRefusedRegistration);
   return done ? 1 : 0;

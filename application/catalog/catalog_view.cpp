@@ -49,12 +49,6 @@ constexpr long kThumbnailSizes[3] = {64, 128, 192};
 
 std::atomic<long> g_nextSerial{1};
 
-template <class T>
-void release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 }  // namespace
 
 
@@ -92,19 +86,16 @@ CCatalogView::~CCatalogView() {
   forgetCurrentRecord();
   m_viewSettings.clear();
   clearRecordCache();
-  release(m_collectionInterface);
+  m_collectionInterface.release();
   if (m_collection) m_collection->Release();
   m_collection = nullptr;
 }
 
 void CCatalogView::setCollection(CSuperCollection* collection) {
-  release(m_collectionInterface);
+  m_collectionInterface.release();
   if (m_collection) m_collection->Release();
   m_collection = collection;
-  if (m_collection) {
-    m_collectionInterface = m_collection->peekIAssetTagSuperCollection();
-    if (m_collectionInterface) m_collectionInterface->AddRef();
-  }
+  if (m_collection) m_collectionInterface = CInterfacePtr<qcore::IAssetTagSuperCollection>(m_collection->peekIAssetTagSuperCollection());
 }
 
 // ---- building
@@ -282,29 +273,28 @@ void CCatalogView::forgetCurrentRecord() {
     m_currentRow = -1;
     m_currentCatalogId = -1;
   }
-  release(m_currentInformation);
-  release(m_currentTag);
+  m_currentInformation.release();
+  m_currentTag.release();
 }
 
 long CCatalogView::setCurrentRow(long row, long cacheOnly) {
   if (row == m_currentRow && m_currentInformation) return 1;
   RecordKey key;
   if (!m_collection || !m_collection->getIndAssetTag(row, &key)) return 0;
-  release(m_currentInformation);
-  release(m_currentTag);
+  m_currentInformation.release();
+  m_currentTag.release();
   m_currentRow = -1;
-  qcore::IAssetInformation* info = nullptr;
-  if (!cacheOnly && getCachedRecord(key.catalogId, key.recordId, &info)) {
+  CInterfacePtr<qcore::IAssetInformation> info;
+  if (!cacheOnly && getCachedRecord(key.catalogId, key.recordId, info.put())) {
   } else {
-    qcore::IAssetTag* tag = m_collection->getAssetTag(key.catalogId, key.recordId);
+    CInterfacePtr<qcore::IAssetTag> tag;
+    tag.attach(m_collection->getAssetTag(key.catalogId, key.recordId));
     if (!tag) return 0;
-    HRESULT hr = tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(&info));
-    tag->Release();
-    if (FAILED(hr) || !info) return 0;
-    if (!cacheOnly) putCachedRecord(row, key.catalogId, key.recordId, info);
+    if (FAILED(tag.queryInterface(qcore::IID_IAssetInformation, info)) || !info) return 0;
+    if (!cacheOnly) putCachedRecord(row, key.catalogId, key.recordId, info.get());
   }
-  m_currentInformation = info;
-  info->QueryInterface(qcore::IID_IAssetTag, reinterpret_cast<void**>(&m_currentTag));
+  m_currentInformation = std::move(info);
+  m_currentInformation.queryInterface(qcore::IID_IAssetTag, m_currentTag);
   m_currentRow = row;
   m_currentCatalogId = key.catalogId;
   m_currentRecordId = key.recordId;
@@ -321,8 +311,8 @@ long CCatalogView::buildSuperLayout(long, const std::vector<qcore::ViewSetField>
       CCatalogCollection* cc = m_collection->getIndCatalog(i);
       qcore::ICatalog* c = cc ? cc->peekICatalog() : nullptr;
       if (!c) break;
-      qcore::ITableLayout* table = nullptr;
-      if (FAILED(c->GetRecordLayout(&table)) || !table) return 0;
+      CInterfacePtr<qcore::ITableLayout> table;
+      if (FAILED(c->GetRecordLayout(table.put())) || !table) return 0;
       GUID uid = request.uid;
       CXString name = CXString::fromUTF8(request.name);
       WCHAR* ownName = nullptr;
@@ -353,13 +343,10 @@ long CCatalogView::buildSuperLayout(long, const std::vector<qcore::ViewSetField>
       }
       if (found && !layout.hasFieldEntry(request.uid, cc->getCatalogID())) {
         const bool categories = request.uid == qcore::kFieldCategories;
-        if (!layout.appendOneField(request.uid, uid, categories ? nullptr : table, cc->getCatalogID(),
-                                   static_cast<long>(r), name)) {
-          table->Release();
+        if (!layout.appendOneField(request.uid, uid, categories ? nullptr : table.get(), cc->getCatalogID(),
+                                   static_cast<long>(r), name))
           return 0;
-        }
       }
-      table->Release();
     }
   }
   return 1;

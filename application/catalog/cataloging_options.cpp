@@ -50,7 +50,7 @@ CCatalogingOptionsDialog::~CCatalogingOptionsDialog() {
 void CCatalogingOptionsDialog::InitDialog() {
   SetHelpAnchor(CXString("-1"));
   CQuorvelSession* session = m_collection ? m_collection->peekQuorvelSession() : nullptr;
-  if (session && (!session->getAppEnv("", &m_env, 0) || !m_env)) m_env = nullptr;
+  if (session) session->getAppEnv("", m_env.put(), 0);
   m_storages = new qcore::CAssetStorages(qcore::CAssetStorages::fromRegistry());
 
   CP_Pane* frame = GetItemPaneByID(kItemTabs);
@@ -85,8 +85,7 @@ void CCatalogingOptionsDialog::InitDialog() {
 }
 
 bool CCatalogingOptionsDialog::ExitDialog(bool) {
-  if (m_env) m_env->Release();
-  m_env = nullptr;
+  m_env.release();
   delete m_storages;
   m_storages = nullptr;
   return true;
@@ -209,7 +208,7 @@ void CCatalogingOptionsDialog::EnableButtons() {
   const bool one = row >= 0;
   EnableItem(kItemFormatAbout, one && available);
   EnableItem(kItemFormatSetup, one && setup && available);
-  EnableItem(kItemFormatAdd, m_env != nullptr && selectedTab() == kTabFormats);
+  EnableItem(kItemFormatAdd, m_env && selectedTab() == kTabFormats);
   EnableItem(kItemFormatOn, one && !active && available);
   EnableItem(kItemFormatOff, one && active && available);
   EnableItem(kItemFormatRemove, one && !available);

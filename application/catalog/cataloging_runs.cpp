@@ -176,23 +176,18 @@ long CCatalogView::startCataloging(const std::vector<std::string>* assets, const
     return 0;
   }
   CQuorvelSession* session = m_collection->peekQuorvelSession();
-  CAppEnv* env = nullptr;
-  if (!session || !session->getAppEnv(set.getUTF8().c_str(), &env, 0) || !env) return 0;
+  CInterfacePtr<CAppEnv> env;
+  if (!session || !session->getAppEnv(set.getUTF8().c_str(), env.put(), 0) || !env) return 0;
 
   std::vector<std::string> picked;
   if (!assets) {
     const std::u16string title = ursLoadString("Strings", kStringPickAssets, 0).value_or(u"Catalog Assets");
     CP_SelectFile_Dialog dialog;
     if (!dialog.AskForFile(CXString(title), nullptr, -1, true, nullptr, CXString(), kSF_MustExist | kSF_FoldersToo,
-                           CXString())) {
-      env->Release();
+                           CXString()))
       return 0;
-    }
     for (long i = 0; i < dialog.GetFileCount(); ++i) picked.push_back(dialog.GetNthFileSpec(i).Path());
-    if (picked.empty()) {
-      env->Release();
-      return 0;
-    }
+    if (picked.empty()) return 0;
   } else {
     picked = *assets;
   }
@@ -211,20 +206,19 @@ long CCatalogView::startCataloging(const std::vector<std::string>* assets, const
   std::unique_ptr<CCatalogAssetsLocalThread> thread;
   if (remoteCatalog && session->getServer()) {
     auto* remote = new (std::nothrow) CCatalogAssetsRemoteThread(
-        m_serial, m_collection, env, target, categoryId, session->getServer(), static_cast<int32_t>(serverNumber),
+        m_serial, m_collection, env.get(), target, categoryId, session->getServer(), static_cast<int32_t>(serverNumber),
         picked, set.getUTF8(), autoSyncCategoryId);
     thread.reset(remote);
     // Only assets that could be written as text are handed to the server.
     if (remote && !remote->hasAssetsText()) {
-      env->Release();
       uerNoError_func(kErrComponent, 0, 0, 0, "CatalogView", __LINE__);
       return 0;
     }
   } else {
-    thread.reset(new (std::nothrow) CCatalogAssetsLocalThread(m_serial, m_collection, env, target, categoryId,
+    thread.reset(new (std::nothrow) CCatalogAssetsLocalThread(m_serial, m_collection, env.get(), target, categoryId,
                                                               std::move(picked), autoSyncCategoryId));
   }
-  env->Release();
+  env.release();
   if (!thread) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
     return 0;

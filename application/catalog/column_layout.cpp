@@ -63,8 +63,7 @@ long CColumnLayout::findColumn(const GUID& uid) const {
 void CCatalogView::onHeaderEvent(long kind, long column, void* userData) {
   auto* self = static_cast<CCatalogView*>(userData);
   if (kind != kLV_HeaderClick || !self->m_collectionInterface) return;
-  qcore::IAssetTagSuperCollection* collection = self->m_collectionInterface;
-  collection->AddRef();
+  const CInterfacePtr<qcore::IAssetTagSuperCollection> collection = self->m_collectionInterface;  // held while sorting
   self->m_header->Disable();
   const CColumnMaster* master = self->activeLayout().getMasterFieldEntry(column - 1);
   if (master && collection->CanSortByField(master->uid) == S_OK) {
@@ -95,7 +94,6 @@ void CCatalogView::onHeaderEvent(long kind, long column, void* userData) {
     self->updateSortHeader(0);
   }
   self->m_header->Enable();
-  collection->Release();
 }
 
 long CCatalogView::sortByField(const GUID& field) {
@@ -152,9 +150,8 @@ void CCatalogView::sortRecords(long descending) {
 
 void CCatalogView::fillSortFieldMenu(CUI_Menu* menu, void* context) {
   auto* self = static_cast<CCatalogView*>(context);
-  qcore::IAssetTagSuperCollection* collection = self->m_collectionInterface;
+  const CInterfacePtr<qcore::IAssetTagSuperCollection> collection = self->m_collectionInterface;
   if (!menu || !collection) return;
-  collection->AddRef();
   while (menu->countMenuItems() > 0) menu->removeMenuItemAt(0);
   std::vector<SortFieldEntry> entries;
   LONG count = 0;
@@ -188,7 +185,6 @@ void CCatalogView::fillSortFieldMenu(CUI_Menu* menu, void* context) {
     item->Release();
   }
   self->m_sortFields = std::move(entries);
-  collection->Release();
 }
 
 void CCatalogView::updateSortHeader(long) {

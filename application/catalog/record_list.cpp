@@ -9,6 +9,7 @@
 #include "application/categories/category_pane.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ustring.h"
@@ -54,17 +55,17 @@ void CRecordList::OnAddDragData(CP_DragData& data) {
     RecordKey key;
     if (!collection || !collection->getIndAssetTag(row, &key)) continue;
     entries.push_back({key.recordId, key.catalogId, static_cast<int32_t>(row)});
-    if (qcore::IAssetTag* tag = collection->getAssetTag(key.catalogId, key.recordId)) {
-      qcore::IAssetInformation* info = nullptr;
+    CInterfacePtr<qcore::IAssetTag> tag;
+    tag.attach(collection->getAssetTag(key.catalogId, key.recordId));
+    if (tag) {
+      CInterfacePtr<qcore::IAssetInformation> info;
       WCHAR* name = nullptr;
-      if (SUCCEEDED(tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(&info))) && info &&
+      if (SUCCEEDED(tag.queryInterface(qcore::IID_IAssetInformation, info)) && info &&
           SUCCEEDED(info->GetString(qcore::kFieldRecordName, &name))) {
         if (!names.empty()) names += "\r\n";
         names += CXString(name ? name : u"").getUTF8();
       }
       uStringDispose(name);
-      if (info) info->Release();
-      tag->Release();
     }
   }
   const auto serial = static_cast<uint32_t>(m_owner->getSerial());
@@ -273,11 +274,11 @@ long CRecordList::assignDroppedCategories(long row, const std::vector<uint8_t>& 
   if (!own || !own->getIndAssetTag(row, &key) ||
       !readCategoryDragBlock(block.data(), block.size(), &head, &entries))
     return 0;
-  qcore::IAssetTag* tag = own->getAssetTag(key.catalogId, key.recordId);
+  CInterfacePtr<qcore::IAssetTag> tag;
+  tag.attach(own->getAssetTag(key.catalogId, key.recordId));
   if (!tag) return 0;
-  qcore::IAssetTagCategories* categories = nullptr;
-  long ok = SUCCEEDED(tag->QueryInterface(qcore::IID_IAssetTagCategories, reinterpret_cast<void**>(&categories))) &&
-            categories;
+  CInterfacePtr<qcore::IAssetTagCategories> categories;
+  long ok = SUCCEEDED(tag.queryInterface(qcore::IID_IAssetTagCategories, categories)) && categories;
   for (const CategoryDragEntry& e : entries) {
     if (!ok) break;
     LONG has = 0;
@@ -285,8 +286,6 @@ long CRecordList::assignDroppedCategories(long row, const std::vector<uint8_t>& 
     ok = SUCCEEDED(categories->Add(e.categoryId));
   }
   if (ok) ok = SUCCEEDED(tag->Save());
-  if (categories) categories->Release();
-  tag->Release();
   m_owner->invalidateRecordCache(key.catalogId, 0);
   return ok;
 }
@@ -330,7 +329,7 @@ long CCatalogView::getCellText(long column, CXString& text) {
   const CColumnMaster* master = layout.getMasterFieldEntry(column);
   if (!entry || !master) return 0;
   return formatFieldValue(static_cast<long>(master->type), static_cast<long>(master->interpretation), entry->catalogUid,
-                          m_currentCatalogId, m_currentTag, -1, text)
+                          m_currentCatalogId, m_currentTag.get(), -1, text)
              ? 1
              : 0;
 }
@@ -383,13 +382,13 @@ long CCatalogView::drawRecordCell(long row, const CP_Rect& cell, CP_Canvas* canv
     if (master->type == 6) {
       if (i > 0) y += 2;
       CP_Rect picture(y, cell.left, y + thumbnailCellHeight(fields, viewMode) * scale * factor, cell.right);
-      IPixmap* pixmap = getCellPicture(master->uid, printing);
+      CInterfacePtr<IPixmap> pixmap;
+      pixmap.attach(getCellPicture(master->uid, printing));
       if (pixmap) {
         if (!printing) canvas->FillRect(picture, selected ? GetSelectionColor() : CP_RGB_WHITE);
         CP_Rect inner = picture;
         inner.Inset(2, 2);
-        ok = CUI_Listview::RenderImage(pixmap, inner, canvas, scale, factor, draw);
-        pixmap->Release();
+        ok = CUI_Listview::RenderImage(pixmap.get(), inner, canvas, scale, factor, draw);
       } else if (!printing) {
         canvas->FillRect(CP_Rect(picture.top - 2, picture.left - 2, picture.bottom + 2, picture.right + 2), CP_RGB_WHITE);
       }
@@ -421,10 +420,9 @@ IPixmap* CCatalogView::getCellPicture(const GUID& field, long) {
   const GUID& own = entry ? entry->catalogUid : field;
   LONG has = 0;
   if (FAILED(m_currentInformation->HasValue(own, &has)) || !has) return nullptr;
-  IUnknown* picture = nullptr;
-  if (FAILED(m_currentInformation->GetPixmap(own, &picture)) || !picture) return nullptr;
-  IPixmap* pixmap = nullptr;
-  picture->QueryInterface(IID_IPixmap, reinterpret_cast<void**>(&pixmap));
-  picture->Release();
-  return pixmap;
+  CInterfacePtr<IUnknown> picture;
+  if (FAILED(m_currentInformation->GetPixmap(own, picture.put())) || !picture) return nullptr;
+  CInterfacePtr<IPixmap> pixmap;
+  picture.queryInterface(IID_IPixmap, pixmap);
+  return pixmap.detach();
 }

@@ -10,6 +10,7 @@
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/related_records.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/error_state.h"
 #include <algorithm>
 #include <filesystem>
@@ -300,11 +301,8 @@ long CCatalogView::transformSelectedJPEGs(long operation) {
   CSelectionHelper helper(session, m_collection, &rows, 1);
   const long done = helper.TransformSelectedOriginalJPEGs(operation);
   // The records follow their files: size, picture and the rest.
-  CAppEnv* env = nullptr;
-  if (done && session && session->getAppEnv("", &env, 0) && env) {
-    helper.UpdateSelectedAssetTags(env);
-    env->Release();
-  }
+  CInterfacePtr<CAppEnv> env;
+  if (done && session && session->getAppEnv("", env.put(), 0) && env) helper.UpdateSelectedAssetTags(env.get());
   if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
   invalidateRecordCache(0, 0);
   return done;
@@ -558,19 +556,13 @@ long CCatalogView::runWithCatalogEnvironments(long purpose,
     if (!chooseAssetHandlingSet(1, 0, purpose, &index, &set, &name)) return 0;
   }
   // Every catalog's environment first: when one cannot be had, nothing is updated.
-  std::vector<std::pair<int32_t, CAppEnv*>> environments;
-  auto release = [&] {
-    for (auto& [id, env] : environments) env->Release();
-  };
+  std::vector<std::pair<int32_t, CInterfacePtr<CAppEnv>>> environments;
   for (int32_t id : catalogs) {
-    CAppEnv* env = nullptr;
-    const long got = set.isEmpty() ? session->getDefaultAppEnvByICatalog(id, &env, 0, 1)
-                                   : session->getAppEnv(set.getUTF8().c_str(), &env, 0);
-    if (!got || !env) {
-      release();
-      return 0;
-    }
-    environments.emplace_back(id, env);
+    CInterfacePtr<CAppEnv> env;
+    const long got = set.isEmpty() ? session->getDefaultAppEnvByICatalog(id, env.put(), 0, 1)
+                                   : session->getAppEnv(set.getUTF8().c_str(), env.put(), 0);
+    if (!got || !env) return 0;
+    environments.emplace_back(id, std::move(env));
   }
   long done = 0;
   std::vector<uerError> errors;
@@ -581,11 +573,11 @@ long CCatalogView::runWithCatalogEnvironments(long purpose,
       for (size_t i = 0; i < selection.size(); ++i)
         if (selection[i].catalogId == id) ofCatalog.push_back(selectedRows[i]);
       CSelectionHelper helper(session, m_collection, &ofCatalog, 1);
-      done += run(helper, env, static_cast<long>(ofCatalog.size()));
+      done += run(helper, env.get(), static_cast<long>(ofCatalog.size()));
       errors.insert(errors.end(), helper.getErrors().begin(), helper.getErrors().end());
     }
   }
-  release();
+  environments.clear();
   if (!errors.empty()) uerShowErrors(errors);
   if (done) redrawChangedRecords();
   return done;

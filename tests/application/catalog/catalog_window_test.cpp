@@ -15,6 +15,7 @@
 #include "application/catalog/record_list.h"
 #include "platform/qcore/collection_file.h"
 #include "platform/qcore/preferences.h"
+#include "platform/qcore/super_collection_object.h"
 #include "platform/qcore/view_sets.h"
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
@@ -745,3 +746,57 @@ TEST_F(CatalogWindowTest, PlusAndMinusStepTheThumbnailsAndStopAtTheEnds) {
 }
 
 }  // namespace
+
+namespace {
+template <class I>
+long references(I* p) {
+  const long n = static_cast<long>(p->AddRef());
+  p->Release();
+  return n - 1;
+}
+}  // namespace
+
+// The window's interface references come back to where they were after the
+// paths that take them: cells and thumbnails drawn, header clicks, the sort
+// menu, a drag of the selection, and the current record and cache let go.
+TEST_F(CatalogWindowTest, InterfaceReferencesComeBackAfterCellsSortingAndDrags) {
+  const std::string path = makeSmall("references", 6);
+  CCatalogView* w = open(path);
+  ASSERT_NE(w, nullptr);
+  qcore::IAssetTagSuperCollection* collection = w->getCollectionInterface();
+  ASSERT_NE(collection, nullptr);
+  const long collectionBefore = references(collection);
+  CRecordList* list = w->getRecordList();
+  for (long row = 0; row < 6; ++row)
+    for (long column = 0; column < list->CountColumns(); ++column) cell(w, row, column);
+  const CP_Rect nameColumn = list->GetCellRect(0, 0);
+  click(w->getHeader(), {nameColumn.left + 10, 8});
+  click(w->getHeader(), {nameColumn.left + 10, 8});
+  auto* menu = new CUI_Menu;
+  menu->initialize(kMenuSortFields, CXString::fromUTF8("Sort By"));
+  CCatalogView::fillSortFieldMenu(menu, w);
+  menu->Release();
+  list->SelectOne(0);
+  for (long row = 1; row < 6; ++row) list->SetSelectItem(row, true);
+  CP_DragData data;
+  list->OnAddDragData(data);
+  ASSERT_NE(data.Find(1), nullptr);  // the names as text, read through each record's information
+  w->DoMenuCommand(kCmdThumbnailsLarge);
+  InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
+  UpdateWindow(w->GetFrameWindow());
+  EXPECT_EQ(references(collection), collectionBefore);
+
+  // A record's information: held by the cache, by the current row (as its
+  // information and as its tag, one object) and here.
+  RecordKey key;
+  ASSERT_TRUE(w->getCollection()->getIndAssetTag(0, &key));
+  ASSERT_NE(cell(w, 0, 0), "<none>");  // row 0 is the current record
+  qcore::IAssetInformation* info = nullptr;
+  ASSERT_EQ(w->getCachedRecord(key.catalogId, key.recordId, &info), 1);
+  EXPECT_EQ(references(info), 4);
+  w->forgetCurrentRecord();
+  EXPECT_EQ(references(info), 2);
+  w->clearRecordCache();
+  EXPECT_EQ(references(info), 1);
+  info->Release();
+}
