@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "application/base/report_status.h"
 #include "application/catalog/catalog_view.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/locks.h"
@@ -65,7 +66,7 @@ Value categoryValue(Catalog& catalog, const FieldDef* field, int32_t category) {
 
 void report(long number, const CXString* categoryName) {
   const std::string name = categoryName ? categoryName->getUTF8() : std::string();
-  uerNoModuleErr_func(number, "Strings", name.c_str(), 0, 0, "Quorvel_6", "AutoSync", __LINE__);
+  reportText(name, "AutoSync", __LINE__, number);
 }
 
 // File systems whose changes made elsewhere inotify does not see.

@@ -5,10 +5,12 @@
 #include <new>
 
 #include "application/catalog/catalog_view.h"
+#include "application/base/report_status.h"
 #include "application/categories/category_pane.h"
-#include "application/shell/application.h"
-#include "application/shell/server_dialogs.h"
-#include "application/shell/start_state.h"
+#include "application/catalog/catalog_windows.h"
+#include "application/catalog/server_dialogs.h"
+#include "application/base/start_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/progress.h"
@@ -84,20 +86,20 @@ IProgress* newProgress() {
 class SuspendWindows {
  public:
   explicit SuspendWindows(long redraw) {
-    if ((m_app = getApplication())) {
-      m_app->enableRecordListDrawingAll(0, redraw);
-      m_app->setCatalogIdleEnabled(0);
+    if ((m_windows = CCatalogWindows::ofApplication())) {
+      m_windows->enableRecordListDrawingAll(0, redraw);
+      m_windows->setCatalogIdleEnabled(0);
     }
   }
   ~SuspendWindows() {
-    if (m_app) {
-      m_app->setCatalogIdleEnabled(1);
-      m_app->enableRecordListDrawingAll(1, 0);
+    if (m_windows) {
+      m_windows->setCatalogIdleEnabled(1);
+      m_windows->enableRecordListDrawingAll(1, 0);
     }
   }
 
  private:
-  CApplication* m_app = nullptr;
+  CCatalogWindows* m_windows = nullptr;
 };
 
 }  // namespace
@@ -168,19 +170,21 @@ long CCatalogView::runCatalogMaintenance(long kind, long noProgress, qcore::ICat
   LONG server = 0, guarded = 0;
   catalog->IsServerCatalog(&server);
   if (server && kind != 6 && FAILED(catalog->GetState(&guarded))) return 0;
-  IProgress* progress = nullptr;
-  if (!noProgress && !(progress = newProgress())) return 0;
+  CInterfacePtr<IProgress> progress;
+  if (!noProgress) {
+    progress.attach(newProgress());
+    if (!progress) return 0;
+  }
   HRESULT hr;
   {
     SuspendWindows suspended(kind == 6 ? 0 : 1);
-    hr = catalog->Maintain(kind, progress);
+    hr = catalog->Maintain(kind, progress.get());
     if (kind == 4) {
       // The trees are rebuilt whatever the outcome: the categories may have moved.
       if (CCategoryPane* pane = getCategoryPane()) pane->getCategoryTabManager().rebuildTrees();
       reapplyViewCommand(0);
     }
   }
-  if (progress) progress->Release();
   long result = SUCCEEDED(hr) ? 1 : 0;
   if (server && guarded && kind != 6 && FAILED(catalog->Reestablish())) result = 0;
   m_lastRepairs = qcore::qcMaintenanceRepairs(catalog);
@@ -201,27 +205,22 @@ long CCatalogView::compactCatalog(qcore::ICatalog* catalog, long confirm) {
     question.Format(text(server ? 46062 : 46061), catalogName(catalog));
     if (!ask(3, question)) return 0;
   }
-  qcore::IDatabase* database = nullptr;
-  if (FAILED(catalog->GetDatabase(&database))) return 0;
+  CInterfacePtr<qcore::IDatabase> database;
+  if (FAILED(catalog->GetDatabase(database.put()))) return 0;
   CP_Cursor::SetWatch();
   const HRESULT hr = database->Compress();
   CP_Cursor::SetArrow();
-  database->Release();
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
 long CCatalogView::checkCatalogDatabase(qcore::ICatalog* catalog, long confirm) {
-  qcore::IDatabase* database = nullptr;
-  if (FAILED(catalog->GetDatabase(&database))) return 0;
+  CInterfacePtr<qcore::IDatabase> database;
+  if (FAILED(catalog->GetDatabase(database.put()))) return 0;
   // A local database: the full check of its file (pages, tables, indexes).
-  if (confirm && !ask(3, text(46063))) {
-    database->Release();
-    return 1;
-  }
+  if (confirm && !ask(3, text(46063))) return 1;
   CP_Cursor::SetWatch();
   const HRESULT hr = database->Maintain(1);
   CP_Cursor::SetArrow();
-  database->Release();
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
@@ -234,11 +233,10 @@ long CCatalogView::backupCatalog(qcore::ICatalog* catalog, const char* path) {
     if (!saveAs.AskForFileName(text(46065), name, nullptr, CXString("ccf"))) return 0;
     target = saveAs.GetFileSpec().Path();
   }
-  qcore::IDatabase* database = nullptr;
-  if (FAILED(catalog->GetDatabase(&database))) return 0;
+  CInterfacePtr<qcore::IDatabase> database;
+  if (FAILED(catalog->GetDatabase(database.put()))) return 0;
   SuspendWindows suspended(0);
   const HRESULT hr = database->Backup(target.c_str());
-  database->Release();
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
@@ -248,7 +246,8 @@ long CCatalogView::reregisterCatalog(CCatalogCollection* catalog) {
   const CServerCatalogs listed = m_server->getServerCatalogs();
   const CServerCatalog* entry = listed.getServerCatalog(catalog->getServerCatalogName());
   if (!entry) return 0;
-  IProgress* progress = newProgress();
+  CInterfacePtr<IProgress> progress;
+  progress.attach(newProgress());
   if (progress) {
     progress->start(text(kStrReregistering), 1, 0);
     progress->setMaximum(1);
@@ -257,11 +256,8 @@ long CCatalogView::reregisterCatalog(CCatalogCollection* catalog) {
   if (progress) {
     progress->setPosition(1);
     progress->stop();
-    progress->Release();
   }
-  if (!done)
-    uerNoModuleErr_func(kStrServerRefusedRegistration, "Strings", done.message().c_str(), 0, 0,
-                        CXString::getProductName().getUTF8().c_str(), "CatalogAdmin", __LINE__);
+  reportStatus(done, "CatalogAdmin", __LINE__, kStrServerRefusedRegistration);
   return done ? 1 : 0;
 }
 
@@ -270,10 +266,10 @@ long CCatalogView::openCatalogInNewWindow(qcore::ICatalog* catalog) {
   if (FAILED(catalog->GetFileName(&file)) || !file) return 0;
   const std::string path = CXString(reinterpret_cast<const char16_t*>(file)).getUTF8();
   uStringDispose(reinterpret_cast<uString>(file));
-  CApplication* app = getApplication();
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
   CCatalogView* window = nullptr;
   // The new window's collection shares this process's open catalog file.
-  return app && app->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window) ? 1 : 0;
+  return windows && windows->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window) ? 1 : 0;
 }
 
 long CCatalogView::changePassword() {
@@ -291,17 +287,15 @@ long CCatalogView::applyPasswordChange(const std::string& oldPassword, const std
   const qcore::Status changed = m_server->changePassword(oldPassword, newPassword);
   if (!changed) {
     // The refusal is said; the saved login stays as it was.
-    uerNoModuleErr_func(kStrPasswordNotChanged, "Strings", changed.message().c_str(), 0, 0,
-                        CXString::getProductName().getUTF8().c_str(), "CatalogAdmin", __LINE__);
+    reportStatus(changed, "CatalogAdmin", __LINE__, kStrPasswordNotChanged);
     return 0;
   }
   // Windows keep server and user only and take the password from the saved
   // login when they connect: updating it serves every window of the connection.
   const std::optional<qcore::SavedServerLogin> saved = qcore::qcSavedServerLogin(m_server->getName());
   if (saved && saved->login == m_server->getLoginName()) {
-    if (const qcore::Status kept = qcore::qcSaveServerLogin(m_server->getName(), saved->login, newPassword); !kept)
-      uerNoModuleErr_func(kStrPasswordNotSaved, "Strings", kept.message().c_str(), 0, 0,
-                          CXString::getProductName().getUTF8().c_str(), "CatalogAdmin", __LINE__);
+    reportStatus(qcore::qcSaveServerLogin(m_server->getName(), saved->login, newPassword), "CatalogAdmin", __LINE__,
+                 kStrPasswordNotSaved);
   }
   return 1;
 }

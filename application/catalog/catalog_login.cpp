@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ constexpr char kLayout[] =
 }  // namespace
 
 CCatalogLoginDialog::CCatalogLoginDialog(const CXString& catalog, CXString& user, CXString& password, bool userFixed)
-    : CUI_Dialog(getApplication(), "Dlg CatalogLogin", getApplication() ? getApplication()->getResourceModule() : ""),
+    : CUI_Dialog(applicationCommander(), "Dlg CatalogLogin", applicationResourceModule()),
       m_catalog(catalog),
       m_user(user),
       m_password(password),

@@ -13,8 +13,8 @@
 #include "application/catalog/status_item.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
+#include "application/catalog/catalog_windows.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/thread_action.h"
@@ -53,9 +53,7 @@ class CSwitchViewSettingsAction final : public CThreadAction {
  public:
   explicit CSwitchViewSettingsAction(long serial) : CThreadAction(0, 1), m_serial(serial) {}
   long doAction() override {
-    CCatalogView* window = nullptr;
-    if (CApplication* app = getApplication(); app && app->findCatalogWindowBySerial(m_serial, &window))
-      window->switchViewSettings(nullptr);
+    if (CCatalogView* window = CCatalogWindows::findBySerial(m_serial)) window->switchViewSettings(nullptr);
     return 1;
   }
 
@@ -79,9 +77,7 @@ class CUpdateCategoryViewSettingsAction final : public CThreadAction {
  public:
   explicit CUpdateCategoryViewSettingsAction(long serial) : CThreadAction(0, 1), m_serial(serial) {}
   long doAction() override {
-    CCatalogView* window = nullptr;
-    if (CApplication* app = getApplication(); app && app->findCatalogWindowBySerial(m_serial, &window))
-      window->updateCategoryViewSettings();
+    if (CCatalogView* window = CCatalogWindows::findBySerial(m_serial)) window->updateCategoryViewSettings();
     return 1;
   }
 

@@ -7,13 +7,13 @@
 #include "application/catalog/auto_sync.h"
 #include "application/catalog/cataloging.h"
 #include "application/catalog/cataloging_options.h"
+#include "application/catalog/catalog_windows.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/tree_view.h"
 #include "application/catalog/catalog_print_view.h"
 #include "application/catalog/quick_search.h"
 #include "application/catalog/record_list.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/prefs.h"
@@ -49,26 +49,6 @@ constexpr long kThumbnailSizes[3] = {64, 128, 192};
 
 std::atomic<long> g_nextSerial{1};
 
-void* referenceOf(long serial) { return reinterpret_cast<void*>(static_cast<intptr_t>(serial)); }
-
-template <class T>
-void release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
-CXString takeString(WCHAR* s) {
-  CXString out(s ? s : u"");
-  uStringDispose(s);
-  return out;
-}
-
-qcore::ICatalog* catalogOfWindow(void* context, long catalogId) {
-  auto* collection = static_cast<CSuperCollection*>(context);
-  CCatalogCollection* cc = collection ? collection->getCatalogByID(catalogId) : nullptr;
-  return cc ? cc->peekICatalog() : nullptr;
-}
-
 }  // namespace
 
 
@@ -80,11 +60,10 @@ CCatalogView::CCatalogView(CP_M_Commander* superCommander, const CP_S_WindowProp
       m_serverConnection(serverConnection) {}
 
 CCatalogView* CCatalogView::openCatalogWindow(long connect) {
-  CApplication* app = getApplication();
   CP_S_PaneInfo pane;
   pane.left = 0, pane.top = 0, pane.width = 635, pane.height = 300;
   CP_S_WindowProperty property(pane, kCP_WindowDocument);
-  return new (std::nothrow) CCatalogView(app, property, CXString(), connect);
+  return new (std::nothrow) CCatalogView(applicationCommander(), property, CXString(), connect);
 }
 
 CCatalogView::~CCatalogView() {
@@ -96,7 +75,7 @@ CCatalogView::~CCatalogView() {
   setServerConnection(nullptr);
   closePrintPreviews();
   StopIdling();
-  if (CApplication* app = getApplication()) std::erase(app->catalogWindows(), this);
+  if (CCatalogWindows* windows = CCatalogWindows::ofApplication()) std::erase(windows->list(), this);
   if (m_contextMenu) {
     if (m_recordList) m_recordList->AttachContextMenu(nullptr);
     if (CUI_MenuBar* bar = CUI_MenuBar::Instance()) bar->removeContextMenu(m_contextMenu);
@@ -107,111 +86,24 @@ CCatalogView::~CCatalogView() {
   forgetCurrentRecord();
   m_viewSettings.clear();
   clearRecordCache();
-  release(m_collectionInterface);
+  m_collectionInterface.release();
   if (m_collection) m_collection->Release();
   m_collection = nullptr;
 }
 
 void CCatalogView::setCollection(CSuperCollection* collection) {
-  release(m_collectionInterface);
+  m_collectionInterface.release();
   if (m_collection) m_collection->Release();
   m_collection = collection;
-  if (m_collection) {
-    m_collectionInterface = m_collection->peekIAssetTagSuperCollection();
-    if (m_collectionInterface) m_collectionInterface->AddRef();
-  }
-}
-
-namespace {
-
-// A notification reported off the main thread, handed over to it: the window
-// is looked up again when the action runs, so a window closed meanwhile is
-// not touched.
-class CNotificationAction final : public CThreadAction {
- public:
-  CNotificationAction(void* reference, std::function<void(void*)> work)
-      : CThreadAction(0, 1), reference_(reference), work_(std::move(work)) {}
-  long doAction() override {
-    work_(reference_);
-    return 1;
-  }
-
- private:
-  void* reference_;
-  std::function<void(void*)> work_;
-};
-
-// True when the caller is on the main thread and goes on; otherwise the call
-// is posted to the main thread as `work` and the caller returns.
-bool onMainThread(void* reference, std::function<void(void*)> work) {
-  if (cthIsMainThread()) return true;
-  auto* action = new (std::nothrow) CNotificationAction(reference, std::move(work));
-  if (!action) {
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
-    return false;
-  }
-  if (!action->executeInMainThreadInternal()) delete action;
-  return false;
-}
-
-}  // namespace
-
-CCatalogView* CCatalogView::fromReference(void* reference) {
-  CApplication* app = getApplication();
-  CCatalogView* window = nullptr;
-  if (!app || !app->findCatalogWindowBySerial(static_cast<long>(reinterpret_cast<intptr_t>(reference)), &window))
-    return nullptr;
-  return window;
+  if (m_collection) m_collectionInterface = CInterfacePtr<qcore::IAssetTagSuperCollection>(m_collection->peekIAssetTagSuperCollection());
 }
 
 // ---- building
 
-long CCatalogView::registerNotifiers() {
-  void* ref = referenceOf(m_serial);
-  m_notifyClosing.reset(new (std::nothrow) CNotifyClosingSC(1, ref, onCatalogClosing));
-  m_notifyTableRecords.reset(
-      new (std::nothrow) CNotifyTableRecordsSC(1, ref, onTableRecordAdded, onTableRecordUpdated, onTableRecordDeleted));
-  m_notifyTableLayout.reset(
-      new (std::nothrow) CNotifyTableLayoutSC(1, ref, onFieldNoticeDeferred, onFieldChanged, onFieldRemoved));
-  m_notifyRecords.reset(new (std::nothrow) CNotifySuperCollectionRecords(1, ref, onRecordInserted, onRecordChanged,
-                                                                         onRecordRemoved, onRecordsReset));
-  m_notifyProperties.reset(new (std::nothrow) CNotifyDBPropertiesSC(1, ref, onDatabasePropertyChanged));
-  if (!m_notifyClosing || !m_notifyTableRecords || !m_notifyTableLayout || !m_notifyRecords || !m_notifyProperties) {
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
-    return 0;
-  }
-  if (CQuorvelSession* session = m_collection->peekQuorvelSession()) {
-    m_notifyPrefs.reset(new (std::nothrow) CNotifyPrefs(1, ref, onPreferencesChanged, 0));
-    if (!m_notifyPrefs) {
-      uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
-      return 0;
-    }
-    if (!m_notifyPrefs->registerTo(session->getPreferences())) return 0;
-    const std::string user = buildUserPreferencesPath();
-    for (const std::string& path : {std::string("/SSET/RCVW"), std::string("/SSET/CTVW"), user + "/RCVW", user + "/CTVW",
-                                    buildModulePreferencesPath()})
-      if (!m_notifyPrefs->addPreferencesChangeListenerPath(path.c_str())) return 0;
-  }
-  CCollectionNotifier* order[] = {m_notifyClosing.get(), m_notifyTableRecords.get(), m_notifyTableLayout.get(),
-                                  m_notifyRecords.get(), m_notifyProperties.get()};
-  for (CCollectionNotifier* n : order)
-    if (!n->registerTo(m_collection)) return 0;
-  return 1;
-}
-
-void CCatalogView::releaseNotifiers() {
-  m_notifyPrefs.reset();
-  m_notifyRecords.reset();
-  m_notifyTableRecords.reset();
-  m_notifyClosing.reset();
-  m_notifyTableLayout.reset();
-  m_notifyProperties.reset();
-}
-
 long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /*suppressTreeDrawing*/) {
-  CApplication* app = getApplication();
-  if (!m_collection || !app) return 0;
-  if (cascade && app->catalogWindows().empty()) cascade = 0;
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
+  if (!m_collection || !windows) return 0;
+  if (cascade && windows->list().empty()) cascade = 0;
   m_cacheFactor = CPrefs::getPrefInteger(kCacheFactorKey, 4);
 
   // The saved states; a missing position becomes (10, 10), kept on the screen.
@@ -222,7 +114,7 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (m_regularState.left == -1 && m_regularState.top == -1) m_regularState.left = m_regularState.top = 10;
   {
     CP_Rect content;
-    app->getMDIContentRect(content);
+    windows->getMDIContentRect(content);
     if (content.right > 0 && content.bottom > 0) {
       m_regularState.left = std::clamp(m_regularState.left, 0L, std::max(0L, content.right - 40));
       m_regularState.top = std::clamp(m_regularState.top, 0L, std::max(0L, content.bottom - 40));
@@ -284,7 +176,7 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (!live.categoryShown) m_categoryPane->Hide();
 
   // The record list's context menu, kept up to date by the menu bar.
-  m_contextMenu = loadMenuFromXML(kContextMenuName, app->getResourceModule());
+  m_contextMenu = loadMenuFromXML(kContextMenuName, applicationResourceModule());
   if (m_contextMenu) {
     if (CUI_MenuBar* bar = CUI_MenuBar::Instance()) bar->addContextMenu(m_contextMenu);
     m_contextMenu->cleanZABItems();
@@ -306,11 +198,11 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (const long command = viewCommandOfLayoutMode(live.layoutMode)) setViewMode(command, live.recordsShown);
   if (cascade && live.windowState != 2 && live.windowState != 3) {
     CP_Point where{0, 0};
-    if (CCatalogView* last = app->catalogWindows().empty() ? nullptr : app->catalogWindows().back())
-      app->nextCatalogWindowPosition(where, GetFrameSize(), last);
+    if (CCatalogView* last = windows->list().empty() ? nullptr : windows->list().back())
+      windows->nextCatalogWindowPosition(where, GetFrameSize(), last);
     SetLocation(where);
   }
-  app->catalogWindows().push_back(this);
+  windows->list().push_back(this);
   updateTitle();
   Show();
   if (live.windowState == 2 || live.windowState == 3) restoreWindowPlacementOf(GetFrameWindow(), live.windowState, nullptr);
@@ -320,8 +212,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (spec) applySavedLayout(*spec);
   applyListViewSettings();
   // As the application's status-item switch (command 261) says.
-  CApplication* application = getApplication();
-  showStatusItems(application ? application->statusItemsShown() : 1);
+  CApplicationHost* host = getApplicationHost();
+  showStatusItems(host ? host->statusItemsShown() : 1);
   rememberLastCatalogs(this);
   if (m_recordList->GetItemCount() > 0) m_recordList->SelectOne(0);
   m_recordList->SetTargetSelf();
@@ -381,161 +273,32 @@ void CCatalogView::forgetCurrentRecord() {
     m_currentRow = -1;
     m_currentCatalogId = -1;
   }
-  release(m_currentInformation);
-  release(m_currentTag);
+  m_currentInformation.release();
+  m_currentTag.release();
 }
 
 long CCatalogView::setCurrentRow(long row, long cacheOnly) {
   if (row == m_currentRow && m_currentInformation) return 1;
   RecordKey key;
   if (!m_collection || !m_collection->getIndAssetTag(row, &key)) return 0;
-  release(m_currentInformation);
-  release(m_currentTag);
+  m_currentInformation.release();
+  m_currentTag.release();
   m_currentRow = -1;
-  qcore::IAssetInformation* info = nullptr;
-  if (!cacheOnly && getCachedRecord(key.catalogId, key.recordId, &info)) {
+  CInterfacePtr<qcore::IAssetInformation> info;
+  if (!cacheOnly && getCachedRecord(key.catalogId, key.recordId, info.put())) {
   } else {
-    qcore::IAssetTag* tag = m_collection->getAssetTag(key.catalogId, key.recordId);
+    CInterfacePtr<qcore::IAssetTag> tag;
+    tag.attach(m_collection->getAssetTag(key.catalogId, key.recordId));
     if (!tag) return 0;
-    HRESULT hr = tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(&info));
-    tag->Release();
-    if (FAILED(hr) || !info) return 0;
-    if (!cacheOnly) putCachedRecord(row, key.catalogId, key.recordId, info);
+    if (FAILED(tag.queryInterface(qcore::IID_IAssetInformation, info)) || !info) return 0;
+    if (!cacheOnly) putCachedRecord(row, key.catalogId, key.recordId, info.get());
   }
-  m_currentInformation = info;
-  info->QueryInterface(qcore::IID_IAssetTag, reinterpret_cast<void**>(&m_currentTag));
+  m_currentInformation = std::move(info);
+  m_currentInformation.queryInterface(qcore::IID_IAssetTag, m_currentTag);
   m_currentRow = row;
   m_currentCatalogId = key.catalogId;
   m_currentRecordId = key.recordId;
   return 1;
-}
-
-// ---- cells
-
-qcore::ICategories* CCatalogView::findCategoriesByCatalogID(long catalogId) {
-  if (m_categoryPane) return m_categoryPane->findCategoriesByCatalogID(catalogId);
-  CCatalogCollection* cc = m_collection ? m_collection->getCatalogByID(catalogId) : nullptr;
-  qcore::ICatalog* c = cc ? cc->peekICatalog() : nullptr;
-  qcore::ICategories* categories = nullptr;
-  if (!c || FAILED(c->GetCategories(&categories))) return nullptr;
-  return categories;
-}
-
-long CCatalogView::formatFieldValue(long kind, long subtype, const GUID& field, long catalog, qcore::IAssetTag* tag,
-                                    long category, CXString& text) {
-  FieldFormatContext context;
-  context.categories = this;
-  context.measurementUnit = m_measurementUnit;
-  context.catalogByID = catalogOfWindow;
-  context.context = m_collection;
-  return ::formatFieldValue(context, kind, subtype, field, catalog, tag, category, text);
-}
-
-long CCatalogView::getCellText(long column, CXString& text) {
-  text = CXString();
-  const CColumnLayout& layout = activeLayout();
-  if (column < 0 || column >= layout.countColumns()) return 0;
-  const CColumnFieldEntry* entry = layout.getIndFieldEntryByCatalogID(column, m_currentCatalogId);
-  const CColumnMaster* master = layout.getMasterFieldEntry(column);
-  if (!entry || !master) return 0;
-  return formatFieldValue(static_cast<long>(master->type), static_cast<long>(master->interpretation), entry->catalogUid,
-                          m_currentCatalogId, m_currentTag, -1, text)
-             ? 1
-             : 0;
-}
-
-long CCatalogView::getItemInfo(long row, long column, CUI_LV_Item*, CXString& text, CUI_LV_ItemInfo* info, long bypass,
-                               void* userData) {
-  auto* self = static_cast<CCatalogView*>(userData);
-  if (!self->setCurrentRow(row, bypass)) return 0;
-  if (!self->getCellText(column, text)) return 0;
-  if (info && column < self->activeLayout().countColumns()) {
-    const DWORD type = self->activeLayout().getMasterFieldEntry(column)->type;
-    if (type == kValueInteger || type == kValueReal) info->alignment = kCP_AlignRight;
-  }
-  return 1;
-}
-
-long CCatalogView::thumbnailCellHeight(long fieldCount, long viewMode) const {
-  long h = m_thumbnailSize;
-  if (m_recordList) {
-    h += 2 * m_recordList->GetCellMargin(viewMode);
-    if (m_recordList->GetDrawCellFrames(viewMode)) h += 4;
-  }
-  if (fieldCount > 1) h += 1;
-  return h;
-}
-
-long CCatalogView::drawThumbnailItem(long row, CP_Rect& picture, long selected, long draw, void* userData) {
-  auto* self = static_cast<CCatalogView*>(userData);
-  // The list offers its picture area; the window draws the whole cell inside
-  // the cell's margins: picture first, then the text lines.
-  const long margin = self->m_recordList->GetCellMargin(self->getViewMode());
-  CP_Rect cell = self->m_recordList->GetItemRect(row);
-  cell.Inset(margin, margin);
-  cell.left = picture.left, cell.right = picture.right;
-  return self->drawRecordCell(row, cell, self->m_recordList->GetDrawingCanvas(), draw, selected, 1, 1, 0);
-}
-
-long CCatalogView::drawRecordCell(long row, const CP_Rect& cell, CP_Canvas* canvas, long draw, long selected, long scale,
-                                  long factor, long printing) {
-  if (!setCurrentRow(row, printing)) return 0;
-  if (!draw || !canvas) return 1;
-  const CColumnLayout& layout = activeLayout();
-  const long fields = layout.countColumns();
-  const long viewMode = getViewMode();
-  long y = cell.top;
-  bool ok = true;
-  for (long i = 0; i < fields && ok; ++i) {
-    const CColumnMaster* master = layout.getMasterFieldEntry(i);
-    if (master->type == 5 || master->type == 8) continue;
-    if (master->type == 6) {
-      if (i > 0) y += 2;
-      CP_Rect picture(y, cell.left, y + thumbnailCellHeight(fields, viewMode) * scale * factor, cell.right);
-      IPixmap* pixmap = getCellPicture(master->uid, printing);
-      if (pixmap) {
-        if (!printing) canvas->FillRect(picture, selected ? GetSelectionColor() : CP_RGB_WHITE);
-        CP_Rect inner = picture;
-        inner.Inset(2, 2);
-        ok = CUI_Listview::RenderImage(pixmap, inner, canvas, scale, factor, draw);
-        pixmap->Release();
-      } else if (!printing) {
-        canvas->FillRect(CP_Rect(picture.top - 2, picture.left - 2, picture.bottom + 2, picture.right + 2), CP_RGB_WHITE);
-      }
-      y = picture.bottom;
-      continue;
-    }
-    CXString text;
-    getCellText(i, text);
-    CP_Font font;
-    Init_SmallSystem_CP_Font(font);
-    const long lineHeight = font.Height() + 1;
-    CP_Rect line(y, cell.left, y + lineHeight, cell.right);
-    if (!printing) canvas->FillRect(CP_Rect(line.top - 1, line.left - 2, line.bottom + 1, line.right + 2),
-                                    selected ? GetSelectionColor() : CP_RGB_WHITE);
-    canvas->SetForegroundColor(selected ? CP_RGB_WHITE : CP_RGB_BLACK);
-    font.UseInCanvas(canvas);
-    CP_ImgShape_Text::DrawTrunc(canvas, text, line, kCP_AlignCenter);  // true when it was cut
-    ok = canvas->GetDC() != nullptr;
-    y = line.bottom;
-  }
-  return ok ? 1 : 0;
-}
-
-IPixmap* CCatalogView::getCellPicture(const GUID& field, long) {
-  if (!m_currentInformation) return nullptr;
-  CErrorModeScope quiet(2, "CatalogView", __LINE__);
-  const CColumnFieldEntry* entry = activeLayout().getIndFieldEntryByCatalogID(activeLayout().findColumn(field),
-                                                                              m_currentCatalogId);
-  const GUID& own = entry ? entry->catalogUid : field;
-  LONG has = 0;
-  if (FAILED(m_currentInformation->HasValue(own, &has)) || !has) return nullptr;
-  IUnknown* picture = nullptr;
-  if (FAILED(m_currentInformation->GetPixmap(own, &picture)) || !picture) return nullptr;
-  IPixmap* pixmap = nullptr;
-  picture->QueryInterface(IID_IPixmap, reinterpret_cast<void**>(&pixmap));
-  picture->Release();
-  return pixmap;
 }
 
 // ---- layouts, views and columns
@@ -548,8 +311,8 @@ long CCatalogView::buildSuperLayout(long, const std::vector<qcore::ViewSetField>
       CCatalogCollection* cc = m_collection->getIndCatalog(i);
       qcore::ICatalog* c = cc ? cc->peekICatalog() : nullptr;
       if (!c) break;
-      qcore::ITableLayout* table = nullptr;
-      if (FAILED(c->GetRecordLayout(&table)) || !table) return 0;
+      CInterfacePtr<qcore::ITableLayout> table;
+      if (FAILED(c->GetRecordLayout(table.put())) || !table) return 0;
       GUID uid = request.uid;
       CXString name = CXString::fromUTF8(request.name);
       WCHAR* ownName = nullptr;
@@ -580,13 +343,10 @@ long CCatalogView::buildSuperLayout(long, const std::vector<qcore::ViewSetField>
       }
       if (found && !layout.hasFieldEntry(request.uid, cc->getCatalogID())) {
         const bool categories = request.uid == qcore::kFieldCategories;
-        if (!layout.appendOneField(request.uid, uid, categories ? nullptr : table, cc->getCatalogID(),
-                                   static_cast<long>(r), name)) {
-          table->Release();
+        if (!layout.appendOneField(request.uid, uid, categories ? nullptr : table.get(), cc->getCatalogID(),
+                                   static_cast<long>(r), name))
           return 0;
-        }
       }
-      table->Release();
     }
   }
   return 1;
@@ -702,156 +462,6 @@ void CCatalogView::setViewMode(long command, long switchTarget) {
   if (mode == 0) updateSortHeader(0);
   if (switchTarget) m_recordList->SetTargetSelf();
   m_countsCurrent = 0;
-}
-
-void CCatalogView::onHeaderEvent(long kind, long column, void* userData) {
-  auto* self = static_cast<CCatalogView*>(userData);
-  if (kind != kLV_HeaderClick || !self->m_collectionInterface) return;
-  qcore::IAssetTagSuperCollection* collection = self->m_collectionInterface;
-  collection->AddRef();
-  self->m_header->Disable();
-  const CColumnMaster* master = self->activeLayout().getMasterFieldEntry(column - 1);
-  if (master && collection->CanSortByField(master->uid) == S_OK) {
-    const GUID field = master->uid;
-    LONG count = 0, direction = 0;
-    GUID current{};
-    bool sortAgain = true;
-    HRESULT hr;
-    {
-      CErrorModeScope quiet(2, "CatalogView", __LINE__);
-      hr = collection->GetCurrentSort(&count, &current, &direction);
-    }
-    if (SUCCEEDED(hr) && count == 1 && current == field) {
-      if (direction == self->m_sortDirection) {
-        const long next = self->m_sortDirection == 0 ? 1 : 0;
-        self->forgetCurrentRecord();
-        collection->SetSortDirection(next);
-        self->m_recordList->setSortDirection(next);
-        self->m_recordList->DoRefresh();
-        self->m_sortDirection = next;
-        sortAgain = false;
-      } else {
-        self->m_sortDirection = direction;
-      }
-      self->setModified(0);
-    }
-    if (sortAgain) self->sortByField(field);
-    self->updateSortHeader(0);
-  }
-  self->m_header->Enable();
-  collection->Release();
-}
-
-long CCatalogView::sortByField(const GUID& field) {
-  if (!m_collectionInterface || !m_collection || !m_recordList) return 0;
-  forgetCurrentRecord();
-  // The selected records, to be selected again in their new rows.
-  std::vector<RecordKey> selected;
-  for (long row : m_recordList->GetSelectedRows()) {
-    RecordKey key;
-    if (m_collection->getIndAssetTag(row, &key)) selected.push_back(key);
-  }
-  const bool some = !selected.empty() && static_cast<long>(selected.size()) < m_collection->getCount();
-  m_collectionInterface->SetSortDirection(m_sortDirection);
-  const HRESULT hr = m_collectionInterface->SortByField(field, nullptr, 1);
-  if (FAILED(hr)) return 0;
-  m_sortField = field;
-  m_recordList->DoRefresh();
-  if (some) {
-    CErrorModeScope quiet(2, "CatalogView", __LINE__);
-    m_recordList->DeselectAll();
-    for (const RecordKey& key : selected) {
-      const long row = m_collection->getAssetTagPosition(key.catalogId, key.recordId);
-      if (row >= 0) m_recordList->SetSelectItem(row, true);
-    }
-  }
-  setModified(0);
-  updateSortHeader(0);
-  return 1;
-}
-
-long CCatalogView::sortByFieldCommand(long command) {
-  const auto entry = std::find_if(m_sortFields.begin(), m_sortFields.end(),
-                                  [&](const SortFieldEntry& e) { return e.command == command; });
-  if (entry == m_sortFields.end()) return 0;
-  const GUID field = entry->uid;
-  if (m_header) m_header->Disable();
-  const long done = sortByField(field);
-  if (m_header) m_header->Enable();
-  return done;
-}
-
-void CCatalogView::sortRecords(long descending) {
-  const long direction = descending ? 1 : 0;
-  if (direction == m_sortDirection || !m_collectionInterface || !m_recordList) return;
-  m_collectionInterface->SetSortDirection(direction);
-  m_sortDirection = direction;
-  forgetCurrentRecord();
-  m_recordList->setSortDirection(direction);
-  if (m_header) m_header->DoRefresh();
-  m_recordList->DoRefresh();
-  m_recordList->SetTargetSelf();
-  setModified(0);
-}
-
-void CCatalogView::fillSortFieldMenu(CUI_Menu* menu, void* context) {
-  auto* self = static_cast<CCatalogView*>(context);
-  qcore::IAssetTagSuperCollection* collection = self->m_collectionInterface;
-  if (!menu || !collection) return;
-  collection->AddRef();
-  while (menu->countMenuItems() > 0) menu->removeMenuItemAt(0);
-  std::vector<SortFieldEntry> entries;
-  LONG count = 0;
-  if (SUCCEEDED(collection->GetFieldCount(&count)))
-    for (LONG i = 0; i < count; ++i) {
-      SortFieldEntry e;
-      WCHAR* name = nullptr;
-      if (FAILED(collection->GetFieldID(i, &e.uid)) || FAILED(collection->GetFieldName(e.uid, &name))) continue;
-      e.name = takeString(name);
-      e.sortable = collection->CanSortByField(e.uid) == S_OK;
-      entries.push_back(e);
-    }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const SortFieldEntry& a, const SortFieldEntry& b) { return a.name.compareTo(b.name, 1) < 0; });
-  LONG sorts = 0, direction = 0;
-  GUID current{};
-  {
-    CErrorModeScope quiet(2, "CatalogView", __LINE__);
-    if (FAILED(collection->GetCurrentSort(&sorts, &current, &direction))) sorts = 0;
-  }
-  long command = kCmdSortFieldFirst;
-  for (SortFieldEntry& e : entries) {
-    if (!e.sortable || command > kCmdSortFieldLast) continue;
-    e.command = command++;
-    auto* item = new (std::nothrow) CUI_MenuItem;
-    if (!item) break;
-    item->initialize(CUI_MenuItem::getNextMenuItemID(), e.name);
-    item->setCommand(e.command);
-    item->setChecked(sorts == 1 && e.uid == current);
-    menu->addMenuItem(-1, item);
-    item->Release();
-  }
-  self->m_sortFields = std::move(entries);
-  collection->Release();
-}
-
-void CCatalogView::updateSortHeader(long) {
-  if (!m_collectionInterface || !m_recordList) return;
-  LONG count = 0, direction = 0;
-  GUID field{};
-  if (FAILED(m_collectionInterface->GetCurrentSort(&count, &field, &direction))) return;
-  const long column = count == 1 ? activeLayout().findColumn(field) : -1;
-  if (column >= 0) m_recordList->SetSorted(column, direction);
-  else if (m_header) m_header->SetAllHeaderColumnsToNonActive();
-  if (m_header) m_header->DoRefresh();
-  rebuildSortMenu(0);
-}
-
-long CCatalogView::setSortColumn(const GUID& field) {
-  if (m_header) m_header->Disable();
-  sortByField(field);
-  if (m_header) m_header->Enable();
-  return 1;
 }
 
 void CCatalogView::refillRecordList() {
@@ -1029,7 +639,7 @@ void CCatalogView::ListenForMessage(const CP_Message& message) {
 
 void CCatalogView::OnIdleSelf(CP_Event*) {
   // Long administration work suspends the windows' idle work.
-  if (CApplication* app = getApplication(); app && !app->catalogIdleEnabled()) return;
+  if (CCatalogWindows* windows = CCatalogWindows::ofApplication(); windows && !windows->catalogIdleEnabled()) return;
   if (m_layoutChangePending) {
     m_layoutChangePending = 0;
     reloadLayouts(0, 0);
@@ -1046,126 +656,6 @@ void CCatalogView::OnIdleSelf(CP_Event*) {
   }
   if (m_autoSync) m_autoSync->onIdle();
   autoSaveCollection();
-}
-
-// ---- notifications
-
-void CCatalogView::onRecordInserted(void* reference, int32_t, int32_t, long row) {
-  if (!onMainThread(reference, [=](void* r) { onRecordInserted(r, 0, 0, row); })) return;
-  CCatalogView* self = fromReference(reference);
-  if (!self) return;
-  if (row >= 0 && self->m_recordList) self->m_recordList->SetItemCount(self->m_recordList->GetItemCount() + 1);
-  self->setModified(0);
-  if (self->m_currentRow >= row) self->forgetCurrentRecord();
-  self->m_countsCurrent = 0;
-}
-
-void CCatalogView::onRecordChanged(void* reference, int32_t catalogId, int32_t recordId, long oldRow, long newRow,
-                                   long) {
-  if (!onMainThread(reference, [=](void* r) { onRecordChanged(r, catalogId, recordId, oldRow, newRow, 0); })) return;
-  CCatalogView* self = fromReference(reference);
-  if (!self) return;
-  self->setModified(0);
-  if (!(self->m_currentRow < oldRow && self->m_currentRow < newRow)) self->forgetCurrentRecord();
-  self->removeCachedRecord(catalogId, recordId);
-  if (CRecordList* list = self->m_recordList) {
-    const long first = list->GetFirstVisibleRow();
-    const long last = first + list->GetVisibleRowCount() * std::max(1L, list->GetViewMode() ? list->GetCellsPerLine() : 1);
-    auto shown = [&](long row) { return row >= first && row <= last; };
-    if (oldRow >= 0 && newRow >= 0) {
-      if (oldRow != newRow) {
-        list->DoRefresh();
-      } else if (shown(oldRow)) {
-        list->RefreshRow(oldRow);
-        ++self->m_rowRedraws;
-      }
-    } else if (oldRow >= 0 || newRow >= 0) {
-      const long row = oldRow >= 0 ? oldRow : newRow;
-      if (shown(row)) {
-        list->RefreshRow(row);
-        ++self->m_rowRedraws;
-      }
-    }
-  }
-  self->updateSortHeader(0);
-}
-
-void CCatalogView::onRecordRemoved(void* reference, int32_t catalogId, int32_t recordId, long row) {
-  if (!onMainThread(reference, [=](void* r) { onRecordRemoved(r, catalogId, recordId, row); })) return;
-  CCatalogView* self = fromReference(reference);
-  if (!self) return;
-  if (self->m_recordList && row >= 0 && row < self->m_recordList->GetItemCount())
-    self->m_recordList->SetItemCount(self->m_recordList->GetItemCount() - 1);
-  self->setModified(0);
-  self->forgetCurrentRecord();
-  self->removeCachedRecord(catalogId, recordId);
-  self->m_countsCurrent = 0;
-}
-
-void CCatalogView::onRecordsReset(void* reference) {
-  if (!onMainThread(reference, [](void* r) { onRecordsReset(r); })) return;
-  CCatalogView* self = fromReference(reference);
-  if (!self) return;
-  self->setModified(0);
-  self->refillRecordList();
-  self->m_countsCurrent = 0;
-}
-
-void CCatalogView::onCatalogClosing(void* reference, int32_t catalogId) {
-  if (!onMainThread(reference, [=](void* r) { onCatalogClosing(r, catalogId); })) return;
-  CCatalogView* self = fromReference(reference);
-  if (!self || !self->m_collection) return;
-  if (self->m_categoryPane) self->m_categoryPane->catalogClosing(catalogId);
-  // The collection lets the catalog go after this call: count the others.
-  long others = 0;
-  for (long i = 0; i < self->m_collection->countCatalogs(); ++i)
-    if (self->m_collection->getIndCatalog(i)->getCatalogID() != catalogId) ++others;
-  self->forgetCurrentRecord();
-  self->clearRecordCache();
-  self->m_collectionEmpty = others == 0 ? 1 : 0;
-  self->m_layoutChangePending = self->m_collectionEmpty ? 0 : 1;
-  self->m_countsCurrent = 0;
-}
-
-void CCatalogView::onTableRecordAdded(void* reference, int32_t, int32_t) {
-  if (!onMainThread(reference, [](void* r) { onTableRecordAdded(r, 0, 0); })) return;
-  if (CCatalogView* self = fromReference(reference)) self->m_countsCurrent = 0;
-}
-
-void CCatalogView::onTableRecordUpdated(void*, int32_t, int32_t) {}
-
-void CCatalogView::onTableRecordDeleted(void* reference, int32_t, int32_t) {
-  if (!onMainThread(reference, [](void* r) { onTableRecordDeleted(r, 0, 0); })) return;
-  if (CCatalogView* self = fromReference(reference)) self->m_countsCurrent = 0;
-}
-
-void CCatalogView::onFieldNoticeDeferred(void* reference, int32_t) {
-  if (!onMainThread(reference, [](void* r) { onFieldNoticeDeferred(r, 0); })) return;
-  if (CCatalogView* self = fromReference(reference)) self->m_layoutChangePending = 1;
-}
-
-void CCatalogView::onFieldChanged(void* reference, int32_t, int32_t) {
-  if (!onMainThread(reference, [](void* r) { onFieldChanged(r, 0, 0); })) return;
-  CCatalogView* self = fromReference(reference);
-  if (!self || self->m_layoutChangePending) return;
-  self->reloadLayouts(0, 0);
-  self->setViewMode(self->m_lastViewCommand, 0);
-}
-
-void CCatalogView::onFieldRemoved(void* reference, int32_t, int32_t) {
-  if (!onMainThread(reference, [](void* r) { onFieldRemoved(r, 0, 0); })) return;
-  CCatalogView* self = fromReference(reference);
-  if (!self) return;
-  self->reloadLayouts(0, 0);
-  self->reapplyViewCommand(0);
-}
-
-void CCatalogView::onDatabasePropertyChanged(void* reference, long, const char*) {
-  if (!onMainThread(reference, [](void* r) { onDatabasePropertyChanged(r, 0, nullptr); })) return;
-  CCatalogView* self = fromReference(reference);
-  if (!self) return;
-  self->m_categoryTreesCurrent = 0;
-  self->m_countsCurrent = 0;
 }
 
 // ---- preferences and view settings
@@ -1188,24 +678,6 @@ std::string CCatalogView::buildUserPreferencesPath() const {
 
 std::string CCatalogView::buildModulePreferencesPath() const {
   return buildUserPreferencesPath() + "/MoPr/[UID ]:[" + kQuorvelPreferenceDomain + "]";
-}
-
-void CCatalogView::onPreferencesChanged(void* reference, const char* path, const char* text) {
-  const std::string changed = path ? path : "";
-  if (!onMainThread(reference, [changed](void* r) { onPreferencesChanged(r, changed.c_str(), nullptr); })) return;
-  (void)text;
-  CCatalogView* self = fromReference(reference);
-  if (!self) return;
-  auto startsWith = [&](const std::string& prefix) { return changed.rfind(prefix, 0) == 0; };
-  const std::string user = self->buildUserPreferencesPath();
-  if (startsWith("/SSET/RCVW") || startsWith(user + "/RCVW")) {
-    self->onRecordViewSettingsChanged();
-  } else if (startsWith("/SSET/CTVW") || startsWith(user + "/CTVW")) {
-    self->m_categoryTreesCurrent = 0;  // the category tab reads its view set again
-  } else if (startsWith(self->buildModulePreferencesPath())) {
-    self->m_measurementUnitsStale = 1;
-    self->onModulePreferencesChanged();
-  }
 }
 
 void CCatalogView::onRecordViewSettingsChanged() {

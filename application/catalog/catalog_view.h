@@ -16,6 +16,7 @@
 #include "application/catalog/record_cache.h"
 #include "application/catalog/view_settings.h"
 #include "application/catalog/window_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/ui/ui_broadcast.h"
 #include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_window.h"
@@ -24,7 +25,7 @@
 #include "platform/qcore/super_collection.h"
 #include "application/catalog/column_layout.h"
 #include "application/preview/print_view.h"
-#include "application/shell/application_list.h"
+#include "application/catalog/application_list.h"
 #include "platform/orvik/widgets/wdg_files.h"
 #include "platform/qcore/view_sets.h"
 
@@ -104,7 +105,7 @@ class CCatalogView : public CP_Window,
   // The collection the window shows; it takes over the reference.
   void setCollection(CSuperCollection* collection);
   CSuperCollection* getCollection() const { return m_collection; }
-  qcore::IAssetTagSuperCollection* getCollectionInterface() const { return m_collectionInterface; }
+  qcore::IAssetTagSuperCollection* getCollectionInterface() const { return m_collectionInterface.get(); }
   // Creates the panes, registers the notifiers and shows the window; 1 on
   // success (0: the caller destroys the window).
   // A null spec means the defaults.
@@ -483,7 +484,7 @@ class CCatalogView : public CP_Window,
   long buildSuperLayout(long kind, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout);
   long registerNotifiers();
   void releaseNotifiers();
-  qcore::IAssetTag* currentTag() const { return m_currentTag; }
+  qcore::IAssetTag* currentTag() const { return m_currentTag.get(); }
 
   long m_serial;
   std::vector<std::unique_ptr<CCatalogAssetsLocalThread>> m_catalogingThreads;
@@ -530,7 +531,7 @@ class CCatalogView : public CP_Window,
   long m_firstFillDone = 0;
 
   CSuperCollection* m_collection = nullptr;
-  qcore::IAssetTagSuperCollection* m_collectionInterface = nullptr;
+  CInterfacePtr<qcore::IAssetTagSuperCollection> m_collectionInterface;
   CRecordList* m_recordList = nullptr;
   CUI_WindowListHeader* m_header = nullptr;
   CCategoryPane* m_categoryPane = nullptr;
@@ -544,8 +545,8 @@ class CCatalogView : public CP_Window,
   long m_currentRow = -1;
   long m_currentCatalogId = -1;
   long m_currentRecordId = -1;
-  qcore::IAssetInformation* m_currentInformation = nullptr;
-  qcore::IAssetTag* m_currentTag = nullptr;
+  CInterfacePtr<qcore::IAssetInformation> m_currentInformation;
+  CInterfacePtr<qcore::IAssetTag> m_currentTag;
 
   CViewSettings m_viewSettings;
   std::vector<std::pair<GUID, long>> m_columnWidths[3];  // per view kind, from the view set

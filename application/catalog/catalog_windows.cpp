@@ -1,15 +1,18 @@
-// The application's catalog windows: opening a catalog file into one,
-// finding one by its serial number, and where a new one goes.
+// The application's catalog windows: the one opening of a new window,
+// opening a catalog file into one, finding one by its serial number, and
+// where a new one goes.
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 
+#include "application/catalog/catalog_windows.h"
+
+#include "application/base/report_status.h"
+#include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/quick_search.h"
 #include "application/categories/category_pane.h"
-#include "application/shell/application.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_mdi.h"
 #include "platform/qcore/catalog_packs.h"
@@ -19,7 +22,45 @@ namespace {
 constexpr long kErrFileReadOnly = 2010;
 }  // namespace
 
-long CApplication::openCatalogFile(const std::u16string& path, CCatalogView* window, CCatalogView** out) {
+CCatalogWindows::CCatalogWindows() { m_windows.reserve(128); }
+
+CCatalogWindows::~CCatalogWindows() { closeAll(); }
+
+CCatalogWindows* CCatalogWindows::ofApplication() {
+  CApplicationHost* host = getApplicationHost();
+  return host ? &host->catalogWindows() : nullptr;
+}
+
+CCatalogView* CCatalogWindows::findBySerial(long serial) {
+  CCatalogWindows* windows = ofApplication();
+  CCatalogView* window = nullptr;
+  return windows && windows->findCatalogWindowBySerial(serial, &window) ? window : nullptr;
+}
+
+void CCatalogWindows::closeAll() {
+  while (!m_windows.empty()) delete m_windows.back();  // a window leaves the list as it goes
+  delete m_localSession;
+  m_localSession = nullptr;
+}
+
+CCatalogView* CCatalogWindows::openWindow(CSuperCollection* collection, CServer* server, long serverWindow) {
+  if (!collection) return nullptr;
+  CCatalogView* view = CCatalogView::openCatalogWindow(server ? 1 : serverWindow);
+  if (!view) {
+    collection->Release();
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogWindows", __LINE__);
+    return nullptr;
+  }
+  view->setCollection(collection);
+  if (server) view->setServerConnection(server);
+  if (!view->buildWindow(nullptr, 1, 0)) {
+    delete view;
+    return nullptr;
+  }
+  return view;
+}
+
+long CCatalogWindows::openCatalogFile(const std::u16string& path, CCatalogView* window, CCatalogView** out) {
   if (out) *out = nullptr;
   // The catalog is opened from the pack that describes its file, as it is
   // opened again later.
@@ -48,25 +89,17 @@ long CApplication::openCatalogFile(const std::u16string& path, CCatalogView* win
   int32_t id = 0;
   const qcore::Status opened = collection->addDirectCatalog(file, "", "", &id);
   if (!opened || !collection->findAllRecords()) {
-    std::fprintf(stderr, "Quorvel: %s could not be opened: %s\n", file.c_str(), opened.message().c_str());
+    logStatus(opened, file + " could not be opened");
     collection->Release();
     return 0;
   }
-  CCatalogView* view = CCatalogView::openCatalogWindow(0);
-  if (!view) {
-    collection->Release();
-    return 0;
-  }
-  view->setCollection(collection);
-  if (!view->buildWindow(nullptr, 1, 0)) {
-    delete view;
-    return 0;
-  }
+  CCatalogView* view = openWindow(collection);
+  if (!view) return 0;
   if (out) *out = view;
   return 1;
 }
 
-CQuorvelSession* CApplication::localSession() {
+CQuorvelSession* CCatalogWindows::localSession() {
   if (!m_localSession) {
     auto* session = new (std::nothrow) CQuorvelSession;
     if (session && !session->initialize(0, nullptr, nullptr)) {
@@ -78,9 +111,9 @@ CQuorvelSession* CApplication::localSession() {
   return m_localSession;
 }
 
-long CApplication::findCatalogWindowBySerial(long serial, CCatalogView** out) const {
+long CCatalogWindows::findCatalogWindowBySerial(long serial, CCatalogView** out) const {
   if (out) *out = nullptr;
-  for (CCatalogView* window : m_catalogWindows)
+  for (CCatalogView* window : m_windows)
     if (window->getSerial() == serial) {
       if (out) *out = window;
       return 1;
@@ -88,12 +121,12 @@ long CApplication::findCatalogWindowBySerial(long serial, CCatalogView** out) co
   return 0;
 }
 
-void CApplication::getMDIContentRect(CP_Rect& out) const {
+void CCatalogWindows::getMDIContentRect(CP_Rect& out) const {
   CP_MDIMainWindow* main = CP_MDIMainWindow::gInstance;
   out = CP_Rect(0, 0, main ? main->GetContentHeight() : 0, main ? main->GetContentWidth() : 0);
 }
 
-void CApplication::nextCatalogWindowPosition(CP_Point& out, const CP_Size& size, CCatalogView* reference) {
+void CCatalogWindows::nextCatalogWindowPosition(CP_Point& out, const CP_Size& size, CCatalogView* reference) {
   if (!reference) {
     out = CP_Point{0, 0};
     m_lastCascade = out;
@@ -110,4 +143,15 @@ void CApplication::nextCatalogWindowPosition(CP_Point& out, const CP_Size& size,
                     next.v + size.height + 2 * titleHeight <= content.bottom;
   out = fits ? next : CP_Point{0, 0};
   m_lastCascade = out;
+}
+
+CCatalogView* CCatalogWindows::activeCatalogWindow() const {
+  CP_Window* top = CP_Desktop::Instance().GetTopRegularWindow();
+  for (CCatalogView* window : m_windows)
+    if (window == top) return window;
+  return m_windows.empty() ? nullptr : m_windows.back();
+}
+
+void CCatalogWindows::enableRecordListDrawingAll(long on, long redraw) {
+  for (CCatalogView* window : m_windows) window->setRecordListDrawing(on, redraw);
 }

@@ -49,7 +49,6 @@ CCatalogAssetsLocalThread::CCatalogAssetsLocalThread(long windowSerial, CSuperCo
       m_assets(std::move(assets)),
       m_autoSyncCategoryId(autoSyncCategoryId) {
   if (m_collection) m_collection->AddRef();
-  if (m_env) m_env->AddRef();
   m_dialog.setCatalogingProgress(&m_progress);
 }
 
@@ -57,7 +56,6 @@ CCatalogAssetsLocalThread::~CCatalogAssetsLocalThread() {
   m_progress.cancel();
   join(-1);
   m_dialog.setCatalogingProgress(nullptr);
-  if (m_env) m_env->Release();
   if (m_collection) m_collection->Release();
 }
 
@@ -71,7 +69,7 @@ void CCatalogAssetsLocalThread::onLocalAssetProcessed(CCatalogCollection*, asset
 }
 
 long CCatalogAssetsLocalThread::run() {
-  CCataloger cataloger(m_env, m_catalogId);
+  CCataloger cataloger(m_env.get(), m_catalogId);
   RunContext context{m_windowSerial, m_catalogId};
   const int32_t category = m_categoryId < 0 ? -1 : static_cast<int32_t>(m_categoryId);
   cataloger.CatalogAssets(nullptr, m_assets, onLocalAssetProcessed, &context, category, 0, &m_progress);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/thread.h"
 #include "platform/orvik/thread_action.h"
 #include "platform/orvik/ui/ui_dialog.h"
@@ -71,7 +72,7 @@ class CCatalogAssetsLocalThread : public CCthThread {
 
   long m_windowSerial;
   CSuperCollection* m_collection;
-  CAppEnv* m_env;
+  CInterfacePtr<CAppEnv> m_env;
   int32_t m_catalogId;
   long m_categoryId;
   std::vector<std::string> m_assets;

@@ -1,8 +1,7 @@
 #include "application/catalog/cataloging_options.h"
 
 #include "application/catalog/catalog_view.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/widgets/wdg_listview.h"
 #include "platform/orvik/widgets/wdg_tabs.h"
 #include "platform/qcore/app_env.h"
@@ -51,7 +50,7 @@ CCatalogingOptionsDialog::~CCatalogingOptionsDialog() {
 void CCatalogingOptionsDialog::InitDialog() {
   SetHelpAnchor(CXString("-1"));
   CQuorvelSession* session = m_collection ? m_collection->peekQuorvelSession() : nullptr;
-  if (session && (!session->getAppEnv("", &m_env, 0) || !m_env)) m_env = nullptr;
+  if (session) session->getAppEnv("", m_env.put(), 0);
   m_storages = new qcore::CAssetStorages(qcore::CAssetStorages::fromRegistry());
 
   CP_Pane* frame = GetItemPaneByID(kItemTabs);
@@ -86,8 +85,7 @@ void CCatalogingOptionsDialog::InitDialog() {
 }
 
 bool CCatalogingOptionsDialog::ExitDialog(bool) {
-  if (m_env) m_env->Release();
-  m_env = nullptr;
+  m_env.release();
   delete m_storages;
   m_storages = nullptr;
   return true;
@@ -210,15 +208,14 @@ void CCatalogingOptionsDialog::EnableButtons() {
   const bool one = row >= 0;
   EnableItem(kItemFormatAbout, one && available);
   EnableItem(kItemFormatSetup, one && setup && available);
-  EnableItem(kItemFormatAdd, m_env != nullptr && selectedTab() == kTabFormats);
+  EnableItem(kItemFormatAdd, m_env && selectedTab() == kTabFormats);
   EnableItem(kItemFormatOn, one && !active && available);
   EnableItem(kItemFormatOff, one && active && available);
   EnableItem(kItemFormatRemove, one && !available);
 }
 
 long showCatalogingOptionsDialog(CCatalogView* window) {
-  CApplication* app = getApplication();
-  if (!window || !app) return 0;
-  CCatalogingOptionsDialog dialog(window->getCollection(), app->getResourceModule());
+  if (!window || !getApplicationHost()) return 0;
+  CCatalogingOptionsDialog dialog(window->getCollection(), applicationResourceModule());
   return dialog.DoModalDialog();
 }

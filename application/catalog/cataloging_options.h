@@ -4,6 +4,7 @@
 // tabs. A format can be switched on and off; every change is made at once
 // on the session's formats, which the next cataloging run uses.
 
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/ui/ui_dialog.h"
 
 class CAppEnv;
@@ -40,7 +41,7 @@ class CCatalogingOptionsDialog : public CUI_Dialog {
   long selectedFormat() const;
 
   CSuperCollection* m_collection;
-  CAppEnv* m_env = nullptr;
+  CInterfacePtr<CAppEnv> m_env;
   qcore::CAssetStorages* m_storages = nullptr;
   CP_TabbedView* m_tabs = nullptr;
   CUI_Listview* m_storageList = nullptr;

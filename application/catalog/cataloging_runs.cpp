@@ -8,8 +8,8 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/cataloging.h"
 #include "application/catalog/record_list.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
+#include "application/catalog/catalog_windows.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/win32/user/x11_exchange_text.h"
 #include "platform/orvik/ustring.h"
@@ -27,9 +27,8 @@ constexpr long kUsageCatalogAssets = 1;
 constexpr long kStringPickAssets = 44110;
 
 CCatalogView* windowBySerial(long serial) {
-  CApplication* app = getApplication();
-  CCatalogView* window = nullptr;
-  if (!app || !app->findCatalogWindowBySerial(serial, &window)) return nullptr;
+  CCatalogView* window = CCatalogWindows::findBySerial(serial);
+  if (!window) return nullptr;
   return window;
 }
 
@@ -139,7 +138,6 @@ long CCatalogView::chooseAssetHandlingSet(long option1, long option2, long usage
       setFixed = true;
     }
   }
-  CApplication* app = getApplication();
   t_CatalogDialogParam param;
   param.window = this;
   param.collection = m_collection;
@@ -149,7 +147,7 @@ long CCatalogView::chooseAssetHandlingSet(long option1, long option2, long usage
   param.catalogName = name;
   param.filter = &CCatalogView::canAdministerCatalog;
   param.setFixed = setFixed;
-  CChooseCatalogDialogFromSC chooser(param, app ? app->getResourceModule() : nullptr);
+  CChooseCatalogDialogFromSC chooser(param, applicationResourceModule());
   if (chooser.DoModalDialog() != 1) return 0;
   if (!setFixed) set = chooser.GetSelectedHandlingSet().getUTF8();
   return give(chooser.GetSelectedCatalogIndex(), set);
@@ -178,23 +176,18 @@ long CCatalogView::startCataloging(const std::vector<std::string>* assets, const
     return 0;
   }
   CQuorvelSession* session = m_collection->peekQuorvelSession();
-  CAppEnv* env = nullptr;
-  if (!session || !session->getAppEnv(set.getUTF8().c_str(), &env, 0) || !env) return 0;
+  CInterfacePtr<CAppEnv> env;
+  if (!session || !session->getAppEnv(set.getUTF8().c_str(), env.put(), 0) || !env) return 0;
 
   std::vector<std::string> picked;
   if (!assets) {
     const std::u16string title = ursLoadString("Strings", kStringPickAssets, 0).value_or(u"Catalog Assets");
     CP_SelectFile_Dialog dialog;
     if (!dialog.AskForFile(CXString(title), nullptr, -1, true, nullptr, CXString(), kSF_MustExist | kSF_FoldersToo,
-                           CXString())) {
-      env->Release();
+                           CXString()))
       return 0;
-    }
     for (long i = 0; i < dialog.GetFileCount(); ++i) picked.push_back(dialog.GetNthFileSpec(i).Path());
-    if (picked.empty()) {
-      env->Release();
-      return 0;
-    }
+    if (picked.empty()) return 0;
   } else {
     picked = *assets;
   }
@@ -213,20 +206,19 @@ long CCatalogView::startCataloging(const std::vector<std::string>* assets, const
   std::unique_ptr<CCatalogAssetsLocalThread> thread;
   if (remoteCatalog && session->getServer()) {
     auto* remote = new (std::nothrow) CCatalogAssetsRemoteThread(
-        m_serial, m_collection, env, target, categoryId, session->getServer(), static_cast<int32_t>(serverNumber),
+        m_serial, m_collection, env.get(), target, categoryId, session->getServer(), static_cast<int32_t>(serverNumber),
         picked, set.getUTF8(), autoSyncCategoryId);
     thread.reset(remote);
     // Only assets that could be written as text are handed to the server.
     if (remote && !remote->hasAssetsText()) {
-      env->Release();
       uerNoError_func(kErrComponent, 0, 0, 0, "CatalogView", __LINE__);
       return 0;
     }
   } else {
-    thread.reset(new (std::nothrow) CCatalogAssetsLocalThread(m_serial, m_collection, env, target, categoryId,
+    thread.reset(new (std::nothrow) CCatalogAssetsLocalThread(m_serial, m_collection, env.get(), target, categoryId,
                                                               std::move(picked), autoSyncCategoryId));
   }
-  env->Release();
+  env.release();
   if (!thread) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
     return 0;
@@ -279,7 +271,7 @@ enum : long { kProgressStop = 2, kProgressAsset = 3, kProgressCount = 4 };
 }
 
 CCatalogingProgressDialog::CCatalogingProgressDialog()
-    : CUI_Dialog(nullptr, "Dlg CatalogingProgress", getApplication() ? getApplication()->getResourceModule() : nullptr,
+    : CUI_Dialog(nullptr, "Dlg CatalogingProgress", applicationResourceModule(),
                  nullptr, nullptr, 0) {}
 
 void CCatalogingProgressDialog::SetThread(long running) {

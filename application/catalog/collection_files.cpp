@@ -19,14 +19,15 @@
 #include <mutex>
 #include <thread>
 
+#include "application/base/report_status.h"
 #include "application/catalog/catalog_login.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_tab.h"
 #include "application/categories/category_wrapper.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
+#include "application/catalog/catalog_windows.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/file_names.h"
@@ -95,10 +96,6 @@ bool mailFolder(std::string& out) {
   }
   out = made;
   return true;
-}
-
-void reportText(const std::string& message) {
-  uerNoModuleErr_func(0, kStrings, message.c_str(), 0, 0, getProductName(), "Collection", __LINE__);
 }
 
 // The window's catalogs by their place in the collection: a saved state
@@ -418,7 +415,7 @@ long CCatalogView::saveCollection(CCollectionSpec& spec, long saveAs, const CP_F
   // modified, so that the next automatic save tries again and closing asks.
   // The window takes a new name only once its file was written there.
   const qcore::Status written = CCollectionFile::SaveUnicode(target.Path(), *m_collection, spec);
-  if (!written && saveAs) reportText(written.message());
+  if (saveAs) reportStatus(written, "Collection", __LINE__);
   if (written && newName && !targetFolder) {
     m_collectionFile = std::make_unique<CP_FileSpec>(target);
     if (saveAs) m_fileMode = kFileModeChosen;
@@ -456,8 +453,8 @@ long CCatalogView::openCollection(const CP_FileSpec* file) {
     m_fileMode = kept ? kFileModeKept : kFileModeChosen;
   }
   m_collectionFile = std::make_unique<CP_FileSpec>(chosen);
-  CApplication* app = getApplication();
-  CQuorvelSession* session = app ? app->localSession() : nullptr;
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
+  CQuorvelSession* session = windows ? windows->localSession() : nullptr;
   // A catalog that needs a password gets the one the user let the secret
   // store keep for that login, else the user is asked; none is ever read
   // from the file.
@@ -472,7 +469,7 @@ long CCatalogView::openCollection(const CP_FileSpec* file) {
   const qcore::Status loaded = CCollectionFile::LoadUnicode(chosen.Path(), session, passwords, &collection, &spec);
   if (!loaded) {
     m_collectionFile.reset();
-    reportText(loaded.message());
+    reportStatus(loaded, "Collection", __LINE__);
     return 0;
   }
   setCollection(collection);
@@ -557,7 +554,7 @@ long CCatalogView::mailCollection() {
   char* argv[] = {name.data(), attach.data(), path.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-    reportText(std::string("The mail program \"") + program + "\" could not be started.");
+    reportText(std::string("The mail program \"") + program + "\" could not be started.", "Collection", __LINE__);
     return 0;
   }
   // Reaped when it ends; the attachment stays until this program ends.
@@ -584,7 +581,7 @@ bool isCollectionFile(const std::string& path) {
 }
 }  // namespace
 
-long CApplication::openCollectionFile(const std::u16string& fileSpec) {
+long CCatalogWindows::openCollectionFile(const std::u16string& fileSpec) {
   if (!fileSpec.empty() && !isCollectionFile(CXString(fileSpec).getUTF8())) return 0;
   CCatalogView* window = CCatalogView::openCatalogWindow(0);
   if (!window) {

@@ -1,5 +1,15 @@
 #include "application/catalog/column_layout.h"
 
+#include <algorithm>
+
+#include "application/catalog/catalog_view.h"
+#include "application/catalog/field_format.h"
+#include "application/catalog/record_list.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/widgets/wdg_list_header.h"
+#include "platform/qcore/super_collection_object.h"
+
 void CColumnLayout::m_fields_RemoveAll() {
   m_masters.clear();
   m_entries.clear();
@@ -46,4 +56,152 @@ long CColumnLayout::findColumn(const GUID& uid) const {
   for (size_t i = 0; i < m_masters.size(); ++i)
     if (m_masters[i].uid == uid) return static_cast<long>(i);
   return -1;
+}
+
+// ---- the window's sorting: header clicks, sort fields, direction, the sort menu
+
+void CCatalogView::onHeaderEvent(long kind, long column, void* userData) {
+  auto* self = static_cast<CCatalogView*>(userData);
+  if (kind != kLV_HeaderClick || !self->m_collectionInterface) return;
+  const CInterfacePtr<qcore::IAssetTagSuperCollection> collection = self->m_collectionInterface;  // held while sorting
+  self->m_header->Disable();
+  const CColumnMaster* master = self->activeLayout().getMasterFieldEntry(column - 1);
+  if (master && collection->CanSortByField(master->uid) == S_OK) {
+    const GUID field = master->uid;
+    LONG count = 0, direction = 0;
+    GUID current{};
+    bool sortAgain = true;
+    HRESULT hr;
+    {
+      CErrorModeScope quiet(2, "CatalogView", __LINE__);
+      hr = collection->GetCurrentSort(&count, &current, &direction);
+    }
+    if (SUCCEEDED(hr) && count == 1 && current == field) {
+      if (direction == self->m_sortDirection) {
+        const long next = self->m_sortDirection == 0 ? 1 : 0;
+        self->forgetCurrentRecord();
+        collection->SetSortDirection(next);
+        self->m_recordList->setSortDirection(next);
+        self->m_recordList->DoRefresh();
+        self->m_sortDirection = next;
+        sortAgain = false;
+      } else {
+        self->m_sortDirection = direction;
+      }
+      self->setModified(0);
+    }
+    if (sortAgain) self->sortByField(field);
+    self->updateSortHeader(0);
+  }
+  self->m_header->Enable();
+}
+
+long CCatalogView::sortByField(const GUID& field) {
+  if (!m_collectionInterface || !m_collection || !m_recordList) return 0;
+  forgetCurrentRecord();
+  // The selected records, to be selected again in their new rows.
+  std::vector<RecordKey> selected;
+  for (long row : m_recordList->GetSelectedRows()) {
+    RecordKey key;
+    if (m_collection->getIndAssetTag(row, &key)) selected.push_back(key);
+  }
+  const bool some = !selected.empty() && static_cast<long>(selected.size()) < m_collection->getCount();
+  m_collectionInterface->SetSortDirection(m_sortDirection);
+  const HRESULT hr = m_collectionInterface->SortByField(field, nullptr, 1);
+  if (FAILED(hr)) return 0;
+  m_sortField = field;
+  m_recordList->DoRefresh();
+  if (some) {
+    CErrorModeScope quiet(2, "CatalogView", __LINE__);
+    m_recordList->DeselectAll();
+    for (const RecordKey& key : selected) {
+      const long row = m_collection->getAssetTagPosition(key.catalogId, key.recordId);
+      if (row >= 0) m_recordList->SetSelectItem(row, true);
+    }
+  }
+  setModified(0);
+  updateSortHeader(0);
+  return 1;
+}
+
+long CCatalogView::sortByFieldCommand(long command) {
+  const auto entry = std::find_if(m_sortFields.begin(), m_sortFields.end(),
+                                  [&](const SortFieldEntry& e) { return e.command == command; });
+  if (entry == m_sortFields.end()) return 0;
+  const GUID field = entry->uid;
+  if (m_header) m_header->Disable();
+  const long done = sortByField(field);
+  if (m_header) m_header->Enable();
+  return done;
+}
+
+void CCatalogView::sortRecords(long descending) {
+  const long direction = descending ? 1 : 0;
+  if (direction == m_sortDirection || !m_collectionInterface || !m_recordList) return;
+  m_collectionInterface->SetSortDirection(direction);
+  m_sortDirection = direction;
+  forgetCurrentRecord();
+  m_recordList->setSortDirection(direction);
+  if (m_header) m_header->DoRefresh();
+  m_recordList->DoRefresh();
+  m_recordList->SetTargetSelf();
+  setModified(0);
+}
+
+void CCatalogView::fillSortFieldMenu(CUI_Menu* menu, void* context) {
+  auto* self = static_cast<CCatalogView*>(context);
+  const CInterfacePtr<qcore::IAssetTagSuperCollection> collection = self->m_collectionInterface;
+  if (!menu || !collection) return;
+  while (menu->countMenuItems() > 0) menu->removeMenuItemAt(0);
+  std::vector<SortFieldEntry> entries;
+  LONG count = 0;
+  if (SUCCEEDED(collection->GetFieldCount(&count)))
+    for (LONG i = 0; i < count; ++i) {
+      SortFieldEntry e;
+      WCHAR* name = nullptr;
+      if (FAILED(collection->GetFieldID(i, &e.uid)) || FAILED(collection->GetFieldName(e.uid, &name))) continue;
+      e.name = takeString(name);
+      e.sortable = collection->CanSortByField(e.uid) == S_OK;
+      entries.push_back(e);
+    }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const SortFieldEntry& a, const SortFieldEntry& b) { return a.name.compareTo(b.name, 1) < 0; });
+  LONG sorts = 0, direction = 0;
+  GUID current{};
+  {
+    CErrorModeScope quiet(2, "CatalogView", __LINE__);
+    if (FAILED(collection->GetCurrentSort(&sorts, &current, &direction))) sorts = 0;
+  }
+  long command = kCmdSortFieldFirst;
+  for (SortFieldEntry& e : entries) {
+    if (!e.sortable || command > kCmdSortFieldLast) continue;
+    e.command = command++;
+    auto* item = new (std::nothrow) CUI_MenuItem;
+    if (!item) break;
+    item->initialize(CUI_MenuItem::getNextMenuItemID(), e.name);
+    item->setCommand(e.command);
+    item->setChecked(sorts == 1 && e.uid == current);
+    menu->addMenuItem(-1, item);
+    item->Release();
+  }
+  self->m_sortFields = std::move(entries);
+}
+
+void CCatalogView::updateSortHeader(long) {
+  if (!m_collectionInterface || !m_recordList) return;
+  LONG count = 0, direction = 0;
+  GUID field{};
+  if (FAILED(m_collectionInterface->GetCurrentSort(&count, &field, &direction))) return;
+  const long column = count == 1 ? activeLayout().findColumn(field) : -1;
+  if (column >= 0) m_recordList->SetSorted(column, direction);
+  else if (m_header) m_header->SetAllHeaderColumnsToNonActive();
+  if (m_header) m_header->DoRefresh();
+  rebuildSortMenu(0);
+}
+
+long CCatalogView::setSortColumn(const GUID& field) {
+  if (m_header) m_header->Disable();
+  sortByField(field);
+  if (m_header) m_header->Enable();
+  return 1;
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ustring.h"
@@ -15,16 +16,7 @@ namespace {
 constexpr long kStringTrue = 36031;
 constexpr long kStringFalse = 36032;
 
-// A held reference released on every path.
-template <class T>
-struct Held {
-  T* p = nullptr;
-  ~Held() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-  explicit operator bool() const { return p != nullptr; }
-};
+}  // namespace
 
 CXString takeString(WCHAR* s) {
   CXString out(s ? s : u"");
@@ -32,13 +24,11 @@ CXString takeString(WCHAR* s) {
   return out;
 }
 
-}  // namespace
-
 long formatCategoryList(qcore::IAssetTag* tag, qcore::ICategories* categories, CXString& text) {
   text = CXString();
   if (!tag || !categories) return 0;
-  Held<qcore::IAssetTagCategories> assigned;
-  if (FAILED(tag->QueryInterface(qcore::IID_IAssetTagCategories, reinterpret_cast<void**>(&assigned.p))) ||
+  CInterfacePtr<qcore::IAssetTagCategories> assigned;
+  if (FAILED(tag->QueryInterface(qcore::IID_IAssetTagCategories, assigned.putVoid())) ||
       !assigned)
     return 0;
   LONG count = 0;
@@ -64,15 +54,15 @@ long formatCategoryList(qcore::IAssetTag* tag, qcore::ICategories* categories, C
 long formatFieldValue(const FieldFormatContext& context, long kind, long subtype, const GUID& field, long catalog,
                       qcore::IAssetTag* tag, long /*category*/, CXString& text) {
   CErrorModeScope quiet(2, "CatalogView", __LINE__);
-  Held<qcore::ICategories> categories;
-  if (context.categories) categories.p = context.categories->findCategoriesByCatalogID(catalog);
+  CInterfacePtr<qcore::ICategories> categories;
+  if (context.categories) categories.attach(context.categories->findCategoriesByCatalogID(catalog));
   if (!categories) return 0;
-  Held<qcore::IAssetInformation> info;
-  if (tag) tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(&info.p));
-  const bool fromRecord = info.p != nullptr;
+  CInterfacePtr<qcore::IAssetInformation> info;
+  if (tag) tag->QueryInterface(qcore::IID_IAssetInformation, info.putVoid());
+  const bool fromRecord = static_cast<bool>(info);
   switch (kind) {
     case kValueText: {
-      if (field == qcore::kFieldCategories) return formatCategoryList(tag, categories.p, text);
+      if (field == qcore::kFieldCategories) return formatCategoryList(tag, categories.get(), text);
       WCHAR* s = nullptr;
       if (fromRecord && SUCCEEDED(info->GetString(field, &s))) {
         text = takeString(s);
@@ -133,9 +123,9 @@ long formatFieldValue(const FieldFormatContext& context, long kind, long subtype
       if (FAILED(info->GetListEntry(field, &entry))) return 0;
       qcore::ICatalog* cat = context.catalogByID ? context.catalogByID(context.context, catalog) : nullptr;
       if (!cat) return 0;
-      Held<qcore::ITableLayout> layout;
-      Held<qcore::IStringListTable> table;
-      if (FAILED(cat->GetRecordLayout(&layout.p)) || !layout || FAILED(layout->GetStringListTable(field, &table.p)) ||
+      CInterfacePtr<qcore::ITableLayout> layout;
+      CInterfacePtr<qcore::IStringListTable> table;
+      if (FAILED(cat->GetRecordLayout(layout.put())) || !layout || FAILED(layout->GetStringListTable(field, table.put())) ||
           !table)
         return 0;
       WCHAR* s = nullptr;

@@ -22,6 +22,10 @@ class CCatalogCategorySource {
   ~CCatalogCategorySource() = default;
 };
 
+// The text of a string the catalog interfaces handed over; the string is
+// disposed of (null reads as empty).
+CXString takeString(WCHAR* s);
+
 struct FieldFormatContext {
   CCatalogCategorySource* categories = nullptr;
   uint8_t measurementUnit = 0;

@@ -13,11 +13,9 @@
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/tree_view.h"
-#include "application/shell/application.h"
-#include "application/shell/java_host.h"
 #include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/strings_file.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/thread_action.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -358,7 +356,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
   const long selected = countSelected();
   const bool visible = m_recordList->IsVisible();
   const long viewMode = getViewMode();
-  CApplication* app = getApplication();
+  CApplicationHost* app = getApplicationHost();
   const bool palette = false;  // the application has no palette mode here
   auto enable = [&](bool on) {
     if (on) enabler->EnableItem(command);
@@ -395,9 +393,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
         enabler->SetItemText(command, StripMacUIString(menuString(kStringModifyName)));
         return true;
       case 58: {
-        long answer = 0;
-        CJavaEventManager* java = app ? app->javaEventManager() : nullptr;
-        enable(java && java->hasListener(58, &answer) && answer);
+        enable(app && app->javaListensFor(58));
         return true;
       }
       case 61: {

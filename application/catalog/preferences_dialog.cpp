@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "application/catalog/catalog_view.h"
-#include "application/shell/application.h"
-#include "application/shell/command_words.h"
-#include "application/shell/start_state.h"
+#include "application/base/command_words.h"
+#include "application/base/xml_text.h"
+#include "application/base/start_state.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/view_sets.h"
@@ -24,20 +24,6 @@ std::string quotedWord(const std::string& word) {
     out += c;
   }
   return out + "\"";
-}
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // The view a sub-page edits; an unknown one edits the thumbnails.
@@ -90,7 +76,7 @@ std::string viewSetsSubPage(bool paletteMode, bool infoWindowInFront, bool previ
 
 CPreferencesDialog::CPreferencesDialog(CCatalogView* window, const std::string& page, const std::string& subPage,
                                        const std::string& set)
-    : CUI_Dialog(getApplication(), "Dlg Preferences", getApplication() ? getApplication()->getResourceModule() : ""),
+    : CUI_Dialog(applicationCommander(), "Dlg Preferences", applicationResourceModule()),
       m_window(window),
       m_viewSets(page == "RECORD_VIEW_SETS"),
       m_templatesPage(page == "METADATA_TEMPLATES"),
@@ -128,7 +114,7 @@ std::string CPreferencesDialog::layoutText() const {
   long y = 10;
   std::string items;
   auto item = [&](long id, const char* kind, const std::string& title, long x, long width, long value = -1) {
-    items += "  <item id=\"" + std::to_string(id) + "\" kind=\"" + kind + "\" title=\"" + escaped(title) + "\" x=\"" +
+    items += "  <item id=\"" + std::to_string(id) + "\" kind=\"" + kind + "\" title=\"" + xmlEscape(title) + "\" x=\"" +
              std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(width) +
              "\" height=\"20\"" + (value >= 0 ? " value=\"" + std::to_string(value) + "\"" : "") + "/>\n";
   };
@@ -137,7 +123,7 @@ std::string CPreferencesDialog::layoutText() const {
   long bits = 0;
   if (m_viewSets) {
     item(3, "text", "View set:", 10, 70);
-    items += "  <item id=\"" + std::to_string(kItemSetName) + "\" kind=\"edit\" text=\"" + escaped(m_set) +
+    items += "  <item id=\"" + std::to_string(kItemSetName) + "\" kind=\"edit\" text=\"" + xmlEscape(m_set) +
              "\" x=\"90\" y=\"" + std::to_string(y) + "\" width=\"200\" height=\"22\" maxlength=\"255\"/>\n";
     y += 30;
     qcore::CRecordViewSets().getViewFields(m_set, m_viewKey.c_str(), &shown);
@@ -156,14 +142,14 @@ std::string CPreferencesDialog::layoutText() const {
     const char* labels[] = {"Font:", "Size:", "Background:", "Text:"};
     for (size_t e = 0; e < 4; ++e) {
       item(4 + long(e), "text", labels[e], 10, 70);
-      items += "  <item id=\"" + std::to_string(edits[e].first) + "\" kind=\"edit\" text=\"" + escaped(edits[e].second) +
+      items += "  <item id=\"" + std::to_string(edits[e].first) + "\" kind=\"edit\" text=\"" + xmlEscape(edits[e].second) +
                "\" x=\"90\" y=\"" + std::to_string(y) + "\" width=\"200\" height=\"22\" maxlength=\"63\"/>\n";
       y += 30;
     }
   } else if (m_templatesPage) {
     for (size_t i = 0; i < m_templates.size(); ++i) {
       const long id = kItemTemplateFirst + 2 * static_cast<long>(i);
-      items += "  <item id=\"" + std::to_string(id) + "\" kind=\"edit\" text=\"" + escaped(m_templates[i]) +
+      items += "  <item id=\"" + std::to_string(id) + "\" kind=\"edit\" text=\"" + xmlEscape(m_templates[i]) +
                "\" x=\"10\" y=\"" + std::to_string(y) + "\" width=\"190\" height=\"22\" maxlength=\"255\"/>\n";
       item(id + 1, "checkbox", "Remove", 210, 80, 0);
       y += 30;
@@ -179,7 +165,7 @@ std::string CPreferencesDialog::layoutText() const {
       const std::pair<long, std::string> edits[] = {{id, a.name}, {id + 1, a.program}, {id + 2, arguments}};
       long x = 10;
       for (const auto& [item, text] : edits) {
-        items += "  <item id=\"" + std::to_string(item) + "\" kind=\"edit\" text=\"" + escaped(text) + "\" x=\"" +
+        items += "  <item id=\"" + std::to_string(item) + "\" kind=\"edit\" text=\"" + xmlEscape(text) + "\" x=\"" +
                  std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"90\" height=\"22\" maxlength=\"4095\"/>\n";
         x += 95;
       }

@@ -9,9 +9,10 @@
 #include "application/catalog/catalog_login.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/collection_files.h"
-#include "application/shell/application.h"
-#include "application/shell/quick_search_history.h"
-#include "application/shell/start_state.h"
+#include "application/catalog/quick_search_history.h"
+#include "application/base/report_status.h"
+#include "application/base/start_state.h"
+#include "application/catalog/catalog_windows.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -70,9 +71,7 @@ long runQuickSearch(CCatalogView* window, const CXString& text) {
     if (st) st = qcore::quFromString(queryText, 0, *catalog, qcore::TableKind::Records, &q);
     if (!st) {
       // A catalog without any of the search fields finds nothing.
-      if (!uerNoModuleErr_func(kErrQuickSearch, kStrings, st.message().c_str(), 0, 0, getProductName(), "QuickSearch",
-                               __LINE__))
-        return 0;
+      if (!reportStatus(st, "QuickSearch", __LINE__, kErrQuickSearch)) return 0;
       // That catalog finds nothing: its name both has and has no value.
       const qcore::FieldDef* name = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName);
       if (!name) return 0;
@@ -222,7 +221,7 @@ void releaseLastCatalogs() {
   state.list.reset();
 }
 
-long CApplication::openLastCatalog(long command) {
+long CCatalogWindows::openLastCatalog(long command) {
   CPack element;
   {
     LastCatalogs& state = lastCatalogs();
@@ -269,19 +268,9 @@ long CApplication::openLastCatalog(long command) {
     opened = collection->addDirectCatalog(path, login, password.getUTF8(), &id);
   }
   if (!opened || !collection->findAllRecords()) {
-    uerNoModuleErr_func(0, kStrings, opened.message().c_str(), 0, 0, getProductName(), "LastCatalogs", __LINE__);
+    reportStatus(opened, "LastCatalogs", __LINE__);
     collection->Release();
     return 0;
   }
-  CCatalogView* view = CCatalogView::openCatalogWindow(0);
-  if (!view) {
-    collection->Release();
-    return 0;
-  }
-  view->setCollection(collection);
-  if (!view->buildWindow(nullptr, 1, 0)) {
-    delete view;
-    return 0;
-  }
-  return 1;
+  return openWindow(collection) ? 1 : 0;
 }

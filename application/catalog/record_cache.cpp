@@ -40,9 +40,7 @@ long CRecordCache::put(long catalogId, long recordId, qcore::IAssetInformation* 
     if (target < 0) return 1;  // an empty cache with no room
   }
   RecordCacheEntry& e = m_entries[static_cast<size_t>(target)];
-  if (information) information->AddRef();
-  if (e.information) e.information->Release();
-  e.information = information;
+  e.information = CInterfacePtr<qcore::IAssetInformation>(information);
   e.catalogId = catalogId;
   e.recordId = recordId;
   e.useStamp = m_age++;
@@ -56,8 +54,7 @@ long CRecordCache::get(long catalogId, long recordId, qcore::IAssetInformation**
   for (RecordCacheEntry& e : m_entries)
     if (e.catalogId == catalogId && e.recordId == recordId && e.information) {
       e.useStamp = m_age++;
-      e.information->AddRef();
-      *out = e.information;
+      *out = e.information.addRefed();
       return 1;
     }
   return 0;
@@ -68,15 +65,12 @@ void CRecordCache::remove(long catalogId, long recordId) {
   if (!hold.held_) return;
   for (RecordCacheEntry& e : m_entries)
     if (e.catalogId == catalogId && e.recordId == recordId && e.information) {
-      e.information->Release();
       e = RecordCacheEntry{};
     }
 }
 
 void CRecordCache::clear() {
   Hold hold(m_lock);
-  for (RecordCacheEntry& e : m_entries)
-    if (e.information) e.information->Release();
   m_entries.clear();
 }
 

@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/locks.h"
 #include "platform/qcore/record_interfaces.h"
 
 struct RecordCacheEntry {
-  qcore::IAssetInformation* information = nullptr;  // null marks a free entry
+  CInterfacePtr<qcore::IAssetInformation> information;  // null marks a free entry
   long catalogId = -1;
   long recordId = -1;
   unsigned long useStamp = 0;

@@ -13,8 +13,8 @@
 #include "application/catalog/cataloging.h"
 #include "application/catalog/drag_blocks.h"
 #include "application/catalog/record_list.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
+#include "application/catalog/catalog_windows.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/error_state.h"
 #include "platform/qcore/catalog.h"
@@ -38,7 +38,7 @@ uint32_t getLE32(const uint8_t* p) {
 }
 
 UINT recordIdFormat() {
-  CApplication* app = getApplication();
+  CApplicationHost* app = getApplicationHost();
   return app && app->recordIDClipboardFormat() ? app->recordIDClipboardFormat()
                                                : RegisterClipboardFormatA("CF_Q6_RECORD_ID");
 }
@@ -61,9 +61,9 @@ long pasteRecordReferences(CCatalogView* window, const std::vector<uint8_t>& blo
   std::vector<RecordKey> records;
   if (!readRecordIdBlock(block.data(), block.size(), &token, &serial, &records) || token != dragBlockToken())
     return 0;
-  CApplication* app = getApplication();
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
   CCatalogView* source = nullptr;
-  if (!app || !app->findCatalogWindowBySerial(static_cast<long>(serial), &source)) return 0;
+  if (!windows || !windows->findCatalogWindowBySerial(static_cast<long>(serial), &source)) return 0;
   long index = -1;
   CSuperCollection* own = window->getCollection();
   if (!own || !window->chooseAssetHandlingSet(1, 0, 0, &index, nullptr, nullptr)) return 0;
@@ -96,7 +96,7 @@ long pasteRecordReferences(CCatalogView* window, const std::vector<uint8_t>& blo
 }
 
 UINT recordExportFormat() {
-  CApplication* app = getApplication();
+  CApplicationHost* app = getApplicationHost();
   return app && app->recordExportClipboardFormat() ? app->recordExportClipboardFormat()
                                                    : RegisterClipboardFormatA("CF_Q6_RECORD_EXPORT");
 }

@@ -1,12 +1,17 @@
 #include "application/catalog/record_list.h"
 
 #include "application/catalog/catalog_view.h"
+#include "application/catalog/catalog_windows.h"
 #include "application/catalog/cataloging.h"
 #include "application/catalog/drag_blocks.h"
 #include "application/catalog/drag_formats.h"
 #include "application/catalog/record_clipboard.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/categories/category_pane.h"
+#include "application/base/start_state.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
+#include "platform/orvik/pixmap.h"
+#include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -24,10 +29,7 @@ constexpr UINT kHDropFormat = 15;  // CF_HDROP
 
 // The window a block came from, when it is still open.
 CCatalogView* sourceWindow(const DragBlockHead& head) {
-  CCatalogView* window = nullptr;
-  CApplication* app = getApplication();
-  if (!app || !app->findCatalogWindowBySerial(static_cast<long>(head.windowSerial), &window)) return nullptr;
-  return window;
+  return CCatalogWindows::findBySerial(static_cast<long>(head.windowSerial));
 }
 
 }  // namespace
@@ -53,17 +55,17 @@ void CRecordList::OnAddDragData(CP_DragData& data) {
     RecordKey key;
     if (!collection || !collection->getIndAssetTag(row, &key)) continue;
     entries.push_back({key.recordId, key.catalogId, static_cast<int32_t>(row)});
-    if (qcore::IAssetTag* tag = collection->getAssetTag(key.catalogId, key.recordId)) {
-      qcore::IAssetInformation* info = nullptr;
+    CInterfacePtr<qcore::IAssetTag> tag;
+    tag.attach(collection->getAssetTag(key.catalogId, key.recordId));
+    if (tag) {
+      CInterfacePtr<qcore::IAssetInformation> info;
       WCHAR* name = nullptr;
-      if (SUCCEEDED(tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(&info))) && info &&
+      if (SUCCEEDED(tag.queryInterface(qcore::IID_IAssetInformation, info)) && info &&
           SUCCEEDED(info->GetString(qcore::kFieldRecordName, &name))) {
         if (!names.empty()) names += "\r\n";
         names += CXString(name ? name : u"").getUTF8();
       }
       uStringDispose(name);
-      if (info) info->Release();
-      tag->Release();
     }
   }
   const auto serial = static_cast<uint32_t>(m_owner->getSerial());
@@ -272,11 +274,11 @@ long CRecordList::assignDroppedCategories(long row, const std::vector<uint8_t>& 
   if (!own || !own->getIndAssetTag(row, &key) ||
       !readCategoryDragBlock(block.data(), block.size(), &head, &entries))
     return 0;
-  qcore::IAssetTag* tag = own->getAssetTag(key.catalogId, key.recordId);
+  CInterfacePtr<qcore::IAssetTag> tag;
+  tag.attach(own->getAssetTag(key.catalogId, key.recordId));
   if (!tag) return 0;
-  qcore::IAssetTagCategories* categories = nullptr;
-  long ok = SUCCEEDED(tag->QueryInterface(qcore::IID_IAssetTagCategories, reinterpret_cast<void**>(&categories))) &&
-            categories;
+  CInterfacePtr<qcore::IAssetTagCategories> categories;
+  long ok = SUCCEEDED(tag.queryInterface(qcore::IID_IAssetTagCategories, categories)) && categories;
   for (const CategoryDragEntry& e : entries) {
     if (!ok) break;
     LONG has = 0;
@@ -284,8 +286,143 @@ long CRecordList::assignDroppedCategories(long row, const std::vector<uint8_t>& 
     ok = SUCCEEDED(categories->Add(e.categoryId));
   }
   if (ok) ok = SUCCEEDED(tag->Save());
-  if (categories) categories->Release();
-  tag->Release();
   m_owner->invalidateRecordCache(key.catalogId, 0);
   return ok;
+}
+
+// ---- the window's cells: their texts, the thumbnail cells and their pictures
+
+namespace {
+
+qcore::ICatalog* catalogOfWindow(void* context, long catalogId) {
+  auto* collection = static_cast<CSuperCollection*>(context);
+  CCatalogCollection* cc = collection ? collection->getCatalogByID(catalogId) : nullptr;
+  return cc ? cc->peekICatalog() : nullptr;
+}
+
+}  // namespace
+
+qcore::ICategories* CCatalogView::findCategoriesByCatalogID(long catalogId) {
+  if (m_categoryPane) return m_categoryPane->findCategoriesByCatalogID(catalogId);
+  CCatalogCollection* cc = m_collection ? m_collection->getCatalogByID(catalogId) : nullptr;
+  qcore::ICatalog* c = cc ? cc->peekICatalog() : nullptr;
+  qcore::ICategories* categories = nullptr;
+  if (!c || FAILED(c->GetCategories(&categories))) return nullptr;
+  return categories;
+}
+
+long CCatalogView::formatFieldValue(long kind, long subtype, const GUID& field, long catalog, qcore::IAssetTag* tag,
+                                    long category, CXString& text) {
+  FieldFormatContext context;
+  context.categories = this;
+  context.measurementUnit = m_measurementUnit;
+  context.catalogByID = catalogOfWindow;
+  context.context = m_collection;
+  return ::formatFieldValue(context, kind, subtype, field, catalog, tag, category, text);
+}
+
+long CCatalogView::getCellText(long column, CXString& text) {
+  text = CXString();
+  const CColumnLayout& layout = activeLayout();
+  if (column < 0 || column >= layout.countColumns()) return 0;
+  const CColumnFieldEntry* entry = layout.getIndFieldEntryByCatalogID(column, m_currentCatalogId);
+  const CColumnMaster* master = layout.getMasterFieldEntry(column);
+  if (!entry || !master) return 0;
+  return formatFieldValue(static_cast<long>(master->type), static_cast<long>(master->interpretation), entry->catalogUid,
+                          m_currentCatalogId, m_currentTag.get(), -1, text)
+             ? 1
+             : 0;
+}
+
+long CCatalogView::getItemInfo(long row, long column, CUI_LV_Item*, CXString& text, CUI_LV_ItemInfo* info, long bypass,
+                               void* userData) {
+  auto* self = static_cast<CCatalogView*>(userData);
+  if (!self->setCurrentRow(row, bypass)) return 0;
+  if (!self->getCellText(column, text)) return 0;
+  if (info && column < self->activeLayout().countColumns()) {
+    const DWORD type = self->activeLayout().getMasterFieldEntry(column)->type;
+    if (type == kValueInteger || type == kValueReal) info->alignment = kCP_AlignRight;
+  }
+  return 1;
+}
+
+long CCatalogView::thumbnailCellHeight(long fieldCount, long viewMode) const {
+  long h = m_thumbnailSize;
+  if (m_recordList) {
+    h += 2 * m_recordList->GetCellMargin(viewMode);
+    if (m_recordList->GetDrawCellFrames(viewMode)) h += 4;
+  }
+  if (fieldCount > 1) h += 1;
+  return h;
+}
+
+long CCatalogView::drawThumbnailItem(long row, CP_Rect& picture, long selected, long draw, void* userData) {
+  auto* self = static_cast<CCatalogView*>(userData);
+  // The list offers its picture area; the window draws the whole cell inside
+  // the cell's margins: picture first, then the text lines.
+  const long margin = self->m_recordList->GetCellMargin(self->getViewMode());
+  CP_Rect cell = self->m_recordList->GetItemRect(row);
+  cell.Inset(margin, margin);
+  cell.left = picture.left, cell.right = picture.right;
+  return self->drawRecordCell(row, cell, self->m_recordList->GetDrawingCanvas(), draw, selected, 1, 1, 0);
+}
+
+long CCatalogView::drawRecordCell(long row, const CP_Rect& cell, CP_Canvas* canvas, long draw, long selected, long scale,
+                                  long factor, long printing) {
+  if (!setCurrentRow(row, printing)) return 0;
+  if (!draw || !canvas) return 1;
+  const CColumnLayout& layout = activeLayout();
+  const long fields = layout.countColumns();
+  const long viewMode = getViewMode();
+  long y = cell.top;
+  bool ok = true;
+  for (long i = 0; i < fields && ok; ++i) {
+    const CColumnMaster* master = layout.getMasterFieldEntry(i);
+    if (master->type == 5 || master->type == 8) continue;
+    if (master->type == 6) {
+      if (i > 0) y += 2;
+      CP_Rect picture(y, cell.left, y + thumbnailCellHeight(fields, viewMode) * scale * factor, cell.right);
+      CInterfacePtr<IPixmap> pixmap;
+      pixmap.attach(getCellPicture(master->uid, printing));
+      if (pixmap) {
+        if (!printing) canvas->FillRect(picture, selected ? GetSelectionColor() : CP_RGB_WHITE);
+        CP_Rect inner = picture;
+        inner.Inset(2, 2);
+        ok = CUI_Listview::RenderImage(pixmap.get(), inner, canvas, scale, factor, draw);
+      } else if (!printing) {
+        canvas->FillRect(CP_Rect(picture.top - 2, picture.left - 2, picture.bottom + 2, picture.right + 2), CP_RGB_WHITE);
+      }
+      y = picture.bottom;
+      continue;
+    }
+    CXString text;
+    getCellText(i, text);
+    CP_Font font;
+    Init_SmallSystem_CP_Font(font);
+    const long lineHeight = font.Height() + 1;
+    CP_Rect line(y, cell.left, y + lineHeight, cell.right);
+    if (!printing) canvas->FillRect(CP_Rect(line.top - 1, line.left - 2, line.bottom + 1, line.right + 2),
+                                    selected ? GetSelectionColor() : CP_RGB_WHITE);
+    canvas->SetForegroundColor(selected ? CP_RGB_WHITE : CP_RGB_BLACK);
+    font.UseInCanvas(canvas);
+    CP_ImgShape_Text::DrawTrunc(canvas, text, line, kCP_AlignCenter);  // true when it was cut
+    ok = canvas->GetDC() != nullptr;
+    y = line.bottom;
+  }
+  return ok ? 1 : 0;
+}
+
+IPixmap* CCatalogView::getCellPicture(const GUID& field, long) {
+  if (!m_currentInformation) return nullptr;
+  CErrorModeScope quiet(2, "CatalogView", __LINE__);
+  const CColumnFieldEntry* entry = activeLayout().getIndFieldEntryByCatalogID(activeLayout().findColumn(field),
+                                                                              m_currentCatalogId);
+  const GUID& own = entry ? entry->catalogUid : field;
+  LONG has = 0;
+  if (FAILED(m_currentInformation->HasValue(own, &has)) || !has) return nullptr;
+  CInterfacePtr<IUnknown> picture;
+  if (FAILED(m_currentInformation->GetPixmap(own, picture.put())) || !picture) return nullptr;
+  CInterfacePtr<IPixmap> pixmap;
+  picture.queryInterface(IID_IPixmap, pixmap);
+  return pixmap.detach();
 }

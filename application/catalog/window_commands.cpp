@@ -4,10 +4,13 @@
 // catalog and tells the user which records it left alone.
 
 #include "application/catalog/catalog_view.h"
+#include "application/base/report_status.h"
+#include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/related_records.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/error_state.h"
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +28,6 @@
 #include "platform/qcore/query_text.h"
 #include "platform/qcore/preferences.h"
 #include "application/catalog/preferences_dialog.h"
-#include "application/shell/application.h"
 #include "platform/orvik/ui/ui_application.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/qcore/app_env.h"
@@ -280,17 +282,13 @@ CCatalogView* CCatalogView::newWindowFromSelection(bool wholeCollection) {
     clone->Release();
     return nullptr;
   }
-  CCatalogView* window = openCatalogWindow(m_serverConnection);
-  if (!window) {
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
+  if (!windows) {
     clone->Release();
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
     return nullptr;
   }
-  window->setCollection(clone);
-  if (!window->buildWindow(nullptr, 1, 0)) {
-    delete window;
-    return nullptr;
-  }
+  CCatalogView* window = windows->openWindow(clone, nullptr, m_serverConnection);
+  if (!window) return nullptr;
   window->setModified(1);
   return window;
 }
@@ -303,11 +301,8 @@ long CCatalogView::transformSelectedJPEGs(long operation) {
   CSelectionHelper helper(session, m_collection, &rows, 1);
   const long done = helper.TransformSelectedOriginalJPEGs(operation);
   // The records follow their files: size, picture and the rest.
-  CAppEnv* env = nullptr;
-  if (done && session && session->getAppEnv("", &env, 0) && env) {
-    helper.UpdateSelectedAssetTags(env);
-    env->Release();
-  }
+  CInterfacePtr<CAppEnv> env;
+  if (done && session && session->getAppEnv("", env.put(), 0) && env) helper.UpdateSelectedAssetTags(env.get());
   if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
   invalidateRecordCache(0, 0);
   return done;
@@ -352,7 +347,7 @@ long CCatalogView::exportRecordsToFile(const std::string& path, long variant) {
   std::vector<std::unique_ptr<qcore::CatalogLock>> locks;
   for (int32_t id : catalogs) locks.push_back(std::make_unique<qcore::CatalogLock>(id));
   const qcore::Status st = qcore::qcExportRecords(records, variant, path);
-  if (!st) uerNoModuleErr_func(kErrComponent, "Strings", st.message().c_str(), 0, 0, "Quorvel_6", "CatalogView", __LINE__);
+  reportStatus(st, "CatalogView", __LINE__, kErrComponent);
   return st ? 1 : 0;
 }
 
@@ -383,7 +378,7 @@ long CCatalogView::importRecords(const std::string* given) {
     st = qcore::qcImportRecords(path, *catalog, &made);
   }
   if (!st) {
-    uerNoModuleErr_func(kErrComponent, "Strings", st.message().c_str(), 0, 0, "Quorvel_6", "CatalogView", __LINE__);
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }
   DrawingOff drawing(m_recordList, static_cast<long>(made.size()));
@@ -416,7 +411,7 @@ long CCatalogView::exportSelectedCategories(bool selectionOnly) {
     qcore::CatalogLock lock(catalogId);
     st = qcore::qcExportCategories(*catalog, categories, dialog.GetFileSpec().Path());
   }
-  if (!st) uerNoModuleErr_func(kErrComponent, "Strings", st.message().c_str(), 0, 0, "Quorvel_6", "CatalogView", __LINE__);
+  reportStatus(st, "CatalogView", __LINE__, kErrComponent);
   return st ? 1 : 0;
 }
 
@@ -437,7 +432,7 @@ long CCatalogView::importCategories(const std::string* given) {
     st = qcore::qcImportCategories(path, *catalog, &count);
   }
   if (!st) {
-    uerNoModuleErr_func(kErrComponent, "Strings", st.message().c_str(), 0, 0, "Quorvel_6", "CatalogView", __LINE__);
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }
   return count;
@@ -561,19 +556,13 @@ long CCatalogView::runWithCatalogEnvironments(long purpose,
     if (!chooseAssetHandlingSet(1, 0, purpose, &index, &set, &name)) return 0;
   }
   // Every catalog's environment first: when one cannot be had, nothing is updated.
-  std::vector<std::pair<int32_t, CAppEnv*>> environments;
-  auto release = [&] {
-    for (auto& [id, env] : environments) env->Release();
-  };
+  std::vector<std::pair<int32_t, CInterfacePtr<CAppEnv>>> environments;
   for (int32_t id : catalogs) {
-    CAppEnv* env = nullptr;
-    const long got = set.isEmpty() ? session->getDefaultAppEnvByICatalog(id, &env, 0, 1)
-                                   : session->getAppEnv(set.getUTF8().c_str(), &env, 0);
-    if (!got || !env) {
-      release();
-      return 0;
-    }
-    environments.emplace_back(id, env);
+    CInterfacePtr<CAppEnv> env;
+    const long got = set.isEmpty() ? session->getDefaultAppEnvByICatalog(id, env.put(), 0, 1)
+                                   : session->getAppEnv(set.getUTF8().c_str(), env.put(), 0);
+    if (!got || !env) return 0;
+    environments.emplace_back(id, std::move(env));
   }
   long done = 0;
   std::vector<uerError> errors;
@@ -584,11 +573,11 @@ long CCatalogView::runWithCatalogEnvironments(long purpose,
       for (size_t i = 0; i < selection.size(); ++i)
         if (selection[i].catalogId == id) ofCatalog.push_back(selectedRows[i]);
       CSelectionHelper helper(session, m_collection, &ofCatalog, 1);
-      done += run(helper, env, static_cast<long>(ofCatalog.size()));
+      done += run(helper, env.get(), static_cast<long>(ofCatalog.size()));
       errors.insert(errors.end(), helper.getErrors().begin(), helper.getErrors().end());
     }
   }
-  release();
+  environments.clear();
   if (!errors.empty()) uerShowErrors(errors);
   if (done) redrawChangedRecords();
   return done;
@@ -851,7 +840,7 @@ long CCatalogView::runQueryMenuCommand(long command) {
 long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
   if (!m_collection) return 0;
   auto report = [](const std::string& text, int line) {
-    uerNoModuleErr_func(kErrComponent, "Strings", text.c_str(), 0, 0, "Quorvel_6", "CatalogView", line);
+    reportText(text, "CatalogView", line, kErrComponent);
     return 0L;
   };
   std::string text;
@@ -877,11 +866,15 @@ long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
   for (long i = 0; i < m_collection->countCatalogs(); ++i)
     if (const qcore::Catalog* c = m_collection->getIndCatalog(i)->getCatalog()) catalogs.push_back(c);
   std::vector<qcore::Query> queries;
-  if (qcore::Status st = qcore::quQueryListFromString(text, 0, catalogs, qcore::TableKind::Records, &queries); !st)
-    return report(st.message(), __LINE__);
+  if (qcore::Status st = qcore::quQueryListFromString(text, 0, catalogs, qcore::TableKind::Records, &queries); !st) {
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
+    return 0;
+  }
   clearRecordCache();
-  if (qcore::Status st = m_collection->findRecords(queries, qcore::SearchMethod::NewSet); !st)
-    return report(st.message(), __LINE__);
+  if (qcore::Status st = m_collection->findRecords(queries, qcore::SearchMethod::NewSet); !st) {
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
+    return 0;
+  }
   refillRecordList();
   return 1;
 }

@@ -5,6 +5,7 @@
 #include "application/categories/category_host.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/tree_view.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/ui/ui_window.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/category_tree.h"
@@ -159,11 +160,9 @@ long CCategoryTabManager::queryEnterpriseCategories(const CXString* name, CCateg
     LONG flag = 0;
     if (record->catalog->GetFlag(&flag) >= 0 && flag != 0) query->SetOption(3);
   }
-  qcore::IMasterCategories* master = nullptr;
-  if (record->categories->QueryInterface(qcore::IID_IMasterCategories, reinterpret_cast<void**>(&master)) < 0 || !master)
-    return 0;
+  CInterfacePtr<qcore::IMasterCategories> master;
+  if (record->categories.queryInterface(qcore::IID_IMasterCategories, master) < 0 || !master) return 0;
   const HRESULT hr = master->SetMasterQuery(query.get(), name ? name->getUChars() : nullptr);
-  master->Release();
   if (hr < 0) return 0;
   if (!name) record->enterpriseQueryDone = true;
   return 1;
@@ -218,13 +217,12 @@ long CCategoryTabManager::updateEnterpriseTabs(bool reset, CCategoryRec** lastRe
       result = 0;
       break;
     }
-    qcore::IEnterpriseCategories* ec = nullptr;
-    if (r->categories->QueryInterface(qcore::IID_IEnterpriseCategories, reinterpret_cast<void**>(&ec)) >= 0 && ec) {
+    CInterfacePtr<qcore::IEnterpriseCategories> ec;
+    if (r->categories.queryInterface(qcore::IID_IEnterpriseCategories, ec) >= 0 && ec) {
       CInterfacePtr<qcore::IQuery> all;
       all.attach(qcore::qcNewQuery());
       LONG none = 0;
       HRESULT q = all && all->SetTable("Categories") >= 0 ? ec->Query(all.get(), nullptr, &none) : E_FAIL;
-      ec->Release();
       if (q < 0) {
         result = 0;
         break;

@@ -98,15 +98,13 @@ long CCategoryWrapper::restoreEnterpriseCategories(const std::vector<tCatalogCat
     CCategoryRec* record = nullptr;
     if (!findCategoryRecByID(this, list.catalogID, &record, nullptr) || !record) return 0;
     record->initialExpansion = false;
-    qcore::IEnterpriseCategories* enterprise = nullptr;
-    if (!record->categories ||
-        record->categories->QueryInterface(qcore::IID_IEnterpriseCategories, reinterpret_cast<void**>(&enterprise)) < 0 ||
+    CInterfacePtr<qcore::IEnterpriseCategories> enterprise;
+    if (!record->categories || record->categories.queryInterface(qcore::IID_IEnterpriseCategories, enterprise) < 0 ||
         !enterprise)
       return 0;
     std::vector<LONG> ids(list.ids.begin(), list.ids.end());
     LONG count = static_cast<LONG>(ids.size());
     const HRESULT hr = enterprise->Query(query.get(), ids.data(), &count);
-    enterprise->Release();
     if (hr < 0) return 0;
   }
   return 1;

@@ -7,6 +7,7 @@
 #include "application/categories/category_actions.h"
 #include "application/categories/category_host.h"
 #include "application/categories/tree_view.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/ustring.h"
 #include "platform/orvik/widgets/wdg_drag.h"
@@ -764,11 +765,10 @@ bool CCategoryWrapper::canEditCategory(CCategoryRec* r, uint32_t flags, long cre
   if (!m_collection || !m_collection->hasPermission(create ? "$CreateCategories" : "$ModifyCategories", r->catalogID))
     return false;
   if (r->catalog) {
-    qcore::ICatalogProperties* props = nullptr;
-    if (r->catalog->GetProperties(&props) >= 0 && props) {
+    CInterfacePtr<qcore::ICatalogProperties> props;
+    if (r->catalog->GetProperties(props.put()) >= 0 && props) {
       LONG readOnly = 0;
       const HRESULT hr = props->IsReadOnly(&readOnly);
-      props->Release();
       if (hr < 0 || readOnly) return false;
     }
   }

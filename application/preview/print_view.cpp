@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_mdi.h"

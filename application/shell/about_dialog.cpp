@@ -3,7 +3,7 @@
 #include "application/shell/about_dialog.h"
 
 #include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/startup.h"
 
 namespace {

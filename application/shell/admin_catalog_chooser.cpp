@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "application/base/report_status.h"
 #include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/memory.h"
 #include "platform/orvik/prefs.h"
@@ -182,8 +183,7 @@ void CChooseCatalogDialogAdmin::OnDialogShow() {
 }
 
 void CChooseCatalogDialogAdmin::reportServerError(const qcore::Status& status) {
-  uerNoModuleErr_func(kStrServerRefused, "Strings", status.message().c_str(), 0, 0,
-                      CXString::getProductName().getUTF8().c_str(), "ChooseCatalogDialogAdmin", __LINE__);
+  reportStatus(status, "ChooseCatalogDialogAdmin", __LINE__, kStrServerRefused);
 }
 
 long CChooseCatalogDialogAdmin::createCatalog(long item, const std::string* file) {

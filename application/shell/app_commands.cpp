@@ -14,11 +14,12 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/collection_files.h"
 #include "application/catalog/quick_search.h"
+#include "application/base/report_status.h"
 #include "application/shell/admin_catalog_chooser.h"
 #include "application/shell/application.h"
-#include "application/shell/quick_search_history.h"
-#include "application/shell/server_dialogs.h"
-#include "application/shell/start_state.h"
+#include "application/catalog/quick_search_history.h"
+#include "application/catalog/server_dialogs.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/app_help.h"
 #include "platform/orvik/error_state.h"
@@ -123,17 +124,6 @@ void CApplication::enableMainframe(long disable) {
   }
 }
 
-CCatalogView* CApplication::activeCatalogWindow() const {
-  CP_Window* top = CP_Desktop::Instance().GetTopRegularWindow();
-  for (CCatalogView* window : m_catalogWindows)
-    if (window == top) return window;
-  return m_catalogWindows.empty() ? nullptr : m_catalogWindows.back();
-}
-
-void CApplication::enableRecordListDrawingAll(long on, long redraw) {
-  for (CCatalogView* window : m_catalogWindows) window->setRecordListDrawing(on, redraw);
-}
-
 // ---- Java windows ----
 
 namespace {
@@ -233,7 +223,7 @@ void CApplication::createToolbar(long request) {
 void CApplication::createStatusbar(long request) {
   // The catalog windows show or hide their status items from this switch.
   if (!applyRequest(request, m_mainState.statusBarShown())) return;
-  for (CCatalogView* window : m_catalogWindows) window->showStatusItems(m_mainState.statusBarShown());
+  for (CCatalogView* window : m_catalogs.list()) window->showStatusItems(m_mainState.statusBarShown());
 }
 
 long CApplication::toolbarButtonState(const CUI_ToolbarButton& button) {
@@ -309,7 +299,7 @@ void CApplication::togglePaletteMode() {
   if (m_switchingPalette) return;
   m_switchingPalette = 1;
   // Each catalog window keeps a layout of its own for either mode.
-  for (CCatalogView* window : m_catalogWindows) window->saveWindowStateRecord(m_mainState.paletteMode);
+  for (CCatalogView* window : m_catalogs.list()) window->saveWindowStateRecord(m_mainState.paletteMode);
   captureMainWindowPlacement();
   m_mainState.paletteMode = !m_mainState.paletteMode;
   HWND frame = frameWindow();
@@ -326,7 +316,7 @@ void CApplication::togglePaletteMode() {
   }
   if (frame && m_mainState.placement().length == sizeof(WINDOWPLACEMENT))
     SetWindowPlacement(frame, &m_mainState.placement());
-  for (CCatalogView* window : m_catalogWindows) window->applyWindowStateRecord(m_mainState.paletteMode);
+  for (CCatalogView* window : m_catalogs.list()) window->applyWindowStateRecord(m_mainState.paletteMode);
   m_switchingPalette = 0;
 }
 
@@ -347,18 +337,14 @@ long CApplication::openLocalCatalog(CCatalogView* window) {
   if (!std::filesystem::exists(chosen, ec) && !chosen.has_extension()) chosen += ".ccf";
   if (!std::filesystem::exists(chosen, ec)) return createLocalCatalog(chosen.string(), &opened);
   const bool usable = window && window->isBuilt();
-  return openCatalogFile(CXString::fromUTF8(chosen.string()).str16(), usable ? window : nullptr, &opened);
+  return m_catalogs.openCatalogFile(CXString::fromUTF8(chosen.string()).str16(), usable ? window : nullptr, &opened);
 }
 
 long CApplication::createLocalCatalog(const std::string& chosen, CCatalogView** out) {
   if (out) *out = nullptr;
   std::filesystem::path path(chosen);
   if (!path.has_extension()) path += ".ccf";
-  auto report = [](const std::string& text, int line) {
-    uerNoModuleErr_func(kErrComponent, "Strings", text.c_str(), 0, 0, CXString::getProductName().getUTF8().c_str(),
-                        "Application", line);
-  };
-  auto* collection = new (std::nothrow) CSuperCollection(localSession());
+  auto* collection = new (std::nothrow) CSuperCollection(m_catalogs.localSession());
   if (!collection) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, "Application", __LINE__);
     return 0;
@@ -367,19 +353,11 @@ long CApplication::createLocalCatalog(const std::string& chosen, CCatalogView** 
   // The catalog is named after its file.
   if (const qcore::Status st = collection->newCatalog(path.string(), path.stem().string(), &id); !st) {
     collection->Release();
-    report(st.message(), __LINE__);
+    reportStatus(st, "Application", __LINE__, kErrComponent);
     return 0;
   }
-  CCatalogView* view = CCatalogView::openCatalogWindow(0);
-  if (!view) {
-    collection->Release();
-    return 0;
-  }
-  view->setCollection(collection);
-  if (!view->buildWindow(nullptr, 1, 0)) {
-    delete view;
-    return 0;
-  }
+  CCatalogView* view = m_catalogs.openWindow(collection);
+  if (!view) return 0;
   rememberLastCatalogs(view);
   if (out) *out = view;
   return 1;
@@ -409,8 +387,7 @@ long CApplication::openServerCatalog(CCatalogView* window, long connect) {
   CServer* connection = nullptr;
   const qcore::Status connected = CServer::connectToServer(server.getUTF8(), user.getUTF8(), password.getUTF8(), &connection);
   if (!connected) {
-    uerNoModuleErr_func(kStrConnectFailed, "Strings", connected.message().c_str(), 0, 0,
-                        CXString::getProductName().getUTF8().c_str(), "Application", __LINE__);
+    reportStatus(connected, "Application", __LINE__, kStrConnectFailed);
     return 0;
   }
   CPrefs::setPrefString(kPrefLastServer, server);
@@ -454,8 +431,7 @@ long CApplication::openServerCatalogs(CServer* server, const CServerCatalogs& ca
     int32_t id = 0;
     if (!catalog) continue;
     if (const qcore::Status st = server->openServerCatalog(catalog->getName(), collection, &id); !st) {
-      uerNoModuleErr_func(kStrConnectFailed, "Strings", st.message().c_str(), 0, 0,
-                          CXString::getProductName().getUTF8().c_str(), "Application", __LINE__);
+      reportStatus(st, "Application", __LINE__, kStrConnectFailed);
       continue;
     }
     ++added;
@@ -469,18 +445,7 @@ long CApplication::openServerCatalogs(CServer* server, const CServerCatalogs& ca
     collection->Release();
     return 0;
   }
-  CCatalogView* view = CCatalogView::openCatalogWindow(1);
-  if (!view) {
-    collection->Release();
-    return 0;
-  }
-  view->setCollection(collection);
-  view->setServerConnection(server);
-  if (!view->buildWindow(nullptr, 1, 0)) {
-    delete view;
-    return 0;
-  }
-  return 1;
+  return m_catalogs.openWindow(collection, server) ? 1 : 0;
 }
 
 CQuorvelSession* CApplication::serverSession(CServer* server) {
@@ -568,14 +533,14 @@ long CApplication::reopenCollections() {
   long opened = 0;
   // One file that cannot be opened does not stop the others.
   CErrorModeScope quiet(2, "Application", __LINE__);
-  for (const auto& file : files) opened += openCollectionFile(CXString::fromUTF8(file.string()).str16()) ? 1 : 0;
+  for (const auto& file : files) opened += m_catalogs.openCollectionFile(CXString::fromUTF8(file.string()).str16()) ? 1 : 0;
   return opened;
 }
 
 // ---- the quick-search history popup ----
 
 void CApplication::rebuildQuickSearchMenu() {
-  CCatalogView* window = activeCatalogWindow();
+  CCatalogView* window = m_catalogs.activeCatalogWindow();
   if (!m_historyPopup) return;
   // The field keeps its text and caret while the popup is refilled.
   DWORD start = 0, end = 0;
@@ -596,7 +561,7 @@ bool CApplication::onQuickSearchHistoryCommand(long command) {
 }
 
 void CApplication::runQuickSearch(const CXString& text) {
-  CCatalogView* window = activeCatalogWindow();
+  CCatalogView* window = m_catalogs.activeCatalogWindow();
   m_quickSearchText = text;
   if (!window) return;
   // The window's quick search keeps the text in its history.
@@ -618,7 +583,7 @@ void CApplication::setQuickSearchFieldText(const CXString& text) {
 const CXString& CApplication::quickSearchFieldText() const { return m_quickSearchText; }
 
 void CApplication::onQuickSearchHistoryItem(long index) {
-  CCatalogView* window = activeCatalogWindow();
+  CCatalogView* window = m_catalogs.activeCatalogWindow();
   if (isClearQuickSearchItem(m_historyPopup, index)) {
     if (window) clearQuickSearchHistory(kQuickSearchHistoryKey, window->getCollection());
     rebuildQuickSearchMenu();

@@ -6,19 +6,20 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "application/base/report_status.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/drag_formats.h"
 #include "application/catalog/record_list.h"
 #include "application/shell/about_dialog.h"
 #include "application/shell/automation.h"
-#include "application/shell/quick_search_history.h"
+#include "application/catalog/quick_search_history.h"
 #include "application/shell/splash_screen.h"
 #include "application/catalog/quick_search.h"
-#include "application/shell/command_words.h"
+#include "application/base/command_words.h"
 #include "application/shell/file_types.h"
 #include "application/shell/hand_over.h"
 #include "application/shell/java_host.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/mfc/ole_app.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/prefs.h"
@@ -51,6 +52,7 @@ constexpr long kStrCloseRefused = 106;
 constexpr long kErrOutOfMemory = 1000;
 
 CApplication::CommandLineObserver g_commandLineObserver = nullptr;
+CApplication* g_application = nullptr;
 
 // The Java peer classes whose object heaps end with the application, in order.
 constexpr const char* kJavaPeerHeaps[] = {
@@ -62,20 +64,24 @@ void reportOutOfMemory(int line) { uerNoError_func(kErrOutOfMemory, 0, 0, 0, "Ap
 
 }  // namespace
 
+CApplication* getApplication() { return g_application; }
+
+void setApplication(CApplication* application) {
+  g_application = application;
+  setApplicationHost(application);
+}
+
 void CApplication::setCommandLineObserver(CommandLineObserver observer) { g_commandLineObserver = observer; }
 
 CApplication::CApplication(const char* programPath, HINSTANCE resourceInstance)
     : CUI_Application(programPath, resourceInstance, 128), m_programPath(programPath) {
-  m_catalogWindows.reserve(128);
   setApplication(this);
   // There is no QuickTime on this platform: the commands that need it stay off.
   m_quickTimeAvailable = 0;
 }
 
 CApplication::~CApplication() {
-  while (!m_catalogWindows.empty()) delete m_catalogWindows.back();
-  delete m_localSession;
-  m_localSession = nullptr;
+  m_catalogs.closeAll();
   for (auto& [server, session] : m_serverSessions) {
     delete session;
     server->Release();
@@ -334,7 +340,7 @@ void CApplication::afterStartup() {
   m_startupDone = 1;
   // With drawing of selected rows held back while the windows open.
   reopenCollections();
-  CCatalogView* window = activeCatalogWindow();
+  CCatalogView* window = m_catalogs.activeCatalogWindow();
   if (window) {
     window->SetTargetSelf();
     if (CRecordList* list = window->getRecordList(); list && list->IsVisible()) CP_M_Commander::SwitchTarget(list);
@@ -364,9 +370,9 @@ void CApplication::openCommandLineFile(const std::u16string& fileSpec) {
   long opened;
   {
     CErrorModeScope quiet(2, "Application", __LINE__);
-    opened = openCollectionFile(fileSpec);
+    opened = m_catalogs.openCollectionFile(fileSpec);
   }
-  if (!opened && !fileSpec.empty()) openCatalogFile(fileSpec, 0);
+  if (!opened && !fileSpec.empty()) m_catalogs.openCatalogFile(fileSpec);
 }
 
 
@@ -390,8 +396,7 @@ long CApplication::DoMenuCommand(long command) {
       captureMainWindowPlacement();
       const long result = CUI_Application::DoMenuCommand(kCP_CmdQuit);
       if (result == 0 && m_closeRefused)
-        uerNoModuleErr_func(kStrCloseRefused, "Strings", nullptr, 0, 0, CXString::getProductName().getUTF8().c_str(),
-                            "Application", __LINE__);
+        reportNumber(kStrCloseRefused, "Application", __LINE__);
       return result;
     }
     case kCmdCascade:
@@ -415,7 +420,7 @@ long CApplication::DoMenuCommand(long command) {
       return 0;
     case kCmdOpenCollection:
       // The new window asks for the collection file.
-      openCollectionFile(std::u16string());
+      m_catalogs.openCollectionFile(std::u16string());
       return 0;
     case kCmdPageSetup:
       CP_Printer::Instance().DoPageSetup();
@@ -450,7 +455,7 @@ long CApplication::DoMenuCommand(long command) {
       if (onQuickSearchHistoryCommand(command)) return 0;
       if (command >= kCmdFirstPlugInCommand) return -1;
       if (command >= kCmdLastCatalogFirst && command <= kCmdLastCatalogFirst + kMaxLastCatalogs) {
-        openLastCatalog(command);
+        m_catalogs.openLastCatalog(command);
         return 0;
       }
       if (command > 2000) return -1;
@@ -495,7 +500,7 @@ void CApplication::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
     case kCmdQuickSearchField:
     case kCmdQuickSearchHistory:
       // The quick search acts on the catalog window in front.
-      if (activeCatalogWindow()) enabler->EnableItem(command);
+      if (m_catalogs.activeCatalogWindow()) enabler->EnableItem(command);
       else enabler->DisableItem(command);
       return;
     case kCmdSavedQueries:
@@ -592,4 +597,9 @@ long CApplication::deleteClipboardTempFile() {
   if (exists && !std::filesystem::remove(m_clipboardFile, ec)) result = 0;
   m_clipboardFile.clear();
   return result;
+}
+
+bool CApplication::javaListensFor(long command) {
+  long answer = 0;
+  return m_javaEvents && m_javaEvents->hasListener(command, &answer) && answer;
 }

@@ -14,6 +14,8 @@
 #include "platform/orvik/ui/ui_geometry.h"
 #include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/xstring.h"
+#include "application/base/start_state.h"
+#include "application/catalog/catalog_windows.h"
 #include "application/shell/main_window_state.h"
 
 class CCatalogView;
@@ -65,7 +67,10 @@ enum : long {
 // The program's icon among the client's resources.
 constexpr int kProgramIconResource = 201;
 
-class CApplication : public CUI_Application, public CP_M_Idler, public virtual CP_M_EventHandlerAttachable {
+class CApplication : public CUI_Application,
+                     public CP_M_Idler,
+                     public CApplicationHost,
+                     public virtual CP_M_EventHandlerAttachable {
  public:
   CApplication(const char* programPath, HINSTANCE resourceInstance);
   ~CApplication() override;
@@ -99,23 +104,10 @@ class CApplication : public CUI_Application, public CP_M_Idler, public virtual C
   // ignored).
   void parseCommandLine(std::u16string_view text);
   void openCommandLineFile(const std::u16string& fileSpec);
-  // Opening a collection or catalog file; 0 when it could not be opened.
-  virtual long openCollectionFile(const std::u16string& fileSpec);
-  // Opens a catalog file into `window`, or into a new catalog window when it
-  // is null (catalog_windows.cpp); the window through `out`.
-  virtual long openCatalogFile(const std::u16string& path, CCatalogView* window = nullptr, CCatalogView** out = nullptr);
-  // A command of the last-catalogs menu (quick_search.cpp): reopens that
-  // catalog in a new window, or clears the list; 1 when done.
-  long openLastCatalog(long command);
-  // 1 and the window when a catalog window of that serial number is open.
-  long findCatalogWindowBySerial(long serial, CCatalogView** out) const;
-  // The cascade position for a new catalog window of `size` after `reference`
-  // (null: the desktop's top window).
-  void nextCatalogWindowPosition(CP_Point& out, const CP_Size& size, CCatalogView* reference);
-  // (0, 0, content width, content height) of the main window.
-  void getMDIContentRect(CP_Rect& out) const;
-  // The session of catalogs opened as files (made on first use).
-  CQuorvelSession* localSession();
+  // The open catalog windows and the opening of catalog, collection and
+  // last-catalog files into them (catalog_windows.h).
+  CCatalogWindows& catalogWindows() override { return m_catalogs; }
+  CP_M_Commander* commander() override { return this; }
   // The start-up work that runs once before the first command line is parsed.
   void afterStartup();
 
@@ -129,15 +121,8 @@ class CApplication : public CUI_Application, public CP_M_Idler, public virtual C
   // enable act on the window (app_commands.cpp).
   void enableMainframe(long disable);
   long mainframeDisables() const { return m_mainframeDisables; }
-  // Drawing of every catalog window's record list, and the windows' idle work
-  // (long administration work suspends both).
-  void enableRecordListDrawingAll(long on, long redraw);
-  void setCatalogIdleEnabled(long on) { m_catalogIdleEnabled = on; }
-  long catalogIdleEnabled() const { return m_catalogIdleEnabled; }
   // A catalog window refused to close during a quit.
   void noteCloseRefused() { m_closeRefused = 1; }
-  // The catalog window in front, else the newest; null without one.
-  CCatalogView* activeCatalogWindow() const;
   // The open-catalog command: a catalog file chosen in the file dialog,
   // opened in `window` when it is usable, else in a new window.
   long openLocalCatalog(CCatalogView* window);
@@ -185,7 +170,7 @@ class CApplication : public CUI_Application, public CP_M_Idler, public virtual C
   void createStatusbar(long request);
   CUI_Toolbar* toolbar() const { return m_toolbar; }
   // Whether the catalog windows show their status items (command 261).
-  long statusItemsShown() { return m_mainState.statusBarShown(); }
+  long statusItemsShown() override { return m_mainState.statusBarShown(); }
   // The main window's state (main_window_state.h) and palette mode.
   MainWindowState& mainWindowState() { return m_mainState; }
   bool IsPaletteMode() override;
@@ -210,17 +195,17 @@ class CApplication : public CUI_Application, public CP_M_Idler, public virtual C
   // Deletes the file if it exists; 0 when the delete failed.
   long deleteClipboardTempFile();
 
-  const char* getResourceModule() const { return m_programPath; }
-  UINT recordIDClipboardFormat() const { return m_recordIDFormat; }
-  UINT recordExportClipboardFormat() const { return m_recordExportFormat; }
+  const char* getResourceModule() const override { return m_programPath; }
+  UINT recordIDClipboardFormat() const override { return m_recordIDFormat; }
+  UINT recordExportClipboardFormat() const override { return m_recordExportFormat; }
   CJavaEventManager* javaEventManager() const { return m_javaEvents; }
+  bool javaListensFor(long command) override;
   bool javaHostStarted() const { return m_javaHostStarted; }
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }
   bool isActiveApplication() const { return m_appActive; }
   // QuickTime does not exist on this platform: always 0.
-  long quickTimeAvailable() const { return m_quickTimeAvailable; }
-  std::vector<CCatalogView*>& catalogWindows() { return m_catalogWindows; }
+  long quickTimeAvailable() const override { return m_quickTimeAvailable; }
 
   // What the command line asked to open, in order (also when the open failed).
   const std::vector<std::u16string>& requestedFiles() const { return m_requestedFiles; }
@@ -239,9 +224,7 @@ class CApplication : public CUI_Application, public CP_M_Idler, public virtual C
   bool m_javaHostStarted = false;
   bool m_appActive = false;
   bool m_activatedSinceIdle = false;  // WM_ACTIVATEAPP came since the last idle pass
-  std::vector<CCatalogView*> m_catalogWindows;
-  CP_Point m_lastCascade{0, 0};
-  CQuorvelSession* m_localSession = nullptr;
+  CCatalogWindows m_catalogs;
   CQuorvelApplication* m_javaApplication = nullptr;
   long m_startupDone = 0;
   std::string m_clipboardFile;
@@ -265,10 +248,13 @@ class CApplication : public CUI_Application, public CP_M_Idler, public virtual C
   long m_mainframeDisables = 0;
   long m_mainframeDisabled = 0;
   long m_switchingPalette = 0;
-  long m_catalogIdleEnabled = 1;
   HWND m_javaSearchFrame = nullptr;  // taken once, with its process
   DWORD m_javaSearchProcess = 0;
   CSplashScreen* m_splash = nullptr;
   std::vector<std::pair<CServer*, CQuorvelSession*>> m_serverSessions;
   long m_splashDetached = 0;
 };
+
+// The application object: set by its constructor, cleared by its destructor.
+CApplication* getApplication();
+void setApplication(CApplication* application);

@@ -11,7 +11,7 @@
 #include "platform/mfc/ole_app.h"
 #include "platform/mfc/ole_factory.h"
 #include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/xstring.h"
 
 IMPLEMENT_DYNCREATE(COleApplication, CCmdTarget)

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <system_error>
 
-#include "application/shell/start_state.h"
+#include "application/base/report_status.h"
+#include "application/base/start_state.h"
+#include "application/base/xml_text.h"
 #include "platform/mfc/ole_app.h"
 #include "platform/orvik/registry_access.h"
 #include "platform/orvik/startup.h"
@@ -26,20 +28,6 @@ std::string displayName(const DocumentType& type) {
   CXString text;
   if (text.loadRsrc(getStringsResourceName(), type.displayNameString) && !text.isEmpty()) return text.getUTF8();
   return type.identifier;
-}
-
-std::string xmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // Writes `text` to `path` unless it holds that text already. False on failure.
@@ -112,7 +100,7 @@ void registerFileTypes() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') dataHome = xdg;
   else if (const char* home = std::getenv("HOME"); home && *home == '/') dataHome = std::string(home) + "/.local/share";
   if (!dataHome.empty() && !installDesktopFiles(dataHome, path))
-    std::fprintf(stderr, "Quorvel: the desktop's file types could not be installed in %s\n", dataHome.c_str());
+    logText("the desktop's file types could not be installed in " + dataHome);
 }
 
 std::string mimePackageText(const std::string (&displayNames)[4]) {

@@ -1,6 +1,9 @@
 #include "application/shell/hand_over.h"
 
-#include <cstdio>
+#include <string>
+
+#include "application/base/report_status.h"
+
 #include <cstring>
 
 #include "platform/qcore/ipc_memory.h"
@@ -51,10 +54,9 @@ bool handOverToRunningInstance(std::u16string_view commandLine, bool* handedOver
 
   if (commandLine.empty()) return false;
   if ((commandLine.size() + 1) * sizeof(char16_t) > kHandOverBlockSize) {
-    std::fprintf(stderr,
-                 "Quorvel: the command line is too long to hand to the running program (%zu characters, at most "
-                 "%zu); nothing was opened.\n",
-                 commandLine.size(), kHandOverBlockSize / sizeof(char16_t) - 1);
+    logText("the command line is too long to hand to the running program (" + std::to_string(commandLine.size()) +
+            " characters, at most " + std::to_string(kHandOverBlockSize / sizeof(char16_t) - 1) +
+            "); nothing was opened.");
     return false;
   }
   CIPCMemory block;

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "application/shell/command_words.h"
+#include "application/base/command_words.h"
 #include "application/shell/file_types.h"
 #include "application/shell/hand_over.h"
 #include "application/shell/run_application.h"
@@ -13,6 +13,7 @@
 #include "platform/mfc/command_line_info.h"
 #include "platform/mfc/ole_app.h"
 #include "platform/mfc/ole_factory.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/startup.h"
 #include "platform/orvik/text_codec.h"
 #include "platform/orvik/time_utils.h"
@@ -31,11 +32,9 @@ void registerTypeLibrary() {
   const size_t slash = library.find_last_of('/');
   library = library.substr(0, slash == std::string::npos ? 0 : slash + 1) + "Quorvel_6.tlb";
   const std::u16string wide = ucpUTF8ToUTF16(library);
-  ITypeLib* typeLibrary = nullptr;
-  if (LoadTypeLib(reinterpret_cast<LPCOLESTR>(wide.c_str()), &typeLibrary) == S_OK && typeLibrary) {
-    RegisterTypeLib(typeLibrary, reinterpret_cast<LPCOLESTR>(wide.c_str()), nullptr);
-    typeLibrary->Release();
-  }
+  CInterfacePtr<ITypeLib> typeLibrary;
+  if (LoadTypeLib(reinterpret_cast<LPCOLESTR>(wide.c_str()), typeLibrary.put()) == S_OK && typeLibrary)
+    RegisterTypeLib(typeLibrary.get(), reinterpret_cast<LPCOLESTR>(wide.c_str()), nullptr);
 }
 
 }  // namespace

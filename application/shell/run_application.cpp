@@ -5,7 +5,7 @@
 
 #include "application/shell/application.h"
 #include "application/shell/start_mutex.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "application/shell/user_folders.h"
 #include "platform/orvik/component_registry.h"
 #include "platform/orvik/orvik_com.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/xstring.h"
 

@@ -95,7 +95,7 @@ void BM_WindowQuickSearch(benchmark::State& state) {
     return a;
   }();
   CCatalogView* w = nullptr;
-  app->openCatalogFile(CXString::fromUTF8(catalogPath()).getUChars(), nullptr, &w);
+  app->catalogWindows().openCatalogFile(CXString::fromUTF8(catalogPath()).getUChars(), nullptr, &w);
   if (!w) {
     state.SkipWithError("the catalog did not open");
     return;

@@ -105,7 +105,7 @@ void BM_WindowOpenSortPaint(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     CCatalogView* w = nullptr;
-    app.openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w);
+    app.catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w);
     if (!w) {
       state.SkipWithError("the catalog did not open");
       break;

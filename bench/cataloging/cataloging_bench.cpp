@@ -72,7 +72,7 @@ void BM_CatalogerDirect(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    CSuperCollection* collection = new CSuperCollection(app.localSession());
+    CSuperCollection* collection = new CSuperCollection(app.catalogWindows().localSession());
     int32_t id = 0;
     if (!collection->addDirectCatalog(freshCatalog(), "", "", &id)) {
       state.SkipWithError("the catalog could not be opened");
@@ -81,7 +81,7 @@ void BM_CatalogerDirect(benchmark::State& state) {
     }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const long made = catalogDirectly(app.localSession(), id, files);
+    const long made = catalogDirectly(app.catalogWindows().localSession(), id, files);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (made != kFiles) state.SkipWithError("not every file was cataloged");
     state.PauseTiming();
@@ -99,7 +99,7 @@ void BM_WindowStartCataloging(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     CCatalogView* w = nullptr;
-    app.openCatalogFile(CXString::fromUTF8(freshCatalog()).getUChars(), nullptr, &w);
+    app.catalogWindows().openCatalogFile(CXString::fromUTF8(freshCatalog()).getUChars(), nullptr, &w);
     if (!w) {
       state.SkipWithError("the catalog did not open");
       break;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "platform/com/guid_text.h"
@@ -55,9 +56,10 @@ Status openExport(const std::string& path, const std::string& format, const char
   return Status::ok();
 }
 
-}  // namespace
-
-Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant, const std::string& path) {
+// An export is written whole into a temporary file beside `path` through
+// `fill`, which then replaces `path`; on any failure the temporary goes and
+// `path` stays as it was.
+Status writeExportFile(const std::string& path, const std::function<Status(SqlConnection&)>& fill) {
   const std::string temp = path + ".part-" + std::to_string(getpid());
   std::error_code ec;
   std::filesystem::remove(temp, ec);
@@ -65,6 +67,20 @@ Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant,
     SqlConnection db;
     if (db.open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
       return fail(Error::Storage, "cannot write \"" + path + "\": " + db.lastError());
+    return fill(db);
+  }();
+  if (result) {
+    std::filesystem::rename(temp, path, ec);
+    if (ec) result = fail(Error::Storage, "cannot write \"" + path + "\": " + ec.message());
+  }
+  if (!result) std::filesystem::remove(temp, ec);
+  return result;
+}
+
+}  // namespace
+
+Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant, const std::string& path) {
+  return writeExportFile(path, [&](SqlConnection& db) -> Status {
     QCORE_TRY(db.exec(kSchema));
     SqlTransaction tx(db);
     QCORE_TRY(tx.begun());
@@ -135,13 +151,7 @@ Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant,
       }
     }
     return tx.commit();
-  }();
-  if (result) {
-    std::filesystem::rename(temp, path, ec);
-    if (ec) result = fail(Error::Storage, "cannot write \"" + path + "\": " + ec.message());
-  }
-  if (!result) std::filesystem::remove(temp, ec);
-  return result;
+  });
 }
 
 Status qcImportRecords(const std::string& path, Catalog& target, std::vector<int32_t>* made) {
@@ -285,13 +295,7 @@ Status qcExportCategories(Catalog& source, const std::vector<int32_t>& categorie
       for (int32_t id : source.categories().subtree(top))
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   }
-  const std::string temp = path + ".part-" + std::to_string(getpid());
-  std::error_code ec;
-  std::filesystem::remove(temp, ec);
-  Status result = [&]() -> Status {
-    SqlConnection db;
-    if (db.open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
-      return fail(Error::Storage, "cannot write \"" + path + "\": " + db.lastError());
+  return writeExportFile(path, [&](SqlConnection& db) -> Status {
     QCORE_TRY(db.exec("CREATE TABLE ExportInfo(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
                       "CREATE TABLE Categories(id INTEGER PRIMARY KEY, path TEXT NOT NULL, flags INTEGER NOT NULL);"));
     SqlTransaction tx(db);
@@ -319,13 +323,7 @@ Status qcExportCategories(Catalog& source, const std::vector<int32_t>& categorie
       QCORE_TRY(runAndReset(*row));
     }
     return tx.commit();
-  }();
-  if (result) {
-    std::filesystem::rename(temp, path, ec);
-    if (ec) result = fail(Error::Storage, "cannot write \"" + path + "\": " + ec.message());
-  }
-  if (!result) std::filesystem::remove(temp, ec);
-  return result;
+  });
 }
 
 Status qcImportCategories(const std::string& path, Catalog& target, long* count) {

@@ -68,11 +68,11 @@ class CatalogAdminTest : public ::testing::Test {
     ASSERT_TRUE(c->categories().create(top_, "Leaf", 0, &leaf_).isOk());
   }
   void TearDown() override {
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   }
   CCatalogView* open() {
     CCatalogView* window = nullptr;
-    EXPECT_EQ(app->openCatalogFile(CXString::fromUTF8(path_).str16(), nullptr, &window), 1);
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path_).str16(), nullptr, &window), 1);
     return window;
   }
   static qcore::ICatalog* catalogOf(CCatalogView* w) { return w->getCollection()->getIndCatalog(0)->peekICatalog(); }
@@ -102,7 +102,7 @@ TEST_F(CatalogAdminTest, BackupIsACatalogWithTheSameRows) {
   qcore::Catalog* held = w->getCollection()->getIndCatalog(0)->getCatalog();
   ASSERT_NE(held, nullptr);
   ASSERT_EQ(w->backupCatalog(catalogOf(w), copy.c_str()), 1);
-  EXPECT_EQ(app->catalogIdleEnabled(), 1) << "the windows' idle work is back";
+  EXPECT_EQ(app->catalogWindows().catalogIdleEnabled(), 1) << "the windows' idle work is back";
   for (const char* sql : {"SELECT count(*) FROM AssetRecords", "SELECT count(*) FROM RecordValues",
                           "SELECT count(*) FROM Categories"})
     EXPECT_EQ(count(copy, sql), countHeld(held, sql)) << sql;
@@ -122,7 +122,7 @@ TEST_F(CatalogAdminTest, CheckRepairsABrokenCategoryLevelAndSaysSo) {
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(countHeld(held, ("SELECT count(*) FROM Categories WHERE parent_id IS NULL AND id = " + std::to_string(top_)).c_str()),
             1);
-  EXPECT_EQ(app->catalogIdleEnabled(), 1);
+  EXPECT_EQ(app->catalogWindows().catalogIdleEnabled(), 1);
 }
 
 TEST_F(CatalogAdminTest, AWindowOfOneCatalogTakesItWithoutAskingWhenItMayBeAdministered) {
@@ -202,9 +202,9 @@ TEST_F(CatalogAdminTest, AServerCatalogIsRegisteredAgainAndCompactedAndEveryReco
   auto openOnServer = [&]() -> CCatalogView* {
     const CServerCatalogs catalogs = server->getServerCatalogs();
     EXPECT_EQ(catalogs.countServerCatalog(), 1);
-    const size_t before = app->catalogWindows().size();
+    const size_t before = app->catalogWindows().list().size();
     EXPECT_EQ(app->openServerCatalogs(server, catalogs, {0}, nullptr), 1);
-    return app->catalogWindows().size() > before ? app->catalogWindows().back() : nullptr;
+    return app->catalogWindows().list().size() > before ? app->catalogWindows().list().back() : nullptr;
   };
   CCatalogView* w = openOnServer();
   ASSERT_NE(w, nullptr);

@@ -15,6 +15,7 @@
 #include "application/catalog/record_list.h"
 #include "platform/qcore/collection_file.h"
 #include "platform/qcore/preferences.h"
+#include "platform/qcore/super_collection_object.h"
 #include "platform/qcore/view_sets.h"
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
@@ -91,12 +92,12 @@ class CatalogWindowTest : public ::testing::Test {
                           "' ORDER BY v.value COLLATE NOCASE, v.record_id"));
   }
   static void TearDownTestSuite() {
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
     delete app;
     app = nullptr;
   }
   void TearDown() override {
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   }
   static void settle() {
     for (int i = 0; i < 200; ++i) {
@@ -115,7 +116,7 @@ class CatalogWindowTest : public ::testing::Test {
   }
   static CCatalogView* open(const std::string& path) {
     CCatalogView* window = nullptr;
-    EXPECT_EQ(app->openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
     return window;
   }
   static void click(CP_Pane* pane, const CP_Point& local) {
@@ -159,9 +160,9 @@ TEST_F(CatalogWindowTest, OpensABigCatalogSortsByHeaderClicksAndShowsThumbnails)
   CCatalogView* w = open(*bigPath);
   ASSERT_NE(w, nullptr);
   CCatalogView* found = nullptr;
-  ASSERT_EQ(app->findCatalogWindowBySerial(w->getSerial(), &found), 1);
+  ASSERT_EQ(app->catalogWindows().findCatalogWindowBySerial(w->getSerial(), &found), 1);
   EXPECT_EQ(found, w);
-  EXPECT_EQ(app->findCatalogWindowBySerial(w->getSerial() + 1, &found), 0);
+  EXPECT_EQ(app->catalogWindows().findCatalogWindowBySerial(w->getSerial() + 1, &found), 0);
   EXPECT_EQ(w->GetTitle().getUTF8(), "Big Catalog");
   CRecordList* list = w->getRecordList();
   ASSERT_EQ(list->GetItemCount(), kBigCount);
@@ -325,7 +326,7 @@ TEST_F(CatalogWindowTest, TwoWindowsDropRecordsAndCategoriesAndRedrawChangedRows
   ASSERT_TRUE(a && b);
   // The second window holds both catalogs; the first one's records come over by reference.
   CCatalogView* same = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(pathA).getUChars(), b, &same), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(pathA).getUChars(), b, &same), 1);
   EXPECT_EQ(b->getCollection()->countCatalogs(), 2);
   RecordKey moved;
   ASSERT_TRUE(a->getCollection()->getIndAssetTag(3, &moved));
@@ -409,7 +410,7 @@ TEST_F(CatalogWindowTest, ACatalogClosedElsewhereEmptiesTheWindowAndLateCallback
   CCatalogView::onRecordsReset(reinterpret_cast<void*>(intptr_t(serial)));
   CCatalogView::onRecordChanged(reinterpret_cast<void*>(intptr_t(serial)), 1, 1, 0, 0, 0);
   CCatalogView* none = nullptr;
-  EXPECT_EQ(app->findCatalogWindowBySerial(serial, &none), 0);
+  EXPECT_EQ(app->catalogWindows().findCatalogWindowBySerial(serial, &none), 0);
 }
 
 TEST_F(CatalogWindowTest, RecordMovesForgetTheCurrentRowOnlyWhenItLiesInTheirRange) {
@@ -586,7 +587,7 @@ TEST_F(CatalogWindowTest, NotificationsFromAnotherThreadRunOnTheMainThreadAndFin
   delete w;
   settle();
   CCatalogView* none = nullptr;
-  EXPECT_EQ(app->findCatalogWindowBySerial(long(intptr_t(reference)), &none), 0);
+  EXPECT_EQ(app->catalogWindows().findCatalogWindowBySerial(long(intptr_t(reference)), &none), 0);
 }
 
 }  // namespace
@@ -596,7 +597,7 @@ namespace {
 TEST_F(CatalogWindowTest, ASavedStatePlacesTheWindowAndChoosesItsView) {
   const std::string path = makeSmall("state", 3);
   auto build = [&](const CCollectionSpec* spec) {
-    CSuperCollection* collection = new CSuperCollection(app->localSession());
+    CSuperCollection* collection = new CSuperCollection(app->catalogWindows().localSession());
     int32_t id = 0;
     EXPECT_TRUE(collection->addDirectCatalog(path, "", "", &id).isOk());
     EXPECT_TRUE(collection->findAllRecords().isOk());
@@ -745,3 +746,57 @@ TEST_F(CatalogWindowTest, PlusAndMinusStepTheThumbnailsAndStopAtTheEnds) {
 }
 
 }  // namespace
+
+namespace {
+template <class I>
+long references(I* p) {
+  const long n = static_cast<long>(p->AddRef());
+  p->Release();
+  return n - 1;
+}
+}  // namespace
+
+// The window's interface references come back to where they were after the
+// paths that take them: cells and thumbnails drawn, header clicks, the sort
+// menu, a drag of the selection, and the current record and cache let go.
+TEST_F(CatalogWindowTest, InterfaceReferencesComeBackAfterCellsSortingAndDrags) {
+  const std::string path = makeSmall("references", 6);
+  CCatalogView* w = open(path);
+  ASSERT_NE(w, nullptr);
+  qcore::IAssetTagSuperCollection* collection = w->getCollectionInterface();
+  ASSERT_NE(collection, nullptr);
+  const long collectionBefore = references(collection);
+  CRecordList* list = w->getRecordList();
+  for (long row = 0; row < 6; ++row)
+    for (long column = 0; column < list->CountColumns(); ++column) cell(w, row, column);
+  const CP_Rect nameColumn = list->GetCellRect(0, 0);
+  click(w->getHeader(), {nameColumn.left + 10, 8});
+  click(w->getHeader(), {nameColumn.left + 10, 8});
+  auto* menu = new CUI_Menu;
+  menu->initialize(kMenuSortFields, CXString::fromUTF8("Sort By"));
+  CCatalogView::fillSortFieldMenu(menu, w);
+  menu->Release();
+  list->SelectOne(0);
+  for (long row = 1; row < 6; ++row) list->SetSelectItem(row, true);
+  CP_DragData data;
+  list->OnAddDragData(data);
+  ASSERT_NE(data.Find(1), nullptr);  // the names as text, read through each record's information
+  w->DoMenuCommand(kCmdThumbnailsLarge);
+  InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
+  UpdateWindow(w->GetFrameWindow());
+  EXPECT_EQ(references(collection), collectionBefore);
+
+  // A record's information: held by the cache, by the current row (as its
+  // information and as its tag, one object) and here.
+  RecordKey key;
+  ASSERT_TRUE(w->getCollection()->getIndAssetTag(0, &key));
+  ASSERT_NE(cell(w, 0, 0), "<none>");  // row 0 is the current record
+  qcore::IAssetInformation* info = nullptr;
+  ASSERT_EQ(w->getCachedRecord(key.catalogId, key.recordId, &info), 1);
+  EXPECT_EQ(references(info), 4);
+  w->forgetCurrentRecord();
+  EXPECT_EQ(references(info), 2);
+  w->clearRecordCache();
+  EXPECT_EQ(references(info), 1);
+  info->Release();
+}

@@ -129,7 +129,7 @@ class CatalogingTest : public ::testing::Test {
     uerSetPresenter([](const CXString&, const CXString& message) { shown.push_back(message.getUTF8()); });
   }
   void TearDown() override {
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
     uerSetPresenter(nullptr);
   }
   template <class Done>
@@ -146,7 +146,7 @@ class CatalogingTest : public ::testing::Test {
     fs::remove(path);
     EXPECT_EQ(cattest::makeCatalog(path, name, 0), "");
     CCatalogView* window = nullptr;
-    EXPECT_EQ(app->openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
     if (window) catalogId = window->getCollection()->getIndCatalog(0)->getCatalogID();
     return window;
   }
@@ -219,7 +219,7 @@ TEST_F(CatalogingTest, CorpusFilesBecomeRowsOnAWorkerWithOneErrorListAndASecondR
 
   // Catalog ID -1 with one catalog (and one set) needs no dialog.
   CCatalogView* again = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &again), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &again), 1);
   ASSERT_EQ(again->startCataloging(&assets, nullptr, -1, -1, -1), 1);
   ASSERT_TRUE(pumpUntil([&] { return again->countCatalogingThreads() == 0; }));
   delete again;
@@ -372,8 +372,8 @@ TEST_F(CatalogingTest, CopiedRecordsArePastedIntoAnotherWindowsCatalogWithTheirC
   }
   CCatalogView* from = nullptr;
   CCatalogView* to = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
   ASSERT_EQ(from->getCollection()->getCount(), 3);
   CRecordList* source = from->getRecordList();
   CRecordList* target = to->getRecordList();
@@ -402,7 +402,7 @@ TEST_F(CatalogingTest, CopiedRecordsArePastedIntoAnotherWindowsCatalogWithTheirC
   EXPECT_EQ(sqlCount(b, "SELECT count(*) FROM Categories WHERE name LIKE 'Harbour %'"), 2);
 
   // A block of another process is refused; files on the clipboard are cataloged.
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
   const std::vector<uint8_t> foreign = makeRecordIdBlock(dragBlockToken() + 1, to->getSerial(), {{1, 1}});
   auto put = [](UINT format, const std::vector<uint8_t>& bytes) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
@@ -431,7 +431,7 @@ TEST_F(CatalogingTest, RemovingFromTheWindowTakesOneStepAbove300RecordsAndLeaves
   for (long selected : {300L, 301L}) {
     SCOPED_TRACE(selected);
     CCatalogView* w = nullptr;
-    ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w), 1);
+    ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w), 1);
     ASSERT_EQ(w->getCollection()->getCount(), 301);
     CUI_RowSelection& rows = const_cast<CUI_RowSelection&>(w->getRecordList()->GetSelection());
     rows.Clear();
@@ -469,10 +469,10 @@ TEST_F(CatalogingTest, NewWindowsShowTheSelectionOrTheCollectionAndAssetsOpenWit
     SCOPED_TRACE(c.command);
     list->DeselectAll();
     for (long row : c.selected) list->SetSelectItem(row, true);
-    const size_t before = app->catalogWindows().size();
+    const size_t before = app->catalogWindows().list().size();
     EXPECT_EQ(w->DoMenuCommand(c.command), 0);
-    ASSERT_EQ(app->catalogWindows().size(), before + 1);
-    CCatalogView* made = app->catalogWindows().back();
+    ASSERT_EQ(app->catalogWindows().list().size(), before + 1);
+    CCatalogView* made = app->catalogWindows().list().back();
     EXPECT_EQ(made->getCollection()->getCount(), c.expected);
     EXPECT_NE(made->getCollection(), w->getCollection());
     delete made;
@@ -588,8 +588,8 @@ TEST_F(CatalogingTest, CutRecordsMoveToAnotherCatalogAndAnUnpastedCutStaysInTheD
   ASSERT_FALSE(before.empty());
   CCatalogView* from = nullptr;
   CCatalogView* to = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
   fs::remove_all(cutRecordsFolder());
   from->getRecordList()->ExternalFastSelectAll();
   RecordingEnabler enabler;
@@ -608,7 +608,7 @@ TEST_F(CatalogingTest, CutRecordsMoveToAnotherCatalogAndAnUnpastedCutStaysInTheD
   EXPECT_EQ(sqlText(b, pictures), before);  // the pictures byte for byte
 
   // A cut nobody pastes stays.
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
   to->getRecordList()->SelectOne(0);
   EXPECT_EQ(to->getRecordList()->DoMenuCommand(11), 0);
   delete to;
@@ -625,7 +625,7 @@ TEST_F(CatalogingTest, ExportedRecordsAreImportedIntoAnEmptyCatalog) {
   const std::string file = (*dir / "five.cre").string();
   fs::remove(file);
   CCatalogView* from = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
   from->getRecordList()->ExternalFastSelectAll();
   // The save dialog is given the file's name.
   CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& dialog) {
@@ -635,7 +635,7 @@ TEST_F(CatalogingTest, ExportedRecordsAreImportedIntoAnEmptyCatalog) {
   EXPECT_EQ(from->DoMenuCommand(522), 0);
   ASSERT_TRUE(fs::exists(file));
   CCatalogView* to = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
   EXPECT_EQ(to->DoMenuCommand(518), 0);
   CP_FileDialogWindow::SetOpenedHook(nullptr);
   EXPECT_EQ(to->getCollection()->getCount(), 5);
@@ -668,11 +668,11 @@ TEST_F(CatalogingTest, ExportedCategoriesAreImportedIntoAnotherCatalog) {
     dialog.Accept();
   });
   CCatalogView* from = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
   EXPECT_EQ(from->DoMenuCommand(524), 0);  // all of them
   ASSERT_TRUE(fs::exists(file));
   CCatalogView* to = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(b).getUChars(), nullptr, &to), 1);
   EXPECT_EQ(to->DoMenuCommand(519), 0);
   CP_FileDialogWindow::SetOpenedHook(nullptr);
   delete to;
@@ -694,10 +694,10 @@ TEST_F(CatalogingTest, AWindowClosedDuringARunStaysUntilTheRunEndsThenCloses) {
     ASSERT_EQ(w->startCataloging(&assets, nullptr, catalogId, -1, -1), 1);
     EXPECT_FALSE(w->DoClose());
     CCatalogView* found = nullptr;
-    EXPECT_EQ(app->findCatalogWindowBySerial(serial, &found), 1);
+    EXPECT_EQ(app->catalogWindows().findCatalogWindowBySerial(serial, &found), 1);
   }
   CCatalogView* found = nullptr;
-  EXPECT_TRUE(pumpUntil([&] { return app->findCatalogWindowBySerial(serial, &found) == 0; }));
+  EXPECT_TRUE(pumpUntil([&] { return app->catalogWindows().findCatalogWindowBySerial(serial, &found) == 0; }));
   EXPECT_EQ(records(), static_cast<long>(std::size(kCorpusFiles)));
   // A window that ends with runs still going stops them; their late actions find no window.
   CCatalogView* second = openNew("deleted");
@@ -750,7 +750,7 @@ class AutoSyncTest : public CatalogingTest {
     fields.reference = field(qcore::kFieldFolderReference);
     int32_t id = 0;
     EXPECT_TRUE(c->categories().create(0, "Synced", static_cast<uint32_t>(typeBits), &id).isOk());
-    const std::string login = app->localSession()->getUserContext()->getLoginName();
+    const std::string login = app->catalogWindows().localSession()->getUserContext()->getLoginName();
     auto set = [&](int32_t field, const qcore::Value& v) {
       EXPECT_TRUE(c->records().setValue(TableKind::Categories, id, field, v).isOk());
     };
@@ -1039,7 +1039,7 @@ TEST_F(CatalogingTest, TheWindowsMenuStatusFollowsItsPanesSelectionAndViewMode) 
   fs::remove(path);
   ASSERT_EQ(cattest::makeCatalog(path, "menus", 500), "");
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w), 1);
   CRecordList* list = w->getRecordList();
   ASSERT_NE(list, nullptr);
   enum class Mark { Any, On, Off };
@@ -1234,7 +1234,7 @@ TEST_F(CatalogingTest, TheOptionsDialogSwitchesAFormatOffAndItsRowSaysSo) {
   EXPECT_FALSE(dialog.IsItemEnabled(16));
   // The session's formats changed: cataloging no longer uses it.
   CAppEnv* env = nullptr;
-  ASSERT_EQ(app->localSession()->getAppEnv("", &env, 0), 1);
+  ASSERT_EQ(app->catalogWindows().localSession()->getAppEnv("", &env, 0), 1);
   EXPECT_TRUE(env->getAssetFormats().formatsForExtension("png").empty());
   dialog.pressButton(15);
   EXPECT_EQ(list->GetItemText(0, 0).getUTF8(), "(a) 1");
@@ -1263,7 +1263,7 @@ TEST_F(CatalogingTest, TheOptionsDialogSetsUpRemovesAndAddsFormats) {
     database->Release();
   }
   CAppEnv* env = nullptr;
-  ASSERT_EQ(app->localSession()->getAppEnv("", &env, 0), 1);
+  ASSERT_EQ(app->catalogWindows().localSession()->getAppEnv("", &env, 0), 1);
   qcore::CAssetFormats& formats = env->getAssetFormats();
   const long installed = formats.countAssetFormat();
   ASSERT_GE(installed, 2);

@@ -136,7 +136,7 @@ TEST_F(ClientScreenTest, KeysClicksAndThumbnailsShowOnTheScreenAsTheWindowDrewTh
   CApplication app(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app.initialize() && app.Initialize());
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(*path).getUChars(), nullptr, &w), 1);
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(*path).getUChars(), nullptr, &w), 1);
   EXPECT_EQ(w->GetTitle().getUTF8(), "Harbour Pictures");
   HWND frame = app.GetMainFrameWindow();
   const std::string xdo = "xdotool ";
@@ -208,7 +208,7 @@ TEST_F(ClientScreenTest, FilesThatAnotherProgramDropsOnTheRecordListAreCataloged
     paths += " '" + to.string() + "'";
   }
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(empty).getUChars(), nullptr, &w), 1);
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(empty).getUChars(), nullptr, &w), 1);
   pump(app);
   CRecordList* list = w->getRecordList();
   POINT at = list->LocalToPort({30, 30}).ToPOINT();
@@ -252,7 +252,7 @@ TEST_F(ClientScreenTest, FilesThatAnotherProgramDropsOnTheRecordListAreCataloged
   for (long command : {284L, 285L}) {
     w->DoMenuCommand(command);
     pump(app);
-    CCatalogView* made = app.catalogWindows().back();
+    CCatalogView* made = app.catalogWindows().list().back();
     EXPECT_NE(made, w);
     EXPECT_EQ(made->getCollection()->getCount(), command == 284 ? 1 : long(std::size(files)));
     IPixmap* window = screenshot(command == 284 ? "7-new-window-selection" : "8-new-window-collection");
@@ -277,7 +277,7 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
     std::filesystem::copy_file(quorvel::test::corpusDir() / f, folder / std::filesystem::path(f).filename(),
                                std::filesystem::copy_options::overwrite_existing);
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(empty).getUChars(), nullptr, &w), 1);
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(empty).getUChars(), nullptr, &w), 1);
   pump(app);
 
   // Ctrl+K runs command 75: the picker opens; the folder is chosen there.
@@ -338,7 +338,7 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
   clicks.join();
   EXPECT_EQ(formats->GetItemText(0, 0).getUTF8(), "(i) 1");
   CAppEnv* env = nullptr;
-  ASSERT_EQ(app.localSession()->getAppEnv("", &env, 0), 1);
+  ASSERT_EQ(app.catalogWindows().localSession()->getAppEnv("", &env, 0), 1);
   EXPECT_TRUE(env->getAssetFormats().formatsForExtension("png").empty());
   env->getAssetFormats().getAssetFormat(0)->setIsActive(true);
   env->Release();

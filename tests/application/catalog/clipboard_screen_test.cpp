@@ -204,8 +204,8 @@ TEST_F(ClipboardScreenTest, CopiedAndCutRecordsArriveInTheOtherCatalogWithEveryV
     ASSERT_TRUE(app.initialize() && app.Initialize());
     CCatalogView* a = nullptr;
     CCatalogView* b = nullptr;
-    ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(pathA.string()).getUChars(), nullptr, &a), 1);
-    ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(pathB.string()).getUChars(), nullptr, &b), 1);
+    ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(pathA.string()).getUChars(), nullptr, &a), 1);
+    ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(pathB.string()).getUChars(), nullptr, &b), 1);
     // Side by side, so that every click lands in the window it is meant for.
     EXPECT_EQ(app.DoMenuCommand(21), 0);
     pump(app, 400);
@@ -254,7 +254,7 @@ TEST_F(ClipboardScreenTest, CopiedAndCutRecordsArriveInTheOtherCatalogWithEveryV
     for (const auto& e : fs::directory_iterator(cutRecordsFolder())) cutFiles.insert(e.path().string());
     EXPECT_EQ(cutFiles.size(), 1u) << "the pasted cut's file went with its paste";
 
-    while (!app.catalogWindows().empty()) delete app.catalogWindows().back();
+    while (!app.catalogWindows().list().empty()) delete app.catalogWindows().list().back();
     pump(app);
 
     const auto inA = contents(pathA);

@@ -86,7 +86,7 @@ class CollectionFiles : public ::testing::Test {
     closeAll();
   }
   static void closeAll() {
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   }
   static void settle() {
     for (int i = 0; i < 200; ++i) {
@@ -111,14 +111,14 @@ class CollectionFiles : public ::testing::Test {
   }
   static CCatalogView* open(const std::string& path, CCatalogView* into = nullptr) {
     CCatalogView* window = nullptr;
-    EXPECT_EQ(app->openCatalogFile(CXString::fromUTF8(path).getUChars(), into, &window), 1);
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), into, &window), 1);
     return window;
   }
   static CCatalogView* openCollection(const std::string& path) {
-    const size_t before = app->catalogWindows().size();
-    if (!app->openCollectionFile(CXString::fromUTF8(path).getUChars())) return nullptr;
-    EXPECT_EQ(app->catalogWindows().size(), before + 1);
-    return app->catalogWindows().back();
+    const size_t before = app->catalogWindows().list().size();
+    if (!app->catalogWindows().openCollectionFile(CXString::fromUTF8(path).getUChars())) return nullptr;
+    EXPECT_EQ(app->catalogWindows().list().size(), before + 1);
+    return app->catalogWindows().list().back();
   }
   // Save As through the file dialog into `folder` under `name`.
   static long saveAs(CCatalogView* w, const fs::path& folder, const std::string& name) {
@@ -329,7 +329,7 @@ TEST_F(CollectionFiles, AFailedSaveKeepsTheWindowModifiedAndClosingAsks) {
   EXPECT_FALSE(w->DoClose()) << "closing asks, the save fails again, the window stays";
   presser.StopIdling();
   EXPECT_EQ(presser.pressed, 1);
-  EXPECT_EQ(app->catalogWindows().size(), 1u);
+  EXPECT_EQ(app->catalogWindows().list().size(), 1u);
   EXPECT_EQ(fs::file_size(file), good) << "the other file is untouched";
 
   // A Save As whose file cannot be written (its temporary file's name is
@@ -405,7 +405,7 @@ TEST_F(CollectionFiles, DamagedFilesOpenNothing) {
   uerSetPresenter([&](const CXString&, const CXString& message) { shown.push_back(message.getUTF8()); });
   for (const fs::path& p : {cut, flipped}) {
     EXPECT_EQ(openCollection(p.string()), nullptr) << p;
-    EXPECT_TRUE(app->catalogWindows().empty()) << p;
+    EXPECT_TRUE(app->catalogWindows().list().empty()) << p;
   }
   uerSetPresenter(nullptr);
   ASSERT_EQ(shown.size(), 2u);
@@ -540,7 +540,7 @@ TEST_F(CollectionFiles, LastCatalogsMenuReopensAtMostTenAndClears) {
   ASSERT_TRUE(ready);
   CUI_Menu* menu = CUI_MenuBar::Instance()->getMenuAndSubMenuByID(kMenuLastCatalogs);
   ASSERT_NE(menu, nullptr);
-  app->openLastCatalog(kCmdLastCatalogFirst + static_cast<long>(lastCatalogNames().size()));  // clear
+  app->catalogWindows().openLastCatalog(kCmdLastCatalogFirst + static_cast<long>(lastCatalogNames().size()));  // clear
   EXPECT_TRUE(lastCatalogNames().empty());
   ASSERT_EQ(menu->countMenuItems(), 1);
   EXPECT_FALSE(menu->getMenuItem(0L)->isEnabled());
@@ -570,17 +570,17 @@ TEST_F(CollectionFiles, LastCatalogsMenuReopensAtMostTenAndClears) {
   EXPECT_EQ(names[2].getUTF8(), "Recent11");
 
   // Reopening the third entry opens it in a new window and moves it to the front.
-  ASSERT_TRUE(app->catalogWindows().empty());
-  ASSERT_EQ(app->openLastCatalog(kCmdLastCatalogFirst + 2), 1);
-  ASSERT_EQ(app->catalogWindows().size(), 1u);
-  EXPECT_EQ(app->catalogWindows().back()->GetTitle().getUTF8(), "Recent11");
+  ASSERT_TRUE(app->catalogWindows().list().empty());
+  ASSERT_EQ(app->catalogWindows().openLastCatalog(kCmdLastCatalogFirst + 2), 1);
+  ASSERT_EQ(app->catalogWindows().list().size(), 1u);
+  EXPECT_EQ(app->catalogWindows().list().back()->GetTitle().getUTF8(), "Recent11");
   EXPECT_EQ(lastCatalogNames().front().getUTF8(), "Recent11");
 
   // The list comes back from the preferences; clearing empties it there too.
   releaseLastCatalogs();
   buildLastCatalogsMenu();
   EXPECT_EQ(lastCatalogNames().size(), 10u);
-  ASSERT_EQ(app->openLastCatalog(kCmdLastCatalogFirst + 10), 1);
+  ASSERT_EQ(app->catalogWindows().openLastCatalog(kCmdLastCatalogFirst + 10), 1);
   releaseLastCatalogs();
   EXPECT_TRUE(lastCatalogNames().empty());
   ASSERT_EQ(menu->countMenuItems(), 1);
@@ -938,7 +938,7 @@ TEST_F(CollectionFiles, ThePreferencesDialogMakesViewSetsAndSetsTheQuickSearch) 
       dialog.SetCheckValue(CPreferencesDialog::kItemBitFirst + b, CPreferencesDialog::kOptionBits[b] & (2 | 8) ? 1 : 0);
     ASSERT_TRUE(dialog.apply());
   }
-  auto* prefs = app->localSession()->getPreferences()->getApplicationPreferences();
+  auto* prefs = app->catalogWindows().localSession()->getPreferences()->getApplicationPreferences();
   EXPECT_EQ(prefs->getSearchFieldList(), std::vector<GUID>{qcore::kFieldFormat});
   EXPECT_EQ(prefs->getSearchFlags() & (16 | 2 | 4 | 8), 2 | 8);
   ASSERT_EQ(runQuickSearch(w, CXString("TIFF")), 1);
@@ -982,7 +982,7 @@ TEST_F(CollectionFiles, TheTemplatesPageRenamesAndRemovesTemplatesInOneWrite) {
   ASSERT_TRUE(ready);
   CCatalogView* w = open(makeCatalog("Templates", 2));
   ASSERT_NE(w, nullptr);
-  CMetadataTemplates* templates = app->localSession()->getPreferences()->getMetadataTemplates();
+  CMetadataTemplates* templates = app->catalogWindows().localSession()->getPreferences()->getMetadataTemplates();
   MetadataTemplateValue credit;
   credit.field = qcore::kFieldRecordName;
   credit.value = std::string("Studio");
@@ -1031,7 +1031,7 @@ TEST_F(CollectionFiles, NoPasswordIsKeptOutsideTheSecretStore) {
     ASSERT_TRUE(c->users().saveRole(r).isOk());
     ASSERT_TRUE(c->users().addUser("reader", password, role, false, &user).isOk());
   }
-  auto* collection = new CSuperCollection(app->localSession());
+  auto* collection = new CSuperCollection(app->catalogWindows().localSession());
   ASSERT_TRUE(collection->addDirectCatalog(guarded, "reader", password, nullptr).isOk());
   ASSERT_TRUE(collection->findAllRecords().isOk());
   CCatalogView* w = CCatalogView::openCatalogWindow(0);
@@ -1116,7 +1116,7 @@ TEST_F(CollectionFiles, NoPasswordIsKeptOutsideTheSecretStore) {
   for (const Case& k : {Case{true, {}, 0, true}, Case{false, {"wrong"}, 2, false}, Case{false, {"wrong", password}, 2, true}}) {
     SCOPED_TRACE(testing::Message() << k.remember << " " << k.answers.size());
     CPrefs::setPrefBool("RememberPassword", k.remember ? TRUE : FALSE);
-    auto* c = new CSuperCollection(app->localSession());
+    auto* c = new CSuperCollection(app->catalogWindows().localSession());
     ASSERT_TRUE(c->addDirectCatalog(guarded, "reader", password, nullptr).isOk());
     ASSERT_TRUE(c->findAllRecords().isOk());
     CCatalogView* v = CCatalogView::openCatalogWindow(0);
@@ -1126,12 +1126,12 @@ TEST_F(CollectionFiles, NoPasswordIsKeptOutsideTheSecretStore) {
     ASSERT_EQ(lastCatalogNames().front().getUTF8(), "Guarded");
     std::vector<std::string> refused;
     uerSetPresenter([&](const CXString&, const CXString& message) { refused.push_back(message.getUTF8()); });
-    const size_t windows = app->catalogWindows().size();
+    const size_t windows = app->catalogWindows().list().size();
     answers = k.answers;
     asked.clear();
-    EXPECT_EQ(app->openLastCatalog(kCmdLastCatalogFirst), k.opens ? 1 : 0);
+    EXPECT_EQ(app->catalogWindows().openLastCatalog(kCmdLastCatalogFirst), k.opens ? 1 : 0);
     uerSetPresenter(nullptr);
-    EXPECT_EQ(app->catalogWindows().size(), windows + (k.opens ? 1 : 0));
+    EXPECT_EQ(app->catalogWindows().list().size(), windows + (k.opens ? 1 : 0));
     EXPECT_TRUE(refused.empty()) << "a cancelled login is no error";
     EXPECT_EQ(asked, std::vector<std::string>(k.asks, "Guarded/reader"));
     closeAll();

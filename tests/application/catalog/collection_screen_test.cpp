@@ -109,8 +109,8 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     CApplication app(CLIENT_RESOURCES, nullptr);
     ASSERT_TRUE(app.initialize() && app.Initialize());
     CCatalogView* w = nullptr;
-    ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &w), 1);
-    ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(b).getUChars(), w, nullptr), 1);
+    ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &w), 1);
+    ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(b).getUChars(), w, nullptr), 1);
     ASSERT_TRUE(w->getCollection()->findAllRecords().isOk());
     pump(app);
     fs::create_directories(ARTIFACT_DIR);
@@ -178,8 +178,8 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     EXPECT_TRUE(w->DoClose());
 
     CCatalogView* again = nullptr;
-    ASSERT_EQ(app.openCollectionFile(CXString::fromUTF8(file.string()).getUChars()), 1);
-    again = app.catalogWindows().back();
+    ASSERT_EQ(app.catalogWindows().openCollectionFile(CXString::fromUTF8(file.string()).getUChars()), 1);
+    again = app.catalogWindows().list().back();
     pump(app);
     EXPECT_EQ(again->GetTitle().getUTF8(), "Projects");
     EXPECT_EQ(again->getCollection()->countCatalogs(), 2);

@@ -42,7 +42,7 @@ TEST_F(RecordCacheTest, SamePairKeepsOneEntryAndHitsRefreshTheStamp) {
   cache.put(1, 10, info[0], 4);
   cache.put(1, 10, info[1], 4);
   ASSERT_EQ(cache.count(), 1);
-  EXPECT_EQ(cache.entryAt(0).information, info[1]);
+  EXPECT_EQ(cache.entryAt(0).information.get(), info[1]);
   EXPECT_EQ(references(info[0]), 1);  // the replaced information was released
   EXPECT_EQ(cache.entryAt(0).useStamp, 2u);
   qcore::IAssetInformation* got = nullptr;

@@ -92,14 +92,14 @@ class WindowCommandsTest : public ::testing::Test {
     ready = app->initialize() && app->Initialize();
   }
   static void TearDownTestSuite() {
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
     delete app;
   }
   void SetUp() override { ASSERT_TRUE(ready); }
   void TearDown() override {
     CP_FileDialogWindow::SetOpenedHook(nullptr);
     CChooseCatalogDialogFromSC::SetShownHook(nullptr);
-    while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   }
   // A window on a new catalog whose records name files of awkward names.
   CCatalogView* windowWithFiles(const std::string& name, int count) {
@@ -107,7 +107,7 @@ class WindowCommandsTest : public ::testing::Test {
     fs::remove(path);
     EXPECT_EQ(makeCatalog(path, name, count), "");
     CCatalogView* w = nullptr;
-    EXPECT_EQ(app->openCatalogFile(CXString::fromUTF8(path.string()).getUChars(), nullptr, &w), 1);
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path.string()).getUChars(), nullptr, &w), 1);
     if (!w) return nullptr;
     fs::create_directories(*dir / (name + " files"));
     for (long row = 0; row < w->getCollection()->getCount(); ++row) {
@@ -324,7 +324,7 @@ TEST_F(WindowCommandsTest, ClosingOneCatalogLeavesTheOthersAndTheFileAlone) {
   fs::remove(second);
   ASSERT_EQ(makeCatalog(second, "second of two", 2), "");
   CCatalogView* same = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(second.string()).getUChars(), w, &same), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(second.string()).getUChars(), w, &same), 1);
   ASSERT_EQ(w->countCatalogs(), 2);
   EXPECT_EQ(w->DoMenuCommand(129), 0);  // every record of both
   ASSERT_EQ(w->getCollection()->getCount(), 5);
@@ -409,7 +409,7 @@ TEST_F(WindowCommandsTest, UpdatingRecordsOfTwoCatalogsTakesEachFromItsFile) {
   fs::remove(second);
   ASSERT_EQ(makeCatalog(second, "update two", 2), "");
   CCatalogView* same = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(second.string()).getUChars(), w, &same), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(second.string()).getUChars(), w, &same), 1);
   ASSERT_EQ(w->DoMenuCommand(129), 0);
   ASSERT_EQ(w->getCollection()->getCount(), 4);
   // The second catalog's records name files too.

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/shell/application_list.h"
+#include "application/catalog/application_list.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/ui/ui_menu.h"

@@ -12,7 +12,7 @@
 #include "application/shell/admin_catalog_chooser.h"
 #include "application/shell/application.h"
 #include "application/shell/hand_over.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/startup.h"
 #include "platform/orvik/strings_file.h"
@@ -253,7 +253,7 @@ TEST_F(ApplicationTest, CatalogWindowsKeepALayoutForEachModeAcrossPaletteSwitche
     ASSERT_TRUE(qcore::Catalog::create(path, "Palette", &c).isOk());
   }
   CCatalogView* window = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window), 1);
   window->SetLocation({12, 8});
   window->SetSize({520, 280});
   ASSERT_EQ(app->DoMenuCommand(kCmdPaletteMode), 0);
@@ -268,7 +268,7 @@ TEST_F(ApplicationTest, CatalogWindowsKeepALayoutForEachModeAcrossPaletteSwitche
   EXPECT_EQ(window->GetFrameSize().width, 300) << "and the palette's comes back in palette mode";
   ASSERT_EQ(app->DoMenuCommand(kCmdPaletteMode), 0);
   EXPECT_FALSE(app->IsPaletteMode());
-  while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
 }
 
 // A target that answers command 298 as the test sets it.
@@ -604,7 +604,7 @@ TEST_F(ApplicationTest, TheStatusItemSwitchShowsAndHidesThemInEveryCatalogWindow
     ASSERT_TRUE(qcore::Catalog::create(path, "Status", &c).isOk());
   }
   CCatalogView* first = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &first), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &first), 1);
   EXPECT_EQ(first->statusItemsShown(), 1);
   CP_MenuStatus status;
   ASSERT_EQ(app->DoMenuCommand(kCmdStatusBar), 0);
@@ -613,14 +613,14 @@ TEST_F(ApplicationTest, TheStatusItemSwitchShowsAndHidesThemInEveryCatalogWindow
   EXPECT_EQ(first->statusItemsShown(), 0);
   // A window opened meanwhile follows the switch.
   CCatalogView* second = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &second), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &second), 1);
   EXPECT_EQ(second->statusItemsShown(), 0);
   ASSERT_EQ(app->DoMenuCommand(kCmdStatusBar), 0);
   EXPECT_EQ(first->statusItemsShown(), 1);
   EXPECT_EQ(second->statusItemsShown(), 1);
   app->UpdateMenuStatus(kCmdStatusBar, &status);
   EXPECT_TRUE(status.checked);
-  while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
 }
 
 }  // namespace
@@ -668,7 +668,7 @@ TEST_F(ApplicationTest, AfterActivationTheTargetsWindowHasTheFocus) {
     ASSERT_TRUE(qcore::Catalog::create(path, "Focus", &c).isOk());
   }
   CCatalogView* window = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window), 1);
   auto* target = dynamic_cast<CP_Pane*>(CP_M_Commander::gCurrentTarget);
   ASSERT_NE(target, nullptr);
   HWND targetWindow = target->GetPortWindow();
@@ -683,7 +683,7 @@ TEST_F(ApplicationTest, AfterActivationTheTargetsWindowHasTheFocus) {
   app->IdleOnce();
   EXPECT_EQ(GetFocus(), targetWindow);
   DestroyWindow(elsewhere);
-  while (!app->catalogWindows().empty()) delete app->catalogWindows().back();
+  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
 }
 
 
@@ -736,8 +736,8 @@ TEST_F(ApplicationTest, TheOpenCatalogDialogMakesANewCatalogUnderANameNotTaken) 
   EXPECT_EQ(asked, 1);
   const std::filesystem::path made = folder / "Harbour Pictures.ccf";
   ASSERT_TRUE(std::filesystem::exists(made));
-  ASSERT_EQ(app->catalogWindows().size(), 1u);
-  CCatalogView* window = app->catalogWindows().back();
+  ASSERT_EQ(app->catalogWindows().list().size(), 1u);
+  CCatalogView* window = app->catalogWindows().list().back();
   EXPECT_EQ(window->countCatalogs(), 1);
   EXPECT_EQ(window->GetTitle().getUTF8(), "Harbour Pictures");
   // The same name again opens that catalog; the file is not made anew.
@@ -748,9 +748,9 @@ TEST_F(ApplicationTest, TheOpenCatalogDialogMakesANewCatalogUnderANameNotTaken) 
   }
   delete window;
   EXPECT_EQ(app->DoMenuCommand(kCmdOpenLocalCatalog), 0);
-  ASSERT_EQ(app->catalogWindows().size(), 1u);
-  EXPECT_EQ(app->catalogWindows().back()->getCollection()->getCount(), 1);
-  delete app->catalogWindows().back();
+  ASSERT_EQ(app->catalogWindows().list().size(), 1u);
+  EXPECT_EQ(app->catalogWindows().list().back()->getCollection()->getCount(), 1);
+  delete app->catalogWindows().list().back();
   // A name the file system refuses is reported and opens nothing.
   std::vector<std::string> shown;
   uerSetPresenter([&](const CXString&, const CXString& message) { shown.push_back(message.getUTF8()); });
@@ -758,7 +758,7 @@ TEST_F(ApplicationTest, TheOpenCatalogDialogMakesANewCatalogUnderANameNotTaken) 
   EXPECT_EQ(app->DoMenuCommand(kCmdOpenLocalCatalog), 0);
   uerSetPresenter(nullptr);
   CP_FileDialogWindow::SetOpenedHook(nullptr);
-  EXPECT_TRUE(app->catalogWindows().empty());
+  EXPECT_TRUE(app->catalogWindows().list().empty());
   EXPECT_EQ(shown.size(), 1u);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "application/shell/application.h"
-#include "application/shell/command_words.h"
+#include "application/base/command_words.h"
 #include "application/shell/quorvel_app.h"
 #include "platform/orvik/text_codec.h"
 

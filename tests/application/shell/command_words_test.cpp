@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "application/shell/command_words.h"
+#include "application/base/command_words.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/shell/quick_search_history.h"
+#include "application/catalog/quick_search_history.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/upk.h"
 #include "platform/qcore/session.h"

@@ -18,7 +18,7 @@
 
 #include "application/shell/application.h"
 #include "application/catalog/catalog_view.h"
-#include "application/shell/quick_search_history.h"
+#include "application/catalog/quick_search_history.h"
 #include "application/shell/main_window_state.h"
 #include "application/shell/splash_screen.h"
 #include "platform/orvik/ui/ui_mdi.h"
@@ -185,7 +185,7 @@ TEST_F(ShellScreenTest, TheConnectCommandRefusesAWrongPasswordAndSaysSo) {
   typist.join();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].code, 46071);
-  EXPECT_TRUE(app.catalogWindows().empty());
+  EXPECT_TRUE(app.catalogWindows().list().empty());
   EXPECT_EQ(CPrefs::getPrefString("LastServerName").getUTF8(), "") << "a refused login is not remembered";
 }
 
@@ -214,11 +214,11 @@ TEST_F(ShellScreenTest, CommandOpenCatalogTakesTheFileTypedInTheFileDialog) {
   typist.join();
   CP_FileDialogWindow::SetOpenedHook(nullptr);
   EXPECT_TRUE(opened);
-  ASSERT_EQ(app.catalogWindows().size(), 1u);
-  EXPECT_EQ(app.catalogWindows().front()->GetTitle().getUTF8(), "Typed Catalog");
+  ASSERT_EQ(app.catalogWindows().list().size(), 1u);
+  EXPECT_EQ(app.catalogWindows().list().front()->GetTitle().getUTF8(), "Typed Catalog");
   pump(app, 100);
   shot("opened-catalog");
-  while (!app.catalogWindows().empty()) delete app.catalogWindows().back();
+  while (!app.catalogWindows().list().empty()) delete app.catalogWindows().list().back();
 }
 
 TEST_F(ShellScreenTest, TypedQuickSearchesFillTheHistoryAndItsPopupPutsOneBack) {
@@ -231,12 +231,12 @@ TEST_F(ShellScreenTest, TypedQuickSearchesFillTheHistoryAndItsPopupPutsOneBack) 
   CApplication app(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app.initialize() && app.Initialize());
   CCatalogView* window = nullptr;
-  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window), 1);
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window), 1);
   clearQuickSearchHistory(kQuickSearchHistoryKey, window->getCollection());
   // The idle work (as the start routine runs it) keeps the toolbar's states.
   app.StartIdling();
   pump(app, 300);
-  ASSERT_EQ(app.activeCatalogWindow(), window);
+  ASSERT_EQ(app.catalogWindows().activeCatalogWindow(), window);
   CUI_ToolbarButton* field = app.toolbar()->getButtonByID(kCmdQuickSearchField);
   ASSERT_TRUE(field && field->pane);
   const CP_Rect frame = field->pane->GetFrame();

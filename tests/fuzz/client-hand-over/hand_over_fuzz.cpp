@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "application/shell/command_words.h"
+#include "application/base/command_words.h"
 #include "application/shell/hand_over.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

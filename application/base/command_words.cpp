@@ -1,4 +1,4 @@
-#include "application/shell/command_words.h"
+#include "application/base/command_words.h"
 
 namespace {
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }

@@ -1,24 +1,24 @@
 // The connect dialog and the password dialog.
 
-#include "application/shell/server_dialogs.h"
+#include "application/catalog/server_dialogs.h"
 
 #include <algorithm>
 #include <string>
 
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
+#include "application/base/xml_text.h"
 #include "platform/orvik/ui/ui_dialog.h"
 
 namespace {
 
 constexpr long kFirstChoiceItem = 100;
 
-const char* resources() { return getApplication() ? getApplication()->getResourceModule() : ""; }
+const char* resources() { return applicationResourceModule(); }
 
 class CSetPasswordDialog : public CUI_Dialog {
  public:
   explicit CSetPasswordDialog(tPasswordRec* record)
-      : CUI_Dialog(getApplication(), "Dlg SetPassword", resources()), m_record(record) {}
+      : CUI_Dialog(applicationCommander(), "Dlg SetPassword", resources()), m_record(record) {}
   void InitDialog() override {
     CXString title = m_record->user;
     title.append(CXString(" @ ")).append(m_record->server);
@@ -43,7 +43,7 @@ class CSetPasswordDialog : public CUI_Dialog {
 class CConnectDialog : public CUI_Dialog {
  public:
   CConnectDialog(CXString& server, CXString& user, CXString& password)
-      : CUI_Dialog(getApplication(), "Dlg ConnectToServer", resources()),
+      : CUI_Dialog(applicationCommander(), "Dlg ConnectToServer", resources()),
         m_server(server),
         m_user(user),
         m_password(password) {}
@@ -90,34 +90,21 @@ long CConnectToServerDialog::DoConnectToServerDialog(CXString& server, CXString&
 
 long askForChoices(const CXString& title, const std::vector<CXString>& names, std::vector<long>* chosen) {
   if (names.empty() || !chosen) return 0;
-  auto escape = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-      }
-    }
-    return out;
-  };
   const long n = static_cast<long>(names.size());
   const long bottom = 20 + 26 * n;
-  std::string layout = "<dialog title=\"" + escape(title.getUTF8()) + "\" width=\"340\" height=\"" +
+  std::string layout = "<dialog title=\"" + xmlEscape(title.getUTF8()) + "\" width=\"340\" height=\"" +
                        std::to_string(bottom + 40) + "\">";
   for (long i = 0; i < n; ++i) {
     const bool checked = std::find(chosen->begin(), chosen->end(), i) != chosen->end();
     layout += "<item id=\"" + std::to_string(kFirstChoiceItem + i) + "\" kind=\"checkbox\" title=\"" +
-              escape(names[static_cast<size_t>(i)].getUTF8()) + "\" value=\"" + (checked ? "1" : "0") +
+              xmlEscape(names[static_cast<size_t>(i)].getUTF8()) + "\" value=\"" + (checked ? "1" : "0") +
               "\" x=\"10\" y=\"" + std::to_string(10 + 26 * i) + "\" width=\"320\" height=\"22\"/>";
   }
   const std::string y = std::to_string(bottom);
   layout += "<item id=\"1\" kind=\"button\" title=\"OK\" default=\"1\" x=\"160\" y=\"" + y +
             "\" width=\"80\" height=\"24\"/><item id=\"2\" kind=\"button\" title=\"Cancel\" x=\"250\" y=\"" + y +
             "\" width=\"80\" height=\"24\"/></dialog>";
-  CUI_Dialog dialog(getApplication(), "Choose", resources());
+  CUI_Dialog dialog(applicationCommander(), "Choose", resources());
   if (!dialog.CreateDialogUIFromText(layout, "Choose") || dialog.DoModalDialog() != 1) return 0;
   chosen->clear();
   for (long i = 0; i < n; ++i)

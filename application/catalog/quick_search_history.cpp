@@ -1,6 +1,6 @@
 // The quick-search history of a collection and its popup menu.
 
-#include "application/shell/quick_search_history.h"
+#include "application/catalog/quick_search_history.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@ namespace {
 char g_programPath[MAX_PATH] = {};
 char g_stringsName[16] = "Strings";
 HINSTANCE g_instance = nullptr;
-CApplication* g_application = nullptr;
+CApplicationHost* g_host = nullptr;
 }  // namespace
 
 const char* getProductName() { return "Quorvel_6"; }
@@ -26,5 +26,7 @@ void setProgramPath(const char* path) {
 const char* getStringsResourceName() { return g_stringsName; }
 HINSTANCE getResourceInstance() { return g_instance; }
 void setResourceInstance(HINSTANCE instance) { g_instance = instance; }
-CApplication* getApplication() { return g_application; }
-void setApplication(CApplication* application) { g_application = application; }
+CApplicationHost* getApplicationHost() { return g_host; }
+void setApplicationHost(CApplicationHost* host) { g_host = host; }
+CP_M_Commander* applicationCommander() { return g_host ? g_host->commander() : nullptr; }
+const char* applicationResourceModule() { return g_host ? g_host->getResourceModule() : ""; }

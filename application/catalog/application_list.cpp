@@ -1,6 +1,6 @@
 // The recently used programs of the open-with and print-with menus.
 
-#include "application/shell/application_list.h"
+#include "application/catalog/application_list.h"
 
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "application/base/report_status.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/prefs.h"
@@ -41,10 +42,7 @@ bool entryPath(Handle entry, std::string* out) {
   return ok;
 }
 
-void reportRefusal(long number, int line) {
-  uerNoModuleErr_func(number, "Strings", nullptr, 0, 0, CXString::getProductName().getUTF8().c_str(), "ApplicationList",
-                      line);
-}
+void reportRefusal(long number, int line) { reportNumber(number, "ApplicationList", line); }
 
 }  // namespace
 

@@ -1,0 +1,54 @@
+#pragma once
+// The start routine's process-wide state: the program path, the names of the
+// product and of the strings file, the resource instance, and the application
+// object as the libraries below the shell reach it (CApplicationHost).
+
+#include "platform/win32/types.h"
+
+class CCatalogWindows;
+class CP_M_Commander;
+
+// What the catalog windows, their dialogs and the print views need of the
+// application object. The application implements it and registers itself
+// while it lives (setApplicationHost).
+class CApplicationHost {
+ public:
+  // The root of the command chain: the super-commander of the catalog
+  // windows and the owner of their dialogs.
+  virtual CP_M_Commander* commander() = 0;
+  // The program file; its folder holds the layouts.
+  virtual const char* getResourceModule() const = 0;
+  // The open catalog windows, and the opening of catalogs into them.
+  virtual CCatalogWindows& catalogWindows() = 0;
+  virtual UINT recordIDClipboardFormat() const = 0;
+  virtual UINT recordExportClipboardFormat() const = 0;
+  // Whether the catalog windows show their status items (command 261).
+  virtual long statusItemsShown() = 0;
+  // Whether the main window is in palette mode.
+  virtual bool IsPaletteMode() = 0;
+  virtual long quickTimeAvailable() const = 0;
+  // Whether a Java plug-in listens for menu command `command` and wants it.
+  virtual bool javaListensFor(long command) = 0;
+
+ protected:
+  ~CApplicationHost() = default;
+};
+
+// "Quorvel_6": the title and product of error reports.
+const char* getProductName();
+// Copies the program path into `path` (MAX_PATH bytes); returns 0.
+long getProgramPath(char* path);
+const char* getProgramPathBuffer();
+void setProgramPath(const char* path);
+// "Strings": the strings file of every numbered text of the client.
+const char* getStringsResourceName();
+HINSTANCE getResourceInstance();
+void setResourceInstance(HINSTANCE instance);
+
+// The application object: set by its constructor, cleared by its destructor;
+// null before and after.
+CApplicationHost* getApplicationHost();
+void setApplicationHost(CApplicationHost* host);
+// The host's commander and resource module: null and "" without one.
+CP_M_Commander* applicationCommander();
+const char* applicationResourceModule();
