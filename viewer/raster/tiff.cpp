@@ -325,6 +325,30 @@ PixelType imgTiffPixelType(const TiffReader* r) {
   return PixIndexed8;
 }
 
+namespace {
+
+// Decoded bytes any image may have whatever its stored size: small enough to
+// be made and drawn at once.
+constexpr uint64_t kTiffFreeBytes = uint64_t{1} << 20;
+
+// The most decoded bytes one stored byte can give under each compression:
+// a PackBits run gives 128 bytes for 2; an LZW code at most 2560 (3838 bytes
+// for 12 bits, once its table is full); a bit of two-dimensional fax coding
+// a whole row; raw bytes one each.
+uint64_t tiffExpansion(uint16_t compression, uint64_t rowBytes) {
+  switch (compression) {
+    case kRasterUncompressed: return 1;
+    case kRasterPackBits: return 64;
+    case kRasterLzw: return 2560;
+    case kRasterHuffman:
+    case kRasterGroup3:
+    case kRasterGroup4: return 8 * std::max<uint64_t>(rowBytes, 1);
+    default: return 2560;
+  }
+}
+
+}  // namespace
+
 Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
   if (!r || !out) return resBadArgument;
   if (r->imageLength <= 0 || r->imageWidth < 1) return resTiffStructure;
@@ -351,6 +375,19 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
       const uint32_t stop = r->currentDirectory > start ? r->currentDirectory : r->end;
       counts.assign(1, stop - std::min(stop, start));
     }
+  }
+  // No image is larger than its stored bytes can decode to: a directory whose
+  // sizes claim far more than the file holds is refused before the pixel map
+  // is made, so a few bytes cannot cost seconds and a gigabyte.
+  {
+    const uint64_t rowBytes = (uint64_t{static_cast<uint32_t>(width)} * bitsPerPixel + 7) / 8;
+    uint64_t stored = 0;
+    for (uint64_t b = 0; b < blocks; ++b) {
+      const uint32_t offset = std::min(std::max<uint32_t>(r->offsets[b], 8), r->end);
+      stored += std::min(counts[b], r->end - offset);
+    }
+    if (rowBytes * static_cast<uint64_t>(length) > kTiffFreeBytes + stored * tiffExpansion(r->compression, rowBytes))
+      return resTiffStructure;
   }
   const PixelType pixelType = type ? type : imgTiffPixelType(r);
   uint16_t model;

@@ -239,6 +239,22 @@ TEST(TiffReader, EntriesAreCheckedByTypeCountAndRange) {
     readTiff(file(cases[i].entries), 0, &ours);
     EXPECT_EQ(ours.result, cases[i].result) << i;
   }
+  // A size the stored bytes cannot decode to is refused before anything is
+  // made: a megabyte is free, beyond it each stored byte gives one raw byte,
+  // 64 under PackBits and 2560 under LZW. Here 16 bytes are stored, rows are
+  // 1024 bytes wide: the last length that passes, and the first that fails.
+  struct Bound {
+    uint32_t compression, length;
+    Result result;
+  } bounds[] = {{1, 1024, 0},    {1, 1025, resTiffStructure},    {32773, 1025, 0},
+                {32773, 1026, resTiffStructure}, {5, 1064, 0}, {5, 1065, resTiffStructure}};
+  for (const Bound& b : bounds) {
+    Read ours;
+    readTiff(file({{256, 3, 1, 1024}, {257, 3, 1, b.length}, {258, 3, 1, 8}, {259, 3, 1, b.compression},
+                   {273, 4, 1, pixels}, {279, 4, 1, 16}}),
+             0, &ours);
+    EXPECT_EQ(ours.result, b.result) << b.compression << " " << b.length;
+  }
   // BlackIsZero 0xFF, white, is stored as 0: index 0 of a grey map is white.
   Read grey;
   readTiff(file(cases[0].entries), 0, &grey);
