@@ -24,8 +24,10 @@ namespace {
 // The most cells an array may have.
 constexpr int64_t kMaxCells = int64_t{1} << 24;
 // Cells any array may have beyond those its data can describe (they stay
-// white): enough for data cut short, too few to cost much.
+// white): enough for data cut short, too few to cost much; fewer where
+// every cell becomes a polygon of its own.
 constexpr int64_t kFreeCells = int64_t{1} << 20;
+constexpr int64_t kFreePolygonCells = int64_t{1} << 16;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -299,7 +301,8 @@ Result cgmi::cgmCellArray(CgmReader* r) {
     const int64_t described = r->encoding == CgmClearText ? static_cast<int64_t>(data.size()) / (2 * components)
                               : representation == 0       ? bits / (cellBits + r->integerBits) * nx
                                                           : bits / cellBits;
-    if (nx * ny > kFreeCells + described) {
+    const bool polygons = r->options.cellArrays || skewed(P.x, P.y, Q.x, Q.y, R.x, R.y);
+    if (nx * ny > (polygons ? kFreePolygonCells : kFreeCells) + described) {
       r->colourSelection = savedSelection;
       return resCgmRefused;
     }

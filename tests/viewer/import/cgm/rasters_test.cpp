@@ -409,6 +409,18 @@ TEST_F(CgmRasterTest, RastersLargerThanTheirDataCanFillAreRefused) {
     const std::vector<uint8_t> data(64, 1);
     EXPECT_EQ(rasters(metafile([&](CgmBuilder& b) { cellArray(b, 64, ny, 8, data); })).size(), made);
   }
+  // Cells drawn as polygons of their own: 2^16 beyond those described.
+  CgmImportOptions options = cgmApplicationOptions();
+  options.cellArrays = 1;
+  for (const auto& [ny, made] : {std::pair{1025, true}, std::pair{1026, false}}) {
+    SCOPED_TRACE(ny);
+    const std::vector<uint8_t> data(64, 1);
+    const HWND w = newDocument();
+    EXPECT_EQ(importWithOptions(w, metafile([&](CgmBuilder& b) { cellArray(b, 64, ny, 8, data); }), options), resOk);
+    Handle layers = nullptr;
+    docGetLayerList(w, &layers);
+    EXPECT_EQ(layers && objRecord(layers)->firstChild != nullptr, made);
+  }
   const auto tileFile = [](int height) {
     return metafile([&](CgmBuilder& b) {
       beginTileArray(b, 0, 0, 0, 1, 1, 1, 2, 2, 1, 0, 0, 1024, height);
