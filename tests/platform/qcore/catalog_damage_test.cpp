@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <set>
 
 #include <filesystem>
@@ -306,6 +307,29 @@ TEST_F(CatalogJournalTest, AStaleTailOpensWithEveryCommittedChange) {
     EXPECT_EQ(c->records().count(), records);
   }
 }
+// With no room for the private copy (here: no temporary folder to make it
+// in), a catalog that was not closed properly still opens read-only: the
+// file alone, without its journal, and it says so and what to do.
+TEST_F(CatalogJournalTest, WithoutRoomForACopyTheFileOpensWithoutItsJournal) {
+  const std::string p = copyWithJournal("no-room.ccf");
+  const std::string before = fileBytes(p), journal = fileBytes(p + "-wal");
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string saved = tmp ? tmp : "";
+  setenv("TMPDIR", (dir_ / "no-such-folder").c_str(), 1);
+  std::unique_ptr<Catalog> c;
+  const Status st = Catalog::open(p, {true, 0}, &c);
+  if (tmp) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_TRUE(st.isOk()) << st.message();
+  EXPECT_NE(c->damage().find("not closed properly"), std::string::npos) << c->damage();
+  EXPECT_NE(c->damage().find("free some space"), std::string::npos) << c->damage();
+  EXPECT_FALSE(c->setting("journal-test").has_value());  // in the journal, not in the file
+  EXPECT_EQ(c->name(), "Test");
+  c.reset();
+  EXPECT_TRUE(fileBytes(p) == before);
+  EXPECT_TRUE(fileBytes(p + "-wal") == journal);
+}
+
 // A writer whose disk fills up (a file size limit stands in for the full
 // disk): large transactions fail part-way and leave their frames in the
 // journal, small ones still fit in the frames they left, then the writer is
