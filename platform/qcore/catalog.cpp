@@ -1,8 +1,12 @@
 #include "platform/qcore/catalog.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -58,6 +62,63 @@ Status refuseDamaged(const Status& st) {
   return fail(Error::Damaged, st.message() + "; it can be opened read-only to rescue what it holds");
 }
 
+// The real path of a catalog, or the refusal of a symbolic link that lies in
+// a folder others may write to (group or world writable, or not the user's).
+Status realCatalogPath(const std::string& path, std::string* real) {
+  struct stat link{};
+  if (::lstat(path.c_str(), &link) != 0) return fail(Error::FileNotFound, "there is no catalog \"" + path + "\"");
+  std::error_code ec;
+  const fs::path target = fs::canonical(path, ec);
+  if (ec) return fail(Error::FileNotFound, "there is no catalog \"" + path + "\"");
+  if (S_ISLNK(link.st_mode)) {
+    const fs::path dir = fs::absolute(path, ec).parent_path();
+    struct stat folder{};
+    if (::stat(dir.c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+        (folder.st_uid != ::geteuid() && folder.st_uid != 0) || link.st_uid != ::geteuid())
+      return fail(Error::AccessDenied, "the catalog \"" + path + "\" is a symbolic link to \"" + target.string() +
+                                           "\" in a folder others can write to; it is not opened. Open \"" +
+                                           target.string() + "\" itself if it is the catalog you mean");
+  }
+  *real = target.string();
+  return Status::ok();
+}
+
+// A path as a file: URI, for SQLite's URI parameters.
+std::string fileUri(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri;
+}
+
+// Copies the first `bytes` bytes of a file (all of it for -1); false on any
+// failure, a full disk among them.
+bool copyPrefix(const std::string& from, const std::string& to, int64_t bytes) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = out >= 0;
+  char buffer[1 << 16];
+  while (ok && bytes != 0) {
+    const size_t want = bytes < 0 ? sizeof buffer : std::min<size_t>(sizeof buffer, static_cast<size_t>(bytes));
+    const ssize_t got = ::read(in, buffer, want);
+    if (got == 0) break;
+    ok = got > 0 && ::write(out, buffer, static_cast<size_t>(got)) == got;
+    if (bytes > 0) bytes -= got;
+  }
+  ::close(in);
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  return ok;
+}
+
 }  // namespace
 
 void Catalog::makeTables() {
@@ -100,9 +161,12 @@ Status Catalog::create(const std::string& path, const std::string& name, std::un
   return Status::ok();
 }
 
-Status Catalog::open(const std::string& path, const CatalogOpenOptions& options, std::unique_ptr<Catalog>* out) {
+Status Catalog::open(const std::string& given, const CatalogOpenOptions& options, std::unique_ptr<Catalog>* out) {
+  std::string real;
+  QCORE_TRY(realCatalogPath(given, &real));
+  const std::string& path = real;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return fail(Error::FileNotFound, "there is no catalog \"" + path + "\"");
+  if (!fs::is_regular_file(path, ec)) return fail(Error::FileNotFound, "there is no catalog \"" + given + "\"");
   if (!hasDatabaseHeader(path)) return fail(Error::NotACatalog, "\"" + path + "\" is not a catalog");
   if (!options.readOnly) {
     fs::path dir = fs::path(path).parent_path();
@@ -127,8 +191,15 @@ Status Catalog::initialise(const std::string& path, bool create, const CatalogOp
     if (!shape && !options.readOnly) return refuseDamaged(shape);
     if (!shape) damage_ = shape.message();
   }
-  int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-  if (db_.open(path, flags) != SQLITE_OK) return fail(Error::Storage, "cannot open \"" + path + "\": " + db_.lastError());
+  std::error_code walError;
+  const bool journal = !create && fs::file_size(path + "-wal", walError) > 0 && !walError;
+  if (options.readOnly && journal) {
+    QCORE_TRY(openRescueCopy(path));
+  } else {
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (db_.open(path, flags) != SQLITE_OK)
+      return fail(Error::Storage, "cannot open \"" + path + "\": " + db_.lastError());
+  }
   sqlite3_busy_timeout(db_.raw(), options.busyTimeoutMs);
   // One program owns a local catalog while it is open: the exclusive lock is
   // taken with the first read and kept until the catalog closes.
@@ -160,8 +231,6 @@ Status Catalog::initialise(const std::string& path, bool create, const CatalogOp
   if (!options.readOnly) {
     QCORE_TRY(classify(db_.exec("PRAGMA journal_mode = WAL"), path));
     QCORE_TRY(classify(db_.exec("BEGIN EXCLUSIVE; COMMIT"), path));
-  } else if (std::error_code wal; fs::exists(path + "-wal", wal)) {
-    return fail(Error::ReadOnly, "the catalog \"" + path + "\" was not closed properly; open it for writing once to recover it");
   } else if (version < kCatalogSchemaVersion) {
     return fail(Error::ReadOnly, "the catalog \"" + path + "\" needs an upgrade, which a read-only catalog cannot take");
   }
@@ -179,12 +248,40 @@ Status Catalog::initialise(const std::string& path, bool create, const CatalogOp
   return Status::ok();
 }
 
+Status Catalog::openRescueCopy(const std::string& path) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvel-rescue-XXXXXX";
+  if (::mkdtemp(dir.data())) {
+    rescueDir_ = dir;
+    const std::string copy = dir + "/" + fs::path(path).filename().string();
+    const auto committed = static_cast<int64_t>(catJournalCommittedBytes(path));
+    const bool copied = copyPrefix(path, copy, -1) && (committed == 0 || copyPrefix(path + "-wal", copy + "-wal", committed));
+    if (copied && db_.open(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) == SQLITE_OK) return Status::ok();
+    db_.close();
+  }
+  // No room for a copy: the file as it stands, its journal left unread.
+  const std::string note = "the catalog \"" + path +
+                           "\" was not closed properly and there is no room for a copy to replay its journal in, so"
+                           " what was written to it since it was last closed properly is not shown; open it for"
+                           " writing to recover it, or free some space and open it read-only again";
+  if (db_.open(fileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+    return fail(Error::Storage, "cannot open \"" + path + "\": " + db_.lastError());
+  if (damage_.empty()) damage_ = note;
+  return Status::ok();
+}
+
 Status Catalog::checkIntegrity() { return catIntegrityCheck(db_, path_); }
 
 Catalog::~Catalog() {
   // A closed catalog rests in rollback-journal form, with everything written
   // back into the file, so that it can also be opened read-only. A sound one
   // is recorded as such, so that its next opening need not check it again.
+  if (!rescueDir_.empty()) {
+    db_.close();
+    std::error_code ec;
+    fs::remove_all(rescueDir_, ec);
+    return;
+  }
   if (!db_.isOpen() || openedReadOnly_) return;
   const bool rested = db_.exec("PRAGMA journal_mode = DELETE").isOk();
   db_.close();

@@ -44,6 +44,11 @@ class Catalog {
   // this library closed it sound and nothing changed it since): a damaged
   // catalog fails with Damaged, naming the file and its first fault, and is
   // never written to; opened read-only it opens, with damage() saying why.
+  // A catalog that was not closed properly opens read-only too: from a private
+  // copy with its journal's committed part, since replaying the journal in
+  // place would write. A catalog is opened by its real path (path() gives it);
+  // a symbolic link in a folder that others may write to is refused, as
+  // anyone there could point it at a file of theirs or of another user.
   static Status open(const std::string& path, const CatalogOpenOptions& options, std::unique_ptr<Catalog>* out);
 
   ~Catalog();
@@ -95,8 +100,14 @@ class Catalog {
   Status initialise(const std::string& path, bool create, const CatalogOpenOptions& options);
   void makeTables();
 
+  // Opens a catalog whose journal SQLite cannot replay in place without
+  // writing: a private copy of the file and the journal's committed part, or,
+  // when no copy can be made, the file alone without its journal.
+  Status openRescueCopy(const std::string& path);
+
   std::string path_;
   std::string damage_;
+  std::string rescueDir_;  // the private copy of a read-only open; removed on close
   bool initialised_ = false;  // opened or made whole: its close may record it sound
   bool openedReadOnly_ = false;
   bool readOnlySetting_ = false;

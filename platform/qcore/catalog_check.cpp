@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -58,59 +59,104 @@ void walChecksum(bool bigEndian, const uint8_t* data, size_t n, uint32_t sum[2])
   }
 }
 
-// The write-ahead journal: a header that is its own, then frames whose
-// checksums hold up to the last one written. A frame that fails its checksum
-// while later frames of the same generation follow is damage; one at the end
-// is a write a crash cut short, which SQLite rightly drops.
-std::string checkJournal(const std::string& walPath, size_t pageSize) {
-  const int fd = ::open(walPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct stat st{};
+// The write-ahead journal as SQLite's recovery reads it: its header, then
+// frames whose salts are the header's and whose running checksums hold; the
+// last such frame that ends a transaction ends the committed part. What
+// follows is a stale tail (frames of a transaction a crash or a full disk cut
+// short, or left from an earlier generation), which recovery ignores by design
+// and which is no damage. The committed part is inconsistent when the chain
+// breaks and yet picks up again after the break: frames of the same generation
+// that check against each other and end a transaction follow a bad header or
+// frame, so committed work lies beyond what recovery would keep.
+struct JournalScan {
   std::string fault;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    const auto size = static_cast<size_t>(st.st_size);
-    uint8_t head[kWalHeaderSize];
-    if (size < kWalHeaderSize || !readAt(fd, head, kWalHeaderSize, 0)) {
-      fault = "its journal ends inside its header";
-    } else if ((be32(head) & ~1u) != kWalMagic || be32(head + 4) != kWalVersion) {
-      fault = "its journal does not start as a journal";
-    } else if (be32(head + 8) != pageSize) {
-      fault = "its journal is made for pages of another size";
-    } else {
-      const bool bigEndian = be32(head) & 1;
-      uint32_t sum[2] = {0, 0};
-      walChecksum(bigEndian, head, 24, sum);
-      if (sum[0] != be32(head + 24) || sum[1] != be32(head + 28)) {
-        fault = "the checksum of its journal's header is wrong";
-      } else {
-        const size_t frameSize = kWalFrameHeaderSize + pageSize;
-        const size_t frames = (size - kWalHeaderSize) / frameSize;
-        std::vector<uint8_t> frame(frameSize);
-        auto sameGeneration = [&](const uint8_t* f) {
-          return std::memcmp(f + 8, head + 16, 8) == 0;  // the journal's salts
-        };
-        for (size_t i = 0; i < frames && fault.empty(); ++i) {
-          if (!readAt(fd, frame.data(), frameSize, static_cast<off_t>(kWalHeaderSize + i * frameSize))) break;
-          if (!sameGeneration(frame.data())) break;  // left from an earlier generation: the end
-          walChecksum(bigEndian, frame.data(), 8, sum);
-          walChecksum(bigEndian, frame.data() + kWalFrameHeaderSize, pageSize, sum);
-          if (sum[0] == be32(frame.data() + 16) && sum[1] == be32(frame.data() + 20)) continue;
-          // A bad frame: damage when a later frame of this generation follows it.
-          for (size_t j = i + 1; j < frames; ++j) {
-            uint8_t next[kWalFrameHeaderSize];
-            if (!readAt(fd, next, sizeof next, static_cast<off_t>(kWalHeaderSize + j * frameSize))) break;
-            if (sameGeneration(next)) {
-              fault = "frame " + std::to_string(i + 1) + " of its journal fails its checksum";
-              break;
-            }
-          }
+  uint64_t committedBytes = 0;  // header and frames up to the last commit; 0: none
+};
+
+JournalScan scanJournal(const std::string& walPath, size_t pageSize) {
+  JournalScan scan;
+  const int fd = ::open(walPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return scan;
+  struct stat st{};
+  const size_t size = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  uint8_t head[kWalHeaderSize];
+  if (size < kWalHeaderSize || !readAt(fd, head, kWalHeaderSize, 0)) {
+    ::close(fd);
+    return scan;  // no frames: nothing committed in it
+  }
+  const size_t frameSize = kWalFrameHeaderSize + pageSize;
+  const size_t frames = (size - kWalHeaderSize) / frameSize;
+  std::vector<uint8_t> frame(frameSize);
+  auto readFrame = [&](size_t i) {
+    return readAt(fd, frame.data(), frameSize, static_cast<off_t>(kWalHeaderSize + i * frameSize));
+  };
+  // Extends the running checksum over frame i (read into `frame`) and tells
+  // whether its stored checksum agrees.
+  auto frameHolds = [&](bool bigEndian, const uint8_t salts[8], uint32_t sum[2]) {
+    if (be32(frame.data()) == 0 || std::memcmp(frame.data() + 8, salts, 8) != 0) return false;
+    walChecksum(bigEndian, frame.data(), 8, sum);
+    walChecksum(bigEndian, frame.data() + kWalFrameHeaderSize, pageSize, sum);
+    return sum[0] == be32(frame.data() + 16) && sum[1] == be32(frame.data() + 20);
+  };
+  auto isCommit = [&] { return be32(frame.data() + 4) != 0; };
+
+  const bool headerShaped = (be32(head) & ~1u) == kWalMagic && be32(head + 4) == kWalVersion;
+  bool bigEndian = be32(head) & 1;
+  uint32_t sum[2] = {0, 0};
+  walChecksum(bigEndian, head, 24, sum);
+  const bool headerHolds = headerShaped && sum[0] == be32(head + 24) && sum[1] == be32(head + 28);
+  if (headerHolds && be32(head + 8) != pageSize) {
+    ::close(fd);
+    scan.fault = "its journal is made for pages of another size";
+    return scan;
+  }
+  // What recovery keeps.
+  size_t next = 0;
+  if (headerHolds) {
+    for (; next < frames && readFrame(next) && frameHolds(bigEndian, head + 16, sum); ++next)
+      if (isCommit()) scan.committedBytes = kWalHeaderSize + (next + 1) * frameSize;
+  }
+  // Past the break: a chain picked up from a frame's stored checksum. Frame 1
+  // of a journal always belongs to its newest generation, so its salts stand
+  // in for those of a header that does not hold.
+  uint8_t salts[8];
+  std::memcpy(salts, head + 16, 8);
+  if (!headerHolds) {
+    if (frames == 0 || !readFrame(0)) {
+      ::close(fd);
+      return scan;
+    }
+    std::memcpy(salts, frame.data() + 8, 8);
+  }
+  const std::string breakAt =
+      headerHolds ? "frame " + std::to_string(next + 1) + " of its journal fails its checksum"
+                  : std::string(headerShaped ? "the checksum of its journal's header is wrong"
+                                             : "its journal does not start as a journal");
+  for (size_t from = next; from + 1 < frames && scan.fault.empty();) {
+    if (!readFrame(from)) break;
+    if (std::memcmp(frame.data() + 8, salts, 8) != 0) {
+      ++from;
+      continue;
+    }
+    size_t at = from + 1;
+    for (const bool order : {bigEndian, !bigEndian}) {
+      // Without a header to say so, the byte order is the one that holds.
+      if (!readFrame(from)) break;
+      uint32_t chain[2] = {be32(frame.data() + 16), be32(frame.data() + 20)};
+      size_t j = from + 1;
+      for (; j < frames && readFrame(j) && frameHolds(order, salts, chain); ++j) {
+        if (isCommit()) {
+          scan.fault = breakAt + ", and committed frames follow";
           break;
         }
       }
+      at = std::max(at, j);
+      if (!scan.fault.empty() || headerShaped || j > from + 1) break;
     }
+    from = at;
   }
   ::close(fd);
-  return fault;
+  return scan;
 }
 
 // The record file of a catalog in the runtime folder; empty without one.
@@ -176,17 +222,29 @@ Status catCheckFileShape(const std::string& path) {
   const auto size = static_cast<size_t>(st.st_size);
   if (size % pageSize != 0)
     return catDamaged(path, "the file ends inside page " + std::to_string(size / pageSize + 1));
-  const std::string journal = checkJournal(path + "-wal", pageSize);
-  if (!journal.empty()) return catDamaged(path, journal);
+  const JournalScan journal = scanJournal(path + "-wal", pageSize);
+  if (!journal.fault.empty()) return catDamaged(path, journal.fault);
   // The page count in the header holds when the two counters beside it agree;
   // with a journal to replay, the file may still lack what it will bring.
-  struct stat wal{};
-  const bool replay = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+  const bool replay = journal.committedBytes > 0;
   const uint32_t pages = be32(head + kOffPageCount);
   if (!replay && pages && be32(head + kOffChangeCounter) == be32(head + kOffValidFor) && size / pageSize < pages)
     return catDamaged(path, "the file holds " + std::to_string(size / pageSize) + " of its " + std::to_string(pages) +
                                 " pages");
   return Status::ok();
+}
+
+uint64_t catJournalCommittedBytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  uint8_t head[kHeaderSize];
+  const bool read = readAt(fd, head, kHeaderSize, 0);
+  ::close(fd);
+  if (!read) return 0;
+  const uint32_t raw = (uint32_t{head[kOffPageSize]} << 8) | head[kOffPageSize + 1];
+  const size_t pageSize = raw == 1 ? 65536 : raw;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return 0;
+  return scanJournal(path + "-wal", pageSize).committedBytes;
 }
 
 Status catQuickCheck(SqlConnection& db, const std::string& path, int budgetMs) {

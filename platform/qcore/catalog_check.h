@@ -3,6 +3,7 @@
 // catalogs that were found sound and closed by this library, unchanged since.
 // A fault is a Damaged status whose message names the file and the first fault.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/qcore/sql_connection.h"
@@ -16,8 +17,14 @@ inline constexpr int kQuickCheckBudgetMs = 2000;
 
 // The file's shape, from its first page, its size and its write-ahead journal
 // (the "-wal" file) when there is one: a file cut short or inside a page, a
-// journal whose header or committed frames fail their checksums. Reads only.
+// journal whose committed part does not hold together (frames past the last
+// commit that holds are a stale tail, which SQLite's recovery rightly drops,
+// and no damage). Reads only.
 Status catCheckFileShape(const std::string& path);
+
+// The bytes of a catalog's journal that SQLite's recovery replays: its header
+// and its frames up to the last commit that holds; 0 when it replays nothing.
+uint64_t catJournalCommittedBytes(const std::string& path);
 
 // SQLite's quick check (every page and b-tree, without comparing indexes to
 // their tables). With `budgetMs` > 0 it stops after that long and passes.

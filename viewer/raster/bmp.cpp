@@ -122,11 +122,24 @@ Result imgReadBmpColors(BmpReader* r) {
   return resOk;
 }
 
+namespace {
+
+// The pixels any run-length file may have, and beyond them the pixels a byte
+// of runs may give (255 for a pair of bytes).
+constexpr uint64_t kBmpFreePixels = uint64_t{1} << 22;
+constexpr uint64_t kBmpPixelsPerRunByte = 128;
+
+}  // namespace
+
 Result imgNewBmpPixMap(BmpReader* r) {
   // Uncompressed rows the file cannot hold end the import before the map is made.
   if (r->compression == 0) {
     const uint64_t row = ((uint64_t{r->width} * r->bitCount + 31) / 32) * 4;
     if (row * r->height > r->bytesLeft) return resBmpBad;
+  } else if (uint64_t{r->width} * r->height > kBmpFreePixels + kBmpPixelsPerRunByte * uint64_t{r->bytesLeft}) {
+    // Nor do runs: past a few million pixels, no more than a run's pixels
+    // for each of its bytes (the rest a run-length file may leave blank).
+    return resBmpBad;
   }
   ColorTable handed = nullptr;
   if (r->bitCount == 1) {

@@ -296,14 +296,17 @@ uint8_t* channelsAt(RasterJob& job, int32_t y, int32_t x) {
   return job.depth == 24 ? row + 3 * static_cast<size_t>(x) : row + 4 * static_cast<size_t>(x) + 1;
 }
 
-Result convertColour(RasterJob& job, uint16_t model, const uint8_t* in, uint8_t rgb[3]) {
+// `in` holds 3 samples, 4 when `black` (the K of CMYK).
+Result convertColour(RasterJob& job, uint16_t model, const uint8_t* in, uint8_t rgb[3], bool black = false) {
   switch (model) {
     case kModelRgb: std::memcpy(rgb, in, 3); return resOk;
     case kModelBgr: rgb[0] = in[2], rgb[1] = in[1], rgb[2] = in[0]; return resOk;
-    case kModelCmyk:
-      rgb[0] = static_cast<uint8_t>(255 - in[0]), rgb[1] = static_cast<uint8_t>(255 - in[1]);
-      rgb[2] = static_cast<uint8_t>(255 - in[2]);
+    case kModelCmyk: {
+      // Each ink takes its share of what black leaves.
+      const int k = black ? 255 - in[3] : 255;
+      for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>((255 - in[c]) * k / 255);
       return resOk;
+    }
     case kModelLab:
     case kModelLabAlt:
       if (!job.lab) return resUnsupported;
@@ -363,9 +366,9 @@ Result write(RasterJob& job, const RasterDescriptor& d, const Block& b, const ui
         uint8_t* c = channelsAt(job, y, x);
         if (plane < 3) c[plane] = s[x - d.rect.left];
         if (plane == colourSamples - 1 && colourSamples >= 3) {
-          uint8_t raw[3] = {c[0], c[1], c[2]};
+          uint8_t raw[4] = {c[0], c[1], c[2], s[x - d.rect.left]};  // the fourth: black of CMYK
           if (model != kModelRgb) {
-            const Result r = convertColour(job, model, raw, c);
+            const Result r = convertColour(job, model, raw, c, true);
             if (r != resOk) return r;
           }
         }
@@ -385,7 +388,8 @@ Result write(RasterJob& job, const RasterDescriptor& d, const Block& b, const ui
       const uint8_t* s = sourceRow(y);
       for (int32_t x = v.x0; x < v.x1; ++x) {
         uint8_t rgb[3];
-        const Result r = convertColour(job, model, s + static_cast<size_t>(x - d.rect.left) * bytesPerPixel, rgb);
+        const Result r =
+            convertColour(job, model, s + static_cast<size_t>(x - d.rect.left) * bytesPerPixel, rgb, bytesPerPixel >= 4);
         if (r != resOk) return r;
         storeRgb(job, y, x, rgb, 0);
       }
@@ -468,6 +472,12 @@ BmpRunState imgGetBmpRunState(const RasterDescriptor* d) {
 
 namespace {
 
+// Samples of 16 bits stored low byte first become high byte first, as the
+// unpacking and the differencing read them.
+void swapBytePairs(uint8_t* p, size_t n) {
+  for (size_t i = 0; i + 1 < n; i += 2) std::swap(p[i], p[i + 1]);
+}
+
 Result decompressInto(RasterDescriptor* d, const Block& b, uint8_t* out) {
   RasterJob& job = *d->job;
   const CcittParams ccitt{b.w, b.h, b.outRowBytes, d->ccittContinuous != 0};
@@ -490,6 +500,7 @@ Result decompressInto(RasterDescriptor* d, const Block& b, uint8_t* out) {
     case kRasterLzw:
     case kRasterLzwDifferenced:
       imgDecodeLzw(d->data, b.inBytes, out, total);
+      if (d->swapPairs) swapBytePairs(out, total);
       if (d->compression == kRasterLzwDifferenced) imgUndoDifferencing(out, b.h, b.outRowBytes, b.w, b.bits, b.samples);
       return resOk;
     case kRasterRunList: return runList(*d, b, out, false);
@@ -539,6 +550,8 @@ Result imgDecodeRaster(RasterDescriptor* d) {
   if (d->compression == kRasterBackground || d->compression == kRasterForeground)
     return fill(job, *d, b, d->compression == kRasterForeground);
   if ((r = decompressInto(d, b, out)) != resOk && r != resBadRuns) return r;
+  if (d->swapPairs && d->compression != kRasterLzw && d->compression != kRasterLzwDifferenced)
+    swapBytePairs(out, b.outRowBytes * static_cast<size_t>(b.h));
   const Result decoded = r;
   const uint8_t* bytes = out;
   size_t stride = b.outRowBytes;

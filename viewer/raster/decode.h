@@ -64,6 +64,7 @@ struct RasterDescriptor {
   uint32_t rowAlignment = 0;      // method 8
   uint32_t ccittContinuous = 0;   // nonzero: CCITT rows follow each other bit by bit
   uint32_t fillColor = 0;         // method 9 for 32-bit pixels
+  uint8_t swapPairs = 0;          // nonzero: samples of 16 bits stored low byte first
 };
 
 Result imgBeginRasterDecode(RasterDescriptor* d);

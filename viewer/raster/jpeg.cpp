@@ -102,12 +102,34 @@ struct Decoder {
   PixMap pixMap = nullptr;
 };
 
+// The bytes of the input not read yet.
+uint64_t inputBytes(const JpegInput& in) {
+  if (in.stream) {
+    int64_t position = 0, length = 0;
+    fsGetPosition(in.stream, &position);
+    fsGetOpenFileLength(in.stream, &length);
+    return length > position ? static_cast<uint64_t>(length - position) : 0;
+  }
+  return in.remaining;
+}
+
+// Pixels any image may have, and beyond them the pixels one stored byte can
+// give: a block of 64 whose coefficients are all zero takes about two bits
+// a component, so 512 a byte is more than a real file reaches.
+constexpr uint64_t kJpegFreePixels = uint64_t{1} << 22;
+constexpr uint64_t kJpegPixelsPerByte = 512;
+
 Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
   if (setjmp(d.error.exit)) return resJpegError;
+  const uint64_t stored = inputBytes(*input);
   jpeg_create_decompress(&d.info);
   setSource(&d.info, input);
   if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return resJpegNoHeader;
   if (headerOnly) return resOk;
+  // A header claiming far more pixels than the file can code is refused
+  // before anything is made for them.
+  if (uint64_t{d.info.image_width} * d.info.image_height > kJpegFreePixels + kJpegPixelsPerByte * stored)
+    return resJpegError;
   const J_COLOR_SPACE space = d.info.jpeg_color_space;
   if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB) return resJpegColourSpace;
   d.info.out_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;

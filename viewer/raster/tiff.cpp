@@ -192,6 +192,16 @@ Result readEntry(TiffReader& r, const Entry& e) {
       r.rowsPerStrip = static_cast<int32_t>(v == 0xFFFFFFFF || v > 0x7FFFFFFF ? 0x7FFFFFFF : v);
       if (e.tag == 323) r.tiled = true;
       break;
+    case 339: {
+      // SampleFormat: unsigned integers are what the reader decodes; signed
+      // and floating-point samples are refused rather than shown wrong.
+      if (!oneOf({kShort})) break;
+      std::vector<uint32_t> formats;
+      if ((res = integers(r, e, formats)) != resOk) return res;
+      for (uint32_t f : formats)
+        if (f != 1) return resTiffUnsupported;
+      break;
+    }
     case 322:
       if ((res = single(&v, {kShort, kLong})) != resOk) break;
       r.tileWidth = static_cast<int32_t>(std::min<uint32_t>(v, 0x7FFFFFFF));
@@ -325,12 +335,44 @@ PixelType imgTiffPixelType(const TiffReader* r) {
   return PixIndexed8;
 }
 
+namespace {
+
+// Decoded bytes any image may have whatever its stored size: small enough to
+// be made and drawn at once.
+constexpr uint64_t kTiffFreeBytes = uint64_t{1} << 20;
+
+// The most decoded bytes one stored byte can give under each compression:
+// a PackBits run gives 128 bytes for 2; an LZW code at most 2560 (3838 bytes
+// for 12 bits, once its table is full); a bit of two-dimensional fax coding
+// a whole row; raw bytes one each.
+uint64_t tiffExpansion(uint16_t compression, uint64_t rowBytes) {
+  switch (compression) {
+    case kRasterUncompressed: return 1;
+    case kRasterPackBits: return 64;
+    case kRasterLzw: return 2560;
+    case kRasterHuffman:
+    case kRasterGroup3:
+    case kRasterGroup4: return 8 * std::max<uint64_t>(rowBytes, 1);
+    default: return 2560;
+  }
+}
+
+}  // namespace
+
 Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
   if (!r || !out) return resBadArgument;
   if (r->imageLength <= 0 || r->imageWidth < 1) return resTiffStructure;
   if (r->imageLength > 65535 || r->imageWidth > 65535) return resTiffUnsupported;
   const int32_t width = r->imageWidth, length = r->imageLength;
-  const int32_t tileWidth = r->tileWidth <= 0 || r->tileWidth > width ? width : r->tileWidth;
+  // What the decoder cannot turn into the right pixels is refused: samples
+  // of more than 16 bits, a difference predictor without LZW, CIE L*a*b*.
+  for (uint16_t s = 0; s < r->samplesPerPixel; ++s)
+    if (r->bitsPerSample[s] > 16) return resTiffUnsupported;
+  if (r->predictor == 2 && r->compression != kRasterLzw) return resTiffUnsupported;
+  if (r->photometric == 8) return resTiffUnsupported;
+  // Strips are as wide as the image; a tile keeps its own width, however far
+  // it reaches past the image, as its rows are stored that wide.
+  const int32_t tileWidth = !r->tiled || r->tileWidth <= 0 ? width : r->tileWidth;
   const int32_t rows = r->rowsPerStrip <= 0 || r->rowsPerStrip > length ? length : r->rowsPerStrip;
   const uint32_t across = static_cast<uint32_t>((width + tileWidth - 1) / tileWidth);
   const uint32_t down = static_cast<uint32_t>((length + rows - 1) / rows);
@@ -352,6 +394,19 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
       counts.assign(1, stop - std::min(stop, start));
     }
   }
+  // No image is larger than its stored bytes can decode to: a directory whose
+  // sizes claim far more than the file holds is refused before the pixel map
+  // is made, so a few bytes cannot cost seconds and a gigabyte.
+  {
+    const uint64_t rowBytes = (uint64_t{static_cast<uint32_t>(width)} * bitsPerPixel + 7) / 8;
+    uint64_t stored = 0;
+    for (uint64_t b = 0; b < blocks; ++b) {
+      const uint32_t offset = std::min(std::max<uint32_t>(r->offsets[b], 8), r->end);
+      stored += std::min(counts[b], r->end - offset);
+    }
+    if (rowBytes * static_cast<uint64_t>(length) > kTiffFreeBytes + stored * tiffExpansion(r->compression, rowBytes))
+      return resTiffStructure;
+  }
   const PixelType pixelType = type ? type : imgTiffPixelType(r);
   uint16_t model;
   switch (r->photometric) {
@@ -371,8 +426,14 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
     if (imgCopyColorTable(r->colorMap, &table) != resOk) return resOutOfMemory;
   } else if (pixelType == PixGray8 && r->samplesPerPixel == 1 && bits0 > 1 && bits0 < 8 &&
              (r->photometric == 0 || r->photometric == 1)) {
-    if (imgNewGrayRamp(&table, kEntryBgrx, static_cast<uint16_t>(1u << bits0), r->photometric == 1) != resOk)
-      return resOutOfMemory;
+    // Evenly over the whole range, the top value white or black.
+    const uint32_t count = 1u << bits0;
+    if (imgNewColorTable(&table, kEntryBgrx, static_cast<uint16_t>(count)) != resOk) return resOutOfMemory;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t up = (i * 255 + (count - 1) / 2) / (count - 1);
+      const uint8_t g = static_cast<uint8_t>(r->photometric == 1 ? up : 255 - up);
+      imgSetColorTableEntry(table, static_cast<uint16_t>(i), ColorQuad{g, g, g, 0});
+    }
     model = kModelAsIs;
   }
   const DeviceRect bounds{0, 0, length, width};
@@ -394,6 +455,7 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
   d.planes = static_cast<uint8_t>(planar ? r->samplesPerPixel : 1);
   d.palette = pixelType >= PixDirect24 ? r->colorMap : nullptr;
   d.ccittContinuous = r->compression == kRasterGroup3;
+  d.swapPairs = !r->bigEndian && bits0 == 16;
   std::vector<uint8_t> block;
   for (uint64_t b = 0; b < blocks && res == resOk; ++b) {
     const uint32_t plane = static_cast<uint32_t>(b / (uint64_t{across} * down));

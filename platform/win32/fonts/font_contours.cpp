@@ -110,7 +110,7 @@ void fntWalkContours(const FntContours& cs, FntSegmentSink& sink) {
           sink.conic(c, to);
           k += 2;
         } else {
-          sink.conic(c, mid(c, to));  // the implied on-curve point
+          sink.impliedConic(c, mid(c, to));
           ++k;
         }
       } else {  // cubic: two controls and an end point

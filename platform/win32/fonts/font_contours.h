@@ -28,6 +28,9 @@ class FntSegmentSink {
   virtual void begin(FntPoint start) = 0;
   virtual void line(FntPoint to) = 0;
   virtual void conic(FntPoint control, FntPoint to) = 0;
+  // A curve that ends at an on-curve point the outline leaves implied (the
+  // midpoint of two controls in a row); by default a curve as any other.
+  virtual void impliedConic(FntPoint control, FntPoint to) { conic(control, to); }
   virtual void cubic(FntPoint c1, FntPoint c2, FntPoint to) = 0;
   virtual void end() = 0;  // the contour closes back to its start
 };

@@ -24,8 +24,10 @@ FIXED toFixed(double v) {
   return f;
 }
 
-// Collects the records of one glyph. Quadratic records merge curves whose
-// shared on-curve point is the midpoint of their controls (it is implied).
+// Collects the records of one glyph. A quadratic record holds the font's own
+// points: its controls and its last, on-curve point; the on-curve points the
+// outline leaves implied between two controls stay implied, and every point
+// the font has is kept, even one that lies where an implied one would.
 class RecordWriter : public FntSegmentSink {
  public:
   explicit RecordWriter(bool cubicOnly) : cubicOnly_(cubicOnly) {}
@@ -43,10 +45,12 @@ class RecordWriter : public FntSegmentSink {
   void begin(FntPoint s) override {
     contours.push_back(Contour{s, {}});
     cur_ = s;
+    impliedEnd_ = false;
   }
   void line(FntPoint to) override {
     record(TT_PRIM_LINE).push_back(to);
     cur_ = to;
+    impliedEnd_ = false;
   }
   void conic(FntPoint c, FntPoint to) override {
     if (cubicOnly_) {
@@ -56,20 +60,23 @@ class RecordWriter : public FntSegmentSink {
       return;
     }
     auto& recs = contours.back().records;
-    if (!recs.empty() && recs.back().type == TT_PRIM_QSPLINE && recs.back().points.size() >= 2) {
+    if (impliedEnd_ && !recs.empty() && recs.back().type == TT_PRIM_QSPLINE && recs.back().points.size() >= 2 &&
+        recs.back().points.size() < 60000) {
+      // The last point written was implied: the next control takes its place.
       auto& pts = recs.back().points;
-      FntPoint prev = pts[pts.size() - 2], on = pts.back();
-      if (on.x == (prev.x + c.x) / 2 && on.y == (prev.y + c.y) / 2) {
-        pts.back() = c;
-        pts.push_back(to);
-        cur_ = to;
-        return;
-      }
+      pts.back() = c;
+      pts.push_back(to);
+    } else {
+      auto& pts = record(TT_PRIM_QSPLINE, true);
+      pts.push_back(c);
+      pts.push_back(to);
     }
-    auto& pts = record(TT_PRIM_QSPLINE, true);
-    pts.push_back(c);
-    pts.push_back(to);
+    impliedEnd_ = false;
     cur_ = to;
+  }
+  void impliedConic(FntPoint c, FntPoint to) override {
+    conic(c, to);
+    impliedEnd_ = !cubicOnly_;
   }
   void cubic(FntPoint c1, FntPoint c2, FntPoint to) override {
     if (!cubicOnly_) {
@@ -154,6 +161,7 @@ class RecordWriter : public FntSegmentSink {
   }
 
   bool cubicOnly_;
+  bool impliedEnd_ = false;  // the last point written is an implied one, to be replaced
   FntPoint cur_{0, 0};
 };
 

@@ -140,14 +140,24 @@ void blitRows(GdiDc& dst, GdiPixelAccess& acc, const GdiBlitSource& src, const G
   GdiPaint pat = gdiBrushPaint(dst, *dst.st.brush, o, R2_COPYPEN);
   bool usesPat = gdiRop3UsesPattern(rop3) && !dst.st.brush->isNull();
   uint32_t monoFg = gdiPixel(dst.st.textColor), monoBg = gdiPixel(dst.st.bkColor);
-  // Source column of each destination column (nearest pixel centre).
+  // Source column of each destination column the clip lets through, from
+  // column xlo on (nearest pixel centre): a huge destination costs no more
+  // than the part of it that is drawn.
   std::vector<long> xmap;
+  long xlo = g.dx0;
   if (usesSrc) {
-    xmap.resize(static_cast<size_t>(g.dw));
-    for (long i = 0; i < g.dw; ++i) {
+    int n = 0;
+    const pixman_box32_t* rects = acc.clip().rects(&n);
+    long lo = g.dx0 + g.dw, hi = g.dx0;
+    for (int ri = 0; ri < n; ++ri) lo = std::min<long>(lo, rects[ri].x1), hi = std::max<long>(hi, rects[ri].x2);
+    xlo = std::max(lo, g.dx0);
+    const long xhi = std::min(hi, g.dx0 + g.dw);
+    xmap.resize(static_cast<size_t>(std::max(0L, xhi - xlo)));
+    for (long c = xlo; c < xhi; ++c) {
+      const long i = c - g.dx0;
       long k = g.stretch ? static_cast<long>(((2 * i + 1) * g.aw) / (2 * g.dw)) : i;
       if (g.flipX) k = g.aw - 1 - k;
-      xmap[static_cast<size_t>(i)] = g.sx0 + k;
+      xmap[static_cast<size_t>(c - xlo)] = g.sx0 + k;
     }
   }
   std::vector<uint32_t> srow, prow;
@@ -163,15 +173,15 @@ void blitRows(GdiDc& dst, GdiPixelAccess& acc, const GdiBlitSource& src, const G
       if (syy < 0 || syy >= sp.height) return;
       const uint32_t* base = sp.row(static_cast<int>(syy));
       // Keep only the columns whose source pixel exists.
-      while (from < to && (xmap[from - g.dx0] < 0 || xmap[from - g.dx0] >= sp.width)) ++from;
-      while (to > from && (xmap[to - 1 - g.dx0] < 0 || xmap[to - 1 - g.dx0] >= sp.width)) --to;
+      while (from < to && (xmap[from - xlo] < 0 || xmap[from - xlo] >= sp.width)) ++from;
+      while (to > from && (xmap[to - 1 - xlo] < 0 || xmap[to - 1 - xlo] >= sp.width)) --to;
       if (from >= to) return;
       if (!g.stretch && !g.flipX && !src.mono) {
-        s = base + xmap[from - g.dx0];
+        s = base + xmap[from - xlo];
       } else {
         srow.resize(static_cast<size_t>(to - from));
         for (long c = from; c < to; ++c) {
-          long sc = xmap[c - g.dx0];
+          long sc = xmap[c - xlo];
           uint32_t v = (sc >= 0 && sc < sp.width) ? base[sc] : 0xFFFFFF;
           if (src.mono) v = (v & 0xFFFFFF) ? monoBg : monoFg;
           srow[c - from] = v;

@@ -98,33 +98,95 @@ void strokeCosmetic(GdiDc& dc, GdiPixelAccess& acc, const std::vector<GdiFigure>
   }
 }
 
+// The part [t0, t1] of the segment a-b inside the box; false when none.
+bool clipSegment(GdiFPoint a, GdiFPoint b, const double box[4], double* t0, double* t1) {
+  *t0 = 0;
+  *t1 = 1;
+  const double d[2] = {b.x - a.x, b.y - a.y}, p[2] = {a.x, a.y};
+  for (int axis = 0; axis < 2; ++axis) {
+    const double lo = box[axis], hi = box[axis + 2];
+    if (d[axis] == 0) {
+      if (p[axis] < lo || p[axis] > hi) return false;
+      continue;
+    }
+    double e0 = (lo - p[axis]) / d[axis], e1 = (hi - p[axis]) / d[axis];
+    if (e0 > e1) std::swap(e0, e1);
+    *t0 = std::max(*t0, e0);
+    *t1 = std::min(*t1, e1);
+  }
+  return *t0 < *t1;
+}
+
 // Adds the dashes of a figure to cairo's path, each an open piece of the
 // figure with its own caps and the joins inside it. The pattern runs on along
 // the whole figure. Dash ends would fall on pixel centres of lines along an
 // axis; a quarter pixel into the pattern they fall between centres, so a dash
-// of n pixels covers n.
-void addDashes(cairo_t* cr, const GdiFigure& pts, bool closed, const std::vector<double>& dashes) {
+// of n pixels covers n. Only the pieces inside `box` (the mask, in the path's
+// pixels) are made; outside it the pattern is only counted on, so the work is
+// bounded by the length of the path that can be seen, however long the path.
+// A pattern finer than two pieces a pixel covers its line whole and is not
+// cut at all.
+void addDashes(cairo_t* cr, const GdiFigure& pts, bool closed, const std::vector<double>& dashes,
+               const double box[4]) {
   size_t n = pts.size();
   if (n < 2) return;
   double period = 0;
   for (double d : dashes) period += d;
   if (!(period > 0)) return;
+  const size_t segs = closed ? n : n - 1;
+  if (static_cast<double>(dashes.size()) > 2 * period) {
+    for (size_t i = 0; i < segs; ++i) {
+      cairo_move_to(cr, pts[i].x, pts[i].y);
+      cairo_line_to(cr, pts[(i + 1) % n].x, pts[(i + 1) % n].y);
+    }
+    return;
+  }
   size_t k = 0;
   double left = dashes[0] - 0.25;  // of the current dash or gap
-  while (left <= 0) {
-    k = (k + 1) % dashes.size();
-    left += dashes[k];
-  }
+  auto nextPiece = [&] {
+    do {
+      k = (k + 1) % dashes.size();
+      left += dashes[k];
+    } while (left <= 0);
+  };
+  if (left <= 0) nextPiece();
+  // Moves the pattern on by `d` without drawing.
+  auto skip = [&](double d) {
+    if (d < left) {
+      left -= d;
+      return;
+    }
+    d -= left;
+    left = 0;
+    nextPiece();
+    d = std::fmod(d, period);
+    while (d >= left) {
+      d -= left;
+      left = 0;
+      nextPiece();
+    }
+    left -= d;
+  };
   bool drawing = false;
-  size_t segs = closed ? n : n - 1;
   for (size_t i = 0; i < segs; ++i) {
     GdiFPoint a = pts[i], b = pts[(i + 1) % n];
-    double len = std::hypot(b.x - a.x, b.y - a.y), at = 0;
-    if (!(len > 0)) continue;
-    if (len > 1e7) len = 1e7;  // far beyond any target: its pattern no longer matters
-    while (at < len) {
+    double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(len > 0) || !std::isfinite(len)) continue;
+    double in = 0, out = 0;
+    if (!clipSegment(a, b, box, &in, &out)) {
+      skip(len);
+      drawing = false;
+      continue;
+    }
+    double at = in * len;
+    const double end = out * len;
+    if (at > 0) {
+      skip(at);
+      drawing = false;
+    }
+    while (at < end) {
       bool on = (k % 2) == 0;
-      double step = std::min(left, len - at);
+      double step = std::min(left, end - at);
       double t0 = at / len, t1 = (at + step) / len;
       if (on) {
         if (!drawing) cairo_move_to(cr, a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0);
@@ -148,6 +210,10 @@ void addDashes(cairo_t* cr, const GdiFigure& pts, bool closed, const std::vector
           left = dashes[k];
         }
       }
+    }
+    if (end < len) {
+      skip(len - end);
+      drawing = false;
     }
   }
 }
@@ -243,7 +309,9 @@ GdiRegion gdiStrokeRegion(const GdiDc& dc, const std::vector<GdiFigure>& figures
       if (closed[f]) cairo_close_path(cr);
     }
   } else {
-    for (size_t f = 0; f < figures.size(); ++f) addDashes(cr, figures[f], closed[f], dashes);
+    // The mask's own pixels, and the reach of a cap beyond them.
+    const double box[4] = {bl - margin, bt - margin, br + margin, bb + margin};
+    for (size_t f = 0; f < figures.size(); ++f) addDashes(cr, figures[f], closed[f], dashes, box);
   }
   cairo_stroke(cr);
   cairo_destroy(cr);

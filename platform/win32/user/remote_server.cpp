@@ -63,6 +63,7 @@ struct Connection {
   size_t frameUsed = 0;
   size_t unclaimed = 0;        // the part of the frame's claim no handler took over
   uint64_t lastActive = 0;
+  bool inputEnded = false;     // the peer shut its sending side: answer, then close (set under `m`)
 
   ~Connection() {
     if (fd >= 0) close(fd);
@@ -116,7 +117,8 @@ struct Connection {
       return;
     }
     // The server polls for what changed: a queue to drain, a peer to read again.
-    if ((wasEmpty && !out.empty()) || wasFull) wakeServer();
+    // A peer that half-closed is closed once its last answer went.
+    if ((wasEmpty && !out.empty()) || wasFull || (inputEnded && inFlight == 0)) wakeServer();
   }
 };
 using ConnPtr = std::shared_ptr<Connection>;
@@ -327,7 +329,12 @@ bool readFrom(const ConnPtr& c) {
       want = std::min(c->frame.size() - c->frameUsed, budget);
     }
     ssize_t n = recv(c->fd, into, want, MSG_DONTWAIT);
-    if (n == 0) return false;
+    if (n == 0) {
+      // A half-close: nothing more comes, but what was asked is still answered.
+      std::lock_guard g(c->m);
+      c->inputEnded = true;
+      return true;
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno == EAGAIN || errno == EWOULDBLOCK;
@@ -435,7 +442,7 @@ void serve(int listenFd) {
       {
         std::lock_guard g(c->m);
         if (c->dead) events = POLLOUT;  // dropped elsewhere: closed below at once
-        if (c->inFlight < kMaxRequestsInFlight) events |= POLLIN;
+        if (c->inFlight < kMaxRequestsInFlight && !c->inputEnded) events |= POLLIN;
         if (!c->out.empty()) events |= POLLOUT;
       }
       fds.push_back({c->fd, events, 0});
@@ -455,10 +462,11 @@ void serve(int listenFd) {
       ConnPtr c = conns[i];
       bool keep = true;
       if (revents & POLLOUT) keep = c->flush();
-      if (keep && (revents & (POLLIN | POLLHUP | POLLERR))) keep = readFrom(c);
+      if (keep && c->inputEnded && (revents & (POLLHUP | POLLERR))) keep = false;  // gone both ways
+      if (keep && !c->inputEnded && (revents & (POLLIN | POLLHUP | POLLERR))) keep = readFrom(c);
       if (keep) {
         std::lock_guard g(c->m);
-        keep = !c->dead;
+        keep = !c->dead && !(c->inputEnded && c->inFlight == 0 && c->out.empty());
       }
       if (!keep) drop(conns, i);
     }

@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written > room) std::abort();
   for (size_t i = room; i < out.size(); ++i)
     if (out[i] != 0xA5) std::abort();
-  for (size_t at = 0; size - at >= kRsBlock; at += kRsBlock) {
+  // The blocks of the first 64 KB: every kind of block is among them, and
+  // the time of one input stays short in the sanitizer build.
+  for (size_t at = 0; size - at >= kRsBlock && at < (size_t{64} << 10); at += kRsBlock) {
     uint8_t block[kRsBlock];
     std::memcpy(block, data + at, kRsBlock);
     for (bool (*correct)(uint8_t*) : {dwgRsCorrect, dwgRsCorrectDataPage}) {

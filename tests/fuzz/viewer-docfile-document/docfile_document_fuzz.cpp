@@ -17,6 +17,7 @@
 #include "viewer/docfile/document_file.h"
 #include "viewer/model/model.h"
 #include "viewer/port/fontlist.h"
+#include "viewer/text/text_boxes.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ bool setUp() {
   fntSetSystemFontList(fonts);
   docHooks().fntGetDefaultFontId = [] { return uint16_t{1}; };
   docInstallModelNeighbours();
+  // As in the viewer, the attributes of a named entry free their tab stops.
+  docHooks().txtFreeBlockTabStops = [](TextAttributesBlock* block) { txtSetAttributeBlockTabs(block, nullptr); };
   return tblInitDefaultTables() == resOk;
 }
 

@@ -14,6 +14,7 @@
 #include "viewer/docfile/document_file.h"
 #include "viewer/model/model.h"
 #include "viewer/port/fontlist.h"
+#include "viewer/text/text_objects.h"
 
 namespace fuzz_old_document {
 namespace {
@@ -34,6 +35,7 @@ bool setUp() {
   fntSetSystemFontList(fonts);
   docHooks().fntGetDefaultFontId = [] { return uint16_t{1}; };
   docInstallModelNeighbours();
+  txtInstallModelNeighbours();  // as in the viewer: text objects free their texts
   return tblInitDefaultTables() == resOk;
 }
 
@@ -64,3 +66,6 @@ void openNativeBytes(const std::vector<uint8_t>& file) {
 }
 
 }  // namespace fuzz_old_document
+
+// Fontconfig keeps what it caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

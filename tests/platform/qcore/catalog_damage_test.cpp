@@ -3,8 +3,16 @@
 // exactly as it was. The full check of the administration command finds what
 // the quick one leaves.
 
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +20,7 @@
 #include <iterator>
 
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_check.h"
 #include "tests/platform/qcore/catalog_fixture.h"
 
 namespace qcore::test {
@@ -192,11 +201,19 @@ class CatalogJournalTest : public CatalogDamageTest {
   }
 };
 
+// Damage inside the committed part: the chain of checksums breaks and picks
+// up again with committed frames after the break. Refused for writing,
+// opened read-only with what comes before the damage.
 TEST_F(CatalogJournalTest, DamagedJournalsAreReportedAndLeftAlone) {
   const Damage cases[] = {
       {"a journal that is no journal", [](const std::string& wal, size_t) { overwrite(wal, 0, 32, 0xFF); }},
-      {"a journal cut inside its header", [](const std::string& wal, size_t) { fs::resize_file(wal, 20); }},
-      {"a frame in the middle changed", [](const std::string& wal, size_t) { overwrite(wal, 32 + 24 + 100, 16, 0xFF); }},
+      {"the first frame changed", [](const std::string& wal, size_t) { overwrite(wal, 32 + 24 + 100, 16, 0xFF); }},
+      {"one byte of the second frame flipped",
+       [](const std::string& wal, size_t) {
+         std::string b = fileBytes(wal);
+         b[32 + (24 + kPage) + 24 + 2000] ^= 0x10;
+         writeFile(wal, b);
+       }},
       {"a journal header with the wrong checksum", [](const std::string& wal, size_t) { overwrite(wal, 24, 4, 0); }},
   };
   for (const Damage& d : cases) {
@@ -210,15 +227,196 @@ TEST_F(CatalogJournalTest, DamagedJournalsAreReportedAndLeftAlone) {
     EXPECT_EQ(st.code(), Error::Damaged) << st.message();
     EXPECT_NE(st.message().find("\"" + p + "\""), std::string::npos) << st.message();
     EXPECT_NE(st.message().find("journal"), std::string::npos) << st.message();
+    EXPECT_NE(st.message().find("opened read-only"), std::string::npos) << st.message();
+    EXPECT_TRUE(fileBytes(p) == before);
+    EXPECT_TRUE(fileBytes(p + "-wal") == journal);
+    // Read-only it opens, says why, and still nothing is written.
+    ASSERT_OK(Catalog::open(p, {true, 0}, &c));
+    EXPECT_NE(c->damage().find("journal"), std::string::npos) << c->damage();
+    EXPECT_EQ(c->name(), "Test");
+    EXPECT_GE(c->records().count(), 3000);
+    c.reset();
     EXPECT_TRUE(fileBytes(p) == before);
     EXPECT_TRUE(fileBytes(p + "-wal") == journal);
   }
-  // A last frame cut short: the transactions before it are all there.
-  const std::string p = copyWithJournal("torn.ccf");
-  fs::resize_file(p + "-wal", fs::file_size(p + "-wal") - 100);
+}
+
+// What SQLite's recovery drops by design is no damage: frames past the last
+// commit (a transaction a crash or a full disk cut short), a journal too
+// short to hold a frame, a journal of garbage beside a sound file.
+TEST_F(CatalogJournalTest, AStaleTailOpensWithEveryCommittedChange) {
+  struct Tail {
+    const char* what;
+    std::function<void(const std::string& wal)> apply;
+    const char* setting;  // the last committed value that must be there
+  };
+  const auto appendFrames = [](const std::string& wal, int fill, size_t frames) {
+    std::string b = fileBytes(wal);
+    const std::string salts = b.substr(16, 8);
+    for (size_t f = 0; f < frames; ++f) {
+      std::string frame(24 + kPage, static_cast<char>(fill));
+      frame.replace(0, 4, std::string("\0\0\0\x05", 4));  // page 5
+      frame.replace(8, 8, salts);                           // this generation
+      b += frame;
+    }
+    writeFile(wal, b);
+  };
+  const Tail cases[] = {
+      {"the last frame cut short", [](const std::string& wal) { fs::resize_file(wal, fs::file_size(wal) - 100); }, "1"},
+      {"frames of zeros after the last commit", [&](const std::string& wal) { appendFrames(wal, 0, 3); }, "2"},
+      {"frames of garbage after the last commit", [&](const std::string& wal) { appendFrames(wal, 0x5A, 5); }, "2"},
+      {"a byte flipped in the last frame",
+       [](const std::string& wal) {
+         std::string b = fileBytes(wal);
+         b[b.size() - 10] ^= 1;
+         writeFile(wal, b);
+       },
+       "1"},
+  };
+  for (const Tail& t : cases) {
+    SCOPED_TRACE(t.what);
+    const std::string p = copyWithJournal("tail.ccf");
+    // Every record of the journal's three transactions is committed before
+    // the last setting is; the sound journal tells how many there are.
+    const std::string ref = (dir_ / "reference.ccf").string();
+    fs::copy_file(p, ref, fs::copy_options::overwrite_existing);
+    fs::copy_file(p + "-wal", ref + "-wal", fs::copy_options::overwrite_existing);
+    std::unique_ptr<Catalog> c;
+    ASSERT_OK(Catalog::open(ref, {}, &c));
+    const int64_t records = c->records().count();
+    t.apply(p + "-wal");
+    ASSERT_OK(Catalog::open(p, {true, 0}, &c));
+    EXPECT_EQ(c->setting("journal-test").value_or(""), t.setting);
+    EXPECT_EQ(c->damage(), "");
+    c.reset();
+    ASSERT_OK(Catalog::open(p, {}, &c));
+    EXPECT_EQ(c->setting("journal-test").value_or(""), t.setting);
+    EXPECT_EQ(c->records().count(), records);
+  }
+  // Beside a sound file closed properly: a journal cut inside its header, and
+  // one of garbage, hold nothing committed.
+  std::unique_ptr<Catalog> sound;
+  ASSERT_OK(Catalog::open(path_, {true, 0}, &sound));
+  const int64_t records = sound->records().count();
+  sound.reset();
+  for (const std::string& garbage : {std::string(20, 'x'), std::string(3 * (24 + kPage) + 32, '\x5A')}) {
+    const std::string p = copy("garbage.ccf");
+    writeFile(p + "-wal", garbage);
+    std::unique_ptr<Catalog> c;
+    ASSERT_OK(Catalog::open(p, {}, &c));
+    EXPECT_EQ(c->records().count(), records);
+  }
+}
+// With no room for the private copy (here: no temporary folder to make it
+// in), a catalog that was not closed properly still opens read-only: the
+// file alone, without its journal, and it says so and what to do.
+TEST_F(CatalogJournalTest, WithoutRoomForACopyTheFileOpensWithoutItsJournal) {
+  const std::string p = copyWithJournal("no-room.ccf");
+  const std::string before = fileBytes(p), journal = fileBytes(p + "-wal");
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string saved = tmp ? tmp : "";
+  setenv("TMPDIR", (dir_ / "no-such-folder").c_str(), 1);
   std::unique_ptr<Catalog> c;
-  ASSERT_OK(Catalog::open(p, {}, &c));
-  EXPECT_TRUE(c->setting("journal-test").has_value());
+  const Status st = Catalog::open(p, {true, 0}, &c);
+  if (tmp) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_TRUE(st.isOk()) << st.message();
+  EXPECT_NE(c->damage().find("not closed properly"), std::string::npos) << c->damage();
+  EXPECT_NE(c->damage().find("free some space"), std::string::npos) << c->damage();
+  EXPECT_FALSE(c->setting("journal-test").has_value());  // in the journal, not in the file
+  EXPECT_EQ(c->name(), "Test");
+  c.reset();
+  EXPECT_TRUE(fileBytes(p) == before);
+  EXPECT_TRUE(fileBytes(p + "-wal") == journal);
+}
+
+// A writer whose disk fills up (a file size limit stands in for the full
+// disk): large transactions fail part-way and leave their frames in the
+// journal, small ones still fit in the frames they left, then the writer is
+// killed. With space again, the catalog opens for writing with every record
+// whose transaction committed.
+TEST_F(CatalogJournalTest, ACatalogWhoseDiskFilledUnderAWriterOpensWithEveryCommittedRecord) {
+  const int32_t notes = [&] {
+    std::unique_ptr<Catalog> c;
+    EXPECT_OK(Catalog::open(path_, {}, &c));
+    const FieldDef* def = c->fields().byName(TableKind::Records, "Notes");
+    return def ? def->shortId : 0;
+  }();
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const uint64_t limit = fs::file_size(path_) + 60 * (kPage + 24);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(pipeFds[0]);
+    std::unique_ptr<Catalog> c;
+    if (!Catalog::open(path_, {}, &c).isOk()) _exit(2);
+    signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG, as on a full disk
+    const rlimit lim{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(3);
+    int failedSmall = 0;
+    for (int round = 0; failedSmall < 3; ++round) {
+      (void)c->batch([&]() -> Status {  // large: fails once the limit is near
+        for (int i = 0; i < 40; ++i) {
+          int32_t id = 0;
+          QCORE_TRY(c->records().create(&id));
+          QCORE_TRY(c->records().setValue(TableKind::Records, id, notes, std::string(3000, 'a' + round % 26)));
+        }
+        return Status::ok();
+      });
+      int32_t id = 0;
+      const Status small = c->batch([&]() -> Status {
+        QCORE_TRY(c->records().create(&id));
+        return c->records().setValue(TableKind::Records, id, notes, "small " + std::to_string(id));
+      });
+      if (!small) {
+        ++failedSmall;
+        continue;
+      }
+      failedSmall = 0;
+      if (write(pipeFds[1], &id, sizeof id) != sizeof id) _exit(4);
+    }
+    const int32_t done = 0;
+    if (write(pipeFds[1], &done, sizeof done) != sizeof done) _exit(4);
+    pause();  // killed here, with the journal as the full disk left it
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::set<int32_t> committed;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool full = false;
+  while (!full && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{pipeFds[0], POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    int32_t id = 0;
+    if (read(pipeFds[0], &id, sizeof id) != sizeof id) break;
+    if (id == 0) full = true;
+    else committed.insert(id);
+  }
+  close(pipeFds[0]);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(full) << "the writer did not reach the full disk";
+  ASSERT_FALSE(committed.empty());
+  // The journal holds frames past its last commit: the stale tail.
+  ASSERT_TRUE(fs::exists(path_ + "-wal"));
+  EXPECT_LT(catJournalCommittedBytes(path_), fs::file_size(path_ + "-wal"));
+  // Read-only first (from a copy, nothing written), then for writing.
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "for writing");
+    const std::string journal = fileBytes(path_ + "-wal");
+    std::unique_ptr<Catalog> c;
+    ASSERT_OK(Catalog::open(path_, {readOnly, 0}, &c));
+    EXPECT_EQ(c->damage(), "");
+    for (const int32_t id : committed) {
+      Value v;
+      ASSERT_OK(c->records().getValue(TableKind::Records, id, notes, &v));
+      EXPECT_EQ(std::get<std::string>(v), "small " + std::to_string(id));
+    }
+    if (readOnly) EXPECT_TRUE(fileBytes(path_ + "-wal") == journal);
+    if (!readOnly) EXPECT_OK(c->checkIntegrity());
+  }
 }
 
 // Errors of the engine name the catalog's file.

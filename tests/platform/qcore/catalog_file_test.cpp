@@ -183,3 +183,42 @@ TEST_F(CatalogFileTest, ReadOnlySettingStopsChangesUntilCleared) {
 
 }  // namespace
 }  // namespace qcore::test
+
+namespace qcore::test {
+namespace {
+
+// A catalog reached through a symbolic link opens by its real path; a link
+// in a folder others may write to is refused, naming the link and its target,
+// as anyone there could point it at another user's catalog.
+TEST_F(CatalogFileTest, SymbolicLinksInFoldersOthersCanWriteToAreRefused) {
+  catalog_.reset();
+  const std::string real = std::filesystem::canonical(path_).string();
+  const struct {
+    mode_t folder;
+    bool opens;
+  } cases[] = {{0755, true}, {0700, true}, {0775, false}, {0757, false}, {0777, false}, {01777, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.folder);
+    const std::filesystem::path folder = dir_ / ("links-" + std::to_string(k.folder));
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chmod(folder.c_str(), k.folder), 0);
+    const std::string link = (folder / "catalog.ccf").string();
+    std::filesystem::create_symlink(path_, link);
+    std::unique_ptr<Catalog> c;
+    const Status st = Catalog::open(link, {}, &c);
+    if (k.opens) {
+      ASSERT_TRUE(st.isOk()) << st.message();
+      EXPECT_EQ(c->path(), real);
+      EXPECT_EQ(c->name(), "Test");
+    } else {
+      EXPECT_EQ(st.code(), Error::AccessDenied);
+      EXPECT_NE(st.message().find("\"" + link + "\""), std::string::npos) << st.message();
+      EXPECT_NE(st.message().find("\"" + real + "\""), std::string::npos) << st.message();
+      // The same file opened by its own name is fine.
+      ASSERT_OK(Catalog::open(real, {}, &c));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qcore::test

@@ -105,7 +105,8 @@ TEST(BmpReader, BadFilesAndFilesBeyondTheCoverageAreRefused) {
 
 // A 40-byte-header file written by the test.
 std::string writeBmp(const std::string& name, int32_t width, int32_t height, uint16_t bits, std::vector<uint8_t> palette,
-                     std::vector<uint8_t> rows, int32_t pixelsPerMetre, bool offsetInReserved) {
+                     std::vector<uint8_t> rows, int32_t pixelsPerMetre, bool offsetInReserved,
+                     uint32_t compression = 0) {
   std::vector<uint8_t> b;
   auto put16 = [&](uint32_t v) { b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8)); };
   auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
@@ -113,7 +114,7 @@ std::string writeBmp(const std::string& name, int32_t width, int32_t height, uin
   put16(0x4D42), put32(offset + static_cast<uint32_t>(rows.size())), put16(0), put16(offsetInReserved ? offset : 0);
   put32(offsetInReserved ? 0 : offset);
   put32(40), put32(static_cast<uint32_t>(width)), put32(static_cast<uint32_t>(height)), put16(1), put16(bits);
-  put32(0), put32(static_cast<uint32_t>(rows.size())), put32(static_cast<uint32_t>(pixelsPerMetre)),
+  put32(compression), put32(static_cast<uint32_t>(rows.size())), put32(static_cast<uint32_t>(pixelsPerMetre)),
       put32(static_cast<uint32_t>(pixelsPerMetre)), put32(0), put32(0);
   b.insert(b.end(), palette.begin(), palette.end());
   b.insert(b.end(), rows.begin(), rows.end());
@@ -156,6 +157,20 @@ TEST(BmpReader, HeaderFieldsPalettesAndResolution) {
   imgDisposePixMap(&pm);
   EXPECT_EQ(readBmp(writeBmp("negative.bmp", -4, 1, 8, greys, {0, 0, 0, 0}, 0, false), &pm), resBmpBad);
   EXPECT_EQ(pm, nullptr);
+}
+
+// Runs that end the bitmap at once leave it blank, whatever its size: past
+// 2^22 pixels a run-length file may have 128 for each byte of its runs. Eight
+// bytes and rows of 1024: 4097 rows are the most.
+TEST(BmpReader, RunLengthFilesMayNotClaimFarMoreThanTheirRuns) {
+  const std::vector<uint8_t> greys{0, 0, 0, 0, 255, 255, 255, 0};
+  const std::vector<uint8_t> runs{0, 1, 0, 0, 0, 0, 0, 0};  // end of bitmap
+  for (const auto& [height, result] : {std::pair{4097, 0}, std::pair{4098, static_cast<int>(resBmpBad)}}) {
+    PixMap pm = nullptr;
+    EXPECT_EQ(readBmp(writeBmp("runs.bmp", 1024, height, 8, greys, runs, 0, false, 1), &pm), result) << height;
+    EXPECT_EQ(pm != nullptr, result == 0);
+    imgDisposePixMap(&pm);
+  }
 }
 
 }  // namespace

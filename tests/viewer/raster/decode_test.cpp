@@ -292,12 +292,13 @@ TEST(DecodeColourModels, LabVariantsAndCmykFollowTheirFormulas) {
       EXPECT_EQ(got >> 24, 0u);
     }
   }
-  OwnedPixMap pm(PixDirect32, 1, 2);
+  OwnedPixMap pm(PixDirect32, 1, 3);
   Job cmyk(pm.pm, kRasterUncompressed, 8, 4);
   cmyk.d.colorModel = kModelCmyk;
-  EXPECT_EQ(cmyk.run({10, 20, 30, 255, 0, 255, 128, 0}, {0, 0, 1, 2}), 0);
-  EXPECT_EQ(pm.pixel(0, 0), 0x00F5EBE1u);  // the black sample is ignored
-  EXPECT_EQ(pm.pixel(1, 0), 0x00FF007Fu);
+  EXPECT_EQ(cmyk.run({10, 20, 30, 255, 0, 255, 128, 0, 10, 20, 30, 51}, {0, 0, 1, 3}), 0);
+  EXPECT_EQ(pm.pixel(0, 0), 0x00000000u);  // full black leaves no colour
+  EXPECT_EQ(pm.pixel(1, 0), 0x00FF007Fu);  // no black: the inks alone
+  EXPECT_EQ(pm.pixel(2, 0), 0x00C4BCB4u);  // (255 - ink) x (255 - 51) / 255
 }
 
 TEST(DecodeColourModels, PaletteIndicesBeyondTheTableGiveBlack) {

@@ -154,6 +154,26 @@ TEST(JpegReader, GreyIsStoredInvertedAndCmykIsRefused) {
   EXPECT_EQ(cmyk.image.pixMap, nullptr);
 }
 
+// A header claiming far more pixels than the file can code: past 2^22
+// pixels, 512 for each byte of the file. Rows of 2048: the most rows that
+// pass, and one more.
+TEST(JpegReader, ImagesFarLargerThanTheirFileAreRefused) {
+  std::vector<uint8_t> bytes = compress(1, JCS_GRAYSCALE, 0, 1, 128);
+  size_t sof = 0;
+  while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, bytes.size());
+  const uint32_t last = static_cast<uint32_t>(((uint64_t{1} << 22) + 512 * bytes.size()) / 2048);
+  for (const auto& [height, refused] : {std::pair{last, false}, std::pair{last + 1, true}}) {
+    SCOPED_TRACE(height);
+    bytes[sof + 5] = static_cast<uint8_t>(height >> 8), bytes[sof + 6] = static_cast<uint8_t>(height);
+    bytes[sof + 7] = 2048 >> 8, bytes[sof + 8] = 0;
+    Decoded d;
+    decodeBytes(bytes, &d);
+    EXPECT_EQ(d.result, refused ? resJpegError : 0);
+    EXPECT_EQ(d.image.pixMap != nullptr, !refused);
+  }
+}
+
 TEST(JpegReader, DensityGivesTheResolution) {
   QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("jpeg/libjpeg-turbo"));
   // testorig.jpg: JFIF density 1:1 without a unit gives 72 dots per inch.

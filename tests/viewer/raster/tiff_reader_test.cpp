@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -230,6 +233,10 @@ TEST(TiffReader, EntriesAreCheckedByTypeCountAndRange) {
       {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 33}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 3, 1, 1}}, resTiffUnsupported},
       // A wrong type leaves a tag ignored: photometric as LONG stays 0.
       {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 4, 1, 77}}, 0},
+      // A difference predictor without LZW, signed samples: not decoded, refused.
+      {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {317, 3, 1, 2}}, resTiffUnsupported},
+      {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {339, 3, 1, 2}}, resTiffUnsupported},
+      {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {339, 3, 1, 1}}, 0},
       // A width of 65536 is beyond what the reader takes.
       {{{256, 4, 1, 65536}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 3, 1, 1}}, resTiffUnsupported},
       {{{256, 4, 1, 65535}, {257, 3, 1, 1}, {258, 3, 1, 1}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 3, 1, 1}}, 0},
@@ -238,6 +245,22 @@ TEST(TiffReader, EntriesAreCheckedByTypeCountAndRange) {
     Read ours;
     readTiff(file(cases[i].entries), 0, &ours);
     EXPECT_EQ(ours.result, cases[i].result) << i;
+  }
+  // A size the stored bytes cannot decode to is refused before anything is
+  // made: a megabyte is free, beyond it each stored byte gives one raw byte,
+  // 64 under PackBits and 2560 under LZW. Here 16 bytes are stored, rows are
+  // 1024 bytes wide: the last length that passes, and the first that fails.
+  struct Bound {
+    uint32_t compression, length;
+    Result result;
+  } bounds[] = {{1, 1024, 0},    {1, 1025, resTiffStructure},    {32773, 1025, 0},
+                {32773, 1026, resTiffStructure}, {5, 1064, 0}, {5, 1065, resTiffStructure}};
+  for (const Bound& b : bounds) {
+    Read ours;
+    readTiff(file({{256, 3, 1, 1024}, {257, 3, 1, b.length}, {258, 3, 1, 8}, {259, 3, 1, b.compression},
+                   {273, 4, 1, pixels}, {279, 4, 1, 16}}),
+             0, &ours);
+    EXPECT_EQ(ours.result, b.result) << b.compression << " " << b.length;
   }
   // BlackIsZero 0xFF, white, is stored as 0: index 0 of a grey map is white.
   Read grey;
@@ -248,3 +271,298 @@ TEST(TiffReader, EntriesAreCheckedByTypeCountAndRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TIFF written by libtiff for one table case: a 13 x 7 image whose samples
+// run through their whole range, so that every bit of every sample counts.
+struct Written {
+  uint16_t bits = 8, photometric = PHOTOMETRIC_MINISBLACK, samples = 1, format = SAMPLEFORMAT_UINT;
+  uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE, predictor = 1, extra = 0;
+  bool tiled = false;
+  uint16_t palette = 0;  // colours of a palette
+  int width = 13, height = 7;
+};
+
+std::string writeTiff(const std::string& name, const Written& w) {
+  const std::string path = testing::TempDir() + name;
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) return {};
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, w.height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, w.bits);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, w.samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, w.photometric);
+  TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, w.format);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, w.planar);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, w.compression);
+  if (w.predictor != 1) TIFFSetField(t, TIFFTAG_PREDICTOR, w.predictor);
+  if (w.extra) {
+    const uint16_t kinds[1] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, kinds);
+  }
+  if (w.photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+  std::vector<uint16_t> map[3];
+  if (w.palette) {
+    for (int k = 0; k < 3; ++k) map[k].assign(size_t{1} << w.bits, 0);
+    for (uint32_t i = 0; i < w.palette; ++i) {
+      map[0][i] = static_cast<uint16_t>(i * 0x1111 * 16 / w.palette);
+      map[1][i] = static_cast<uint16_t>(0xFFFF - i * 0x0F0F);
+      map[2][i] = static_cast<uint16_t>((i * 7919) & 0xFFFF);
+    }
+    TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+  }
+  const int perPixel = w.planar == PLANARCONFIG_SEPARATE ? 1 : w.samples;
+  const size_t rowBytes = (static_cast<size_t>(w.width) * perPixel * w.bits + 7) / 8;
+  // Sample k of the image: the image's samples in order, spread over the range.
+  const uint64_t top = w.bits >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << w.bits) - 1;
+  const uint64_t values = w.palette ? w.palette : top + 1;
+  auto sample = [&](uint64_t k) { return (k * 2654435761u) % values; };
+  auto row = [&](int y, int plane, std::vector<uint8_t>& out) {
+    out.assign(rowBytes, 0);
+    for (int x = 0; x < w.width; ++x)
+      for (int s = 0; s < perPixel; ++s) {
+        const uint64_t k = (static_cast<uint64_t>(y) * w.width + x) * w.samples + s + plane;
+        uint64_t v = sample(k);
+        if (w.format == SAMPLEFORMAT_IEEEFP) {
+          if (w.bits == 32) {
+            const float f = static_cast<float>(v % 1000) / 1000.0f;
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            v = u;
+          } else {
+            v = 0x3C00;  // 1.0 in half precision
+          }
+        }
+        const size_t at = static_cast<size_t>(x * perPixel + s) * w.bits;
+        for (int b = 0; b < w.bits; ++b)  // big-endian bit order within the row...
+          if ((v >> (w.bits - 1 - b)) & 1) out[(at + b) / 8] |= static_cast<uint8_t>(0x80 >> ((at + b) % 8));
+      }
+    // ...and libtiff's native byte order for samples of 16 bits or more.
+    if (w.bits == 16 || w.bits == 32)
+      for (size_t i = 0; i + w.bits / 8 <= out.size(); i += w.bits / 8) std::reverse(out.begin() + i, out.begin() + i + w.bits / 8);
+  };
+  std::vector<uint8_t> r;
+  const int planes = w.planar == PLANARCONFIG_SEPARATE ? w.samples : 1;
+  if (w.tiled) {
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+    std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(t)), 0);
+    const size_t tileRow = tile.size() / 16;
+    for (int p = 0; p < planes; ++p) {
+      std::fill(tile.begin(), tile.end(), 0);
+      for (int y = 0; y < w.height; ++y) {
+        row(y, p, r);
+        std::memcpy(tile.data() + y * tileRow, r.data(), std::min(r.size(), tileRow));
+      }
+      TIFFWriteEncodedTile(t, TIFFComputeTile(t, 0, 0, 0, static_cast<uint16_t>(p)), tile.data(), static_cast<tmsize_t>(tile.size()));
+    }
+  } else {
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, w.height);
+    for (int p = 0; p < planes; ++p)
+      for (int y = 0; y < w.height; ++y) {
+        row(y, p, r);
+        TIFFWriteScanline(t, r.data(), static_cast<uint32_t>(y), static_cast<uint16_t>(p));
+      }
+  }
+  TIFFClose(t);
+  return path;
+}
+
+// libtiff's colours of a file, or empty when libtiff does not make them.
+std::vector<uint32_t> libtiffColours(const std::string& path, uint32_t* w, uint32_t* h) {
+  std::vector<uint32_t> rgba;
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) return rgba;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, h);
+  char message[1024];
+  if (TIFFRGBAImageOK(t, message)) {
+    rgba.resize(static_cast<size_t>(*w) * *h);
+    if (!TIFFReadRGBAImageOriented(t, *w, *h, rgba.data(), ORIENTATION_TOPLEFT, 0)) rgba.clear();
+  }
+  TIFFClose(t);
+  return rgba;
+}
+
+// Grey images of any depth from libtiff's scanlines: each sample scaled to
+// 0-255 and white where MinIsWhite says so, as 0xFFRRGGBB-style RGBA words.
+std::vector<uint32_t> libtiffGreys(const std::string& path, uint32_t* w, uint32_t* h) {
+  std::vector<uint32_t> out;
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) return out;
+  uint16_t bits = 1, photometric = 0;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
+  const double top = static_cast<double>((uint64_t{1} << bits) - 1);
+  for (uint32_t y = 0; y < *h; ++y) {
+    if (TIFFReadScanline(t, line.data(), y, 0) < 0) return {};
+    for (uint32_t x = 0; x < *w; ++x) {
+      uint64_t v = 0;
+      if (bits == 16) {
+        uint16_t u;
+        std::memcpy(&u, line.data() + 2 * x, 2);
+        v = u;
+      } else {
+        for (int b = 0; b < bits; ++b) {
+          const size_t at = static_cast<size_t>(x) * bits + b;
+          v = v << 1 | ((line[at / 8] >> (7 - at % 8)) & 1);
+        }
+      }
+      int g = static_cast<int>(std::lround(static_cast<double>(v) * 255 / top));
+      if (photometric == PHOTOMETRIC_MINISWHITE) g = 255 - g;
+      out.push_back(0xFF000000u | static_cast<uint32_t>(g) * 0x010101u);
+    }
+  }
+  TIFFClose(t);
+  return out;
+}
+
+// CMYK of 16 bits, which libtiff's RGBA reader leaves out: the high byte of
+// each sample from libtiff's scanlines, each ink taking its share of what
+// black leaves, as libtiff does for 8 bits.
+std::vector<uint32_t> libtiffCmyk16(const std::string& path, uint32_t* w, uint32_t* h) {
+  std::vector<uint32_t> out;
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) return out;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, h);
+  std::vector<uint16_t> line(static_cast<size_t>(TIFFScanlineSize(t)) / 2);
+  for (uint32_t y = 0; y < *h; ++y) {
+    if (TIFFReadScanline(t, line.data(), y, 0) < 0) return {};
+    for (uint32_t x = 0; x < *w; ++x) {
+      const uint16_t* p = line.data() + 4 * x;
+      const int k = 255 - (p[3] >> 8);
+      uint32_t rgb = 0;
+      for (int c = 0; c < 3; ++c) rgb = rgb << 8 | static_cast<uint32_t>((255 - (p[c] >> 8)) * k / 255);
+      out.push_back(0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF));
+    }
+  }
+  TIFFClose(t);
+  return out;
+}
+
+// Pixels whose colour differs from libtiff's by more than `slack` in a channel.
+size_t differences(const Read& ours, const std::vector<uint32_t>& rgba, uint32_t w, uint32_t h, int slack) {
+  size_t wrong = 0;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t p = rgba[static_cast<size_t>(y) * w + x];
+      ColorQuad c;
+      imgGetPixelColor(ours.pm, DevicePoint{static_cast<int32_t>(x), static_cast<int32_t>(y)}, &c);
+      wrong += std::abs(c.red - static_cast<int>(TIFFGetR(p))) > slack ||
+               std::abs(c.green - static_cast<int>(TIFFGetG(p))) > slack ||
+               std::abs(c.blue - static_cast<int>(TIFFGetB(p))) > slack;
+    }
+  return wrong;
+}
+
+}  // namespace
+
+// Every kind of TIFF the reader accepts decodes to libtiff's colours; every
+// kind it cannot decode is refused as unsupported, never shown wrong.
+TEST(TiffReader, EveryKindEitherGivesLibtiffsColoursOrIsRefused) {
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  struct Kind {
+    const char* what;
+    Written w;
+    bool decoded;
+  };
+  auto grey = [](uint16_t bits, uint16_t photometric) {
+    Written w;
+    w.bits = bits, w.photometric = photometric;
+    return w;
+  };
+  auto rgb = [](uint16_t bits) {
+    Written w;
+    w.bits = bits, w.photometric = PHOTOMETRIC_RGB, w.samples = 3;
+    return w;
+  };
+  std::vector<Kind> kinds;
+  for (uint16_t bits : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16})
+    for (uint16_t photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE})
+      kinds.push_back({"grey", grey(bits, photometric), true});
+  for (uint16_t bits : {2, 4, 8}) {
+    Written w = grey(bits, PHOTOMETRIC_PALETTE);
+    w.palette = static_cast<uint16_t>(1u << bits);
+    kinds.push_back({"palette", w, true});
+  }
+  kinds.push_back({"rgb 8", rgb(8), true});
+  kinds.push_back({"rgb 16", rgb(16), true});
+  Written planar16 = rgb(16);
+  planar16.planar = PLANARCONFIG_SEPARATE;
+  kinds.push_back({"planar rgb 16", planar16, true});
+  Written planar8 = rgb(8);
+  planar8.planar = PLANARCONFIG_SEPARATE;
+  kinds.push_back({"planar rgb 8", planar8, true});
+  Written cmyk = rgb(8);
+  cmyk.photometric = PHOTOMETRIC_SEPARATED, cmyk.samples = 4;
+  kinds.push_back({"cmyk 8", cmyk, true});
+  Written cmyk16 = cmyk;
+  cmyk16.bits = 16;
+  kinds.push_back({"cmyk 16", cmyk16, true});
+  Written tiledCmyk = cmyk;
+  tiledCmyk.tiled = true;
+  kinds.push_back({"tiled cmyk", tiledCmyk, true});
+  Written one = cmyk;
+  one.width = one.height = 1;
+  kinds.push_back({"1 x 1 cmyk", one, true});
+  Written tiledRgb = rgb(8);
+  tiledRgb.tiled = true;
+  kinds.push_back({"tiled rgb", tiledRgb, true});
+  kinds.push_back({"rgb 24", rgb(24), false});
+  Written f32 = grey(32, PHOTOMETRIC_MINISBLACK);
+  f32.format = SAMPLEFORMAT_IEEEFP;
+  kinds.push_back({"float 32", f32, false});
+  Written f16 = grey(16, PHOTOMETRIC_MINISBLACK);
+  f16.format = SAMPLEFORMAT_IEEEFP;
+  kinds.push_back({"float 16", f16, false});
+  Written s8 = grey(8, PHOTOMETRIC_MINISBLACK);
+  s8.format = SAMPLEFORMAT_INT;
+  kinds.push_back({"signed 8", s8, false});
+  Written s16 = rgb(16);
+  s16.format = SAMPLEFORMAT_INT;
+  kinds.push_back({"signed 16", s16, false});
+  Written lzwPredicted = rgb(8);
+  lzwPredicted.compression = COMPRESSION_LZW, lzwPredicted.predictor = PREDICTOR_HORIZONTAL;
+  kinds.push_back({"lzw predictor 8", lzwPredicted, true});
+  Written lzwPredicted16 = rgb(16);
+  lzwPredicted16.compression = COMPRESSION_LZW, lzwPredicted16.predictor = PREDICTOR_HORIZONTAL;
+  kinds.push_back({"lzw predictor 16", lzwPredicted16, true});
+  Written lab = rgb(8);
+  lab.photometric = PHOTOMETRIC_CIELAB;
+  kinds.push_back({"lab", lab, false});
+  Written greyAlpha = grey(8, PHOTOMETRIC_MINISBLACK);
+  greyAlpha.samples = 2, greyAlpha.extra = 1;
+  kinds.push_back({"grey and alpha", greyAlpha, true});
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const Kind& k = kinds[i];
+    SCOPED_TRACE(std::string(k.what) + " " + std::to_string(k.w.bits) + " bits, photometric " +
+                 std::to_string(k.w.photometric));
+    const std::string path = writeTiff("kind-" + std::to_string(i) + ".tif", k.w);
+    ASSERT_FALSE(path.empty());
+    Read ours;
+    readTiff(bytesOf(path), 0, &ours);
+    if (!k.decoded) {
+      EXPECT_EQ(ours.result, resTiffUnsupported);
+      EXPECT_EQ(ours.pm, nullptr);
+      continue;
+    }
+    EXPECT_EQ(ours.result, 0);
+    if (ours.result != 0) continue;
+    uint32_t w = 0, h = 0;
+    const bool greys = k.w.samples == 1 && k.w.photometric <= PHOTOMETRIC_MINISBLACK;
+    const bool cmyk16 = k.w.photometric == PHOTOMETRIC_SEPARATED && k.w.bits == 16;
+    const std::vector<uint32_t> rgba = greys    ? libtiffGreys(path, &w, &h)
+                                       : cmyk16 ? libtiffCmyk16(path, &w, &h)
+                                                : libtiffColours(path, &w, &h);
+    EXPECT_FALSE(rgba.empty()) << "libtiff reads it";
+    if (rgba.empty()) continue;
+    // Rounding: samples scaled to 8 bits may land one step apart.
+    EXPECT_EQ(differences(ours, rgba, w, h, k.w.bits == 8 ? 0 : 1), 0u);
+  }
+}

@@ -23,6 +23,11 @@ namespace {
 
 // The most cells an array may have.
 constexpr int64_t kMaxCells = int64_t{1} << 24;
+// Cells any array may have beyond those its data can describe (they stay
+// white): enough for data cut short, too few to cost much; fewer where
+// every cell becomes a polygon of its own.
+constexpr int64_t kFreeCells = int64_t{1} << 20;
+constexpr int64_t kFreePolygonCells = int64_t{1} << 16;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -287,6 +292,21 @@ Result cgmi::cgmCellArray(CgmReader* r) {
     if (r->imageMarkProducer) imageMarkQuirk(r, nx, ny, representation == 1, data.size(), &precision);
   }
   const int components = r->colourSelection == 0 ? 1 : r->colourModel == 4 ? 4 : r->colourModel == 1 ? 3 : 0;
+  // No more cells than the data can describe: packed, one a cell's bits;
+  // in runs, a row's width a run. An array claiming far more is refused.
+  // In clear text a value takes a digit and a separator at least.
+  if (components != 0 && precision > 0) {
+    const int64_t bits = static_cast<int64_t>(data.size()) * 8;
+    const int64_t cellBits = int64_t{precision} * components;
+    const int64_t described = r->encoding == CgmClearText ? static_cast<int64_t>(data.size()) / (2 * components)
+                              : representation == 0       ? bits / (cellBits + r->integerBits) * nx
+                                                          : bits / cellBits;
+    const bool polygons = r->options.cellArrays || skewed(P.x, P.y, Q.x, Q.y, R.x, R.y);
+    if (nx * ny > (polygons ? kFreePolygonCells : kFreeCells) + described) {
+      r->colourSelection = savedSelection;
+      return resCgmRefused;
+    }
+  }
   std::vector<Rgb> cells;
   bool decoded = false;
   if (components != 0) {

@@ -33,8 +33,18 @@ constexpr int64_t kTileBackground = 9;
 constexpr int64_t kTileDeflate = 14;
 constexpr int64_t kTileJpeg = 15;
 
-// The largest raster a tile array may make, in pixels.
+// The largest raster a tile array may make, in pixels; and, below that, no
+// more than a few million pixels and 1024 a byte of the metafile (a fax
+// coded or blank tile is as small as a raster gets), so a small file cannot
+// ask for a huge one.
 constexpr int64_t kMaxTilePixels = int64_t{1} << 28;
+constexpr int64_t kFreeTilePixels = int64_t{1} << 22;
+constexpr int64_t kTilePixelsPerByte = 1024;
+
+int64_t tilePixelBound(const CgmReader* r) {
+  const int64_t bytes = std::max<int64_t>(static_cast<int64_t>(r->file.size()), r->fileLength);
+  return std::min(kMaxTilePixels, kFreeTilePixels + kTilePixelsPerByte * bytes);
+}
 
 // What a refused tile element answers: reported, and the read goes on.
 constexpr Result kTileRefused = resCgmEndOfParameters;
@@ -352,7 +362,7 @@ Result cgmi::cgmBeginTileArray(CgmReader* r) {
   if (a.nTP <= 0 || a.nTL <= 0 || a.cTP <= 0 || a.cTL <= 0 || a.cellsPath <= 0 || a.cellsLine <= 0 ||
       !(std::fabs(a.cellPath) > 1e-9) || !(std::fabs(a.cellLine) > 1e-9) || a.offsetPath < 0 || a.offsetLine < 0 ||
       a.offsetPath >= a.cTP || a.offsetLine >= a.cTL || int64_t{a.nTP} * a.nTL > INT32_MAX ||
-      int64_t{a.cellsPath} * a.cellsLine > kMaxTilePixels || int64_t{a.cTP} * a.cTL > kMaxTilePixels)
+      int64_t{a.cellsPath} * a.cellsLine > tilePixelBound(r) || int64_t{a.cTP} * a.cTL > tilePixelBound(r))
     return kTileRefused;
   ApsRecord entry;
   entry.kind = CgmApsTileArray;

@@ -22,6 +22,11 @@ constexpr int kDwgClassSlots = 26;
 constexpr int kDwgMaxBlockDepth = 64;
 // An array INSERT makes at most this many copies.
 constexpr int64_t kDwgMaxArrayCopies = 100000;
+// The objects the blocks of one drawing may make through its INSERTs: this
+// many, and 16 more for each byte of the file, so that blocks inserting
+// blocks many times over cannot make a small file cost a huge drawing.
+constexpr int64_t kDwgFreeInsertObjects = 100000;
+constexpr int64_t kDwgInsertObjectsPerByte = 16;
 // The width of a pen without a lineweight (or of 0.00 mm), in millimetres:
 // a hairline, one pixel at every usual zoom. The document's pens have
 // widths above 0.
@@ -67,6 +72,8 @@ struct DwgImportContext {
   DwgBlockState block;
   // Blocks being converted: a block is never entered while it is open.
   std::vector<const KitBlockHeader*> openBlocks;
+  // What is left of the objects INSERTs may make (see kDwgFreeInsertObjects).
+  int64_t insertBudget = kDwgFreeInsertObjects;
 
   // Polylines.
   int16_t polylineOpen = 0;

@@ -250,6 +250,9 @@ Result dwgImportDrawing(HWND document, FileStream* stream, int16_t format) {
   gGlobals = ImporterGlobals{};
   geoIdentityMatrix4(&c->matrix);
   c->scale = 1.0f;
+  int64_t fileBytes = 0;
+  if (stream && fsGetFileLength(stream, &fileBytes) == resOk && fileBytes > 0)
+    c->insertBudget = kDwgFreeInsertObjects + kDwgInsertObjectsPerByte * fileBytes;
 
   char16_t folder[kStreamPathChars] = {};
   char initPath[kStreamPathChars] = {};

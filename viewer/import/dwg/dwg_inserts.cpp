@@ -111,6 +111,16 @@ Handle convertBlockFor(DwgImportContext* c, const KitEntityHeader* h, KitHandle 
   return group;
 }
 
+// The objects of a list and of the groups in it.
+int64_t objectsIn(Handle list, int depth = 0) {
+  int64_t n = 0;
+  for (Handle h = list; h; h = objNext(h)) {
+    ++n;
+    if (depth < kDwgMaxBlockDepth + 8) n += objectsIn(objRecord(h)->firstChild, depth + 1);
+  }
+  return n;
+}
+
 Handle groupOf(Handle list) {
   if (!list || !objNext(list)) return list;
   Handle group = objNewGroup();
@@ -137,8 +147,19 @@ void dwgConvertInsert(DwgImportContext* c, const KitEntityHeader* h, const KitIn
   } countSeqend{c, d->attributesFollow != 0};
   if (rows < 1 || columns < 1) return;
   Point3 base{};
+  const int64_t budget = c->insertBudget;
   Handle block = convertBlockFor(c, h, d->block, d->blockName, &base);
   if (!block) return;
+  // The block's objects come out of the drawing's budget (those the INSERTs
+  // inside it made are paid already), and so do those of every further copy.
+  const int64_t objects = std::max<int64_t>(1, objectsIn(block));
+  const int64_t own = std::max<int64_t>(0, objects - (budget - c->insertBudget));
+  if (own > c->insertBudget) {
+    dwgDeleteList(&block);
+    dwgReportFaultyEntity(c, "Insert");
+    return;
+  }
+  c->insertBudget -= own;
   const Point3 p = dwgScaled(d->insertion, c->scale);
   const Matrix4 m = dwgMultiply(dwgMultiply(dwgMultiply(dwgTranslation(-base.x, -base.y, -base.z),
                                                         dwgScaling(d->scaleX, d->scaleY, d->scaleZ)),
@@ -149,7 +170,9 @@ void dwgConvertInsert(DwgImportContext* c, const KitEntityHeader* h, const KitIn
     dwgTransformList(c->document, &block, m);
     result = block;
   } else {
-    const int64_t copies = std::min<int64_t>(n, kDwgMaxArrayCopies);
+    // The converted block pays for the first copy.
+    const int64_t copies = std::min({n, kDwgMaxArrayCopies, 1 + c->insertBudget / objects});
+    c->insertBudget -= (copies - 1) * objects;
     if (copies < n) {
       char text[96];
       std::snprintf(text, sizeof text, "Faulty element, name: Insert, %lld of %lld copies left out",

@@ -260,3 +260,78 @@ TEST(GlyphOutline, BadRequestsFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The points of every contour of a glyph as FreeType reads them from the font
+// file at `ppem` pixels, unhinted, in 26.6; each contour begins at its first
+// on-curve point, as a native outline does.
+std::vector<std::vector<FT_Vector>> fontPoints(const std::string& file, char16_t ch, int ppem) {
+  std::vector<std::vector<FT_Vector>> out;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return out;
+  if (FT_New_Face(lib, file.c_str(), 0, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) == 0 &&
+      FT_Load_Char(face, ch, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+    const FT_Outline& o = face->glyph->outline;
+    int first = 0;
+    for (int c = 0; c < o.n_contours; ++c) {
+      const int last = o.contours[c], n = last - first + 1;
+      int s = 0;
+      while (s < n && FT_CURVE_TAG(o.tags[first + s]) != FT_CURVE_TAG_ON) ++s;
+      std::vector<FT_Vector> pts;
+      for (int k = 0; k < n; ++k) pts.push_back(o.points[first + (s + k) % n]);
+      out.push_back(pts);
+      first = last + 1;
+    }
+  }
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return out;
+}
+
+// A native outline's points in 26.6, y up: its start, then every record's
+// points, without a closing line back to the start.
+std::vector<FT_Vector> nativePoints(const Contour& k) {
+  auto v = [](const POINTFX& p) {
+    return FT_Vector{(static_cast<long>(p.x.value) * 65536 + p.x.fract) / 1024,
+                     (static_cast<long>(p.y.value) * 65536 + p.y.fract) / 1024};
+  };
+  std::vector<FT_Vector> pts{v(k.start)};
+  for (const auto& r : k.points)
+    for (const POINTFX& p : r) pts.push_back(v(p));
+  if (pts.size() > 1 && pts.back().x == pts.front().x && pts.back().y == pts.front().y) pts.pop_back();
+  return pts;
+}
+
+}  // namespace
+
+// GGO_NATIVE keeps the font's own points: none added where two controls
+// imply an on-curve point, none dropped where the font has one explicitly at
+// such a midpoint ('8' and 'O' of both fonts have them).
+TEST(GlyphOutline, NativeOutlinesHoldTheFontsOwnPoints) {
+  constexpr int kPpem = 2048;  // the fonts' own units: every point an integer pixel
+  for (const char* family : {"DejaVu Sans", "Liberation Sans"}) {
+    const std::string file = fontFileOf(family);
+    if (file.empty()) {
+      ADD_FAILURE() << family << " is not installed (scripts/setup installs it)";
+      continue;
+    }
+    TestCanvas c(8, 8);
+    SelectedFont f(c.dc(), family, -kPpem);
+    for (char16_t ch : {u'8', u'O', u'a', u'L'}) {
+      SCOPED_TRACE(std::string(family) + " '" + static_cast<char>(ch) + "'");
+      const auto expected = fontPoints(file, ch, kPpem);
+      const auto contours = parse(outline(c.dc(), ch, GGO_NATIVE | GGO_UNHINTED));
+      ASSERT_EQ(contours.size(), expected.size());
+      for (size_t k = 0; k < contours.size(); ++k) {
+        const std::vector<FT_Vector> got = nativePoints(contours[k]);
+        ASSERT_EQ(got.size(), expected[k].size()) << "contour " << k;
+        for (size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].x, expected[k][i].x) << "contour " << k << " point " << i;
+          EXPECT_EQ(got[i].y, expected[k][i].y) << "contour " << k << " point " << i;
+        }
+      }
+    }
+  }
+}

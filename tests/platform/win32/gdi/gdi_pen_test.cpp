@@ -143,6 +143,29 @@ TEST(GdiPen, UserStylesAreLogicalLengthsScaledWithThePen) {
     }
 }
 
+// A line that starts a million pixels outside the target is dashed only
+// where it can be seen, and its pattern there is where the whole line puts
+// it: the same as a line that starts one period before the visible part.
+TEST(GdiPen, DashesOfALineFromFarOutsideKeepTheirPlace) {
+  const DWORD lengths[4] = {6, 2, 10, 4};  // a period of 22
+  for (int width : {1, 9}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    HPEN pen = geometric(PS_USERSTYLE | PS_ENDCAP_FLAT, static_cast<DWORD>(width), 4, lengths);
+    ASSERT_NE(pen, nullptr);
+    Canvas far(320, 40), near(320, 40);
+    for (auto [c, from] : {std::pair{&far, 5 - 22 * 45454}, std::pair{&near, 5 - 22}}) {
+      SelectObject(c->dc(), pen);
+      MoveToEx(c->dc(), from, 12, nullptr);
+      LineTo(c->dc(), 300, 12);
+      SelectObject(c->dc(), GetStockObject(BLACK_PEN));
+    }
+    EXPECT_EQ(differing(far, near), 0);
+    EXPECT_GE(runsAlong(far, 12, 5, 300).size(), 8u) << "the line is dashed";
+    EXPECT_GE(runsAlong(near, 12, 5, 300).size(), 8u) << "the line is dashed";
+    DeleteObject(pen);
+  }
+}
+
 TEST(GdiPen, UserStylesAreCheckedAndDescribed) {
   LOGBRUSH lb{BS_SOLID, kBlack, 0};
   DWORD sixteen[17];

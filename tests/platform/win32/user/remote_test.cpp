@@ -280,6 +280,52 @@ TEST(CrossProcess, APeerThatNeverReadsIsDroppedAndOthersAreServed) {
   EXPECT_EQ(peer.exitCode(), 0u);
 }
 
+// A peer that sends its requests at once and shuts its sending side gets
+// every answer before the connection closes.
+TEST(CrossProcess, APeerThatHalfClosesGetsEveryAnswer) {
+  Peer peer("half-closed peer");
+  ASSERT_NE(peer.hwnd, nullptr);
+  int fd = connectRaw(peer.pi.dwProcessId);
+  ASSERT_GE(fd, 0);
+  const timeval patience{20, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  constexpr int kRequests = 64;
+  std::vector<uint8_t> burst;
+  for (int i = 0; i < kRequests; ++i) {
+    wm::wire::Frame f;
+    f.op = wm::wire::Op::Send;
+    f.seq = static_cast<uint32_t>(i + 1);
+    f.hwnd = hwndToWire(peer.hwnd);
+    f.msg = WM_USER + 1;
+    f.wParam = static_cast<uint64_t>(i);
+    f.lParam = 1000;
+    std::vector<uint8_t> one = wm::wire::encode(f);
+    burst.insert(burst.end(), one.begin(), one.end());
+  }
+  ASSERT_EQ(send(fd, burst.data(), burst.size(), MSG_NOSIGNAL), static_cast<ssize_t>(burst.size()));
+  ASSERT_EQ(shutdown(fd, SHUT_WR), 0);
+  // Read until the server closes (or the receive times out).
+  std::vector<uint8_t> in;
+  uint8_t buf[4096];
+  for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) in.insert(in.end(), buf, buf + n);
+  close(fd);
+  std::vector<uint32_t> seqs;
+  size_t at = 0;
+  for (wm::wire::Frame f; at < in.size();) {
+    size_t used = 0;
+    ASSERT_EQ(wm::wire::decode(in.data() + at, in.size() - at, &f, &used), wm::wire::Decode::Ok);
+    at += used;
+    EXPECT_EQ(f.kind, wm::wire::Kind::Reply);
+    EXPECT_EQ(static_cast<int64_t>(f.wParam), static_cast<int64_t>(f.seq - 1 + 1000)) << f.seq;
+    seqs.push_back(f.seq);
+  }
+  ASSERT_EQ(seqs.size(), static_cast<size_t>(kRequests));
+  std::sort(seqs.begin(), seqs.end());
+  for (int i = 0; i < kRequests; ++i) EXPECT_EQ(seqs[static_cast<size_t>(i)], static_cast<uint32_t>(i + 1));
+  SendMessageA(peer.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(peer.exitCode(), 0u);
+}
+
 }  // namespace
 
 namespace {

@@ -401,6 +401,43 @@ TEST_F(CgmRasterTest, CellArraysOfTwoColoursBecomeOneBitMaps) {
   EXPECT_EQ(imgGetPixMapType(three[0]->pixMap), PixDirect32);
 }
 
+// A small file cannot ask for a huge raster: a cell array may have a
+// million cells beyond those its data describes, a tile array's raster four
+// million pixels and 1024 a byte of the metafile. The last size that passes
+// makes its raster; the first beyond it is refused and makes none.
+TEST_F(CgmRasterTest, RastersLargerThanTheirDataCanFillAreRefused) {
+  // 64 bytes of 8-bit cells: 64 cells described, 64 x 16385 = 2^20 + 64.
+  for (const auto& [ny, made] : {std::pair{16385, 1u}, std::pair{16386, 0u}}) {
+    SCOPED_TRACE(ny);
+    const std::vector<uint8_t> data(64, 1);
+    EXPECT_EQ(rasters(metafile([&](CgmBuilder& b) { cellArray(b, 64, ny, 8, data); })).size(), made);
+  }
+  // Cells drawn as polygons of their own: 2^16 beyond those described.
+  CgmImportOptions options = cgmApplicationOptions();
+  options.cellArrays = 1;
+  for (const auto& [ny, made] : {std::pair{1025, true}, std::pair{1026, false}}) {
+    SCOPED_TRACE(ny);
+    const std::vector<uint8_t> data(64, 1);
+    const HWND w = newDocument();
+    EXPECT_EQ(importWithOptions(w, metafile([&](CgmBuilder& b) { cellArray(b, 64, ny, 8, data); }), options), resOk);
+    Handle layers = nullptr;
+    docGetLayerList(w, &layers);
+    EXPECT_EQ(layers && objRecord(layers)->firstChild != nullptr, made);
+  }
+  const auto tileFile = [](int height) {
+    return metafile([&](CgmBuilder& b) {
+      beginTileArray(b, 0, 0, 0, 1, 1, 1, 2, 2, 1, 0, 0, 1024, height);
+      tile(b, 5, 8, {3, 3, 3, 3});
+      b.el(0, 20).end();
+    });
+  };
+  const int last = 4096 + static_cast<int>(tileFile(1).size());  // (2^22 + 1024 bytes) / 1024
+  for (const auto& [height, made] : {std::pair{last, 1u}, std::pair{last + 1, 0u}}) {
+    SCOPED_TRACE(height);
+    EXPECT_EQ(rasters(tileFile(height)).size(), made);
+  }
+}
+
 // Producer repairs: AUTO-TROL's near-white and Canvas's near-black become
 // white and black; ImageMark's direct cells of one byte each are indices;
 // the bit-order switch reverses every 32-bit word.

@@ -429,6 +429,38 @@ TEST_F(Converters, ASelfInsertingBlockIsLoggedAndNestingStopsAt64) {
   EXPECT_NE(lastLog().find("Faulty element, name: Insert"), std::string::npos) << lastLog();
 }
 
+int64_t objectsBelow(Handle list) {
+  int64_t n = 0;
+  for (Handle h = list; h; h = objNext(h)) n += 1 + objectsBelow(objRecord(h)->firstChild);
+  return n;
+}
+
+// The objects one drawing's INSERTs make are 100000 and 16 for each byte of
+// the file: arrays of arrays stop there, however many copies they ask for.
+// Two arrays of 100000 one-line copies: the first is whole, the second gets
+// what is left, so that the lines are exactly as many as the budget.
+TEST_F(Converters, InsertsMakeNoMoreObjectsThanTheDrawingsBudget) {
+  const std::string line = entity("LINE", {{10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
+  const std::string array = insert("P", {{70, "400"}, {71, "250"}, {44, "1"}, {45, "1"}});
+  Drawing d;
+  d.entities = array + array;
+  d.blocks = blockOf("P", line);
+  const int64_t budget = 100000 + 16 * static_cast<int64_t>(d.text().size());
+  int64_t lines = 0;
+  for (Handle h : convert(d.entities, d.blocks)) lines += objKindOf(h) == ObjKindGroup ? objListCount(objRecord(h)->firstChild) : 1;
+  ASSERT_LT(budget, 200000);
+  EXPECT_EQ(lines, budget);
+  EXPECT_NE(lastLog().find("copies left out"), std::string::npos) << lastLog();
+  // A block of 90000 lines inserted 90000 times over: the one copy the budget pays.
+  const std::string nested = blockOf("P", line) + blockOf("Q", insert("P", {{70, "300"}, {71, "300"}, {44, "1"}, {45, "1"}}));
+  const auto o = convert(insert("Q", {{70, "300"}, {71, "300"}, {44, "1"}, {45, "1"}}), nested);
+  int64_t made = 0;
+  for (Handle h : o) made += 1 + objectsBelow(objRecord(h)->firstChild);
+  EXPECT_GE(made, 90000);
+  EXPECT_LT(made, 2 * 90000);
+  EXPECT_NE(lastLog().find("copies left out"), std::string::npos) << lastLog();
+}
+
 TEST_F(Converters, AnArrayMakesAtMost100000Copies) {
   const std::string blocks = blockOf("P", entity("LINE", {{10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}));
   auto o = convert(insert("P", {{70, "400"}, {71, "250"}, {44, "1"}, {45, "1"}}), blocks);
