@@ -274,9 +274,14 @@ void CCatalogView::switchViewSettings(CP_ComboPopupMenu* popup) {
   s_switching = false;
 }
 
+namespace {
+// While the sort menu is rebuilt, its choice of the current field is shown,
+// not chosen: it must not sort the records again.
+bool s_building = false;
+}  // namespace
+
 void CCatalogView::rebuildSortMenu(long rebuild) {
   if (!m_sortPopup) return;
-  static bool s_building = false;
   if (s_building) return;
   s_building = true;
   if (m_sortFields.empty() || rebuild) {
@@ -319,6 +324,7 @@ bool CCatalogView::handleStatusControl(const CP_Message& message) {
     return true;
   }
   if (message.sender == m_sortPopup && message.code == kCP_MsgValueChanged) {
+    if (s_building) return true;
     const long chosen = m_sortPopup->GetControlVal();
     if (chosen >= 2 && chosen - 2 < static_cast<long>(m_sortPopupFields.size())) sortByField(m_sortPopupFields[size_t(chosen - 2)]);
     return true;

@@ -56,32 +56,56 @@ std::string uidHex(const GUID& g) {
 }
 
 double g_plainSeconds = 0;
-long g_plainFound = 0;
+
+// The plain search: every record whose name or keywords hold both words.
+const std::string& plainSql() {
+  static const std::string sql = [] {
+    const std::string fields = "(SELECT short_id FROM FieldDefinitions WHERE hex(uid) IN ('" +
+                               uidHex(qcore::kFieldRecordName) + "','" + uidHex(qcore::kFieldKeywords) + "'))";
+    std::string text = "SELECT r.id FROM AssetRecords r WHERE 1";
+    for (const char* word : {"asset", "12"})
+      text += std::string(" AND EXISTS (SELECT 1 FROM RecordValues v WHERE v.record_id = r.id AND v.field_id IN ") +
+              fields + " AND v.value LIKE '%" + word + "%')";
+    return text;
+  }();
+  return sql;
+}
+
+long plainSearch(sqlite3* db) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, plainSql().c_str(), -1, &s, nullptr);
+  long found = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) ++found;
+  sqlite3_finalize(s);
+  return found;
+}
+
+// What both searches must find, whichever of them runs first.
+long expectedFound() {
+  static const long found = [] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(catalogPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const long n = plainSearch(db);
+    sqlite3_close(db);
+    return n;
+  }();
+  return found;
+}
 
 void BM_PlainSqliteSearch(benchmark::State& state) {
   const std::string& path = catalogPath();
-  const std::string fields = "(SELECT short_id FROM FieldDefinitions WHERE hex(uid) IN ('" +
-                             uidHex(qcore::kFieldRecordName) + "','" + uidHex(qcore::kFieldKeywords) + "'))";
-  std::string sql = "SELECT r.id FROM AssetRecords r WHERE 1";
-  for (const char* word : {"asset", "12"})
-    sql += std::string(" AND EXISTS (SELECT 1 FROM RecordValues v WHERE v.record_id = r.id AND v.field_id IN ") +
-           fields + " AND v.value LIKE '%" + word + "%')";
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   double total = 0;
+  long found = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-    long found = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) ++found;
-    sqlite3_finalize(s);
-    g_plainFound = found;
+    found = plainSearch(db);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   sqlite3_close(db);
   g_plainSeconds = total / double(state.iterations());
-  state.counters["found"] = double(g_plainFound);
+  state.counters["found"] = double(found);
 }
 
 void BM_WindowQuickSearch(benchmark::State& state) {
@@ -94,6 +118,7 @@ void BM_WindowQuickSearch(benchmark::State& state) {
     a->Initialize();
     return a;
   }();
+  const long expected = expectedFound();  // read before the window holds the catalog
   CCatalogView* w = nullptr;
   app->catalogWindows().openCatalogFile(CXString::fromUTF8(catalogPath()).getUChars(), nullptr, &w);
   if (!w) {
@@ -108,7 +133,7 @@ void BM_WindowQuickSearch(benchmark::State& state) {
   }
   const double seconds = total / double(state.iterations());
   state.counters["found"] = double(w->getCollection()->getCount());
-  if (g_plainFound != w->getCollection()->getCount()) state.SkipWithError("the two searches found different records");
+  if (expected != w->getCollection()->getCount()) state.SkipWithError("the two searches found different records");
   if (g_plainSeconds > 0) state.counters["window/plain"] = seconds / g_plainSeconds;
   delete w;
 }

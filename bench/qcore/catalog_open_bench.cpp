@@ -76,12 +76,23 @@ const std::string& soundCatalog() {
   return path;
 }
 
+// A copy of the catalog for the plain runs: what they write must not reach the
+// library's file, whose next open would then run its whole check.
+const std::string& plainCopy() {
+  static const std::string path = [] {
+    const std::string p = (kBenchDir / "plain.ccf").string();
+    fs::copy_file(soundCatalog(), p, fs::copy_options::overwrite_existing);
+    return p;
+  }();
+  return path;
+}
+
 double g_plainSeconds = 0;  // per open, from the plain run
 
 // What opening does besides the check: the exclusive lock, the catalog's
 // identity, the WAL journal, the field definitions, and back at close.
 void BM_OpenPlainSqlite(benchmark::State& state) {
-  const std::string& path = soundCatalog();
+  const std::string& path = plainCopy();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     sqlite3* db = nullptr;

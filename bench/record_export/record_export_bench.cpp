@@ -30,6 +30,8 @@ struct RemoveDir {
 } removeDir;
 
 double g_sqliteSeconds = 0;
+// Every round of every repetition works on files of its own.
+int g_run = 0;
 
 void exec(sqlite3* db, const char* sql) {
   char* error = nullptr;
@@ -41,11 +43,11 @@ void exec(sqlite3* db, const char* sql) {
 
 void BM_PlainSqliteMove(benchmark::State& state) {
   double total = 0;
-  int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const int run = g_run++;
     const std::string a = (kDir / ("plain-a" + std::to_string(run) + ".db")).string();
-    const std::string b = (kDir / ("plain-b" + std::to_string(run++) + ".db")).string();
+    const std::string b = (kDir / ("plain-b" + std::to_string(run) + ".db")).string();
     sqlite3* db = nullptr;
     sqlite3_open(a.c_str(), &db);
     exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, format TEXT, size INTEGER, modified INTEGER, "
@@ -89,12 +91,12 @@ void BM_PlainSqliteMove(benchmark::State& state) {
 
 void BM_CutAndPaste(benchmark::State& state) {
   double total = 0;
-  int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const int run = g_run++;
     const std::string a = (kDir / ("a" + std::to_string(run) + ".ccf")).string();
     const std::string b = (kDir / ("b" + std::to_string(run) + ".ccf")).string();
-    const std::string file = (kDir / ("cut" + std::to_string(run++) + ".cre")).string();
+    const std::string file = (kDir / ("cut" + std::to_string(run) + ".cre")).string();
     if (!cattest::makeCatalog(a, "A", kRecords).empty() || !cattest::makeCatalog(b, "B", 0).empty()) {
       state.SkipWithError("the catalogs could not be made");
       break;

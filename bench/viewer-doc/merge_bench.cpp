@@ -22,7 +22,8 @@ constexpr int kLines = 20000;
 PenEntry pen(int32_t id, int n) {
   PenEntry p{};
   p.id = id;
-  const std::u16string name = u"Pen " + std::u16string(std::to_string(n).begin(), std::to_string(n).end());
+  const std::string digits = std::to_string(n);
+  const std::u16string name = u"Pen " + std::u16string(digits.begin(), digits.end());
   wstrCopyMax(name.c_str(), p.name, kTableNameLength - 1);
   p.width = 0.1f * float(n % 7);
   p.colour = {{0, 0, 0, 1}, 2, 1.0f};

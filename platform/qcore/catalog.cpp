@@ -365,4 +365,13 @@ Status Catalog::batch(const std::function<Status()>& work) {
   return st;
 }
 
+Status Catalog::reading(const std::function<Status()>& work) const {
+  if (!sqlite3_get_autocommit(db_.raw())) return work();
+  QCORE_TRY(db_.exec("BEGIN DEFERRED"));
+  Status st = work();
+  // Nothing was written: ending the transaction only lets its read lock go.
+  if (Status end = db_.exec(st ? "COMMIT" : "ROLLBACK"); st && !end) st = end;
+  return st;
+}
+
 }  // namespace qcore

@@ -71,6 +71,10 @@ class Catalog {
 
   // Runs `work` in one transaction: all of its changes or none.
   Status batch(const std::function<Status()>& work);
+  // Runs `work`, which only reads, in one read transaction: it sees one state
+  // of the catalog, and its queries do not each start (and check) a
+  // transaction of their own. Inside a running transaction it just runs.
+  Status reading(const std::function<Status()>& work) const;
 
   // Fails with ReadOnly when the catalog may not change.
   Status checkWritable() const;

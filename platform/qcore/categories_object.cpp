@@ -317,6 +317,15 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     const int64_t stamp = sqlite3_total_changes64(catalog_.db().raw());
     Cache& c = cache_[visibleOnly ? 1 : 0];
     if (!c.valid || c.stamp != stamp || c.state != state_) {
+      if (!rows_.valid || rows_.stamp != stamp) {
+        // The table is read again only when its rows changed, not for a new
+        // expansion or filter.
+        rows_.all = catalog_.categories().all();
+        rows_.parents.clear();
+        for (const Category& r : rows_.all) rows_.parents.insert(r.parent);
+        rows_.stamp = stamp;
+        rows_.valid = true;
+      }
       c.nodes = build(visibleOnly);
       c.stamp = stamp;
       c.state = state_;
@@ -325,10 +334,10 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     return c.nodes;
   }
 
+  // The nodes of the rows last read (walk() keeps them current).
   std::vector<tCategoryNode> build(bool visibleOnly) const {
-    std::vector<Category> all = catalog_.categories().all();
-    std::set<int32_t> parents;
-    for (const Category& c : all) parents.insert(c.parent);
+    const std::vector<Category>& all = rows_.all;
+    const std::set<int32_t>& parents = rows_.parents;
     std::vector<tCategoryNode> out;
     out.reserve(all.size());
     // Levels and visibility by the chain of open ancestors, kept on a stack.
@@ -377,6 +386,13 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     std::vector<tCategoryNode> nodes;
   };
   mutable Cache cache_[2];
+  struct Rows {
+    bool valid = false;
+    int64_t stamp = 0;
+    std::vector<Category> all;
+    std::set<int32_t> parents;
+  };
+  mutable Rows rows_;  // the table's rows in depth-first order, by change count
   uint64_t state_ = 0;  // moves with every change of expansion or filter
   bool filtered_ = false;
   std::set<LONG> filter_;

@@ -116,40 +116,51 @@ Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant,
     auto value = db.prepareOnce("INSERT INTO RecordValues(record, field, value) VALUES(?, ?, ?)", nullptr);
     auto category = db.prepareOnce("INSERT INTO RecordCategories(record, path) VALUES(?, ?)", nullptr);
     int64_t n = 0;
-    for (const ExportedRecord& r : records) {
-      Catalog& source = *r.catalog;
-      const int32_t id = r.record;
-      if (!source.records().exists(id)) return fail(Error::NotFound, "no record " + std::to_string(id));
-      record->bind(1, ++n);
-      QCORE_TRY(runAndReset(*record));
-      for (const auto& [f, fieldId] : fieldsOf[r.catalog]) {
-        Value v;
-        QCORE_TRY(source.records().getValue(TableKind::Records, id, f->shortId, &v));
-        if (!hasValue(v)) continue;
-        value->bind(1, n).bind(2, fieldId);
-        if (const auto* b = std::get_if<bool>(&v)) value->bind(3, int64_t{*b ? 1 : 0});
-        else if (const auto* i = std::get_if<int32_t>(&v)) value->bind(3, int64_t{*i});
-        else if (const auto* r = std::get_if<double>(&v)) value->bind(3, *r);
-        else if (const auto* d = std::get_if<DateValue>(&v)) value->bind(3, int64_t{d->seconds});
-        else if (const auto* t = std::get_if<std::string>(&v)) value->bind(3, *t);
-        else if (const auto* bytes = std::get_if<Bytes>(&v)) value->bindBlob(3, *bytes);
-        else if (const auto* e = std::get_if<ListEntry>(&v)) {
-          std::string text;
-          if (!f->stringList || !source.stringLists().text(f->stringList, e->id, 0, &text)) {
-            value->reset();
-            continue;
+    auto copyRecords = [&]() -> Status {
+      for (const ExportedRecord& r : records) {
+        Catalog& source = *r.catalog;
+        const int32_t id = r.record;
+        if (!source.records().exists(id)) return fail(Error::NotFound, "no record " + std::to_string(id));
+        record->bind(1, ++n);
+        QCORE_TRY(runAndReset(*record));
+        for (const auto& [f, fieldId] : fieldsOf[r.catalog]) {
+          Value v;
+          QCORE_TRY(source.records().getValue(TableKind::Records, id, f->shortId, &v));
+          if (!hasValue(v)) continue;
+          value->bind(1, n).bind(2, fieldId);
+          if (const auto* b = std::get_if<bool>(&v)) value->bind(3, int64_t{*b ? 1 : 0});
+          else if (const auto* i = std::get_if<int32_t>(&v)) value->bind(3, int64_t{*i});
+          else if (const auto* r = std::get_if<double>(&v)) value->bind(3, *r);
+          else if (const auto* d = std::get_if<DateValue>(&v)) value->bind(3, int64_t{d->seconds});
+          else if (const auto* t = std::get_if<std::string>(&v)) value->bind(3, *t);
+          else if (const auto* bytes = std::get_if<Bytes>(&v)) value->bindBlob(3, *bytes);
+          else if (const auto* e = std::get_if<ListEntry>(&v)) {
+            std::string text;
+            if (!f->stringList || !source.stringLists().text(f->stringList, e->id, 0, &text)) {
+              value->reset();
+              continue;
+            }
+            value->bind(3, text);
           }
-          value->bind(3, text);
+          QCORE_TRY(runAndReset(*value));
         }
-        QCORE_TRY(runAndReset(*value));
+        for (int32_t c : source.categories().categoriesOf(id)) {
+          std::string p;
+          QCORE_TRY(source.categories().path(c, &p));
+          category->bind(1, n).bind(2, p);
+          QCORE_TRY(runAndReset(*category));
+        }
       }
-      for (int32_t c : source.categories().categoriesOf(id)) {
-        std::string p;
-        QCORE_TRY(source.categories().path(c, &p));
-        category->bind(1, n).bind(2, p);
-        QCORE_TRY(runAndReset(*category));
-      }
-    }
+      return Status::ok();
+    };
+    // Each source catalog is read in one read transaction for all its records.
+    std::vector<Catalog*> sources;
+    for (const ExportedRecord& r : records)
+      if (std::find(sources.begin(), sources.end(), r.catalog) == sources.end()) sources.push_back(r.catalog);
+    std::function<Status(size_t)> within = [&](size_t i) -> Status {
+      return i == sources.size() ? copyRecords() : sources[i]->reading([&] { return within(i + 1); });
+    };
+    QCORE_TRY(within(0));
     return tx.commit();
   });
 }

@@ -142,17 +142,27 @@ void WaitSharedMapIdle(ViewerSession* session) {
   }
 }
 
+// A session sends to the frame it found while that frame is there; a frame
+// that is gone (its viewer ended or started anew) is looked up once more.
 intptr_t SendViewerRequest(ViewerSession* session, uint32_t code, const void* record, size_t size) {
   auto exchange = viewerExchangeLock();
-  HWND frame = FindViewerWindow();
+  const bool known = session && session->frame;
+  HWND frame = known ? session->frame : FindViewerWindow();
   if (!frame) return 1;
-  WaitSharedMapIdle(session);
   COPYDATASTRUCT data{};
   data.dwData = code;
   data.cbData = static_cast<DWORD>(record ? size : 0);
   data.lpData = const_cast<void*>(record);
-  const LRESULT result = SendMessageA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-  return static_cast<int32_t>(result);
+  for (int attempt = 0;; ++attempt) {
+    WaitSharedMapIdle(session);
+    SetLastError(0);
+    const LRESULT result = SendMessageA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    if (!known || attempt > 0 || result != 0 || GetLastError() != ERROR_INVALID_WINDOW_HANDLE)
+      return static_cast<int32_t>(result);
+    frame = FindViewerWindow();
+    if (!frame || frame == session->frame) return 1;
+    session->frame = frame;
+  }
 }
 
 void QuitViewer() {

@@ -88,12 +88,26 @@ bool tblNamedEntryUsesLineStyle(Handle named, int32_t id) {
   return false;
 }
 
-void tblReplaceLineStyleInPens(Handle pens, int32_t oldId, int32_t newId) {
+namespace {
+
+// Rewrites one id field of every pen through renumber(id).
+template <class Renumber>
+void renumberInPens(Handle pens, int32_t PenEntry::*field, const Renumber& renumber) {
   const uint32_t n = tblEntryCount<PenEntry>(pens);
   for (uint32_t i = 0; i < n; ++i) {
     PenEntry& p = tblEntries<PenEntry>(pens)[i];
-    if (p.lineStyleId == oldId) p.lineStyleId = newId;
+    p.*field = renumber(p.*field);
   }
+}
+
+auto replacing(int32_t oldId, int32_t newId) {
+  return [oldId, newId](int32_t v) { return v == oldId ? newId : v; };
+}
+
+}  // namespace
+
+void tblReplaceLineStyleInPens(Handle pens, int32_t oldId, int32_t newId) {
+  renumberInPens(pens, &PenEntry::lineStyleId, replacing(oldId, newId));
 }
 
 Handle tblListUsedLineStyles(Handle table, Handle tree, const AttributeTableSet* result) {
@@ -113,13 +127,13 @@ Handle tblCompactLineStyles(Handle table, Handle indices) {
 
 void tblAdoptLineStyles(AttributeTableSet* source, AttributeTableSet* destination, Handle tree) {
   if (!source || !destination || tblEntryCount<LineStyleEntry>(source->lineStyles) <= kBuiltinLineStyles) return;
-  tblRenumberEntries<LineStyleEntry>(
+  tblRenumberEntriesAtOnce<LineStyleEntry>(
       source->lineStyles, kBuiltinLineStyles,
       [&](const LineStyleEntry& e) { return tblFindOrAddLineStyle(destination, &e); },
-      [&](int32_t oldId, int32_t newId) {
-        objReplaceLineStyleRef(tree, oldId, newId);
-        tblReplaceLineStyleInPens(source->pens, oldId, newId);
-        tblReplaceLineStyleInNamedEntries(source->namedEntries, oldId, newId);
+      [&](const TableIdMap& ids) {
+        tblRenumberLineStylesInTree(tree, ids);
+        renumberInPens(source->pens, &PenEntry::lineStyleId, ids);
+        tblRenumberLineStylesInNamedEntries(source->namedEntries, ids);
       });
 }
 
@@ -183,11 +197,7 @@ bool tblNamedEntryUsesDash(Handle named, int32_t id) {
 }
 
 void tblReplaceDashInPens(Handle pens, int32_t oldId, int32_t newId) {
-  const uint32_t n = tblEntryCount<PenEntry>(pens);
-  for (uint32_t i = 0; i < n; ++i) {
-    PenEntry& p = tblEntries<PenEntry>(pens)[i];
-    if (p.dashId == oldId) p.dashId = newId;
-  }
+  renumberInPens(pens, &PenEntry::dashId, replacing(oldId, newId));
 }
 
 Handle tblListUsedDashes(Handle table, Handle tree, const AttributeTableSet* result) {
@@ -207,12 +217,12 @@ Handle tblCompactDashes(Handle table, Handle indices) {
 
 void tblAdoptDashes(AttributeTableSet* source, AttributeTableSet* destination, Handle tree) {
   if (!source || !destination || tblEntryCount<DashEntry>(source->dashes) <= kBuiltinDashes) return;
-  tblRenumberEntries<DashEntry>(
+  tblRenumberEntriesAtOnce<DashEntry>(
       source->dashes, kBuiltinDashes, [&](const DashEntry& e) { return tblFindOrAddDash(destination, &e); },
-      [&](int32_t oldId, int32_t newId) {
-        objReplaceDashRef(tree, oldId, newId);
-        tblReplaceDashInPens(source->pens, oldId, newId);
-        tblReplaceDashInNamedEntries(source->namedEntries, oldId, newId);
+      [&](const TableIdMap& ids) {
+        tblRenumberDashesInTree(tree, ids);
+        renumberInPens(source->pens, &PenEntry::dashId, ids);
+        tblRenumberDashesInNamedEntries(source->namedEntries, ids);
       });
 }
 

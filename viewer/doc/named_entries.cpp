@@ -142,25 +142,45 @@ void tblFreeNamedEntryTable(Handle table) {
   memDisposeHandle(table);
 }
 
-void tblReplacePenInNamedEntries(Handle table, int32_t oldId, int32_t newId) {
+namespace {
+
+// Rewrites one id field of both frame strokes of every entry through renumber(id).
+template <class Renumber>
+void renumberFrames(Handle table, int32_t StrokeAttributes::*field, const Renumber& renumber) {
   forEachEntry(table, [&](NamedEntry& e) {
-    if (e.frame.penId == oldId) e.frame.penId = newId;
-    if (e.secondFrameStroke.penId == oldId) e.secondFrameStroke.penId = newId;
+    e.frame.*field = renumber(e.frame.*field);
+    e.secondFrameStroke.*field = renumber(e.secondFrameStroke.*field);
   });
+}
+
+auto replacing(int32_t oldId, int32_t newId) {
+  return [oldId, newId](int32_t v) { return v == oldId ? newId : v; };
+}
+
+}  // namespace
+
+void tblReplacePenInNamedEntries(Handle table, int32_t oldId, int32_t newId) {
+  renumberFrames(table, &StrokeAttributes::penId, replacing(oldId, newId));
 }
 
 void tblReplaceLineStyleInNamedEntries(Handle table, int32_t oldId, int32_t newId) {
-  forEachEntry(table, [&](NamedEntry& e) {
-    if (e.frame.lineStyleId == oldId) e.frame.lineStyleId = newId;
-    if (e.secondFrameStroke.lineStyleId == oldId) e.secondFrameStroke.lineStyleId = newId;
-  });
+  renumberFrames(table, &StrokeAttributes::lineStyleId, replacing(oldId, newId));
 }
 
 void tblReplaceDashInNamedEntries(Handle table, int32_t oldId, int32_t newId) {
-  forEachEntry(table, [&](NamedEntry& e) {
-    if (e.frame.dashId == oldId) e.frame.dashId = newId;
-    if (e.secondFrameStroke.dashId == oldId) e.secondFrameStroke.dashId = newId;
-  });
+  renumberFrames(table, &StrokeAttributes::dashId, replacing(oldId, newId));
+}
+
+void tblRenumberPensInNamedEntries(Handle table, const TableIdMap& ids) {
+  renumberFrames(table, &StrokeAttributes::penId, ids);
+}
+
+void tblRenumberLineStylesInNamedEntries(Handle table, const TableIdMap& ids) {
+  renumberFrames(table, &StrokeAttributes::lineStyleId, ids);
+}
+
+void tblRenumberDashesInNamedEntries(Handle table, const TableIdMap& ids) {
+  renumberFrames(table, &StrokeAttributes::dashId, ids);
 }
 
 void tblReplaceColourInNamedEntries(Handle table, int32_t oldId, int32_t newId) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "viewer/doc/id_map.h"
 #include "viewer/doc/tables.h"
 
 bool tblAppendNamedEntry(AttributeTableSet* set, const NamedEntry* entry);
@@ -33,6 +34,10 @@ void tblReplacePenInNamedEntries(Handle table, int32_t oldId, int32_t newId);
 void tblReplaceLineStyleInNamedEntries(Handle table, int32_t oldId, int32_t newId);
 void tblReplaceDashInNamedEntries(Handle table, int32_t oldId, int32_t newId);
 void tblReplaceColourInNamedEntries(Handle table, int32_t oldId, int32_t newId);
+// The same for every id of a renumbering at once.
+void tblRenumberPensInNamedEntries(Handle table, const TableIdMap& ids);
+void tblRenumberLineStylesInNamedEntries(Handle table, const TableIdMap& ids);
+void tblRenumberDashesInNamedEntries(Handle table, const TableIdMap& ids);
 
 // The built-in entry "Normal" (name given).
 void tblInitNamedEntry(NamedEntry* entry, const char16_t* name);

@@ -92,12 +92,18 @@ int tblComparePens(const PenEntry* a, const PenEntry* b) {
   return a->id == b->id ? 0 : 1;
 }
 
-int32_t tblFindOrAddPen(AttributeTableSet* target, const PenEntry* pen) {
+namespace {
+
+int32_t findOrAddPen(AttributeTableSet* target, const PenEntry* pen, TableMergeIndex<PenEntry>* index) {
   if (!target || !pen) return -1;
   return tblFindOrAddEntry(
       &target->pens, *pen, kFirstUserPen, [](const PenEntry& a, const PenEntry& b) { return tblComparePens(&a, &b); },
-      [](Handle* t, const PenEntry& e) { return tblAppendEntry(t, e); });
+      [](Handle* t, const PenEntry& e) { return tblAppendEntry(t, e); }, index);
 }
+
+}  // namespace
+
+int32_t tblFindOrAddPen(AttributeTableSet* target, const PenEntry* pen) { return findOrAddPen(target, pen, nullptr); }
 
 Handle tblListUsedPens(Handle pens, Handle tree, const AttributeTableSet* result) {
   const Handle named = result ? result->namedEntries : nullptr;
@@ -115,11 +121,12 @@ Handle tblCompactPens(Handle pens, Handle indices) {
 
 void tblAdoptPens(AttributeTableSet* source, AttributeTableSet* destination, Handle tree) {
   if (!source || !destination || tblEntryCount<PenEntry>(source->pens) <= kBuiltinPens) return;
-  tblRenumberEntries<PenEntry>(
-      source->pens, kBuiltinPens, [&](const PenEntry& e) { return tblFindOrAddPen(destination, &e); },
-      [&](int32_t oldId, int32_t newId) {
-        objReplacePenRef(tree, oldId, newId);
-        tblReplacePenInNamedEntries(source->namedEntries, oldId, newId);
+  TableMergeIndex<PenEntry> index(destination->pens);
+  tblRenumberEntriesAtOnce<PenEntry>(
+      source->pens, kBuiltinPens, [&](const PenEntry& e) { return findOrAddPen(destination, &e, &index); },
+      [&](const TableIdMap& ids) {
+        tblRenumberPensInTree(tree, ids);
+        tblRenumberPensInNamedEntries(source->namedEntries, ids);
       });
 }
 

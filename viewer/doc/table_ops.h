@@ -5,9 +5,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "viewer/base/memory.h"
 #include "viewer/base/strings16.h"
+#include "viewer/doc/id_map.h"
 #include "viewer/doc/tables.h"
 
 // The number of entries the block really holds (a damaged count is cut).
@@ -174,6 +179,48 @@ bool tblBumpName(char16_t* name, int32_t length);
 bool tblIncrementName(char16_t* name, int32_t length);
 bool tblMakeNameUnique(char16_t name[kTableNameLength]);
 
+// The names and ids of a target table while many entries are merged into it:
+// name lookups by hash and free ids from a bit per id, each kept up to date
+// as entries are appended. It answers as tblIndexOfName and tblFreeIdFrom do.
+template <class E>
+class TableMergeIndex {
+ public:
+  explicit TableMergeIndex(Handle table) : used_((kMaxTableId + 8) / 8) {
+    const uint32_t n = tblEntryCount<E>(table);
+    const E* e = tblEntries<E>(table);
+    for (uint32_t i = 0; i < n; ++i) added(e[i], static_cast<int32_t>(i));
+  }
+  int32_t indexOfName(const char16_t* name) const {
+    const auto it = names_.find(key(name));
+    return it == names_.end() ? -1 : it->second;
+  }
+  int32_t freeIdFrom(int32_t first) {
+    if (first != hintFirst_) hintFirst_ = hint_ = first;
+    while (hint_ <= kMaxTableId && isUsed(hint_)) ++hint_;
+    return hint_ <= kMaxTableId ? hint_ : 0;
+  }
+  void added(const E& entry, int32_t index) {
+    names_.emplace(std::u16string(key(entry.name)), index);
+    if (entry.id >= 0 && entry.id <= kMaxTableId) used_[entry.id >> 3] |= uint8_t(1u << (entry.id & 7));
+  }
+
+ private:
+  static std::u16string_view key(const char16_t* name) {
+    size_t n = 0;
+    while (n < static_cast<size_t>(kTableNameLength) && name[n]) ++n;
+    return {name, n};
+  }
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  };
+  bool isUsed(int32_t id) const { return used_[id >> 3] & (1u << (id & 7)); }
+
+  std::unordered_map<std::u16string, int32_t, Hash, std::equal_to<>> names_;
+  std::vector<uint8_t> used_;
+  int32_t hintFirst_ = -1, hint_ = 0;
+};
+
 // The merge of one entry into a target table (the scheme every table
 // follows). compare(a, b) gives -1 for other content, 0 for an identical
 // entry with the same id and 1 for one that differs only in its id. append
@@ -182,12 +229,14 @@ bool tblMakeNameUnique(char16_t name[kTableNameLength]);
 //
 // A name that cannot be made unique any more still gets its entry, under a
 // free id, so that the objects that use it keep their attributes.
+// With an index (of *target), lookups go through it and appends update it.
 template <class E, class Compare, class Append>
-int32_t tblFindOrAddEntry(Handle* target, const E& entry, int32_t firstUserId, Compare compare, Append append) {
+int32_t tblFindOrAddEntry(Handle* target, const E& entry, int32_t firstUserId, Compare compare, Append append,
+                          TableMergeIndex<E>* index = nullptr) {
   if (entry.id < firstUserId || !target) return -1;
   E work = entry;
   for (int rounds = 0; rounds < 4 * kMaxTableId; ++rounds) {
-    const int32_t i = tblIndexOfName<E>(*target, work.name);
+    const int32_t i = index ? index->indexOfName(work.name) : tblIndexOfName<E>(*target, work.name);
     if (i >= 0) {
       const E* existing = tblEntryAt<E>(*target, i);
       const int c = compare(work, *existing);
@@ -195,10 +244,12 @@ int32_t tblFindOrAddEntry(Handle* target, const E& entry, int32_t firstUserId, C
       if (c == 0) return -1;
       if (tblMakeNameUnique(work.name)) continue;
     }
-    const int32_t id = tblFreeIdFrom<E>(*target, firstUserId);
+    const int32_t id = index ? index->freeIdFrom(firstUserId) : tblFreeIdFrom<E>(*target, firstUserId);
     if (id == 0) return -1;
     work.id = id;
-    return append(target, work) ? id : -1;
+    if (!append(target, work)) return -1;
+    if (index) index->added(work, static_cast<int32_t>(tblEntryCount<E>(*target)) - 1);
+    return id;
   }
   return -1;
 }
@@ -225,4 +276,22 @@ void tblRenumberEntries(Handle source, uint32_t first, Merge merge, Replace repl
       e->id = -e->id;
     }
   }
+}
+
+// The renumbering in one pass over the references: every entry from index
+// `first` of source is merged into the target, the changed ids are gathered
+// old → new, and replace(ids) rewrites each reference once.
+template <class E, class Merge, class Replace>
+void tblRenumberEntriesAtOnce(Handle source, uint32_t first, Merge merge, Replace replace) {
+  const uint32_t n = tblEntryCount<E>(source);
+  TableIdMap ids;
+  for (uint32_t i = first; i < n; ++i) {
+    E* e = tblEntryAt<E>(source, i);
+    const int32_t id = merge(*e);
+    if (id != -1 && id != e->id) {
+      ids.add(e->id, id);
+      e->id = id;
+    }
+  }
+  if (!ids.empty()) replace(ids);
 }

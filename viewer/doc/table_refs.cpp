@@ -46,10 +46,11 @@ bool forEachStroke(Handle h, F&& f) {
   GraphicObject* o = objRecord(h);
   if (hasElementStrokes(o->kind)) {
     const int32_t n = objCheckedCount(h);
-    for (int32_t i = 0; i < n; ++i) {
-      auto* element = static_cast<uint8_t*>(objGetElement(h, i));
+    if (n <= 0) return true;
+    auto* element = static_cast<uint8_t*>(objGetElements(h));
+    const size_t size = objNativeElementSize(o->kind);
+    for (int32_t i = 0; i < n; ++i, element += size)
       if (!f(*reinterpret_cast<StrokeAttributes*>(element + sizeof(uint32_t)))) return false;
-    }
     return true;
   }
   if (o->kind == ObjKindMesh) return f(objAs<MeshObject>(h)->stroke);
@@ -69,20 +70,35 @@ bool usesStroke(Handle list, Field field, int32_t id) {
   return found;
 }
 
-void replaceStrokeInObject(Handle h, Field field, int32_t oldId, int32_t newId) {
+// Rewrites each id of one field through renumber(id).
+template <class Renumber>
+void renumberStrokeInObject(Handle h, Field field, const Renumber& renumber) {
   if (!h || !h->data) return;
   forEachStroke(h, [&](StrokeAttributes& s) {
     int32_t& v = fieldOf(s, field);
-    if (oldId == 0 || v == oldId) v = newId;
+    v = renumber(v);
     return true;
   });
 }
 
-void replaceStroke(Handle list, Field field, int32_t oldId, int32_t newId) {
+template <class Renumber>
+void renumberStroke(Handle list, Field field, const Renumber& renumber) {
   tblForEachObject(list, [&](Handle h) {
-    replaceStrokeInObject(h, field, oldId, newId);
+    renumberStrokeInObject(h, field, renumber);
     return true;
   });
+}
+
+auto replacing(int32_t oldId, int32_t newId) {
+  return [oldId, newId](int32_t v) { return oldId == 0 || v == oldId ? newId : v; };
+}
+
+void replaceStrokeInObject(Handle h, Field field, int32_t oldId, int32_t newId) {
+  renumberStrokeInObject(h, field, replacing(oldId, newId));
+}
+
+void replaceStroke(Handle list, Field field, int32_t oldId, int32_t newId) {
+  renumberStroke(list, field, replacing(oldId, newId));
 }
 
 // The elements an importer's stroke setters act on (see the header).
@@ -188,6 +204,9 @@ bool tblLineStyleInTree(Handle list, int32_t id) { return usesStroke(list, Field
 void tblReplacePenInTree(Handle list, int32_t o, int32_t n) { replaceStroke(list, Field::Pen, o, n); }
 void tblReplaceDashInTree(Handle list, int32_t o, int32_t n) { replaceStroke(list, Field::Dash, o, n); }
 void tblReplaceLineStyleInTree(Handle list, int32_t o, int32_t n) { replaceStroke(list, Field::LineStyle, o, n); }
+void tblRenumberPensInTree(Handle list, const TableIdMap& ids) { renumberStroke(list, Field::Pen, ids); }
+void tblRenumberDashesInTree(Handle list, const TableIdMap& ids) { renumberStroke(list, Field::Dash, ids); }
+void tblRenumberLineStylesInTree(Handle list, const TableIdMap& ids) { renumberStroke(list, Field::LineStyle, ids); }
 void objReplaceElementRefA(Handle h, int32_t o, int32_t n) { replaceStrokeInObject(h, Field::Pen, o, n); }
 void objReplaceElementRefB(Handle h, int32_t o, int32_t n) { replaceStrokeInObject(h, Field::Dash, o, n); }
 void objReplaceElementRefC(Handle h, int32_t o, int32_t n) { replaceStrokeInObject(h, Field::LineStyle, o, n); }

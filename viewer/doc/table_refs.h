@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "viewer/base/memory.h"
+#include "viewer/doc/id_map.h"
 #include "viewer/doc/tables.h"
 #include "viewer/model/fill.h"
 
@@ -18,6 +19,10 @@ bool tblLineStyleInTree(Handle list, int32_t lineStyleId);
 void tblReplacePenInTree(Handle list, int32_t oldId, int32_t newId);
 void tblReplaceDashInTree(Handle list, int32_t oldId, int32_t newId);
 void tblReplaceLineStyleInTree(Handle list, int32_t oldId, int32_t newId);
+// Every reference at once through an old → new table.
+void tblRenumberPensInTree(Handle list, const TableIdMap& ids);
+void tblRenumberDashesInTree(Handle list, const TableIdMap& ids);
+void tblRenumberLineStylesInTree(Handle list, const TableIdMap& ids);
 inline bool objTreeUsesDash(Handle list, int32_t id) { return tblDashInTree(list, id); }
 inline bool objTreeUsesLineStyle(Handle list, int32_t id) { return tblLineStyleInTree(list, id); }
 inline void objReplacePenRef(Handle list, int32_t oldId, int32_t newId) { tblReplacePenInTree(list, oldId, newId); }

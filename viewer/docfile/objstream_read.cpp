@@ -546,8 +546,9 @@ Result Reader::pointRecord(int16_t kind, bool threeD, Handle* out) {
   o->base.elementCount = n;
   if (kind == ObjKindRectangle || kind == ObjKindPolygon) RES_TRY(point(static_cast<Point3*>(objGetTrailer(h)), threeD));
   RES_TRY(point(&o->start, threeD));
+  auto* const first = static_cast<PointElement*>(objGetElements(h));  // n elements, allocated above
   RES_TRY(elements(n, [&](int32_t i, const StrokeAttributes& a, bool) {
-    auto* e = static_cast<PointElement*>(objGetElement(h, i));
+    PointElement* e = first + i;
     e->mark = 0;
     e->stroke = a;
     return point(&e->point, threeD);

@@ -398,6 +398,28 @@ Result write(RasterJob& job, const RasterDescriptor& d, const Block& b, const ui
   }
   if (bytesPerPixel != 1) return resUnsupported;
   const bool alpha = (imgGetPixMapFlags(d.pixMap) & kPixMapAlpha) != 0;
+  if (d.palette && (job.depth == 24 || job.depth == 32)) {
+    // The palette is resolved once into the pixels of every byte value (black
+    // beyond the table), and each row is a run of table copies.
+    const size_t size = job.depth == 24 ? 3 : 4;
+    uint8_t pixelOf[256][4];
+    for (uint32_t i = 0; i < 256; ++i) {
+      const ColorQuad c = imgColorAt(d.palette, i);
+      const uint8_t fourth = alpha ? c.fourth : 0;
+      if (size == 3) pixelOf[i][0] = c.red, pixelOf[i][1] = c.green, pixelOf[i][2] = c.blue, pixelOf[i][3] = 0;
+      else pixelOf[i][0] = fourth, pixelOf[i][1] = c.red, pixelOf[i][2] = c.green, pixelOf[i][3] = c.blue;
+    }
+    const size_t n = static_cast<size_t>(v.x1 - v.x0);
+    for (int32_t y = v.y0; y < v.y1; ++y) {
+      const uint8_t* in = sourceRow(y) + (v.x0 - d.rect.left);
+      uint8_t* out = job.pixels + static_cast<size_t>(y) * job.rowBytes + size * static_cast<size_t>(v.x0);
+      if (size == 4)
+        for (size_t x = 0; x < n; ++x, out += 4) std::memcpy(out, pixelOf[in[x]], 4);
+      else
+        for (size_t x = 0; x < n; ++x, out += 3) std::memcpy(out, pixelOf[in[x]], 3);
+    }
+    return resOk;
+  }
   for (int32_t y = v.y0; y < v.y1; ++y) {
     const uint8_t* s = sourceRow(y);
     for (int32_t x = v.x0; x < v.x1; ++x) {

@@ -1,5 +1,6 @@
 #include "viewer/raster/jpeg.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <jerror.h>
 
 namespace {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 struct ErrorManager {
   jpeg_error_mgr standard;
@@ -148,15 +151,28 @@ Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
                                              d.info.output_width * d.info.output_components, 1);
   uint8_t* pixels = imgGetPixMapBuffer(d.pixMap);
   const int32_t rowBytes = imgGetPixMapRowBytes(d.pixMap);
+  // The width and the kind are read once: the stores below could alias them.
+  const size_t width = static_cast<size_t>(image->width);
+  const bool grey = image->pixelType == PixGray8;
   while (d.info.output_scanline < d.info.output_height) {
     const int32_t y = static_cast<int32_t>(d.info.output_scanline);
     if (jpeg_read_scanlines(&d.info, row, 1) != 1) break;
     uint8_t* out = pixels + static_cast<size_t>(y) * rowBytes;
     const uint8_t* in = row[0];
-    if (image->pixelType == PixGray8) {
-      for (int32_t x = 0; x < image->width; ++x) out[x] = static_cast<uint8_t>(255 - in[x]);
+    if (grey) {
+      for (size_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - in[x]);
     } else {
-      for (int32_t x = 0; x < image->width; ++x) out[4 * x] = 0, std::memcpy(out + 4 * x + 1, in + 3 * x, 3);
+      // A pixel is the word of its three bytes moved up by one byte (the
+      // first byte clear); the last pixel is copied alone, so that no byte
+      // past the row is read.
+      size_t x = 0;
+      for (; x + 1 < width; ++x, out += 4, in += 3) {
+        uint32_t word;
+        std::memcpy(&word, in, 4);
+        word = kLittleEndian ? word << 8 : word >> 8;
+        std::memcpy(out, &word, 4);
+      }
+      if (x < width) out[0] = 0, out[1] = in[0], out[2] = in[1], out[3] = in[2];
     }
   }
   jpeg_finish_decompress(&d.info);

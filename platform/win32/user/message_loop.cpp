@@ -29,16 +29,32 @@ void stamp(ThreadQueue& q, MSG* m) {
   q.lastPos = m->pt;
 }
 
+// Whether the window of a posted message is still there. The window last
+// found alive needs no new look while no window has been removed since.
+bool postedWindowAlive(ThreadQueue& q, HWND h) {
+  const uint64_t removals = windowRemovals();
+  if (h == q.lastLive && removals == q.lastLiveAt) return true;
+  if (!find(h)) return false;
+  q.lastLive = h;
+  q.lastLiveAt = removals;
+  return true;
+}
+
 bool takePosted(ThreadQueue& q, HWND filter, UINT fmin, UINT fmax, bool remove, MSG* out) {
   std::lock_guard g(q.m);
   for (auto it = q.posted.begin(); it != q.posted.end();) {
-    if (it->hwnd && !find(it->hwnd)) {  // its window was destroyed
+    if (it->hwnd && !postedWindowAlive(q, it->hwnd)) {  // its window was destroyed
       it = q.posted.erase(it);
       continue;
     }
     if (matchesWindow(filter, it->hwnd) && inRange(it->message, fmin, fmax)) {
       *out = *it;
-      if (remove) q.posted.erase(it);
+      if (remove) {
+        if (it == q.posted.begin())
+          q.posted.pop_front();
+        else
+          q.posted.erase(it);
+      }
       return true;
     }
     ++it;

@@ -39,6 +39,7 @@ struct LocalIds {
   uint32_t block = 0;
   uint32_t next = 0;  // next index in `block`; 0 = take a block
   std::unordered_map<std::string, UINT> messages;
+  std::unordered_map<uint32_t, DWORD> owners;  // blocks of other processes, as last read
 };
 
 LocalIds& ids() {
@@ -146,9 +147,21 @@ bool isLocalBlock(uint32_t handle) {
   return false;
 }
 
+// A block changes hands only when its owner has ended, so an owner read once
+// stays the owner while it lives: the blocks file is read again only for a
+// block not seen before or whose owner has gone.
 DWORD handleOwner(uint32_t handle) {
   const uint32_t block = handle >> 16;
   if (block < kFirstBlock || block > kLastBlock || (handle & 0xFFFF) == 0 || isLocalBlock(handle)) return 0;
+  LocalIds& l = ids();
+  {
+    std::lock_guard g(l.m);
+    auto it = l.owners.find(block);
+    if (it != l.owners.end()) {
+      if (processAlive(it->second)) return it->second;
+      l.owners.erase(it);
+    }
+  }
   std::string dir = windowsDir();
   if (dir.empty()) return 0;
   int fd = open((dir + "/blocks").c_str(), O_RDONLY | O_CLOEXEC);
@@ -156,6 +169,8 @@ DWORD handleOwner(uint32_t handle) {
   uint32_t owner = readWord(fd, block);
   close(fd);
   if (owner == static_cast<uint32_t>(getpid()) || !processAlive(owner)) return 0;
+  std::lock_guard g(l.m);
+  l.owners[block] = owner;
   return owner;
 }
 

@@ -88,7 +88,10 @@ QueuePtr currentQueuePtr() {
   return t_queue.q;
 }
 
-ThreadQueue& currentQueue() { return *currentQueuePtr(); }
+ThreadQueue& currentQueue() {
+  if (!t_queue.q) currentQueuePtr();
+  return *t_queue.q;  // no copy of the shared pointer: the thread holds it
+}
 
 QueuePtr queueOf(DWORD thread) {
   std::lock_guard g(registryLock());

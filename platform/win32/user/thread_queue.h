@@ -69,6 +69,8 @@ struct ThreadQueue {
   bool idleSignalled = false;
   DWORD lastTime = 0;
   POINT lastPos{};
+  HWND lastLive = nullptr;     // the last window a posted message was found alive for,
+  uint64_t lastLiveAt = 0;     // at this count of window removals
   UINT_PTR nextTimerId = 0x7FFF0000;
 
   // Wakes the thread (called with or without the lock). Call after the change.

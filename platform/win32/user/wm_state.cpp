@@ -1,6 +1,7 @@
 #include "platform/win32/user/wm_state.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/user/mdi_state.h"
@@ -49,14 +50,22 @@ std::vector<WindowPtr> all() {
   return out;
 }
 
+namespace {
+std::atomic<uint64_t> g_removals{0};
+}
+
+uint64_t windowRemovals() { return g_removals.load(std::memory_order_acquire); }
+
 void insert(const WindowPtr& w) {
   std::lock_guard g(lock());
-  table().windows[hwndToWire(w->handle)] = w;
+  WindowPtr& slot = table().windows[hwndToWire(w->handle)];
+  if (slot) g_removals.fetch_add(1, std::memory_order_acq_rel);
+  slot = w;
 }
 
 void erase(HWND h) {
   std::lock_guard g(lock());
-  table().windows.erase(hwndToWire(h));
+  if (table().windows.erase(hwndToWire(h))) g_removals.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::vector<HWND>& topLevels() { return table().topLevels; }

@@ -158,6 +158,9 @@ WindowPtr get(HWND h);
 std::vector<WindowPtr> all();
 void insert(const WindowPtr& w);
 void erase(HWND h);
+// How many times a window has left the table: a window seen alive stays alive
+// while this count has not changed (read it before the look).
+uint64_t windowRemovals();
 // The top-level windows in z-order, topmost first.
 std::vector<HWND>& topLevels();
 

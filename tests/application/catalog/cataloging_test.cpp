@@ -616,6 +616,25 @@ TEST_F(CatalogingTest, CutRecordsMoveToAnotherCatalogAndAnUnpastedCutStaysInTheD
   EXPECT_EQ(sqlCount(b, "SELECT count(*) FROM AssetRecords"), 3);
 }
 
+// A cut whose export cannot be written (a file stands where the folder of
+// cuts belongs) reports it and leaves every record in the catalog.
+TEST_F(CatalogingTest, ACutWhoseExportFailsKeepsTheRecords) {
+  const std::string a = (*dir / "cut-fails.ccf").string();
+  fs::remove(a);
+  ASSERT_EQ(cattest::makeCatalog(a, "Cut fails", 3), "");
+  fs::remove_all(cutRecordsFolder());
+  { std::ofstream(cutRecordsFolder()) << "in the way"; }
+  CCatalogView* from = nullptr;
+  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
+  from->getRecordList()->ExternalFastSelectAll();
+  EXPECT_EQ(from->getRecordList()->DoMenuCommand(11), 0);
+  EXPECT_EQ(from->getCollection()->getCount(), 3);
+  EXPECT_FALSE(shown.empty()) << "the failed cut says why";
+  delete from;
+  fs::remove(cutRecordsFolder());
+  EXPECT_EQ(sqlCount(a, "SELECT count(*) FROM AssetRecords"), 3);
+}
+
 TEST_F(CatalogingTest, ExportedRecordsAreImportedIntoAnEmptyCatalog) {
   const std::string a = (*dir / "export-a.ccf").string(), b = (*dir / "export-b.ccf").string();
   fs::remove(a);

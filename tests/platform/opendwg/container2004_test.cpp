@@ -201,6 +201,71 @@ TEST_F(Container2004, RepeatedPageIsRefused) {
   }
 }
 
+// A data page whose map entry leaves less room than its header says its
+// data takes: the page is refused, whatever its checksum says. The last data
+// page before the maps gets a map size one byte short of header and data (a
+// gap takes the byte, so every later page keeps its place); a size of
+// exactly header and data still reads.
+TEST_F(Container2004, APageSmallerThanItsDataIsRefused) {
+  const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2004.dwg");
+  ASSERT_FALSE(good.empty());
+  uint8_t h[0x6C];
+  ASSERT_TRUE(dwgDecrypt2004Header(good.data(), good.size(), h));
+  uint64_t at;
+  std::memcpy(&at, h + 0x54, 8);
+  at += 0x100;
+  uint32_t fields[5];
+  std::memcpy(fields, good.data() + at, 20);
+  std::vector<uint8_t> map(fields[1]);
+  size_t written = 0;
+  ASSERT_TRUE(dwgDecompress2004(good.data() + at + 20, fields[2], map.data(), map.size(), written));
+  ASSERT_EQ(written, map.size());
+  // The last data page: its entry in the map and the size its header gives.
+  constexpr uint32_t kDataType = 0x4163043B, kMask = 0x4164536B;
+  size_t entry = 0;
+  uint32_t pageSize = 0, dataSize = 0;
+  uint64_t address = 0x100;
+  for (size_t i = 0; i + 8 <= map.size();) {
+    int32_t number;
+    uint32_t size, type = 0, data = 0;
+    std::memcpy(&number, &map[i], 4);
+    std::memcpy(&size, &map[i + 4], 4);
+    if (number > 0 && address + 12 <= good.size()) {
+      std::memcpy(&type, good.data() + address, 4);
+      std::memcpy(&data, good.data() + address + 8, 4);
+      const uint32_t mask = kMask ^ static_cast<uint32_t>(address);
+      if ((type ^ mask) == kDataType) entry = i, pageSize = size, dataSize = data ^ mask;
+    }
+    i += number < 0 ? 24 : 8;
+    address += size;
+  }
+  ASSERT_GT(pageSize, 32 + dataSize) << "the page has padding to take away";
+  for (const uint32_t shorter : {pageSize - (32 + dataSize), pageSize - (32 + dataSize) + 1}) {
+    SCOPED_TRACE(shorter);
+    std::vector<uint8_t> m(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(entry) + 4);
+    const uint32_t size = pageSize - shorter;
+    const uint8_t* sizeBytes = reinterpret_cast<const uint8_t*>(&size);
+    m.insert(m.end(), sizeBytes, sizeBytes + 4);
+    const uint32_t gap[6] = {0xFFFFFFFFu, shorter, 0, 0, 0, 0};
+    const uint8_t* gapBytes = reinterpret_cast<const uint8_t*>(gap);
+    m.insert(m.end(), gapBytes, gapBytes + sizeof gap);
+    m.insert(m.end(), map.begin() + static_cast<std::ptrdiff_t>(entry) + 8, map.end());
+    std::vector<uint8_t> b = good;
+    b.resize(std::max<size_t>(b.size(), at + 20 + m.size()));
+    uint32_t header[5] = {fields[0], uint32_t(m.size()), uint32_t(m.size()), 1, 0};
+    std::memcpy(b.data() + at, header, 20);
+    std::memcpy(b.data() + at + 20, m.data(), m.size());
+    const uint32_t sum = dwgPageChecksum(dwgPageChecksum(0, b.data() + at, 20), m.data(), m.size());
+    std::memcpy(b.data() + at + 16, &sum, 4);
+    DwgContainer c;
+    const bool fits = size >= 32 + dataSize;
+    EXPECT_EQ(read(b, c), fits) << kitLastErrorText();
+    if (!fits) {
+      EXPECT_EQ(std::string(kitLastErrorText()).rfind("Bad data found in the AcDb:", 0), 0u) << kitLastErrorText();
+    }
+  }
+}
+
 TEST(Lz77Test, StreamsAtTheirBounds) {
   // Four literals, then a copy of 3 bytes from 4 back ending the stream: 0x01
   // gives a run of 4, opcode 0x40 | offset bits, terminator 0x11.

@@ -148,6 +148,10 @@ TEST_F(CatalogFileTest, OpenedReadOnlyRefusesChangesAndLeavesTheFile) {
   EXPECT_EQ(c->records().create(&other).code(), Error::ReadOnly);
   EXPECT_EQ(c->categories().create(0, "x", 0, &other).code(), Error::ReadOnly);
   EXPECT_EQ(c->setSetting(kSettingReadOnly, "0").code(), Error::ReadOnly);
+  const int32_t name = c->fields().byUid(TableKind::Records, kFieldRecordName)->shortId;
+  EXPECT_EQ(c->records().setValue(TableKind::Records, rec, name, std::string("changed")).code(), Error::ReadOnly);
+  EXPECT_EQ(c->records().clearValue(TableKind::Records, rec, name).code(), Error::ReadOnly);
+  EXPECT_EQ(c->records().remove(rec).code(), Error::ReadOnly);
   c.reset();
   EXPECT_EQ(fileBytes(path_), before);
 }
@@ -171,9 +175,19 @@ TEST_F(CatalogFileTest, ReadOnlyFileIsRefusedForWriting) {
 }
 
 TEST_F(CatalogFileTest, ReadOnlySettingStopsChangesUntilCleared) {
+  int32_t kept = 0;
+  ASSERT_OK(catalog_->records().create(&kept));
+  const int32_t name = catalog_->fields().byUid(TableKind::Records, kFieldRecordName)->shortId;
+  ASSERT_OK(catalog_->records().setValue(TableKind::Records, kept, name, std::string("before")));
   ASSERT_OK(catalog_->setSetting(kSettingReadOnly, "1"));
   int32_t rec = 0;
   EXPECT_EQ(catalog_->records().create(&rec).code(), Error::ReadOnly);
+  // The file itself could be written: only the setting stops these.
+  EXPECT_EQ(catalog_->records().setValue(TableKind::Records, kept, name, std::string("after")).code(), Error::ReadOnly);
+  EXPECT_EQ(catalog_->records().remove(kept).code(), Error::ReadOnly);
+  Value v;
+  ASSERT_OK(catalog_->records().getValue(TableKind::Records, kept, name, &v));
+  EXPECT_EQ(std::get<std::string>(v), "before");
   EXPECT_FALSE(catalog_->users().hasPermission(catalog_->users().ownerContext(), "$ModifyRecords"));
   reopen();
   EXPECT_TRUE(catalog_->isReadOnly());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/win32/gdi/gdi.h"
@@ -150,6 +151,27 @@ TEST(ViewerClient, AReplyLengthBeyondTheAreaIsNoReply) {
   std::u16string value;
   EXPECT_TRUE(ReadViewerPreference(link.session(), u"anti_aliasing", value));
   EXPECT_EQ(value, u"1");
+}
+
+// A session keeps sending to the frame it found; when that frame is gone its
+// next request finds the viewer's new frame, and without any it fails.
+TEST(ViewerClient, ARequestAfterTheFrameWentReachesTheNewFrame) {
+  auto first = std::make_unique<FakeViewer>();
+  standardPreferences(*first);
+  CViewerLink link;
+  ASSERT_EQ(link.start(nullptr, nullptr), kSessionOk);
+  const HWND old = link.session()->frame;
+  first.reset();
+  std::u16string value;
+  EXPECT_FALSE(ReadViewerPreference(link.session(), u"anti_aliasing", value));
+  FakeViewer second;
+  standardPreferences(second);
+  second.preferences[u"anti_aliasing"] = u"0";
+  ASSERT_TRUE(ReadViewerPreference(link.session(), u"anti_aliasing", value));
+  EXPECT_EQ(value, u"0");
+  EXPECT_EQ(second.count(REQ_API_COMMAND, CMD_GET_PREFERENCE), 1);
+  EXPECT_NE(link.session()->frame, old);
+  EXPECT_EQ(link.session()->frame, FindViewerWindow());
 }
 
 TEST(ViewerClient, EveryRequestWaitsWhileTheViewerIsBusy) {

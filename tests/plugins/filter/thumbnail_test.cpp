@@ -429,4 +429,35 @@ TEST_F(Thumbnails, GetFilterThumbnailRendersAndClosesTheDocument) {
   asset->Release();
 }
 
+// A landscape and a portrait thumbnail: each keeps its width and height, and
+// the viewer's drawing covers it to its far corner.
+TEST_F(Thumbnails, LandscapeAndPortraitThumbnailsKeepTheirShape) {
+  const std::string file = writeFile("shapes.dyo", currentDocument(1536, {}));
+  qcore::IAssetAccess* asset = qcore::qcNewFileAccess(file);
+  for (const auto& [width, height] : {std::pair<LONG, LONG>{120, 40}, {40, 120}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    IUnknown* out = nullptr;
+    ASSERT_EQ(GetFilterThumbnail(filter_->viewerLink(), asset, kFormatDyoDraw, IID_IPixmap, width, height, &out), S_OK);
+    Picture picture;
+    ASSERT_TRUE(readPicture(out, &picture));
+    out->Release();
+    EXPECT_EQ(picture.width, width);
+    EXPECT_EQ(picture.height, height);
+    EXPECT_EQ(picture.rgb(width - 1, height - 1), 0xFF0000u);
+    EXPECT_EQ(picture.rgb(width - 1, 0), 0xFF0000u);
+    EXPECT_EQ(picture.rgb(0, height - 1), 0xFF0000u);
+    // The view the viewer draws is as high and as wide as the thumbnail.
+    const std::vector<uint8_t>* rect = nullptr;
+    const auto all = viewer_.received();
+    for (const auto& r : all)
+      if (r.code == REQ_API_COMMAND && r.record.size() >= kCommandRecordSize &&
+          reqGetWord(r.record.data(), kCmdOffSubCommand) == CMD_SET_VIEW_RECT)
+        rect = &r.record;
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(reqGetWord(rect->data(), kReqOffRect + 8), static_cast<uint32_t>(height));
+    EXPECT_EQ(reqGetWord(rect->data(), kReqOffRect + 12), static_cast<uint32_t>(width));
+  }
+  asset->Release();
+}
+
 }  // namespace

@@ -231,6 +231,75 @@ TEST_F(PenTableTest, AdoptingMapsEqualPensAndSwapsIdsCorrectly) {
   deleteList(&tree);
 }
 
+// Old and new numbers that overlap: every reference moves by the old number
+// it had, never by a number another pen has just been given.
+TEST_F(PenTableTest, AdoptingRenumbersChainsAndCyclesOfIds) {
+  AttributeTableSet* dst = tables(openDocument(1));
+  AttributeTableSet* src = tables(openDocument(2));
+  // Destination 6 "A", 7 "B", 8 "C"; source 5 "A", 6 "B", 7 "C", 8 "D":
+  // 5 → 6, 6 → 7, 7 → 8, and "D" takes the free 5.
+  const char16_t* names[] = {u"A", u"B", u"C", u"D"};
+  for (int i = 0; i < 3; ++i) {
+    PenEntry p = userPen(6 + i, names[i], 0.1f * float(i + 1));
+    tblAppendPen(dst, &p);
+  }
+  for (int i = 0; i < 4; ++i) {
+    PenEntry p = userPen(5 + i, names[i], 0.1f * float(i + 1));
+    tblAppendPen(src, &p);
+  }
+  NamedEntry format{};
+  tblInitNamedEntry(&format, u"Framed");
+  format.frame.penId = 6;
+  format.secondFrameStroke.penId = kNoPen;
+  tblAppendNamedEntry(src, &format);
+  const struct {
+    int32_t before, after;
+  } cases[] = {{5, 6}, {6, 7}, {7, 8}, {8, 5}, {1, 1}, {kNoPen, kNoPen}};
+  std::vector<Handle> lines;
+  Handle tree = nullptr;
+  for (const auto& c : cases) {
+    lines.push_back(makeLine(c.before));
+    objListPushFront(lines.back(), &tree);
+  }
+  tblAdoptTableSet(src, dst, tree);
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(penOf(lines[i]), cases[i].after) << "pen " << cases[i].before;
+  const NamedEntry* adopted = tblEntryAt<NamedEntry>(src->namedEntries, 1);
+  ASSERT_NE(adopted, nullptr);
+  EXPECT_EQ(adopted->frame.penId, 7);
+  EXPECT_EQ(adopted->secondFrameStroke.penId, kNoPen);
+  deleteList(&tree);
+}
+
+// A new id of 256 must not be confused with the no-pen and no-dash marks
+// (-256) that unstroked and undashed elements carry.
+TEST_F(PenTableTest, AdoptingToId256KeepsTheNoPenAndNoDashMarks) {
+  AttributeTableSet* dst = tables(openDocument(1));
+  AttributeTableSet* src = tables(openDocument(2));
+  for (int32_t id = 5; id <= 255; ++id) {
+    const std::u16string name = u"D" + std::u16string(1, char16_t(u'0' + id % 10)) +
+                                std::u16string(1, char16_t(u'0' + id / 10 % 10)) +
+                                std::u16string(1, char16_t(u'0' + id / 100));
+    PenEntry p = userPen(id, name.c_str());
+    tblAppendPen(dst, &p);
+    DashEntry d = userDash(id, name.c_str());
+    tblAppendDash(dst, &d);
+  }
+  PenEntry newPen = userPen(5, u"New pen");
+  tblAppendPen(src, &newPen);
+  DashEntry newDash = userDash(5, u"New dash", 2.0f);
+  tblAppendDash(src, &newDash);
+  Handle dashed = makeLine(5, 1, 5), unstroked = makeLine(kNoPen, 1, kNoDash);
+  Handle tree = makeList({dashed, unstroked});
+  tblAdoptTableSet(src, dst, tree);
+  const StrokeAttributes& d = static_cast<PointElement*>(objGetElement(dashed, 0))->stroke;
+  const StrokeAttributes& u = static_cast<PointElement*>(objGetElement(unstroked, 0))->stroke;
+  EXPECT_EQ(d.penId, 256);
+  EXPECT_EQ(d.dashId, 256);
+  EXPECT_EQ(u.penId, kNoPen);
+  EXPECT_EQ(u.dashId, kNoDash);
+  deleteList(&tree);
+}
+
 TEST_F(PenTableTest, AdoptingLineStylesRewritesSourcePensFirst) {
   AttributeTableSet* dst = tables(openDocument(1));
   AttributeTableSet* src = tables(openDocument(2));

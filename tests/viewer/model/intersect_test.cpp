@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "tests/viewer/model/model_fixture.h"
@@ -58,6 +59,39 @@ TEST_F(IntersectTest, SegmentsCrossWithTheirIndicesInTheParams) {
   EXPECT_EQ(a.x, 20.0f);
   EXPECT_EQ(a.param, 2.0);
   EXPECT_EQ(b.param, 20.0);
+}
+
+// A crossing exactly at either end of either segment counts; one just past
+// an end does not. A: (0,0)-(10,0); B crosses it at t = x / 10 or ends on it.
+TEST_F(IntersectTest, CrossingsAtTheEndsOfSegmentsCount) {
+  const WorldPoint p0{0, 0}, p1{10, 0};
+  const struct {
+    WorldPoint q0, q1;
+    bool counted;
+  } cases[] = {
+      {{0, -5}, {0, 5}, true},            // t = 0
+      {{10, -5}, {10, 5}, true},          // t = 1
+      {{-0.001f, -5}, {-0.001f, 5}, false},  // t just below 0
+      {{10.001f, -5}, {10.001f, 5}, false},  // t just above 1
+      {{5, 0}, {5, 5}, true},             // u = 0
+      {{5, -5}, {5, 0}, true},            // u = 1
+      {{5, 0.0005f}, {5, 5.0005f}, false},   // u just below 0
+      {{5, -5.0005f}, {5, -0.0005f}, false}, // u just above 1
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.q0.x) + "," + std::to_string(c.q0.y));
+    ObjectPoint a, b;
+    int32_t n = -1;
+    EXPECT_EQ(objIntersectSegments(&p0, &p1, &a, &c.q0, &c.q1, &b, &n, 0, 0, true), 1);
+    EXPECT_EQ(n, c.counted ? 1 : 0);
+  }
+  // Two lines meeting in a T at the end of one of them cross once.
+  const Point3 a0{0, 0, 0}, a1{10, 0, 0}, b0{10, -5, 0}, b1{10, 5, 0};
+  const StrokeAttributes stroke{1, 1, -256};
+  Handle first = keep(objNewLine(&a0, &a1, &stroke)), second = keep(objNewLine(&b0, &b1, &stroke));
+  ASSERT_EQ(cross(first, second), 1);
+  EXPECT_FLOAT_EQ(onA[0].x, 10.0f);
+  EXPECT_FLOAT_EQ(onA[0].y, 0.0f);
 }
 
 TEST_F(IntersectTest, LinesAgainstCircles) {

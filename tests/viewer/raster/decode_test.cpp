@@ -315,6 +315,40 @@ TEST(DecodeColourModels, PaletteIndicesBeyondTheTableGiveBlack) {
   imgDisposeColorTable(&palette);
 }
 
+// A block placed to the right of the map's left edge, on 24- and 32-bit maps:
+// the last entry of the table keeps its colour, the first index past it is black,
+// and the columns left of the block stay as they were.
+TEST(DecodeColourModels, PaletteBlocksKeepChannelOrderAndTheirPlace) {
+  ColorTable palette = nullptr;
+  ASSERT_EQ(imgNewColorTable(&palette, kEntryBgrx, 3), 0);
+  imgSetColorTableEntry(palette, 0, ColorQuad{1, 2, 3, 0});  // blue, green, red
+  imgSetColorTableEntry(palette, 2, ColorQuad{200, 100, 50, 0});
+  for (PixelType type : {PixDirect24, PixDirect32}) {
+    SCOPED_TRACE(int(type));
+    OwnedPixMap pm(type, 2, 4);
+    const size_t size = type == PixDirect24 ? 3 : 4;
+    std::memset(pm.row(0), 0x55, pm.rec().rowBytes);
+    std::memset(pm.row(1), 0x55, pm.rec().rowBytes);
+    Job job(pm.pm, kRasterUncompressed, 8);
+    job.d.palette = palette;
+    ASSERT_EQ(job.run({2, 3, 0, 0, 2, 3}, {0, 1, 2, 4}), 0);
+    auto rgb = [&](int32_t x, int32_t y) {
+      const uint8_t* p = pm.row(y) + size * static_cast<size_t>(x) + (size - 3);
+      return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    };
+    EXPECT_EQ(rgb(0, 0), 0x555555u);
+    EXPECT_EQ(rgb(1, 0), 0x3264C8u);  // entry 2, the last
+    EXPECT_EQ(rgb(2, 0), 0u);         // 3: past the table
+    EXPECT_EQ(rgb(3, 0), 0x030201u);
+    EXPECT_EQ(rgb(0, 1), 0x555555u);
+    EXPECT_EQ(rgb(1, 1), 0x030201u);
+    EXPECT_EQ(rgb(2, 1), 0x3264C8u);
+    EXPECT_EQ(rgb(3, 1), 0u);
+    if (size == 4) EXPECT_EQ(pm.row(0)[4], 0u);  // no alpha: the fourth byte is cleared
+  }
+  imgDisposeColorTable(&palette);
+}
+
 TEST(DecodeColourModels, InversionAndPlanesInterleave) {
   OwnedPixMap grey(PixGray8, 1, 2);
   Job inverted(grey.pm, kRasterUncompressed, 8);

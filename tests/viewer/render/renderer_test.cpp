@@ -343,6 +343,20 @@ TEST_F(RenderTest, DashesRepeatAlongTheRun) {
   expectPicture("dashes");
 }
 
+// Unequal dashes and gaps, two pairs: each length is its own. At 2 px/mm the
+// pattern 3 mm dash, 7 mm gap, 1 mm dash, 4 mm gap repeats every 30 px:
+// ink at 0..6, 20..22, 30..36, 50..52.
+TEST_F(RenderTest, DashesAndGapsEachKeepTheirOwnLength) {
+  const int32_t dashed = addStyle(kPatternDashed, {3, 7, 1, 4});
+  rndDrawObject(window(), line(0, 30, 60, 30, black_, dashed), nullptr);
+  const struct {
+    int32_t x;
+    bool ink;
+  } cases[] = {{1, true},  {4, true},   {8, false},  {12, false}, {17, false}, {21, true},
+               {24, false}, {28, false}, {33, true}, {38, false}, {51, true},  {56, false}};
+  for (const auto& c : cases) EXPECT_EQ(pixel(c.x, 60) == kBlack, c.ink) << "x " << c.x;
+}
+
 TEST_F(RenderTest, HostileDashAndDotLengthsEnd) {
   struct Case {
     uint32_t kind;

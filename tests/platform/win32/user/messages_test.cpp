@@ -37,6 +37,24 @@ TEST(PostedMessages, ArriveInOrderAndDeadWindowsLoseTheirs) {
   DestroyWindow(a);
 }
 
+// The queue remembers the window it last found alive; destroying that very
+// window must still drop what is left for it.
+TEST(PostedMessages, AWindowJustFoundAliveLosesTheRestWhenDestroyed) {
+  pump();
+  HWND a = popup(), b = popup();
+  ASSERT_TRUE(PostMessageA(b, WM_USER + 1, 0, 0));
+  ASSERT_TRUE(PostMessageA(b, WM_USER + 2, 0, 0));
+  ASSERT_TRUE(PostMessageA(a, WM_USER + 3, 0, 0));
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 200, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 1u);
+  DestroyWindow(b);
+  std::vector<UINT> got;
+  while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 200, PM_REMOVE)) got.push_back(m.message);
+  EXPECT_EQ(got, std::vector<UINT>{WM_USER + 3});
+  DestroyWindow(a);
+}
+
 TEST(PostedMessages, PeekFiltersByRangeAndWindow) {
   pump();
   HWND a = popup(), b = popup();

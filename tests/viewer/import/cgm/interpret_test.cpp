@@ -977,6 +977,34 @@ TEST_F(CgmInterpretTest, ClosedArcsAsPiesAndChords) {
   }
 }
 
+// Three points of the circle round (30, 40) of radius 10 whose first and
+// last point make a slanted chord that is no diameter: the arc keeps that
+// centre and radius (2.1 mm a unit) and runs from the first point through
+// the second to the third.
+TEST_F(CgmInterpretTest, AThreePointArcOnASlantedChordKeepsItsCircle) {
+  Both m = begin();
+  picture(m, "arc", 100, 100);
+  m.add("ARC3PT (36,48) (22,46) (20,40);", [](B& b) { b.el(4, 13).pt(36, 48).pt(22, 46).pt(20, 40).end(); });
+  endMetafile(endPicture(m));
+  const HWND w = importBoth(m);
+  Handle layers = nullptr;
+  docGetLayerList(w, &layers);
+  Handle arc = nullptr;
+  for (Handle h = objRecord(layers)->firstChild; h; h = objNext(h))
+    if (objRecord(h)->kind == ObjKindEllipse) arc = h;
+  ASSERT_NE(arc, nullptr) << cgmDumpTree(w);
+  const EllipseObject* e = objAs<EllipseObject>(arc);
+  EXPECT_NEAR(e->centre.x, 63.0, 1e-3);
+  EXPECT_NEAR(e->centre.y, 84.0, 1e-3);
+  EXPECT_NEAR(e->radius, 21.0, 1e-3);
+  // From 53.13 degrees (the first point) counter-clockwise through 143.13 to 180.
+  const auto* first = static_cast<const ArcElement*>(objGetElement(arc, 0));
+  EXPECT_NEAR(first->startAngle, 53.13, 0.01);
+  double end = 0;
+  for (int32_t i = 0; i < objRecord(arc)->elementCount; ++i) end = static_cast<const ArcElement*>(objGetElement(arc, i))->endAngle;
+  EXPECT_NEAR(end, 180.0, 0.01);
+}
+
 TEST_F(CgmInterpretTest, OpenArcsAndCurves) {
   Both m = begin();
   picture(m, "curves", 100, 100);

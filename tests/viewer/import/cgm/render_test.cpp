@@ -23,11 +23,11 @@
 #include "viewer/port/port_draw.h"
 #include "viewer/port/port_pen.h"
 #include "viewer/render/render.h"
-#include "viewer/text/text.h"
-#include "viewer/text/text_objects.h"
 #include "viewer/model/list.h"
 #include "viewer/model/record.h"
 #include "tests/support/corpus.h"
+#include "viewer/text/text.h"
+#include "viewer/text/text_objects.h"
 
 namespace fs = std::filesystem;
 
@@ -235,6 +235,46 @@ TEST_F(CgmRenderTest, TheCapitalHIsAsTallAsTheCharacterHeight) {
   EXPECT_NEAR(bottom - top + 1, 84, 1);
   // The baseline sits on the text position.
   EXPECT_NEAR(bottom + 1, std::lround((pageHeight_ - 21) * 4), 1);
+}
+
+// Horizontal text alignment: a left-aligned text starts at its position, a
+// right-aligned one ends there, a centred one is halved by it. The position
+// x = 50 units is 105 mm, pixel 420 at 4 a millimetre.
+TEST_F(CgmRenderTest, HorizontalAlignmentPlacesTheTextOnItsSideOfThePosition) {
+  const struct {
+    const char* align;
+    int expectedLeft, expectedRight;  // -1: not checked
+    uint16_t paragraph;               // what a line added by hand aligns to: 1 left, 2 right, 4 centred
+  } cases[] = {{"LEFT", 420, -1, 1}, {"RIGHT", -1, 420, 2}, {"CTR", -1, -1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.align);
+    const std::string text = std::string("BEGMF 'a'; MFVERSION 1; BEGPIC 'p'; VDCEXT (0,0) (100,100); BEGPICBODY;"
+                                         "CHARHEIGHT 10; TEXTALIGN ") +
+                             c.align + " BASE 0 0; TEXT (50,50) FINAL 'HHH'; ENDPIC; ENDMF;";
+    const HWND w = newDocument();
+    ASSERT_EQ(importText(w, text), resOk);
+    render(w, 4.0, std::string("align-") + c.align + ".png");
+    int left = width_, right = -1;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (pixel(x, y) != kWhite) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GT(right, left);
+    EXPECT_GT(right - left, 100);  // three capitals 21 mm tall
+    if (c.expectedLeft >= 0) EXPECT_NEAR(left, c.expectedLeft, 12);
+    if (c.expectedRight >= 0) EXPECT_NEAR(right, c.expectedRight, 12);
+    if (c.expectedLeft < 0 && c.expectedRight < 0) EXPECT_NEAR((left + right) / 2, 420, 6);
+    Handle layers = nullptr;
+    docGetLayerList(w, &layers);
+    Handle textObject = nullptr;
+    for (Handle l = layers; l; l = objNext(l))
+      for (Handle h = objRecord(l)->firstChild; h; h = objNext(h))
+        if (objRecord(h)->kind == ObjKindText) textObject = h;
+    ASSERT_NE(textObject, nullptr);
+    TextAttributes a{};
+    uint8_t first = 1;
+    txtGetTextAttributes(textObject, &a, 0x010, &first);
+    EXPECT_EQ(a.alignment, c.paragraph);
+  }
 }
 
 // The plain text of the document's text objects, in file order.
