@@ -625,7 +625,7 @@ TEST_F(CatalogingTest, ACutWhoseExportFailsKeepsTheRecords) {
   fs::remove_all(cutRecordsFolder());
   { std::ofstream(cutRecordsFolder()) << "in the way"; }
   CCatalogView* from = nullptr;
-  ASSERT_EQ(app->openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
   from->getRecordList()->ExternalFastSelectAll();
   EXPECT_EQ(from->getRecordList()->DoMenuCommand(11), 0);
   EXPECT_EQ(from->getCollection()->getCount(), 3);
