@@ -197,6 +197,11 @@ void trackMove(const WindowPtr& w, POINT start) {
 
 // Alt pressed and released with no other key between opens the menu bar.
 thread_local bool t_altAlone = false;
+// Shift+F10 asked for a context menu: its F10 release does not enter the menu bar.
+thread_local bool t_f10ContextMenu = false;
+
+// The lParam of WM_CONTEXTMENU that comes from the keyboard (x and y both -1).
+constexpr LPARAM kKeyboardContextMenu = static_cast<LPARAM>(static_cast<DWORD>(-1));
 
 // One message to the default procedure.
 struct DefCall {
@@ -344,9 +349,18 @@ LRESULT systemKey(const DefCall& c) {
   switch (c.msg) {
     case WM_SYSKEYDOWN:
       if (!(c.lParam & (1 << 30))) t_altAlone = c.wParam == VK_MENU;
+      t_f10ContextMenu = false;  // a menu loop may have taken the last F10's release
       if (c.wParam == VK_F4 && (c.lParam & (1 << 29))) sendInternal(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (c.wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)) {
+        t_f10ContextMenu = true;
+        sendInternal(c.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.hwnd), kKeyboardContextMenu);
+      }
       return 0;
     case WM_SYSKEYUP:
+      if (c.wParam == VK_F10 && t_f10ContextMenu) {
+        t_f10ContextMenu = false;
+        return 0;
+      }
       if (c.wParam == VK_F10 || (c.wParam == VK_MENU && t_altAlone)) {
         t_altAlone = false;
         sendInternal(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
@@ -417,6 +431,34 @@ LRESULT activationMessage(const DefCall& c) {
   }
 }
 
+// What the mouse and keyboard ask beyond their own messages: a right-button
+// release or the Menu key asks for the window's context menu (screen
+// coordinates, or -1, -1 from the keyboard); a wheel turn that a child does
+// not use goes on to its parent.
+LRESULT inputMessage(const DefCall& c) {
+  switch (c.msg) {
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(c.lParam), GET_Y_LPARAM(c.lParam)};
+      ClientToScreen(c.hwnd, &p);
+      sendInternal(c.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.hwnd),
+                   MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+      return 0;
+    }
+    case WM_KEYUP:
+      if (c.wParam == VK_APPS)
+        sendInternal(c.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.hwnd), kKeyboardContextMenu);
+      return 0;
+    default: {  // WM_MOUSEWHEEL, WM_MOUSEHWHEEL
+      HWND parent = nullptr;
+      {
+        std::lock_guard g(lock());
+        if ((c.w->style & WS_CHILD) && c.w->parent) parent = c.w->parent;
+      }
+      return parent ? sendInternal(parent, c.msg, c.wParam, c.lParam) : 0;
+    }
+  }
+}
+
 LRESULT iconMessage(const DefCall& c) {
   const WindowPtr& w = c.w;
   if (c.msg == WM_GETICON) {
@@ -467,6 +509,8 @@ constexpr DefEntry kDefTable[] = {
     {WM_ACTIVATE, activationMessage},     {WM_MOUSEACTIVATE, activationMessage},
     {WM_SETCURSOR, activationMessage},    {WM_CONTEXTMENU, activationMessage},
     {WM_CANCELMODE, activationMessage},
+    {WM_RBUTTONUP, inputMessage},         {WM_KEYUP, inputMessage},
+    {WM_MOUSEWHEEL, inputMessage},        {WM_MOUSEHWHEEL, inputMessage},
     {WM_SETICON, iconMessage},            {WM_GETICON, iconMessage},
     {WM_CTLCOLORMSGBOX, controlColour},   {WM_CTLCOLOREDIT, controlColour},
     {WM_CTLCOLORLISTBOX, controlColour},  {WM_CTLCOLORBTN, controlColour},

@@ -924,6 +924,12 @@ class X11Display final : public Display {
       case Button5:
         if (down) usrInjectMouseWheel(-WHEEL_DELTA, b.x_root, b.y_root);
         break;
+      case 6:  // the wheel tilted left
+        if (down) usrInjectMouseWheel(-WHEEL_DELTA, b.x_root, b.y_root, true);
+        break;
+      case 7:  // and right
+        if (down) usrInjectMouseWheel(WHEEL_DELTA, b.x_root, b.y_root, true);
+        break;
       default: break;
     }
   }

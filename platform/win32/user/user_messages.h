@@ -106,7 +106,8 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
-constexpr UINT WM_MOUSELAST = 0x020A;
+constexpr UINT WM_MOUSEHWHEEL = 0x020E;
+constexpr UINT WM_MOUSELAST = 0x020E;
 
 // Windows within windows.
 constexpr UINT WM_PARENTNOTIFY = 0x0210;
@@ -177,6 +178,8 @@ constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
+// SPI_GETWHEELSCROLLLINES's answer for "a page a notch".
+constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFF;
 
 // WM_ACTIVATE states.
 constexpr WORD WA_INACTIVE = 0;
