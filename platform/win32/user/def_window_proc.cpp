@@ -400,9 +400,13 @@ LRESULT activationMessage(const DefCall& c) {
   const bool child = (w->style & WS_CHILD) && w->parent;
   switch (c.msg) {
     case WM_ACTIVATE:
+      // The window's focus child when it was last active, or the window itself.
       if (LOWORD(c.wParam) != WA_INACTIVE && !HIWORD(c.wParam)) {
         HWND focus = GetFocus();
-        if (!focus || (focus != c.hwnd && !isDescendant(c.hwnd, focus))) SetFocus(c.hwnd);
+        if (!focus || (focus != c.hwnd && !isDescendant(c.hwnd, focus))) {
+          HWND back = child ? nullptr : rememberedFocus(c.hwnd);
+          SetFocus(back ? back : c.hwnd);
+        }
       }
       return 0;
     case WM_MOUSEACTIVATE:

@@ -290,3 +290,32 @@ TEST(Input, WheelLinesFollowTheSettingAndKeepPartNotches) {
   }
   SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
 }
+
+TEST(Input, AWindowActivatedAgainGivesTheFocusBackToTheChildThatHadIt) {
+  contextmenu::Family first;
+  HWND other = CreateWindowExA(0, recordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                               nullptr);
+  SetFocus(first.child);
+  drain(0, 0);
+  SetActiveWindow(other);
+  EXPECT_EQ(GetFocus(), other);
+  clearLog();
+  SetActiveWindow(first.top);
+  EXPECT_EQ(GetFocus(), first.child);
+  // Windows' order: the old window hears it is inactive, the new one that it is
+  // active, then the focus leaves and arrives.
+  std::vector<std::pair<HWND, UINT>> order;
+  for (auto& e : log())
+    if (e.msg == WM_NCACTIVATE || e.msg == WM_ACTIVATE || e.msg == WM_SETFOCUS || e.msg == WM_KILLFOCUS)
+      order.emplace_back(e.hwnd, e.msg);
+  const std::vector<std::pair<HWND, UINT>> expected{{other, WM_NCACTIVATE},     {other, WM_ACTIVATE},
+                                                     {first.top, WM_NCACTIVATE}, {first.top, WM_ACTIVATE},
+                                                     {other, WM_KILLFOCUS},      {first.child, WM_SETFOCUS}};
+  EXPECT_EQ(order, expected);
+  // A child that went away (or was hidden) is not given the focus: the window takes it.
+  SetActiveWindow(other);
+  ShowWindow(first.child, SW_HIDE);
+  SetActiveWindow(first.top);
+  EXPECT_EQ(GetFocus(), first.top);
+  DestroyWindow(other);
+}
