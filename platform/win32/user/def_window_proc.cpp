@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/fonts/fonts.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/user/window_geometry.h"
 #include "platform/win32/user/wm_internal.h"
 #include "platform/win32/user/display.h"
+#include "platform/win32/user/mdi_state.h"
 #include "platform/win32/user/wm_text.h"
 
 namespace wm {
@@ -67,6 +69,63 @@ void drawCaptionText(HDC dc, const RECT& bar, const WindowPtr& w, bool active) {
   DeleteObject(font);
 }
 
+// A caption shows as active when its window is: a top-level window that is
+// the active one, or the active child of an MDI client in the active window.
+bool captionActive(const WindowPtr& w) {
+  if (topLevelOf(w)->handle != activeWindow()) return false;
+  if (!(w->exStyle & WS_EX_MDICHILD)) return true;
+  std::lock_guard g(lock());
+  WindowPtr client = find(w->parent);
+  return client && client->mdi && client->mdi->active == w->handle;
+}
+
+// The close, maximise (or restore) and minimise buttons at the caption's right
+// end, one caption height square each; the width they take.
+int drawCaptionButtons(HDC dc, const RECT& bar, DWORD style) {
+  const int size = bar.bottom - bar.top;
+  enum class Glyph { Close, Maximize, Restore, Minimize };
+  std::vector<Glyph> glyphs{Glyph::Close};
+  if (style & WS_MAXIMIZEBOX) glyphs.push_back((style & (WS_MAXIMIZE | WS_MINIMIZE)) ? Glyph::Restore : Glyph::Maximize);
+  if (style & WS_MINIMIZEBOX) glyphs.push_back((style & WS_MINIMIZE) ? Glyph::Restore : Glyph::Minimize);
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  int right = bar.right;
+  for (Glyph glyph : glyphs) {
+    RECT b{right - size + 1, bar.top + 1, right - 1, bar.bottom - 1};
+    FillRect(dc, &b, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &b, GetSysColorBrush(COLOR_BTNSHADOW));
+    const int inset = std::max(3, size / 4);
+    const RECT g{b.left + inset, b.top + inset, b.right - inset, b.bottom - inset};
+    switch (glyph) {
+      case Glyph::Close:
+        MoveToEx(dc, g.left, g.top, nullptr);
+        LineTo(dc, g.right, g.bottom);
+        MoveToEx(dc, g.right - 1, g.top, nullptr);
+        LineTo(dc, g.left - 1, g.bottom);
+        break;
+      case Glyph::Maximize:
+        Rectangle(dc, g.left, g.top, g.right, g.bottom);
+        MoveToEx(dc, g.left, g.top + 1, nullptr);
+        LineTo(dc, g.right, g.top + 1);
+        break;
+      case Glyph::Restore:
+        Rectangle(dc, g.left, g.top + 2, g.right - 2, g.bottom);
+        Rectangle(dc, g.left + 2, g.top, g.right, g.bottom - 2);
+        break;
+      case Glyph::Minimize:
+        MoveToEx(dc, g.left, g.bottom - 1, nullptr);
+        LineTo(dc, g.right, g.bottom - 1);
+        break;
+    }
+    right -= size;
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  return bar.right - right;
+}
+
 LRESULT hitTest(const WindowPtr& w, POINT screen) {
   RECT wr;
   GetWindowRect(w->handle, &wr);
@@ -101,8 +160,13 @@ LRESULT hitTest(const WindowPtr& w, POINT screen) {
     const int cap = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     const int capTop = client.top - menuH - cap;
     if (p.y >= capTop && p.y < client.top - menuH) {
-      if ((style & WS_SYSMENU) && p.x >= client.right - cap) return HTCLOSE;
-      if ((style & WS_SYSMENU) && p.x < client.left + cap) return HTSYSMENU;
+      if (style & WS_SYSMENU) {
+        const int slot = (client.right - 1 - p.x) / cap;  // buttons from the right edge
+        if (slot == 0) return HTCLOSE;
+        if (slot == 1 && (style & WS_MAXIMIZEBOX)) return HTMAXBUTTON;
+        if (slot == 1 + ((style & WS_MAXIMIZEBOX) ? 1 : 0) && (style & WS_MINIMIZEBOX)) return HTMINBUTTON;
+        if (p.x < client.left + cap) return HTSYSMENU;
+      }
       return HTCAPTION;
     }
   }
@@ -125,7 +189,7 @@ void paintFrame(const WindowPtr& w) {
     rect = RECT{0, 0, width(w->rect), height(w->rect)};
   }
   if (client.left == 0 && client.top == 0 && client.right == rect.right && client.bottom == rect.bottom) return;
-  active = topLevelOf(w)->handle == activeWindow();
+  active = captionActive(w);
   HDC dc = GetWindowDC(w->handle);
   if (!dc) return;
   HRGN frame = CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
@@ -138,6 +202,7 @@ void paintFrame(const WindowPtr& w) {
     int top = client.top - cap - ((!(style & WS_CHILD) && w->id) ? GetSystemMetrics(SM_CYMENU) : 0);
     RECT bar{client.left, top, client.right, top + cap - 1};
     FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    if (style & WS_SYSMENU) bar.right -= drawCaptionButtons(dc, bar, style);
     drawCaptionText(dc, bar, w, active);
   }
   if (style & WS_VSCROLL) {
@@ -277,6 +342,13 @@ LRESULT frameMessage(const DefCall& c) {
         return 0;
       if (c.wParam == HTCLOSE) {
         PostMessageA(c.hwnd, WM_SYSCOMMAND, SC_CLOSE, c.lParam);
+        return 0;
+      }
+      if (c.wParam == HTMAXBUTTON || c.wParam == HTMINBUTTON) {
+        const bool restore = c.wParam == HTMAXBUTTON ? (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) != 0
+                                                     : (w->style & WS_MINIMIZE) != 0;
+        const WPARAM command = restore ? SC_RESTORE : c.wParam == HTMAXBUTTON ? SC_MAXIMIZE : SC_MINIMIZE;
+        PostMessageA(c.hwnd, WM_SYSCOMMAND, command, c.lParam);
         return 0;
       }
       if (topLevelOf(w)->handle != activeWindow()) SetActiveWindow(c.hwnd);

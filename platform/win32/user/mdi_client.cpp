@@ -58,6 +58,22 @@ std::vector<HWND> byZOrder(HWND client, bool includeMinimized) {
   return kids;
 }
 
+UsrMdiWindowList g_windowList = nullptr;
+
+// The window menu ends in the list of the children, which the menu layer
+// writes; told again when children come, go or the active one changes.
+void refreshWindowMenu(HWND client) {
+  MdiClientState* s = stateOf(client);
+  if (!s || !s->windowMenu || !g_windowList) return;
+  const std::vector<HWND> kids = liveChildren(client);
+  HWND active;
+  {
+    std::lock_guard g(lock());
+    active = s->active;
+  }
+  g_windowList(static_cast<HMENU>(s->windowMenu), s->firstChildId, kids.data(), kids.size(), active);
+}
+
 void activateChild(HWND client, HWND child) {
   MdiClientState* s = stateOf(client);
   if (!s) return;
@@ -83,6 +99,7 @@ void activateChild(HWND client, HWND child) {
   sendInternal(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(child));
   HWND focus = GetFocus();
   if (!focus || (focus != child && !IsChild(child, focus))) SetFocus(child);
+  refreshWindowMenu(client);
 }
 
 RECT clientArea(HWND client, bool leaveIconRow) {
@@ -227,6 +244,7 @@ void destroyChild(HWND client, HWND child) {
   }
   DestroyWindow(child);
   liveChildren(client);
+  refreshWindowMenu(client);
 }
 
 LRESULT mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -303,9 +321,12 @@ LRESULT mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HMENU old = GetMenu(s->frame);
       if (wParam) SetMenu(s->frame, reinterpret_cast<HMENU>(wParam));
       if (lParam) s->windowMenu = reinterpret_cast<HANDLE>(lParam);
+      refreshWindowMenu(hwnd);
       return reinterpret_cast<LRESULT>(old);
     }
-    case WM_MDIREFRESHMENU: return reinterpret_cast<LRESULT>(GetMenu(stateOf(hwnd) ? stateOf(hwnd)->frame : nullptr));
+    case WM_MDIREFRESHMENU:
+      refreshWindowMenu(hwnd);
+      return reinterpret_cast<LRESULT>(GetMenu(stateOf(hwnd) ? stateOf(hwnd)->frame : nullptr));
     case WM_SETFOCUS:
       if (MdiClientState* s = stateOf(hwnd); s && s->active && find(s->active)) SetFocus(s->active);
       return 0;
@@ -351,6 +372,12 @@ LRESULT childProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam, bool unico
     case WM_MOUSEACTIVATE:
       if (client) activateChild(client, child);
       break;
+    case WM_SETTEXT: {
+      // A new title shows in the window menu's list.
+      const LRESULT r = unicode ? DefWindowProcW(child, msg, wParam, lParam) : DefWindowProcA(child, msg, wParam, lParam);
+      if (client) refreshWindowMenu(client);
+      return r;
+    }
     default: break;
   }
   return unicode ? DefWindowProcW(child, msg, wParam, lParam) : DefWindowProcA(child, msg, wParam, lParam);
@@ -384,6 +411,8 @@ LRESULT frameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lPara
 }  // namespace wm
 
 using namespace wm;
+
+void usrSetMdiWindowListHook(UsrMdiWindowList hook) { g_windowList = hook; }
 
 LRESULT DefFrameProcA(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lParam) {
   return frameProc(frame, client, msg, wParam, lParam, false);
