@@ -69,10 +69,17 @@ static void ctlMdiWindowList(HMENU menu, UINT firstId, const HWND* children, siz
   }
 }
 
+// The range of an MDI client's window scroll bar, as the window layer measured it.
+static void ctlMdiScrollRange(HWND client, int bar, int minimum, int maximum, int page, int position) {
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, minimum, maximum, static_cast<UINT>(page), position, 0};
+  SetScrollInfo(client, bar, &si, TRUE);
+}
+
 namespace ctl {
 // The window layer's DefWindowProc calls out to these for the non-client area.
 void installNonClientHooks() {
   usrSetNonClientHooks(UsrNonClientHooks{ctlPaintNonClient, ctlNonClientMouseDown, ctlKeyMenu});
   usrSetMdiWindowListHook(ctlMdiWindowList);
+  usrSetMdiScrollRangeHook(ctlMdiScrollRange);
 }
 }  // namespace ctl

@@ -21,3 +21,7 @@ UINT ArrangeIconicWindows(HWND parent);
 // (ids firstId + i, the active one checked); the menu layer installs it.
 using UsrMdiWindowList = void (*)(HMENU windowMenu, UINT firstId, const HWND* children, size_t count, HWND active);
 void usrSetMdiWindowListHook(UsrMdiWindowList hook);
+// Sets the range, page and position of an MDI client's window scroll bar
+// (SB_HORZ or SB_VERT); the scroll-bar layer installs it.
+using UsrMdiScrollRange = void (*)(HWND client, int bar, int minimum, int maximum, int page, int position);
+void usrSetMdiScrollRangeHook(UsrMdiScrollRange hook);
