@@ -819,6 +819,19 @@ void CTreeView::OnDoubleClick(const CP_Point& local, CP_Event* event) {
   m_model->openSelection();
 }
 
+// From the keyboard the menu opens under the first selected row in view.
+CP_Point CTreeView::GetKeyboardContextPoint() {
+  const long n = m_model ? m_model->countSelected() : 0;
+  for (long i = 0; i < n; ++i) {
+    const long row = m_model->getSelectedRow(i, nullptr, nullptr, nullptr);
+    if (row >= m_firstRow && row < m_firstRow + std::max(1L, m_visibleRows)) {
+      const CP_Rect r = rowRect(row);
+      return PortToGlobal(LocalToPort(CP_Point(std::max(0L, r.left) + kIndent, r.bottom)));
+    }
+  }
+  return CP_View::GetKeyboardContextPoint();
+}
+
 long CTreeView::DoContextMenu(const CP_Point& globalPoint) {
   SetTargetSelf();
   if (!m_model) return 0;
@@ -1216,9 +1229,9 @@ bool CTreeView::HandleWinProcMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       return true;
     }
     case WM_MOUSEWHEEL: {
-      const long delta = static_cast<short>(HIWORD(wParam));
-      const long n = std::labs(delta) > 120 ? std::labs(delta) / 120 : 1;
-      ScrollViewBy(0, delta > 0 ? -n : n);
+      // The user's lines a notch (a row each); a part notch waits for the rest.
+      const long rows = usrWheelLines(static_cast<short>(HIWORD(wParam)), m_wheelCarry, std::max(1L, m_visibleRows));
+      if (rows) ScrollViewBy(0, rows);
       result = 0;
       return true;
     }

@@ -107,6 +107,7 @@ class CTreeView : public CP_View,
   // ---- pane ----
   void OnDoubleClick(const CP_Point& local, CP_Event* event) override;
   long DoContextMenu(const CP_Point& globalPoint) override;
+  CP_Point GetKeyboardContextPoint() override;
   void OnDrawSelf() override;
   void HandleClickSelf(const CP_Point& local, CP_Event* event) override;
   void OnSetSize(const CP_Size& newSize) override;
@@ -169,6 +170,7 @@ class CTreeView : public CP_View,
   bool m_offscreenRequest = false;
   CTreeBase* m_model = nullptr;
   long m_firstRow = 0;
+  int m_wheelCarry = 0;  // a part wheel notch
   long m_visibleRows = 0;
   bool m_vBar = false;
   bool m_hBar = false;

@@ -6,6 +6,7 @@
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/time_utils.h"
+#include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/ui/ui_mdi.h"
 #include "platform/orvik/widgets/wdg_printer.h"
 #include "platform/win32/controls/control_messages.h"
@@ -351,6 +352,9 @@ long printOrPreviewView(CPrintView* view, CPrintPreviewOwner* owner, long mode, 
     if (view->offersSelection()) view->setPrintSelection(printer.Settings().selectionOnly);
     const bool printed = view->DoPrint(printer, view->title());
     delete view;
+    // A printer that is not there, or a spooler that refused the job, is told.
+    if (!printed && printer.Settings().outputFile.empty() && !gdiLastSpoolError().empty())
+      dlgShowDialog(2, CXString::fromUTF8(gdiLastSpoolError()), 1);
     return printed ? 1 : 0;
   }
   const CP_Rect page = view->getPageRect();

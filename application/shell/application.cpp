@@ -139,6 +139,11 @@ long CApplication::initialize() {
   // A damaged preferences store is set aside by the store itself and the
   // defaults are used: the start goes on.
   CCommonPreferences::load();
+  // Page Setup... and printing ask with the system's dialogs, over the main window.
+  CP_Printer::SetDialogPresenter(CP_Printer::CommonDialogs([]() -> HWND {
+    auto* app = static_cast<CUI_Application*>(CP_Application::gApplication);
+    return app ? app->GetMainFrameWindow() : nullptr;
+  }));
   bool ok = CQuorvel::initModule() != 0;
   if (ok) {
     registerFileTypes();

@@ -24,7 +24,9 @@ CP_MDIMainWindow::CP_MDIMainWindow(CP_M_Commander* superCommander, const CP_S_Wi
   CLIENTCREATESTRUCT ccs{nullptr, kFirstChildID};
   RECT r{};
   GetClientRect(m_hwnd, &r);
-  m_client = CreateWindowExA(0, "MDICLIENT", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+  // Scroll bars while document windows reach beyond the client area.
+  m_client = CreateWindowExA(0, "MDICLIENT", "",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL, 0, 0,
                              r.right, r.bottom, m_hwnd, nullptr, nullptr, &ccs);
   fsMDIClientWin = m_client;
   LayoutClient();

@@ -279,6 +279,17 @@ void CP_Pane::Click(const CP_Point& portPoint, CP_Event* event) {
   hit->HandleClickSelf(hit->PortToLocal(portPoint), event);
 }
 
+CP_Point CP_Pane::GetKeyboardContextPoint() { return PortToGlobal(LocalToPort(CalcLocalFrameRect().TopLeft())); }
+
+// The pane of this window that has the keyboard: the command target when it
+// lies in this pane's tree, else this pane.
+CP_Pane* CP_Pane::keyboardPane() {
+  auto* target = dynamic_cast<CP_Pane*>(CP_M_Commander::gCurrentTarget);
+  for (CP_Pane* p = target; p; p = p->m_superView)
+    if (p == this) return target;
+  return this;
+}
+
 long CP_Pane::DoContextMenu(const CP_Point& globalPoint) {
   if (!m_contextMenu || !gCP_ContextMenuRunner) return 0;
   const long command = gCP_ContextMenuRunner(m_contextMenu, GetPortWindow(), globalPoint);
@@ -371,10 +382,26 @@ bool CP_Pane::HandleWinProcMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       return true;
     }
     case WM_CONTEXTMENU: {
+      // From the mouse, the pane under the pointer; from the keyboard (-1, -1),
+      // the pane that has the keyboard, at the place it names.
+      const bool keyboard = static_cast<DWORD>(lParam) == 0xFFFFFFFFu;
       CP_Point global(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-      for (CP_Pane* p = FindPaneAt(GlobalToPort(global)); p; p = p->m_superView)
+      CP_Pane* from = keyboard ? keyboardPane() : FindPaneAt(GlobalToPort(global));
+      for (CP_Pane* p = from; p; p = p->m_superView)
         if (p->m_contextMenu) {
-          p->DoContextMenu(global);
+          p->DoContextMenu(keyboard ? p->GetKeyboardContextPoint() : global);
+          result = 0;
+          return true;
+        }
+      return false;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+      // The pane under the pointer scrolls, or the first of its superviews that can.
+      const CP_Point global(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      const long delta = static_cast<short>(HIWORD(wParam));
+      for (CP_Pane* p = FindPaneAt(GlobalToPort(global)); p; p = p->m_superView)
+        if (p->OnMouseWheel(delta, msg == WM_MOUSEHWHEEL, LOWORD(wParam))) {
           result = 0;
           return true;
         }

@@ -135,6 +135,15 @@ class CP_Pane {
   // Shows the context menu at `globalPoint`; the chosen command goes along the
   // command chain. The command, or 0 when none was chosen.
   virtual long DoContextMenu(const CP_Point& globalPoint);
+  // Where the context menu asked for from the keyboard opens (screen
+  // coordinates): the frame's top-left corner unless the pane knows better.
+  virtual CP_Point GetKeyboardContextPoint();
+  // A wheel turn (WHEEL_DELTA a notch, up or left positive) over the pane, with
+  // the MK_ keys; true when the pane scrolled or used it.
+  virtual bool OnMouseWheel(long delta, bool horizontal, unsigned keys) {
+    (void)delta, (void)horizontal, (void)keys;
+    return false;
+  }
 
   // ---- platform windows ----
   // Gives the pane a child window of its port, covering its frame.
@@ -151,6 +160,7 @@ class CP_Pane {
   void AttachWindow(HWND hwnd);
   void DetachWindow();
   void UpdatePaneWindowPosition();
+  CP_Pane* keyboardPane();
   // The default handling of the pane's own window's messages.
   virtual LRESULT DefaultWinProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   friend LRESULT cpPaneWindowProc(HWND, UINT, WPARAM, LPARAM);

@@ -447,6 +447,30 @@ long CUI_Listview::GetVisibleRowCount() const {
   return ((m_frame.Height() + GetCellSize().height - 1) / GetCellSize().height) * GetCellsPerLine();
 }
 
+bool CUI_Listview::OnMouseWheel(long delta, bool horizontal, unsigned keys) {
+  (void)keys;
+  // The user's lines a notch: rows, or lines of thumbnail cells; sideways, a
+  // row's height per line.
+  const long lineHeight = m_viewMode == kLV_ViewRows ? m_rowHeight : GetCellSize().height;
+  const long page = std::max(1L, m_frame.Height() / std::max(1L, lineHeight));
+  const long lines = usrWheelLines(static_cast<int>(horizontal ? -delta : delta), m_wheelCarry, static_cast<int>(page));
+  if (horizontal) ScrollViewByLong(lines * m_rowHeight, 0);
+  else ScrollViewByLong(0, lines * lineHeight);
+  return true;
+}
+
+CP_Point CUI_Listview::GetKeyboardContextPoint() {
+  // Under the focus row when it is in view.
+  const long focus = m_selection.GetFocus();
+  if (focus >= 0 && focus < m_rowCount) {
+    const CP_Rect item = GetItemRect(focus);
+    const CP_Rect shown = CalcLocalFrameRect();
+    if (item.bottom > shown.top && item.top < shown.bottom)
+      return PortToGlobal(LocalToPort(CP_Point(std::max(item.left, shown.left) + 8, std::min(item.bottom, shown.bottom))));
+  }
+  return CP_View::GetKeyboardContextPoint();
+}
+
 void CUI_Listview::VScrollTo(long row) {
   row = std::clamp(row, 0L, std::max(0L, m_rowCount - 1));
   ScrollViewToLong(GetScrolledAmt().h, GetItemRect(row).top);

@@ -198,6 +198,8 @@ class CUI_Listview : public CP_View, public CP_M_Commander, public CP_M_Broadcas
   // a drag of the selection when the mouse moves away with the button down.
   void HandleMouseDown(const CP_Point& local, unsigned modifiers, const CP_Point& global, bool mayDrag);
   bool OnKeyDown(long key, CP_Event* event) override;
+  bool OnMouseWheel(long delta, bool horizontal, unsigned keys) override;
+  CP_Point GetKeyboardContextPoint() override;
 
   // ---- drag and drop ----
   void SetDragSource(bool on) { m_dragSource = on; }
@@ -233,6 +235,7 @@ class CUI_Listview : public CP_View, public CP_M_Commander, public CP_M_Broadcas
   CUI_RowSelection m_selection;
   CUI_WindowListHeader* m_header = nullptr;
   long m_rowCount = 0;
+  int m_wheelCarry = 0;  // a part wheel notch
   bool m_nonVirtual = false;
   struct TextItem {
     std::vector<CXString> texts;

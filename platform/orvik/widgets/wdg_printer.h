@@ -29,6 +29,9 @@ class CP_Printer {
 
   static CP_Printer& Instance();
   static void SetDialogPresenter(Presenter presenter);
+  // The system's page set-up and print dialogs (PageSetupDlgA, PrintDlgA) as a
+  // presenter, modal over `owner`; a program installs it to show them.
+  static Presenter CommonDialogs(HWND (*owner)());
 
   // True when a printer DC can be made for the current settings.
   bool IsPrinterAvailable();

@@ -1,5 +1,5 @@
 #pragma once
-// The common print dialog: PrintDlgA and its records.
+// The common print dialogs: PrintDlgA, PageSetupDlgA and their records.
 //
 // The printers are the GDI layer's: its default printer (whose name the user's
 // printer settings give) and the device the caller's device names name.
@@ -81,8 +81,10 @@ constexpr DWORD PDERR_RETDEFFAILURE = 0x1009;
 // With PD_RETURNDEFAULT: the default printer's device mode and names (and its
 // context with PD_RETURNDC or PD_RETURNIC), without a dialog; hDevMode and
 // hDevNames must be null. Otherwise the print dialog, modal over hwndOwner:
-// the printer, the page range (all, pages from-to within nMinPage..nMaxPage,
-// the selection), copies and collation. FALSE when the user cancels
+// the printer (the default one and the spooler's), the page range (all, pages
+// from-to within nMinPage..nMaxPage, the selection), copies and collation, and
+// "Print to file": with PD_PRINTTOFILE set on return, the device names' output
+// name is the file the user named, which the caller gives StartDoc. FALSE when the user cancels
 // (CommDlgExtendedError 0) or on an error (its code).
 BOOL PrintDlgA(PRINTDLGA* pd);
 // The error of the calling thread's last common dialog; 0 after a cancel or success.
@@ -97,3 +99,37 @@ constexpr int kPrintDlgFrom = 1152;
 constexpr int kPrintDlgTo = 1153;
 constexpr int kPrintDlgCopies = 1154;
 constexpr int kPrintDlgCollate = 1041;
+constexpr int kPrintDlgToFile = 1040;
+constexpr int kPrintDlgFileName = 1155;
+
+// The page set-up dialog: the paper size and orientation of a printer's device
+// mode. Margins are the printer's own; hooks and templates are not offered.
+using LPPAGEPAINTHOOK = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+struct PAGESETUPDLGA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;   // DEVMODEA in and out (the caller frees it)
+  HGLOBAL hDevNames;  // DEVNAMES in and out (the caller frees it)
+  DWORD Flags;
+  POINT ptPaperSize;  // out: the paper in thousandths of an inch, or hundredths of a millimetre
+  RECT rtMinMargin;
+  RECT rtMargin;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  LPSETUPHOOKPROC lpfnPageSetupHook;
+  LPPAGEPAINTHOOK lpfnPagePaintHook;
+  LPCSTR lpPageSetupTemplateName;
+  HGLOBAL hPageSetupTemplate;
+};
+constexpr DWORD PSD_INTHOUSANDTHSOFINCHES = 0x00000004;
+constexpr DWORD PSD_INHUNDREDTHSOFMILLIMETERS = 0x00000008;
+constexpr DWORD PSD_RETURNDEFAULT = 0x00000400;
+constexpr DWORD PSD_ENABLEPAGESETUPHOOK = 0x00002000;
+constexpr DWORD PSD_ENABLEPAGESETUPTEMPLATE = 0x00008000;
+constexpr DWORD PSD_ENABLEPAGEPAINTHOOK = 0x00040000;
+// Modal over hwndOwner; FALSE when the user cancels (CommDlgExtendedError 0)
+// or on an error (its code).
+BOOL PageSetupDlgA(PAGESETUPDLGA* psd);
+constexpr int kPageSetupPaper = 1137;
+constexpr int kPageSetupPortrait = 1056;
+constexpr int kPageSetupLandscape = 1057;

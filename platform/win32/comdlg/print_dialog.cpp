@@ -1,9 +1,11 @@
 // The print dialog: the default printer's set-up without a dialog, or the
-// user's choice of printer, page range, copies and collation.
+// user's choice of printer (or a file), page range, copies and collation; and
+// the page set-up dialog: paper size and orientation.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,24 @@ std::string readDevice(HGLOBAL block) {
   return device;
 }
 
+// The output name of the caller's device names (the file a print to file
+// goes to), when the block holds it whole.
+std::string readOutput(HGLOBAL block) {
+  const size_t size = GlobalSize(block);
+  const auto* bytes = static_cast<const char*>(GlobalLock(block));
+  if (!bytes) return {};
+  std::string output;
+  if (size >= sizeof(DEVNAMES)) {
+    DEVNAMES head;
+    std::memcpy(&head, bytes, sizeof head);
+    if (head.wOutputOffset >= sizeof(DEVNAMES) && head.wOutputOffset < size &&
+        std::memchr(bytes + head.wOutputOffset, 0, size - head.wOutputOffset))
+      output = bytes + head.wOutputOffset;
+  }
+  GlobalUnlock(block);
+  return output;
+}
+
 HGLOBAL copyToBlock(const void* data, size_t n) {
   HGLOBAL h = GlobalAlloc(GHND, n);
   if (!h) return nullptr;
@@ -80,8 +100,8 @@ HGLOBAL copyToBlock(const void* data, size_t n) {
   return h;
 }
 
-HGLOBAL makeDevNames(const std::string& device, bool isDefault) {
-  const size_t d = std::strlen(kDriver) + 1, v = device.size() + 1, o = 1;
+HGLOBAL makeDevNames(const std::string& device, bool isDefault, const std::string& output = {}) {
+  const size_t d = std::strlen(kDriver) + 1, v = device.size() + 1, o = output.size() + 1;
   const size_t n = sizeof(DEVNAMES) + d + v + o;
   if (n > 0xFFFF) return nullptr;
   std::vector<char> block(n, 0);
@@ -90,13 +110,14 @@ HGLOBAL makeDevNames(const std::string& device, bool isDefault) {
   std::memcpy(block.data(), &head, sizeof head);
   std::memcpy(block.data() + head.wDriverOffset, kDriver, d);
   std::memcpy(block.data() + head.wDeviceOffset, device.c_str(), v);
+  std::memcpy(block.data() + head.wOutputOffset, output.c_str(), o);
   return copyToBlock(block.data(), n);
 }
 
 // What the caller gets back: new blocks in place of its own, and the context it asked for.
-BOOL deliver(PRINTDLGA& pd, const std::string& device, const DEVMODEA& dm) {
+BOOL deliver(PRINTDLGA& pd, const std::string& device, const DEVMODEA& dm, const std::string& output = {}) {
   HGLOBAL mode = copyToBlock(&dm, sizeof dm);
-  HGLOBAL names = makeDevNames(device, device == defaultPrinter());
+  HGLOBAL names = makeDevNames(device, device == defaultPrinter(), output);
   if (!mode || !names) {
     if (mode) GlobalFree(mode);
     if (names) GlobalFree(names);
@@ -130,7 +151,14 @@ struct PrintDialog {
   DWORD range = PD_ALLPAGES;
   WORD from = 0, to = 0, copies = 1;
   bool collate = false;
+  bool toFile = false;
+  std::string file;
 };
+
+// The file name box goes with the "Print to file" box.
+void showFileChoice(HWND dialog) {
+  EnableWindow(GetDlgItem(dialog, kPrintDlgFileName), IsDlgButtonChecked(dialog, kPrintDlgToFile) == BST_CHECKED);
+}
 
 void setNumber(HWND dialog, int id, UINT value) { SetDlgItemInt(dialog, id, value, FALSE); }
 
@@ -156,6 +184,14 @@ void initDialog(HWND dialog, PrintDialog& s) {
   }
   setNumber(dialog, kPrintDlgCopies, s.copies);
   CheckDlgButton(dialog, kPrintDlgCollate, s.collate ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kPrintDlgToFile, s.toFile ? BST_CHECKED : BST_UNCHECKED);
+  SetDlgItemTextA(dialog, kPrintDlgFileName, s.file.c_str());
+  if (pd.Flags & PD_DISABLEPRINTTOFILE) EnableWindow(GetDlgItem(dialog, kPrintDlgToFile), FALSE);
+  if (pd.Flags & PD_HIDEPRINTTOFILE) {
+    ShowWindow(GetDlgItem(dialog, kPrintDlgToFile), SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, kPrintDlgFileName), SW_HIDE);
+  }
+  showFileChoice(dialog);
 }
 
 // A number the user typed, or a warning and the focus back on the item.
@@ -191,6 +227,19 @@ bool readChoice(HWND dialog, PrintDialog& s) {
   if (!readNumber(dialog, kPrintDlgCopies, 1, kMaxCopies, "The number of copies is not valid.", &s.copies))
     return false;
   s.collate = IsDlgButtonChecked(dialog, kPrintDlgCollate) == BST_CHECKED;
+  s.toFile = IsDlgButtonChecked(dialog, kPrintDlgToFile) == BST_CHECKED;
+  if (s.toFile) {
+    const int n = GetWindowTextLengthA(GetDlgItem(dialog, kPrintDlgFileName));
+    std::string file(static_cast<size_t>(std::max(0, n)) + 1, '\0');
+    GetDlgItemTextA(dialog, kPrintDlgFileName, file.data(), static_cast<int>(file.size()));
+    file.resize(std::strlen(file.c_str()));
+    if (file.empty()) {
+      MessageBoxA(dialog, "Enter the name of the file to print to.", "Print", MB_OK | MB_ICONWARNING);
+      SetFocus(GetDlgItem(dialog, kPrintDlgFileName));
+      return false;
+    }
+    s.file = file;
+  }
   return true;
 }
 
@@ -210,6 +259,10 @@ INT_PTR dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDCANCEL:
           EndDialog(dialog, IDCANCEL);
           return TRUE;
+        case kPrintDlgToFile:
+          showFileChoice(dialog);
+          if (IsDlgButtonChecked(dialog, kPrintDlgToFile) == BST_CHECKED) SetFocus(GetDlgItem(dialog, kPrintDlgFileName));
+          return TRUE;
         case kPrintDlgFrom:
         case kPrintDlgTo:
           // Typing a page number chooses the page range.
@@ -226,7 +279,105 @@ INT_PTR dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HINSTANCE ownModule() { return krnModuleFromAddress(reinterpret_cast<const void*>(&dialogProc)); }
 
+// The papers the printer driver knows, with their size in hundredths of a millimetre.
+struct Paper {
+  short code;
+  const char* name;
+  LONG width, height;
+};
+constexpr Paper kPapers[] = {{DMPAPER_A4, "A4", 21000, 29700},      {DMPAPER_LETTER, "Letter", 21590, 27940},
+                             {DMPAPER_LEGAL, "Legal", 21590, 35560}, {DMPAPER_A3, "A3", 29700, 42000},
+                             {DMPAPER_A5, "A5", 14800, 21000}};
+
+struct PageSetupDialog {
+  short paper = DMPAPER_A4;
+  short orientation = DMORIENT_PORTRAIT;
+};
+
+INT_PTR pageSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* s = reinterpret_cast<PageSetupDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      s = reinterpret_cast<PageSetupDialog*>(lParam);
+      int current = 0;
+      for (size_t i = 0; i < std::size(kPapers); ++i) {
+        SendDlgItemMessageA(dialog, kPageSetupPaper, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kPapers[i].name));
+        if (kPapers[i].code == s->paper) current = static_cast<int>(i);
+      }
+      SendDlgItemMessageA(dialog, kPageSetupPaper, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
+      CheckRadioButton(dialog, kPageSetupPortrait, kPageSetupLandscape,
+                       s->orientation == DMORIENT_LANDSCAPE ? kPageSetupLandscape : kPageSetupPortrait);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (!s) return FALSE;
+      if (LOWORD(wParam) == IDOK) {
+        const LRESULT chosen = SendDlgItemMessageA(dialog, kPageSetupPaper, CB_GETCURSEL, 0, 0);
+        if (chosen >= 0 && static_cast<size_t>(chosen) < std::size(kPapers)) s->paper = kPapers[chosen].code;
+        s->orientation = IsDlgButtonChecked(dialog, kPageSetupLandscape) == BST_CHECKED ? DMORIENT_LANDSCAPE
+                                                                                         : DMORIENT_PORTRAIT;
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
+
+BOOL PageSetupDlgA(PAGESETUPDLGA* psd) {
+  if (!psd || psd->lStructSize != sizeof(PAGESETUPDLGA)) return failWith(CDERR_STRUCTSIZE);
+  if (psd->Flags & (PSD_ENABLEPAGESETUPHOOK | PSD_ENABLEPAGEPAINTHOOK)) return failWith(CDERR_NOHOOK);
+  if (psd->Flags & PSD_ENABLEPAGESETUPTEMPLATE) return failWith(CDERR_NOTEMPLATE);
+  DEVMODEA given{};
+  const bool hasMode = readDevMode(psd->hDevMode, &given);
+  std::string device = readDevice(psd->hDevNames);
+  if (device.empty() && hasMode) device = deviceNameOf(given);
+  if (device.empty()) device = defaultPrinter();
+  if (device.empty()) return failWith(PDERR_NODEFAULTPRN);
+  DEVMODEA dm = printerMode(device, hasMode ? &given : nullptr);
+  PageSetupDialog s{dm.dmPaperSize ? dm.dmPaperSize : DMPAPER_A4,
+                    dm.dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT};
+  if (!(psd->Flags & PSD_RETURNDEFAULT)) {
+    const INT_PTR answer = DialogBoxParamA(ownModule(), "PageSetupDlg", psd->hwndOwner, &pageSetupProc,
+                                           reinterpret_cast<LPARAM>(&s));
+    if (answer == -1) return failWith(CDERR_DIALOGFAILURE);
+    if (answer != IDOK) return failWith(0);
+  }
+  dm.dmPaperSize = s.paper;
+  dm.dmOrientation = s.orientation;
+  dm.dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  const Paper* paper = &kPapers[0];
+  for (const Paper& p : kPapers)
+    if (p.code == s.paper) paper = &p;
+  LONG w = paper->width, h = paper->height;
+  if (s.orientation == DMORIENT_LANDSCAPE) std::swap(w, h);
+  if (!(psd->Flags & PSD_INHUNDREDTHSOFMILLIMETERS)) {  // thousandths of an inch
+    w = static_cast<LONG>((static_cast<long long>(w) * 1000 + 1270) / 2540);
+    h = static_cast<LONG>((static_cast<long long>(h) * 1000 + 1270) / 2540);
+  }
+  psd->ptPaperSize = POINT{w, h};
+  HGLOBAL mode = copyToBlock(&dm, sizeof dm);
+  HGLOBAL names = makeDevNames(device, device == defaultPrinter());
+  if (!mode || !names) {
+    if (mode) GlobalFree(mode);
+    if (names) GlobalFree(names);
+    return failWith(CDERR_MEMALLOCFAILURE);
+  }
+  if (psd->hDevMode) GlobalFree(psd->hDevMode);
+  if (psd->hDevNames) GlobalFree(psd->hDevNames);
+  psd->hDevMode = mode;
+  psd->hDevNames = names;
+  gLastError = 0;
+  return TRUE;
+}
 
 BOOL PrintDlgA(PRINTDLGA* pd) {
   if (!pd || pd->lStructSize != sizeof(PRINTDLGA)) return failWith(CDERR_STRUCTSIZE);
@@ -248,6 +399,10 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
   const bool hasMode = readDevMode(pd->hDevMode, &given);
   PrintDialog s{pd, {defaultPrinter()}, {}};
   if (s.printers.front().empty()) return failWith(PDERR_NODEFAULTPRN);
+  for (const std::string& queue : gdiSpoolerPrinters())
+    if (std::find(s.printers.begin(), s.printers.end(), queue) == s.printers.end()) s.printers.push_back(queue);
+  s.toFile = (pd->Flags & PD_PRINTTOFILE) && !(pd->Flags & (PD_DISABLEPRINTTOFILE | PD_HIDEPRINTTOFILE));
+  if (pd->hDevNames) s.file = readOutput(pd->hDevNames);
   s.printer = readDevice(pd->hDevNames);
   if (s.printer.empty() && hasMode) s.printer = deviceNameOf(given);
   if (s.printer.empty()) s.printer = s.printers.front();
@@ -263,8 +418,8 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
   if (answer != IDOK) return failWith(0);
 
   DEVMODEA dm = printerMode(s.printer, hasMode ? &given : nullptr);
-  pd->Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_COLLATE);
-  pd->Flags |= s.range;
+  pd->Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_COLLATE | PD_PRINTTOFILE);
+  pd->Flags |= s.range | (s.toFile ? PD_PRINTTOFILE : 0);
   if (s.range == PD_PAGENUMS) {
     pd->nFromPage = s.from;
     pd->nToPage = s.to;
@@ -280,7 +435,7 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
     pd->nCopies = s.copies;
     if (s.collate) pd->Flags |= PD_COLLATE;
   }
-  return deliver(*pd, s.printer, dm);
+  return deliver(*pd, s.printer, dm, s.toFile ? s.file : std::string());
 }
 
 DWORD CommDlgExtendedError() { return gLastError; }

@@ -2,6 +2,7 @@
 // Messages and notifications of the standard controls and dialogs.
 
 #include "platform/win32/types.h"
+#include "platform/win32/user/user_messages.h"
 
 // BUTTON
 constexpr UINT BM_GETCHECK = 0x00F0;
@@ -204,19 +205,4 @@ constexpr int IDC_STATIC = -1;
 // Colour messages of controls (wParam = the DC, lParam = the control).
 constexpr UINT WM_CTLCOLORFIRST = 0x0132;
 
-// Window scroll-bar codes (WM_HSCROLL/WM_VSCROLL low word).
-constexpr WORD SB_LINEUP = 0;
-constexpr WORD SB_LINELEFT = 0;
-constexpr WORD SB_LINEDOWN = 1;
-constexpr WORD SB_LINERIGHT = 1;
-constexpr WORD SB_PAGEUP = 2;
-constexpr WORD SB_PAGELEFT = 2;
-constexpr WORD SB_PAGEDOWN = 3;
-constexpr WORD SB_PAGERIGHT = 3;
-constexpr WORD SB_THUMBPOSITION = 4;
-constexpr WORD SB_THUMBTRACK = 5;
-constexpr WORD SB_TOP = 6;
-constexpr WORD SB_LEFT = 6;
-constexpr WORD SB_BOTTOM = 7;
-constexpr WORD SB_RIGHT = 7;
-constexpr WORD SB_ENDSCROLL = 8;
+// The scroll-bar codes (SB_LINEUP ...) are the window layer's (user_messages.h).

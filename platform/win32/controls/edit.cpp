@@ -73,6 +73,10 @@ class Edit : public Control {
       case WM_LBUTTONUP:
         if (GetCapture() == hwnd_) ReleaseCapture();
         return 0;
+      case WM_MOUSEWHEEL:
+        if (!multiline()) return Control::handle(msg, wParam, lParam);  // the parent's
+        scrollLines(usrWheelLines(static_cast<SHORT>(HIWORD(wParam)), wheelCarry_, visibleLines()));
+        return 0;
       case WM_LBUTTONDBLCLK:
         buf_.setSelection(static_cast<long>(buf_.wordLeft(buf_.caret())), static_cast<long>(buf_.wordRight(buf_.caret())));
         changedView();
@@ -358,6 +362,22 @@ class Edit : public Control {
     });
   }
 
+  int visibleLines() {
+    return withDC([&](HDC dc) {
+      const RECT r = client();
+      return std::max(1, (r.bottom - r.top) / lineHeight(dc));
+    });
+  }
+
+  // Moves the first visible line by `lines`, within the text; the caret stays.
+  void scrollLines(int lines) {
+    const long last = static_cast<long>(buf_.lineCount()) - 1;
+    const size_t first = static_cast<size_t>(std::clamp(static_cast<long>(firstLine_) + lines, 0L, std::max(0L, last)));
+    if (first == firstLine_) return;
+    firstLine_ = first;
+    redraw();
+  }
+
   void keepCaretVisible() {
     withDC([&](HDC dc) {
       const RECT r = client();
@@ -428,6 +448,7 @@ class Edit : public Control {
   char16_t password_ = 0;
   int scroll_ = 0;        // pixels scrolled to the left (single line and multi-line)
   size_t firstLine_ = 0;  // first visible line (multi-line)
+  int wheelCarry_ = 0;    // a part wheel notch
 };
 
 }  // namespace

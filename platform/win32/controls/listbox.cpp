@@ -377,8 +377,9 @@ LRESULT ListBox::onMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
       if (itemAt(p.y) >= 0) sendNotify(LBN_DBLCLK);
       return 0;
-    default: {  // WM_MOUSEWHEEL: three rows a notch
-      const int d = static_cast<SHORT>(HIWORD(wParam)) > 0 ? -3 : 3;
+    default: {  // WM_MOUSEWHEEL: the user's lines a notch
+      const int d = usrWheelLines(static_cast<SHORT>(HIWORD(wParam)), wheelCarry_, visibleRows());
+      if (!d) return 0;
       top_ = std::clamp(top_ + d, 0, std::max(0, count() - 1));
       updateScroll();
       redraw();

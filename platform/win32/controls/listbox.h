@@ -83,6 +83,7 @@ class ListBox : public Control {
   int caret_ = 0;     // focus item
   int anchor_ = -1;
   int top_ = 0;
+  int wheelCarry_ = 0;  // a part wheel notch
   int fixedHeight_ = 0;
   bool vscroll_ = false;
   Owner owner_;

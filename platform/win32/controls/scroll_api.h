@@ -4,11 +4,8 @@
 // [min, max - max(page - 1, 0)].
 
 #include "platform/win32/types.h"
+#include "platform/win32/user/user_messages.h"
 
-constexpr int SB_HORZ = 0;
-constexpr int SB_VERT = 1;
-constexpr int SB_CTL = 2;
-constexpr int SB_BOTH = 3;
 
 constexpr UINT SIF_RANGE = 0x0001;
 constexpr UINT SIF_PAGE = 0x0002;

@@ -309,6 +309,17 @@ class ScrollBar : public Control {
         SendMessageW(parent(), vertical() ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd_));
         return 0;
       }
+      case WM_MOUSEWHEEL: {
+        // Lines up or down, told to the parent as if the arrows were pressed.
+        if (style() & (SBS_SIZEBOX | SBS_SIZEGRIP)) return Control::handle(msg, wParam, lParam);
+        const int page = std::max(1, static_cast<int>(state_.info.nPage));
+        const int lines = usrWheelLines(static_cast<SHORT>(HIWORD(wParam)), wheelCarry_, page);
+        const UINT bar = vertical() ? WM_VSCROLL : WM_HSCROLL;
+        for (int i = 0; i < std::abs(lines); ++i)
+          SendMessageW(parent(), bar, lines < 0 ? SB_LINEUP : SB_LINEDOWN, reinterpret_cast<LPARAM>(hwnd_));
+        if (lines) SendMessageW(parent(), bar, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd_));
+        return 0;
+      }
       case WM_ENABLE:
         state_.enabled = wParam != 0;
         redraw();
@@ -385,6 +396,7 @@ class ScrollBar : public Control {
   }
 
   ScrollState state_;
+  int wheelCarry_ = 0;  // a part wheel notch
   ScrollHit pressed_ = ScrollHit::None;
 };
 

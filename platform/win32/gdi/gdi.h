@@ -4,6 +4,9 @@
 // enhanced metafiles and PostScript printing. Failures return the GDI failure
 // value of each call (0, nullptr, GDI_ERROR or ERROR) and set the last error.
 
+#include <string>
+#include <vector>
+
 #include "platform/win32/gdi/gdi_types.h"
 #include "platform/win32/gdi/surface_dc.h"
 
@@ -185,6 +188,12 @@ constexpr DWORD DM_MODIFY = 8;
 constexpr DWORD DM_OUT_BUFFER = DM_COPY;
 constexpr DWORD DM_IN_BUFFER = DM_MODIFY;
 LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out, const DEVMODEA* in, DWORD mode);
+// The printers of the system's spooler (CUPS, as `lpstat -e` names them), one
+// name each; none when there is no spooler or it cannot be asked.
+std::vector<std::string> gdiSpoolerPrinters();
+// Why the last document sent to a printer on this thread did not reach its
+// queue (the spooler's own words, naming the printer); empty when it did.
+std::string gdiLastSpoolError();
 int Escape(HDC dc, int escape, int inSize, LPCSTR in, LPVOID out);
 int ExtEscape(HDC dc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out);
 

@@ -223,26 +223,79 @@ std::string psString(const std::string& s) {
   return out;
 }
 
+thread_local std::string t_spoolError;
+
+// Runs a spooler program (no shell between); its output and exit status.
+// False when it could not be started.
+bool runSpooler(std::vector<std::string> args, std::string* out, int* status) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (spawned != 0) {
+    close(pipeFds[0]);
+    return false;
+  }
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  if (waitpid(pid, status, 0) < 0) return false;
+  return true;
+}
+
 bool spoolFile(const std::string& path, const std::string& title, const std::string& printer) {
   std::string t = title.empty() ? "Quorvel" : title;
   std::vector<std::string> args{"lp", "-s", "-t", t};
-  if (!printer.empty() && printer != "PostScript Printer") {
+  const bool named = !printer.empty() && printer != "PostScript Printer";
+  if (named) {
     args.push_back("-d");
     args.push_back(printer);
   }
   args.push_back("--");
   args.push_back(path);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "lp", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  std::string said;
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const std::string which = named ? "\"" + printer + "\"" : "the default printer";
+  if (!runSpooler(args, &said, &status)) {
+    t_spoolError = "The document could not be sent to " + which + ": the print spooler (lp) is not installed.";
+    return false;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+  t_spoolError = "The document could not be sent to " + which + (said.empty() ? "." : ": " + said);
+  return false;
 }
 
 }  // namespace
+
+std::vector<std::string> gdiSpoolerPrinters() {
+  std::string said;
+  int status = 0;
+  std::vector<std::string> names;
+  if (!runSpooler({"lpstat", "-e"}, &said, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return names;
+  size_t start = 0;
+  while (start < said.size()) {
+    size_t end = said.find('\n', start);
+    if (end == std::string::npos) end = said.size();
+    std::string line = said.substr(start, end - start);
+    if (!line.empty() && line.find_first_of(" \t") == std::string::npos) names.push_back(line);
+    start = end + 1;
+  }
+  return names;
+}
+
+std::string gdiLastSpoolError() { return t_spoolError; }
 
 HDC gdiCreatePrinterDC(LPCSTR device, const DEVMODEA* mode) {
   auto dc = std::make_shared<GdiDc>(GdiDcKind::Printer);
@@ -446,6 +499,7 @@ int EndDoc(HDC h) {
   bool ok = !std::ferror(j->out);
   ok = std::fclose(j->out) == 0 && ok;
   j->out = nullptr;
+  t_spoolError.clear();
   if (ok && j->spool) {
     ok = spoolFile(j->path, j->title, dc->deviceName);
     unlink(j->path.c_str());

@@ -56,6 +56,18 @@ HWND successor(HWND leaving) {
 
 }  // namespace
 
+HWND rememberedFocus(HWND top) {
+  HWND f;
+  {
+    std::lock_guard g(lock());
+    WindowPtr w = find(top);
+    if (!w) return nullptr;
+    f = w->lastFocus;
+  }
+  if (!f || !isDescendant(top, f) || !IsWindowVisible(f) || !IsWindowEnabled(f)) return nullptr;
+  return f;
+}
+
 HWND activeWindow() {
   std::lock_guard g(lock());
   return state().active;
@@ -79,6 +91,11 @@ void activateWindow(HWND hwnd, WORD how) {
     state().active = target;
   }
   if (WindowPtr o = find(old)) {
+    {
+      // Its focus window comes back when it is activated again.
+      std::lock_guard g(lock());
+      if (state().focus && state().focus != old) o->lastFocus = state().focus;
+    }
     sendInternal(old, WM_NCACTIVATE, FALSE, 0);
     sendInternal(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (o->style & WS_MINIMIZE) ? 1 : 0),
                  reinterpret_cast<LPARAM>(target));

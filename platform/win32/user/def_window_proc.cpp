@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/fonts/fonts.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/user/window_geometry.h"
 #include "platform/win32/user/wm_internal.h"
 #include "platform/win32/user/display.h"
+#include "platform/win32/user/mdi_state.h"
 #include "platform/win32/user/wm_text.h"
 
 namespace wm {
@@ -67,6 +69,63 @@ void drawCaptionText(HDC dc, const RECT& bar, const WindowPtr& w, bool active) {
   DeleteObject(font);
 }
 
+// A caption shows as active when its window is: a top-level window that is
+// the active one, or the active child of an MDI client in the active window.
+bool captionActive(const WindowPtr& w) {
+  if (topLevelOf(w)->handle != activeWindow()) return false;
+  if (!(w->exStyle & WS_EX_MDICHILD)) return true;
+  std::lock_guard g(lock());
+  WindowPtr client = find(w->parent);
+  return client && client->mdi && client->mdi->active == w->handle;
+}
+
+// The close, maximise (or restore) and minimise buttons at the caption's right
+// end, one caption height square each; the width they take.
+int drawCaptionButtons(HDC dc, const RECT& bar, DWORD style) {
+  const int size = bar.bottom - bar.top;
+  enum class Glyph { Close, Maximize, Restore, Minimize };
+  std::vector<Glyph> glyphs{Glyph::Close};
+  if (style & WS_MAXIMIZEBOX) glyphs.push_back((style & (WS_MAXIMIZE | WS_MINIMIZE)) ? Glyph::Restore : Glyph::Maximize);
+  if (style & WS_MINIMIZEBOX) glyphs.push_back((style & WS_MINIMIZE) ? Glyph::Restore : Glyph::Minimize);
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  int right = bar.right;
+  for (Glyph glyph : glyphs) {
+    RECT b{right - size + 1, bar.top + 1, right - 1, bar.bottom - 1};
+    FillRect(dc, &b, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &b, GetSysColorBrush(COLOR_BTNSHADOW));
+    const int inset = std::max(3, size / 4);
+    const RECT g{b.left + inset, b.top + inset, b.right - inset, b.bottom - inset};
+    switch (glyph) {
+      case Glyph::Close:
+        MoveToEx(dc, g.left, g.top, nullptr);
+        LineTo(dc, g.right, g.bottom);
+        MoveToEx(dc, g.right - 1, g.top, nullptr);
+        LineTo(dc, g.left - 1, g.bottom);
+        break;
+      case Glyph::Maximize:
+        Rectangle(dc, g.left, g.top, g.right, g.bottom);
+        MoveToEx(dc, g.left, g.top + 1, nullptr);
+        LineTo(dc, g.right, g.top + 1);
+        break;
+      case Glyph::Restore:
+        Rectangle(dc, g.left, g.top + 2, g.right - 2, g.bottom);
+        Rectangle(dc, g.left + 2, g.top, g.right, g.bottom - 2);
+        break;
+      case Glyph::Minimize:
+        MoveToEx(dc, g.left, g.bottom - 1, nullptr);
+        LineTo(dc, g.right, g.bottom - 1);
+        break;
+    }
+    right -= size;
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  return bar.right - right;
+}
+
 LRESULT hitTest(const WindowPtr& w, POINT screen) {
   RECT wr;
   GetWindowRect(w->handle, &wr);
@@ -101,8 +160,13 @@ LRESULT hitTest(const WindowPtr& w, POINT screen) {
     const int cap = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     const int capTop = client.top - menuH - cap;
     if (p.y >= capTop && p.y < client.top - menuH) {
-      if ((style & WS_SYSMENU) && p.x >= client.right - cap) return HTCLOSE;
-      if ((style & WS_SYSMENU) && p.x < client.left + cap) return HTSYSMENU;
+      if (style & WS_SYSMENU) {
+        const int slot = (client.right - 1 - p.x) / cap;  // buttons from the right edge
+        if (slot == 0) return HTCLOSE;
+        if (slot == 1 && (style & WS_MAXIMIZEBOX)) return HTMAXBUTTON;
+        if (slot == 1 + ((style & WS_MAXIMIZEBOX) ? 1 : 0) && (style & WS_MINIMIZEBOX)) return HTMINBUTTON;
+        if (p.x < client.left + cap) return HTSYSMENU;
+      }
       return HTCAPTION;
     }
   }
@@ -125,7 +189,7 @@ void paintFrame(const WindowPtr& w) {
     rect = RECT{0, 0, width(w->rect), height(w->rect)};
   }
   if (client.left == 0 && client.top == 0 && client.right == rect.right && client.bottom == rect.bottom) return;
-  active = topLevelOf(w)->handle == activeWindow();
+  active = captionActive(w);
   HDC dc = GetWindowDC(w->handle);
   if (!dc) return;
   HRGN frame = CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
@@ -138,6 +202,7 @@ void paintFrame(const WindowPtr& w) {
     int top = client.top - cap - ((!(style & WS_CHILD) && w->id) ? GetSystemMetrics(SM_CYMENU) : 0);
     RECT bar{client.left, top, client.right, top + cap - 1};
     FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    if (style & WS_SYSMENU) bar.right -= drawCaptionButtons(dc, bar, style);
     drawCaptionText(dc, bar, w, active);
   }
   if (style & WS_VSCROLL) {
@@ -197,6 +262,11 @@ void trackMove(const WindowPtr& w, POINT start) {
 
 // Alt pressed and released with no other key between opens the menu bar.
 thread_local bool t_altAlone = false;
+// Shift+F10 asked for a context menu: its F10 release does not enter the menu bar.
+thread_local bool t_f10ContextMenu = false;
+
+// The lParam of WM_CONTEXTMENU that comes from the keyboard (x and y both -1).
+constexpr LPARAM kKeyboardContextMenu = static_cast<LPARAM>(static_cast<DWORD>(-1));
 
 // One message to the default procedure.
 struct DefCall {
@@ -274,6 +344,13 @@ LRESULT frameMessage(const DefCall& c) {
         PostMessageA(c.hwnd, WM_SYSCOMMAND, SC_CLOSE, c.lParam);
         return 0;
       }
+      if (c.wParam == HTMAXBUTTON || c.wParam == HTMINBUTTON) {
+        const bool restore = c.wParam == HTMAXBUTTON ? (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) != 0
+                                                     : (w->style & WS_MINIMIZE) != 0;
+        const WPARAM command = restore ? SC_RESTORE : c.wParam == HTMAXBUTTON ? SC_MAXIMIZE : SC_MINIMIZE;
+        PostMessageA(c.hwnd, WM_SYSCOMMAND, command, c.lParam);
+        return 0;
+      }
       if (topLevelOf(w)->handle != activeWindow()) SetActiveWindow(c.hwnd);
       if (c.wParam == HTCAPTION) sendInternal(c.hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, c.lParam);
       return 0;
@@ -344,9 +421,18 @@ LRESULT systemKey(const DefCall& c) {
   switch (c.msg) {
     case WM_SYSKEYDOWN:
       if (!(c.lParam & (1 << 30))) t_altAlone = c.wParam == VK_MENU;
+      t_f10ContextMenu = false;  // a menu loop may have taken the last F10's release
       if (c.wParam == VK_F4 && (c.lParam & (1 << 29))) sendInternal(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (c.wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)) {
+        t_f10ContextMenu = true;
+        sendInternal(c.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.hwnd), kKeyboardContextMenu);
+      }
       return 0;
     case WM_SYSKEYUP:
+      if (c.wParam == VK_F10 && t_f10ContextMenu) {
+        t_f10ContextMenu = false;
+        return 0;
+      }
       if (c.wParam == VK_F10 || (c.wParam == VK_MENU && t_altAlone)) {
         t_altAlone = false;
         sendInternal(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
@@ -386,9 +472,13 @@ LRESULT activationMessage(const DefCall& c) {
   const bool child = (w->style & WS_CHILD) && w->parent;
   switch (c.msg) {
     case WM_ACTIVATE:
+      // The window's focus child when it was last active, or the window itself.
       if (LOWORD(c.wParam) != WA_INACTIVE && !HIWORD(c.wParam)) {
         HWND focus = GetFocus();
-        if (!focus || (focus != c.hwnd && !isDescendant(c.hwnd, focus))) SetFocus(c.hwnd);
+        if (!focus || (focus != c.hwnd && !isDescendant(c.hwnd, focus))) {
+          HWND back = child ? nullptr : rememberedFocus(c.hwnd);
+          SetFocus(back ? back : c.hwnd);
+        }
       }
       return 0;
     case WM_MOUSEACTIVATE:
@@ -414,6 +504,34 @@ LRESULT activationMessage(const DefCall& c) {
     default:  // WM_CANCELMODE
       if (GetCapture() == c.hwnd) ReleaseCapture();
       return 0;
+  }
+}
+
+// What the mouse and keyboard ask beyond their own messages: a right-button
+// release or the Menu key asks for the window's context menu (screen
+// coordinates, or -1, -1 from the keyboard); a wheel turn that a child does
+// not use goes on to its parent.
+LRESULT inputMessage(const DefCall& c) {
+  switch (c.msg) {
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(c.lParam), GET_Y_LPARAM(c.lParam)};
+      ClientToScreen(c.hwnd, &p);
+      sendInternal(c.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.hwnd),
+                   MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+      return 0;
+    }
+    case WM_KEYUP:
+      if (c.wParam == VK_APPS)
+        sendInternal(c.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.hwnd), kKeyboardContextMenu);
+      return 0;
+    default: {  // WM_MOUSEWHEEL, WM_MOUSEHWHEEL
+      HWND parent = nullptr;
+      {
+        std::lock_guard g(lock());
+        if ((c.w->style & WS_CHILD) && c.w->parent) parent = c.w->parent;
+      }
+      return parent ? sendInternal(parent, c.msg, c.wParam, c.lParam) : 0;
+    }
   }
 }
 
@@ -467,6 +585,8 @@ constexpr DefEntry kDefTable[] = {
     {WM_ACTIVATE, activationMessage},     {WM_MOUSEACTIVATE, activationMessage},
     {WM_SETCURSOR, activationMessage},    {WM_CONTEXTMENU, activationMessage},
     {WM_CANCELMODE, activationMessage},
+    {WM_RBUTTONUP, inputMessage},         {WM_KEYUP, inputMessage},
+    {WM_MOUSEWHEEL, inputMessage},        {WM_MOUSEHWHEEL, inputMessage},
     {WM_SETICON, iconMessage},            {WM_GETICON, iconMessage},
     {WM_CTLCOLORMSGBOX, controlColour},   {WM_CTLCOLOREDIT, controlColour},
     {WM_CTLCOLORLISTBOX, controlColour},  {WM_CTLCOLORBTN, controlColour},

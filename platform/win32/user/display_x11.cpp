@@ -255,8 +255,29 @@ class X11Display final : public Display {
     return RECT{0, 0, size_.cx, size_.cy};
   }
 
+  // Our topmost windows that are on the screen, to go back above a window
+  // raised after them (the server alone keeps no "above" layer).
+  std::vector<::Window> topmostShown(HWND except) {
+    std::vector<std::pair<::Window, HWND>> ours;
+    {
+      std::lock_guard g(mapLock_);
+      ours.assign(byXid_.begin(), byXid_.end());
+    }
+    std::vector<::Window> ids;
+    for (const auto& [id, h] : ours) {
+      if (h == except) continue;
+      WindowPtr o = find(h);
+      if (!o) continue;
+      std::lock_guard g(lock());
+      const auto* x = static_cast<const XWin*>(o->display);
+      if ((o->exStyle & WS_EX_TOPMOST) && x && x->mapped && x->id == id) ids.push_back(id);
+    }
+    return ids;
+  }
+
   void shown(const WindowPtr& w) override {
     const WindowFacts f = factsOf(*w);
+    const std::vector<::Window> above = (f.exStyle & WS_EX_TOPMOST) ? std::vector<::Window>{} : topmostShown(w->handle);
     const std::vector<long> icon = iconProperty(f);
     XWin* x = record(w);
     XWin* owner = nullptr;
@@ -269,6 +290,7 @@ class X11Display final : public Display {
     setProperty(x->id, atoms_[kNetWmIcon], XA_CARDINAL, icon);
     syncState(*x, f);
     XMapRaised(dpy_, x->id);
+    for (::Window id : above) XRaiseWindow(dpy_, id);
     x->mapped = true;
     XFlush(dpy_);
     XUnlockDisplay(dpy_);
@@ -297,10 +319,14 @@ class X11Display final : public Display {
       std::lock_guard g(lock());
       onTop = !topLevels().empty() && topLevels().front() == w->handle;
     }
+    const std::vector<::Window> above = (f.exStyle & WS_EX_TOPMOST) ? std::vector<::Window>{} : topmostShown(w->handle);
     XLockDisplay(dpy_);
     if (x->id) {
       placeX(*x, f.rect);
-      if (!x->framed || onTop) XRaiseWindow(dpy_, x->id);
+      if (!x->framed || onTop) {
+        XRaiseWindow(dpy_, x->id);
+        for (::Window id : above) XRaiseWindow(dpy_, id);
+      }
       syncState(*x, f);
       XFlush(dpy_);
     }
@@ -346,6 +372,11 @@ class X11Display final : public Display {
     XFlush(dpy_);
     XUnlockDisplay(dpy_);
     delete x;
+  }
+
+  bool framedNow(const Window& w) {
+    XWin* x = existing(w);
+    return x && x->framed;
   }
 
   void present(const WindowPtr& w, const RECT& dirty) override {
@@ -718,6 +749,14 @@ class X11Display final : public Display {
     }
     switch (e.type) {
       case Expose:
+        // What the window drew is in its surface: the server gets it back at
+        // once, also while the program is busy (a splash during the start).
+        if (WindowPtr w = find(h)) {
+          const RECT ext = framedNow(*w) ? frameExtents() : RECT{0, 0, 0, 0};
+          const RECT area{e.xexpose.x + ext.left, e.xexpose.y + ext.top, e.xexpose.x + ext.left + e.xexpose.width,
+                          e.xexpose.y + ext.top + e.xexpose.height};
+          present(w, area);
+        }
         if (e.xexpose.count == 0)
           RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
         break;
@@ -923,6 +962,12 @@ class X11Display final : public Display {
         break;
       case Button5:
         if (down) usrInjectMouseWheel(-WHEEL_DELTA, b.x_root, b.y_root);
+        break;
+      case 6:  // the wheel tilted left
+        if (down) usrInjectMouseWheel(-WHEEL_DELTA, b.x_root, b.y_root, true);
+        break;
+      case 7:  // and right
+        if (down) usrInjectMouseWheel(WHEEL_DELTA, b.x_root, b.y_root, true);
         break;
       default: break;
     }

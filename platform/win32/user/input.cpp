@@ -88,12 +88,16 @@ void postMouse(UINT clientMsg, UINT ncMsg, int x, int y, WPARAM extra) {
     keys = mouseKeys(input().async);
   }
   const POINT screen{x, y};
+  const bool wheel = clientMsg == WM_MOUSEWHEEL || clientMsg == WM_MOUSEHWHEEL;
+  // Wheel turns go to the focus window, wherever the pointer is.
+  if (wheel)
+    if (HWND f = GetFocus()) target = f;
   if (!target) target = WindowFromPoint(screen);
   if (!target) return;
   WindowPtr w = find(target);
   if (!w) return;
   LRESULT hit = HTCLIENT;
-  if (GetCapture() != target) hit = sendInternal(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  if (GetCapture() != target && !wheel) hit = sendInternal(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
   const bool down = clientMsg == WM_LBUTTONDOWN || clientMsg == WM_RBUTTONDOWN || clientMsg == WM_MBUTTONDOWN;
   if (down) {
     WindowPtr top = topLevelOf(w);
@@ -108,14 +112,12 @@ void postMouse(UINT clientMsg, UINT ncMsg, int x, int y, WPARAM extra) {
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
     }
   }
-  if (clientMsg != WM_MOUSEWHEEL)
+  if (!wheel)
     sendInternal(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                  MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(clientMsg)));
   if (!find(target)) return;
   MSG m{target, clientMsg, keys | extra, 0, static_cast<DWORD>(nowMs()), screen};
-  if (clientMsg == WM_MOUSEWHEEL) {
-    // Wheel messages go to the focus window, with screen coordinates.
-    if (HWND f = GetFocus()) m.hwnd = f;
+  if (wheel) {
     m.lParam = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
   } else if (hit == HTCLIENT || GetCapture() == target) {
     POINT c = screen;
@@ -383,8 +385,23 @@ void usrInjectMouseButton(UsrMouseButton button, bool down, int x, int y) {
   postMouse(msg, ncMsg, x, y, 0);
 }
 
-void usrInjectMouseWheel(int delta, int x, int y) {
-  postMouse(WM_MOUSEWHEEL, WM_MOUSEWHEEL, x, y, static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16);
+void usrInjectMouseWheel(int delta, int x, int y, bool horizontal) {
+  const UINT msg = horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+  postMouse(msg, msg, x, y, static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16);
+}
+
+int usrWheelLines(int delta, int& carry, int page) {
+  UINT perNotch = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+  const long lines = perNotch == WHEEL_PAGESCROLL ? std::max(1, page) : static_cast<long>(perNotch);
+  if (lines == 0) return 0;
+  // A turn the other way drops what was left of the last one. `carry` counts
+  // in delta x lines, so no line count loses a part notch to rounding.
+  if ((carry > 0 && delta < 0) || (carry < 0 && delta > 0)) carry = 0;
+  const long total = static_cast<long>(carry) + static_cast<long>(delta) * lines;
+  const long whole = total / WHEEL_DELTA;
+  carry = static_cast<int>(total - whole * WHEEL_DELTA);
+  return static_cast<int>(-whole);
 }
 
 void usrInjectKey(int vk, bool down, char16_t character) {

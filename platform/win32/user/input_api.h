@@ -54,7 +54,14 @@ UINT usrStandardCursorId(HCURSOR cursor);
 enum class UsrMouseButton { Left, Right, Middle };
 void usrInjectMouseMove(int x, int y);
 void usrInjectMouseButton(UsrMouseButton button, bool down, int x, int y);
-void usrInjectMouseWheel(int delta, int x, int y);
+// A wheel turn of `delta` (WHEEL_DELTA a notch; up or right is positive) goes to
+// the focus window as WM_MOUSEWHEEL (WM_MOUSEHWHEEL when `horizontal`).
+void usrInjectMouseWheel(int delta, int x, int y, bool horizontal = false);
+// The lines that a wheel turn of `delta` scrolls: SPI_GETWHEELSCROLLLINES lines
+// a WHEEL_DELTA (`page` lines when the setting is a page), positive toward the
+// end (a turn towards the user). What is left of a part notch stays in `carry`
+// for the next turn.
+int usrWheelLines(int delta, int& carry, int page);
 // Key input goes to the focus window (or the active window); `character` is the
 // text it produces (0 for none), which TranslateMessage turns into WM_CHAR.
 void usrInjectKey(int virtualKey, bool down, char16_t character = 0);

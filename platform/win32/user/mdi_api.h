@@ -16,3 +16,12 @@ HWND CreateMDIWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, i
 WORD CascadeWindows(HWND parent, UINT how, const RECT* rect, UINT count, const HWND* kids);
 WORD TileWindows(HWND parent, UINT how, const RECT* rect, UINT count, const HWND* kids);
 UINT ArrangeIconicWindows(HWND parent);
+
+// Writes the list of an MDI client's children at the end of its window menu
+// (ids firstId + i, the active one checked); the menu layer installs it.
+using UsrMdiWindowList = void (*)(HMENU windowMenu, UINT firstId, const HWND* children, size_t count, HWND active);
+void usrSetMdiWindowListHook(UsrMdiWindowList hook);
+// Sets the range, page and position of an MDI client's window scroll bar
+// (SB_HORZ or SB_VERT); the scroll-bar layer installs it.
+using UsrMdiScrollRange = void (*)(HWND client, int bar, int minimum, int maximum, int page, int position);
+void usrSetMdiScrollRangeHook(UsrMdiScrollRange hook);

@@ -58,6 +58,117 @@ std::vector<HWND> byZOrder(HWND client, bool includeMinimized) {
   return kids;
 }
 
+UsrMdiWindowList g_windowList = nullptr;
+UsrMdiScrollRange g_scrollRange = nullptr;
+constexpr int kScrollLine = 16;  // pixels an arrow of the client's scroll bars scrolls
+
+// The client's scroll bars, when it asked for them, show while its children
+// reach beyond its area (both ways: above and left of it too), their range the
+// children's extent together with the area.
+void updateScrollBars(HWND client) {
+  MdiClientState* s = stateOf(client);
+  WindowPtr cw = find(client);
+  if (!s || !cw || !s->scrollStyles || s->updatingScroll) return;
+  s->updatingScroll = true;
+  RECT area;
+  GetClientRect(client, &area);
+  DWORD style;
+  {
+    std::lock_guard g(lock());
+    style = cw->style;
+  }
+  // The area without the bars shown now.
+  if (style & WS_VSCROLL) area.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) area.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  RECT children{};
+  bool any = false;
+  for (HWND h : byZOrder(client, false)) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+    if (any) UnionRect(&children, &children, &r);
+    else children = r;
+    any = true;
+  }
+  bool needH = false, needV = false;
+  // A maximised child fills the area, its frame beyond it by design.
+  if (s->active && IsZoomed(s->active)) any = false;
+  if (any)
+    for (int pass = 0; pass < 2; ++pass) {  // one bar takes room the other may then need
+      const int w = width(area) - (needV ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+      const int h = height(area) - (needH ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+      needH = (s->scrollStyles & WS_HSCROLL) && (children.left < area.left || children.right > area.left + w);
+      needV = (s->scrollStyles & WS_VSCROLL) && (children.top < area.top || children.bottom > area.top + h);
+    }
+  const DWORD wanted = (style & ~(WS_HSCROLL | WS_VSCROLL)) | (needH ? WS_HSCROLL : 0) | (needV ? WS_VSCROLL : 0);
+  if (wanted != style) {
+    SetWindowLongPtrA(client, GWL_STYLE, static_cast<LONG_PTR>(wanted));
+    SetWindowPos(client, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (g_scrollRange) {
+    RECT shown, extent;
+    GetClientRect(client, &shown);
+    UnionRect(&extent, &shown, &children);
+    if (needH) g_scrollRange(client, SB_HORZ, extent.left, extent.right - 1, width(shown), 0);
+    if (needV) g_scrollRange(client, SB_VERT, extent.top, extent.bottom - 1, height(shown), 0);
+  }
+  s->updatingScroll = false;
+}
+
+// A scroll-bar action on the client: every child moves the other way.
+void scrollClient(HWND client, bool vertical, WORD code, int thumb) {
+  RECT shown;
+  GetClientRect(client, &shown);
+  RECT extent = shown;
+  std::vector<HWND> kids = byZOrder(client, false);
+  for (HWND h : kids) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+    UnionRect(&extent, &extent, &r);
+  }
+  // The view's position in the range is 0 (the area's own top-left corner).
+  const int low = vertical ? extent.top : extent.left;
+  const int high = (vertical ? extent.bottom - height(shown) : extent.right - width(shown));
+  const int page = vertical ? height(shown) : width(shown);
+  int by = 0;
+  switch (code) {
+    case SB_LINEUP: by = -kScrollLine; break;
+    case SB_LINEDOWN: by = kScrollLine; break;
+    case SB_PAGEUP: by = -page; break;
+    case SB_PAGEDOWN: by = page; break;
+    case SB_TOP: by = low; break;
+    case SB_BOTTOM: by = high; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: by = thumb; break;
+    default: return;
+  }
+  by = std::clamp(by, std::min(0, low), std::max(0, high));
+  if (!by) return;
+  for (HWND h : liveChildren(client)) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(h, nullptr, r.left - (vertical ? 0 : by), r.top - (vertical ? by : 0), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  updateScrollBars(client);
+}
+
+// The window menu ends in the list of the children, which the menu layer
+// writes; told again when children come, go or the active one changes.
+void refreshWindowMenu(HWND client) {
+  MdiClientState* s = stateOf(client);
+  if (!s || !s->windowMenu || !g_windowList) return;
+  const std::vector<HWND> kids = liveChildren(client);
+  HWND active;
+  {
+    std::lock_guard g(lock());
+    active = s->active;
+  }
+  g_windowList(static_cast<HMENU>(s->windowMenu), s->firstChildId, kids.data(), kids.size(), active);
+}
+
 void activateChild(HWND client, HWND child) {
   MdiClientState* s = stateOf(client);
   if (!s) return;
@@ -83,6 +194,7 @@ void activateChild(HWND client, HWND child) {
   sendInternal(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(child));
   HWND focus = GetFocus();
   if (!focus || (focus != child && !IsChild(child, focus))) SetFocus(child);
+  refreshWindowMenu(client);
 }
 
 RECT clientArea(HWND client, bool leaveIconRow) {
@@ -227,6 +339,8 @@ void destroyChild(HWND client, HWND child) {
   }
   DestroyWindow(child);
   liveChildren(client);
+  refreshWindowMenu(client);
+  updateScrollBars(client);
 }
 
 LRESULT mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -260,10 +374,21 @@ LRESULT mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         state->firstChildId = ccs->idFirstChild;
         state->windowMenu = ccs->hWindowMenu;
       }
-      std::lock_guard g(lock());
-      if (w) w->mdi = std::move(state);
+      if (w) {
+        std::lock_guard g(lock());
+        state->scrollStyles = w->style & (WS_HSCROLL | WS_VSCROLL);
+        w->mdi = std::move(state);
+      }
+      if (w && w->mdi->scrollStyles) {
+        SetWindowLongPtrA(hwnd, GWL_STYLE, static_cast<LONG_PTR>(w->style & ~(WS_HSCROLL | WS_VSCROLL)));
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       return 0;
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      scrollClient(hwnd, msg == WM_VSCROLL, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+      return 0;
     case WM_MDICREATE: return reinterpret_cast<LRESULT>(createChild(hwnd, reinterpret_cast<MDICREATESTRUCTA*>(lParam), false));
     case WM_MDIDESTROY: destroyChild(hwnd, reinterpret_cast<HWND>(wParam)); return 0;
     case WM_MDIACTIVATE: {
@@ -303,9 +428,12 @@ LRESULT mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HMENU old = GetMenu(s->frame);
       if (wParam) SetMenu(s->frame, reinterpret_cast<HMENU>(wParam));
       if (lParam) s->windowMenu = reinterpret_cast<HANDLE>(lParam);
+      refreshWindowMenu(hwnd);
       return reinterpret_cast<LRESULT>(old);
     }
-    case WM_MDIREFRESHMENU: return reinterpret_cast<LRESULT>(GetMenu(stateOf(hwnd) ? stateOf(hwnd)->frame : nullptr));
+    case WM_MDIREFRESHMENU:
+      refreshWindowMenu(hwnd);
+      return reinterpret_cast<LRESULT>(GetMenu(stateOf(hwnd) ? stateOf(hwnd)->frame : nullptr));
     case WM_SETFOCUS:
       if (MdiClientState* s = stateOf(hwnd); s && s->active && find(s->active)) SetFocus(s->active);
       return 0;
@@ -316,6 +444,7 @@ LRESULT mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         AdjustWindowRectEx(&r, a ? a->style : 0, FALSE, a ? a->exStyle : 0);
         SetWindowPos(s->active, nullptr, r.left, r.top, width(r), height(r), SWP_NOZORDER | SWP_NOACTIVATE);
       }
+      updateScrollBars(hwnd);
       return 0;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
@@ -351,6 +480,18 @@ LRESULT childProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam, bool unico
     case WM_MOUSEACTIVATE:
       if (client) activateChild(client, child);
       break;
+    case WM_WINDOWPOSCHANGED:
+    case WM_SHOWWINDOW: {
+      const LRESULT r = unicode ? DefWindowProcW(child, msg, wParam, lParam) : DefWindowProcA(child, msg, wParam, lParam);
+      if (client) updateScrollBars(client);
+      return r;
+    }
+    case WM_SETTEXT: {
+      // A new title shows in the window menu's list.
+      const LRESULT r = unicode ? DefWindowProcW(child, msg, wParam, lParam) : DefWindowProcA(child, msg, wParam, lParam);
+      if (client) refreshWindowMenu(client);
+      return r;
+    }
     default: break;
   }
   return unicode ? DefWindowProcW(child, msg, wParam, lParam) : DefWindowProcA(child, msg, wParam, lParam);
@@ -384,6 +525,9 @@ LRESULT frameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lPara
 }  // namespace wm
 
 using namespace wm;
+
+void usrSetMdiWindowListHook(UsrMdiWindowList hook) { g_windowList = hook; }
+void usrSetMdiScrollRangeHook(UsrMdiScrollRange hook) { g_scrollRange = hook; }
 
 LRESULT DefFrameProcA(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lParam) {
   return frameProc(frame, client, msg, wParam, lParam, false);

@@ -13,6 +13,8 @@ struct MdiClientState {
   UINT firstChildId = 0;
   HANDLE windowMenu = nullptr;
   bool maximized = false;
+  DWORD scrollStyles = 0;  // WS_HSCROLL / WS_VSCROLL asked for: shown only while children reach beyond
+  bool updatingScroll = false;
   std::vector<HWND> children;  // in creation order; ids are firstChildId + index
 };
 

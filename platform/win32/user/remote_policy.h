@@ -35,6 +35,7 @@ inline bool crossesProcesses(UINT msg) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
     case WM_HSCROLL:
     case WM_VSCROLL:
       return true;

@@ -1,5 +1,6 @@
 // System metrics, colours and parameters: the classic Windows values, with the
 // screen of the display backend.
+#include <atomic>
 #include <memory>
 
 #include "platform/win32/errors.h"
@@ -22,6 +23,9 @@ constexpr COLORREF kColours[kColourCount] = {
     RGB(236, 233, 216)};
 
 SIZE screen() { return wm::display().screenSize(); }
+
+// Lines a wheel notch scrolls (the user's setting; three at first).
+std::atomic<UINT> g_wheelLines{3};
 
 }  // namespace
 
@@ -81,7 +85,7 @@ int GetSystemMetrics(int index) {
   }
 }
 
-BOOL SystemParametersInfoA(UINT action, UINT, PVOID param, UINT) {
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID param, UINT) {
   switch (action) {
     case SPI_GETWORKAREA: {
       if (!param) break;
@@ -94,8 +98,9 @@ BOOL SystemParametersInfoA(UINT action, UINT, PVOID param, UINT) {
       return TRUE;
     case SPI_GETWHEELSCROLLLINES:
       if (!param) break;
-      *static_cast<UINT*>(param) = 3;
+      *static_cast<UINT*>(param) = g_wheelLines.load();
       return TRUE;
+    case SPI_SETWHEELSCROLLLINES: g_wheelLines = uiParam; return TRUE;
     case SPI_GETDRAGFULLWINDOWS:
     case SPI_GETBEEP:
       if (!param) break;

@@ -106,7 +106,8 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
-constexpr UINT WM_MOUSELAST = 0x020A;
+constexpr UINT WM_MOUSEHWHEEL = 0x020E;
+constexpr UINT WM_MOUSELAST = 0x020E;
 
 // Windows within windows.
 constexpr UINT WM_PARENTNOTIFY = 0x0210;
@@ -177,6 +178,8 @@ constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
+// SPI_GETWHEELSCROLLLINES's answer for "a page a notch".
+constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFF;
 
 // WM_ACTIVATE states.
 constexpr WORD WA_INACTIVE = 0;
@@ -245,3 +248,26 @@ constexpr WPARAM MDITILE_VERTICAL = 0x0000;
 constexpr WPARAM MDITILE_HORIZONTAL = 0x0001;
 constexpr WPARAM MDITILE_SKIPDISABLED = 0x0002;
 constexpr WPARAM MDITILE_ZORDER = 0x0004;
+
+// Window scroll-bar codes (WM_HSCROLL/WM_VSCROLL low word).
+constexpr WORD SB_LINEUP = 0;
+constexpr WORD SB_LINELEFT = 0;
+constexpr WORD SB_LINEDOWN = 1;
+constexpr WORD SB_LINERIGHT = 1;
+constexpr WORD SB_PAGEUP = 2;
+constexpr WORD SB_PAGELEFT = 2;
+constexpr WORD SB_PAGEDOWN = 3;
+constexpr WORD SB_PAGERIGHT = 3;
+constexpr WORD SB_THUMBPOSITION = 4;
+constexpr WORD SB_THUMBTRACK = 5;
+constexpr WORD SB_TOP = 6;
+constexpr WORD SB_LEFT = 6;
+constexpr WORD SB_BOTTOM = 7;
+constexpr WORD SB_RIGHT = 7;
+constexpr WORD SB_ENDSCROLL = 8;
+
+// The scroll bars of a window (SB_HORZ, SB_VERT) and a SCROLLBAR control's own (SB_CTL).
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;

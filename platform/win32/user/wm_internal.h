@@ -79,6 +79,9 @@ void recalcClient(const WindowPtr& w);
 void activateWindow(HWND hwnd, WORD how);
 void windowGone(HWND hwnd);  // focus, capture and activation forget a window
 HWND activeWindow();
+// The focus window `top` had when it was last deactivated, while it is still
+// a visible, enabled window inside it; null otherwise.
+HWND rememberedFocus(HWND top);
 void forgetCapture(HWND hwnd);  // input.cpp
 // The top-level window the display shows under the pointer (nullptr: none
 // known); WindowFromPoint looks there first.

@@ -139,6 +139,7 @@ struct Window {
   std::vector<HDC> dcs;     // DCs handed out by GetDC/GetWindowDC that are not yet released
 
   HWND lastActivePopup = nullptr;
+  HWND lastFocus = nullptr;  // a top-level window's focus child when it was last deactivated
   void* display = nullptr;  // the display backend's record of a shown top-level window
 
   std::unique_ptr<MdiClientState> mdi;

@@ -42,6 +42,7 @@ int virtualKeyOfKeysym(unsigned long k) {
     case XK_Page_Down: return VK_NEXT;
     case XK_Insert: return VK_INSERT;
     case XK_Delete: return VK_DELETE;
+    case XK_Menu: return VK_APPS;
     case XK_Shift_L:
     case XK_Shift_R: return VK_SHIFT;
     case XK_Control_L:

@@ -22,6 +22,8 @@
 #include "application/catalog/cataloging.h"
 #include "application/catalog/cataloging_options.h"
 #include "application/catalog/record_list.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/tree_view.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/orvik/widgets/wdg_list_control.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
@@ -32,6 +34,7 @@
 #include "application/shell/application.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/strings_file.h"
+#include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
 #include "platform/win32/user/paint_api.h"
 #include "platform/win32/user/user.h"
@@ -342,6 +345,137 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
   EXPECT_TRUE(env->getAssetFormats().formatsForExtension("png").empty());
   env->getAssetFormats().getAssetFormat(0)->setIsActive(true);
   env->Release();
+  delete w;
+}
+
+// Where each context menu opened, and which: the real menus run after.
+struct OpenedMenu {
+  CUI_Menu* menu;
+  CP_Point at;
+};
+std::vector<OpenedMenu> g_openedMenus;
+long (*g_realMenuRunner)(CUI_Menu*, HWND, const CP_Point&) = nullptr;
+long recordingMenuRunner(CUI_Menu* menu, HWND owner, const CP_Point& at) {
+  g_openedMenus.push_back({menu, at});
+  return g_realMenuRunner(menu, owner, at);
+}
+
+TEST_F(ClientScreenTest, ARightClickShiftF10AndTheMenuKeyOpenTheContextMenusOfTheListAndTheTree) {
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  uilAddLayoutFolder(CLIENT_RESOURCES);  // the trees' menus, found beside the program when installed
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  const std::string small = (*dir / "context.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(small, "Context", 20), "");
+  CCatalogView* w = nullptr;
+  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(small).getUChars(), nullptr, &w), 1);
+  pump(app);
+  g_realMenuRunner = gCP_ContextMenuRunner;
+  ASSERT_NE(g_realMenuRunner, nullptr);
+  gCP_ContextMenuRunner = recordingMenuRunner;
+  g_openedMenus.clear();
+  CRecordList* list = w->getRecordList();
+  auto screenOf = [](CP_Pane* pane, CP_Point local) {
+    POINT p = pane->LocalToPort(local).ToPOINT();
+    ClientToScreen(pane->GetPortWindow(), &p);
+    return p;
+  };
+  auto text = [](POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+  // Each way selects a row with a click, asks for the menu and types the
+  // mnemonic of Delete: one record fewer in the catalog each time. From the
+  // keyboard the menu opens under the focus row.
+  struct Way {
+    const char* name;
+    const char* keys;
+    bool keyboard;
+  } ways[] = {{"right click", "click 3", false}, {"Shift+F10", "key shift+F10", true}, {"Menu key", "key Menu", true}};
+  long count = 20;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const CP_Rect item = list->GetItemRect(2);
+    const POINT at = screenOf(list, {item.left + 30, (item.top + item.bottom) / 2});
+    ASSERT_EQ(run("xdotool mousemove " + text(at) + " click 1"), 0);
+    ASSERT_TRUE(pumpUntil(app, [&] { return list->CountSelected() == 1 && list->IsSelected(2); }));
+    g_openedMenus.clear();
+    ASSERT_EQ(run(std::string("xdotool ") + way.keys + " key d"), 0);
+    --count;
+    EXPECT_TRUE(pumpUntil(app, [&] { return w->getCollection()->getCount() == count; }));
+    EXPECT_EQ(w->getCollection()->getCount(), count);
+    ASSERT_EQ(g_openedMenus.size(), 1u);
+    EXPECT_EQ(g_openedMenus[0].menu, w->getContextMenu());
+    if (way.keyboard) {
+      const POINT below = screenOf(list, {item.left + 8, item.bottom});
+      EXPECT_EQ(g_openedMenus[0].at.h, below.x);
+      EXPECT_EQ(g_openedMenus[0].at.v, below.y);
+    } else {
+      EXPECT_EQ(g_openedMenus[0].at.h, at.x);
+      EXPECT_EQ(g_openedMenus[0].at.v, at.y);
+    }
+  }
+
+  // The category tree: its catalog row. A right click on it selects it and
+  // opens the selection's menu, whose Deselect All ("l") empties the
+  // selection; Shift+F10 then opens the menu without a selection, whose
+  // Select All ("a") selects it again; the Menu key opens the selection's.
+  CTreeView* tree = w->getCategoryPane()->getMainTree();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_GE(tree->getRowCount(), 1);
+  const CP_Rect row = tree->rowRect(0);
+  const POINT onRow = screenOf(tree, {row.left + 40, (row.top + row.bottom) / 2});
+  struct TreeWay {
+    const char* name;
+    const char* keys;
+    long selectedAfter;
+  } treeWays[] = {{"right click", "click 3 key l", 0}, {"Shift+F10", "key shift+F10 key a", 1},
+                  {"Menu key", "key Menu key l", 0}};
+  ASSERT_EQ(run("xdotool mousemove " + text(onRow)), 0);
+  for (const TreeWay& way : treeWays) {
+    SCOPED_TRACE(way.name);
+    g_openedMenus.clear();
+    ASSERT_EQ(run(std::string("xdotool ") + way.keys), 0);
+    EXPECT_TRUE(pumpUntil(app, [&] { return g_openedMenus.size() == 1 && tree->getModel()->countSelected() == way.selectedAfter; }));
+    EXPECT_EQ(tree->getModel()->countSelected(), way.selectedAfter);
+    ASSERT_EQ(g_openedMenus.size(), 1u);
+  }
+  gCP_ContextMenuRunner = g_realMenuRunner;
+  delete w;
+}
+
+TEST_F(ClientScreenTest, TheWheelScrollsTheRecordListAndTheThumbnailsByTheSystemsLines) {
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  CCatalogView* w = nullptr;
+  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(*path).getUChars(), nullptr, &w), 1);
+  pump(app);
+  CRecordList* list = w->getRecordList();
+  POINT at = list->LocalToPort({40, 40}).ToPOINT();
+  ClientToScreen(list->GetPortWindow(), &at);
+  const std::string over = "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y);
+  ASSERT_EQ(run(over + " click 1"), 0);
+  ASSERT_TRUE(pumpUntil(app, [&] { return list->CountSelected() == 1; }));
+  UINT lines = 0;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+  ASSERT_EQ(lines, 3u);
+  // Rows: two notches down (button 5), one up (button 4).
+  struct Step {
+    const char* buttons;
+    long firstRow;
+  } rows[] = {{"click 5 click 5", 6}, {"click 4", 3}, {"click 4 click 4", 0}};
+  for (const Step& s : rows) {
+    SCOPED_TRACE(s.buttons);
+    ASSERT_EQ(run(over + " " + s.buttons), 0);
+    EXPECT_TRUE(pumpUntil(app, [&] { return list->GetFirstVisibleRow() == s.firstRow; }));
+    EXPECT_EQ(list->GetFirstVisibleRow(), s.firstRow);
+  }
+  // Thumbnails: lines of cells.
+  w->DoMenuCommand(kCmdThumbnails);
+  pump(app);
+  const long perLine = list->GetCellsPerLine();
+  ASSERT_GE(perLine, 1);
+  ASSERT_EQ(run(over + " click 5"), 0);
+  EXPECT_TRUE(pumpUntil(app, [&] { return list->GetFirstVisibleRow() == 3 * perLine; }));
+  EXPECT_EQ(list->GetFirstVisibleRow(), 3 * perLine);
   delete w;
 }
 

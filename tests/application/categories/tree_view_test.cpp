@@ -290,14 +290,16 @@ TEST_F(TreeView, WheelAndScrollBars) {
   const long page = tree->getVisibleRows();
   ASSERT_GT(page, 10);
   HWND hwnd = tree->GetPlatformWindow();
+  // The system's three lines a notch; half a notch is a line and a half, the
+  // half kept until the wheel turns back.
   SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
-  EXPECT_EQ(tree->getFirstRow(), 2);
+  EXPECT_EQ(tree->getFirstRow(), 6);
   SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-60)), 0);
-  EXPECT_EQ(tree->getFirstRow(), 3);
+  EXPECT_EQ(tree->getFirstRow(), 7);
   SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
-  EXPECT_EQ(tree->getFirstRow(), 2);
+  EXPECT_EQ(tree->getFirstRow(), 4);
   SendMessageW(hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
-  EXPECT_EQ(tree->getFirstRow(), 2 + page - 1);
+  EXPECT_EQ(tree->getFirstRow(), 4 + page - 1);
   tree->ScrollViewBy(0, 1000);  // clamped to the last page
   EXPECT_EQ(tree->getFirstRow(), tree->getRowCount() - page);
   tree->OnKeyDown(kCP_KeyHome, nullptr);

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -98,7 +100,44 @@ TEST_F(ShellScreenTest, SplashToolbarAndPaletteModeOnTheScreen) {
   ASSERT_NE(splash, nullptr);
   EXPECT_EQ(splash->pictureWidth(), 470) << "Splashscreen.jpg decoded";
   ASSERT_TRUE(splash->isShown());
-  shot("splash");
+  // The picture reaches the screen while the program does not turn its loop
+  // (as while it starts): the screen's pixels there are the splash's own.
+  {
+    RECT r{};
+    GetWindowRect(splash->window(), &r);
+    const std::string geometry = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                                 std::to_string(r.left) + "+" + std::to_string(r.top);
+    long differ = -1;
+    shot("splash-whole");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (differ != 0 && std::chrono::steady_clock::now() < end) {
+      const std::string png = shot("splash", geometry);
+      const std::string ppm = png + ".ppm";
+      if (run("convert '" + png + "' -strip -depth 8 ppm:'" + ppm + "'") != 0) break;
+      FILE* f = std::fopen(ppm.c_str(), "rb");
+      if (!f) break;
+      int w = 0, h = 0, maxval = 0;
+      if (std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && std::fgetc(f) != EOF) {
+        std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+        if (std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size()) {
+          differ = 0;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+              if (usrWindowPixel(splash->window(), x, y) != (DWORD(p[0]) << 16 | DWORD(p[1]) << 8 | p[2])) ++differ;
+            }
+        }
+      }
+      std::fclose(f);
+      std::filesystem::remove(ppm);
+    }
+    EXPECT_EQ(differ, 0) << "the splash on the screen is not what it drew";
+    // And it drew its picture: more than a few colours.
+    std::set<DWORD> colours;
+    for (int y = 0; y < r.bottom - r.top; y += 7)
+      for (int x = 0; x < r.right - r.left; x += 7) colours.insert(usrWindowPixel(splash->window(), x, y));
+    EXPECT_GT(colours.size(), 50u);
+  }
   for (int i = 0; i < 2000 && splash->isShown(); ++i) pump(app, 1);
   EXPECT_FALSE(splash->isShown());
   EXPECT_TRUE(app.startupDone() || (pump(app, 50), app.startupDone()));

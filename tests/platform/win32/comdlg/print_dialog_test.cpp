@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/comdlg/commdlg.h"
 #include "platform/win32/controls/control_messages.h"
@@ -280,6 +281,210 @@ TEST_F(PrintDialog, TheCallersSetUpIsWhereTheDialogStarts) {
   EXPECT_EQ(namesOf(pd.hDevNames).flags, 0);
   EXPECT_EQ(modeOf(pd.hDevMode).dmOrientation, DMORIENT_LANDSCAPE);
   release(pd);
+}
+
+// A spooler of our own on PATH for one test: `lpstat -e` names these queues and
+// `lp` refuses every printer but "Office".
+class FakeSpooler {
+ public:
+  explicit FakeSpooler(const std::string& queues) {
+    dir_ = quorvel::test::freshDir("fake_spooler").string();
+    write("lpstat", "#!/bin/sh\nprintf '" + queues + "'\n");
+    write("lp", "#!/bin/sh\ncase \"$*\" in *'-d Office'*) exit 0;; esac\n"
+                "echo 'lp: Error - The printer or class does not exist.' >&2\nexit 1\n");
+    saved_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir_ + ":" + saved_).c_str(), 1);
+  }
+  ~FakeSpooler() { setenv("PATH", saved_.c_str(), 1); }
+
+ private:
+  void write(const std::string& name, const std::string& script) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path) << script;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  std::string dir_, saved_;
+};
+
+std::string outputOf(HGLOBAL block) {
+  const auto* bytes = static_cast<const char*>(GlobalLock(block));
+  if (!bytes) return {};
+  DEVNAMES head;
+  std::memcpy(&head, bytes, sizeof head);
+  std::string out = bytes + head.wOutputOffset;
+  GlobalUnlock(block);
+  return out;
+}
+
+// Pages Ghostscript finds in a PostScript file (-1 when it cannot read it).
+int ghostscriptPages(const std::string& ps) {
+  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + ps + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  int pages = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, pipe))
+    if (std::strncmp(line, "%%BoundingBox:", 14) == 0) ++pages;
+  return pclose(pipe) == 0 ? pages : -1;
+}
+
+TEST_F(PrintDialog, ThePrintersOfTheSpoolerAreOfferedAfterTheDefaultOne) {
+  FakeSpooler spooler("Office\nLab_Colour\nOffice Laser\n");
+  PRINTDLGA pd = request(PD_NOPAGENUMS | PD_NOSELECTION);
+  pd.hwndOwner = owner_;
+  std::vector<std::string> listed;
+  ASSERT_TRUE(runDialog(pd, [&](HWND dialog) {
+    const int n = static_cast<int>(SendDlgItemMessageA(dialog, kPrintDlgPrinter, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[64] = {};
+      SendDlgItemMessageA(dialog, kPrintDlgPrinter, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      listed.push_back(text);
+    }
+    SendDlgItemMessageA(dialog, kPrintDlgPrinter, CB_SETCURSEL, 2, 0);
+    click(dialog, IDOK);
+  }));
+  // The default printer once, then each queue (a line with a space is no queue name).
+  EXPECT_EQ(listed, (std::vector<std::string>{"Office Laser", "Office", "Lab_Colour"}));
+  EXPECT_EQ(namesOf(pd.hDevNames).device, "Lab_Colour");
+  EXPECT_EQ(pd.Flags & PD_PRINTTOFILE, 0u);
+  release(pd);
+}
+
+TEST_F(PrintDialog, PrintToFileWritesThePostScriptToTheFileTheUserNames) {
+  const std::string file = (quorvel::test::freshDir("print_to_file") / "two pages.ps").string();
+  PRINTDLGA pd = request(PD_NOPAGENUMS | PD_NOSELECTION | PD_RETURNDC);
+  pd.hwndOwner = owner_;
+  bool boxOffAtFirst = false, nameOffAtFirst = false;
+  int warned = 0;
+  ASSERT_TRUE(runDialog(pd, [&](HWND dialog) {
+    boxOffAtFirst = IsDlgButtonChecked(dialog, kPrintDlgToFile) == BST_UNCHECKED;
+    nameOffAtFirst = !IsWindowEnabled(GetDlgItem(dialog, kPrintDlgFileName));
+    SendMessageA(GetDlgItem(dialog, kPrintDlgToFile), BM_CLICK, 0, 0);
+    // OK with no file name: a warning, and the dialog stays.
+    click(dialog, IDOK);
+    if (HWND box = waitForDialog("Print", dialog)) {
+      ++warned;
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    SetDlgItemTextA(dialog, kPrintDlgFileName, file.c_str());
+    click(dialog, IDOK);
+  }));
+  EXPECT_TRUE(boxOffAtFirst);
+  EXPECT_TRUE(nameOffAtFirst);
+  EXPECT_EQ(warned, 1);
+  EXPECT_EQ(pd.Flags & PD_PRINTTOFILE, PD_PRINTTOFILE);
+  EXPECT_EQ(outputOf(pd.hDevNames), file);
+  // What the caller then prints goes to that file: two pages.
+  ASSERT_NE(pd.hDC, nullptr);
+  const std::string output = outputOf(pd.hDevNames);
+  DOCINFOA doc{sizeof(DOCINFOA), "Two pages", output.c_str(), nullptr, 0};
+  ASSERT_GT(StartDocA(pd.hDC, &doc), 0);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(StartPage(pd.hDC), 0);
+    Rectangle(pd.hDC, 100, 100, 400, 300 + page * 100);
+    ASSERT_GT(EndPage(pd.hDC), 0);
+  }
+  ASSERT_GT(EndDoc(pd.hDC), 0);
+  EXPECT_EQ(ghostscriptPages(file), 2);
+  // The next dialog starts from that choice.
+  PRINTDLGA again = request(PD_NOPAGENUMS | PD_NOSELECTION | PD_PRINTTOFILE);
+  again.hwndOwner = owner_;
+  again.hDevNames = pd.hDevNames;
+  pd.hDevNames = nullptr;
+  std::string shownFile;
+  ASSERT_TRUE(runDialog(again, [&](HWND dialog) {
+    char text[512] = {};
+    GetDlgItemTextA(dialog, kPrintDlgFileName, text, sizeof text);
+    shownFile = text;
+    click(dialog, IDOK);
+  }));
+  EXPECT_EQ(shownFile, file);
+  release(again);
+  release(pd);
+}
+
+TEST_F(PrintDialog, SendingToAPrinterThatIsNotThereSaysWhichOne) {
+  FakeSpooler spooler("Office\n");
+  struct Case {
+    const char* device;
+    bool sent;
+  } cases[] = {{"Office", true}, {"Basement", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    HDC dc = CreateDCA("WINSPOOL", c.device, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA doc{sizeof(DOCINFOA), "Queued", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_EQ(EndDoc(dc) > 0, c.sent);
+    const std::string said = gdiLastSpoolError();
+    if (c.sent) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("\"Basement\""), std::string::npos) << said;
+      EXPECT_NE(said.find("does not exist"), std::string::npos) << said;
+    }
+    DeleteDC(dc);
+  }
+}
+
+TEST_F(PrintDialog, PageSetupChoosesThePaperAndOrientationOfTheDeviceMode) {
+  struct Case {
+    int paper;  // position in the list
+    bool landscape;
+    DWORD units;
+    short code;
+    POINT size;
+  } cases[] = {
+      {1, true, PSD_INHUNDREDTHSOFMILLIMETERS, DMPAPER_LETTER, {27940, 21590}},
+      {0, false, PSD_INTHOUSANDTHSOFINCHES, DMPAPER_A4, {8268, 11693}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    PAGESETUPDLGA psd{};
+    psd.lStructSize = sizeof psd;
+    psd.hwndOwner = owner_;
+    psd.Flags = c.units;
+    std::string startPaper;
+    std::thread user([&] {
+      HWND dialog = waitForDialog("Page Setup");
+      if (!dialog) return;
+      char text[32] = {};
+      GetDlgItemTextA(dialog, kPageSetupPaper, text, sizeof text);
+      startPaper = text;
+      SendDlgItemMessageA(dialog, kPageSetupPaper, CB_SETCURSEL, static_cast<WPARAM>(c.paper), 0);
+      CheckRadioButton(dialog, kPageSetupPortrait, kPageSetupLandscape, c.landscape ? kPageSetupLandscape : kPageSetupPortrait);
+      click(dialog, IDOK);
+    });
+    ASSERT_TRUE(PageSetupDlgA(&psd));
+    user.join();
+    EXPECT_EQ(startPaper, "A3");  // the printer's paper
+    const DEVMODEA dm = modeOf(psd.hDevMode);
+    EXPECT_EQ(dm.dmPaperSize, c.code);
+    EXPECT_EQ(dm.dmOrientation, c.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+    EXPECT_EQ(psd.ptPaperSize.x, c.size.x);
+    EXPECT_EQ(psd.ptPaperSize.y, c.size.y);
+    EXPECT_EQ(namesOf(psd.hDevNames).device, "Office Laser");
+    // A printer DC made from the choice has that sheet.
+    HDC dc = CreateDCA("WINSPOOL", "Office Laser", nullptr, &dm);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH) > GetDeviceCaps(dc, PHYSICALHEIGHT), c.landscape);
+    DeleteDC(dc);
+    GlobalFree(psd.hDevMode);
+    GlobalFree(psd.hDevNames);
+  }
+  // Cancel leaves the caller's blocks and reports no error.
+  PAGESETUPDLGA psd{};
+  psd.lStructSize = sizeof psd;
+  psd.hwndOwner = owner_;
+  std::thread user([&] {
+    if (HWND dialog = waitForDialog("Page Setup")) click(dialog, IDCANCEL);
+  });
+  EXPECT_FALSE(PageSetupDlgA(&psd));
+  user.join();
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(psd.hDevMode, nullptr);
 }
 
 }  // namespace

@@ -211,3 +211,64 @@ TEST(Menu, BrokenTemplatesAreRefused) {
   EXPECT_EQ(GetMenuItemID(GetSubMenu(m, 0), 0), 9u);
   DestroyMenu(m);
 }
+
+namespace {
+
+HWND g_listClient = nullptr;
+LRESULT listFrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefFrameProcA(h, g_listClient, msg, w, l); }
+
+// The window menu's items after its own, as "text" with a * for the checked one.
+std::vector<std::string> childList(HMENU menu, int own) {
+  std::vector<std::string> out;
+  for (int i = own; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = {};
+    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    out.push_back((state & MF_SEPARATOR) ? "-" : std::string(text) + ((state & MF_CHECKED) ? "*" : ""));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Menu, TheWindowMenuListsTheMdiChildrenAndChecksTheActiveOne) {
+  WNDCLASSA f{};
+  f.lpfnWndProc = listFrameProc;
+  f.lpszClassName = "WindowListFrame";
+  RegisterClassA(&f);
+  WNDCLASSA c{};
+  c.lpfnWndProc = DefMDIChildProcA;
+  c.lpszClassName = "WindowListChild";
+  RegisterClassA(&c);
+  HMENU bar = CreateMenu();
+  HMENU windowMenu = CreatePopupMenu();
+  AppendMenuA(windowMenu, MF_STRING, 40, "&Cascade");
+  AppendMenuA(windowMenu, MF_STRING, 41, "&Tile");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu), "&Window");
+  HWND frame = CreateWindowExA(0, "WindowListFrame", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
+                               bar, nullptr, nullptr);
+  CLIENTCREATESTRUCT ccs{windowMenu, 100};
+  g_listClient = CreateWindowExA(0, "mdiclient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 500, 300, frame, nullptr, nullptr,
+                                 &ccs);
+  ASSERT_NE(g_listClient, nullptr);
+  EXPECT_EQ(childList(windowMenu, 2), std::vector<std::string>{});
+  HWND a = CreateMDIWindowA("WindowListChild", "Harbour", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, g_listClient, nullptr, 0);
+  HWND b = CreateMDIWindowA("WindowListChild", "Lighthouse", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, g_listClient, nullptr, 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(childList(windowMenu, 2), (std::vector<std::string>{"-", "&1 Harbour", "&2 Lighthouse*"}));
+  // The list's check follows WM_MDIGETACTIVE, whichever way the child became active.
+  SendMessageA(frame, WM_COMMAND, MAKEWPARAM(100, 0), 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(g_listClient, WM_MDIGETACTIVE, 0, 0)), a);
+  EXPECT_EQ(childList(windowMenu, 2), (std::vector<std::string>{"-", "&1 Harbour*", "&2 Lighthouse"}));
+  SetWindowTextA(b, "Lighthouse 2");
+  EXPECT_EQ(childList(windowMenu, 2), (std::vector<std::string>{"-", "&1 Harbour*", "&2 Lighthouse 2"}));
+  SendMessageA(g_listClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(a), 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(g_listClient, WM_MDIGETACTIVE, 0, 0)), b);
+  EXPECT_EQ(childList(windowMenu, 2), (std::vector<std::string>{"-", "&1 Lighthouse 2*"}));
+  SendMessageA(g_listClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(b), 0);
+  EXPECT_EQ(childList(windowMenu, 2), std::vector<std::string>{});
+  EXPECT_EQ(GetMenuItemCount(windowMenu), 2);  // its own items stay
+  DestroyWindow(frame);
+}

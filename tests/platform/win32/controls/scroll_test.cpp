@@ -80,3 +80,63 @@ TEST(ScrollBar, ListBoxScrollBarIsDrawnAndTracked) {
   EXPECT_EQ(GetScrollPos(lb, SB_VERT), 1);
   DestroyWindow(frame);
 }
+
+namespace {
+HWND g_scrollClient = nullptr;
+LRESULT scrollFrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefFrameProcA(h, g_scrollClient, msg, w, l); }
+}  // namespace
+
+TEST(ScrollBars, AnMdiClientShowsItsBarsOnlyWhileChildrenReachBeyondIt) {
+  WNDCLASSA f{};
+  f.lpfnWndProc = scrollFrameProc;
+  f.lpszClassName = "ScrollingFrame";
+  RegisterClassA(&f);
+  WNDCLASSA c{};
+  c.lpfnWndProc = DefMDIChildProcA;
+  c.lpszClassName = "ScrollingChild";
+  RegisterClassA(&c);
+  HWND frame = CreateWindowExA(0, "ScrollingFrame", "frame", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                               nullptr, nullptr);
+  CLIENTCREATESTRUCT ccs{nullptr, 100};
+  g_scrollClient = CreateWindowExA(0, "mdiclient", nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 400,
+                                   300, frame, nullptr, nullptr, &ccs);
+  ASSERT_NE(g_scrollClient, nullptr);
+  auto bars = [] { return GetWindowLongA(g_scrollClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+  EXPECT_EQ(bars(), 0) << "no children, no bars";
+  HWND a = CreateMDIWindowA("ScrollingChild", "a", WS_VISIBLE, 0, 0, 200, 150, g_scrollClient, nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(bars(), 0);
+  // The last place that fits, then one pixel beyond: below, then right.
+  struct Case {
+    int x, y;
+    LONG want;
+  } cases[] = {{0, 150, 0}, {0, 151, WS_VSCROLL}, {200, 0, 0}, {201, 0, WS_HSCROLL}, {-1, 0, WS_HSCROLL},
+               {0, -1, WS_VSCROLL}, {0, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y));
+    MoveWindow(a, k.x, k.y, 200, 150, TRUE);
+    EXPECT_EQ(bars(), k.want);
+  }
+  // Beyond the bottom by 100: the bar's range spans the child, and scrolling
+  // down moves it up until it fits (then the bar goes).
+  MoveWindow(a, 0, 250, 200, 150, TRUE);
+  ASSERT_EQ(bars(), WS_VSCROLL);
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(g_scrollClient, SB_VERT, &si));
+  RECT shown;
+  GetClientRect(g_scrollClient, &shown);
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, 399);
+  EXPECT_EQ(si.nPage, static_cast<UINT>(shown.bottom));
+  SendMessageA(g_scrollClient, WM_VSCROLL, SB_LINEDOWN, 0);
+  RECT r;
+  GetWindowRect(a, &r);
+  MapWindowPoints(nullptr, g_scrollClient, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.top, 250 - 16);
+  SendMessageA(g_scrollClient, WM_VSCROLL, SB_BOTTOM, 0);
+  GetWindowRect(a, &r);
+  MapWindowPoints(nullptr, g_scrollClient, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.bottom, 300);
+  EXPECT_EQ(bars(), 0);
+  DestroyWindow(frame);
+}

@@ -155,4 +155,82 @@ TEST_F(Mdi, ControlF4ClosesTheActiveChild) {
   EXPECT_FALSE(IsWindow(a));
 }
 
+// A point of a child's caption bar in screen coordinates, `fromRight` pixels
+// left of the caption's right end (its buttons are there), or near its left
+// end for -1; one pixel below the bar's top, above the title's letters.
+POINT captionPoint(HWND h, int fromRight) {
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  RECT client;
+  GetClientRect(h, &client);
+  const int cap = GetSystemMetrics(SM_CYCAPTION);
+  return POINT{origin.x + (fromRight < 0 ? 12 : client.right - fromRight), origin.y - cap + 1};
+}
+
+DWORD screenPixelOf(HWND h, POINT screen) {
+  RECT wr;
+  GetWindowRect(h, &wr);
+  return usrWindowPixel(h, screen.x - wr.left, screen.y - wr.top);
+}
+
+DWORD rgbOf(int sysColour) {
+  const COLORREF c = GetSysColor(sysColour);
+  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+void click(POINT p) {
+  usrInjectMouseButton(UsrMouseButton::Left, true, p.x, p.y);
+  usrInjectMouseButton(UsrMouseButton::Left, false, p.x, p.y);
+  pump();
+}
+
+TEST_F(Mdi, AClickOnTheBackChildsCaptionBringsItToTheFrontWithTheOnlyActiveCaption) {
+  HWND back = child("back"), front = child("front");
+  // Overlapping: the back one's left end and the front one's right end stay in view.
+  MoveWindow(back, 0, 0, 300, 200, TRUE);
+  MoveWindow(front, 200, 100, 300, 200, TRUE);
+  pump();
+  ASSERT_EQ(active(), front);
+  ASSERT_EQ(GetTopWindow(g_client), front);
+  const POINT onBack = captionPoint(back, -1);
+  const POINT onFront = captionPoint(front, 4 * GetSystemMetrics(SM_CYCAPTION));
+  EXPECT_EQ(screenPixelOf(front, onFront), rgbOf(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(screenPixelOf(back, onBack), rgbOf(COLOR_INACTIVECAPTION));
+  click(onBack);
+  EXPECT_EQ(active(), back);
+  EXPECT_EQ(GetTopWindow(g_client), back);
+  EXPECT_EQ(screenPixelOf(back, onBack), rgbOf(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(screenPixelOf(front, onFront), rgbOf(COLOR_INACTIVECAPTION));
+}
+
+TEST_F(Mdi, TheCaptionButtonsMinimiseMaximiseRestoreAndClose) {
+  HWND a = child("a");
+  pump();
+  const int cap = GetSystemMetrics(SM_CYCAPTION);
+  // From the right: close, maximise (restore when maximised), minimise.
+  struct Step {
+    const char* button;
+    int slot;
+    bool zoomed, iconic, alive;
+  } steps[] = {{"maximise", 1, true, false, true},
+               {"restore", 1, false, false, true},
+               {"minimise", 2, false, true, true},
+               {"close", 0, false, false, false}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.button);
+    if (IsIconic(a)) ShowWindow(a, SW_RESTORE);
+    pump();
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0,
+                           MAKELPARAM(static_cast<WORD>(captionPoint(a, s.slot * cap + cap / 2).x),
+                                      static_cast<WORD>(captionPoint(a, 0).y))),
+              s.slot == 0 ? HTCLOSE : s.slot == 1 ? HTMAXBUTTON : HTMINBUTTON);
+    click(captionPoint(a, s.slot * cap + cap / 2));
+    EXPECT_EQ(IsWindow(a) != FALSE, s.alive);
+    if (!s.alive) break;
+    EXPECT_EQ(IsZoomed(a) != FALSE, s.zoomed);
+    EXPECT_EQ(IsIconic(a) != FALSE, s.iconic);
+  }
+  EXPECT_EQ(active(), nullptr);
+}
+
 }  // namespace
