@@ -159,9 +159,9 @@ bool nextDb4Record(Db4Database* db, Db4StreamId stream, Db4RecordHeader* header)
     if (get32(raw, db->swap) != position) continue;
     Db4RecordHeader h{get32(raw, db->swap), get32(raw + 4, db->swap), get32(raw + 8, db->swap),
                       get32(raw + 12, db->swap), get32(raw + 16, db->swap)};
-    // A record's data lie below the used length; a header claiming more is
-    // no header.
-    if (uint64_t(h.length) > used - position - kDb4RecordHeaderSize) continue;
+    // A record's data lie below the used length: a record claiming more is
+    // damage, not a gap.
+    if (uint64_t(h.length) > used - position - kDb4RecordHeaderSize) return false;
     *header = h;
     return true;
   }

@@ -88,7 +88,8 @@ bool readDb4Stream(Db4Database* db, Db4StreamId stream, uint32_t offset, uint32_
 // Steps to the next valid record header (header->offset 0 starts the walk);
 // at the end the offset becomes 0 and the result is true. A header is valid
 // where its own offset equals its position; between records the walk moves on
-// byte by byte to the next valid one.
+// byte by byte to the next valid one. False for a failed read and for a
+// record whose data would run past the stream's used length.
 bool nextDb4Record(Db4Database* db, Db4StreamId stream, Db4RecordHeader* header);
 
 // Loads a record's pack into `handle` (resized), checks its byte sum and
