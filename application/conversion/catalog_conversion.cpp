@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "platform/qcore/session.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/qcore/utf16.h"
+#include "platform/win32/user/message_api.h"
 
 namespace fs = std::filesystem;
 
@@ -88,17 +90,25 @@ std::u16string fromLatin1(const std::string& s) {
   return out;
 }
 
-// A step's end: one more on the progress, and the user's cancel.
-bool stepDone(IProgress* progress, LONG steps) {
-  LONG cancelled = 0;
-  return progress && SUCCEEDED(progress->advance(steps)) && SUCCEEDED(progress->isCancelled(&cancelled)) &&
-         !cancelled;
+// The conversion runs on the user-interface thread: now and then the windows
+// (the progress among them) are painted, and nothing else is handled.
+void paintWindows() {
+  static std::chrono::steady_clock::time_point last;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(50)) return;
+  last = now;
+  MSG m;
+  for (int i = 0; i < 64 && PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) DispatchMessageW(&m);
 }
 
 bool notCancelled(IProgress* progress) {
+  paintWindows();
   LONG cancelled = 0;
   return progress && SUCCEEDED(progress->isCancelled(&cancelled)) && !cancelled;
 }
+
+// A step's end: one more on the progress, and the user's cancel.
+bool stepDone(IProgress* progress, LONG steps) { return progress && SUCCEEDED(progress->advance(steps)) && notCancelled(progress); }
 
 bool loadPack(Handle h, CPack* out) { return h && upkLoad(h, *out); }
 
