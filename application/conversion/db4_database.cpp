@@ -45,14 +45,23 @@ const Db4StreamHeader& headerOf(const Db4Database& db, Db4StreamId stream) {
   return stream == kDb4DataStream ? db.dataHeader : db.recordHeader;
 }
 
-bool readStreamHeader(Db4Database* db, Db4StreamId stream, Db4StreamHeader* out) {
+bool readStreamHeader(Db4Database* db, Db4StreamId stream, Db4StreamHeader* out, std::vector<bool>* blocksUsed) {
   uint8_t raw[kDb4StreamHeaderSize];
   if (!readDb4Stream(db, stream, 0, sizeof raw, raw)) return false;
   *out = {get32(raw, db->swap), get32(raw + 4, db->swap), get32(raw + 8, db->swap), get32(raw + 12, db->swap),
           get32(raw + 16, db->swap)};
   // Records lie below the used length, inside the stream's pages.
-  const uint64_t capacity = uint64_t(pagesOf(*db, stream).size()) * kDb4BlockSize;
-  return out->usedLength >= kDb4StreamHeaderSize && out->usedLength <= capacity;
+  const std::vector<uint16_t>& pages = pagesOf(*db, stream);
+  if (out->usedLength < kDb4StreamHeaderSize || out->usedLength > uint64_t(pages.size()) * kDb4BlockSize) return false;
+  // The pages in use are blocks of the file, each a block of its own: what
+  // the streams hold is never more than the file does.
+  const uint64_t blocks = db->fileSize / kDb4BlockSize;
+  for (uint64_t k = 0; k < (uint64_t(out->usedLength) + kDb4BlockSize - 1) / kDb4BlockSize; ++k) {
+    const uint16_t block = pages[k];
+    if (block >= blocks || (*blocksUsed)[block]) return false;
+    (*blocksUsed)[block] = true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,8 +115,9 @@ bool openDb4Database(const std::string& path, Db4Database* db) {
     }
     position += bytes;
   }
-  if (!readStreamHeader(db, kDb4RecordStream, &db->recordHeader) ||
-      !readStreamHeader(db, kDb4DataStream, &db->dataHeader))
+  std::vector<bool> blocksUsed(0x10000, false);
+  if (!readStreamHeader(db, kDb4RecordStream, &db->recordHeader, &blocksUsed) ||
+      !readStreamHeader(db, kDb4DataStream, &db->dataHeader, &blocksUsed))
     return failed();
   return true;
 }

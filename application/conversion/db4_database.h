@@ -17,8 +17,10 @@
 //            sum of the data, type, data length), then one pack
 //
 // Every offset, page number and length the file gives is checked against the
-// page tables and the stream's used length before it is used, so a damaged or
-// crafted file fails cleanly and never sizes an allocation beyond the file.
+// page tables and the stream's used length before it is used: the pages a
+// stream uses must be blocks of the file, no block serving twice, so a
+// damaged or crafted file fails cleanly and never sizes an allocation beyond
+// the file.
 
 #include <cstdint>
 #include <string>

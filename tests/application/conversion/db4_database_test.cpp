@@ -113,6 +113,13 @@ TEST(Db4Database, TheRecordWalkSkipsGarbageAndFindsEveryHeader) {
   ASSERT_TRUE(readDb4Stream(&o.db, kDb4RecordStream, at, sizeof across, across));
   for (size_t i = 0; i < sizeof across; ++i)
     EXPECT_EQ(across[i], bytes[layout.fileOffset(false, at + uint32_t(i))]) << i;
+  // Two pages naming one block make the stream more than the file holds.
+  std::vector<uint8_t> twice = bytes;
+  const uint16_t first = layout.recordPages[0];
+  twice[layout.recordPageTable + 2] = uint8_t(first);
+  twice[layout.recordPageTable + 3] = uint8_t(first >> 8);
+  Db4Database shared;
+  EXPECT_FALSE(openDb4Database(saved("twice.ccf", twice), &shared));
   // The last byte of the pages is readable; one byte more is not.
   const uint32_t end = uint32_t(layout.recordPages.size()) * kDb4BlockSize;
   uint8_t one = 0;
