@@ -7,14 +7,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 #include <unordered_map>
-#include <cstring>
 
 #include "application/conversion/version4_record.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/progress.h"
 #include "platform/orvik/startup.h"
@@ -42,21 +43,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<bool> g_problems{false};
-
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  Ref() = default;
-  explicit Ref(T* q) : p(q) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() {
-    if (p) p->Release();
-  }
-  T** out() { return &p; }
-  T* operator->() const { return p; }
-  explicit operator bool() const { return p != nullptr; }
-};
 
 struct HandleHolder {
   Handle h = nullptr;
@@ -108,7 +94,9 @@ bool notCancelled(IProgress* progress) {
 }
 
 // A step's end: one more on the progress, and the user's cancel.
-bool stepDone(IProgress* progress, LONG steps) { return progress && SUCCEEDED(progress->advance(steps)) && notCancelled(progress); }
+bool stepDone(IProgress* progress, LONG steps) {
+  return progress && SUCCEEDED(progress->advance(steps)) && notCancelled(progress);
+}
 
 bool loadPack(Handle h, CPack* out) { return h && upkLoad(h, *out); }
 
@@ -146,9 +134,7 @@ void clearConversionErrors() {
   uerResetError_func();
 }
 
-int32_t mapVersion4Permissions(int32_t bits) {
-  return (bits & 0x7) | ((bits >> 4) & 1) << 3 | ((bits >> 5) & 1) << 4;
-}
+int32_t mapVersion4Permissions(int32_t bits) { return (bits & 0x7) | ((bits >> 4) & 1) << 3 | ((bits >> 5) & 1) << 4; }
 
 bool resolveVersion4Folder(const CPack& folderRef, std::string* path) {
   std::string windows;
@@ -177,11 +163,12 @@ bool resolveVersion4Folder(const CPack& folderRef, std::string* path) {
 
 bool convertStringLists(Db4Database* db, qcore::Catalog& catalog, IProgress* progress) {
   const GUID uid = qcore::recordFieldUid(kVersion4StringListField);
-  Ref<qcore::ITableLayout> layout(qcore::qcNewTableLayout(catalog, qcore::TableKind::Records));
+  CInterfacePtr<qcore::ITableLayout> layout;
+  layout.attach(qcore::qcNewTableLayout(catalog, qcore::TableKind::Records));
   if (!layout) return false;
   if (layout->HasField(uid) != S_OK) return stepDone(progress, 1);
-  Ref<qcore::IStringListTable> table;
-  if (FAILED(layout->GetStringListTable(uid, table.out())) || !table) return false;
+  CInterfacePtr<qcore::IStringListTable> table;
+  if (FAILED(layout->GetStringListTable(uid, table.put())) || !table) return false;
   HandleHolder lists;
   CPack packs;
   if (!findDb4StringLists(db, &lists.h) || !loadPack(lists.h, &packs) || !packs.isList()) return false;
@@ -209,7 +196,8 @@ bool convertStringLists(Db4Database* db, qcore::Catalog& catalog, IProgress* pro
       hr = table->GetText(i, 0, &existing, &has);
     }
     uStringDispose(existing);
-    hr = SUCCEEDED(hr) && has ? table->Replace(i, language, value.c_str()) : table->AddWithID(language, value.c_str(), i);
+    hr = SUCCEEDED(hr) && has ? table->Replace(i, language, value.c_str())
+                              : table->AddWithID(language, value.c_str(), i);
     if (FAILED(hr)) return false;
   }
   return SUCCEEDED(table->Store()) && stepDone(progress, 1);
@@ -275,8 +263,8 @@ bool visitCategory(const Db4CategoryEntry& e, bool, const std::u16string& name, 
   bool ok = mapped(*pass->map, e.parent, &parent);
   if (pass->related) {
     ok = ok && mapped(*pass->map, e.value1, &origin) &&
-         SUCCEEDED(pass->categories->CreateRelated(static_cast<LONG>(parent), static_cast<LONG>(origin),
-                                                   name.c_str(), &made));
+         SUCCEEDED(pass->categories->CreateRelated(static_cast<LONG>(parent), static_cast<LONG>(origin), name.c_str(),
+                                                   &made));
     if (!ok) return false;
   } else {
     if (ok && (e.flags & kDb4CategoryFolder)) {
@@ -319,9 +307,10 @@ bool convertCategories(Db4Database* db, qcore::Catalog& catalog, IProgress* prog
   if (!progress || FAILED(progress->setStepText(text(kStrConvertCategories))) ||
       FAILED(progress->setMaximum(static_cast<LONG>(db4CategoryCount(table.h)))) || FAILED(progress->setPosition(0)))
     return false;
-  Ref<qcore::ICategories> categories(qcore::qcNewCategories(catalog));
+  CInterfacePtr<qcore::ICategories> categories;
+  categories.attach(qcore::qcNewCategories(catalog));
   if (!categories) return false;
-  CategoryPass pass{categories.p, table.h, progress, map, false};
+  CategoryPass pass{categories.get(), table.h, progress, map, false};
   bool ok = walkDb4Categories(table.h, visitCategory, &pass);
   if (ok) {
     pass.related = true;
@@ -335,8 +324,7 @@ bool convertCategories(Db4Database* db, qcore::Catalog& catalog, IProgress* prog
 bool convertRecords(CAppEnv* env, Db4Database* db, qcore::Catalog& catalog, IProgress* progress,
                     const Version4CategoryMap& map) {
   if (!progress || FAILED(progress->setStepText(text(kStrConvertRecords))) ||
-      FAILED(progress->setMaximum(static_cast<LONG>(db->recordHeader.recordCount))) ||
-      FAILED(progress->setPosition(0)))
+      FAILED(progress->setMaximum(static_cast<LONG>(db->recordHeader.recordCount))) || FAILED(progress->setPosition(0)))
     return false;
   std::unordered_map<uint32_t, uint32_t> byOld;
   for (const auto& [old, now] : map) byOld[old] = now;  // the last made wins, as a search from the end
@@ -354,12 +342,11 @@ bool convertRecords(CAppEnv* env, Db4Database* db, qcore::Catalog& catalog, IPro
         continue;
       }
       if (!readDb4RecordData(db, kDb4RecordStream, h, pack.h)) return failed;
-      Ref<qcore::IAssetTag> tag;
+      CInterfacePtr<qcore::IAssetTag> tag;
       std::vector<uint32_t> old;
-      if (!convertQv4Record(env, pack.h, catalog, tag.out()) || !getQv4RecordCategories(pack.h, &old)) return failed;
-      Ref<qcore::IAssetTagCategories> categories;
-      if (FAILED(tag->QueryInterface(qcore::IID_IAssetTagCategories, reinterpret_cast<void**>(categories.out()))))
-        return failed;
+      if (!convertQv4Record(env, pack.h, catalog, tag.put()) || !getQv4RecordCategories(pack.h, &old)) return failed;
+      CInterfacePtr<qcore::IAssetTagCategories> categories;
+      if (FAILED(tag->QueryInterface(qcore::IID_IAssetTagCategories, categories.putVoid()))) return failed;
       bool assigned = true;
       for (uint32_t c : old) {
         auto it = byOld.find(c);
@@ -375,9 +362,10 @@ bool convertCatalogProperties(CAppEnv* env, Db4Database* db, qcore::Catalog& cat
   HandleHolder props;
   CPack p;
   if (!findDb4CatalogProperties(db, &props.h) || !loadPack(props.h, &p)) return false;
-  Ref<qcore::ICatalog> object(qcore::qcNewCatalogObject(catalog, 0));
-  Ref<qcore::ICatalogProperties> properties;
-  if (!object || FAILED(object->GetProperties(properties.out())) || !properties) return false;
+  CInterfacePtr<qcore::ICatalog> object;
+  object.attach(qcore::qcNewCatalogObject(catalog, 0));
+  CInterfacePtr<qcore::ICatalogProperties> properties;
+  if (!object || FAILED(object->GetProperties(properties.put())) || !properties) return false;
   bool b = false;
   int32_t v = 0;
   if (!p.getBool(fourCC("DBFL"), b) || !p.getBool(fourCC("DSHA"), b)) return false;
@@ -401,10 +389,11 @@ bool convertCatalogProperties(CAppEnv* env, Db4Database* db, qcore::Catalog& cat
     if (!resolveVersion4Folder(*folder, &path)) {
       report(kStrConvertFolderLost, "db4Conv", __LINE__);
     } else {
-      Ref<qcore::IAssetAccess> access(env ? env->newAccessForPath(path) : qcore::qcNewFileAccess(path));
-      Ref<qcore::IAsset> asset;
-      if (!access || FAILED(access->GetAsset(asset.out())) || FAILED(asset->Bind(access.p)) ||
-          FAILED(properties->SetCatalogingFolder(asset.p)))
+      CInterfacePtr<qcore::IAssetAccess> access;
+      access.attach(env ? env->newAccessForPath(path) : qcore::qcNewFileAccess(path));
+      CInterfacePtr<qcore::IAsset> asset;
+      if (!access || FAILED(access->GetAsset(asset.put())) || FAILED(asset->Bind(access.get())) ||
+          FAILED(properties->SetCatalogingFolder(asset.get())))
         return false;
       mode = folderUse == 0 ? 2 : folderUse == 2 ? 1 : 0;
     }
@@ -477,11 +466,10 @@ bool convertCatalog(CAppEnv* env, const std::string& source, const std::string& 
   bool ok = makeTemporaryBeside(target, &temporary);
   std::error_code ec;
   ok = ok && fs::copy_file(templatePath, temporary, fs::copy_options::overwrite_existing, ec) && !ec;
-  Ref<IProgress> progress;
+  CInterfacePtr<IProgress> progress;
   if (ok) {
     COrvikCOM* framework = comGetFramework();
-    ok = framework &&
-         SUCCEEDED(framework->CoCreateInstance(CLSID_Progress, IID_IProgress, reinterpret_cast<void**>(progress.out()))) &&
+    ok = framework && SUCCEEDED(framework->CoCreateInstance(CLSID_Progress, IID_IProgress, progress.putVoid())) &&
          SUCCEEDED(progress->start(CXString::fromUTF8(name), 1, 1)) && SUCCEEDED(progress->setMaximum(3));
   }
   {
@@ -489,9 +477,10 @@ bool convertCatalog(CAppEnv* env, const std::string& source, const std::string& 
     ok = ok && qcore::Catalog::open(temporary, {}, &catalog).isOk() &&
          catalog->setSetting(qcore::kSettingName, qcore::utf16ToUtf8(fromLatin1(name))).isOk();
     Version4CategoryMap map;
-    ok = ok && convertStringLists(&db, *catalog, progress.p) && convertUsers(&db, *catalog, progress.p) &&
-         convertCategories(&db, *catalog, progress.p, &map) && convertRecords(env, &db, *catalog, progress.p, map) &&
-         convertCatalogProperties(env, &db, *catalog, progress.p);
+    ok = ok && convertStringLists(&db, *catalog, progress.get()) && convertUsers(&db, *catalog, progress.get()) &&
+         convertCategories(&db, *catalog, progress.get(), &map) &&
+         convertRecords(env, &db, *catalog, progress.get(), map) &&
+         convertCatalogProperties(env, &db, *catalog, progress.get());
   }
   if (progress) progress->stop();
   closeDb4Database(&db);

@@ -33,7 +33,7 @@ enum : long {
   kStrConvertFolderLost = 105,
   kStrConvertNoTemplate = 237,
   kStrConvertProblems = 238,
-  kStrConvertFailed = 242,        // "%s": the old catalog's file name
+  kStrConvertFailed = 242,  // "%s": the old catalog's file name
   kStrConvertTargetIsSource = 243,
   kStrConvertTargetFilter = 46007,
   kStrConvertSourceFilter = 46008,

@@ -12,9 +12,7 @@
 
 namespace {
 
-uint16_t get16(const uint8_t* p, bool big) {
-  return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
-}
+uint16_t get16(const uint8_t* p, bool big) { return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
 uint32_t get32(const uint8_t* p, bool big) {
   return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
              : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
@@ -159,8 +157,8 @@ bool readDb4Stream(Db4Database* db, Db4StreamId stream, uint32_t offset, uint32_
 bool nextDb4Record(Db4Database* db, Db4StreamId stream, Db4RecordHeader* header) {
   if (!db || !header) return false;
   const uint32_t used = headerOf(*db, stream).usedLength;
-  uint64_t position = header->offset == 0 ? kDb4StreamHeaderSize
-                                          : uint64_t(header->offset) + kDb4RecordHeaderSize + header->length;
+  uint64_t position =
+      header->offset == 0 ? kDb4StreamHeaderSize : uint64_t(header->offset) + kDb4RecordHeaderSize + header->length;
   *header = Db4RecordHeader();
   if (position >= used) return true;
   for (; position + kDb4RecordHeaderSize <= used; ++position) {

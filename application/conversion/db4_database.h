@@ -139,8 +139,8 @@ Db4CategoryEntry* db4CategoryEntries(Handle table);
 // Called for each category in depth-first order: the entry (index = visit
 // number, level = depth from 1), whether all its ancestors are expanded, its
 // name, the context. False stops the walk.
-using Db4CategoryVisitor = bool (*)(const Db4CategoryEntry& entry, bool ancestorsExpanded,
-                                    const std::u16string& name, void* context);
+using Db4CategoryVisitor = bool (*)(const Db4CategoryEntry& entry, bool ancestorsExpanded, const std::u16string& name,
+                                    void* context);
 // False when the callback stopped it, and for a tree whose parents form a
 // cycle (a category among its own ancestors), which is never walked into.
 bool walkDb4Categories(Handle table, Db4CategoryVisitor visit, void* context);

@@ -6,6 +6,7 @@
 
 #include "platform/orvik/components_factory.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/time_utils.h"
@@ -21,20 +22,6 @@
 namespace {
 
 constexpr char kSource[] = "Qv4RecType";
-
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  Ref() = default;
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() {
-    if (p) p->Release();
-  }
-  T** out() { return &p; }
-  T* operator->() const { return p; }
-  explicit operator bool() const { return p != nullptr; }
-};
 
 bool hasField(qcore::ITableLayout* layout, uint8_t low) {
   return layout && layout->HasField(qcore::recordFieldUid(low)) == S_OK;
@@ -62,8 +49,10 @@ bool valueOf(size_t size, const void* data, T* out) {
 void setFixed(qcore::IAssetInformation* info, const GUID& uid, size_t size, const void* data, bool emptyForMinusOne) {
   int32_t v = 0;
   if (!valueOf(size, data, &v)) return;
-  if (emptyForMinusOne && v == -1) info->DeleteValue(uid);
-  else info->SetReal(uid, v / 65536.0);
+  if (emptyForMinusOne && v == -1)
+    info->DeleteValue(uid);
+  else
+    info->SetReal(uid, v / 65536.0);
 }
 
 void setFourCC(qcore::IAssetInformation* info, const GUID& uid, size_t size, const void* data) {
@@ -81,18 +70,16 @@ void setFourCC(qcore::IAssetInformation* info, const GUID& uid, size_t size, con
 bool setThumbnail(qcore::IAssetInformation* info, const GUID& uid, size_t size, const void* data) {
   IComponentsFactory* factory = CQuorvel::g_pIComFac;
   if (!factory) return false;
-  Ref<IPack> pack;
-  if (FAILED(factory->newPack(pack.out())) || !pack ||
-      FAILED(pack->load(data, static_cast<ULONG>(size))))
-    return false;
-  Ref<IUnknown> made;
+  CInterfacePtr<IPack> pack;
+  if (FAILED(factory->newPack(pack.put())) || !pack || FAILED(pack->load(data, static_cast<ULONG>(size)))) return false;
+  CInterfacePtr<IUnknown> made;
   {
     CErrorModeScope silent(kErrModeSilent, kSource, __LINE__);
-    if (FAILED(factory->newPixmapFromPack(pack.p, made.out())) || !made) return true;
+    if (FAILED(factory->newPixmapFromPack(pack.get(), made.put())) || !made) return true;
   }
-  Ref<IPixmap> pixmap;
-  if (FAILED(made->QueryInterface(IID_IPixmap, reinterpret_cast<void**>(pixmap.out())))) return true;
-  const std::vector<uint8_t> png = opmPixmapToPNG(pixmap.p);
+  CInterfacePtr<IPixmap> pixmap;
+  if (FAILED(made->QueryInterface(IID_IPixmap, pixmap.putVoid()))) return true;
+  const std::vector<uint8_t> png = opmPixmapToPNG(pixmap.get());
   if (!png.empty()) info->SetPixmapData(uid, png.data(), png.size());
   return true;
 }
@@ -101,17 +88,28 @@ bool setThumbnail(qcore::IAssetInformation* info, const GUID& uid, size_t size, 
 
 const std::vector<Version4FieldKey>& version4FieldKeys() {
   static const std::vector<Version4FieldKey> keys = {
-      {fourCC("!chg"), kV4ChangePermission}, {fourCC("!del"), kV4DontDelete},
-      {fourCC("Desc"), kV4Description},      {fourCC("DtSz"), kV4DataSize},
-      {fourCC("FFmt"), kV4FileFormat},       {fourCC("FTyp"), kV4FileType},
-      {fourCC("FlCd"), kV4AssetCreated},     {fourCC("FlCr"), kV4FileCreator},
-      {fourCC("FlMd"), kV4AssetModified},    {fourCC("HRes"), kV4HorizontalResolution},
-      {fourCC("Heig"), kV4Height},           {fourCC("ImKd"), kV4ColorMode},
-      {fourCC("ImNm"), kV4RecordName},       {fourCC("RcCd"), kV4RecordCreated},
-      {fourCC("RcMd"), kV4RecordModified},   {fourCC("RsSz"), kV4ResourceSize},
-      {fourCC("Sftw"), kV4Software},         {fourCC("Stat"), kV4Status},
-      {fourCC("Thmb"), kV4Thumbnail},        {fourCC("TySp"), kV4TypeSpecific},
-      {fourCC("User"), kV4UserName},         {fourCC("VRes"), kV4VerticalResolution},
+      {fourCC("!chg"), kV4ChangePermission},
+      {fourCC("!del"), kV4DontDelete},
+      {fourCC("Desc"), kV4Description},
+      {fourCC("DtSz"), kV4DataSize},
+      {fourCC("FFmt"), kV4FileFormat},
+      {fourCC("FTyp"), kV4FileType},
+      {fourCC("FlCd"), kV4AssetCreated},
+      {fourCC("FlCr"), kV4FileCreator},
+      {fourCC("FlMd"), kV4AssetModified},
+      {fourCC("HRes"), kV4HorizontalResolution},
+      {fourCC("Heig"), kV4Height},
+      {fourCC("ImKd"), kV4ColorMode},
+      {fourCC("ImNm"), kV4RecordName},
+      {fourCC("RcCd"), kV4RecordCreated},
+      {fourCC("RcMd"), kV4RecordModified},
+      {fourCC("RsSz"), kV4ResourceSize},
+      {fourCC("Sftw"), kV4Software},
+      {fourCC("Stat"), kV4Status},
+      {fourCC("Thmb"), kV4Thumbnail},
+      {fourCC("TySp"), kV4TypeSpecific},
+      {fourCC("User"), kV4UserName},
+      {fourCC("VRes"), kV4VerticalResolution},
       {fourCC("Widt"), kV4Width},
   };
   return keys;
@@ -200,8 +198,8 @@ long isSameResolverKey(const umrResolverKey& a, const umrResolverKey& b) {
 long makeAssetFromMediaRef(CAppEnv* env, Handle mediaRef, qcore::IAsset** out) {
   if (!env || !out) return 0;
   *out = nullptr;
-  Ref<qcore::IAsset> asset;
-  asset.p = qcore::qcNewAsset(qcore::AssetRef{});
+  CInterfacePtr<qcore::IAsset> asset;
+  asset.attach(qcore::qcNewAsset(qcore::AssetRef{}));
   if (!asset) return 0;
   bool ok = true;
   const struct {
@@ -209,35 +207,34 @@ long makeAssetFromMediaRef(CAppEnv* env, Handle mediaRef, qcore::IAsset** out) {
   } stores[] = {{kVersion4ResolverK1, kVersion4StoreK1}, {kVersion4ResolverK2, kVersion4StoreK2}};
   for (const auto& s : stores) {
     if (!ok) break;
-    Ref<IUnknown> module;
+    CInterfacePtr<IUnknown> module;
     long slot = -1;
     {
       CErrorModeScope silent(kErrModeSilent, kSource, __LINE__);
       qcore::IAssetStoreMgr* manager = env->getAssetStoreMgr();
       // A store whose module is not installed is passed over.
-      if (!manager || FAILED(manager->GetModule(s.store, module.out())) || !module) continue;
+      if (!manager || FAILED(manager->GetModule(s.store, module.put())) || !module) continue;
       if (!umrGetKeyMediaRefSlot(mediaRef, umrKeyFromGuid(s.key), &slot)) continue;
     }
-    Ref<qcore::IAssetStore> store;
-    Ref<qcore::IAssetRef> ref;
-    Ref<qcore::IQuorvel4ToAssetRef> from4;
-    ok = SUCCEEDED(module->QueryInterface(qcore::IID_IAssetStore, reinterpret_cast<void**>(store.out()))) &&
-         SUCCEEDED(store->ReferenceOfAccess(nullptr, ref.out())) &&
-         SUCCEEDED(ref->QueryInterface(qcore::IID_IQuorvel4ToAssetRef, reinterpret_cast<void**>(from4.out()))) &&
-         SUCCEEDED(from4->FromVersion4Slot(mediaRef, slot)) && SUCCEEDED(asset->AddReference(ref.p));
+    CInterfacePtr<qcore::IAssetStore> store;
+    CInterfacePtr<qcore::IAssetRef> ref;
+    CInterfacePtr<qcore::IQuorvel4ToAssetRef> from4;
+    ok = SUCCEEDED(module->QueryInterface(qcore::IID_IAssetStore, store.putVoid())) &&
+         SUCCEEDED(store->ReferenceOfAccess(nullptr, ref.put())) &&
+         SUCCEEDED(ref->QueryInterface(qcore::IID_IQuorvel4ToAssetRef, from4.putVoid())) &&
+         SUCCEEDED(from4->FromVersion4Slot(mediaRef, slot)) && SUCCEEDED(asset->AddReference(ref.get()));
   }
   if (!ok) return 0;
-  *out = asset.p;
-  asset.p = nullptr;
+  *out = asset.detach();
   return 1;
 }
 
 long convertVersion4MediaRef(CAppEnv* env, Handle mediaRef, qcore::ITableLayout* layout, qcore::IAssetTag* tag) {
   if (!tag) return 0;
-  Ref<qcore::IAssetInformation> info;
-  Ref<qcore::IAsset> asset;
-  if (FAILED(tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(info.out()))) ||
-      !makeAssetFromMediaRef(env, mediaRef, asset.out()) || FAILED(tag->SetAsset(asset.p)))
+  CInterfacePtr<qcore::IAssetInformation> info;
+  CInterfacePtr<qcore::IAsset> asset;
+  if (FAILED(tag->QueryInterface(qcore::IID_IAssetInformation, info.putVoid())) ||
+      !makeAssetFromMediaRef(env, mediaRef, asset.put()) || FAILED(tag->SetAsset(asset.get())))
     return 0;
   umrResolverKey key{};
   long slot = -1;
@@ -287,27 +284,24 @@ long convertVersion4Record(CAppEnv* env, Handle pack, qcore::Catalog& target, qc
   *out = nullptr;
   int32_t id = 0;
   if (!target.records().create(&id)) return 0;
-  Ref<qcore::IAssetTag> tag;
-  Ref<qcore::ITableLayout> layout;
-  Ref<qcore::IAssetInformation> info;
-  tag.p = qcore::qcNewAssetTag(target, id);
-  layout.p = qcore::qcNewTableLayout(target, qcore::TableKind::Records);
-  if (!tag || !layout ||
-      FAILED(tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(info.out()))))
-    return 0;
-  Version4FieldContext context{info.p, layout.p};
+  CInterfacePtr<qcore::IAssetTag> tag;
+  CInterfacePtr<qcore::ITableLayout> layout;
+  CInterfacePtr<qcore::IAssetInformation> info;
+  tag.attach(qcore::qcNewAssetTag(target, id));
+  layout.attach(qcore::qcNewTableLayout(target, qcore::TableKind::Records));
+  if (!tag || !layout || FAILED(tag->QueryInterface(qcore::IID_IAssetInformation, info.putVoid()))) return 0;
+  Version4FieldContext context{info.get(), layout.get()};
   const BYTE locked = ommSetHdlLock(pack, 1);
   const BYTE enumerated = upkRecEnumerate(pack, setVersion4Field, &context);
   ommSetHdlLock(pack, locked);
   if (!enumerated) return 0;
   Handle mediaRef = nullptr;
   if (!upkRecGetPack(pack, fourCC("MRef"), &mediaRef)) return 0;
-  const long converted = convertVersion4MediaRef(env, mediaRef, layout.p, tag.p);
+  const long converted = convertVersion4MediaRef(env, mediaRef, layout.get(), tag.get());
   ommDisposeHdl(mediaRef);
   if (!converted) return 0;
-  setAssetIDFromCreationDate(info.p);
-  *out = tag.p;
-  tag.p = nullptr;
+  setAssetIDFromCreationDate(info.get());
+  *out = tag.detach();
   return 1;
 }
 

@@ -87,11 +87,30 @@ std::vector<Row> plainRows() {
     const v4fixture::Asset a = assetNumber(i);
     Row r;
     auto utf8 = [](const std::u16string& s) { return std::string(s.begin(), s.end()); };
-    r.texts = {{1, utf8(a.name)}, {2, utf8(a.description)}, {3, "JPEG File Interchange"}, {4, "JPEG"}, {5, "8BIM"},
-               {6, "Scanner Suite 3"}, {7, "anna"}, {8, "beach.jpg"}, {9, "Archive"}, {10, "Photos\\2001"},
-               {11, "beach.jpg"}, {12, "Archive"}, {13, "Photos\\2001"}};
-    r.integers = {{20, 1}, {21, 0}, {22, 123456}, {23, 77}, {24, a.created}, {25, a.created + 3600},
-                  {26, 1000000000}, {27, 1000000600}, {28, 2}, {29, 1}, {30, a.created - a.created % 86400}};
+    r.texts = {{1, utf8(a.name)},
+               {2, utf8(a.description)},
+               {3, "JPEG File Interchange"},
+               {4, "JPEG"},
+               {5, "8BIM"},
+               {6, "Scanner Suite 3"},
+               {7, "anna"},
+               {8, "beach.jpg"},
+               {9, "Archive"},
+               {10, "Photos\\2001"},
+               {11, "beach.jpg"},
+               {12, "Archive"},
+               {13, "Photos\\2001"}};
+    r.integers = {{20, 1},
+                  {21, 0},
+                  {22, 123456},
+                  {23, 77},
+                  {24, a.created},
+                  {25, a.created + 3600},
+                  {26, 1000000000},
+                  {27, 1000000600},
+                  {28, 2},
+                  {29, 1},
+                  {30, a.created - a.created % 86400}};
     r.reals = {{40, 300.0}, {41, 4.5}, {42, -1 / 65536.0}};
     if (a.thumbnail) r.thumbnail = png;
     r.reference = "/archive/Photos/2001/beach.jpg";
@@ -107,21 +126,24 @@ void BM_PlainSqliteInserts(benchmark::State& state) {
     const std::string path = freshPath("plain.db");
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;"
-                 "CREATE TABLE AssetRecords(id INTEGER PRIMARY KEY, created INTEGER NOT NULL, modified INTEGER NOT NULL);"
-                 "CREATE TABLE RecordValues(record_id INTEGER NOT NULL REFERENCES AssetRecords(id) ON DELETE CASCADE,"
-                 " field_id INTEGER NOT NULL, value BLOB NOT NULL, PRIMARY KEY(record_id, field_id)) WITHOUT ROWID;"
-                 "CREATE INDEX RecordValuesByField ON RecordValues(field_id, value, record_id);"
-                 "CREATE TABLE AssetReferenceParts(record_id INTEGER NOT NULL, part INTEGER NOT NULL, data BLOB NOT NULL,"
-                 " PRIMARY KEY(record_id, part)) WITHOUT ROWID;"
-                 "CREATE TABLE RecordCategoryRelations(record_id INTEGER NOT NULL, category_id INTEGER NOT NULL,"
-                 " PRIMARY KEY(record_id, category_id)) WITHOUT ROWID;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;"
+        "CREATE TABLE AssetRecords(id INTEGER PRIMARY KEY, created INTEGER NOT NULL, modified INTEGER NOT NULL);"
+        "CREATE TABLE RecordValues(record_id INTEGER NOT NULL REFERENCES AssetRecords(id) ON DELETE CASCADE,"
+        " field_id INTEGER NOT NULL, value BLOB NOT NULL, PRIMARY KEY(record_id, field_id)) WITHOUT ROWID;"
+        "CREATE INDEX RecordValuesByField ON RecordValues(field_id, value, record_id);"
+        "CREATE TABLE AssetReferenceParts(record_id INTEGER NOT NULL, part INTEGER NOT NULL, data BLOB NOT NULL,"
+        " PRIMARY KEY(record_id, part)) WITHOUT ROWID;"
+        "CREATE TABLE RecordCategoryRelations(record_id INTEGER NOT NULL, category_id INTEGER NOT NULL,"
+        " PRIMARY KEY(record_id, category_id)) WITHOUT ROWID;",
+        nullptr, nullptr, nullptr);
     sqlite3_stmt *addRecord, *addValue, *addRef, *relate;
     sqlite3_prepare_v2(db, "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)", -1, &addRecord, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)", -1, &addValue, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO AssetReferenceParts(record_id, part, data) VALUES(?, 0, ?)", -1, &addRef, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)", -1, &addValue,
+                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO AssetReferenceParts(record_id, part, data) VALUES(?, 0, ?)", -1, &addRef,
+                       nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO RecordCategoryRelations(record_id, category_id) VALUES(?, 2)", -1, &relate,
                        nullptr);
     auto step = [](sqlite3_stmt* s) {

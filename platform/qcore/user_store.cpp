@@ -240,7 +240,8 @@ constexpr uint8_t kVersion4PermissionsUid[16] = {0x6E, 0x3B, 0x1D, 0x40, 0x5A, 0
 Status UserStore::setVersion4Permissions(int32_t id, int32_t bits) {
   QCORE_TRY(catalog_.checkWritable());
   SqlStatement* s = catalog_.db().prepare(
-      "INSERT OR REPLACE INTO UserFieldValues(user_id, field_uid, type, name, value) VALUES(?, ?, 2, 'Permissions', ?)");
+      "INSERT OR REPLACE INTO UserFieldValues(user_id, field_uid, type, name, value) "
+      "VALUES(?, ?, 2, 'Permissions', ?)");
   if (!s) return catalog_.db().storageError("cannot store a user's permissions");
   SqlQuery q(*s);
   q->bind(1, int64_t{id}).bindBlob(2, kVersion4PermissionsUid).bind(3, int64_t{bits});

@@ -145,34 +145,40 @@ TEST_F(ConversionScreenTest, Command324FromTheMenuConvertsThroughBothDialogs) {
     // The progress window, once it is up and its bar drawn, while the
     // records are converted.
     std::string id;
-    if (!waitFor([&] {
-          id = output("xdotool search --onlyvisible --name '^" + progressTitle + "$' 2>/dev/null | head -1");
-          return !id.empty();
-        }, std::chrono::seconds(30)))
+    if (!waitFor(
+            [&] {
+              id = output("xdotool search --onlyvisible --name '^" + progressTitle + "$' 2>/dev/null | head -1");
+              return !id.empty();
+            },
+            std::chrono::seconds(30)))
       return;
-    waitFor([&] {
-      const std::string where = output("xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
-      auto number = [&](const char* key) {
-        const size_t at = where.find(key);
-        return at == std::string::npos ? -1 : std::atoi(where.c_str() + at + std::strlen(key));
-      };
-      const int x = number("X="), y = number("Y=");
-      if (x < 0 || y < 0 || !shot("progress")) return false;
-      // Below the title bar, a column near the window's left edge crosses
-      // the step's text (dark: a step with a text, the records') and the
-      // bar (the selection colour once it has moved).
-      const std::string column = output("convert '" + std::string(ARTIFACT_DIR) + "/progress.png' -crop 1x70+" +
-                                        std::to_string(x + 15) + "+" + std::to_string(y + 30) + " txt:- 2>/dev/null");
-      seen = where + column;
-      bool text = false, bar = false;
-      for (size_t at = column.find("srgb("); at != std::string::npos; at = column.find("srgb(", at + 1)) {
-        int r = 0, g = 0, b = 0;
-        if (std::sscanf(column.c_str() + at, "srgb(%d,%d,%d)", &r, &g, &b) != 3) continue;
-        text = text || (r < 100 && g < 100 && b < 100);
-        bar = bar || (b > r + 60 && b > g + 30);
-      }
-      return text && bar;
-    }, std::chrono::seconds(30)) && (progressShot = true);
+    waitFor(
+        [&] {
+          const std::string where = output("xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
+          auto number = [&](const char* key) {
+            const size_t at = where.find(key);
+            return at == std::string::npos ? -1 : std::atoi(where.c_str() + at + std::strlen(key));
+          };
+          const int x = number("X="), y = number("Y=");
+          if (x < 0 || y < 0 || !shot("progress")) return false;
+          // Below the title bar, a column near the window's left edge crosses
+          // the step's text (dark: a step with a text, the records') and the
+          // bar (the selection colour once it has moved).
+          const std::string column =
+              output("convert '" + std::string(ARTIFACT_DIR) + "/progress.png' -crop 1x70+" + std::to_string(x + 15) +
+                     "+" + std::to_string(y + 30) + " txt:- 2>/dev/null");
+          seen = where + column;
+          bool text = false, bar = false;
+          for (size_t at = column.find("srgb("); at != std::string::npos; at = column.find("srgb(", at + 1)) {
+            int r = 0, g = 0, b = 0;
+            if (std::sscanf(column.c_str() + at, "srgb(%d,%d,%d)", &r, &g, &b) != 3) continue;
+            text = text || (r < 100 && g < 100 && b < 100);
+            bar = bar || (b > r + 60 && b > g + 30);
+          }
+          return text && bar;
+        },
+        std::chrono::seconds(30)) &&
+        (progressShot = true);
   });
   const std::string target = (dir / "converted.ccf").string();
   const auto deadline = Clock::now() + std::chrono::seconds(240);
@@ -188,8 +194,9 @@ TEST_F(ConversionScreenTest, Command324FromTheMenuConvertsThroughBothDialogs) {
 
   EXPECT_EQ(sql(target, "SELECT count(*) FROM AssetRecords"), "20002");
   EXPECT_EQ(sql(target, "SELECT count(*) FROM Categories"), "8");
-  EXPECT_EQ(sql(target, "SELECT count(*) FROM RecordCategoryRelations r JOIN Categories c ON c.id = r.category_id "
-                        "WHERE c.name = 'Cats'"),
+  EXPECT_EQ(sql(target,
+                "SELECT count(*) FROM RecordCategoryRelations r JOIN Categories c ON c.id = r.category_id "
+                "WHERE c.name = 'Cats'"),
             "20001");
   EXPECT_EQ(sql(target, "SELECT login FROM Users ORDER BY id"), "anna\nbert");
   EXPECT_EQ(sql(target, "SELECT value FROM CatalogSettings WHERE key = 'cataloging-folder'"),

@@ -56,8 +56,10 @@ std::string fileBytes(const std::string& path) {
 std::string value(const std::string& db, int record, uint8_t field, const char* as = "value") {
   char uid[64];
   std::snprintf(uid, sizeof uid, "AF4B2E%02X5F6A11D2", field);
-  return sql(db, "SELECT " + std::string(as) + " FROM RecordValues v JOIN FieldDefinitions f ON f.short_id = v.field_id "
-                 "WHERE v.record_id = " + std::to_string(record) + " AND hex(f.uid) LIKE '" + uid + "%'");
+  return sql(db, "SELECT " + std::string(as) +
+                     " FROM RecordValues v JOIN FieldDefinitions f ON f.short_id = v.field_id "
+                     "WHERE v.record_id = " +
+                     std::to_string(record) + " AND hex(f.uid) LIKE '" + uid + "%'");
 }
 
 class Conversion : public ::testing::Test {
@@ -143,7 +145,7 @@ TEST_F(Conversion, EveryPartOfTheOldCatalogArrives) {
   EXPECT_EQ(value(target, 1, kV4TypeSpecific, "hex(value)"), "010203");
   EXPECT_EQ(value(target, 1, kV4Thumbnail, "hex(substr(value, 1, 8))"), "89504E470D0A1A0A") << "a PNG picture";
   EXPECT_EQ(value(target, 2, kV4Thumbnail), "") << "a record without one";
-  struct tm day{};
+  struct tm day {};
   ASSERT_TRUE(oiuTimeToTM(1000000000, &day));
   day.tm_hour = 0;
   EXPECT_EQ(value(target, 1, kV4AssetID), std::to_string(oiuTMToTime(&day))) << "the creation time at hour 0";
@@ -197,19 +199,22 @@ TEST_F(Conversion, EveryPartOfTheOldCatalogArrives) {
   EXPECT_EQ(fileBytes(target).find("Harbour-Pass-7"), std::string::npos) << "no password in clear";
 
   // Categories: new IDs in walk order, the related one pointing at its origin.
-  EXPECT_EQ(sql(target, "SELECT c.name, IFNULL(p.name, '-'), c.kind, IFNULL(o.name, '-'), IFNULL(c.volume, ''), "
-                        "IFNULL(c.directory, '') FROM Categories c LEFT JOIN Categories p ON p.id = c.parent_id "
-                        "LEFT JOIN Categories o ON o.id = c.origin_id WHERE length(c.name) < 100 ORDER BY c.id"),
+  EXPECT_EQ(sql(target,
+                "SELECT c.name, IFNULL(p.name, '-'), c.kind, IFNULL(o.name, '-'), IFNULL(c.volume, ''), "
+                "IFNULL(c.directory, '') FROM Categories c LEFT JOIN Categories p ON p.id = c.parent_id "
+                "LEFT JOIN Categories o ON o.id = c.origin_id WHERE length(c.name) < 100 ORDER BY c.id"),
             "Animals|-|0|-||\nCats|Animals|0|-||\nDrive|-|2|-|7|9\nShoots|-|2|-|/srv|shoots\nClosed|-|0|-||\n"
             "Inside|Closed|0|-||\nCats again|-|1|Cats||");
   EXPECT_EQ(sql(target, "SELECT length(name) FROM Categories WHERE length(name) >= 100"), "255");
-  EXPECT_EQ(sql(target, "SELECT r.record_id, c.name FROM RecordCategoryRelations r JOIN Categories c ON "
-                        "c.id = r.category_id ORDER BY r.record_id, c.name"),
+  EXPECT_EQ(sql(target,
+                "SELECT r.record_id, c.name FROM RecordCategoryRelations r JOIN Categories c ON "
+                "c.id = r.category_id ORDER BY r.record_id, c.name"),
             "1|Animals\n1|Cats\n2|Inside\n2|" + std::string(255, 'x'))
       << "the related category stands for its origin; the unknown ID 99 is passed over";
   // String lists: entry i holds the text whose index is i.
-  EXPECT_EQ(sql(target, "SELECT t.entry_id, t.text FROM StringListTexts t JOIN StringLists l ON l.id = t.list_id "
-                        "WHERE l.name = 'Status' AND t.language = 0 ORDER BY t.entry_id"),
+  EXPECT_EQ(sql(target,
+                "SELECT t.entry_id, t.text FROM StringListTexts t JOIN StringLists l ON l.id = t.list_id "
+                "WHERE l.name = 'Status' AND t.language = 0 ORDER BY t.entry_id"),
             "0|New\n1|In Work\n2|Approved\n5|Café");
 }
 
@@ -258,8 +263,8 @@ TEST_F(Conversion, BadFilesReportAndLeaveNoTarget) {
   cases.push_back({"version 11", damaged([](auto& b) { b[4] = 11; }), kStrDb4TooNew});
   cases.push_back({"checksum of a record", damaged([&](auto& b) { b[firstRecord + 8] ^= 1; }), kStrConvertFailed});
   cases.push_back({"truncated", damaged([&](auto& b) { b.resize(b.size() - 100); }), kStrConvertFailed});
-  cases.push_back({"page beyond the file", damaged([&](auto& b) { b[layout.recordPageTable] = 0x7F; }),
-                   kStrConvertFailed});
+  cases.push_back(
+      {"page beyond the file", damaged([&](auto& b) { b[layout.recordPageTable] = 0x7F; }), kStrConvertFailed});
   cases.push_back({"length past the stream", damaged([&](auto& b) { b[tree + 19] = 0x40; }), kStrConvertFailed});
   cases.push_back({"parent cycle", v4fixture::write(cyclic), kStrConvertFailed});
   for (const Case& c : cases) {
@@ -339,13 +344,14 @@ TEST_F(Conversion, RecordFieldsByTheKeyTable) {
       {"without a media reference", [](CPack& r) { r.remove(fourCC("MRef")); }, false},
       {"a description of an odd byte count", [](CPack& r) { r.put(fourCC("Desc"), kPackTypeBytes, "abc", 3); }, false},
       {"a thumbnail that is no pack", [](CPack& r) { r.put(fourCC("Thmb"), kPackTypeBytes, "abc", 3); }, false},
-      {"a thumbnail pack without pixels",
-       [](CPack& r) { r.putPack(fourCC("Thmb"), CPack::record()); }, true},
+      {"a thumbnail pack without pixels", [](CPack& r) { r.putPack(fourCC("Thmb"), CPack::record()); }, true},
       {"a date of another size", [](CPack& r) { r.putInt16(fourCC("FlCd"), 3); }, true},
-      {"a media reference without slots", [](CPack& r) {
+      {"a media reference without slots",
+       [](CPack& r) {
          CPack empty = CPack::record(kMediaRefType);
          r.putPack(fourCC("MRef"), empty);
-       }, false},
+       },
+       false},
   };
   for (const Case& c : cases) {
     v4fixture::Asset a;

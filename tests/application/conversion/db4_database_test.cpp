@@ -4,12 +4,13 @@
 // its edge, damaged files fail without a crash, and the category table and
 // its walk (order, depths, expansion, path lookup, cycles).
 
+#include "application/conversion/db4_database.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 
-#include "application/conversion/db4_database.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/upk.h"
 #include "tests/application/conversion/v4_fixture.h"
@@ -210,14 +211,16 @@ TEST(Db4Database, DamagedRecordsFailTheirRead) {
         {"checksum one off", [&](auto& b) { ++b[live + 8 + (big ? 3 : 0)]; }, false, true},
         {"a data byte changed", [&](auto& b) { b[live + 40] ^= 0x01; }, false, true},
         {"length past the stream", [&](auto& b) { put32(b, tree + 16, 0x7FFFFFF0u, big); }, true, false},
-        {"pack that is none", [&](auto& b) {
+        {"pack that is none",
+         [&](auto& b) {
            // The magic of the pack changed, and its checksum with it.
            const uint8_t old = b[tree + 20];
            b[tree + 20] = 'X';
            uint32_t sum = 0;
            for (int i = 0; i < 4; ++i) sum |= uint32_t(b[tree + 8 + i]) << (big ? 24 - 8 * i : 8 * i);
            put32(b, tree + 8, sum - old + 'X', big);
-         }, true, false},
+         },
+         true, false},
     };
     for (const Case& c : cases) {
       std::vector<uint8_t> b = good;

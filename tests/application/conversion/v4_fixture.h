@@ -33,8 +33,8 @@ struct Catalog {
 struct Layout {
   std::vector<uint16_t> dataPages, recordPages;
   std::vector<uint32_t> dataOffsets, recordOffsets;  // stream offsets of the record headers
-  size_t dataPageTable = 0;    // file offset of the data stream's page table
-  size_t recordPageTable = 0;  // file offset of the record stream's page table
+  size_t dataPageTable = 0;                          // file offset of the data stream's page table
+  size_t recordPageTable = 0;                        // file offset of the record stream's page table
   // The file offset of a byte of a stream.
   size_t fileOffset(bool dataStream, uint32_t streamOffset) const;
 };
@@ -52,9 +52,9 @@ struct Category {
   uint32_t parent;
   uint16_t flags;
   std::u16string name;
-  uint32_t origin = 0;                  // flag 4
-  uint32_t volume = 0, directory = 0;   // flag 8
-  std::u16string path;                  // flag 0x10
+  uint32_t origin = 0;                 // flag 4
+  uint32_t volume = 0, directory = 0;  // flag 8
+  std::u16string path;                 // flag 0x10
 };
 CPack categoryTree(const std::vector<Category>& categories, uint32_t nextId);
 

@@ -65,8 +65,8 @@ TEST(PixmapPack, RefusesWhatIsNoPixmapPack) {
   cases.push_back({"1-bit row of 9 pixels needs 2 bytes", pixmapPack(9, 1, 1, 0, {0xFF}), false});
   cases.push_back({"1-bit row of 9 pixels in 2 bytes", pixmapPack(9, 1, 1, 0, {0xFF, 0x80}), true});
   cases.push_back({"widest side", pixmapPack(kPixmapMaxSide, 1, 8, 0, std::vector<uint8_t>(kPixmapMaxSide)), true});
-  cases.push_back(
-      {"side beyond the bound", pixmapPack(kPixmapMaxSide + 1, 1, 8, 0, std::vector<uint8_t>(kPixmapMaxSide + 1)), false});
+  cases.push_back({"side beyond the bound",
+                   pixmapPack(kPixmapMaxSide + 1, 1, 8, 0, std::vector<uint8_t>(kPixmapMaxSide + 1)), false});
   cases.push_back({"zero width", pixmapPack(0, 1, 24, 0, row3x1), false});
   cases.push_back({"negative height", pixmapPack(3, -1, 24, 0, row3x1), false});
   cases.push_back({"depth 16", pixmapPack(1, 1, 16, 0, {1, 2}), false});
