@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/upk.h"
+#include "platform/orvik/ustring.h"
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_object.h"
@@ -369,6 +372,38 @@ TEST_F(Conversion, RecordFieldsByTheKeyTable) {
     }
     ommDisposeHdl(h);
   }
+  // A slot without folders gives an empty folder name.
+  v4fixture::Asset flat;
+  flat.name = u"flat";
+  flat.folders = {};
+  Handle h = upkNewFromPack(v4fixture::asset(flat));
+  qcore::IAssetTag* tag = nullptr;
+  ASSERT_EQ(convertVersion4Record(env_, h, *catalog, &tag), 1);
+  ommDisposeHdl(h);
+  qcore::IAssetInformation* info = nullptr;
+  ASSERT_EQ(tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(&info)), S_OK);
+  WCHAR* folder = nullptr;
+  ASSERT_EQ(info->GetString(qcore::recordFieldUid(kV4FolderName), &folder), S_OK);
+  EXPECT_EQ(std::u16string(folder), u"");
+  uStringDispose(folder);
+  // The asset ID is the creation time at hour 0 of its local day: 2001-09-09
+  // 01:46:40 UTC is 2001-09-08 20:46:40 five hours west.
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  for (const auto& [tz, id] : {std::pair{"UTC0", 999996400L}, {"EST5", 999928000L}}) {
+    setenv("TZ", tz, 1);
+    tzset();
+    ASSERT_EQ(info->SetDate(qcore::recordFieldUid(kV4AssetCreated), 1000000000u), S_OK);
+    EXPECT_EQ(setAssetIDFromCreationDate(info), 1);
+    LONG got = 0;
+    ASSERT_EQ(info->GetInteger(qcore::recordFieldUid(kV4AssetID), &got), S_OK);
+    EXPECT_EQ(got, id) << tz;
+  }
+  if (zone) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+  info->Release();
+  tag->Release();
   EXPECT_EQ(mapVersion4Permissions(0x3F), 0x1F);
   EXPECT_EQ(mapVersion4Permissions(0x08), 0);
   EXPECT_EQ(mapVersion4Permissions(0xFFC0), 0) << "bits above 5 are dropped";
