@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "application/base/report_status.h"
+#include "application/conversion/catalog_conversion.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/drag_formats.h"
 #include "application/catalog/record_list.h"
@@ -442,6 +443,9 @@ long CApplication::DoMenuCommand(long command) {
     case kCmdLocalDatabaseCheck:
       runLocalDatabaseCheck();
       return 0;
+    case kCmdConvertVersion4Catalog:
+      convertQuorvel4Catalog(GetProgramPath());
+      return 0;
     case kCmdDialogPreview:
       previewDialogLayout();
       return 0;
@@ -484,6 +488,7 @@ void CApplication::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
     case kCmdAbout:
     case kCmdHelpContents:
     case kCmdLocalDatabaseCheck:
+    case kCmdConvertVersion4Catalog:  // with the local database extension, as 84
     case kCmdOpenCollection:
     case kMenuRecentCatalogs:
       enabler->EnableItem(command);

@@ -54,6 +54,7 @@ enum : long {
   kCmdAbout = 319,
   kCmdDialogPreview = 336,
   kCmdLocalDatabaseCheck = 84,
+  kCmdConvertVersion4Catalog = 324,
   kCmdSavedQueries = 127,
   kCmdQuickSearchField = 326,
   kCmdQuickSearchHistory = 348,

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
@@ -37,7 +38,20 @@ class ComponentsFactory final
   HRESULT STDMETHODCALLTYPE newPixmap(IUnknown** pixmap) override {
     return give(pixmap, static_cast<IUnknown*>(opmNewEmptyPixmap()));
   }
-  HRESULT STDMETHODCALLTYPE newPixmapFromPack(IPack*, IUnknown** pixmap) override { return none(pixmap); }
+  HRESULT STDMETHODCALLTYPE newPixmapFromPack(IPack* pack, IUnknown** pixmap) override {
+    if (!pixmap) return E_POINTER;
+    *pixmap = nullptr;
+    if (!pack) return E_INVALIDARG;
+    ULONG size = 0;
+    if (FAILED(pack->getDataSize(&size))) return E_FAIL;
+    std::vector<uint8_t> flat(size);
+    CPack read;
+    if (FAILED(pack->copyData(flat.data(), &size)) || !read.unflatten(flat.data(), size)) return E_FAIL;
+    IPixmap* made = opmPixmapFromPack(read);
+    if (!made) return E_FAIL;
+    *pixmap = made;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE newLayoutObject(IPack*, IUnknown** object) override { return none(object); }
 
  private:

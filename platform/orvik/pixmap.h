@@ -46,3 +46,22 @@ IPixmap* opmNewEmptyPixmap();
 IPixmap* opmPixmapFromPNG(const void* bytes, size_t size);
 // The PNG bytes of a pixmap (8-bit RGB); empty on failure.
 std::vector<uint8_t> opmPixmapToPNG(IPixmap* pixmap);
+
+// Pixmap packs: how pictures travel as packs (thumbnails of older catalogs,
+// toolbar pictures, the Java side's pixmaps).
+//
+//   'TWid' Long  width in pixels        'THei' Long  height in pixels
+//   'TBpp' Long  bits per pixel         'TCol' Long  2 colour, 1 otherwise
+//   'TCom' Long  0 pixel rows, 2 JPEG   'TQua' Long  optional
+//   'TDat' Byte  the JPEG file, or the pixel rows
+//
+// Pixel rows are (bits per pixel x width + 7) / 8 bytes each, top row first,
+// without gaps: 1 bit (most significant bit first) and 8 bits grey, 24 bits
+// red, green, blue, 32 bits red, green, blue and a byte not used. For 8 bits
+// per pixel or fewer every byte holds the bit-inverse of the value, so a
+// stored 1 bit is black and a stored grey byte is 255 - level.
+class CPack;
+// A new pixmap (one reference) of a pixmap pack; null for a pack that is not
+// one: a missing or bad size, depth or compression, too few pixel bytes, or
+// JPEG data that does not decode.
+IPixmap* opmPixmapFromPack(const CPack& pack);

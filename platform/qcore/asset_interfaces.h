@@ -87,8 +87,22 @@ struct IWinFileAssetRef : IUnknown {
   ~IWinFileAssetRef() = default;
 };
 
+// {0D60B512-592F-11D2-8F1A-0000C0E166DC}
+constexpr IID IID_IQuorvel4ToAssetRef = {0x0D60B512, 0x592F, 0x11D2, {0x8F, 0x1A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+// An asset reference that takes its place from a slot of a version-4 media
+// reference (media_ref.h, in its framework handle): volume, folders and file
+// name.
+struct IQuorvel4ToAssetRef : IUnknown {
+  virtual HRESULT FromVersion4Slot(uint8_t** mediaRef, LONG slot) = 0;  // 3
+
+ protected:
+  ~IQuorvel4ToAssetRef() = default;
+};
+
 // An asset store (the native file store, a plug-in's store).
 struct IAssetStore : IUnknown {
+  // A null access gives a new empty reference, to be filled (IQuorvel4ToAssetRef).
   virtual HRESULT ReferenceOfAccess(IAssetAccess* access, IAssetRef** ref) = 0;        // 3
   virtual HRESULT ReferenceFromStream(IDataStream* stream, IAssetRef** ref) = 0;       // 4
   virtual HRESULT SelectByUser(LONG kind, const WCHAR* prompt, IAssetAccess** picked) = 0;  // 5

@@ -10,8 +10,10 @@
 
 #include "platform/com/com_object.h"
 #include "platform/orvik/folder_chooser.h"
+#include "platform/orvik/media_ref.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/asset_action_interfaces.h"
+#include "platform/qcore/status_hresult.h"
 #include "platform/qcore/utf16.h"
 
 namespace qcore {
@@ -129,8 +131,23 @@ class FileAccess final : public ComObject<FileAccess, Implements<IAssetAccess, I
   bool placed_;
 };
 
+std::string latin1ToUtf8(const char* s) {
+  std::string out;
+  for (; *s; ++s) {
+    const auto c = static_cast<unsigned char>(*s);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 class AssetRefObject final : public ComObject<AssetRefObject, Implements<IAssetRef, IID_IAssetRef>,
-                                              Implements<IWinFileAssetRef, IID_IWinFileAssetRef>> {
+                                              Implements<IWinFileAssetRef, IID_IWinFileAssetRef>,
+                                              Implements<IQuorvel4ToAssetRef, IID_IQuorvel4ToAssetRef>> {
  public:
   explicit AssetRefObject(AssetRef ref) : ref_(std::move(ref)) {}
 
@@ -168,13 +185,36 @@ class AssetRefObject final : public ComObject<AssetRefObject, Implements<IAssetR
     if (!access) return E_POINTER;
     *access = nullptr;
     std::string path = assetRefFilePath(ref_);
-    if (path.empty()) return E_FAIL;
+    if (path.empty())
+      return isVersion4() ? qcHresult(fail(Error::FileNotFound, "the file's volume is not known")) : E_FAIL;
     return give(access, qcNewFileAccess(path));
   }
 
   HRESULT GetFilePath(WCHAR** path) override { return qcGiveString(path, assetRefFilePath(ref_)); }
 
+  HRESULT FromVersion4Slot(uint8_t** mediaRef, LONG slot) override {
+    char name[516];
+    Version4Location where;
+    long folders = 0;
+    if (!umrSlotGetVolumeName(mediaRef, slot, name, sizeof name)) return E_FAIL;
+    where.volume = latin1ToUtf8(name);
+    if (!umrSlotCountFolders(mediaRef, slot, &folders)) return E_FAIL;
+    for (long i = 0; i < folders; ++i) {
+      if (!umrSlotGetNthFolderName(mediaRef, slot, i, name, sizeof name)) return E_FAIL;
+      where.folders.push_back(latin1ToUtf8(name));
+    }
+    if (!umrSlotGetFileName(mediaRef, slot, name, sizeof name)) return E_FAIL;
+    where.file = latin1ToUtf8(name);
+    ref_ = AssetRef{{assetRefPartForVersion4(where)}};
+    return S_OK;
+  }
+
  private:
+  bool isVersion4() const {
+    for (const AssetRefPart& p : ref_.parts)
+      if (assetRefVersion4Location(p, nullptr)) return true;
+    return false;
+  }
   AssetRef ref_;
 };
 
@@ -234,9 +274,10 @@ class AssetObject final : public ComObject<AssetObject, Implements<IAsset, IID_I
 class NativeStore final : public ComObject<NativeStore, Implements<IAssetStore, IID_IAssetStore>> {
  public:
   HRESULT ReferenceOfAccess(IAssetAccess* access, IAssetRef** ref) override {
-    std::string path = pathOfAccess(access);
     if (!ref) return E_POINTER;
     *ref = nullptr;
+    if (!access) return give(ref, qcNewAssetRef(AssetRef{}));
+    std::string path = pathOfAccess(access);
     if (path.empty()) return E_INVALIDARG;
     return give(ref, qcNewAssetRef(assetRefForFile(path)));
   }

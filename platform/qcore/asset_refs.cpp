@@ -1,6 +1,9 @@
 #include "platform/qcore/asset_refs.h"
 
 #include <cstring>
+#include <iterator>
+
+#include "platform/orvik/prefs.h"
 
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/guid_text.h"
@@ -16,10 +19,118 @@ AssetRef assetRefForFile(const std::string& path) {
   return AssetRef{{part}};
 }
 
+namespace {
+
+// A version-4 location's data start with a NUL byte, which no path does.
+constexpr char kVersion4Mark[] = {'\0', 'Q', 'V', '4'};
+constexpr char kVolumeTablePref[] = "Version4Volumes";
+
+void putText(Bytes& out, const std::string& s) {
+  const uint32_t n = static_cast<uint32_t>(s.size());
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  out.insert(out.end(), s.begin(), s.end());
+}
+
+bool takeText(const Bytes& in, size_t* at, std::string* out) {
+  if (in.size() - *at < 4) return false;
+  uint32_t n = 0;
+  for (int i = 0; i < 4; ++i) n |= uint32_t(in[*at + i]) << (8 * i);
+  *at += 4;
+  if (in.size() - *at < n) return false;
+  out->assign(in.begin() + static_cast<std::ptrdiff_t>(*at), in.begin() + static_cast<std::ptrdiff_t>(*at + n));
+  *at += n;
+  return true;
+}
+
+bool safeName(const std::string& name) { return name != "." && name != ".." && name.find('/') == std::string::npos; }
+
+std::string resolveVersion4(const Version4Location& where) {
+  if (where.file.empty() || !safeName(where.file)) return {};
+  std::string path = version4VolumeMountPoint(where.volume);
+  if (path.empty()) return {};
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (const std::string& folder : where.folders) {
+    if (folder.empty() || !safeName(folder)) return {};
+    path += (path == "/" ? "" : "/") + folder;
+  }
+  return path + (path == "/" ? "" : "/") + where.file;
+}
+
+}  // namespace
+
 std::string assetRefFilePath(const AssetRef& ref) {
-  for (const AssetRefPart& p : ref.parts)
-    if (p.storage == kNativeFileStorage) return std::string(p.data.begin(), p.data.end());
+  for (const AssetRefPart& p : ref.parts) {
+    if (p.storage != kNativeFileStorage) continue;
+    Version4Location where;
+    if (assetRefVersion4Location(p, &where)) return resolveVersion4(where);
+    return std::string(p.data.begin(), p.data.end());
+  }
   return {};
+}
+
+AssetRefPart assetRefPartForVersion4(const Version4Location& where) {
+  AssetRefPart part;
+  part.storage = kNativeFileStorage;
+  part.name = where.file;
+  part.data.assign(std::begin(kVersion4Mark), std::end(kVersion4Mark));
+  putText(part.data, where.volume);
+  const uint32_t n = static_cast<uint32_t>(where.folders.size());
+  for (int i = 0; i < 4; ++i) part.data.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  for (const std::string& f : where.folders) putText(part.data, f);
+  putText(part.data, where.file);
+  return part;
+}
+
+bool assetRefVersion4Location(const AssetRefPart& part, Version4Location* out) {
+  const Bytes& d = part.data;
+  if (part.storage != kNativeFileStorage || d.size() < sizeof kVersion4Mark ||
+      std::memcmp(d.data(), kVersion4Mark, sizeof kVersion4Mark) != 0)
+    return false;
+  size_t at = sizeof kVersion4Mark;
+  Version4Location where;
+  if (!takeText(d, &at, &where.volume) || d.size() - at < 4) return false;
+  uint32_t n = 0;
+  for (int i = 0; i < 4; ++i) n |= uint32_t(d[at + i]) << (8 * i);
+  at += 4;
+  // Every folder takes at least its 4-byte length.
+  if (n > (d.size() - at) / 4) return false;
+  where.folders.resize(n);
+  for (std::string& f : where.folders)
+    if (!takeText(d, &at, &f)) return false;
+  if (!takeText(d, &at, &where.file) || at != d.size()) return false;
+  if (out) *out = std::move(where);
+  return true;
+}
+
+std::string version4VolumeMountPoint(const std::string& volume) {
+  CPack table;
+  if (!CPrefs::getPrefPack(kVolumeTablePref, table) || !table.isList()) return {};
+  for (const PackItem& item : table.items()) {
+    if (!item.pack) continue;
+    const PackItem* v = item.pack->find(fourCC("Volm"));
+    const PackItem* m = item.pack->find(fourCC("Path"));
+    if (!v || !m) continue;
+    if (std::string(v->data.begin(), v->data.end()) == volume) return std::string(m->data.begin(), m->data.end());
+  }
+  return {};
+}
+
+Status setVersion4VolumeMountPoint(const std::string& volume, const std::string& mountPoint) {
+  CPack table = CPack::list();
+  CPack old;
+  if (CPrefs::getPrefPack(kVolumeTablePref, old) && old.isList())
+    for (const PackItem& item : old.items()) {
+      const PackItem* v = item.pack ? item.pack->find(fourCC("Volm")) : nullptr;
+      if (v && std::string(v->data.begin(), v->data.end()) != volume) table.appendPack(*item.pack);
+    }
+  if (!mountPoint.empty()) {
+    CPack entry = CPack::record();
+    entry.put(fourCC("Volm"), kPackTypeBytes, volume.data(), volume.size());
+    entry.put(fourCC("Path"), kPackTypeBytes, mountPoint.data(), mountPoint.size());
+    table.appendPack(entry);
+  }
+  if (!CPrefs::setPrefPack(kVolumeTablePref, table)) return fail(Error::Storage, "cannot store the volume table");
+  return Status::ok();
 }
 
 namespace {

@@ -34,8 +34,29 @@ struct AssetRef {
 
 // A reference to a file of the native file storage.
 AssetRef assetRefForFile(const std::string& path);
-// The file path of a native file reference; empty when it has none.
+// The file path of a native file reference; empty when it has none, and for
+// a version-4 location whose volume the user's volume table does not know.
 std::string assetRefFilePath(const AssetRef& ref);
+
+// Files of catalogs converted from the version-4 format are named by volume,
+// folders (outermost first) and file name, all UTF-8. Such a native file part
+// resolves to a path through the user's volume table (volume name -> mount
+// point, in the settings): mount point / folders / file. A name that is empty
+// (the file's), ".", ".." or holds a "/" never resolves, so a location cannot
+// lead outside its volume.
+struct Version4Location {
+  std::string volume;
+  std::vector<std::string> folders;
+  std::string file;
+  bool operator==(const Version4Location&) const = default;
+};
+AssetRefPart assetRefPartForVersion4(const Version4Location& where);
+// False for a part that holds no version-4 location.
+bool assetRefVersion4Location(const AssetRefPart& part, Version4Location* out);
+// The mount point of a volume; empty when the table has none.
+std::string version4VolumeMountPoint(const std::string& volume);
+// Sets (or, with an empty mount point, removes) a volume's mount point.
+Status setVersion4VolumeMountPoint(const std::string& volume, const std::string& mountPoint);
 
 // The stored form of a reference, as the asset reference field and the data
 // stream of an asset hold it: "QAR1", part count, then per part the storage

@@ -230,6 +230,34 @@ Status UserStore::changePassword(int32_t id, std::string_view oldPassword, std::
   return q->bindBlob(1, n.salt).bindBlob(2, n.hash).bind(3, int64_t{n.iterations}).bind(4, int64_t{id}).run();
 }
 
+namespace {
+// The user value that holds the version-4 permission bits.
+// {6E3B1D40-5A2C-4F81-9D37-0B8E4C21A5F6}
+constexpr uint8_t kVersion4PermissionsUid[16] = {0x6E, 0x3B, 0x1D, 0x40, 0x5A, 0x2C, 0x4F, 0x81,
+                                                 0x9D, 0x37, 0x0B, 0x8E, 0x4C, 0x21, 0xA5, 0xF6};
+}  // namespace
+
+Status UserStore::setVersion4Permissions(int32_t id, int32_t bits) {
+  QCORE_TRY(catalog_.checkWritable());
+  SqlStatement* s = catalog_.db().prepare(
+      "INSERT OR REPLACE INTO UserFieldValues(user_id, field_uid, type, name, value) "
+      "VALUES(?, ?, 2, 'Permissions', ?)");
+  if (!s) return catalog_.db().storageError("cannot store a user's permissions");
+  SqlQuery q(*s);
+  q->bind(1, int64_t{id}).bindBlob(2, kVersion4PermissionsUid).bind(3, int64_t{bits});
+  return q->run();
+}
+
+Status UserStore::version4Permissions(int32_t id, int32_t* bits) const {
+  SqlStatement* s = catalog_.db().prepare("SELECT value FROM UserFieldValues WHERE user_id = ? AND field_uid = ?");
+  if (!s) return catalog_.db().storageError("cannot read a user's permissions");
+  SqlQuery q(*s);
+  if (!q->bind(1, int64_t{id}).bindBlob(2, kVersion4PermissionsUid).step())
+    return fail(Error::NotFound, "the user has no version-4 permissions");
+  *bits = static_cast<int32_t>(q->getInt(0));
+  return Status::ok();
+}
+
 Status UserStore::login(const std::string& login, std::string_view password, UserContext* out) const {
   PasswordHash h;
   int32_t id = 0;

@@ -78,6 +78,12 @@ class UserStore {
   std::vector<UserInfo> users() const;
   bool hasUsers() const;
   // Changes a password after checking the old one.
+  // The permission bits a user brought from a version-4 catalog: bits 0-2
+  // as they were, bit 3 its old bit 4, bit 4 its old bit 5. A user that
+  // brought none answers NotFound.
+  Status setVersion4Permissions(int32_t id, int32_t bits);
+  Status version4Permissions(int32_t id, int32_t* bits) const;
+
   Status changePassword(int32_t id, std::string_view oldPassword, std::string_view newPassword);
 
   // Checks a login; a wrong password and an unknown login give the same error.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/com/com.h"
@@ -10,6 +11,7 @@
 #include "platform/orvik/components_factory.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/orvik_com.h"
+#include "platform/orvik/pack.h"
 #include "platform/orvik/thread.h"
 #include "platform/orvik/thread_action.h"
 #include "platform/win32/kernel/module.h"
@@ -179,7 +181,7 @@ TEST_F(Components, TheComponentsFactoryMakesPacksAndStreams) {
   range->Release();
   memory->Release();
 
-  // A new pixmap is empty; pixmaps from packs are not made.
+  // A new pixmap is empty; a pixmap from a pack needs a pixmap pack.
   IUnknown* made = nullptr;
   ASSERT_EQ(factory->newPixmap(&made), S_OK);
   IPixmap* pixmap = nullptr;
@@ -191,8 +193,28 @@ TEST_F(Components, TheComponentsFactoryMakesPacksAndStreams) {
   pixmap->Release();
   made->Release();
   IUnknown* none = reinterpret_cast<IUnknown*>(1);
-  EXPECT_EQ(factory->newPixmapFromPack(pack, &none), E_NOTIMPL);
+  EXPECT_EQ(factory->newPixmapFromPack(pack, &none), E_FAIL) << "a pack without pixels";
   EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(factory->newPixmapFromPack(nullptr, &none), E_INVALIDARG);
+  IPack* picture = nullptr;
+  ASSERT_EQ(factory->newPack(&picture), S_OK);
+  const uint8_t row[6] = {255, 0, 0, 0, 0, 255};  // red, blue
+  const std::pair<DWORD, LONG> sizes[] = {
+      {fourCC("TWid"), 2}, {fourCC("THei"), 1}, {fourCC("TBpp"), 24}, {fourCC("TCol"), 2}, {fourCC("TCom"), 0}};
+  for (auto [key, value] : sizes) ASSERT_EQ(picture->putInt32(key, value), S_OK);
+  ASSERT_EQ(picture->putItemData(fourCC("TDat"), kPackTypeBytes, row, sizeof row), S_OK);
+  ASSERT_EQ(factory->newPixmapFromPack(picture, &made), S_OK);
+  ASSERT_EQ(made->QueryInterface(IID_IPixmap, reinterpret_cast<void**>(&pixmap)), S_OK);
+  const uint32_t* pixels = nullptr;
+  ASSERT_EQ(pixmap->GetInfo(&depth, &width, &height), S_OK);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(height, 1);
+  ASSERT_EQ(pixmap->GetNativePixels(&pixels), S_OK);
+  EXPECT_EQ(pixels[0], 0xFF0000u);
+  EXPECT_EQ(pixels[1], 0x0000FFu);
+  pixmap->Release();
+  made->Release();
+  picture->Release();
   pack->Release();
   factory->Release();
 }

@@ -1,0 +1,79 @@
+#include <turbojpeg.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/orvik/pack.h"
+#include "platform/orvik/pixmap.h"
+
+namespace {
+
+bool getLong(const CPack& pack, const char (&key)[5], int32_t* out) { return pack.getInt32(fourCC(key), *out); }
+
+bool sideFits(int32_t side) { return side > 0 && side <= kPixmapMaxSide; }
+
+IPixmap* fromRows(const std::vector<uint8_t>& data, int32_t width, int32_t height, int32_t depth) {
+  if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return nullptr;
+  const size_t rowBytes = (size_t(depth) * size_t(width) + 7) / 8;
+  if (data.size() < rowBytes * size_t(height)) return nullptr;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = data.data() + rowBytes * size_t(y);
+    uint32_t* out = pixels.data() + size_t(width) * size_t(y);
+    for (int32_t x = 0; x < width; ++x) {
+      switch (depth) {
+        case 1: {
+          const bool black = (row[x / 8] >> (7 - x % 8)) & 1;
+          out[x] = black ? 0 : 0xFFFFFF;
+          break;
+        }
+        case 8: {
+          const uint32_t level = uint8_t(~row[x]);
+          out[x] = level << 16 | level << 8 | level;
+          break;
+        }
+        default: {
+          const uint8_t* p = row + size_t(x) * size_t(depth / 8);
+          out[x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+      }
+    }
+  }
+  return opmNewPixmap(pixels.data(), width, height);
+}
+
+IPixmap* fromJpeg(const std::vector<uint8_t>& data) {
+  if (data.empty()) return nullptr;
+  tjhandle tj = tjInitDecompress();
+  if (!tj) return nullptr;
+  IPixmap* made = nullptr;
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  if (tjDecompressHeader3(tj, data.data(), static_cast<unsigned long>(data.size()), &width, &height, &subsampling,
+                          &colourspace) == 0 &&
+      sideFits(width) && sideFits(height)) {
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    if (tjDecompress2(tj, data.data(), static_cast<unsigned long>(data.size()), rgb.data(), width, 0, height, TJPF_RGB,
+                      TJFLAG_STOPONWARNING) == 0) {
+      std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+      for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+      made = opmNewPixmap(pixels.data(), width, height);
+    }
+  }
+  tjDestroy(tj);
+  return made;
+}
+
+}  // namespace
+
+IPixmap* opmPixmapFromPack(const CPack& pack) {
+  if (pack.isList()) return nullptr;
+  int32_t width = 0, height = 0, depth = 0, compression = -1;
+  const PackItem* data = pack.find(fourCC("TDat"));
+  if (!data || data->pack || !getLong(pack, "TCom", &compression)) return nullptr;
+  if (compression == 2) return fromJpeg(data->data);
+  if (compression != 0 || !getLong(pack, "TWid", &width) || !getLong(pack, "THei", &height) ||
+      !getLong(pack, "TBpp", &depth) || !sideFits(width) || !sideFits(height))
+    return nullptr;
+  return fromRows(data->data, width, height, depth);
+}
