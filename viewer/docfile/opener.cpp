@@ -5,6 +5,7 @@
 #include "viewer/base/strings16.h"
 #include "viewer/base/winpath.h"
 #include "viewer/doc/document.h"
+#include "viewer/doc/settings.h"
 #include "viewer/docfile/formats.h"
 #include "viewer/docfile/repair.h"
 #include "viewer/model/record.h"
@@ -35,6 +36,10 @@ Result dfileOpenFile(FileStream* stream, bool attach, uint32_t tag, HWND* opened
   if (r == resOk) r = dfileImportByFormat(window, stream, code, tag);
   if (r == resOk) {
     if (!docGetFormatVariant(window)) dfileCleanUpImport(window);
+    // A drawing of another format is shown with its line weights, as it
+    // prints: its invisible construction lines (runs without a pen) stay
+    // hidden. A native document keeps the view it was saved with.
+    if (code > kFormatNativeOld) docSetDisplayOptions(window, docGetDisplayOptions(window) | kDisplayTrueWidths);
     if (attach) {
       docSetFileStream(window, stream);
       docSetOpenTag(window, tag);

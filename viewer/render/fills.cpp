@@ -163,21 +163,24 @@ void fillHatch(HWND document, const FillDescriptor* fill, const WorldRect& bound
         gpPaintRect(&d);
         gpSetForeColor(&fore);
       }
-      RGBColor16 highlight;
-      appGetHighlightColour(&highlight);
+      // With colour A the whole tile is drawn in it.
+      // Inside a layer drawn in its colour, so is the tile.
+      DrawParams tileParams;
+      rndInitDrawParams(&tileParams);
+      const DrawParams& current = *appGetRenderContext();
+      tileParams.flags = current.flags & kDrawLayerColour;
+      tileParams.layerColour = current.layerColour;
       if (haveA) {
-        const RGBColor16 c = tblDisplayColour(&kept, &a);
-        appSetHighlightColour(&c);
-        appSetFlagBits(kAppFlagLayerColour);
+        tileParams.layerColour = tblDisplayColour(&kept, &a);
+        tileParams.flags |= kDrawLayerColour;
       }
       for (int64_t j = 0; j < static_cast<int64_t>(rows); ++j) {
         for (int64_t i = 0; i < static_cast<int64_t>(columns); ++i) {
-          rndDrawObject(document, copy, nullptr);
+          rndDrawObject(document, copy, &tileParams);
           moveCopy(document, copy, column.x, column.y);
         }
         moveCopy(document, copy, row.x, row.y);
       }
-      if (haveA) appSetHighlightColour(&highlight);
     }
   }
   objDelete(&copy, false, false, false);

@@ -27,15 +27,16 @@ struct DrawParams {
   float sizeA;
   float sizeB;
   uint32_t flags;
+  RGBColor16 layerColour;  // with kDrawLayerColour: every stroke of the object in this colour
 };
 constexpr uint32_t kDrawEmphasisPainted = 0x10000;  // the object's own fill is not painted
+constexpr uint32_t kDrawLayerColour = 0x80000;      // strokes in layerColour (a layer's or a hatch tile's colour)
 
 // Application flag bits the renderer reads or sets.
 constexpr uint32_t kAppFlagPrinting = 0x100;  // rendering for a printer's metafile
 constexpr uint32_t kAppFlagLayerColourOff = 0x20;
 constexpr uint32_t kAppFlagTile = 0x1000;
 constexpr uint32_t kAppFlagMetafile = 0x20000;
-constexpr uint32_t kAppFlagLayerColour = 0x80000;
 
 void rndInitDrawParams(DrawParams* params);
 // The one global copy that fills, pens and text colours read.

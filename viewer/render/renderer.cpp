@@ -188,15 +188,19 @@ void rndDrawLayerList(HWND document, Handle firstLayer, const DrawParams* params
     if (o->kind == ObjKindLayer) {
       const auto* layer = objAs<LayerObject>(h);
       if (!isSpecialLayer(o) && layer->visible) {
+        // The layer's colour travels with the parameters its objects are
+        // drawn with; it ends with the layer, whatever its objects draw.
+        DrawParams own;
+        if (params) own = *params;
+        else rndInitDrawParams(&own);
+        own.flags &= ~kDrawLayerColour;
         const uint32_t app = appGetFlags();
         if (layer->option && !(app & kAppFlagLayerColourOff) && !(app & kAppFlagMetafile)) {
           // The layer's colour is held in the object's own fill colour.
-          const RGBColor16 c = tblDisplayColour(docTablesOf(document), &o->fill.colour);
-          appSetHighlightColour(&c);
-          appSetFlagBits(kAppFlagLayerColour);
+          own.layerColour = tblDisplayColour(docTablesOf(document), &o->fill.colour);
+          own.flags |= kDrawLayerColour;
         }
-        rndDrawObjectList(document, o->firstChild, params);
-        appClearFlagBits(kAppFlagLayerColour);
+        rndDrawObjectList(document, o->firstChild, &own);
       }
     }
     if (h == firstLayer) break;

@@ -290,12 +290,8 @@ int32_t roundHalfAway(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 void setStrokePen(HWND document, const AttributeTableSet* tables, const PenEntry* pen) {
   const DrawParams& rc = *appGetRenderContext();
-  const bool layerColour = appGetFlags() & kAppFlagLayerColour;
-  if (layerColour) {
-    RGBColor16 c;
-    appGetHighlightColour(&c);
-    setColour(c);
-  }
+  const bool layerColour = rc.flags & kDrawLayerColour;
+  if (layerColour) setColour(rc.layerColour);
   if (rndLineWeightsShown(document)) {
     if (!pen) return;
     if (!layerColour) setColour(rc.strokeTint == -1.0f ? rc.strokeColour : penColour(tables, pen->colour, rc.strokeTint));

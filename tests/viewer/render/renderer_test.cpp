@@ -401,10 +401,16 @@ TEST_F(RenderTest, ALayerColourDrawsEverythingInIt) {
   objSetSolidFill(&l->base.fill, &red);
   Handle child = line(30, 5, 30, 50, black_);
   l->base.firstChild = child;
+  const RGBColor16 blue{0, 0, 255};
+  appSetHighlightColour(&blue);
   rndDrawLayerList(window(), layer, nullptr);
   l->base.firstChild = nullptr;
   EXPECT_EQ(pixel(60, 60), kRed);
-  EXPECT_EQ(appGetFlags() & kAppFlagLayerColour, 0u);
+  // The layer's colour stays with its drawing: the viewer's highlight colour is untouched.
+  RGBColor16 highlight{};
+  appGetHighlightColour(&highlight);
+  EXPECT_EQ(highlight.blue, 255);
+  EXPECT_EQ(highlight.red, 0);
   expectPicture("layer-colour");
 }
 

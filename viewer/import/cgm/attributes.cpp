@@ -272,7 +272,8 @@ int32_t cgmNewPen(CgmReader* r, float width, const ColourDescriptor& colour) {
   p.lineStyleId = 1;
   p.dashId = -256;
   p.replacementPenId = p.id;
-  p.displayColour = {128, 128, 255};
+  // Lines drawn without their weights keep the pen's own colour.
+  p.displayColour = tblDisplayColour(t, &colour);
   return tblAppendPen(t, &p) ? p.id : 3;
 }
 
