@@ -368,7 +368,7 @@ TEST_F(ClientScreenTest, ARightClickShiftF10AndTheMenuKeyOpenTheContextMenusOfTh
   const std::string small = (*dir / "context.ccf").string();
   ASSERT_EQ(cattest::makeCatalog(small, "Context", 20), "");
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(small).getUChars(), nullptr, &w), 1);
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(small).getUChars(), nullptr, &w), 1);
   pump(app);
   g_realMenuRunner = gCP_ContextMenuRunner;
   ASSERT_NE(g_realMenuRunner, nullptr);
@@ -446,7 +446,7 @@ TEST_F(ClientScreenTest, TheWheelScrollsTheRecordListAndTheThumbnailsByTheSystem
   CApplication app(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app.initialize() && app.Initialize());
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(*path).getUChars(), nullptr, &w), 1);
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(*path).getUChars(), nullptr, &w), 1);
   pump(app);
   CRecordList* list = w->getRecordList();
   POINT at = list->LocalToPort({40, 40}).ToPOINT();
