@@ -19,7 +19,9 @@
 // rndGetObjectDeviceArea and docGetMarkColour (tests install some of them).
 //
 // The renderer stands above the model but below the request interface,
-// redlining and the program; it reaches those only through these seams:
+// redlining and the program; it reaches those only through its own two
+// hotspot seams (viewer/render/hotspots.h: the press hooks the request
+// interface sets, the link follower of the viewer shell) and these entries:
 //   - the request interface's display overrides of an object, as it draws
 //     it: reqIsApiVisible, reqGetApiBaseColor and the reqGetApi* stroke,
 //     fill, text and size values (render_context.cpp, renderer.cpp,

@@ -130,6 +130,7 @@ struct Decoder {
     int16_t v;
     if (ok() && !(e = readEnum(r, &v))) rec.addEnum(v);
   }
+  void enumNumber() { enumeration(); }
   void name() {
     int64_t v;
     if (ok() && !(e = cgmReadInteger(r, &v, r->nameBits, true))) rec.addInteger(v);
@@ -537,15 +538,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
           }
           return;
         case 6: d.name(); return;
-        case 19:
-          d.point();
-          d.enumeration();
-          d.enumeration();
-          for (int k = 0; k < 4; ++k) d.integer();
-          d.real();
-          d.real();
-          for (int k = 0; k < 4; ++k) d.integer();
-          return;
         case 21:
           d.string(256);
           d.string(256);
@@ -591,19 +583,7 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
           d.rec.addInteger(v);
           return;
         }
-        case 21:
-          while (d.ok() && moreParams(r)) {
-            d.index();
-            if (!d.ok()) return;
-            const int64_t property = d.rec.integer(d.rec.size() - 1);
-            if (property < 1 || property > 14) {
-              d.e = kEnd;
-              return;
-            }
-            d.integer();
-            d.sdr();
-          }
-          return;
+        case 21: cgmDecodeFontProperties(d, [r] { return moreParams(r); }); return;
       }
       break;
     case 2:
@@ -933,43 +913,30 @@ Result cgmReadSdr(CgmReader* r, SdrRecord* record) {
     if (Result e = cgmReadInteger(r, &count, r->integerBits, true)) return e;
     if (count < 0 || count > static_cast<int64_t>(paramLeft(r))) return kEnd;
     SdrMember m;
-    m.type = type;
-    for (int64_t k = 0; k < count; ++k) {
-      int64_t v = 0;
-      double d = 0;
-      Result e = resOk;
+    const Result e = cgmReadSdrMember(type, count, &m, [&](int64_t* v, double* d, std::u16string* s) -> Result {
       switch (type) {
-        case 5: case 9: e = cgmReadInteger(r, &v, 16, true); break;
-        case 22: e = cgmReadInteger(r, &v, 16, false); break;
-        case 6: e = cgmReadInteger(r, &v, r->integerBits, true); break;
-        case 10: e = cgmReadInteger(r, &v, 32, true); break;
-        case 19: e = cgmReadInteger(r, &v, 32, false); break;
+        case 5: case 9: return cgmReadInteger(r, v, 16, true);
+        case 22: return cgmReadInteger(r, v, 16, false);
+        case 6: return cgmReadInteger(r, v, r->integerBits, true);
+        case 10: return cgmReadInteger(r, v, 32, true);
+        case 19: return cgmReadInteger(r, v, 32, false);
         case 11: {
-          int16_t ix;
-          e = readIndex(r, &ix);
-          v = ix;
-          break;
+          int16_t ix = 0;
+          const Result read = readIndex(r, &ix);
+          *v = ix;
+          return read;
         }
-        case 18: e = cgmReadInteger(r, &v, 8, false); break;
-        case 12: e = cgmReadReal(r, &d); break;
-        case 16: e = cgmReadVdc(r, &d); break;
-        case 14: {
-          std::u16string s;
-          e = cgmReadString(r, &s, 0, r->elementCoding);
-          m.strings.push_back(std::move(s));
-          break;
-        }
+        case 18: return cgmReadInteger(r, v, 8, false);
+        case 12: return cgmReadReal(r, d);
+        case 16: return cgmReadVdc(r, d);
+        case 14: return cgmReadString(r, s, 0, r->elementCoding);
         default:
           // A type without a reader: its values cannot be stepped over, so
           // the record ends here with the members read before it.
           return kEnd;
       }
-      if (e) return e;
-      if (type == 12 || type == 16)
-        m.reals.push_back(static_cast<float>(d));
-      else if (type != 14)
-        m.integers.push_back(v);
-    }
+    });
+    if (e) return e;
     record->push_back(std::move(m));
   }
   r->paramPos = start + length;

@@ -403,15 +403,6 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
     case 1: d.string(512); return;
     case 3: d.string(128); return;
     case 6: d.integer(); return;
-    case 19:
-      d.point();
-      d.enumNumber();
-      d.enumNumber();
-      for (int k = 0; k < 4; ++k) d.integer();
-      d.real();
-      d.real();
-      for (int k = 0; k < 4; ++k) d.integer();
-      return;
     case 21: {
       d.string(256);
       d.string(256);
@@ -466,19 +457,7 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
       return;
     }
     case 1015: d.byName({"BASIC7BIT", "BASIC8BIT", "EXTD7BIT", "EXTD8BIT"}); return;
-    case 1021:
-      while (d.ok() && cgmCtSkipToNumber(d.t)) {
-        d.index();
-        if (!d.ok()) return;
-        const int64_t property = d.rec.integer(d.rec.size() - 1);
-        if (property < 1 || property > 14) {
-          d.e = kEnd;
-          return;
-        }
-        d.integer();
-        d.sdr();
-      }
-      return;
+    case 1021: cgmDecodeFontProperties(d, [&d] { return cgmCtSkipToNumber(d.t); }); return;
     case 1101: case 1102: return;
     case 2001: {
       static const int16_t v[] = {0, 1};
@@ -823,41 +802,28 @@ Result cgmCtReadSdr(CgmReader* r, CgmText& t, SdrRecord* record) {
     if (cgmCtReadInteger(s, &type) || cgmCtReadInteger(s, &count)) return resOk;
     if (count < 0 || static_cast<size_t>(count) > inner.size()) return kEnd;
     SdrMember m;
-    m.type = static_cast<int16_t>(type);
-    for (int32_t k = 0; k < count; ++k) {
-      int64_t v = 0;
-      double d = 0;
-      Result e = resOk;
+    const Result e = cgmReadSdrMember(static_cast<int16_t>(type), count, &m,
+                                      [&](int64_t* v, double* d, std::u16string* str) -> Result {
       switch (type) {
-        case 6: case 10: case 19: e = readClamped(s, INT32_MIN, INT32_MAX, false, &v); break;
-        case 9: case 11: e = readClamped(s, -32768, 32767, false, &v); break;
-        case 22: e = readClamped(s, 0, 65535, true, &v); break;
-        case 18: e = readClamped(s, 0, 255, true, &v); break;
-        case 12: case 16:
-          e = cgmCtReadReal(s, &d);
-          if (type == 16) d *= r->vdcMultiplier;
-          break;
-        case 14: {
-          std::u16string str;
-          skipSeparators(s);
-          if (s.at() != '\'' && s.at() != '"') {
-            e = kEnd;
-            break;
-          }
-          e = cgmCtReadString(s, &str, 0);
-          m.strings.push_back(std::move(str));
-          break;
+        case 6: case 10: case 19: return readClamped(s, INT32_MIN, INT32_MAX, false, v);
+        case 9: case 11: return readClamped(s, -32768, 32767, false, v);
+        case 22: return readClamped(s, 0, 65535, true, v);
+        case 18: return readClamped(s, 0, 255, true, v);
+        case 12: case 16: {
+          const Result read = cgmCtReadReal(s, d);
+          if (type == 16) *d *= r->vdcMultiplier;
+          return read;
         }
+        case 14:
+          skipSeparators(s);
+          if (s.at() != '\'' && s.at() != '"') return kEnd;
+          return cgmCtReadString(s, str, 0);
         default:
           // A type without a reader ends the record with what was read.
           return kEnd;
       }
-      if (e) return e;
-      if (type == 12 || type == 16)
-        m.reals.push_back(static_cast<float>(d));
-      else if (type != 14)
-        m.integers.push_back(v);
-    }
+    });
+    if (e) return e;
     record->push_back(std::move(m));
   }
 }
