@@ -493,12 +493,23 @@ TEST_F(ClientScreenTest, TheClientOpensTheCatalogNamedOnItsCommandLine) {
   const char* args[] = {"sh", "-c", line.c_str(), nullptr};
   ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(args), environ), 0);
   // The client's main window comes up, and the catalog is open in it: the
-  // core library holds the file, so another reader finds it locked.
+  // client holds the file. (It is looked for among the client's descriptors:
+  // a reader probing the file meanwhile could make the client's own open find
+  // it in use.)
+  const auto holdsCatalog = [&] {
+    std::error_code ec;
+    const auto want = std::filesystem::canonical(*path, ec);
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(fd.path(), linkError) == want) return true;
+    }
+    return false;
+  };
   bool shown = false, held = false;
   for (int i = 0; i < 150 && !(shown && held); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     shown = shown || run("xdotool search --name '^Quorvel$' >/dev/null 2>&1") == 0;
-    held = held || run(readable) != 0;
+    held = held || holdsCatalog();
   }
   EXPECT_TRUE(shown) << "no main window";
   EXPECT_TRUE(held) << "the client did not open the catalog";
