@@ -14,7 +14,7 @@
 #include "application/categories/category_wrapper.h"
 #include "application/categories/tree_view.h"
 #include "application/shell/application.h"
-#include "application/shell/java_host.h"
+#include "application/java/java_event_manager.h"
 #include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/strings_file.h"
 #include "application/shell/start_state.h"

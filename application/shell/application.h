@@ -214,6 +214,8 @@ class CApplication : public CUI_Application, public CP_M_Idler, public virtual C
   UINT recordIDClipboardFormat() const { return m_recordIDFormat; }
   UINT recordExportClipboardFormat() const { return m_recordExportFormat; }
   CJavaEventManager* javaEventManager() const { return m_javaEvents; }
+  CQuorvelApplication* quorvelApplication() const { return m_javaApplication; }
+  CJavaVM* javaVM() const { return m_javaVM; }
   bool javaHostStarted() const { return m_javaHostStarted; }
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }
