@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "application/java/jvm_config.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -84,14 +85,13 @@ class Client {
   std::string log() const { return readFile(m_home / "client.err"); }
 
   void writeConfig(const std::vector<std::string>& classPath, const std::string& startClass,
-                   const std::vector<std::string>& extraArgs = {}) {
+                   const std::string& runtime = std::string(JAVA_HOME_17) + "/lib/server/libjvm.so") {
     std::ofstream out(configFolder() / "JVMConfig.xml");
     out << "<?xml version=\"1.0\"?>\n<JVMConfig xmlns=\"http://www.orvik.com/ns/ServerConfig/1.0\">\n"
-        << "<JVMPath>" << JAVA_HOME_17 << "/lib/server/libjvm.so</JVMPath>\n<Classpath>";
+        << "<JVMPath>" << runtime << "</JVMPath>\n<Classpath>";
     for (const std::string& p : classPath) out << "<Path>" << p << "</Path>";
     out << "</Classpath>\n<Args><Arg>-Xcheck:jni</Arg><Arg>-Xrs</Arg><Arg>-Dcom.orvik.quorvel.test.report=" << report().string()
         << "</Arg><Arg>-Dcom.orvik.quorvel.plugins=" << pluginFolder().string() << "</Arg>";
-    for (const std::string& a : extraArgs) out << "<Arg>" << a << "</Arg>";
     out << "</Args>\n<Class>" << startClass << "</Class><StartMethod>start</StartMethod><StopMethod>stop</StopMethod>\n"
         << "</JVMConfig>\n";
   }
@@ -113,22 +113,17 @@ class Client {
 
   // Quits with the Quit key in the main window; true when the process ended in time.
   bool quit(int* status) {
-    std::string window;
-    if (!waitFor(
-            [&] {
-              window = output("xdotool search --name '^Quorvel$' 2>/dev/null | head -1");
-              return !window.empty();
-            },
-            60s))
-      return false;
-    window.erase(window.find_last_not_of(" \n") + 1);
-    return waitFor(
+    const bool ended = waitFor(
         [&] {
-          run("xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+q >/dev/null 2>&1");
+          // The main window is the last one of its title (the splash may still be up).
+          std::string window = output("xdotool search --name '^Quorvel$' 2>/dev/null | tail -1");
+          window.erase(window.find_last_not_of(" \n") + 1);
+          if (!window.empty()) run("xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+q >/dev/null 2>&1");
           return waitFor([&] { return waitpid(m_pid, status, WNOHANG) == m_pid; }, 5s);
         },
-        60s) &&
-           (m_pid = 0, true);
+        90s);
+    if (ended) m_pid = 0;
+    return ended;
   }
 
  private:
@@ -141,8 +136,9 @@ class ClientJavaTest : public ::testing::Test {
   static void SetUpTestSuite() {
     g_server = new quorvel::test::Xvfb("1024x768x24");
     std::atexit([] { delete g_server; });
-    // xdotool talks to the same display.
+    // xdotool talks to the same display; the clients find their runtime as the tests say.
     if (g_server->running()) setenv("DISPLAY", g_server->display().c_str(), 1);
+    unsetenv("JAVA_HOME");
   }
   void SetUp() override {
     if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
@@ -244,6 +240,72 @@ TEST_F(ClientJavaTest, CallZABOnTheSessionBusReachesThePlugInAndItsThreadDoesNot
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(readFile(client.pluginFolder() / "echo.stopped"), "stopped\n") << "the stop method ran";
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+struct Point {
+  int x = -1, y = -1;
+};
+
+// The top-left corner of a window's contents on the screen.
+Point windowOrigin(const std::string& window) {
+  const std::string geometry = output("xdotool getwindowgeometry --shell " + window);
+  Point p;
+  if (size_t x = geometry.find("X="); x != std::string::npos) p.x = std::stoi(geometry.substr(x + 2));
+  if (size_t y = geometry.find("Y="); y != std::string::npos) p.y = std::stoi(geometry.substr(y + 2));
+  return p;
+}
+
+TEST_F(ClientJavaTest, WithNoLoadableRuntimeTheUsersChoiceIsLoadedAndRemembered) {
+  // The entry of the JDK 17 in the dialog's list: 1 is "Other…", the runtimes follow.
+  const fs::path wanted = fs::canonical(fs::path(JAVA_HOME_17) / "lib/server/libjvm.so");
+  const std::vector<CJavaRuntimeChoice> choices = listJavaRuntimes(systemJavaVMFolder());
+  long entry = 0;
+  std::string chosen;
+  for (size_t i = 0; i < choices.size(); ++i)
+    if (fs::canonical(choices[i].path) == wanted) {
+      entry = static_cast<long>(i) + 2;
+      chosen = choices[i].path;
+    }
+  ASSERT_GE(entry, 2) << "the system's JVM folder lists the JDK 17";
+
+  Client client("select-runtime");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup", "/nonexistent/libjvm.so");
+  client.start();
+  std::string dialog;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        dialog = output("xdotool search --name '^Select Java Runtime$' 2>/dev/null | head -1");
+        return !dialog.empty();
+      },
+      90s))
+      << client.log();
+  dialog.erase(dialog.find_last_not_of(" \n") + 1);
+  std::this_thread::sleep_for(500ms);  // drawn
+  fs::create_directories(ARTIFACT_DIR);
+  run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/select-runtime.png'");
+  // The content starts below the dialog's own title bar: the list at (10, 34)
+  // of the layout, its entries 18 pixels high below it, OK at (260, 114).
+  const Point o = windowOrigin(dialog);
+  ASSERT_GE(o.x, 0);
+  const int title = 22, left = 3;
+  auto click = [&](int x, int y) {
+    run("xdotool mousemove " + std::to_string(o.x + left + x) + " " + std::to_string(o.y + title + y) + " click 1");
+    std::this_thread::sleep_for(300ms);
+  };
+  click(210, 45);
+  click(210, 56 + 12 + 18 * static_cast<int>(entry - 1));
+  click(300, 126);
+  ASSERT_TRUE(client.logSays("59 classes registered from " + chosen, 90s)) << client.log();
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // The next start takes the remembered runtime without asking.
+  fs::remove(client.home() / "client.err");
+  client.start();
+  ASSERT_TRUE(client.logSays("59 classes registered from " + chosen, 90s)) << client.log();
+  EXPECT_EQ(output("xdotool search --name '^Select Java Runtime$' 2>/dev/null"), "") << "no dialog the second time";
+  ASSERT_TRUE(client.quit(&status)) << client.log();
 }
 
 }  // namespace
