@@ -196,9 +196,10 @@ long CJavaVM::initApplication() {
     return 0;  // the lookup's exception stays pending
   }
   CQuorvelApplication* object = m_application ? m_application->quorvelApplication() : nullptr;
-  JQuorvelApplication* wrapper = JQuorvelApplication::create(object);
+  // Without an application object the Java one has no peer.
+  JQuorvelApplication* wrapper = object ? JQuorvelApplication::create(object) : nullptr;
   jint handle = 0;
-  if (!wrapper) {
+  if (object && !wrapper) {
     if (!uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JavaVM", __LINE__)) {
       m_env->DeleteLocalRef(application);
       return 0;

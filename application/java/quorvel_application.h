@@ -1,12 +1,13 @@
 #pragma once
 // CQuorvelApplication: the running application as the Java side sees it, a
-// counted object the application makes at its start; and JQuorvelApplication,
-// the peer of the Java application object (com/orvik/quorvel/ui/Application),
-// holding one count on it.
+// counted object the application makes at its start. Its Java peer is a
+// JQuorvelApplication (java_wrapper.h).
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+#include "application/java/java_wrapper.h"
 
 class CApplication;
 
@@ -30,23 +31,4 @@ class CQuorvelApplication {
   CApplication* m_application = nullptr;
   uint32_t m_applicationHandle = 0;
   std::atomic<long> m_count{0};
-};
-
-class JQuorvelApplication {
- public:
-  // Takes a count on the application object; nullptr when the class's objects
-  // are no longer made (the application ends).
-  static JQuorvelApplication* create(CQuorvelApplication* application);
-  long AddRef() { return ++m_refs; }
-  long Release();
-  // Lets go of the application object (under the class's lock).
-  void reset();
-  CQuorvelApplication* object() const;
-
- private:
-  explicit JQuorvelApplication(CQuorvelApplication* application);
-  ~JQuorvelApplication();
-  static std::mutex& classLock();
-  std::atomic<long> m_refs{1};
-  CQuorvelApplication* m_object;
 };
