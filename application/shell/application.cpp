@@ -9,6 +9,9 @@
 #include "application/base/report_status.h"
 #include "application/conversion/catalog_conversion.h"
 #include "application/catalog/catalog_view.h"
+#include "application/java/java_event_manager.h"
+#include "application/java/java_vm.h"
+#include "application/java/quorvel_application.h"
 #include "application/catalog/drag_formats.h"
 #include "application/catalog/record_list.h"
 #include "application/shell/about_dialog.h"
@@ -19,10 +22,10 @@
 #include "application/base/command_words.h"
 #include "application/shell/file_types.h"
 #include "application/shell/hand_over.h"
-#include "application/shell/java_host.h"
 #include "application/base/start_state.h"
 #include "platform/mfc/ole_app.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/handle_table.h"
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/startup.h"
 #include "platform/orvik/thread.h"
@@ -242,7 +245,9 @@ long CApplication::startJavaVM() {
         m_javaEvents->Release();
         m_javaEvents = nullptr;
       } else {
-        // Only thread actions are taken from the queue while the host comes up.
+        // Only thread actions are taken from the queue while the host comes up;
+        // an error shown before is not shown again.
+        uerResetError_func();
         const double begin = oiuCurrentPreciseTime();
         while (!javaStarted() && oiuCurrentPreciseTime() - begin < kJavaStartSeconds) {
           ShowLastError();
@@ -257,8 +262,10 @@ long CApplication::startJavaVM() {
       }
     }
   }
-  // The host runs when its thread came up in time; otherwise the start failed.
-  const bool running = m_javaVM && javaStarted();
+  // The host runs when its start method ran; otherwise the start failed, and why is logged.
+  const bool running = m_javaVM && m_javaVM->outcome() == JavaStartOutcome::kStarted;
+  if (m_javaVM && !running && m_javaVM->outcome() == JavaStartOutcome::kPending)
+    std::fprintf(stderr, "Quorvel: Java: the start did not end within %.0f s\n", kJavaStartSeconds);
   setJavaStarted();
   m_javaHostStarted = true;
   RefreshToolbarTooltips();
@@ -324,9 +331,16 @@ long CApplication::CallZAB(long a, long b, long c, long d) {
 
 long CApplication::CallZAB(const CXString& first, const CXString& second, CXString& result, CXString& error) {
   // Without a running Java host nothing is forwarded to plug-ins.
-  if (!m_javaVM || !m_javaEvents || !javaStarted()) return 0;
-  return CallZAB(reinterpret_cast<long>(&first), reinterpret_cast<long>(&second), reinterpret_cast<long>(&result),
-                 reinterpret_cast<long>(&error));
+  if (!m_javaVM || !m_javaEvents || m_javaVM->outcome() != JavaStartOutcome::kStarted) return 0;
+  // The texts cross as handles of the table, never as addresses cut to a number.
+  CHandleTable& handles = javaHandles();
+  const uint32_t ids[4] = {handles.add(const_cast<CXString*>(&first)), handles.add(const_cast<CXString*>(&second)),
+                           handles.add(&result), handles.add(&error)};
+  long ran = 0;
+  if (ids[0] && ids[1] && ids[2] && ids[3]) ran = CallZAB(ids[0], ids[1], ids[2], ids[3]);
+  for (uint32_t id : ids)
+    if (id) handles.remove<CXString>(id);
+  return ran;
 }
 
 void CApplication::afterStartup() {

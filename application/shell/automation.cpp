@@ -34,11 +34,11 @@ CXString applicationName() {
   return name;
 }
 
-// The Java plug-in manager's answer, or false.
-bool callPlugInManager(const CXString& first, const CXString& second, CXString* result) {
-  CXString error;
+// The Java plug-in manager's answer, or false (with the plug-in's message in
+// *error when it failed).
+bool callPlugInManager(const CXString& first, const CXString& second, CXString* result, CXString* error) {
   CApplication* app = getApplication();
-  return app && app->CallZAB(first, second, *result, error) != 0 && error.isEmpty();
+  return app && app->CallZAB(first, second, *result, *error) != 0 && error->isEmpty();
 }
 
 }  // namespace
@@ -63,8 +63,13 @@ void COleApplication::OnFinalRelease() {
 BSTR COleApplication::GetName() { return SysAllocString(applicationName().getUChars()); }
 
 BSTR COleApplication::CallZAB(const char16_t* first, const char16_t* second) {
+  CXString error;
+  return CallZABReporting(first, second, &error);
+}
+
+BSTR COleApplication::CallZABReporting(const char16_t* first, const char16_t* second, CXString* error) {
   CXString result;
-  if (!callPlugInManager(CXString(first ? first : u""), CXString(second ? second : u""), &result)) return nullptr;
+  if (!callPlugInManager(CXString(first ? first : u""), CXString(second ? second : u""), &result, error)) return nullptr;
   return SysAllocString(result.getUChars());
 }
 
@@ -136,7 +141,12 @@ int callZAB(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   const char* second = nullptr;
   int r = sd_bus_message_read(m, "ss", &first, &second);
   if (r < 0) return r;
-  BSTR result = objectOf(userdata)->CallZAB(CXString::fromUTF8(first).getUChars(), CXString::fromUTF8(second).getUChars());
+  CXString failure;
+  BSTR result =
+      objectOf(userdata)->CallZABReporting(CXString::fromUTF8(first).getUChars(), CXString::fromUTF8(second).getUChars(), &failure);
+  // A plug-in that failed: its message is the call's error.
+  if (!result && !failure.isEmpty())
+    return sd_bus_error_set(error, "com.orvik.Quorvel6.Error.PlugIn", failure.getUTF8().c_str());
   const std::string text = result ? CXString(result).getUTF8() : std::string();
   SysFreeString(result);
   return sd_bus_reply_method_return(m, "s", text.c_str());

@@ -8,7 +8,9 @@
 // Other programs reach it on the user's session bus (CAutomationBus): the
 // name "com.orvik.Quorvel6", object "/Application", interface
 // "com.orvik.Quorvel6.Application" with the property "Name", the method
-// "CallZAB" (ss → s; the empty text stands for no result) and the signal
+// "CallZAB" (ss → s; the empty text stands for no result, and a plug-in that
+// failed answers the error "com.orvik.Quorvel6.Error.PlugIn" with its
+// message) and the signal
 // "Event" (iiiii). Only processes of the user get an answer.
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/mfc/dispatch.h"
+#include "platform/orvik/xstring.h"
 
 // {11CB62B6-0CC8-42BB-86BF-5BF98DD9A117}
 constexpr CLSID CLSID_QuorvelApplication = {0x11CB62B6, 0x0CC8, 0x42BB, {0x86, 0xBF, 0x5B, 0xF9, 0x8D, 0xD9, 0xA1, 0x17}};
@@ -43,6 +46,8 @@ class COleApplication : public CCmdTarget {
   BSTR GetName();
   // Null when there is no Java host, the call failed or it reported an error text.
   BSTR CallZAB(const char16_t* first, const char16_t* second);
+  // The same, with what the plug-in reported when it failed (null result).
+  BSTR CallZABReporting(const char16_t* first, const char16_t* second, CXString* error);
   void OnFinalRelease() override;
 
   // The event's sinks (the connection point): a cookie from 1, 0 for none.

@@ -21,6 +21,7 @@ class COrvikPackage final
 
   const CPack& contents() const { return m_pack; }
   void setContents(const CPack& pack) { m_pack = pack; }
+  CPack& editContents() { return m_pack; }
 
   // IPack.
   HRESULT STDMETHODCALLTYPE putShort(DWORD key, SHORT value) override;

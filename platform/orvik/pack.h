@@ -109,6 +109,9 @@ class CPack {
   // Appends an item as it stands, without looking for its key: for readers
   // that keep keys unique themselves.
   void appendUnchecked(PackItem&& item) { m_items.push_back(std::move(item)); }
+  // The items themselves, for code that edits them in place (positions, byte
+  // order); keys of a record stay unique only as long as the editor keeps them so.
+  std::vector<PackItem>& editItems() { return m_items; }
 
   // Typed values. Getters give false when the item is missing or of another kind
   // or size (an Int32 getter also reads 'Bool'; getIsoString reads 'UChr' too).
@@ -152,6 +155,10 @@ class CPack {
   DWORD m_type = kPackTypeRecord;
   std::vector<PackItem> m_items;
 };
+
+// Turns the data of an item of a typed kind between host order and the other
+// byte order, unit by unit (the same call both ways); bytes stay as they are.
+void packTurnData(DWORD type, uint8_t* data, size_t size);
 
 // Text of a four-character code ("Comp"); bytes outside 0x20-0x7E become '?'.
 std::string packCodeText(DWORD code);

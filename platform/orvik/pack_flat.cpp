@@ -140,6 +140,8 @@ class Reader {
 
 }  // namespace
 
+void packTurnData(DWORD type, uint8_t* data, size_t size) { turnData(type, data, size); }
+
 std::vector<uint8_t> CPack::flatten(tPackByteOrder order) const {
   bool big = order == kPackOrderExchange || (order == kPackOrderHost && kHostBig);
   std::vector<uint8_t> out;

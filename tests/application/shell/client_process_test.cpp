@@ -145,7 +145,7 @@ TEST(ClientProcess, SecondInstanceHandsOverAndQuitEndsTheFirst) {
   EXPECT_TRUE(lines(secondLog).empty());
 
   const fs::path appData = data / "Orvik" / "Quorvel_6";
-  for (const char* made : {"conf/log4j.xml", "conf/java/plugins.xml", "Collections6", "Temp"})
+  for (const char* made : {"conf/log4j.xml", "conf/java/JVMConfig.xml", "Collections6", "Temp"})
     EXPECT_TRUE(fs::exists(appData / made)) << made;
   EXPECT_TRUE(fs::exists(data / "mime" / "packages" / "quorvel-6.xml"));
   EXPECT_TRUE(fs::exists(data / "applications" / "quorvel-6.desktop"));

@@ -1,0 +1,74 @@
+#include "application/java/action_queue.h"
+
+#include <new>
+
+#include "platform/orvik/thread.h"
+
+long CJavaActionQueue::post(CThreadAction* action) {
+  if (!action) return 0;
+  const bool waits = action->getWaitFinished() && !action->getDeleteWhenDone();
+  if (waits && m_server != 0 && cthGetCurrentThreadID() == m_server && !m_ended) {
+    // The serving thread would wait for itself: the action runs here.
+    CThreadAction::runAction(action);
+    return 1;
+  }
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_ended) return 0;
+    try {
+      if (m_capacity == 0) {
+        m_block.reserve(kInitialCapacity);
+        m_capacity = kInitialCapacity;
+      }
+      if (m_capacity < m_block.size() + 1) {
+        const size_t grown = 2 * (m_block.size() + 1);
+        m_block.reserve(grown);
+        m_capacity = grown;
+      }
+      m_block.push_back(action);
+    } catch (const std::bad_alloc&) {
+      m_wake.set();
+      return 0;
+    }
+  }
+  m_wake.set();
+  if (waits) action->waitFinished();
+  return 1;
+}
+
+CThreadAction* CJavaActionQueue::take(bool* more) {
+  std::lock_guard<std::mutex> g(m_lock);
+  *more = false;
+  if (m_block.empty()) return nullptr;
+  CThreadAction* first = m_block.front();
+  m_block.erase(m_block.begin());
+  if (m_capacity) --m_capacity;
+  *more = !m_block.empty();
+  return first;
+}
+
+void CJavaActionQueue::finish() {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_ended = true;
+}
+
+void CJavaActionQueue::end(bool runQueued) {
+  finish();
+  bool more = false;
+  while (CThreadAction* action = take(&more)) {
+    if (runQueued)
+      CThreadAction::runAction(action);
+    else if (action->getDeleteWhenDone())
+      delete action;
+  }
+}
+
+size_t CJavaActionQueue::capacity() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_capacity;
+}
+
+size_t CJavaActionQueue::count() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_block.size();
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Writes the C++ registration tables of the Java natives from natives.tsv.
+
+usage: gen_natives.py TABLE OUTPUT SOURCE...
+
+Every row gets its JNI function name (the long form, with the descriptor). A row
+whose function name one of the SOURCE files spells out is registered with it; any other
+row gets a stub that throws UnsupportedOperationException naming the native.
+"""
+import re
+import sys
+
+PACKAGE = "com/orvik/quorvel/"
+JNI_TYPES = {"Z": "jboolean", "B": "jbyte", "C": "jchar", "S": "jshort", "I": "jint", "J": "jlong",
+             "F": "jfloat", "D": "jdouble", "V": "void"}
+
+
+def mangle(text):
+    out = []
+    for ch in text:
+        if ch == "/":
+            out.append("_")
+        elif ch == "_":
+            out.append("_1")
+        elif ch == ";":
+            out.append("_2")
+        elif ch == "[":
+            out.append("_3")
+        elif ch.isascii() and ch.isalnum():
+            out.append(ch)
+        else:
+            out.append("_0%04x" % ord(ch))
+    return "".join(out)
+
+
+def jni_name(cls, method, descriptor):
+    args = descriptor[1:descriptor.index(")")]
+    return "Java_" + mangle(PACKAGE + cls) + "_" + mangle(method) + "__" + mangle(args)
+
+
+def split_args(descriptor):
+    args, i = [], 1
+    while descriptor[i] != ")":
+        start = i
+        while descriptor[i] == "[":
+            i += 1
+        if descriptor[i] == "L":
+            i = descriptor.index(";", i)
+        i += 1
+        args.append(descriptor[start:i])
+    return args, descriptor[i + 1:]
+
+
+def c_type(t):
+    if t.startswith("["):
+        return {"[Z": "jbooleanArray", "[B": "jbyteArray", "[C": "jcharArray", "[S": "jshortArray",
+                "[I": "jintArray", "[J": "jlongArray", "[F": "jfloatArray", "[D": "jdoubleArray"}.get(t, "jobjectArray")
+    if t == "Ljava/lang/String;":
+        return "jstring"
+    if t.startswith("L"):
+        return "jobject"
+    return JNI_TYPES[t]
+
+
+def main():
+    table, output, sources = sys.argv[1], sys.argv[2], sys.argv[3:]
+    rows = []
+    for line in open(table, encoding="utf-8"):
+        line = line.rstrip("\n")
+        if not line or line.startswith("#"):
+            continue
+        cls, method, descriptor, static = line.split("\t")
+        rows.append((cls, method, descriptor, static == "1"))
+    defined = set()
+    for path in sources:
+        defined.update(re.findall(r"\b(Java_com_orvik_quorvel_\w+)\b", open(path, encoding="utf-8").read()))
+
+    out = ["// Written by gen_natives.py from natives.tsv; do not edit.",
+           '#include "application/java/native_table.h"', "", 'extern "C" {']
+    for cls, method, descriptor, static in rows:
+        name = jni_name(cls, method, descriptor)
+        if name in defined:
+            args, ret = split_args(descriptor)
+            params = ["JNIEnv*", "jclass" if static else "jobject"] + [c_type(a) for a in args]
+            out.append("JNIEXPORT %s JNICALL %s(%s);" % (c_type(ret), name, ", ".join(params)))
+    out += ["}", "", "namespace {", ""]
+    seen = set()
+    for index, (cls, method, descriptor, static) in enumerate(rows):
+        name = jni_name(cls, method, descriptor)
+        if name in defined or name in seen:
+            continue
+        seen.add(name)
+        _, ret = split_args(descriptor)
+        out.append("%s %s_stub(JNIEnv* env, jobject) { return throwUnbuiltNative<%s>(env, %d); }"
+                   % (c_type(ret), name, c_type(ret), index))
+    out += ["", "}  // namespace", "", "const NativeRow kNativeRows[] = {"]
+    for cls, method, descriptor, static in rows:
+        name = jni_name(cls, method, descriptor)
+        built = name in defined
+        fn = name if built else name + "_stub"
+        out.append('    {"%s%s", "%s", "%s", %s, %s, reinterpret_cast<void*>(&%s)},'
+                   % (PACKAGE, cls, method, descriptor, "true" if static else "false", "true" if built else "false", fn))
+    out += ["};", "const size_t kNativeRowCount = sizeof(kNativeRows) / sizeof(kNativeRows[0]);", ""]
+    with open(output, "w", encoding="utf-8") as f:
+        f.write("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,214 @@
+#include "application/java/java_event_action.h"
+
+#include "application/catalog/catalog_view.h"
+#include "application/java/java_vm.h"
+#include "application/java/java_wrapper.h"
+#include "application/shell/application.h"
+#include "application/shell/start_state.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/java_bridge.h"
+#include "platform/orvik/ui/ui_commander.h"
+#include "platform/orvik/ui/ui_events.h"
+#include "platform/orvik/ui/ui_menu.h"
+#include "platform/qcore/super_collection.h"
+#include "platform/qcore/super_collection_object.h"
+
+namespace {
+
+constexpr const char* kSource = "JavaEventManager";
+constexpr const char* kAuthenticationManager = "com/orvik/quorvel/usermanagement/AuthenticationManager";
+
+// A class and one of its methods; false (the lookup's exception printed and
+// cleared) when either is missing.
+bool method(JNIEnv* env, const char* className, const char* name, const char* signature, jclass* c, jmethodID* m) {
+  *c = env->FindClass(className);
+  *m = *c ? env->GetMethodID(*c, name, signature) : nullptr;
+  if (*m) return true;
+  checkJavaException(env);
+  return false;
+}
+
+}  // namespace
+
+long checkJavaException(JNIEnv* env) { return javaDescribeAndClear(env) ? 1 : 0; }
+
+long javaApplication(JNIEnv* env, jobject* application, jclass* applicationClass) {
+  *application = nullptr;
+  *applicationClass = env->FindClass("com/orvik/quorvel/ui/Application");
+  jmethodID get = *applicationClass
+                      ? env->GetStaticMethodID(*applicationClass, "getInstance", "()Lcom/orvik/quorvel/ui/Application;")
+                      : nullptr;
+  if (!get) {
+    checkJavaException(env);
+    return 0;
+  }
+  *application = env->CallStaticObjectMethod(*applicationClass, get);
+  return checkJavaException(env) ? 0 : 1;
+}
+
+CJavaEventAction::CJavaEventAction(long kind, CJavaEventManager* manager, bool waited)
+    : CThreadAction(waited ? 1 : 0, waited ? 0 : 1), manager(manager), kind(kind) {}
+
+CJavaEventAction::~CJavaEventAction() {
+  delete completion;
+  if (m_superCollection) m_superCollection->Release();
+}
+
+void CJavaEventAction::setSuperCollection(CJavaSuperCollection* collection) {
+  if (collection) collection->AddRef();
+  if (m_superCollection) m_superCollection->Release();
+  m_superCollection = collection;
+}
+
+long CJavaEventAction::execute() {
+  if (kind < 0 || kind >= kJavaEventKinds || !manager) return 0;
+  switch (kind) {
+    case JE_MENU_ITEM_DEFAULT_ACTION:
+    case JE_TOOLBAR_BUTTON_DEFAULT_ACTION:
+      return runDefaultCommand();
+    case JE_CATALOG_CLOSED_OVER:
+      return removeCatalogFromCollectionWindow();
+    case JE_CATALOGING_FINISHED:
+      // The run ends whether or not a plug-in listens.
+      return fireCatalogingFinished(nullptr);
+    default:
+      break;
+  }
+  CJavaVM* vm = manager->vm();
+  if (!vm || !vm->javaVM()) return 0;
+  JNIEnv* env = nullptr;
+  if (vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) return 0;
+  if (env->PushLocalFrame(16) != JNI_OK) {
+    checkJavaException(env);
+    return 0;
+  }
+  const long result = deliver(env);
+  checkJavaException(env);
+  env->PopLocalFrame(nullptr);
+  return result;
+}
+
+long CJavaEventAction::deliver(JNIEnv* env) {
+  switch (kind) {
+    case JE_MENU_ITEM_ACTION:
+      return fireMenuItemAction(env);
+    default:
+      if (kind >= JE_FIELD_ADDED && kind <= JE_ROLE_RENAMED) return fireUserManagementEvent(env);
+      // The deliveries that need the record, category and catalog collection
+      // objects, the toolbar adapter or pixmap packs are not built yet.
+      return 0;
+  }
+}
+
+long CJavaEventAction::fireCatalogingFinished(JNIEnv*) {
+  long result = 1;
+  CJavaVM* vm = manager->vm();
+  JNIEnv* env = nullptr;
+  if (manager->catalogingListener() && vm && vm->javaVM() &&
+      vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK && env &&
+      env->PushLocalFrame(8) == JNI_OK) {
+    jobject application = nullptr;
+    jclass c = nullptr;
+    jmethodID m = nullptr;
+    if (!javaApplication(env, &application, &c)) {
+      result = 0;
+    } else if (application) {
+      m = env->GetMethodID(c, "fireCatalogingFinished", "(I)V");
+      if (m) env->CallVoidMethod(application, m, static_cast<jint>(first));
+      result = m && !checkJavaException(env) ? 1 : 0;
+      checkJavaException(env);
+    }
+    env->PopLocalFrame(nullptr);
+  }
+  // The run's own end, after Java heard it.
+  if (CThreadAction* done = completion) {
+    completion = nullptr;
+    if (!done->executeInMainThreadInternal(nullptr, 0) && !done->wasHandedOver()) delete done;
+  }
+  return result;
+}
+
+long CJavaEventAction::fireMenuItemAction(JNIEnv* env) {
+  CUI_MenuBar* bar = CUI_MenuBar::Instance();
+  CUI_MenuItem* item = bar ? bar->getMenuItemByCommand(first) : nullptr;
+  if (!item) return 0;
+  JQuorvelMenuItem* wrapper = JQuorvelMenuItem::create(item);
+  if (!wrapper) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+    return 0;
+  }
+  jobject javaItem = nullptr;
+  if (!to_jobject(env, "ui/MenuItem", wrapper, &javaItem)) {
+    wrapper->Release();
+    return 0;
+  }
+  jclass c = nullptr;
+  jmethodID m = nullptr;
+  if (!method(env, "com/orvik/quorvel/ui/MenuItem", "fireHandleAction", "()V", &c, &m)) return 0;
+  env->CallVoidMethod(javaItem, m);
+  env->DeleteLocalRef(javaItem);
+  return 1;  // the call was made, whatever Java threw
+}
+
+long CJavaEventAction::fireUserManagementEvent(JNIEnv* env) {
+  if (!javaListener) return 0;
+  const char* name = nullptr;
+  const bool field = kind <= JE_FIELD_UPDATED;
+  switch (kind) {
+    case JE_FIELD_ADDED: name = "fireFieldAdded"; break;
+    case JE_FIELD_DELETED: name = "fireFieldDeleted"; break;
+    // A changed field goes to the field method, not to the one of users.
+    case JE_FIELD_UPDATED: name = "fireFieldUpdated"; break;
+    case JE_USER_ADDED: name = "fireUserAdded"; break;
+    case JE_USER_DELETED: name = "fireUserDeleted"; break;
+    case JE_USER_UPDATED: name = "fireUserUpdated"; break;
+    case JE_ROLE_ADDED: name = "fireRoleAdded"; break;
+    case JE_ROLE_DELETED: name = "fireRoleDeleted"; break;
+    case JE_ROLE_UPDATED: name = "fireRoleUpdated"; break;
+    case JE_ROLE_RENAMED: name = "fireRoleRenamed"; break;
+    default: return 0;
+  }
+  const char* signature = field ? "(Lcom/orvik/quorvel/GUID;)V"
+                          : kind == JE_ROLE_RENAMED ? "(Ljava/lang/String;Ljava/lang/String;)V"
+                                                    : "(Ljava/lang/String;)V";
+  jclass c = nullptr;
+  jmethodID m = nullptr;
+  if (!method(env, kAuthenticationManager, name, signature, &c, &m)) return 0;
+  if (field) {
+    jobject guid = nullptr;
+    if (!to_jGUID(env, fieldID, &guid)) return 0;
+    env->CallVoidMethod(javaListener, m, guid);
+  } else {
+    jstring a = nullptr, b = nullptr;
+    if (!to_jstring(env, text1, &a)) return 0;
+    if (kind == JE_ROLE_RENAMED) {
+      if (!to_jstring(env, text2, &b)) return 0;
+      env->CallVoidMethod(javaListener, m, a, b);
+    } else {
+      env->CallVoidMethod(javaListener, m, a);
+    }
+  }
+  return checkJavaException(env) ? 0 : 1;
+}
+
+long CJavaEventAction::runDefaultCommand() {
+  g_defaultActionRunning = 1;
+  if (CP_M_Commander* target = CP_M_Commander::gCurrentTarget) {
+    auto* attachable = dynamic_cast<CP_M_EventHandlerAttachable*>(target);
+    if (!attachable || attachable->DoEventAttachments(kCP_EventKindMenuCommand, first, nullptr)) target->DoMenuCommand(first);
+  } else if (CApplication* app = getApplication()) {
+    app->DoMenuCommand(first);
+  }
+  g_defaultActionRunning = 0;
+  return 1;
+}
+
+long CJavaEventAction::removeCatalogFromCollectionWindow() {
+  if (!catalogWindow) return 1;
+  CSuperCollection* collection = catalogWindow->getCollection();
+  if (!collection) return 0;
+  const long before = collection->countCatalogs();
+  const long removed = collection->removeCatalogByID(static_cast<int32_t>(first));
+  if (removed && before > 1) catalogWindow->setModified(1);
+  return removed;
+}

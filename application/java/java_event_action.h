@@ -1,0 +1,54 @@
+#pragma once
+// CJavaEventAction: one event for the Java side (kinds of java_event_manager.h)
+// and its delivery into the Java fire methods. A queued action (made with new,
+// not waited for, deleted after it ran) runs on the VM thread; a waited one
+// lives on its poster's stack. The action holds one reference on its super
+// collection and owns its texts and its run's completion action.
+//
+// Delivery finds the Java classes and methods by name each time, calls the
+// fire method, and ends by printing and clearing what Java threw.
+
+#include <jni.h>
+
+#include "application/java/java_event_manager.h"
+
+class CJavaEventAction : public CThreadAction {
+ public:
+  // A queued action (wait = 0, deleted after it ran) or a waited one.
+  CJavaEventAction(long kind, CJavaEventManager* manager, bool waited);
+  ~CJavaEventAction() override;
+  long doAction() override { return execute(); }
+  // The delivery of the kind; 0 for a kind outside 0-34.
+  long execute();
+
+  void setSuperCollection(CJavaSuperCollection* collection);
+
+  CJavaEventManager* manager;
+  long kind;
+  long first = 0;
+  long second = 0;
+  CCategoryWrapper* categoryModel = nullptr;
+  CXString text1, text2, text3;
+  CCatalogCollection* catalogCollection = nullptr;
+  CThreadAction* completion = nullptr;  // kind 6: ends the cataloging run
+  jobject javaListener = nullptr;       // a global reference its owner keeps
+  GUID fieldID{};
+  CCatalogView* catalogWindow = nullptr;
+
+ private:
+  long deliver(JNIEnv* env);
+  long fireCatalogingFinished(JNIEnv* env);
+  long fireMenuItemAction(JNIEnv* env);
+  long fireUserManagementEvent(JNIEnv* env);
+  long runDefaultCommand();
+  long removeCatalogFromCollectionWindow();
+
+  CJavaSuperCollection* m_superCollection = nullptr;
+};
+
+// The Java application object (ui/Application.getInstance); 0 when the class
+// or method is missing or the call threw (printed and cleared), else 1 with
+// the object (which may be null) and its class.
+long javaApplication(JNIEnv* env, jobject* application, jclass* applicationClass);
+// A pending Java exception is printed and cleared; 1 when there was one.
+long checkJavaException(JNIEnv* env);

@@ -1,0 +1,63 @@
+#pragma once
+// The peers of the ui classes: a counted wrapper that holds one count on the
+// object it stands for. Its reset and its destructor let go of the object
+// under a lock of the wrapper class; objects of a class are counted by the
+// core's object heaps under the wrapper's name, and none are made once the
+// application ended that heap.
+
+#include <atomic>
+#include <mutex>
+#include <new>
+
+#include "platform/qcore/qcore_module.h"
+
+template <class T, const char* Name>
+class CJavaWrapper {
+ public:
+  // nullptr for no object, or when the class's objects are no longer made.
+  static CJavaWrapper* create(T* object) {
+    if (!object || !CObjectHeap::enter(Name)) return nullptr;
+    auto* wrapper = new (std::nothrow) CJavaWrapper(object);
+    if (!wrapper) CObjectHeap::leave(Name);
+    return wrapper;
+  }
+  long AddRef() { return ++m_refs; }
+  long Release() {
+    const long left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  void reset() {
+    T* held;
+    {
+      std::lock_guard<std::mutex> g(classLock());
+      held = m_object;
+      m_object = nullptr;
+    }
+    if (held) held->Release();
+  }
+  T* object() const {
+    std::lock_guard<std::mutex> g(classLock());
+    return m_object;
+  }
+
+ private:
+  explicit CJavaWrapper(T* object) : m_object(object) { m_object->AddRef(); }
+  ~CJavaWrapper() {
+    reset();
+    CObjectHeap::leave(Name);
+  }
+  static std::mutex& classLock() {
+    static std::mutex lock;
+    return lock;
+  }
+  std::atomic<long> m_refs{1};
+  T* m_object;
+};
+
+class CQuorvelApplication;
+class CUI_MenuItem;
+inline constexpr char kJQuorvelApplication[] = "JQuorvelApplication";
+inline constexpr char kJQuorvelMenuItem[] = "JQuorvelMenuItem";
+using JQuorvelApplication = CJavaWrapper<CQuorvelApplication, kJQuorvelApplication>;
+using JQuorvelMenuItem = CJavaWrapper<CUI_MenuItem, kJQuorvelMenuItem>;

@@ -1,0 +1,35 @@
+#pragma once
+// The native methods of the Java classes, one row each in registration order,
+// as gen_natives.py writes them from natives.tsv. A row that is not built yet
+// has a stub that throws java.lang.UnsupportedOperationException naming it.
+
+#include <jni.h>
+
+#include <cstddef>
+#include <string>
+
+struct NativeRow {
+  const char* classPath;  // "com/orvik/quorvel/Pack"
+  const char* name;
+  const char* signature;
+  bool isStatic;
+  bool built;
+  void* function;
+};
+
+extern const NativeRow kNativeRows[];
+extern const size_t kNativeRowCount;
+
+// Publishes the rows as one method table per class (addNativeClass); once per
+// process, before the VM registers them. The number of classes.
+size_t publishNativeTables();
+// Rows not built yet.
+size_t countUnbuiltNatives();
+
+// The stubs: the exception names the row's class, method and descriptor.
+void throwUnbuiltNativeRow(JNIEnv* env, size_t row);
+template <class R>
+R throwUnbuiltNative(JNIEnv* env, size_t row) {
+  throwUnbuiltNativeRow(env, row);
+  if constexpr (!std::is_void_v<R>) return R{};
+}

@@ -1,0 +1,6 @@
+package com.orvik.quorvel.zab;
+
+/** Native operations of the client (ZABManagerInited). */
+public class ZABManagerInited {
+  public native void setInitedN();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The bridge between native objects and the Java objects of the package
+// com/orvik/quorvel/: the frame of one native call, native peers, object makers,
+// the publication of native method tables and the conversions. Functions answer
+// a long tested for zero (0 = failed) and work on the calling thread's JNI
+// environment.
+//
+// Peers: a Java object of the package derives from com/orvik/quorvel/NativePeer,
+// whose int field "handle" is an entry of javaHandles() (handle_table.h) of the
+// peer's C++ type. A handle that went, or one of another type, is refused.
+//
+// Failures: between beginNativeCall and endNativeCall the thread collects its
+// errors; endNativeCall with ok 0 throws com/orvik/quorvel/QuorvelException with
+// the first error's number and text (an exception already pending stays).
+//
+// Strings cross as UTF-16; dates as java.util.Date (milliseconds since 1970)
+// from the framework's unsigned seconds since 1970; GUIDs as
+// com/orvik/quorvel/GUID; packs by value as com/orvik/quorvel/utils/JPack
+// around the pack's flat form.
+
+#include <jni.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/guid.h"
+#include "platform/orvik/entry_list.h"
+#include "platform/orvik/handle_table.h"
+#include "platform/orvik/xstring.h"
+
+struct IPack;
+struct IComponentsFactory;
+
+// The frame.
+long beginNativeCall(long reserved1, long reserved2);
+long endNativeCall(long ok, JNIEnv* env, long reserved1, long reserved2);
+
+// Peers of a kind (handleKindOf<T>()).
+long getNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void** peer, long allowMissing);
+long setNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void* peer);
+long to_jobjectOfKind(JNIEnv* env, const char* className, const void* kind, void* peer, jobject* out);
+// The handle field of a Java object (0 when it has none or is null).
+jint getNativeHandle(JNIEnv* env, jobject object);
+
+template <class T>
+long getNativeObject(JNIEnv* env, jobject object, T** peer, long allowMissing) {
+  void* found = nullptr;
+  const long ok = getNativeObjectOfKind(env, object, handleKindOf<T>(), &found, allowMissing);
+  *peer = static_cast<T*>(found);
+  return ok;
+}
+// Attaches (the Java object keeps the caller's reference) or, with null,
+// detaches whatever peer of that type the object has.
+template <class T>
+long setNativeObject(JNIEnv* env, jobject object, T* peer) {
+  return setNativeObjectOfKind(env, object, handleKindOf<T>(), peer);
+}
+// A new Java object of com/orvik/quorvel/<className> through its (I)V
+// constructor, carrying the peer; the peer's reference passes to it only on success.
+template <class T>
+long to_jobject(JNIEnv* env, const char* className, T* peer, jobject* out) {
+  return to_jobjectOfKind(env, className, handleKindOf<T>(), peer, out);
+}
+// A new Java object through any constructor: full class path and signature.
+long createJavaObject(jobject* out, JNIEnv* env, const char* classPath, const char* signature, ...);
+
+// Publication of native methods.
+struct JavaNativeClass {
+  const char* classPath;          // "com/orvik/quorvel/Pack"
+  const JNINativeMethod* methods;  // ended by an all-zero entry
+};
+long addNativeClass(const JavaNativeClass* descriptor);
+// Registers every kept table; 0 when one failed, with the failing class,
+// method and descriptor in *failure (the VM's exception is described and cleared).
+long registerNativeMethods(JNIEnv* env, std::string* failure = nullptr);
+const std::vector<const JavaNativeClass*>& nativeClasses();
+
+// Conversions (environment, input, out result).
+long to_jstring(JNIEnv* env, const CXString& text, jstring* out);
+long to_CXString(JNIEnv* env, jstring text, CXString* out);
+long to_xml_jstring(JNIEnv* env, const CXString& text, jstring* out);
+long to_xml_CXString(JNIEnv* env, jstring text, CXString* out);
+long to_jGUID(JNIEnv* env, const GUID& guid, jobject* out);
+long to_GUID(JNIEnv* env, jobject guid, GUID* out);
+long to_jintArray(JNIEnv* env, uplList list, jintArray* out);
+long to_int32List(JNIEnv* env, jintArray array, uplList list);
+long to_jStringArray(JNIEnv* env, uplList list, jobjectArray* out);  // a list of CXString*
+long to_jdate(JNIEnv* env, uint32_t time, jobject* out);
+long to_date(JNIEnv* env, jobject date, uint32_t* out);
+long to_JPack(JNIEnv* env, IPack* pack, jobject* out);
+long to_IPack(JNIEnv* env, IComponentsFactory* factory, jobject jpack, IPack** out);
+
+// Every call into Java ends with this: a pending exception is printed by the
+// VM and cleared; true when there was one.
+bool javaDescribeAndClear(JNIEnv* env);
+// Throws a new exception of a class (full path) with a message.
+void javaThrow(JNIEnv* env, const char* classPath, const std::string& message);

@@ -1,0 +1,311 @@
+// The real client with Java, one client (and one VM) per test, each under its
+// own Xvfb and with its own folders and test "JVMConfig.xml": the JUnit tests
+// run inside the VM with -Xcheck:jni and the client quits from its key; a jar
+// whose native has another descriptor stops the start with that native named;
+// "CallZAB" on the session bus reaches a test plug-in, and a plug-in's own
+// thread does not hold up the quit.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "application/java/jvm_config.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+quorvel::test::Xvfb* g_server = nullptr;
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+// One client with its own home and data folders.
+class Client {
+ public:
+  explicit Client(const std::string& name) : m_home(quorvel::test::freshDir(name)) {
+    fs::create_directories(m_home / "run");
+    fs::permissions(m_home / "run", fs::perms::owner_all);
+    fs::create_directories(configFolder());
+    fs::create_directories(pluginFolder());
+  }
+  ~Client() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  fs::path home() const { return m_home; }
+  fs::path configFolder() const { return m_home / "data/Orvik/Quorvel_6/conf/java"; }
+  fs::path pluginFolder() const { return m_home / "plugins"; }
+  fs::path report() const { return m_home / "report.txt"; }
+  std::string log() const { return readFile(m_home / "client.err"); }
+
+  void writeConfig(const std::vector<std::string>& classPath, const std::string& startClass,
+                   const std::string& runtime = std::string(JAVA_HOME_17) + "/lib/server/libjvm.so") {
+    std::ofstream out(configFolder() / "JVMConfig.xml");
+    out << "<?xml version=\"1.0\"?>\n<JVMConfig xmlns=\"http://www.orvik.com/ns/ServerConfig/1.0\">\n"
+        << "<JVMPath>" << runtime << "</JVMPath>\n<Classpath>";
+    for (const std::string& p : classPath) out << "<Path>" << p << "</Path>";
+    out << "</Classpath>\n<Args><Arg>-Xcheck:jni</Arg><Arg>-Xrs</Arg><Arg>-Dcom.orvik.quorvel.test.report=" << report().string()
+        << "</Arg><Arg>-Dcom.orvik.quorvel.plugins=" << pluginFolder().string() << "</Arg>";
+    out << "</Args>\n<Class>" << startClass << "</Class><StartMethod>start</StartMethod><StopMethod>stop</StopMethod>\n"
+        << "</JVMConfig>\n";
+  }
+
+  void start(const std::string& extraEnv = "") {
+    const std::string env = "HOME='" + m_home.string() + "' XDG_RUNTIME_DIR='" + (m_home / "run").string() +
+                            "' XDG_CONFIG_HOME='" + (m_home / "config").string() + "' XDG_DATA_HOME='" +
+                            (m_home / "data").string() + "' DISPLAY=" + g_server->display() +
+                            " ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 " + extraEnv + " ";
+    const std::string line = "exec env " + env + "'" + CLIENT_PROGRAM + "' >'" + (m_home / "client.out").string() + "' 2>'" +
+                             (m_home / "client.err").string() + "'";
+    const char* args[] = {"sh", "-c", line.c_str(), nullptr};
+    ASSERT_EQ(posix_spawnp(&m_pid, "sh", nullptr, nullptr, const_cast<char**>(args), environ), 0);
+  }
+
+  bool logSays(const std::string& text, std::chrono::seconds limit) {
+    return waitFor([&] { return log().find(text) != std::string::npos; }, limit);
+  }
+
+  // Quits with the Quit key in the main window; true when the process ended in time.
+  bool quit(int* status) {
+    const bool ended = waitFor(
+        [&] {
+          // The main window is the last one of its title (the splash may still be up).
+          std::string window = output("xdotool search --name '^Quorvel$' 2>/dev/null | tail -1");
+          window.erase(window.find_last_not_of(" \n") + 1);
+          if (!window.empty()) run("xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+q >/dev/null 2>&1");
+          return waitFor([&] { return waitpid(m_pid, status, WNOHANG) == m_pid; }, 5s);
+        },
+        90s);
+    if (ended) m_pid = 0;
+    return ended;
+  }
+
+ private:
+  fs::path m_home;
+  pid_t m_pid = 0;
+};
+
+class ClientJavaTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_server = new quorvel::test::Xvfb("1024x768x24");
+    std::atexit([] { delete g_server; });
+    // xdotool talks to the same display; the clients find their runtime as the tests say.
+    if (g_server->running()) setenv("DISPLAY", g_server->display().c_str(), 1);
+    unsetenv("JAVA_HOME");
+  }
+  void SetUp() override {
+    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (!fs::exists(fs::path(JAVA_HOME_17) / "lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  }
+};
+
+// -Xcheck:jni's own complaints: the client must cause none.
+bool jniWarned(const std::string& log) {
+  return log.find("WARNING in native method") != std::string::npos || log.find("WARNING: JNI") != std::string::npos ||
+         log.find("FATAL ERROR in native method") != std::string::npos;
+}
+
+TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
+  if (std::string(JUNIT_TESTS_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  Client client("junit");
+  client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
+  client.start();
+  ASSERT_TRUE(waitFor([&] { return fs::exists(client.report()); }, 180s)) << client.log();
+  const std::string report = readFile(client.report());
+  EXPECT_NE(report.find(" failed 0"), std::string::npos) << report;
+  EXPECT_EQ(report.find("found 0 "), std::string::npos) << report;
+  const std::string log = client.log();
+  EXPECT_NE(log.find("59 classes registered from " + std::string(JAVA_HOME_17) + "/lib/server/libjvm.so"), std::string::npos)
+      << log;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
+  EXPECT_EQ(readFile(client.report().string() + ".stopped"), "stopped\n") << "the stop method ran";
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+TEST_F(ClientJavaTest, ANativeOfAnotherDescriptorStopsTheStartNamingIt) {
+  Client client("bad-native");
+  client.writeConfig({BAD_NATIVES_JAR, QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start();
+  EXPECT_TRUE(client.logSays(
+      "a native method did not register: com/orvik/quorvel/Asset.getFileNameExtension ()Ljava/lang/String;", 120s))
+      << client.log();
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << "the client runs on without Java: " << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A session bus of the test's own.
+class SessionBus {
+ public:
+  SessionBus() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+    if (posix_spawnp(&m_pid, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char c;
+    while (m_pid && read(out[0], &c, 1) == 1 && c != '\n') m_address += c;
+    close(out[0]);
+  }
+  ~SessionBus() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  const std::string& address() const { return m_address; }
+
+ private:
+  pid_t m_pid = 0;
+  std::string m_address;
+};
+
+TEST_F(ClientJavaTest, CallZABOnTheSessionBusReachesThePlugInAndItsThreadDoesNotHoldUpTheQuit) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("callzab");
+  fs::copy_file(ECHO_PLUGIN_JAR, client.pluginFolder() / "echo.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss ";
+  std::string answer;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        answer = output(call + "echo 'hello there' 2>&1");
+        return answer.find("echo:") != std::string::npos;
+      },
+      120s))
+      << answer << client.log();
+  EXPECT_EQ(answer, "s \"echo:hello there\"\n");
+  const std::string failed = output(call + "echo fail 2>&1");
+  EXPECT_NE(failed.find("echo refuses to fail quietly"), std::string::npos) << failed;
+  const std::string unknown = output(call + "nobody x 2>&1");
+  EXPECT_NE(unknown.find("no plug-in named"), std::string::npos) << unknown;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << "the plug-in's thread held the client: " << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFile(client.pluginFolder() / "echo.stopped"), "stopped\n") << "the stop method ran";
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+struct Point {
+  int x = -1, y = -1;
+};
+
+// The top-left corner of a window's contents on the screen.
+Point windowOrigin(const std::string& window) {
+  const std::string geometry = output("xdotool getwindowgeometry --shell " + window);
+  Point p;
+  if (size_t x = geometry.find("X="); x != std::string::npos) p.x = std::stoi(geometry.substr(x + 2));
+  if (size_t y = geometry.find("Y="); y != std::string::npos) p.y = std::stoi(geometry.substr(y + 2));
+  return p;
+}
+
+TEST_F(ClientJavaTest, WithNoLoadableRuntimeTheUsersChoiceIsLoadedAndRemembered) {
+  // The entry of the JDK 17 in the dialog's list: 1 is "Other…", the runtimes follow.
+  const fs::path wanted = fs::canonical(fs::path(JAVA_HOME_17) / "lib/server/libjvm.so");
+  const std::vector<CJavaRuntimeChoice> choices = listJavaRuntimes(systemJavaVMFolder());
+  long entry = 0;
+  std::string chosen;
+  for (size_t i = 0; i < choices.size(); ++i)
+    if (fs::canonical(choices[i].path) == wanted) {
+      entry = static_cast<long>(i) + 2;
+      chosen = choices[i].path;
+    }
+  ASSERT_GE(entry, 2) << "the system's JVM folder lists the JDK 17";
+
+  Client client("select-runtime");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup", "/nonexistent/libjvm.so");
+  client.start();
+  std::string dialog;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        dialog = output("xdotool search --name '^Select Java Runtime$' 2>/dev/null | head -1");
+        return !dialog.empty();
+      },
+      90s))
+      << client.log();
+  dialog.erase(dialog.find_last_not_of(" \n") + 1);
+  std::this_thread::sleep_for(500ms);  // drawn
+  fs::create_directories(ARTIFACT_DIR);
+  run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/select-runtime.png'");
+  // The content starts below the dialog's own title bar: the list at (10, 34)
+  // of the layout, its entries 18 pixels high below it, OK at (260, 114).
+  const Point o = windowOrigin(dialog);
+  ASSERT_GE(o.x, 0);
+  const int title = 22, left = 3;
+  auto click = [&](int x, int y) {
+    run("xdotool mousemove " + std::to_string(o.x + left + x) + " " + std::to_string(o.y + title + y) + " click 1");
+    std::this_thread::sleep_for(300ms);
+  };
+  click(210, 45);
+  click(210, 56 + 12 + 18 * static_cast<int>(entry - 1));
+  click(300, 126);
+  ASSERT_TRUE(client.logSays("59 classes registered from " + chosen, 90s)) << client.log();
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // The next start takes the remembered runtime without asking.
+  fs::remove(client.home() / "client.err");
+  client.start();
+  ASSERT_TRUE(client.logSays("59 classes registered from " + chosen, 90s)) << client.log();
+  EXPECT_EQ(output("xdotool search --name '^Select Java Runtime$' 2>/dev/null"), "") << "no dialog the second time";
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+package com.orvik.quorvel.test;
+
+import com.orvik.quorvel.CatalogCollection;
+import com.orvik.quorvel.ui.Application;
+import com.orvik.quorvel.usermanagement.AuthenticationManager;
+import java.lang.reflect.Proxy;
+
+/**
+ * The start class of the event tests: it listens to the application and to the
+ * user-management objects the tests hand it, and writes what it hears, one line an
+ * event, into a log the tests take.
+ */
+public final class EventProbe {
+  private static final StringBuilder log = new StringBuilder();
+
+  private EventProbe() {}
+
+  private static synchronized void heard(String line) {
+    log.append(line).append('\n');
+  }
+
+  /** The lines heard since the last call. */
+  public static synchronized String take() {
+    String lines = log.toString();
+    log.setLength(0);
+    return lines;
+  }
+
+  public static void start() {
+    Application.Listener listener = new Application.Listener() {
+      @Override
+      public void catalogingStarted(int runID, CatalogCollection collection) {
+        heard("started " + runID);
+      }
+
+      @Override
+      public void catalogingFinished(int runID) {
+        heard("finished " + runID);
+      }
+    };
+    // The client's application object, or one of the probe when it has none.
+    Application app = Application.getInstance();
+    if (app != null) app.addListener(listener);
+  }
+
+  public static void stop() {}
+
+  /** Listens to a user-management object: every event is logged as its method and arguments. */
+  public static void listenTo(AuthenticationManager manager) {
+    manager.addListener((AuthenticationManager.Listener) Proxy.newProxyInstance(EventProbe.class.getClassLoader(),
+        new Class<?>[] {AuthenticationManager.Listener.class}, (proxy, method, args) -> {
+          StringBuilder line = new StringBuilder(method.getName());
+          for (Object a : args) line.append(' ').append(a);
+          heard(line.toString());
+          return null;
+        }));
+  }
+}

@@ -1,0 +1,226 @@
+// The Java event manager on a VM of this test program's own, started by the
+// client's VM thread from a test "JVMConfig.xml": the command sets and their
+// bounds; menu commands offered to plug-ins only when one took them; a
+// cataloging run's end reaches Java and the run completes also with no
+// listener; user-management events reach their Java object, a changed field
+// its field method.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "application/java/java_event_action.h"
+#include "application/java/java_vm.h"
+#include "platform/orvik/app_folders.h"
+#include "platform/orvik/java_bridge.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+CJavaVM* g_vm = nullptr;
+CJavaEventManager* g_manager = nullptr;
+
+class JavaEvents : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path conf = fs::path(ospGetAppDataDir()) / "conf/java";
+    fs::create_directories(conf);
+    std::ofstream(conf / "JVMConfig.xml")
+        << "<JVMConfig xmlns=\"http://www.orvik.com/ns/ServerConfig/1.0\"><JVMPath>" << JAVA_HOME_17
+        << "/lib/server/libjvm.so</JVMPath><Classpath><Path>" << QUORVEL_JAR << "</Path><Path>" << EVENTS_JAR
+        << "</Path></Classpath><Args><Arg>-Xcheck:jni</Arg><Arg>-Xrs</Arg></Args>"
+        << "<Class>com/orvik/quorvel/test/EventProbe</Class><StartMethod>start</StartMethod><StopMethod>stop</StopMethod>"
+        << "</JVMConfig>";
+    g_vm = new CJavaVM;
+    if (!g_vm->prepare(nullptr) || !g_vm->start()) return;
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    while (g_vm->outcome() == JavaStartOutcome::kPending && std::chrono::steady_clock::now() < end) {
+      cthRunPendingActions();
+      std::this_thread::sleep_for(10ms);
+    }
+    g_manager = new CJavaEventManager;
+    g_manager->AddRef();
+    g_manager->initialize(g_vm);
+  }
+  static void TearDownTestSuite() {
+    if (g_vm) {
+      g_vm->stop();
+      g_vm->join(30000);
+    }
+    // The VM stays: it is never destroyed.
+  }
+  void SetUp() override {
+    if (!g_vm || g_vm->outcome() != JavaStartOutcome::kStarted) GTEST_SKIP() << "the VM did not start: " << (g_vm ? g_vm->failure() : "");
+  }
+
+  static JNIEnv* env() {
+    JNIEnv* e = nullptr;
+    g_vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&e), nullptr);
+    return e;
+  }
+  // What the probe heard, once the queue ran everything posted before.
+  static std::string heard() {
+    class Nothing : public CThreadAction {
+     public:
+      Nothing() : CThreadAction(1, 0) {}
+      long doAction() override { return 1; }
+    } barrier;
+    EXPECT_EQ(g_vm->postAction(&barrier), 1);
+    JNIEnv* e = env();
+    jclass c = e->FindClass("com/orvik/quorvel/test/EventProbe");
+    auto text = static_cast<jstring>(e->CallStaticObjectMethod(c, e->GetStaticMethodID(c, "take", "()Ljava/lang/String;")));
+    EXPECT_FALSE(javaDescribeAndClear(e));
+    CXString out;
+    to_CXString(e, text, &out);
+    e->DeleteLocalRef(text);
+    e->DeleteLocalRef(c);
+    return out.getUTF8();
+  }
+};
+
+TEST(JavaCommandSets, NumbersFrom0To65535AreHeldAndOthersRefused) {
+  CJavaCommandSet set;
+  long in = 7;
+  EXPECT_EQ(set.test(0, &in), 1);
+  EXPECT_EQ(in, 0) << "a number beyond the bytes is not in the set";
+  EXPECT_EQ(set.byteCount(), 0u) << "and the test does not grow it";
+  ASSERT_EQ(set.set(0, true), 1);
+  EXPECT_EQ(set.byteCount(), 1u);
+  ASSERT_EQ(set.set(8, true), 1);
+  EXPECT_EQ(set.byteCount(), 2u);
+  EXPECT_EQ(set.test(9, &in), 1);
+  EXPECT_EQ(in, 0) << "the new byte starts cleared";
+  ASSERT_EQ(set.set(100, false), 1) << "taking out beyond the bytes grows the set first";
+  EXPECT_EQ(set.byteCount(), 13u);
+  EXPECT_EQ(set.test(100, &in), 1);
+  EXPECT_EQ(in, 0);
+  set.set(0, false);
+  set.set(8, false);
+  EXPECT_EQ(set.byteCount(), 13u) << "a set never shrinks";
+  struct Case {
+    long command;
+    long result;
+  } cases[] = {{-1, 0}, {0, 1}, {65535, 1}, {65536, 0}, {2147483647, 0}, {-2147483647 - 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    long answer = 5;
+    EXPECT_EQ(set.set(c.command, true), c.result);
+    EXPECT_EQ(set.test(c.command, &answer), c.result);
+    EXPECT_EQ(answer, c.result ? 1 : 5) << "a refused number leaves the answer untouched";
+  }
+  EXPECT_EQ(set.byteCount(), 8192u) << "65535 is the last bit: no more than 8 KB";
+}
+
+TEST_F(JavaEvents, AMenuCommandIsOfferedOnlyWhenAPlugInTookIt) {
+  long taken = 9;
+  EXPECT_EQ(g_manager->postMenuItemAction(38, &taken), 1);
+  EXPECT_EQ(taken, 0) << "the application's own command";
+  long answer = 0;
+  ASSERT_EQ(g_manager->setMenuItemListener(38, 1), 1);
+  EXPECT_EQ(g_manager->hasListener(38, &answer), 1);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(g_manager->postMenuItemAction(38, &taken), 1);
+  EXPECT_EQ(taken, 1) << "the plug-in's: the application leaves it";
+  g_defaultActionRunning = 1;
+  EXPECT_EQ(g_manager->postMenuItemAction(38, &taken), 1);
+  EXPECT_EQ(taken, 0) << "a command run for a plug-in's default action is not offered again";
+  g_defaultActionRunning = 0;
+  taken = 4;
+  EXPECT_EQ(g_manager->postMenuItemAction(-1, &taken), 0) << "a refused number";
+  EXPECT_EQ(taken, 4);
+  g_manager->setMenuItemListener(38, 0);
+  EXPECT_EQ(g_manager->hasListener(38, &answer), 1);
+  EXPECT_EQ(answer, 0);
+}
+
+class Completion : public CThreadAction {
+ public:
+  explicit Completion(std::atomic<int>& runs) : CThreadAction(0, 1), m_runs(runs) {}
+  long doAction() override {
+    ++m_runs;
+    return 1;
+  }
+
+ private:
+  std::atomic<int>& m_runs;
+};
+
+bool waitRunning(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    cthRunPendingActions();
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+TEST_F(JavaEvents, ACatalogingRunCompletesWithAndWithoutAListeningPlugIn) {
+  std::atomic<int> runs{0};
+  g_manager->setUseCustomCatalogingListener(0);
+  ASSERT_EQ(g_manager->postCatalogingFinished(7, nullptr, new Completion(runs)), 1);
+  ASSERT_TRUE(waitRunning([&] { return runs == 1; })) << "no plug-in listens: the run completes all the same";
+  EXPECT_EQ(heard(), "");
+  g_manager->setUseCustomCatalogingListener(1);
+  ASSERT_EQ(g_manager->postCatalogingFinished(8, nullptr, new Completion(runs)), 1);
+  ASSERT_TRUE(waitRunning([&] { return runs == 2; }));
+  EXPECT_EQ(heard(), "finished 8\n");
+  g_manager->setUseCustomCatalogingListener(0);
+}
+
+TEST_F(JavaEvents, UserManagementEventsReachTheirObjectAndAChangedFieldItsFieldMethod) {
+  JNIEnv* e = env();
+  jobject manager = nullptr;
+  ASSERT_TRUE(createJavaObject(&manager, e, "com/orvik/quorvel/usermanagement/AuthenticationManager", "(I)V", 0));
+  jclass probe = e->FindClass("com/orvik/quorvel/test/EventProbe");
+  e->CallStaticVoidMethod(probe, e->GetStaticMethodID(probe, "listenTo",
+                                                      "(Lcom/orvik/quorvel/usermanagement/AuthenticationManager;)V"),
+                          manager);
+  ASSERT_FALSE(javaDescribeAndClear(e));
+  jobject listener = e->NewGlobalRef(manager);
+  const GUID field{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
+  const CXString ann("Ann"), old("Editors"), renamed("Writers");
+  EXPECT_EQ(g_manager->postFieldAdded(listener, &field), 1);
+  EXPECT_EQ(g_manager->postFieldUpdated(listener, &field), 1);
+  EXPECT_EQ(g_manager->postFieldDeleted(listener, &field), 1);
+  EXPECT_EQ(g_manager->postUserAdded(listener, &ann), 1);
+  EXPECT_EQ(g_manager->postUserUpdated(listener, &ann), 1);
+  EXPECT_EQ(g_manager->postUserDeleted(listener, &ann), 1);
+  EXPECT_EQ(g_manager->postRoleAdded(listener, &old), 1);
+  EXPECT_EQ(g_manager->postRoleUpdated(listener, &old), 1);
+  EXPECT_EQ(g_manager->postRoleRenamed(listener, &old, &renamed), 1);
+  EXPECT_EQ(g_manager->postRoleDeleted(listener, &renamed), 1);
+  EXPECT_EQ(heard(),
+            "fieldAdded 01020304-0506-0708-090A-0B0C0D0E0F10\n"
+            "fieldUpdated 01020304-0506-0708-090A-0B0C0D0E0F10\n"
+            "fieldDeleted 01020304-0506-0708-090A-0B0C0D0E0F10\n"
+            "userAdded Ann\nuserUpdated Ann\nuserDeleted Ann\n"
+            "roleAdded Editors\nroleUpdated Editors\nroleRenamed Editors Writers\nroleDeleted Writers\n");
+  e->DeleteGlobalRef(listener);
+  e->DeleteLocalRef(manager);
+  e->DeleteLocalRef(probe);
+}
+
+TEST(JavaEventsWithoutVM, EveryQueuedPostReturns0AndLeavesNothingBehind) {
+  auto* manager = new CJavaEventManager;
+  manager->AddRef();
+  EXPECT_EQ(manager->initialize(nullptr), 0);
+  const CXString name("x");
+  const GUID g{};
+  EXPECT_EQ(manager->postFrontCollectionChanged(), 0);
+  EXPECT_EQ(manager->postRecordAdded(1, 2, nullptr, nullptr), 0);
+  EXPECT_EQ(manager->postUserAdded(nullptr, &name), 0);
+  EXPECT_EQ(manager->postFieldAdded(nullptr, &g), 0);
+  EXPECT_EQ(manager->sendCatalogClosed(nullptr, nullptr, 1), 0);
+  std::atomic<int> runs{0};
+  EXPECT_EQ(manager->postCatalogingFinished(1, nullptr, new Completion(runs)), 0);
+  ASSERT_TRUE(waitRunning([&] { return runs == 1; })) << "the run's end does not wait for a VM";
+  EXPECT_EQ(manager->Release(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+package com.orvik.quorvel.ui;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.orvik.quorvel.NativePeer;
+import java.lang.reflect.Field;
+import org.junit.jupiter.api.Test;
+
+/** The application object the client gave Java, and natives not built yet. */
+class ApplicationTest {
+  @Test
+  void twoApplicationObjectsAreEqualWithOneHashCode() throws ReflectiveOperationException {
+    Application app = Application.getInstance();
+    assertNotNull(app, "the client initialised the application object");
+    assertTrue(app.hasNativeObject());
+    Field handle = NativePeer.class.getDeclaredField("handle");
+    handle.setAccessible(true);
+    Application second = new Application(handle.getInt(app));
+    assertTrue(app.isEqual(second));
+    assertTrue(second.isEqual(app));
+    assertEquals(app.hashCode(), second.hashCode());
+    assertTrue(app.hashCode() != 0);
+  }
+
+  @Test
+  void aNativeNotBuiltYetSaysWhichOneItIs() {
+    UnsupportedOperationException e =
+        assertThrows(UnsupportedOperationException.class, () -> Application.getInstance().getToolbar());
+    assertTrue(e.getMessage().contains("com/orvik/quorvel/ui/Application.getToolbar()Lcom/orvik/quorvel/ui/Toolbar;"),
+        e.getMessage());
+  }
+}
