@@ -29,6 +29,9 @@ class CApplicationHost {
   virtual long quickTimeAvailable() const = 0;
   // Whether a Java plug-in listens for menu command `command` and wants it.
   virtual bool javaListensFor(long command) = 0;
+  // Takes the splash screen out of the way of a dialog that must be answered
+  // while the program starts (the splash stays above every other window).
+  virtual void hideSplashScreen() = 0;
 
  protected:
   ~CApplicationHost() = default;

@@ -3,9 +3,7 @@
 
 #include "application/catalog/cataloging.h"
 
-#include "application/java/java_event_manager.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/java_events.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/cataloger.h"
 #include "platform/qcore/cataloger_manager.h"
@@ -19,12 +17,6 @@ namespace {
 void post(CThreadAction* action) {
   if (!action) return;
   if (!action->executeInMainThreadInternal() && !action->wasHandedOver()) delete action;
-}
-
-// The application's Java event manager, or null.
-CJavaEventManager* javaEvents() {
-  CApplication* app = getApplication();
-  return app ? app->javaEventManager() : nullptr;
 }
 
 struct RunContext {
@@ -78,7 +70,7 @@ void CCatalogAssetsLocalThread::onLocalAssetProcessed(CCatalogCollection*, asset
 }
 
 long CCatalogAssetsLocalThread::run() {
-  if (CJavaEventManager* java = javaEvents()) java->postCatalogingStarted(static_cast<long>(getThreadID()), nullptr);
+  if (CJavaEvents* java = javaEvents()) java->postCatalogingStarted(static_cast<long>(getThreadID()), nullptr);
   CCataloger cataloger(m_env.get(), m_catalogId);
   RunContext context{m_windowSerial, m_catalogId};
   const int32_t category = m_categoryId < 0 ? -1 : static_cast<int32_t>(m_categoryId);
@@ -94,7 +86,7 @@ void CCatalogAssetsLocalThread::finishRun(const std::vector<uerError>& assetErro
   // Last: once the window has this, it may join and delete the thread. With
   // Java the event manager ends the run once the plug-ins heard its end.
   auto* done = new (std::nothrow) CCatalogingDoneAction(m_windowSerial, this);
-  if (CJavaEventManager* java = javaEvents(); java && done)
+  if (CJavaEvents* java = javaEvents(); java && done)
     java->postCatalogingFinished(static_cast<long>(getThreadID()), nullptr, done);
   else
     post(done);
@@ -121,7 +113,7 @@ CCatalogAssetsRemoteThread::~CCatalogAssetsRemoteThread() {
 }
 
 long CCatalogAssetsRemoteThread::run() {
-  if (CJavaEventManager* java = javaEvents()) java->postCatalogingStarted(static_cast<long>(getThreadID()), nullptr);
+  if (CJavaEvents* java = javaEvents()) java->postCatalogingStarted(static_cast<long>(getThreadID()), nullptr);
   RunContext context{m_windowSerial, m_catalogId};
   const int32_t category = m_categoryId < 0 ? -1 : static_cast<int32_t>(m_categoryId);
   std::vector<uerError> errors;

@@ -3,8 +3,7 @@
 #include "application/catalog/catalog_view.h"
 #include "application/java/java_vm.h"
 #include "application/java/java_wrapper.h"
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_commander.h"
@@ -196,8 +195,8 @@ long CJavaEventAction::runDefaultCommand() {
   if (CP_M_Commander* target = CP_M_Commander::gCurrentTarget) {
     auto* attachable = dynamic_cast<CP_M_EventHandlerAttachable*>(target);
     if (!attachable || attachable->DoEventAttachments(kCP_EventKindMenuCommand, first, nullptr)) target->DoMenuCommand(first);
-  } else if (CApplication* app = getApplication()) {
-    app->DoMenuCommand(first);
+  } else if (CP_M_Commander* root = applicationCommander()) {
+    root->DoMenuCommand(first);
   }
   g_defaultActionRunning = 0;
   return 1;

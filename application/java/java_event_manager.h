@@ -10,6 +10,7 @@
 // application object. It also carries the calls of other programs to the Java
 // plug-in manager (the ZAB thread).
 
+#include "application/base/java_events.h"
 #include <jni.h>
 
 #include <atomic>
@@ -91,7 +92,7 @@ class CJavaCommandSet {
   std::vector<uint8_t> m_bits;
 };
 
-class CJavaEventManager {
+class CJavaEventManager : public CJavaEvents {
  public:
   CJavaEventManager() = default;
   long initialize(CJavaVM* vm);
@@ -121,10 +122,10 @@ class CJavaEventManager {
   long postCatalogClosedOver(long catalogID, CCatalogView* window);
   long postRecordSelectionChanged(CJavaSuperCollection* superCollection, CCategoryWrapper* model);
   long postCategorySelectionChanged(CJavaSuperCollection* superCollection, CCategoryWrapper* model);
-  long postCatalogingStarted(long runID, CCatalogCollection* catalogCollection);
+  long postCatalogingStarted(long runID, CCatalogCollection* catalogCollection) override;
   // `completion` ends the run (run on the main thread after Java heard the
   // end); it is the manager's from here on, whatever the result.
-  long postCatalogingFinished(long runID, CCatalogCollection* catalogCollection, CThreadAction* completion);
+  long postCatalogingFinished(long runID, CCatalogCollection* catalogCollection, CThreadAction* completion) override;
   long postThumbnailClicked(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long number);
   long postMenuItemAction(long command, long* taken);
   long postToolbarButtonAction(long command, long* taken);

@@ -9,7 +9,6 @@
 #include "application/java/native_table.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/select_jre.h"
-#include "application/shell/application.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
@@ -81,7 +80,7 @@ void CJavaVM::fail(JavaStartOutcome outcome, std::string why) {
   startLog(std::string(javaStartOutcomeText(outcome)) + (m_failure.empty() ? "" : ": " + m_failure));
 }
 
-long CJavaVM::prepare(CApplication* application) {
+long CJavaVM::prepare(CQuorvelApplication* application) {
   m_application = application;
   CXString language = uiuLanguageIDToString(oiuGetModuleDefaultLanguage());
   m_folders.language = language.isEmpty() ? std::string("en") : language.getUTF8().substr(0, 10);
@@ -195,7 +194,7 @@ long CJavaVM::initApplication() {
     if (application) m_env->DeleteLocalRef(application);
     return 0;  // the lookup's exception stays pending
   }
-  CQuorvelApplication* object = m_application ? m_application->quorvelApplication() : nullptr;
+  CQuorvelApplication* object = m_application;
   // Without an application object the Java one has no peer.
   JQuorvelApplication* wrapper = object ? JQuorvelApplication::create(object) : nullptr;
   jint handle = 0;

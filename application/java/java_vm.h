@@ -22,7 +22,7 @@
 #include "platform/orvik/locks.h"
 #include "platform/orvik/thread.h"
 
-class CApplication;
+class CQuorvelApplication;
 class CCallZABThread;
 
 // How the start of Java went.
@@ -45,7 +45,7 @@ class CJavaVM : public CCthThread {
 
   // Language, folders, the file and the options; 1 when they are ready (the
   // reason is kept otherwise).
-  long prepare(CApplication* application);
+  long prepare(CQuorvelApplication* application);
   long readConfig();
   long buildOptions();
   // Stops the ZAB thread, then this one; returns 1.
@@ -86,7 +86,7 @@ class CJavaVM : public CCthThread {
   void fail(JavaStartOutcome outcome, std::string why);
   void endStart(bool started);
 
-  CApplication* m_application = nullptr;
+  CQuorvelApplication* m_application = nullptr;
   CJavaVMFolders m_folders;
   CJavaVMSettings m_settings;
   std::vector<std::string> m_optionTexts;

@@ -5,14 +5,14 @@
 #include "platform/orvik/handle_table.h"
 #include "platform/qcore/qcore_module.h"
 
-long CQuorvelApplication::initialize(CApplication* application) {
+long CQuorvelApplication::initialize(CApplicationHost* application) {
   m_application = application;
   if (!m_applicationHandle && application) m_applicationHandle = javaHandles().add(application);
   return 1;
 }
 
 CQuorvelApplication::~CQuorvelApplication() {
-  if (m_applicationHandle) javaHandles().remove<CApplication>(m_applicationHandle);
+  if (m_applicationHandle) javaHandles().remove<CApplicationHost>(m_applicationHandle);
 }
 
 long CQuorvelApplication::Release() {

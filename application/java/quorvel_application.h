@@ -9,17 +9,17 @@
 
 #include "application/java/java_wrapper.h"
 
-class CApplication;
+class CApplicationHost;
 
 class CQuorvelApplication {
  public:
   CQuorvelApplication() = default;
   // Binds the application; 1.
-  long initialize(CApplication* application);
+  long initialize(CApplicationHost* application);
   long AddRef() { return ++m_count; }
   // Destroys the object when the count drops to 0; the new count.
   long Release();
-  CApplication* application() const { return m_application; }
+  CApplicationHost* application() const { return m_application; }
   // Nonzero when both stand for the same application.
   long equals(const CQuorvelApplication* other) const;
   // A number of the application object that is the same for every object
@@ -28,7 +28,7 @@ class CQuorvelApplication {
 
  private:
   ~CQuorvelApplication();
-  CApplication* m_application = nullptr;
+  CApplicationHost* m_application = nullptr;
   uint32_t m_applicationHandle = 0;
   std::atomic<long> m_count{0};
 };

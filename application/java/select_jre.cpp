@@ -4,8 +4,7 @@
 #include <new>
 #include <system_error>
 
-#include "application/shell/application.h"
-#include "application/shell/start_state.h"
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
@@ -66,8 +65,8 @@ bool CSelectJRE::askForFile() {
 }
 
 long CSelectJRE::doAction() {
-  CApplication* app = getApplication();
-  CRuntimeDialog dialog(nullptr, "Dlg SelectJRE", app ? app->getResourceModule() : nullptr, nullptr);
+  if (CApplicationHost* host = getApplicationHost()) host->hideSplashScreen();
+  CRuntimeDialog dialog(nullptr, "Dlg SelectJRE", getApplicationHost() ? applicationResourceModule() : nullptr, nullptr);
   long result = 0;
   if (dialog.CreateDialogUI()) {
     m_dialog = &dialog;

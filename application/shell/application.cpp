@@ -22,6 +22,7 @@
 #include "application/base/command_words.h"
 #include "application/shell/file_types.h"
 #include "application/shell/hand_over.h"
+#include "application/base/java_events.h"
 #include "application/base/start_state.h"
 #include "platform/mfc/ole_app.h"
 #include "platform/orvik/error_state.h"
@@ -113,6 +114,7 @@ CApplication::~CApplication() {
   }
   exit();
   if (m_javaEvents) {
+    setJavaEvents(nullptr);
     m_javaEvents->Release();
     m_javaEvents = nullptr;
   }
@@ -127,6 +129,7 @@ void CApplication::exit() {
     m_javaVM = nullptr;
   }
   if (m_javaEvents) {
+    setJavaEvents(nullptr);
     m_javaEvents->Release();
     m_javaEvents = nullptr;
   }
@@ -225,7 +228,7 @@ bool CApplication::SetupMainWindow() {
 long CApplication::startJavaVM() {
   m_javaVM = new (std::nothrow) CJavaVM;
   if (!m_javaVM) reportOutOfMemory(__LINE__);
-  if (m_javaVM && !m_javaVM->prepare(this)) {
+  if (m_javaVM && !m_javaVM->prepare(m_javaApplication)) {
     delete m_javaVM;
     m_javaVM = nullptr;
   }
@@ -235,13 +238,18 @@ long CApplication::startJavaVM() {
       reportOutOfMemory(__LINE__);
     } else {
       events->AddRef();
-      if (m_javaEvents) m_javaEvents->Release();
+      if (m_javaEvents) {
+        setJavaEvents(nullptr);
+        m_javaEvents->Release();
+      }
       m_javaEvents = events;
     }
     if (m_javaEvents && m_javaEvents->initialize(m_javaVM)) {
+      setJavaEvents(m_javaEvents);
       if (!m_javaVM->start()) {
         delete m_javaVM;
         m_javaVM = nullptr;
+        setJavaEvents(nullptr);
         m_javaEvents->Release();
         m_javaEvents = nullptr;
       } else {
@@ -365,6 +373,10 @@ void CApplication::afterStartup() {
     window->SetTargetSelf();
     if (CRecordList* list = window->getRecordList(); list && list->IsVisible()) CP_M_Commander::SwitchTarget(list);
   }
+}
+
+void CApplication::hideSplashScreen() {
+  if (m_splash && m_splash->window()) ShowWindow(m_splash->window(), SW_HIDE);
 }
 
 void CApplication::ShowSplashScreen() {

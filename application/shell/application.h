@@ -201,6 +201,7 @@ class CApplication : public CUI_Application,
   UINT recordExportClipboardFormat() const override { return m_recordExportFormat; }
   CJavaEventManager* javaEventManager() const { return m_javaEvents; }
   bool javaListensFor(long command) override;
+  void hideSplashScreen() override;
   CQuorvelApplication* quorvelApplication() const { return m_javaApplication; }
   CJavaVM* javaVM() const { return m_javaVM; }
   bool javaHostStarted() const { return m_javaHostStarted; }
