@@ -14,7 +14,9 @@ namespace {
 
 bool isSpecialLayer(const GraphicObject* o) { return o->kind == ObjKindLayer && o->lockFlags == 1; }
 
-bool walk(Handle list, bool (*visit)(Handle, void*), void* user, int depth) {
+// The walk every finder and replacer shares; visit(h) returns false to stop.
+template <class Visit>
+bool walk(Handle list, Visit& visit, int depth) {
   if (depth > kMaxTreeDepth) return true;
   ChainGuard guard;
   for (Handle h = list; h && h->data && guard.admit(h);) {
@@ -22,8 +24,8 @@ bool walk(Handle list, bool (*visit)(Handle, void*), void* user, int depth) {
     const Handle next = o->next;
     if (!isSpecialLayer(o)) {
       const Handle child = o->firstChild;
-      if (!visit(h, user)) return false;
-      if (!walk(child, visit, user, depth + 1)) return false;
+      if (!visit(h)) return false;
+      if (!walk(child, visit, depth + 1)) return false;
     }
     h = next;
   }
@@ -83,10 +85,11 @@ void renumberStrokeInObject(Handle h, Field field, const Renumber& renumber) {
 
 template <class Renumber>
 void renumberStroke(Handle list, Field field, const Renumber& renumber) {
-  tblForEachObject(list, [&](Handle h) {
+  auto visit = [&](Handle h) {
     renumberStrokeInObject(h, field, renumber);
     return true;
-  });
+  };
+  walk(list, visit, 0);  // called directly: a renumbering visits every object of the tree
 }
 
 auto replacing(int32_t oldId, int32_t newId) {
@@ -196,7 +199,10 @@ bool usesFillRef(Handle list, int32_t kind, int32_t id) {
 
 }  // namespace
 
-bool tblWalkObjects(Handle list, bool (*visit)(Handle, void*), void* user) { return walk(list, visit, user, 0); }
+bool tblWalkObjects(Handle list, bool (*visit)(Handle, void*), void* user) {
+  auto call = [&](Handle h) { return visit(h, user); };
+  return walk(list, call, 0);
+}
 
 bool objTreeUsesAttributeRef(Handle list, int32_t id) { return usesStroke(list, Field::Pen, id); }
 bool tblDashInTree(Handle list, int32_t id) { return usesStroke(list, Field::Dash, id); }

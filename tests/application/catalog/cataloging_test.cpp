@@ -624,12 +624,19 @@ TEST_F(CatalogingTest, ACutWhoseExportFailsKeepsTheRecords) {
   ASSERT_EQ(cattest::makeCatalog(a, "Cut fails", 3), "");
   fs::remove_all(cutRecordsFolder());
   { std::ofstream(cutRecordsFolder()) << "in the way"; }
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
   CCatalogView* from = nullptr;
   ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(a).getUChars(), nullptr, &from), 1);
   from->getRecordList()->ExternalFastSelectAll();
   EXPECT_EQ(from->getRecordList()->DoMenuCommand(11), 0);
   EXPECT_EQ(from->getCollection()->getCount(), 3);
   EXPECT_FALSE(shown.empty()) << "the failed cut says why";
+  // Nothing of the failed cut is offered for pasting.
+  RecordingEnabler enabler;
+  from->getRecordList()->UpdateMenuStatus(13, &enabler);
+  EXPECT_FALSE(enabler.enabled[13]);
   delete from;
   fs::remove(cutRecordsFolder());
   EXPECT_EQ(sqlCount(a, "SELECT count(*) FROM AssetRecords"), 3);

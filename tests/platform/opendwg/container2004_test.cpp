@@ -165,34 +165,53 @@ TEST_F(Container2004, LoadingChecksTheContainerFirst) {
   EXPECT_STREQ(kitLastErrorText(), "Bad data found in the file header");
 }
 
+// The page map of a 2004 file, decompressed: where its page lies and the
+// fields of its header.
+struct PageMap {
+  uint64_t at = 0;
+  uint32_t fields[5] = {};
+  std::vector<uint8_t> entries;
+};
+
+bool readPageMap(const std::vector<uint8_t>& file, PageMap* out) {
+  uint8_t h[0x6C];
+  if (!dwgDecrypt2004Header(file.data(), file.size(), h)) return false;
+  std::memcpy(&out->at, h + 0x54, 8);
+  out->at += 0x100;
+  std::memcpy(out->fields, file.data() + out->at, 20);
+  out->entries.resize(out->fields[1]);
+  size_t written = 0;
+  return dwgDecompress2004(file.data() + out->at + 20, out->fields[2], out->entries.data(), out->entries.size(),
+                           written) &&
+         written == out->entries.size();
+}
+
+// The file with the page map replaced by `entries`, stored uncompressed in
+// place with its checksum (the file grows where the page does not fit).
+std::vector<uint8_t> withPageMap(std::vector<uint8_t> file, const PageMap& map, const std::vector<uint8_t>& entries) {
+  file.resize(std::max<size_t>(file.size(), map.at + 20 + entries.size()));
+  const uint32_t header[5] = {map.fields[0], uint32_t(entries.size()), uint32_t(entries.size()), 1, 0};
+  std::memcpy(file.data() + map.at, header, 20);
+  std::memcpy(file.data() + map.at + 20, entries.data(), entries.size());
+  const uint32_t sum = dwgPageChecksum(dwgPageChecksum(0, file.data() + map.at, 20), entries.data(), entries.size());
+  std::memcpy(file.data() + map.at + 16, &sum, 4);
+  return file;
+}
+
 // A page map listing one page twice is refused.
 TEST_F(Container2004, RepeatedPageIsRefused) {
   QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
   ASSERT_FALSE(good.empty());
-  // Decompress the page map, repeat its first entry and store it uncompressed
-  // in place (the file keeps its length: the stored page is shorter).
-  uint8_t h[0x6C];
-  ASSERT_TRUE(dwgDecrypt2004Header(good.data(), good.size(), h));
-  uint64_t at;
-  std::memcpy(&at, h + 0x54, 8);
-  at += 0x100;
-  uint32_t fields[5];
-  std::memcpy(fields, good.data() + at, 20);
-  std::vector<uint8_t> map(fields[1]);
-  size_t written = 0;
-  ASSERT_TRUE(dwgDecompress2004(good.data() + at + 20, fields[2], map.data(), map.size(), written));
-  ASSERT_EQ(written, map.size());
+  // The page map with its first entry repeated, stored uncompressed in place
+  // (the file keeps its length: the stored page is shorter).
+  PageMap map;
+  ASSERT_TRUE(readPageMap(good, &map));
   for (int repeat = 0; repeat < 2; ++repeat) {
-    std::vector<uint8_t> m = map;
+    std::vector<uint8_t> m = map.entries;
     if (repeat) std::memcpy(m.data() + 8, m.data(), 4);  // the second page gets the first's number
-    std::vector<uint8_t> b = good;
-    uint32_t header[5] = {fields[0], uint32_t(m.size()), uint32_t(m.size()), 1, 0};
-    std::memcpy(b.data() + at, header, 20);
-    std::memcpy(b.data() + at + 20, m.data(), m.size());
-    uint32_t sum = dwgPageChecksum(dwgPageChecksum(0, b.data() + at, 20), m.data(), m.size());
-    std::memcpy(b.data() + at + 16, &sum, 4);
-    ASSERT_LE(at + 20 + m.size(), b.size());
+    const std::vector<uint8_t> b = withPageMap(good, map, m);
+    ASSERT_EQ(b.size(), good.size());
     DwgContainer c;
     EXPECT_EQ(read(b, c), repeat == 0) << kitLastErrorText();
     if (repeat) {
@@ -209,17 +228,9 @@ TEST_F(Container2004, RepeatedPageIsRefused) {
 TEST_F(Container2004, APageSmallerThanItsDataIsRefused) {
   const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2004.dwg");
   ASSERT_FALSE(good.empty());
-  uint8_t h[0x6C];
-  ASSERT_TRUE(dwgDecrypt2004Header(good.data(), good.size(), h));
-  uint64_t at;
-  std::memcpy(&at, h + 0x54, 8);
-  at += 0x100;
-  uint32_t fields[5];
-  std::memcpy(fields, good.data() + at, 20);
-  std::vector<uint8_t> map(fields[1]);
-  size_t written = 0;
-  ASSERT_TRUE(dwgDecompress2004(good.data() + at + 20, fields[2], map.data(), map.size(), written));
-  ASSERT_EQ(written, map.size());
+  PageMap pageMap;
+  ASSERT_TRUE(readPageMap(good, &pageMap));
+  const std::vector<uint8_t>& map = pageMap.entries;
   // The last data page: its entry in the map and the size its header gives.
   constexpr uint32_t kDataType = 0x4163043B, kMask = 0x4164536B;
   size_t entry = 0;
@@ -250,13 +261,7 @@ TEST_F(Container2004, APageSmallerThanItsDataIsRefused) {
     const uint8_t* gapBytes = reinterpret_cast<const uint8_t*>(gap);
     m.insert(m.end(), gapBytes, gapBytes + sizeof gap);
     m.insert(m.end(), map.begin() + static_cast<std::ptrdiff_t>(entry) + 8, map.end());
-    std::vector<uint8_t> b = good;
-    b.resize(std::max<size_t>(b.size(), at + 20 + m.size()));
-    uint32_t header[5] = {fields[0], uint32_t(m.size()), uint32_t(m.size()), 1, 0};
-    std::memcpy(b.data() + at, header, 20);
-    std::memcpy(b.data() + at + 20, m.data(), m.size());
-    const uint32_t sum = dwgPageChecksum(dwgPageChecksum(0, b.data() + at, 20), m.data(), m.size());
-    std::memcpy(b.data() + at + 16, &sum, 4);
+    const std::vector<uint8_t> b = withPageMap(good, pageMap, m);
     DwgContainer c;
     const bool fits = size >= 32 + dataSize;
     EXPECT_EQ(read(b, c), fits) << kitLastErrorText();

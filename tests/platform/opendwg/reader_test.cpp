@@ -328,6 +328,9 @@ TEST_F(KitReader, TextsDecodeByCodePage) {
       {"AC1015", "ANSI_1252", "Gr\xfc\xdf" "e \\U+03B1\\U+03b2 \\u+03B3", u"Gr\u00fc\u00dfe \u03b1\u03b2 \\u+03B3"},
       {"AC1021", "ANSI_1252", "Gr\xc3\xbc\xc3\x9f" "e", u"Gr\u00fc\u00dfe"},  // UTF-8 from 2007 on
       {"AC1015", "ANSI_1252", "a^Jb^ c^@", std::u16string(u"a\nb^c")},
+      // The lowest code page number taken, and the one below it (read as 1252).
+      {"AC1015", "DOS437", "\xfc", u"\u207f"},
+      {"AC1015", "DOS436", "\xfc", u"\u00fc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codePage + " " + c.bytes);

@@ -179,6 +179,9 @@ TEST_F(CatalogFileTest, ReadOnlySettingStopsChangesUntilCleared) {
   ASSERT_OK(catalog_->records().create(&kept));
   const int32_t name = catalog_->fields().byUid(TableKind::Records, kFieldRecordName)->shortId;
   ASSERT_OK(catalog_->records().setValue(TableKind::Records, kept, name, std::string("before")));
+  int32_t top = 0, child = 0;
+  ASSERT_OK(catalog_->categories().create(0, "Top", 0, &top));
+  ASSERT_OK(catalog_->categories().create(top, "Child", 0, &child));
   ASSERT_OK(catalog_->setSetting(kSettingReadOnly, "1"));
   int32_t rec = 0;
   EXPECT_EQ(catalog_->records().create(&rec).code(), Error::ReadOnly);
@@ -188,6 +191,17 @@ TEST_F(CatalogFileTest, ReadOnlySettingStopsChangesUntilCleared) {
   Value v;
   ASSERT_OK(catalog_->records().getValue(TableKind::Records, kept, name, &v));
   EXPECT_EQ(std::get<std::string>(v), "before");
+  // The categories stay as they were too.
+  EXPECT_EQ(catalog_->categories().rename(top, "renamed").code(), Error::ReadOnly);
+  EXPECT_EQ(catalog_->categories().move(child, 0).code(), Error::ReadOnly);
+  EXPECT_EQ(catalog_->categories().setFlags(child, 1).code(), Error::ReadOnly);
+  EXPECT_EQ(catalog_->categories().remove(top).code(), Error::ReadOnly);
+  Category c;
+  ASSERT_OK(catalog_->categories().get(child, &c));
+  EXPECT_EQ(c.parent, top);
+  EXPECT_EQ(c.flags, 0u);
+  ASSERT_OK(catalog_->categories().get(top, &c));
+  EXPECT_EQ(c.name, "Top");
   EXPECT_FALSE(catalog_->users().hasPermission(catalog_->users().ownerContext(), "$ModifyRecords"));
   reopen();
   EXPECT_TRUE(catalog_->isReadOnly());

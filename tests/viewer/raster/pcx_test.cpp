@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,32 @@ TEST(PcxReader, DamagedFilesAreRefused) {
   uint16_t dpi = 0;
   ASSERT_EQ(readPcx(pcxFile("kryptan-pcx-refs/gmarbles.pcx"), &pm, &dpi), 0);
   EXPECT_EQ(dpi, 300);
+  imgDisposePixMap(&pm);
+}
+
+// A 256-colour file of two pixels: the palette at the end is red, green,
+// blue for each index.
+TEST(PcxReader, TheTrailingPaletteIsReadAsRedGreenBlue) {
+  std::vector<uint8_t> f(128, 0);
+  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
+  f[8] = 1;                 // xMax 1: two pixels
+  f[65] = 1, f[66] = 2;     // one plane, two bytes a line
+  f.push_back(0), f.push_back(1);
+  f.push_back(12);
+  std::vector<uint8_t> palette(768, 0);
+  const uint8_t first[3] = {10, 20, 30}, second[3] = {200, 100, 50};
+  std::copy(first, first + 3, palette.begin());
+  std::copy(second, second + 3, palette.begin() + 3);
+  f.insert(f.end(), palette.begin(), palette.end());
+  const std::string path = testing::TempDir() + "palette.pcx";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+  PixMap pm = nullptr;
+  ASSERT_EQ(readPcx(path, &pm), 0);
+  ColorQuad q;
+  imgGetPixelColor(pm, DevicePoint{0, 0}, &q);
+  EXPECT_EQ((std::array<int, 3>{q.red, q.green, q.blue}), (std::array<int, 3>{10, 20, 30}));
+  imgGetPixelColor(pm, DevicePoint{1, 0}, &q);
+  EXPECT_EQ((std::array<int, 3>{q.red, q.green, q.blue}), (std::array<int, 3>{200, 100, 50}));
   imgDisposePixMap(&pm);
 }
 

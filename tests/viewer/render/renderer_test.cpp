@@ -391,6 +391,34 @@ TEST_F(RenderTest, ArrowHeadsPaintAndTrimTheLine) {
   expectPicture("arrow-heads");
 }
 
+// A slanted head (code 20) is not symmetric about its line: on a line
+// running down the page it must be the head of a line running right, turned
+// a quarter turn with it, not its mirror image.
+TEST_F(RenderTest, SlantedArrowHeadsTurnWithTheirLine) {
+  const int32_t arrow = addStyle(kPatternHasEnds, {}, 20);
+  const int32_t pen = addPen(0.5f, {0, 0, 0, 1}, arrow);
+  rndDrawObject(window(), line(5, 45, 30, 45, pen, arrow), nullptr);  // to the right, from device (10, 30)
+  rndDrawObject(window(), line(45, 10, 45, 35, pen, arrow), nullptr);  // up the page, from device (90, 100)
+  // The device offset (x, y) from the first start is (y, -x) from the second;
+  // an inked pixel of either head has ink within a pixel of its place in the other.
+  auto first = [&](int x, int y) { return pixel(10 + x, 30 + y) == kBlack; };
+  auto second = [&](int x, int y) { return pixel(90 + y, 100 - x) == kBlack; };
+  auto near = [](auto&& inked, int x, int y) {
+    for (int j = -1; j <= 1; ++j)
+      for (int i = -1; i <= 1; ++i)
+        if (inked(x + i, y + j)) return true;
+    return false;
+  };
+  int ink = 0, unmatched = 0;
+  for (int y = -14; y <= 14; ++y)
+    for (int x = -2; x <= 26; ++x) {
+      ink += first(x, y);
+      unmatched += (first(x, y) && !near(second, x, y)) + (second(x, y) && !near(first, x, y));
+    }
+  ASSERT_GT(ink, 60);
+  EXPECT_EQ(unmatched, 0) << ink << " inked";
+}
+
 TEST_F(RenderTest, ALayerColourDrawsEverythingInIt) {
   Handle layer = objAllocate(ObjKindLayer, 0);
   objects_.push_back(layer);

@@ -291,6 +291,26 @@ TEST_F(TextBoxLayout, AFittedBoxAddsTheInsetToTheMeasuredLabelAndHidesWhatLiesBe
   EXPECT_EQ(txtBuildTextBoxFrame(doc_, box_, &style_, FrameCircle, nullptr), resBadArgument);
 }
 
+// The point of a frame a leader attaches to, by the label's anchors: right
+// (-1) and left (0) edges, top (1) and bottom (3), on a frame 10 wide and 4 high.
+TEST(TextBoxes, LeadersAttachToTheFrameSideOfTheAnchor) {
+  const Point3 p1{0, 0, 0}, p2{10, 0, 0}, p3{10, 4, 0}, p4{0, 4, 0};
+  Handle frame = objNewRectangle(&p1, &p2, &p3, &p4, 1, -256);
+  ASSERT_TRUE(frame);
+  const struct {
+    int16_t h, v;
+    float x, y;
+  } cases[] = {{-1, 2, 10, 2}, {0, 2, 0, 2}, {1, 1, 5, 4}, {1, 3, 5, 0}, {-1, 1, 10, 4}, {0, 3, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.h) + " " + std::to_string(c.v));
+    WorldPoint at{-99, -99};
+    txtFrameAttachPoint(frame, c.h, c.v, &at, FrameRectangle);
+    EXPECT_NEAR(at.x, c.x, 1e-3);
+    EXPECT_NEAR(at.y, c.y, 1e-3);
+  }
+  objDelete(&frame, false, false, false);
+}
+
 TEST_F(TextBoxLayout, FramesAreCentredOnTheLeadersEndByTheirCentre) {
   const struct {
     int32_t shape;

@@ -1063,6 +1063,14 @@ TEST_F(CgmInterpretTest, ArcsInFiguresRunFromTheirStartVector) {
   EXPECT_LT(path.find("(105.000,84.000)"), path.find("(105.000,126.000)")) << path;
 }
 
+// The document's first object when it is a raster, else null.
+const RasterObject* firstRaster(HWND w) {
+  Handle layers = nullptr;
+  docGetLayerList(w, &layers);
+  Handle h = layers ? objRecord(layers)->firstChild : nullptr;
+  return h && objRecord(h)->kind == ObjKindRaster ? objAs<RasterObject>(h) : nullptr;
+}
+
 TEST_F(CgmInterpretTest, CellArraysBecomeRastersTurnedByTheirCorners) {
   struct Case {
     std::pair<int, int> p, q, r;
@@ -1080,18 +1088,36 @@ TEST_F(CgmInterpretTest, CellArraysBecomeRastersTurnedByTheirCorners) {
       b.end();
     });
     endMetafile(endPicture(m));
-    const HWND w = importBoth(m);
-    Handle layers = nullptr;
-    docGetLayerList(w, &layers);
-    Handle h = objRecord(layers)->firstChild;
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(objRecord(h)->kind, ObjKindRaster);
-    const RasterObject* raster = objAs<RasterObject>(h);
+    const RasterObject* raster = firstRaster(importBoth(m));
+    ASSERT_NE(raster, nullptr);
     EXPECT_NEAR(raster->frame.xMax - raster->frame.xMin, 42, 1e-3);  // 20 units of 2.1 mm
     EXPECT_NEAR(raster->frame.yMax - raster->frame.yMin, 21, 1e-3);
     const uint8_t* px = imgGetPixMapBuffer(raster->pixMap);
     EXPECT_EQ(static_cast<uint32_t>(px[1] << 16 | px[2] << 8 | px[3]), c.topLeft);
   }
+}
+
+// Cells of the last index the colour table defines take its colour; the
+// first index past it takes the default colour of that index (4: blue).
+TEST_F(CgmInterpretTest, CellsOfTheLastTableIndexTakeItsColour) {
+  Both m = begin();
+  picture(m, "table", 100, 100);
+  m.add("COLRTABLE 1 255 255 255 0 0 0 10 20 30;", [](B& b) {
+    b.el(5, 34).ci(1).cc(255).cc(255).cc(255).cc(0).cc(0).cc(0).cc(10).cc(20).cc(30).end();
+  });
+  m.add("CELLARRAY (0,10) (30,0) (30,10) 3 1 8 2 3 4;", [](B& b) {
+    b.el(4, 9).pt(0, 10).pt(30, 0).pt(30, 10).i(3).i(1).i(8).e(1).raw({2, 3, 4}).end();
+  });
+  endMetafile(endPicture(m));
+  const RasterObject* raster = firstRaster(importBoth(m));
+  ASSERT_NE(raster, nullptr);
+  const PixMap pm = raster->pixMap;
+  ASSERT_EQ(imgRecord(pm)->depth, 32);
+  const uint8_t* px = imgGetPixMapBuffer(pm);
+  auto rgb = [&](int x) { return static_cast<uint32_t>(px[4 * x + 1] << 16 | px[4 * x + 2] << 8 | px[4 * x + 3]); };
+  EXPECT_EQ(rgb(0), 0x000000u);
+  EXPECT_EQ(rgb(1), 0x0A141Eu);
+  EXPECT_EQ(rgb(2), 0x0000FFu);
 }
 
 TEST_F(CgmInterpretTest, SkewedCellArraysBecomeCellPolygons) {

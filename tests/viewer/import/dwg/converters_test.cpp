@@ -366,6 +366,21 @@ TEST_F(Converters, InsertsOfOneLineAnEmptyBlockAndAnArray) {
   }
 }
 
+// A rotated insert turns every direction of its block counter-clockwise:
+// at 90 degrees a line up the y axis ends on the negative x axis, one along
+// x turns up the y axis.
+TEST_F(Converters, ARotatedInsertTurnsItsBlockCounterClockwise) {
+  const std::string blocks = blockOf("UP", entity("LINE", {{10, "0"}, {20, "0"}, {11, "0"}, {21, "2"}})) +
+                             blockOf("RIGHT", entity("LINE", {{10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}}));
+  auto o = convert(insert("UP", {{50, "90"}}) + insert("RIGHT", {{50, "90"}}), blocks);
+  ASSERT_EQ(o.size(), 2u);
+  const auto up = points(o[0]), right = points(o[1]);
+  EXPECT_NEAR(up[1].x, -2, 1e-4);
+  EXPECT_NEAR(up[1].y, 0, 1e-4);
+  EXPECT_NEAR(right[1].x, 0, 1e-4);
+  EXPECT_NEAR(right[1].y, 2, 1e-4);
+}
+
 // The SEQEND that ends an INSERT's attributes is swallowed only after the
 // block: the polyline inside the block still closes there, in every copy.
 TEST_F(Converters, AnInsertWithAttributesKeepsThePolylinesOfItsBlock) {
