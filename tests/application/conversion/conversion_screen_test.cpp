@@ -87,6 +87,22 @@ TEST_F(ConversionScreenTest, Command324FromTheMenuConvertsThroughBothDialogs) {
   const fs::path dir = quorvel::test::freshDir("conversion_screen");
   // Enough records for the progress window to stand a while.
   v4fixture::Catalog old = v4fixture::sample(false);
+  // A category without a name cannot be made: it and the one below it are
+  // left out, and the user is told at the end.
+  old.data[5].pack = v4fixture::categoryTree(
+      {
+          {1, 0, 0x3, u"Animals"},
+          {2, 1, 0x0, u"Cats"},
+          {6, 1, 0x0, std::u16string(300, u'x')},
+          {3, 0, 0x8, u"Drive", 0, 7, 9},
+          {4, 0, 0x10, u"Shoots", 0, 0, 0, u"/srv/shoots"},
+          {5, 0, 0x4, u"Cats again", 2},
+          {7, 0, 0x2, u"Closed"},
+          {8, 7, 0x0, u"Inside"},
+          {10, 0, 0x2, u""},
+          {11, 10, 0x0, u"Orphan"},
+      },
+      12);
   for (int i = 0; i < 20000; ++i) {
     v4fixture::Asset a;
     a.name = u"Picture " + std::u16string(1, char16_t(u'A' + i % 26));
@@ -128,7 +144,7 @@ TEST_F(ConversionScreenTest, Command324FromTheMenuConvertsThroughBothDialogs) {
   RECT file{};
   ASSERT_TRUE(GetMenuItemRect(frame, GetMenu(frame), 0, &file)) << "the File menu's title";
   const std::string progressTitle = "old.ccf";
-  std::atomic<bool> progressShot{false}, typed{false};
+  std::atomic<bool> progressShot{false}, typed{false}, warned{false};
   std::string seen;  // what the last look at the progress window found
   std::thread user([&] {
     const int x = (file.left + file.right) / 2, y = (file.top + file.bottom) / 2;
@@ -179,6 +195,12 @@ TEST_F(ConversionScreenTest, Command324FromTheMenuConvertsThroughBothDialogs) {
         },
         std::chrono::seconds(30)) &&
         (progressShot = true);
+    // The warning about the categories left out, answered with Return.
+    if (waitFor([] { return output("xdotool search --onlyvisible --name '^Warning$' 2>/dev/null") != ""; },
+                std::chrono::seconds(120))) {
+      warned = shot("warning");
+      run("xdotool key Return");
+    }
   });
   const std::string target = (dir / "converted.ccf").string();
   const auto deadline = Clock::now() + std::chrono::seconds(240);
@@ -191,9 +213,11 @@ TEST_F(ConversionScreenTest, Command324FromTheMenuConvertsThroughBothDialogs) {
   EXPECT_TRUE(typed);
   EXPECT_TRUE(progressShot) << "the progress window was on the screen: " << seen;
   ASSERT_TRUE(fs::exists(target));
+  EXPECT_TRUE(warned) << "warning 238 was shown";
 
   EXPECT_EQ(sql(target, "SELECT count(*) FROM AssetRecords"), "20002");
-  EXPECT_EQ(sql(target, "SELECT count(*) FROM Categories"), "8");
+  EXPECT_EQ(sql(target, "SELECT count(*) FROM Categories"), "8") << "the nameless category and its child left out";
+  EXPECT_EQ(sql(target, "SELECT count(*) FROM Categories WHERE name = 'Orphan'"), "0");
   EXPECT_EQ(sql(target,
                 "SELECT count(*) FROM RecordCategoryRelations r JOIN Categories c ON c.id = r.category_id "
                 "WHERE c.name = 'Cats'"),

@@ -399,8 +399,10 @@ TEST_F(Conversion, RecordFieldsByTheKeyTable) {
     ASSERT_EQ(info->GetInteger(qcore::recordFieldUid(kV4AssetID), &got), S_OK);
     EXPECT_EQ(got, id) << tz;
   }
-  if (zone) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (zone)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
   info->Release();
   tag->Release();
