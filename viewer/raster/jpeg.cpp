@@ -1,5 +1,6 @@
 #include "viewer/raster/jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,12 @@ Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
   if (d.info.X_density || d.info.Y_density) {
     const double k = d.info.density_unit == 2 ? 2.54 : 1.0;
     if (d.info.density_unit == 1 || d.info.density_unit == 2) image->xDpi = d.info.X_density * k, image->yDpi = d.info.Y_density * k;
+    // A ratio beyond any real device's pixels is a fault of the writer.
+    const double wide = std::max(image->xDpi, image->yDpi), narrow = std::min(image->xDpi, image->yDpi);
+    if (narrow > 0 && wide / narrow > kJpegMostAspect) {
+      image->xDpi = image->yDpi = wide;
+      image->aspectIgnored = true;
+    }
   }
   const DeviceRect bounds{0, 0, image->height, image->width};
   const Result made = imgNewPixMap(&d.pixMap, image->pixelType, &bounds, nullptr);

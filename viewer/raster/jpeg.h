@@ -30,7 +30,13 @@ struct JpegImage {
   double xDpi = 72, yDpi = 72;
   int32_t width = 0, height = 0;
   PixelType pixelType = 0;
+  // The densities gave pixels more than four times as tall as wide or the
+  // reverse: the larger density is taken for both.
+  bool aspectIgnored = false;
 };
+
+// The most a JFIF density may make a pixel longer one way than the other.
+constexpr double kJpegMostAspect = 4.0;
 
 // Decodes the whole image; a truncated file keeps the rows decoded before
 // its end.

@@ -476,3 +476,41 @@ TEST_F(Opener, TheGeneratedLibraryGivesHatches1To19AndWithoutItTheModelStillStar
 }
 
 }  // namespace
+
+namespace {
+
+// A JFIF density gives the pixels their shape up to 4:1; beyond that the
+// ratio is a fault of the writer: it is ignored, the larger density taken
+// both ways, and the import's log says so.
+TEST_F(Opener, AJpegDensityRatioOverFourToOneIsIgnoredAndLogged) {
+  const std::string original = slurp(kCorpus + "/jpeg/libjpeg-turbo/testorig.jpg");
+  ASSERT_GT(original.size(), 20u);
+  ASSERT_EQ(original.compare(6, 5, std::string("JFIF\0", 5)), 0);
+  const struct {
+    uint16_t x, y;
+    float xDpi, yDpi;
+    bool logged;
+  } cases[] = {{72, 18, 72, 18, false}, {73, 18, 73, 73, true}, {18, 72, 18, 72, false}, {18, 73, 73, 73, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.y));
+    std::string bytes = original;
+    bytes[13] = 1;  // dots per inch
+    bytes[14] = static_cast<char>(c.x >> 8), bytes[15] = static_cast<char>(c.x);
+    bytes[16] = static_cast<char>(c.y >> 8), bytes[17] = static_cast<char>(c.y);
+    const std::string file = temp("density.jpg");
+    std::filesystem::remove(file + ".LOG");
+    std::ofstream(file, std::ios::binary) << bytes;
+    HWND w = nullptr;
+    int32_t objects = 0;
+    ASSERT_EQ(open(file, &w, &objects), resOk);
+    const Handle object = objRecord(layGetCurrent(w))->firstChild;
+    ASSERT_NE(object, nullptr);
+    const RasterObject* raster = objAs<RasterObject>(object);
+    EXPECT_FLOAT_EQ(raster->xResolution, c.xDpi);
+    EXPECT_FLOAT_EQ(raster->yResolution, c.yDpi);
+    const std::string log = std::filesystem::exists(file + ".LOG") ? slurp(file + ".LOG") : "";
+    EXPECT_EQ(log.find("aspect ratio over 4:1 ignored") != std::string::npos, c.logged) << log;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 #include "viewer/raster/import/raster_import.h"
 
+#include <cstdio>
+
 #include "viewer/doc/document.h"
+#include "viewer/import/common/conversion_log.h"
 #include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/layers.h"
@@ -79,15 +82,24 @@ Result imgImportTiff(HWND document, FileStream* stream, int32_t image) {
 }
 
 Result imgImportJpeg(HWND document, FileStream* stream) {
-  return importWith(document, stream, [](FileStream* s, int64_t, PixMap* pm, double* x, double* y) {
+  cfgOpenConversionLog(stream, "JPEG");
+  const Result result = importWith(document, stream, [](FileStream* s, int64_t, PixMap* pm, double* x, double* y) {
     JpegInput input;
     input.stream = s;
     JpegImage image;
     const Result r = imgDecodeJpeg(&input, &image);
     *pm = image.pixMap;
     *x = image.xDpi, *y = image.yDpi;
+    if (r == resOk && image.aspectIgnored) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "Pixel aspect ratio over 4:1 ignored: the image is placed at %.0f dots per inch both ways", *x);
+      cfgLogMessage(0, line, 0, 1, 0);
+    }
     return r;
   });
+  cfgCloseConversionLog();
+  return result;
 }
 
 Result imgImportPng(HWND document, FileStream* stream) {
