@@ -42,6 +42,7 @@
 #include "viewer/model/record.h"
 #include "viewer/port/fontlist.h"
 #include "viewer/port/port.h"
+#include "viewer/raster/pixcopy.h"
 #include "viewer/raster/pixmap.h"
 #include "viewer/text/text_objects.h"
 
@@ -511,6 +512,50 @@ TEST_F(Opener, AJpegDensityRatioOverFourToOneIsIgnoredAndLogged) {
     const std::string log = std::filesystem::exists(file + ".LOG") ? slurp(file + ".LOG") : "";
     EXPECT_EQ(log.find("aspect ratio over 4:1 ignored") != std::string::npos, c.logged) << log;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A JPEG whose EXIF block says it is to be seen turned a quarter clockwise
+// opens turned: its raster is as tall as the stored image is wide, and the
+// stored top row is its right column.
+TEST_F(Opener, AJpegOpensTurnedAsItsExifOrientationSays) {
+  const std::string original = slurp(kCorpus + "/jpeg/libjpeg-turbo/testorig.jpg");
+  ASSERT_GT(original.size(), 20u);
+  // APP1 "Exif": a big-endian TIFF header, one entry: orientation 6.
+  const std::string block = std::string("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+  std::string segment = "\xFF\xE1";
+  segment += static_cast<char>((block.size() + 2) >> 8);
+  segment += static_cast<char>(block.size() + 2);
+  const std::string turnedBytes = original.substr(0, 2) + segment + block + original.substr(2);
+  PixMap maps[2] = {nullptr, nullptr};
+  const std::string files[2] = {temp("stored.jpg"), temp("turned.jpg")};
+  std::ofstream(files[0], std::ios::binary) << original;
+  std::ofstream(files[1], std::ios::binary) << turnedBytes;
+  for (int i = 0; i < 2; ++i) {
+    HWND w = nullptr;
+    int32_t objects = 0;
+    ASSERT_EQ(open(files[i], &w, &objects), resOk);
+    const Handle object = objRecord(layGetCurrent(w))->firstChild;
+    ASSERT_NE(object, nullptr);
+    maps[i] = objAs<RasterObject>(object)->pixMap;
+  }
+  DeviceRect s{}, t{};
+  imgGetPixMapBounds(maps[0], &s);
+  imgGetPixMapBounds(maps[1], &t);
+  ASSERT_EQ(t.right, s.bottom);
+  ASSERT_EQ(t.bottom, s.right);
+  int wrong = 0;
+  for (int32_t y = 0; y < s.bottom; y += 7)
+    for (int32_t x = 0; x < s.right; x += 5) {
+      ColorQuad a, b;
+      imgGetPixelColor(maps[0], DevicePoint{x, y}, &a);
+      imgGetPixelColor(maps[1], DevicePoint{s.bottom - 1 - y, x}, &b);
+      wrong += a.red != b.red || a.green != b.green || a.blue != b.blue;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -282,6 +282,7 @@ struct Written {
   bool tiled = false;
   uint16_t palette = 0;  // colours of a palette
   int width = 13, height = 7;
+  uint16_t orientation = 1;
 };
 
 std::string writeTiff(const std::string& name, const Written& w) {
@@ -302,6 +303,7 @@ std::string writeTiff(const std::string& name, const Written& w) {
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, kinds);
   }
   if (w.photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+  if (w.orientation != 1) TIFFSetField(t, TIFFTAG_ORIENTATION, w.orientation);
   std::vector<uint16_t> map[3];
   if (w.palette) {
     for (int k = 0; k < 3; ++k) map[k].assign(size_t{1} << w.bits, 0);
@@ -536,6 +538,15 @@ TEST(TiffReader, EveryKindEitherGivesLibtiffsColoursOrIsRefused) {
   Written lab = rgb(8);
   lab.photometric = PHOTOMETRIC_CIELAB;
   kinds.push_back({"lab", lab, false});
+  // Orientations that libtiff's RGBA reader turns (it leaves 5-8 as 1-4).
+  for (uint16_t o : {2, 3, 4}) {
+    Written turned = rgb(8);
+    turned.orientation = o;
+    kinds.push_back({"oriented rgb", turned, true});
+    Written mono = grey(1, PHOTOMETRIC_MINISWHITE);
+    mono.orientation = o;
+    kinds.push_back({"oriented mono", mono, true});
+  }
   Written greyAlpha = grey(8, PHOTOMETRIC_MINISBLACK);
   greyAlpha.samples = 2, greyAlpha.extra = 1;
   kinds.push_back({"grey and alpha", greyAlpha, true});
@@ -555,7 +566,7 @@ TEST(TiffReader, EveryKindEitherGivesLibtiffsColoursOrIsRefused) {
     EXPECT_EQ(ours.result, 0);
     if (ours.result != 0) continue;
     uint32_t w = 0, h = 0;
-    const bool greys = k.w.samples == 1 && k.w.photometric <= PHOTOMETRIC_MINISBLACK;
+    const bool greys = k.w.samples == 1 && k.w.photometric <= PHOTOMETRIC_MINISBLACK && k.w.orientation == 1;
     const bool cmyk16 = k.w.photometric == PHOTOMETRIC_SEPARATED && k.w.bits == 16;
     const std::vector<uint32_t> rgba = greys    ? libtiffGreys(path, &w, &h)
                                        : cmyk16 ? libtiffCmyk16(path, &w, &h)
@@ -564,5 +575,40 @@ TEST(TiffReader, EveryKindEitherGivesLibtiffsColoursOrIsRefused) {
     if (rgba.empty()) continue;
     // Rounding: samples scaled to 8 bits may land one step apart.
     EXPECT_EQ(differences(ours, rgba, w, h, k.w.bits == 8 ? 0 : 1), 0u);
+  }
+}
+
+// Orientations 5 to 8 swap rows and columns: the image is seen as TIFF
+// defines each, here a 13 x 7 image against its pixels as stored.
+TEST(TiffReader, OrientationsTurnAndMirrorTheImage) {
+  Written plain;
+  plain.bits = 8, plain.photometric = PHOTOMETRIC_RGB, plain.samples = 3;
+  Read stored;
+  readTiff(bytesOf(writeTiff("stored.tif", plain)), 0, &stored);
+  ASSERT_EQ(stored.result, 0);
+  const int w = plain.width, h = plain.height;
+  for (uint16_t o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    Written turned = plain;
+    turned.orientation = o;
+    Read seen;
+    readTiff(bytesOf(writeTiff("turned-" + std::to_string(o) + ".tif", turned)), 0, &seen);
+    ASSERT_EQ(seen.result, 0);
+    DeviceRect b;
+    imgGetPixMapBounds(seen.pm, &b);
+    ASSERT_EQ(b.right, o >= 5 ? h : w);
+    ASSERT_EQ(b.bottom, o >= 5 ? w : h);
+    // Where the stored pixel (x, y) is seen, as the TIFF specification has it.
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int at[9][2] = {{0, 0},         {x, y},         {w - 1 - x, y}, {w - 1 - x, h - 1 - y}, {x, h - 1 - y},
+                              {y, x},         {h - 1 - y, x}, {h - 1 - y, w - 1 - x}, {y, w - 1 - x}};
+        ColorQuad a, c;
+        imgGetPixelColor(stored.pm, DevicePoint{x, y}, &a);
+        imgGetPixelColor(seen.pm, DevicePoint{at[o][0], at[o][1]}, &c);
+        wrong += a.red != c.red || a.green != c.green || a.blue != c.blue;
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
