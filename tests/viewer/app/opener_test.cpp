@@ -264,6 +264,11 @@ TEST_F(Opener, DrawingsLogWhatTheyLeaveOutAndADamagedDrawingIsReported) {
       {nullptr, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nSECTION\n", "cut.dxf", resOk,
        "Fileread error"},
       {nullptr, cutDwg, "cut.dwg", -1, "File not imported; errorcode is"},
+      // Pairs that open a section but never name one: no drawing.
+      {nullptr, "  0\nSECTION\n  0\nEOF\n", "nosection.dxf", -1, "Not a DXF file"},
+      {nullptr, "  0\nSECTION\n 12\n#\x01garbage\n  0\nSECTION\n", "garbage.dxf", -1, "File not imported"},
+      // A version after the kit's last: its version message, not "not recognised".
+      {nullptr, "AC1035" + std::string(400, '\0'), "future.dwg", -1, "DWG version AC1035 is not supported"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
