@@ -234,6 +234,7 @@ Result dwgReadBlocksAndEntities(DwgImportContext* c) {
     // A polyline still open at the end of a space is finished there.
     if (c->polylineOpen) dwgConvertSeqend(c);
   }
+  dwgPlaceUnboundedLines(c);
   return resOk;
 }
 
