@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "tests/viewer/import/cgm/builder.h"
 #include "tests/viewer/import/cgm/import_fixture.h"
 #include "tests/viewer/import/cgm/listing.h"
 #include "viewer/base/geometry/mapping.h"
@@ -119,6 +121,40 @@ TEST_F(CgmStructureTest, AGraphicObjectGivesItsObjectIdNameTipAndLink) {
   linkParseViewLink(wide.c_str(), &target);
   EXPECT_EQ(target.target, LinkTargetBlank);
   EXPECT_EQ(narrow(target.address), "parts.cgm");
+}
+
+// A member of a type that structured records do not store (5, enumerated)
+// is refused; the attribute keeps the members before it. (A binary file:
+// the clear-text reader ends such a record where the member starts.)
+TEST_F(CgmStructureTest, AnAttributeKeepsItsMembersBeforeARefusedOne) {
+  auto attribute = [](CgmBuilder& b, const char* name, const std::function<void(CgmBuilder&)>& members) {
+    CgmBuilder s = b;
+    s.p.clear();
+    members(s);
+    b.el(9, 1).s(name).raw({static_cast<int>(s.p.size())});
+    b.p.insert(b.p.end(), s.p.begin(), s.p.end());
+    b.end();
+  };
+  CgmBuilder b;
+  b.el(0, 1).s("sdr").end();
+  b.el(1, 1).i(1).end();
+  b.el(0, 3).s("p").end();
+  b.el(2, 6).pt(0, 0).pt(100, 100).end();
+  b.el(0, 4).end();
+  b.el(0, 21).s("valve2").s("grobject").e(0).end();
+  attribute(b, "name", [](CgmBuilder& s) { s.ix(14).i(1).s("Valve").ix(5).i(1).e(2); });
+  attribute(b, "screentip", [](CgmBuilder& s) { s.ix(5).i(1).e(1).ix(14).i(1).s("Never"); });
+  b.el(0, 22).end();
+  b.el(4, 1).pt(10, 10).pt(50, 10).end();
+  b.el(0, 23).end();
+  b.el(0, 5).end();
+  b.el(0, 2).end();
+  const HWND w = newDocument();
+  ASSERT_EQ(importBytes(w, b.out), resOk);
+  Handle h = find(w, u"valve2");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(nameString(h), "Valve");
+  EXPECT_EQ(infoString(h), "");
 }
 
 TEST_F(CgmStructureTest, ALinkKeepsItsTextAndTakesTheBehavioursFrameWhenItNamesNone) {
