@@ -372,6 +372,32 @@ TEST_F(CgmStructureTest, ViewsReachTheNamedViewListWithTheirLayers) {
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rect(side, i), sideRect[i]) << i;
 }
 
+// Read for its structure only, a metafile still gives its views: they are
+// finished as in a full import, not dropped.
+TEST_F(CgmStructureTest, StructureOnlyReadingKeepsTheViews) {
+  const std::string text = metafile(
+      "BEGAPS 'v1' 'DYDV' STLIST;\n"
+      "APSATTR 'viewport' \"14 1 'Front' 14 1 'x' 12 3 10 20 0 12 2 30 40 9 2 0 0 10 1 5\";\n"
+      "APSATTR 'layer' \"14 1 'A' 10 1 4\";\nBEGAPSBODY;\nENDAPS;\n"
+      "BEGAPS 'DyoVP1' 'grobject' STLIST;\nAPSATTR 'name' \"14 1 'Side'\";\n"
+      "APSATTR 'layer' \"14 1 'A' 10 1 6\";\nAPSATTR 'viewcontext' \"16 5 50 60 10 20 0\";\nBEGAPSBODY;\nENDAPS;\n",
+      "");
+  for (const bool only : {false, true}) {
+    SCOPED_TRACE(only);
+    const HWND w = newDocument();
+    CgmReader* r = nullptr;
+    ASSERT_EQ(cgmNewReader(&r, CgmClearText), resOk);
+    r->window = w;
+    r->structureOnly = only;
+    cgmSetReaderData(r, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(cgmRunImport(r), resOk);
+    cgmFreeReader(r);
+    Handle views = nullptr;
+    ASSERT_TRUE(docGetNamedViews(w, &views));
+    EXPECT_EQ(linkCountViews(views), 2);
+  }
+}
+
 TEST_F(CgmStructureTest, ARectangleInsideAViewGivesItsViewContext) {
   const HWND w = newDocument();
   CgmReader* r = nullptr;
