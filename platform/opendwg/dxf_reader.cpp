@@ -157,6 +157,7 @@ std::unique_ptr<KitDrawing> Reader::read() {
     return nullptr;
   }
   bool sawEof = false;
+  int sections = 0;  // sections with a name
   while (have_ && !stopped_) {
     if (at(0, "EOF")) {
       sawEof = true;
@@ -170,6 +171,7 @@ std::unique_ptr<KitDrawing> Reader::read() {
     if (!advance()) break;
     if (token_.code != 2) continue;
     const std::string name(token_.text);
+    ++sections;
     advance();
     if (name == "HEADER") readHeader();
     else if (name == "CLASSES") readClasses();
@@ -183,6 +185,11 @@ std::unique_ptr<KitDrawing> Reader::read() {
   }
   if (stopped_) {
     kitReportError(kitErrStopped, 0);
+    return nullptr;
+  }
+  // Pairs that never name a section are no drawing, whatever they end with.
+  if (sections == 0) {
+    kitReportError(kitErrNotDxf, 0);
     return nullptr;
   }
   if (!sawEof) kitReportError(kitErrTruncated, kitFileRead);

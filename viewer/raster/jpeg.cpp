@@ -1,5 +1,6 @@
 #include "viewer/raster/jpeg.h"
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -116,6 +117,35 @@ uint64_t inputBytes(const JpegInput& in) {
   return in.remaining;
 }
 
+}  // namespace
+
+uint16_t imgExifOrientation(const uint8_t* p, size_t n) {
+  // "Exif", two zero bytes, then a TIFF header and its first directory.
+  if (n < 14 || std::memcmp(p, "Exif\0\0", 6) != 0) return 1;
+  p += 6, n -= 6;
+  const bool big = p[0] == 'M';
+  if ((p[0] != 'I' && p[0] != 'M') || p[1] != p[0]) return 1;
+  auto u16 = [&](size_t at) { return static_cast<uint16_t>(big ? p[at] << 8 | p[at + 1] : p[at + 1] << 8 | p[at]); };
+  auto u32 = [&](size_t at) {
+    return big ? uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3]
+               : uint32_t{p[at + 3]} << 24 | uint32_t{p[at + 2]} << 16 | uint32_t{p[at + 1]} << 8 | p[at];
+  };
+  if (u16(2) != 42) return 1;
+  const uint32_t directory = u32(4);
+  if (directory < 8 || directory > n - 2) return 1;
+  const uint32_t count = u16(directory);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = directory + 2 + size_t{12} * i;
+    if (at + 12 > n) break;
+    if (u16(at) != 274) continue;
+    const uint16_t v = u16(at + 2) == 3 && u32(at + 4) == 1 ? u16(at + 8) : 0;
+    return v >= 1 && v <= 8 ? v : 1;
+  }
+  return 1;
+}
+
+namespace {
+
 // Pixels any image may have, and beyond them the pixels one stored byte can
 // give: a block of 64 whose coefficients are all zero takes about two bits
 // a component, so 512 a byte is more than a real file reaches.
@@ -127,7 +157,10 @@ Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
   const uint64_t stored = inputBytes(*input);
   jpeg_create_decompress(&d.info);
   setSource(&d.info, input);
+  jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return resJpegNoHeader;
+  for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1 && image->orientation == 1) image->orientation = imgExifOrientation(m->data, m->data_length);
   if (headerOnly) return resOk;
   // A header claiming far more pixels than the file can code is refused
   // before anything is made for them.
@@ -143,6 +176,12 @@ Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
   if (d.info.X_density || d.info.Y_density) {
     const double k = d.info.density_unit == 2 ? 2.54 : 1.0;
     if (d.info.density_unit == 1 || d.info.density_unit == 2) image->xDpi = d.info.X_density * k, image->yDpi = d.info.Y_density * k;
+    // A ratio beyond any real device's pixels is a fault of the writer.
+    const double wide = std::max(image->xDpi, image->yDpi), narrow = std::min(image->xDpi, image->yDpi);
+    if (narrow > 0 && wide / narrow > kJpegMostAspect) {
+      image->xDpi = image->yDpi = wide;
+      image->aspectIgnored = true;
+    }
   }
   const DeviceRect bounds{0, 0, image->height, image->width};
   const Result made = imgNewPixMap(&d.pixMap, image->pixelType, &bounds, nullptr);

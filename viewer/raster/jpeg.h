@@ -30,7 +30,20 @@ struct JpegImage {
   double xDpi = 72, yDpi = 72;
   int32_t width = 0, height = 0;
   PixelType pixelType = 0;
+  // The densities gave pixels more than four times as tall as wide or the
+  // reverse: the larger density is taken for both.
+  bool aspectIgnored = false;
+  // The EXIF orientation (1-8, see imgOrientPixMap); 1 without one. The
+  // pixel map is as stored: the importer turns it.
+  uint16_t orientation = 1;
 };
+
+// The orientation tag of an EXIF block (an APP1 segment's data, "Exif"
+// first); 1 when it has none or is damaged.
+uint16_t imgExifOrientation(const uint8_t* data, size_t size);
+
+// The most a JFIF density may make a pixel longer one way than the other.
+constexpr double kJpegMostAspect = 4.0;
 
 // Decodes the whole image; a truncated file keeps the rows decoded before
 // its end.

@@ -303,3 +303,50 @@ Result imgGetPixelColor(PixMap pm, DevicePoint at, ColorQuad* out) {
     default: return resRefused;
   }
 }
+
+Result imgOrientPixMap(PixMap* pm, uint16_t orientation) {
+  if (!pm || !*pm || orientation < 2 || orientation > 8) return resOk;
+  const PixMapRecord& s = *imgRecord(*pm);
+  if (s.depth != 1 && s.depth != 8 && s.depth != 32) return resOk;
+  const int32_t w = s.bounds.right - s.bounds.left, h = s.bounds.bottom - s.bounds.top;
+  const bool turned = orientation >= 5;
+  ColorTable table = nullptr;
+  Result r = imgCopyColorTable(s.colorTable, &table);
+  if (r != resOk) return r;
+  PixMap fresh = nullptr;
+  const DeviceRect bounds{0, 0, turned ? w : h, turned ? h : w};
+  if ((r = imgNewPixMap(&fresh, s.pixelType, &bounds, table)) != resOk || !fresh) {
+    imgDisposeColorTable(&table);
+    return r != resOk ? r : resOutOfMemory;
+  }
+  const uint8_t* from = imgLockPixMap(*pm);
+  uint8_t* to = imgLockPixMap(fresh);
+  const PixMapRecord& n = *imgRecord(fresh);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t X = x, Y = y;  // where stored pixel (x, y) is seen
+      switch (orientation) {
+        case 2: X = w - 1 - x; break;
+        case 3: X = w - 1 - x, Y = h - 1 - y; break;
+        case 4: Y = h - 1 - y; break;
+        case 5: X = y, Y = x; break;
+        case 6: X = h - 1 - y, Y = x; break;
+        case 7: X = h - 1 - y, Y = w - 1 - x; break;
+        default: X = y, Y = w - 1 - x; break;
+      }
+      const uint8_t* srow = from + static_cast<ptrdiff_t>(y) * s.rowBytes;
+      uint8_t* drow = to + static_cast<ptrdiff_t>(Y) * n.rowBytes;
+      if (s.depth == 1) {
+        if (memTestBit(srow, static_cast<size_t>(x))) memSetBits(drow, static_cast<size_t>(X), 1);
+      } else {
+        const size_t bytes = s.depth / 8;
+        std::memcpy(drow + X * bytes, srow + x * bytes, bytes);
+      }
+    }
+  imgSetPixMapFlags(fresh, s.flags);
+  imgUnlockPixMap(fresh);
+  imgUnlockPixMap(*pm);
+  imgDisposePixMap(pm);
+  *pm = fresh;
+  return resOk;
+}

@@ -19,6 +19,13 @@ Result imgCopyPixels(PixMap source, PixMap destination, const DeviceRect* source
 Result imgConvertPixMap(PixMap source, PixMap* out, int16_t type);
 Result imgResizePixMap(PixMap pm, PixelType type);
 Result imgTransformPixMap(PixMap* pm, const Matrix3* matrix, uint16_t keepSize);
+// Turns or mirrors a pixel map of depth 1, 8 or 32 the way a TIFF or EXIF
+// orientation (1-8) says its stored rows are to be seen: 1 as stored, 2
+// mirrored left to right, 3 turned half round, 4 mirrored top to bottom, 5
+// mirrored along the diagonal from the top left, 6 turned a quarter clockwise,
+// 7 mirrored along the other diagonal, 8 turned a quarter anticlockwise.
+// Other values and depths leave it as it is.
+Result imgOrientPixMap(PixMap* pm, uint16_t orientation);
 // The colour at column x, row y of the buffer. 16-bit pixels give their
 // 5-bit fields widened to 8 bits.
 Result imgGetPixelColor(PixMap pm, DevicePoint at, ColorQuad* out);

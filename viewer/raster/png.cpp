@@ -19,7 +19,7 @@ constexpr uint32_t chunkType(const char (&t)[5]) {
 }
 constexpr uint32_t kIHDR = chunkType("IHDR"), kPLTE = chunkType("PLTE"), kIDAT = chunkType("IDAT"),
                    kIEND = chunkType("IEND"), kbKGD = chunkType("bKGD"), kcHRM = chunkType("cHRM"),
-                   kgAMA = chunkType("gAMA");
+                   kgAMA = chunkType("gAMA"), ktRNS = chunkType("tRNS");
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 
 uint32_t be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
@@ -39,6 +39,11 @@ struct PngReader {
   std::vector<uint8_t> palette;  // red, green, blue per entry
   bool hasPalette = false;
   std::vector<uint8_t> background;
+  // "tRNS": the alpha of each palette entry, or the one grey or RGB sample
+  // value that is transparent (16 bits a sample, big-endian).
+  std::vector<uint8_t> transparency;
+  bool hasTransparency = false;
+  bool keepsAlpha = false;  // the 32-bit map holds the image's transparency
   std::vector<uint8_t> compressed;
   std::vector<uint8_t> rows;  // the zero row, then every filtered row
   std::vector<PngPass> passes;
@@ -123,7 +128,7 @@ Result imgReadPngChunks(PngReader* r) {
     if (r->chunkType == kIDAT || r->chunkType == kIEND) return resOk;
     std::vector<uint8_t> data;
     const bool known = r->chunkType == kIHDR || r->chunkType == kPLTE || r->chunkType == kbKGD ||
-                       r->chunkType == kcHRM || r->chunkType == kgAMA;
+                       r->chunkType == kcHRM || r->chunkType == kgAMA || r->chunkType == ktRNS;
     if (!known) {
       if (Result res = skipSource(r, n + 4); res != resOk) return res;
       continue;
@@ -147,6 +152,9 @@ Result imgReadPngChunks(PngReader* r) {
       r->hasPalette = true;
     } else if (r->chunkType == kbKGD) {
       r->background = std::move(data);
+    } else if (r->chunkType == ktRNS) {
+      r->transparency = std::move(data);
+      r->hasTransparency = true;
     } else if (r->chunkType == kcHRM) {
       for (int i = 0; i < 8; ++i) r->chromaticities[i] = be32(d + 4 * i);
     } else {
@@ -224,6 +232,9 @@ Result imgSetUpPngPixMap(PngReader* r) {
     case 3: r->pixelType = r->bitDepth == 1 && blackWhitePalette(r) ? PixMono1 : PixDirect32; break;
     default: r->pixelType = PixDirect32; break;
   }
+  // A 32-bit map keeps the transparency of an alpha channel or of "tRNS";
+  // one-bit and grey maps cannot, and show the page (white) through instead.
+  r->keepsAlpha = r->pixelType == PixDirect32 && (r->colourType == 4 || r->colourType == 6 || r->hasTransparency);
   if (Result res = imgSetUpPngPasses(r); res != resOk) return res;
   try {
     r->compressed.resize(std::max<uint32_t>(r->chunkLength, 1));
@@ -233,6 +244,7 @@ Result imgSetUpPngPixMap(PngReader* r) {
   }
   const DeviceRect bounds{0, 0, static_cast<int32_t>(r->height), static_cast<int32_t>(r->width)};
   if (Result res = imgNewPixMap(&r->pixMap, r->pixelType, &bounds, nullptr); res != resOk) return res;
+  if (r->keepsAlpha) imgSetPixMapFlags(r->pixMap, kPixMapAlpha);
   r->pixels = imgLockPixMap(r->pixMap);
   r->pixRowBytes = imgGetPixMapRowBytes(r->pixMap);
   return r->pixels ? resOk : resOutOfMemory;
@@ -252,22 +264,45 @@ inline uint32_t sampleAt(const uint8_t* row, uint64_t i, uint8_t depth) {
   }
 }
 
+// Sample i of a row at its full depth (both bytes for depth 16).
+inline uint32_t fullSampleAt(const uint8_t* row, uint64_t i, uint8_t depth) {
+  return depth == 16 ? uint32_t{row[2 * i]} << 8 | row[2 * i + 1] : sampleAt(row, i, depth);
+}
+
+// The transparent value of a grey image ("tRNS"), or -1.
+int64_t transparentGrey(const PngReader* r) {
+  if (!r->hasTransparency || r->colourType != 0 || r->transparency.size() < 2) return -1;
+  return uint32_t{r->transparency[0]} << 8 | r->transparency[1];
+}
+
+// The alpha of palette entry i: "tRNS" gives it for its first entries.
+uint8_t paletteAlpha(const PngReader* r, uint32_t i) {
+  return r->hasTransparency && i < r->transparency.size() ? r->transparency[i] : 255;
+}
+
 // One unfiltered row of `samples` pixels into pixel-map row y, columns x0, x0 + step, ...
+// The first byte of a 32-bit pixel is its transparency (255 - alpha) where
+// the map keeps it; a transparent pixel of a one-bit or grey map is white.
 void storeRow(PngReader* r, const uint8_t* src, uint32_t samples, uint32_t y, uint32_t x0, uint32_t step) {
   uint8_t* dst = r->pixels + static_cast<size_t>(y) * r->pixRowBytes;
   const uint8_t depth = r->bitDepth;
   const uint32_t bytesPerSample = depth == 16 ? 2 : 1;
+  const int64_t clearGrey = transparentGrey(r);
   if (r->pixelType == PixMono1) {
     for (uint32_t i = 0, x = x0; i < samples; ++i, x += step) {
       const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
-      if (sampleAt(src, i, 1)) dst[x >> 3] |= mask; else dst[x >> 3] &= static_cast<uint8_t>(~mask);
+      uint32_t v = sampleAt(src, i, 1);
+      // Seen through, the pixel is white: grey 1 (before the final inversion),
+      // or the palette's white entry (index 0 unless the map is inverted).
+      if (r->colourType == 0 ? v == clearGrey : paletteAlpha(r, v) < 128) v = r->invert ? 1 : 0;
+      if (v) dst[x >> 3] |= mask; else dst[x >> 3] &= static_cast<uint8_t>(~mask);
     }
     return;
   }
   if (r->pixelType == PixGray8) {
     const uint32_t scale = depth == 2 ? 85 : depth == 4 ? 17 : 1;
     for (uint32_t i = 0, x = x0; i < samples; ++i, x += step)
-      dst[x] = static_cast<uint8_t>(255 - sampleAt(src, i, depth) * scale);
+      dst[x] = fullSampleAt(src, i, depth) == clearGrey ? 0 : static_cast<uint8_t>(255 - sampleAt(src, i, depth) * scale);
     return;
   }
   uint8_t* out = dst + 4 * static_cast<size_t>(x0);
@@ -278,7 +313,7 @@ void storeRow(PngReader* r, const uint8_t* src, uint32_t samples, uint32_t y, ui
       if (!r->hasPalette) return;
       for (uint32_t i = 0; i < samples; ++i, out += outStep) {
         const uint32_t index = sampleAt(src, i, depth);
-        out[0] = 0;
+        out[0] = static_cast<uint8_t>(255 - paletteAlpha(r, index));
         if (index < entries) {
           std::memcpy(out + 1, &r->palette[3 * index], 3);
         } else {
@@ -289,13 +324,18 @@ void storeRow(PngReader* r, const uint8_t* src, uint32_t samples, uint32_t y, ui
     }
     case 2:
       for (uint32_t i = 0; i < samples; ++i, out += outStep, src += 2 * bytesPerSample) {
-        out[0] = src[bytesPerSample];
+        out[0] = static_cast<uint8_t>(255 - src[bytesPerSample]);
         out[1] = out[2] = out[3] = src[0];
       }
       return;
     case 3:
       for (uint32_t i = 0; i < samples; ++i, out += outStep, src += 3 * bytesPerSample) {
-        out[0] = 0;
+        // The one transparent colour of "tRNS", compared at the full depth.
+        bool clear = r->hasTransparency && r->transparency.size() >= 6;
+        for (int c = 0; c < 3 && clear; ++c)
+          clear = fullSampleAt(src, static_cast<uint64_t>(c), depth) ==
+                  (uint32_t{r->transparency[2 * c]} << 8 | r->transparency[2 * c + 1]);
+        out[0] = clear ? 255 : 0;
         out[1] = src[0];
         out[2] = src[bytesPerSample];
         out[3] = src[2 * bytesPerSample];
@@ -303,7 +343,7 @@ void storeRow(PngReader* r, const uint8_t* src, uint32_t samples, uint32_t y, ui
       return;
     default:
       for (uint32_t i = 0; i < samples; ++i, out += outStep, src += 4 * bytesPerSample) {
-        out[0] = src[3 * bytesPerSample];
+        out[0] = static_cast<uint8_t>(255 - src[3 * bytesPerSample]);
         out[1] = src[0];
         out[2] = src[bytesPerSample];
         out[3] = src[2 * bytesPerSample];

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "viewer/raster/decode.h"
+#include "viewer/raster/pixcopy.h"
 
 bool TiffMemorySource::readAt(uint64_t offset, void* out, uint32_t n) {
   if (offset > n_ || n > n_ - offset) return false;
@@ -191,6 +192,10 @@ Result readEntry(TiffReader& r, const Entry& e) {
       if ((res = single(&v, {kShort, kLong})) != resOk) break;
       r.rowsPerStrip = static_cast<int32_t>(v == 0xFFFFFFFF || v > 0x7FFFFFFF ? 0x7FFFFFFF : v);
       if (e.tag == 323) r.tiled = true;
+      break;
+    case 274:
+      // Orientation: a value outside 1-8 leaves the rows as stored.
+      if ((res = single(&v, {kShort})) == resOk) r.orientation = static_cast<uint16_t>(v >= 1 && v <= 8 ? v : 1);
       break;
     case 339: {
       // SampleFormat: unsigned integers are what the reader decodes; signed
@@ -493,6 +498,7 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
     if (decoded < 0 && decoded != resBadRuns) res = decoded;
   }
   imgEndRasterDecode(&d);
+  if (res == resOk) res = imgOrientPixMap(&pm, r->orientation);
   if (res != resOk) {
     imgDisposePixMap(&pm);
     return res;

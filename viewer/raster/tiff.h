@@ -64,6 +64,7 @@ struct TiffReader {
   uint32_t xResolution[2] = {72, 1}, yResolution[2] = {72, 1};
   double xDpi = 72, yDpi = 72;
   uint16_t planarConfiguration = 1, fillOrder = 1;
+  uint16_t orientation = 1;  // tag 274: how the stored rows are to be seen (1-8)
   std::vector<uint16_t> bitsPerSample;
   uint32_t grayResponseDivisor = 100;
   ColorTable colorMap = nullptr;

@@ -42,6 +42,7 @@
 #include "viewer/model/record.h"
 #include "viewer/port/fontlist.h"
 #include "viewer/port/port.h"
+#include "viewer/raster/pixcopy.h"
 #include "viewer/raster/pixmap.h"
 #include "viewer/text/text_objects.h"
 #include "tests/support/corpus.h"
@@ -268,6 +269,11 @@ TEST_F(Opener, DrawingsLogWhatTheyLeaveOutAndADamagedDrawingIsReported) {
       {nullptr, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nSECTION\n", "cut.dxf", resOk,
        "Fileread error"},
       {nullptr, cutDwg, "cut.dwg", -1, "File not imported; errorcode is"},
+      // Pairs that open a section but never name one: no drawing.
+      {nullptr, "  0\nSECTION\n  0\nEOF\n", "nosection.dxf", -1, "Not a DXF file"},
+      {nullptr, "  0\nSECTION\n 12\n#\x01garbage\n  0\nSECTION\n", "garbage.dxf", -1, "File not imported"},
+      // A version after the kit's last: its version message, not "not recognised".
+      {nullptr, "AC1035" + std::string(400, '\0'), "future.dwg", -1, "DWG version AC1035 is not supported"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -479,6 +485,88 @@ TEST_F(Opener, TheGeneratedLibraryGivesHatches1To19AndWithoutItTheModelStillStar
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(appHatchLibraryResult(), resOk);
   EXPECT_NE(said.find("DefaultHatchings.dyo"), std::string::npos) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// A JFIF density gives the pixels their shape up to 4:1; beyond that the
+// ratio is a fault of the writer: it is ignored, the larger density taken
+// both ways, and the import's log says so.
+TEST_F(Opener, AJpegDensityRatioOverFourToOneIsIgnoredAndLogged) {
+  const std::string original = slurp(kCorpus + "/jpeg/libjpeg-turbo/testorig.jpg");
+  ASSERT_GT(original.size(), 20u);
+  ASSERT_EQ(original.compare(6, 5, std::string("JFIF\0", 5)), 0);
+  const struct {
+    uint16_t x, y;
+    float xDpi, yDpi;
+    bool logged;
+  } cases[] = {{72, 18, 72, 18, false}, {73, 18, 73, 73, true}, {18, 72, 18, 72, false}, {18, 73, 73, 73, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.y));
+    std::string bytes = original;
+    bytes[13] = 1;  // dots per inch
+    bytes[14] = static_cast<char>(c.x >> 8), bytes[15] = static_cast<char>(c.x);
+    bytes[16] = static_cast<char>(c.y >> 8), bytes[17] = static_cast<char>(c.y);
+    const std::string file = temp("density.jpg");
+    std::filesystem::remove(file + ".LOG");
+    std::ofstream(file, std::ios::binary) << bytes;
+    HWND w = nullptr;
+    int32_t objects = 0;
+    ASSERT_EQ(open(file, &w, &objects), resOk);
+    const Handle object = objRecord(layGetCurrent(w))->firstChild;
+    ASSERT_NE(object, nullptr);
+    const RasterObject* raster = objAs<RasterObject>(object);
+    EXPECT_FLOAT_EQ(raster->xResolution, c.xDpi);
+    EXPECT_FLOAT_EQ(raster->yResolution, c.yDpi);
+    const std::string log = std::filesystem::exists(file + ".LOG") ? slurp(file + ".LOG") : "";
+    EXPECT_EQ(log.find("aspect ratio over 4:1 ignored") != std::string::npos, c.logged) << log;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A JPEG whose EXIF block says it is to be seen turned a quarter clockwise
+// opens turned: its raster is as tall as the stored image is wide, and the
+// stored top row is its right column.
+TEST_F(Opener, AJpegOpensTurnedAsItsExifOrientationSays) {
+  const std::string original = slurp(kCorpus + "/jpeg/libjpeg-turbo/testorig.jpg");
+  ASSERT_GT(original.size(), 20u);
+  // APP1 "Exif": a big-endian TIFF header, one entry: orientation 6.
+  const std::string block = std::string("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+  std::string segment = "\xFF\xE1";
+  segment += static_cast<char>((block.size() + 2) >> 8);
+  segment += static_cast<char>(block.size() + 2);
+  const std::string turnedBytes = original.substr(0, 2) + segment + block + original.substr(2);
+  PixMap maps[2] = {nullptr, nullptr};
+  const std::string files[2] = {temp("stored.jpg"), temp("turned.jpg")};
+  std::ofstream(files[0], std::ios::binary) << original;
+  std::ofstream(files[1], std::ios::binary) << turnedBytes;
+  for (int i = 0; i < 2; ++i) {
+    HWND w = nullptr;
+    int32_t objects = 0;
+    ASSERT_EQ(open(files[i], &w, &objects), resOk);
+    const Handle object = objRecord(layGetCurrent(w))->firstChild;
+    ASSERT_NE(object, nullptr);
+    maps[i] = objAs<RasterObject>(object)->pixMap;
+  }
+  DeviceRect s{}, t{};
+  imgGetPixMapBounds(maps[0], &s);
+  imgGetPixMapBounds(maps[1], &t);
+  ASSERT_EQ(t.right, s.bottom);
+  ASSERT_EQ(t.bottom, s.right);
+  int wrong = 0;
+  for (int32_t y = 0; y < s.bottom; y += 7)
+    for (int32_t x = 0; x < s.right; x += 5) {
+      ColorQuad a, b;
+      imgGetPixelColor(maps[0], DevicePoint{x, y}, &a);
+      imgGetPixelColor(maps[1], DevicePoint{s.bottom - 1 - y, x}, &b);
+      wrong += a.red != b.red || a.green != b.green || a.blue != b.blue;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -174,6 +174,57 @@ TEST(JpegReader, ImagesFarLargerThanTheirFileAreRefused) {
   }
 }
 
+// An EXIF block holding one directory entry: tag, type, count, value.
+std::vector<uint8_t> exif(bool big, uint16_t tag, uint16_t type, uint32_t count, uint16_t value) {
+  std::vector<uint8_t> b{'E', 'x', 'i', 'f', 0, 0};
+  auto u16 = [&](uint16_t v) {
+    if (big) b.push_back(static_cast<uint8_t>(v >> 8)), b.push_back(static_cast<uint8_t>(v));
+    else b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    if (big) u16(static_cast<uint16_t>(v >> 16)), u16(static_cast<uint16_t>(v));
+    else u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v >> 16));
+  };
+  b.push_back(big ? 'M' : 'I'), b.push_back(big ? 'M' : 'I');
+  u16(42), u32(8), u16(1), u16(tag), u16(type), u32(count), u16(value), u16(0), u32(0);
+  return b;
+}
+
+TEST(JpegReader, TheExifOrientationIsReadFromItsBlock) {
+  struct Case {
+    std::vector<uint8_t> block;
+    uint16_t orientation;
+  } cases[] = {
+      {exif(false, 274, 3, 1, 6), 6},  {exif(true, 274, 3, 1, 8), 8},  {exif(true, 274, 3, 1, 1), 1},
+      {exif(false, 274, 3, 1, 9), 1},  {exif(false, 274, 3, 1, 0), 1},  // out of range
+      {exif(false, 274, 4, 1, 6), 1},  {exif(false, 274, 3, 2, 6), 1},  // wrong type or count
+      {exif(false, 275, 3, 1, 6), 1},                                    // another tag
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(imgExifOrientation(cases[i].block.data(), cases[i].block.size()), cases[i].orientation) << i;
+  // Cut short anywhere, damaged headers: no orientation, nothing read outside.
+  const std::vector<uint8_t> good = exif(false, 274, 3, 1, 6);
+  for (size_t n = 0; n < good.size(); ++n) {
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_EQ(imgExifOrientation(cut.data(), cut.size()), n >= 28 ? 6 : 1) << n;  // the whole entry: 28 bytes
+  }
+  std::vector<uint8_t> bad = good;
+  bad[6] = 'X';
+  EXPECT_EQ(imgExifOrientation(bad.data(), bad.size()), 1);
+  bad = good;
+  bad[10] = 0xFF;  // the directory offset far past the block
+  EXPECT_EQ(imgExifOrientation(bad.data(), bad.size()), 1);
+  // In a file: the APP1 segment after the start of image.
+  std::vector<uint8_t> file = compress(3, JCS_RGB, 0, 1, 100);
+  const std::vector<uint8_t> block = exif(true, 274, 3, 1, 6);
+  std::vector<uint8_t> segment{0xFF, 0xE1, static_cast<uint8_t>((block.size() + 2) >> 8), static_cast<uint8_t>(block.size() + 2)};
+  segment.insert(segment.end(), block.begin(), block.end());
+  file.insert(file.begin() + 2, segment.begin(), segment.end());
+  Decoded d;
+  decodeBytes(file, &d);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(d.image.orientation, 6);
+}
+
 TEST(JpegReader, DensityGivesTheResolution) {
   QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir("jpeg/libjpeg-turbo"));
   // testorig.jpg: JFIF density 1:1 without a unit gives 72 dots per inch.

@@ -107,7 +107,7 @@ std::vector<uint8_t> rebuild(const OwnedPixMap& m, int type) {
         continue;
       }
       const uint32_t p = m.pixel(x, y);
-      const uint8_t a = p >> 24, r = p >> 16, g = p >> 8, b = p;
+      const uint8_t a = static_cast<uint8_t>(255 - (p >> 24)), r = p >> 16, g = p >> 8, b = p;  // transparency first
       if (type == 4) out.insert(out.end(), {r, a});
       else if (type == 6) out.insert(out.end(), {r, g, b, a});
       else out.insert(out.end(), {r, g, b});
@@ -153,7 +153,8 @@ TEST(PngCorpus, EveryGoodFileDecodesToLibpngsPixelsAndTheSuitesCrc) {
       EXPECT_EQ(ours.rec().bounds.right, static_cast<int32_t>(ref.width)) << name;
       EXPECT_EQ(ours.rec().bounds.bottom, static_cast<int32_t>(ref.height)) << name;
       const std::vector<uint8_t> pixels = rebuild(ours, file[25]);
-      EXPECT_TRUE(pixels == ref.pixels) << name;
+      // Files with "tRNS" are compared with their transparency below.
+      if (!hasChunk(file, "tRNS")) EXPECT_TRUE(pixels == ref.pixels) << name;
       ++decoded;
       const auto crc = crcs.find(name);
       if (crc != crcs.end() && !hasChunk(file, "tRNS")) {
@@ -224,6 +225,78 @@ struct Made {
   }
   Made& image(const std::vector<uint8_t>& filteredRows) { return add("IDAT", deflated(filteredRows)).add("IEND", {}); }
 };
+
+// libpng's decoding as 8-bit red, green, blue and alpha, with "tRNS"
+// applied; over white (the page) when `overWhite`.
+std::vector<uint32_t> libpngRgba(const fs::path& path, bool overWhite) {
+  std::vector<uint32_t> out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_palette_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const uint32_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    std::vector<png_bytep> rows(h);
+    for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * w * 4;
+    png_read_image(png, rows.data());
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      uint32_t c[3] = {pixels[i], pixels[i + 1], pixels[i + 2]}, a = pixels[i + 3];
+      if (overWhite) {
+        for (uint32_t& v : c) v = (v * a + 255 * (255 - a) + 127) / 255;
+        a = 255;
+      }
+      out.push_back(a << 24 | c[0] << 16 | c[1] << 8 | c[2]);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return out;
+}
+
+// Transparency: a 32-bit map keeps it (alpha channels and "tRNS" alike) and
+// says so; a one-bit or grey map shows the page, white, where the image is
+// transparent. Every good file of the suite against libpng.
+TEST(PngCorpus, TransparencyIsKeptOrShowsWhite) {
+  int kept = 0, overWhite = 0;
+  for (const auto& entry : fs::directory_iterator(corpus("png/pngsuite"))) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".png" || name[0] == 'x') continue;
+    SCOPED_TRACE(name);
+    OwnedPixMap ours;
+    ASSERT_EQ(readPng(entry.path(), &ours.pm), 0);
+    const PixMapRecord& rec = ours.rec();
+    const bool alpha = (imgGetPixMapFlags(ours.pm) & kPixMapAlpha) != 0;
+    const std::vector<uint8_t> file = bytesOf(entry.path());
+    const bool transparent = file[25] == 4 || file[25] == 6 || hasChunk(file, "tRNS");
+    EXPECT_EQ(alpha, transparent && rec.pixelType == PixDirect32);
+    const std::vector<uint32_t> ref = libpngRgba(entry.path(), !alpha);
+    ASSERT_EQ(ref.size(), static_cast<size_t>(rec.bounds.right) * rec.bounds.bottom);
+    size_t wrong = 0;
+    for (int32_t y = 0; y < rec.bounds.bottom; ++y)
+      for (int32_t x = 0; x < rec.bounds.right; ++x) {
+        uint32_t got;
+        if (rec.pixelType == PixMono1) got = ours.bit(x, y) ? 0xFF000000u : 0xFFFFFFFFu;
+        else if (rec.pixelType == PixGray8) got = 0xFF000000u | (255u - ours.byte(x, y)) * 0x010101u;
+        else got = (alpha ? (255u - (ours.pixel(x, y) >> 24)) << 24 : 0xFF000000u) | (ours.pixel(x, y) & 0xFFFFFF);
+        wrong += got != ref[static_cast<size_t>(y) * rec.bounds.right + x];
+      }
+    EXPECT_EQ(wrong, 0u);
+    if (transparent) ++(alpha ? kept : overWhite);
+  }
+  EXPECT_GE(kept, 20);
+  EXPECT_GE(overWhite, 2);
+}
 
 TEST(PngReader, ChunkRulesAndCrcs) {
   const std::vector<uint8_t> rows{0, 0x80};  // one 1-bit row: a black-ish first pixel of 1
@@ -298,10 +371,10 @@ TEST(PngReader, PalettesGreysAndDeepSamplesMapToTheirPixelTypes) {
     EXPECT_EQ(m.pixel(2, 0), 0x00000000u);  // index 2, one past the last entry
     EXPECT_EQ(m.pixel(3, 0), 0x00000000u);
   }
-  {  // 16-bit RGB with alpha keeps each high byte, alpha in front
+  {  // 16-bit RGB with alpha keeps each high byte, the transparency in front
     OwnedPixMap m;
     ASSERT_EQ(readPngBytes(Made().add("IHDR", ihdr(1, 1, 16, 6)).image({0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}).bytes, &m.pm), 0);
-    EXPECT_EQ(m.pixel(0, 0), 0xDE12569Au);
+    EXPECT_EQ(m.pixel(0, 0), 0x2112569Au);  // transparency 255 - 0xDE
   }
   {  // 4-bit grey: index 0 of the grey map is white
     OwnedPixMap m;

@@ -282,6 +282,7 @@ struct Written {
   bool tiled = false;
   uint16_t palette = 0;  // colours of a palette
   int width = 13, height = 7;
+  uint16_t orientation = 1;
 };
 
 std::string writeTiff(const std::string& name, const Written& w) {
@@ -302,6 +303,7 @@ std::string writeTiff(const std::string& name, const Written& w) {
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, kinds);
   }
   if (w.photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+  if (w.orientation != 1) TIFFSetField(t, TIFFTAG_ORIENTATION, w.orientation);
   std::vector<uint16_t> map[3];
   if (w.palette) {
     for (int k = 0; k < 3; ++k) map[k].assign(size_t{1} << w.bits, 0);
@@ -536,6 +538,15 @@ TEST(TiffReader, EveryKindEitherGivesLibtiffsColoursOrIsRefused) {
   Written lab = rgb(8);
   lab.photometric = PHOTOMETRIC_CIELAB;
   kinds.push_back({"lab", lab, false});
+  // Orientations that libtiff's RGBA reader turns (it leaves 5-8 as 1-4).
+  for (uint16_t o : {2, 3, 4}) {
+    Written turned = rgb(8);
+    turned.orientation = o;
+    kinds.push_back({"oriented rgb", turned, true});
+    Written mono = grey(1, PHOTOMETRIC_MINISWHITE);
+    mono.orientation = o;
+    kinds.push_back({"oriented mono", mono, true});
+  }
   Written greyAlpha = grey(8, PHOTOMETRIC_MINISBLACK);
   greyAlpha.samples = 2, greyAlpha.extra = 1;
   kinds.push_back({"grey and alpha", greyAlpha, true});
@@ -555,7 +566,7 @@ TEST(TiffReader, EveryKindEitherGivesLibtiffsColoursOrIsRefused) {
     EXPECT_EQ(ours.result, 0);
     if (ours.result != 0) continue;
     uint32_t w = 0, h = 0;
-    const bool greys = k.w.samples == 1 && k.w.photometric <= PHOTOMETRIC_MINISBLACK;
+    const bool greys = k.w.samples == 1 && k.w.photometric <= PHOTOMETRIC_MINISBLACK && k.w.orientation == 1;
     const bool cmyk16 = k.w.photometric == PHOTOMETRIC_SEPARATED && k.w.bits == 16;
     const std::vector<uint32_t> rgba = greys    ? libtiffGreys(path, &w, &h)
                                        : cmyk16 ? libtiffCmyk16(path, &w, &h)
@@ -565,4 +576,97 @@ TEST(TiffReader, EveryKindEitherGivesLibtiffsColoursOrIsRefused) {
     // Rounding: samples scaled to 8 bits may land one step apart.
     EXPECT_EQ(differences(ours, rgba, w, h, k.w.bits == 8 ? 0 : 1), 0u);
   }
+}
+
+// Orientations 5 to 8 swap rows and columns: the image is seen as TIFF
+// defines each, here a 13 x 7 image against its pixels as stored.
+TEST(TiffReader, OrientationsTurnAndMirrorTheImage) {
+  Written plain;
+  plain.bits = 8, plain.photometric = PHOTOMETRIC_RGB, plain.samples = 3;
+  Read stored;
+  readTiff(bytesOf(writeTiff("stored.tif", plain)), 0, &stored);
+  ASSERT_EQ(stored.result, 0);
+  const int w = plain.width, h = plain.height;
+  for (uint16_t o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    Written turned = plain;
+    turned.orientation = o;
+    Read seen;
+    readTiff(bytesOf(writeTiff("turned-" + std::to_string(o) + ".tif", turned)), 0, &seen);
+    ASSERT_EQ(seen.result, 0);
+    DeviceRect b;
+    imgGetPixMapBounds(seen.pm, &b);
+    ASSERT_EQ(b.right, o >= 5 ? h : w);
+    ASSERT_EQ(b.bottom, o >= 5 ? w : h);
+    // Where the stored pixel (x, y) is seen, as the TIFF specification has it.
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int at[9][2] = {{0, 0},         {x, y},         {w - 1 - x, y}, {w - 1 - x, h - 1 - y}, {x, h - 1 - y},
+                              {y, x},         {h - 1 - y, x}, {h - 1 - y, w - 1 - x}, {y, w - 1 - x}};
+        ColorQuad a, c;
+        imgGetPixelColor(stored.pm, DevicePoint{x, y}, &a);
+        imgGetPixelColor(seen.pm, DevicePoint{at[o][0], at[o][1]}, &c);
+        wrong += a.red != c.red || a.green != c.green || a.blue != c.blue;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Every TIFF of the third-party set either decodes to libtiff's colours or
+// is refused: none opens with a wrong picture. The differences that remain:
+const struct {
+  const char* file;
+  const char* why;
+} kKnownTiffDifferences[] = {
+    {"divide_by_zero__id=000025,sig=06,src=000228,op=havoc,rep=8",
+     "RowsPerStrip 0 is taken as one strip here; libtiff refuses the file"},
+    {"testfax3_bug54_1dnoEOL.tif", "Group 3 one-dimensional rows: from row 110 on a few runs land apart from libtiff's"},
+    {"testfax3_bug_513.tiff", "Group 3 one-dimensional rows: the runs of both rows are read one pixel apart"},
+};
+
+TEST(TiffReader, EveryCorpusFileEqualsLibtiffOrIsRefused) {
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  int equal = 0, refused = 0;
+  for (const char* folder : {"tiff/libtiff", "tiff/image-tiff-fuzz"}) {
+    if (!std::filesystem::is_directory(corpusDir(folder))) GTEST_SKIP() << "no corpus at " << corpusDir(folder);
+    for (const auto& e : std::filesystem::directory_iterator(corpusDir(folder))) {
+      const std::string name = e.path().filename().string();
+      const std::vector<uint8_t> bytes = bytesOf(e.path().string());
+      if (bytes.size() < 4 || !((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M'))) continue;
+      SCOPED_TRACE(name);
+      bool known = false;
+      for (const auto& k : kKnownTiffDifferences) known = known || name == k.file;
+      if (known) continue;
+      Read ours;
+      readTiff(bytes, 0, &ours);
+      if (ours.result != 0) {
+        ++refused;
+        continue;
+      }
+      uint32_t w = 0, h = 0;
+      const std::vector<uint32_t> rgba = libtiffColours(e.path().string(), &w, &h);
+      ASSERT_FALSE(rgba.empty()) << "decoded here, but libtiff cannot read it";
+      DeviceRect b;
+      imgGetPixMapBounds(ours.pm, &b);
+      ASSERT_EQ(b.right, static_cast<int32_t>(w));
+      ASSERT_EQ(b.bottom, static_cast<int32_t>(h));
+      // Where libtiff has transparency its colours are premultiplied: opaque pixels only.
+      size_t wrong = 0;
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+          const uint32_t p = rgba[static_cast<size_t>(y) * w + x];
+          if (TIFFGetA(p) != 255) continue;
+          ColorQuad c;
+          imgGetPixelColor(ours.pm, DevicePoint{static_cast<int32_t>(x), static_cast<int32_t>(y)}, &c);
+          wrong += std::abs(c.red - static_cast<int>(TIFFGetR(p))) > 1 || std::abs(c.green - static_cast<int>(TIFFGetG(p))) > 1 ||
+                   std::abs(c.blue - static_cast<int>(TIFFGetB(p))) > 1;
+        }
+      EXPECT_EQ(wrong, 0u);
+      ++equal;
+    }
+  }
+  EXPECT_GE(equal, 17);
+  std::printf("%d equal to libtiff, %d refused\n", equal, refused);
 }

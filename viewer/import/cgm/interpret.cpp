@@ -184,7 +184,11 @@ Result cgmEndAps(CgmReader* r) {
   auto& stack = cgmState(r).stack;
   if (stack.empty()) return resOk;
   if (r->structureOnly) {
+    // Views are what structure-only reading is for: they are finished as
+    // in a full import; the other structures are dropped.
     const int32_t kind = stack.back().kind;
+    if (kind == CgmApsViewport) return cgmEndViewport(r);
+    if (kind == CgmApsView) return cgmEndView(r);
     if (kind == 1 || kind == 14 || kind == CgmApsWebLayer) r->foreignContent = 1;
     cgmPopAps(r, true);
     return resOk;

@@ -138,15 +138,17 @@ Result cgmApsAttribute(CgmReader* r) {
   if (p.size() < 2) return resOk;
   ApsRecord* aps = owningStructure(r);
   if (!aps) return resOk;
+  // Members of a type the record does not store are refused, and so is
+  // everything after them; the record keeps the members before.
   const SdrRecord& members = p.sdr(1);
-  for (const SdrMember& m : members)
-    if (!storedType(m.type)) return resCgmEndOfParameters;
+  size_t kept = 0;
+  while (kept < members.size() && storedType(members[kept].type)) ++kept;
   try {
-    aps->attributes.push_back({p.string(0), members});
+    aps->attributes.push_back({p.string(0), SdrRecord(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(kept))});
   } catch (const std::bad_alloc&) {
     return resOutOfMemory;
   }
-  return resOk;
+  return kept < members.size() ? resCgmEndOfParameters : resOk;
 }
 
 Result cgmApsBody(CgmReader* r) {

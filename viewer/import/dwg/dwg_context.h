@@ -72,6 +72,16 @@ struct DwgImportContext {
   DwgBlockState block;
   // Blocks being converted: a block is never entered while it is open.
   std::vector<const KitBlockHeader*> openBlocks;
+  // RAYs and XLINEs of the drawing itself, placed once the rest is read:
+  // they reach as far as the rest of the drawing and no farther.
+  struct Unbounded {
+    KitEntityHeader header;
+    Point3 base;
+    double ux, uy, uz;  // unit direction
+    bool bothWays;      // XLINE
+    StrokeAttributes stroke;
+  };
+  std::vector<Unbounded> unbounded;
   // What is left of the objects INSERTs may make (see kDwgFreeInsertObjects).
   int64_t insertBudget = kDwgFreeInsertObjects;
 
@@ -114,6 +124,9 @@ uint32_t dwgAciToRgb(int index);
 int32_t dwgEntityColourId(DwgImportContext* context, const KitEntityHeader* header);
 void dwgEntityColour(DwgImportContext* context, const KitEntityHeader* header, ColourDescriptor* colour);
 StrokeAttributes dwgAttributeTriple(DwgImportContext* context, const KitEntityHeader* header);
+// The drawing's own RAYs and XLINEs, cut to the extents of the rest of it
+// (so that they leave the extents as they are), onto their layers.
+void dwgPlaceUnboundedLines(DwgImportContext* context);
 void dwgSolidFill(DwgImportContext* context, const KitEntityHeader* header, Handle object);
 // Creates one document layer per drawing layer; frozen layers are hidden.
 bool dwgCreateLayers(DwgImportContext* context);

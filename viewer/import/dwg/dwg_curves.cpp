@@ -1,9 +1,14 @@
 // Lines, points, rays, circles, arcs and ellipses.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "viewer/import/dwg/dwg_context.h"
 #include "viewer/import/dwg/dwg_geometry.h"
+#include "viewer/base/globals.h"
+#include "viewer/doc/document.h"
 #include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/list.h"
@@ -109,11 +114,60 @@ void convertUnbounded(DwgImportContext* c, const KitEntityHeader* h, const KitRa
   const double len = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
   if (len < 1e-12) return;
   const Point3 p = dwgScaled(d->base, c->scale);
+  if (c->block.blockDepth == 0) {
+    // In the drawing itself: placed at the end, within the rest's extents.
+    c->unbounded.push_back({*h, p, u.x / len, u.y / len, u.z / len, sign < 0, dwgAttributeTriple(c, h)});
+    return;
+  }
+  // Inside a block, whose place is not known yet: a piece of 1000 units.
   const double f = sign * 1000.0 / len;
   if (Handle l = line(p, add(p, u.x * f, u.y * f, u.z * f), dwgAttributeTriple(c, h))) dwgAddObject(c, h, l);
 }
 
 }  // namespace
+
+void dwgPlaceUnboundedLines(DwgImportContext* c) {
+  // The extents of everything on the layers, the rays and lines left out;
+  // the import holds bounds back, so they are made here.
+  const bool suspended = (appGetFlags() & kAppFlagSuspendBounds) != 0;
+  if (suspended) appClearFlagBits(kAppFlagSuspendBounds);
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  Handle layers = nullptr;
+  docGetLayerList(c->document, &layers);
+  for (Handle layer = layers; layer; layer = objNext(layer))
+    for (Handle o = objRecord(layer)->firstChild; o; o = objNext(o)) {
+      objUpdateBounds(o);
+      const Box3& b = objRecord(o)->bounds;
+      if (!(b.xMin <= b.xMax) || !(b.yMin <= b.yMax)) continue;
+      x0 = std::min<double>(x0, b.xMin), x1 = std::max<double>(x1, b.xMax);
+      y0 = std::min<double>(y0, b.yMin), y1 = std::max<double>(y1, b.yMax);
+    }
+  if (suspended) appSetFlagBits(kAppFlagSuspendBounds);
+  std::vector<DwgImportContext::Unbounded> pending;
+  pending.swap(c->unbounded);
+  for (const auto& r : pending) {
+    double lo = r.bothWays ? -1e300 : 0, hi = 1e300;
+    if (x0 > x1) {
+      // Nothing else to reach: the piece of 1000 units the line had alone.
+      lo = r.bothWays ? -1000 : 0, hi = r.bothWays ? 0 : 1000;
+    } else {
+      // The part of p + t u inside the extents.
+      const double p[2] = {r.base.x, r.base.y}, u[2] = {r.ux, r.uy}, box[2][2] = {{x0, x1}, {y0, y1}};
+      for (int axis = 0; axis < 2; ++axis) {
+        if (std::fabs(u[axis]) < 1e-12) {
+          if (p[axis] < box[axis][0] || p[axis] > box[axis][1]) lo = 1, hi = 0;
+          continue;
+        }
+        double a = (box[axis][0] - p[axis]) / u[axis], b = (box[axis][1] - p[axis]) / u[axis];
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a), hi = std::min(hi, b);
+      }
+      if (!(lo < hi)) continue;  // it passes the drawing by
+    }
+    const Point3 a = add(r.base, r.ux * lo, r.uy * lo, r.uz * lo), b = add(r.base, r.ux * hi, r.uy * hi, r.uz * hi);
+    if (Handle l = line(a, b, r.stroke)) dwgAddObject(c, &r.header, l);
+  }
+}
 
 void dwgConvertRay(DwgImportContext* c, const KitEntityHeader* h, const KitRayData* d) { convertUnbounded(c, h, d, 1); }
 void dwgConvertXline(DwgImportContext* c, const KitEntityHeader* h, const KitRayData* d) {

@@ -1,6 +1,7 @@
 // The import frame: sniffers, the import of one drawing through the kit,
 // the kit's hooks, both spaces with progress, and the log lines.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +195,14 @@ bool dwgSniffDwg(FileStream* stream, int16_t* format) {
       *format = kFormatDwg;
       return true;
     }
+  // A later version than the kit reads is still a drawing: the kit answers
+  // it with its version message rather than the opener with "not recognised".
+  const std::string head(magic, 6);
+  if (head.compare(0, 3, "AC1") == 0 && head > "AC1032" && head < "AC1500" &&
+      std::all_of(head.begin() + 3, head.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    *format = kFormatDwg;
+    return true;
+  }
   return false;
 }
 
@@ -234,6 +243,7 @@ Result dwgReadBlocksAndEntities(DwgImportContext* c) {
     // A polyline still open at the end of a space is finished there.
     if (c->polylineOpen) dwgConvertSeqend(c);
   }
+  dwgPlaceUnboundedLines(c);
   return resOk;
 }
 

@@ -1,6 +1,10 @@
 #include "viewer/raster/import/raster_import.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "viewer/doc/document.h"
+#include "viewer/import/common/conversion_log.h"
 #include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/layers.h"
@@ -9,6 +13,7 @@
 #include "viewer/raster/cals.h"
 #include "viewer/raster/jpeg.h"
 #include "viewer/raster/pcx.h"
+#include "viewer/raster/pixcopy.h"
 #include "viewer/raster/pixmap.h"
 #include "viewer/raster/png.h"
 #include "viewer/raster/tiff.h"
@@ -74,20 +79,34 @@ Result imgImportTiff(HWND document, FileStream* stream, int32_t image) {
     if (r == resOk) r = imgChooseTiffImage(&reader, image);
     if (r == resOk) r = imgReadTiffPixMap(&reader, pm, 0);
     *x = reader.xDpi, *y = reader.yDpi;
+    if (reader.orientation >= 5) std::swap(*x, *y);  // the map was turned a quarter
     return r;
   });
 }
 
 Result imgImportJpeg(HWND document, FileStream* stream) {
-  return importWith(document, stream, [](FileStream* s, int64_t, PixMap* pm, double* x, double* y) {
+  cfgOpenConversionLog(stream, "JPEG");
+  const Result result = importWith(document, stream, [](FileStream* s, int64_t, PixMap* pm, double* x, double* y) {
     JpegInput input;
     input.stream = s;
     JpegImage image;
-    const Result r = imgDecodeJpeg(&input, &image);
+    Result r = imgDecodeJpeg(&input, &image);
+    // Turned as its EXIF block says it is to be seen; a quarter turn swaps
+    // the resolutions with the sides.
+    if (r == resOk) r = imgOrientPixMap(&image.pixMap, image.orientation);
     *pm = image.pixMap;
     *x = image.xDpi, *y = image.yDpi;
+    if (image.orientation >= 5) std::swap(*x, *y);
+    if (r == resOk && image.aspectIgnored) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "Pixel aspect ratio over 4:1 ignored: the image is placed at %.0f dots per inch both ways", *x);
+      cfgLogMessage(0, line, 0, 1, 0);
+    }
     return r;
   });
+  cfgCloseConversionLog();
+  return result;
 }
 
 Result imgImportPng(HWND document, FileStream* stream) {

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "tests/viewer/import/cgm/builder.h"
 #include "tests/viewer/import/cgm/import_fixture.h"
 #include "tests/viewer/import/cgm/listing.h"
 #include "viewer/base/geometry/mapping.h"
@@ -120,6 +122,40 @@ TEST_F(CgmStructureTest, AGraphicObjectGivesItsObjectIdNameTipAndLink) {
   linkParseViewLink(wide.c_str(), &target);
   EXPECT_EQ(target.target, LinkTargetBlank);
   EXPECT_EQ(narrow(target.address), "parts.cgm");
+}
+
+// A member of a type that structured records do not store (5, enumerated)
+// is refused; the attribute keeps the members before it. (A binary file:
+// the clear-text reader ends such a record where the member starts.)
+TEST_F(CgmStructureTest, AnAttributeKeepsItsMembersBeforeARefusedOne) {
+  auto attribute = [](CgmBuilder& b, const char* name, const std::function<void(CgmBuilder&)>& members) {
+    CgmBuilder s = b;
+    s.p.clear();
+    members(s);
+    b.el(9, 1).s(name).raw({static_cast<int>(s.p.size())});
+    b.p.insert(b.p.end(), s.p.begin(), s.p.end());
+    b.end();
+  };
+  CgmBuilder b;
+  b.el(0, 1).s("sdr").end();
+  b.el(1, 1).i(1).end();
+  b.el(0, 3).s("p").end();
+  b.el(2, 6).pt(0, 0).pt(100, 100).end();
+  b.el(0, 4).end();
+  b.el(0, 21).s("valve2").s("grobject").e(0).end();
+  attribute(b, "name", [](CgmBuilder& s) { s.ix(14).i(1).s("Valve").ix(5).i(1).e(2); });
+  attribute(b, "screentip", [](CgmBuilder& s) { s.ix(5).i(1).e(1).ix(14).i(1).s("Never"); });
+  b.el(0, 22).end();
+  b.el(4, 1).pt(10, 10).pt(50, 10).end();
+  b.el(0, 23).end();
+  b.el(0, 5).end();
+  b.el(0, 2).end();
+  const HWND w = newDocument();
+  ASSERT_EQ(importBytes(w, b.out), resOk);
+  Handle h = find(w, u"valve2");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(nameString(h), "Valve");
+  EXPECT_EQ(infoString(h), "");
 }
 
 TEST_F(CgmStructureTest, ALinkKeepsItsTextAndTakesTheBehavioursFrameWhenItNamesNone) {
@@ -335,6 +371,32 @@ TEST_F(CgmStructureTest, ViewsReachTheNamedViewListWithTheirLayers) {
   EXPECT_EQ(u32(side + kViewRecordFixed + 128), 6u);
   const float sideRect[4] = {20, 10, 60, 50};
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rect(side, i), sideRect[i]) << i;
+}
+
+// Read for its structure only, a metafile still gives its views: they are
+// finished as in a full import, not dropped.
+TEST_F(CgmStructureTest, StructureOnlyReadingKeepsTheViews) {
+  const std::string text = metafile(
+      "BEGAPS 'v1' 'DYDV' STLIST;\n"
+      "APSATTR 'viewport' \"14 1 'Front' 14 1 'x' 12 3 10 20 0 12 2 30 40 9 2 0 0 10 1 5\";\n"
+      "APSATTR 'layer' \"14 1 'A' 10 1 4\";\nBEGAPSBODY;\nENDAPS;\n"
+      "BEGAPS 'DyoVP1' 'grobject' STLIST;\nAPSATTR 'name' \"14 1 'Side'\";\n"
+      "APSATTR 'layer' \"14 1 'A' 10 1 6\";\nAPSATTR 'viewcontext' \"16 5 50 60 10 20 0\";\nBEGAPSBODY;\nENDAPS;\n",
+      "");
+  for (const bool only : {false, true}) {
+    SCOPED_TRACE(only);
+    const HWND w = newDocument();
+    CgmReader* r = nullptr;
+    ASSERT_EQ(cgmNewReader(&r, CgmClearText), resOk);
+    r->window = w;
+    r->structureOnly = only;
+    cgmSetReaderData(r, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(cgmRunImport(r), resOk);
+    cgmFreeReader(r);
+    Handle views = nullptr;
+    ASSERT_TRUE(docGetNamedViews(w, &views));
+    EXPECT_EQ(linkCountViews(views), 2);
+  }
 }
 
 TEST_F(CgmStructureTest, ARectangleInsideAViewGivesItsViewContext) {

@@ -107,21 +107,38 @@ TEST_F(Converters, ACircleWithAnExtrusionIsPlacedByItsObjectCoordinateSystem) {
   EXPECT_NEAR(e->radius, 1, 1e-4);
 }
 
+// Rays and construction lines reach as far as the rest of the drawing and no
+// farther: they are cut to its extents and leave them as they are.
 TEST_F(Converters, LinesRaysAndXlines) {
   auto o = convert(entity("LINE", {{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {39, "0.00005"}}) +
                    entity("LINE", {{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {39, "1"}}) +
                    entity("RAY", {{10, "1"}, {20, "1"}, {11, "2"}, {21, "0"}}) +
                    entity("XLINE", {{10, "1"}, {20, "1"}, {11, "0"}, {21, "4"}}) +
-                   entity("POINT", {{10, "3"}, {20, "3"}}));
-  ASSERT_EQ(o.size(), 4u);  // the point without thickness gives nothing
+                   entity("RAY", {{10, "20"}, {20, "20"}, {11, "1"}, {21, "0"}}) +  // passes the drawing by
+                   entity("POINT", {{10, "3"}, {20, "3"}}) +
+                   entity("LINE", {{10, "0"}, {20, "-2"}, {11, "4"}, {21, "8"}}));
+  ASSERT_EQ(o.size(), 5u);  // the point without thickness and the ray outside give nothing
   EXPECT_EQ(points(o[0]).size(), 2u);
   const auto outline = points(o[1]);
   ASSERT_EQ(outline.size(), 5u);
   EXPECT_FLOAT_EQ(outline[2].z, 1);
   EXPECT_FLOAT_EQ(outline[2].x, 10);
   EXPECT_FLOAT_EQ(outline[4].z, 0);
-  EXPECT_FLOAT_EQ(points(o[2])[1].x, 1001);
-  EXPECT_FLOAT_EQ(points(o[3])[1].y, -999);
+  // The extents of the rest: x 0 to 10, y -2 to 8. The ray from (1, 1)
+  // along x ends at x 10; the XLINE through (1, 1) along y runs both ways.
+  const auto ray = points(o[3]), xline = points(o[4]);
+  ASSERT_EQ(ray.size(), 2u);
+  ASSERT_EQ(xline.size(), 2u);
+  EXPECT_FLOAT_EQ(ray[0].x, 1);
+  EXPECT_FLOAT_EQ(ray[1].x, 10);
+  EXPECT_FLOAT_EQ(ray[1].y, 1);
+  EXPECT_FLOAT_EQ(xline[0].x, 1);
+  EXPECT_FLOAT_EQ(xline[0].y, -2);
+  EXPECT_FLOAT_EQ(xline[1].y, 8);
+  // Alone in a drawing, a ray keeps a piece of 1000 units.
+  o = convert(entity("RAY", {{10, "1"}, {20, "1"}, {11, "2"}, {21, "0"}}));
+  ASSERT_EQ(o.size(), 1u);
+  EXPECT_FLOAT_EQ(points(o[0])[1].x, 1001);
 }
 
 TEST_F(Converters, EllipseArcsStartAtTheirStartParameter) {

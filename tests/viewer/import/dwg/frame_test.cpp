@@ -56,14 +56,15 @@ TEST_F(Sniffers, DxfAcceptsCommentsBeforeTheFirstSectionAndRefusesOtherStarts) {
   }
 }
 
-TEST_F(Sniffers, DwgAcceptsTheListedVersionsInAnyCase) {
+TEST_F(Sniffers, DwgAcceptsTheKnownAndLaterVersionsInAnyCase) {
   const struct {
     const char* text;
     bool accepted;
   } cases[] = {{"AC1015rest", true}, {"ac1015", true},  {"AC1002", true}, {"AC1500", true},
                {"AC1018", true},     {"AC1021", true},  {"AC1024", true}, {"ac1027", true},
-               {"AC1032", true},     {"AC1016", false}, {"AC1033", false}, {"AC1001", false},
-               {"AC101", false}};
+               {"AC1032", true},     {"AC1016", false}, {"AC1001", false}, {"AC101", false},
+               // Later versions go to the kit, which answers with its version message.
+               {"AC1033", true},     {"AC1499", true},  {"AC1501", false}, {"AC103X", false}};
   for (const auto& c : cases) {
     int16_t format = 0;
     EXPECT_EQ(dwgSniffDwg(open(c.text), &format), c.accepted) << c.text;
