@@ -100,6 +100,7 @@ CApplication::~CApplication() {
   }
   if (COleMessageFilter* filter = AfxOleGetMessageFilter()) filter->EnableNotRespondingDialog(TRUE);
   CAutomationBus::instance().close();
+  if (CP_MDIMainWindow::fsMDIFrameWin && IsWindow(CP_MDIMainWindow::fsMDIFrameWin)) captureMainWindowPlacement();
   saveMainWindowState(m_mainState);
   CPrefs::setPrefString("QuickSearch", m_quickSearchText);
   delete m_splash;
@@ -192,6 +193,11 @@ CUI_MenuBar* CApplication::MakeMenuBar() {
   CUI_MenuBar* bar = GetMenuBar();
   if (bar) bar->AddRef();
   return bar;
+}
+
+bool CApplication::DoQuit() {
+  captureMainWindowPlacement();
+  return CUI_Application::DoQuit();
 }
 
 bool CApplication::SetupMainWindow() {

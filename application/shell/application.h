@@ -80,6 +80,8 @@ class CApplication : public CUI_Application,
   long initialize();
 
   bool SetupMainWindow() override;
+  // Quitting keeps the main window's placement for the next start, however the quit came.
+  bool DoQuit() override;
   // Starts the Java host: 1 when it runs, 0 when there is none or it did not come up.
   long startJavaVM();
   // The splash shown while the program starts (splash_screen.h).

@@ -299,6 +299,17 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
   return TRUE;
 }
 
+// A top-level window's restored rectangle as a placement brings it back: no
+// larger than the work area, and moved into it (a placement saved on a larger
+// screen, or beyond its edge, still shows the whole window).
+static RECT withinWorkArea(RECT r) {
+  RECT work{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) || work.right <= work.left || work.bottom <= work.top) return r;
+  const LONG w = std::min(r.right - r.left, work.right - work.left), h = std::min(r.bottom - r.top, work.bottom - work.top);
+  const LONG left = std::clamp(r.left, work.left, work.right - w), top = std::clamp(r.top, work.top, work.bottom - h);
+  return RECT{left, top, left + w, top + h};
+}
+
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* p) {
   if (!p) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -326,6 +337,12 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* p) {
   RECT n = p->rcNormalPosition;
   if (n.right < n.left) std::swap(n.left, n.right);
   if (n.bottom < n.top) std::swap(n.top, n.bottom);
+  bool topLevel;
+  {
+    std::lock_guard g(lock());
+    topLevel = !w->parent;
+  }
+  if (topLevel) n = withinWorkArea(n);
   bool minOrMax;
   {
     std::lock_guard g(lock());

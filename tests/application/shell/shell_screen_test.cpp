@@ -204,6 +204,82 @@ TEST_F(ShellScreenTest, PaletteModeAndTheBarsSurviveARestart) {
   EXPECT_GE(CUI_MenuBar::Instance()->countMenus(), 4);
 }
 
+// Drags the main window by its caption from where it is by (dx, dy), as the
+// user does with the mouse; true once the window is there.
+bool dragCaption(CApplication& app, HWND frame, int dx, int dy) {
+  RECT r{};
+  GetWindowRect(frame, &r);
+  const int x = r.left + 200, y = r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2;
+  const RECT wanted{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+  const std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 mousemove " +
+                           std::to_string(x + dx) + " " + std::to_string(y + dy) + " mouseup 1";
+  if (run(move) != 0) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    for (int i = 0; i < 20; ++i) {
+      app.ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    GetWindowRect(frame, &r);
+  } while ((r.left != wanted.left || r.top != wanted.top) && std::chrono::steady_clock::now() < end);
+  if (r.left != wanted.left || r.top != wanted.top)
+    ADD_FAILURE() << "at " << r.left << "," << r.top << " not " << wanted.left << "," << wanted.top << " after " << move;
+  return r.left == wanted.left && r.top == wanted.top;
+}
+
+TEST_F(ShellScreenTest, TheMainWindowComesBackWhereTheUserLeftItAndWithinTheScreen) {
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  RECT left{};
+  {
+    CApplication app(CLIENT_RESOURCES, nullptr);
+    ASSERT_TRUE(app.initialize() && app.Initialize());
+    pump(app, 100);
+    HWND frame = app.GetMainFrameWindow();
+    ASSERT_TRUE(dragCaption(app, frame, 60, 40));
+    GetWindowRect(frame, &left);
+    // A click on the caption's close button quits.
+    const int cap = GetSystemMetrics(SM_CYCAPTION);
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    RECT client{};
+    GetClientRect(frame, &client);
+    const int closeX = origin.x + client.right - cap / 2, closeY = left.top + GetSystemMetrics(SM_CYFRAME) + cap / 2;
+    ASSERT_EQ(SendMessageA(frame, WM_NCHITTEST, 0, MAKELPARAM(closeX, closeY)), HTCLOSE);
+    ASSERT_EQ(run("xdotool mousemove " + std::to_string(closeX) + " " + std::to_string(closeY) + " click 1"), 0);
+    const auto quitEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (app.ProcessOneTurn(false) && std::chrono::steady_clock::now() < quitEnd)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The quit message it posted is this thread's, not the next program's.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  {
+    CApplication again(CLIENT_RESOURCES, nullptr);
+    ASSERT_TRUE(again.initialize() && again.Initialize());
+    pump(again, 100);
+    RECT r{};
+    GetWindowRect(again.GetMainFrameWindow(), &r);
+    EXPECT_EQ(r.left, left.left);
+    EXPECT_EQ(r.top, left.top);
+    EXPECT_EQ(r.right, left.right);
+    EXPECT_EQ(r.bottom, left.bottom);
+    // Left partly beyond the screen's right edge...
+    ASSERT_TRUE(dragCaption(again, again.GetMainFrameWindow(), work.right - r.right + 100, 0));
+  }
+  // ... it comes back inside the work area, its size kept.
+  CApplication third(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(third.initialize() && third.Initialize());
+  pump(third, 100);
+  RECT r{};
+  GetWindowRect(third.GetMainFrameWindow(), &r);
+  EXPECT_EQ(r.right, work.right);
+  EXPECT_EQ(r.right - r.left, left.right - left.left);
+  EXPECT_EQ(r.top, left.top);
+}
+
 TEST_F(ShellScreenTest, TheConnectCommandRefusesAWrongPasswordAndSaysSo) {
   const std::string folder = (quorvel::test::freshDir("shell_screen_server") / "server").string();
   ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "admin", "Right-Pass-7").isOk());

@@ -203,3 +203,43 @@ TEST(Geometry, DisabledWindowsLoseFocusAndRefuseIt) {
 }
 
 }  // namespace
+
+TEST(Geometry, APlacementIsRestoredWithinTheWorkArea) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  const LONG W = work.right - work.left, H = work.bottom - work.top;
+  HWND w = CreateWindowExA(0, recordingClass(), "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                           nullptr);
+  struct Case {
+    const char* what;
+    RECT asked, got;
+  } cases[] = {
+      {"inside, at the corner", {work.left, work.top, work.left + 300, work.top + 200},
+       {work.left, work.top, work.left + 300, work.top + 200}},
+      {"its right edge on the work area's", {work.right - 300, 10, work.right, 210}, {work.right - 300, 10, work.right, 210}},
+      {"one pixel beyond the right edge", {work.right - 299, 10, work.right + 1, 210}, {work.right - 300, 10, work.right, 210}},
+      {"above and left of the screen", {work.left - 500, work.top - 40, work.left - 200, work.top + 160},
+       {work.left, work.top, work.left + 300, work.top + 200}},
+      {"as large as the work area", {work.left, work.top, work.right, work.bottom}, work},
+      {"wider and taller than the work area", {work.left - 10, work.top, work.right + 10, work.bottom + 1}, work},
+      {"beyond the bottom", {20, work.bottom + 50, 320, work.bottom + 250}, {20, work.bottom - 200, 320, work.bottom}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = c.asked;
+    ASSERT_TRUE(SetWindowPlacement(w, &wp));
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, c.got.left);
+    EXPECT_EQ(r.top, c.got.top);
+    EXPECT_EQ(r.right, c.got.right);
+    EXPECT_EQ(r.bottom, c.got.bottom);
+    ASSERT_TRUE(GetWindowPlacement(w, &wp));
+    EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, std::min(W, c.asked.right - c.asked.left));
+    EXPECT_EQ(wp.rcNormalPosition.bottom - wp.rcNormalPosition.top, std::min(H, c.asked.bottom - c.asked.top));
+  }
+  DestroyWindow(w);
+}
