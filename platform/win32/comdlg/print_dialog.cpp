@@ -15,10 +15,16 @@
 
 namespace {
 
+thread_local DWORD gLastError = 0;
+
+}  // namespace
+
+void cdlgSetLastError(DWORD code) { gLastError = code; }
+
+namespace {
+
 constexpr const char* kDriver = "WINSPOOL";
 constexpr WORD kMaxCopies = 9999;
-
-thread_local DWORD gLastError = 0;
 
 BOOL failWith(DWORD code) {
   gLastError = code;
@@ -130,6 +136,7 @@ struct PrintDialog {
   DWORD range = PD_ALLPAGES;
   WORD from = 0, to = 0, copies = 1;
   bool collate = false;
+  bool toFile = false;
 };
 
 void setNumber(HWND dialog, int id, UINT value) { SetDlgItemInt(dialog, id, value, FALSE); }
@@ -156,6 +163,10 @@ void initDialog(HWND dialog, PrintDialog& s) {
   }
   setNumber(dialog, kPrintDlgCopies, s.copies);
   CheckDlgButton(dialog, kPrintDlgCollate, s.collate ? BST_CHECKED : BST_UNCHECKED);
+  HWND toFile = GetDlgItem(dialog, kPrintDlgToFile);
+  if (pd.Flags & PD_HIDEPRINTTOFILE) ShowWindow(toFile, SW_HIDE);
+  EnableWindow(toFile, !(pd.Flags & PD_DISABLEPRINTTOFILE));
+  CheckDlgButton(dialog, kPrintDlgToFile, (pd.Flags & PD_PRINTTOFILE) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // A number the user typed, or a warning and the focus back on the item.
@@ -191,6 +202,8 @@ bool readChoice(HWND dialog, PrintDialog& s) {
   if (!readNumber(dialog, kPrintDlgCopies, 1, kMaxCopies, "The number of copies is not valid.", &s.copies))
     return false;
   s.collate = IsDlgButtonChecked(dialog, kPrintDlgCollate) == BST_CHECKED;
+  s.toFile = !(pd.Flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)) &&
+             IsDlgButtonChecked(dialog, kPrintDlgToFile) == BST_CHECKED;
   return true;
 }
 
@@ -263,8 +276,9 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
   if (answer != IDOK) return failWith(0);
 
   DEVMODEA dm = printerMode(s.printer, hasMode ? &given : nullptr);
-  pd->Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_COLLATE);
+  pd->Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_COLLATE | PD_PRINTTOFILE);
   pd->Flags |= s.range;
+  if (s.toFile) pd->Flags |= PD_PRINTTOFILE;
   if (s.range == PD_PAGENUMS) {
     pd->nFromPage = s.from;
     pd->nToPage = s.to;
