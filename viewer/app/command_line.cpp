@@ -108,6 +108,8 @@ void vwSetFileArgOpener(FileArgOpener opener) { g_opener = opener; }
 
 void vwSetFileArgReporter(FileArgReporter reporter) { g_reporter = reporter ? reporter : alertCannotOpen; }
 
+void vwReportCannotOpen(const std::u16string& name, const std::u16string& reason) { report(name, reason); }
+
 void vwSplitCommandLine(const char* text, FileArgList* list) {
   list->entries.clear();
   std::string word;

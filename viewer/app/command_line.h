@@ -26,6 +26,9 @@ bool vwFileArgReadable(const std::u16string& name, std::u16string* reason);
 // names the file and the reason.
 using FileArgReporter = void (*)(const std::u16string& name, const std::u16string& reason);
 void vwSetFileArgReporter(FileArgReporter reporter);
+// Reports through the installed reporter (after the answer, inside a message
+// another program sent).
+void vwReportCannotOpen(const std::u16string& name, const std::u16string& reason);
 // Splits the text and passes the list to the event handler as event 64. Names
 // of files that are missing or cannot be read are reported and left out (the
 // reports wait until a program that sent the text has its answer); what a

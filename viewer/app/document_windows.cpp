@@ -17,8 +17,12 @@
 #include "viewer/model/layers.h"
 #include "viewer/model/neighbours.h"
 #include "viewer/port/port.h"
+#include "viewer/port/regions.h"
 #include "viewer/redlining/redlining.h"
 #include "viewer/port/port_window.h"
+#include "viewer/model/identity.h"
+#include "viewer/model/record.h"
+#include "viewer/render/hotspots.h"
 #include "viewer/render/render.h"
 #include "viewer/render/views.h"
 
@@ -114,10 +118,145 @@ HWND createDocumentWindow(const DeviceRect& place, bool visible) {
 
 bool altDown() { return GetKeyState(VK_MENU) < 0; }
 
-void zoomStep(HWND w, bool out) {
+// The world point shown at a client pixel of the window's view.
+WorldPoint worldAt(HWND w, int32_t x, int32_t y) {
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.scale > 0)) return {};
+  return {static_cast<float>(v.originX + x / double(v.scale)), static_cast<float>(v.originY - y / double(v.scale))};
+}
+
+// A zoom step about a client pixel: the world point under it stays there.
+void zoomStepAbout(HWND w, bool out, int32_t x, int32_t y) {
+  const WorldPoint keep = worldAt(w, x, y);
+  vwZoomDocument(w, kZoomStep, out ? 0x200 : 0, nullptr);
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.scale > 0)) return;
+  v.originX = static_cast<float>(keep.x - x / double(v.scale));
+  v.originY = static_cast<float>(keep.y + y / double(v.scale));
+  docSetViewRect(w, &v);
+  docApplyViewToState(w);
+  syncScrollBars(w);
+  rndRefreshViewWindow(w);
+}
+
+// Moves the view by device pixels (right and down positive).
+void scrollByPixels(HWND w, int32_t dx, int32_t dy) {
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.scale > 0)) return;
+  v.originX = static_cast<float>(v.originX + dx / double(v.scale));
+  v.originY = static_cast<float>(v.originY - dy / double(v.scale));
+  docSetViewRect(w, &v);
+  docApplyViewToState(w);
+  syncScrollBars(w);
+  rndRefreshViewWindow(w);
+}
+
+// One notch of the wheel moves the view by three lines of 16 pixels.
+constexpr int32_t kWheelPixels = 48;
+
+void handleWheel(HWND w, WPARAM wParam, LPARAM lParam) {
+  const int32_t delta = static_cast<int16_t>(HIWORD(wParam));
+  const uint32_t keys = LOWORD(wParam);
+  if (delta == 0) return;
+  if (keys & MK_CONTROL) {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // on the screen
+    ScreenToClient(w, &p);
+    zoomStepAbout(w, delta < 0, p.x, p.y);
+    return;
+  }
+  const int32_t pixels = -delta * kWheelPixels / WHEEL_DELTA;
+  if (keys & MK_SHIFT) scrollByPixels(w, pixels, 0);
+  else scrollByPixels(w, 0, pixels);
+}
+
+// A press on a hotspot: the hotspot is highlighted (its region inverted, or
+// the object flashed) while the pointer stays on it; a release on it follows
+// its link, a release elsewhere nothing.
+struct HotspotPress {
+  HWND window = nullptr;
+  Handle object = nullptr;
+  HRGN region = nullptr;
+  bool inverted = false;
+};
+HotspotPress gPress;
+
+bool pressOnHotspot(HWND w, int32_t x, int32_t y) {
+  const WorldPoint at = worldAt(w, x, y);
+  docApplyViewToState(w);
+  HRGN region = nullptr;
+  Handle hit = rndHitTestHotspots(w, &at, nullptr, &region, true);
+  if (!hit) return false;
+  gPress = HotspotPress{w, hit, region, false};
+  SetCapture(w);
+  gpSetPortOfWindow(w);
+  if (region) {
+    rndXorRegion(region, nullptr, true);
+    gPress.inverted = true;
+  } else {
+    rndFlashObject(w, hit, nullptr);
+  }
+  GdiFlush();
+  gpEndPortOfWindow(w);
+  return true;
+}
+
+bool pointerOnPressed(HWND w, int32_t x, int32_t y) {
+  if (gPress.region) {
+    const DevicePoint d{x, y};
+    return gpPointInRegion(&d, gPress.region);
+  }
+  const WorldPoint at = worldAt(w, x, y);
+  docApplyViewToState(w);
+  HRGN region = nullptr;
+  const Handle hit = rndHitTestHotspots(w, &at, nullptr, &region, true);
+  if (region) DeleteObject(region);
+  return hit == gPress.object;
+}
+
+void trackHotspot(HWND w, int32_t x, int32_t y) {
+  if (!gPress.region) return;
+  const bool inside = pointerOnPressed(w, x, y);
+  if (inside == gPress.inverted) return;
+  gpSetPortOfWindow(w);
+  rndXorRegion(gPress.region, nullptr, true);
+  GdiFlush();
+  gpEndPortOfWindow(w);
+  gPress.inverted = inside;
+}
+
+void endHotspotPress(HWND w, bool follow, int32_t x, int32_t y) {
+  const HotspotPress press = gPress;
+  gPress = HotspotPress{};
+  if (GetCapture() == w) ReleaseCapture();
+  const bool onIt = follow && pointerOnPressed(w, x, y);
+  if (press.inverted) {
+    gpSetPortOfWindow(w);
+    rndXorRegion(press.region, nullptr, true);
+    GdiFlush();
+    gpEndPortOfWindow(w);
+  }
+  if (press.region) DeleteObject(press.region);
+  if (!onIt || !press.object) return;
+  NamedAttribute link{};
+  if (Handle identity = objRecord(press.object)->identity; identity && objGetNthLinkUri(identity, 1, &link))
+    rndFollowHotspotLink(w, &link);
+}
+
+}  // namespace
+
+WorldPoint vwViewCentre(HWND w) {
   DeviceRect client;
   rndGetViewClientRect(w, false, &client);
-  rndZoomToRect(w, kZoomStep, out ? 0x200 : 0, nullptr, 0, &client);
+  return worldAt(w, (client.left + client.right) / 2, (client.top + client.bottom) / 2);
+}
+
+void vwZoomDocument(HWND w, int16_t mode, uint32_t command, const WorldPoint* centre) {
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  // Steps and factors keep what the view shows in its middle.
+  const WorldPoint middle = vwViewCentre(w);
+  rndZoomToRect(w, mode, command, centre ? centre : (mode == kZoomCommand && command == 575 ? nullptr : &middle),
+                0, &client);
   syncScrollBars(w);
   if (WindowRecord* r = vwGetWindowRecord(w)) {
     ViewRecord v{};
@@ -126,8 +265,6 @@ void zoomStep(HWND w, bool out) {
   }
   rndRefreshViewWindow(w);
 }
-
-}  // namespace
 
 WindowRecord* vwGetWindowRecord(HWND w) {
   Entry* e = find(w);
@@ -235,13 +372,34 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
       if (wParam == VK_ADD || wParam == VK_OEM_PLUS) {
-        zoomStep(window, false);
+        vwZoomDocument(window, kZoomStep, 0, nullptr);
         return 0;
       }
       if (wParam == VK_SUBTRACT || wParam == VK_OEM_MINUS) {
-        zoomStep(window, true);
+        vwZoomDocument(window, kZoomStep, 0x200, nullptr);
         return 0;
       }
+      break;
+    case WM_MOUSEWHEEL:
+      if (vwGetWindowRecord(window)) {
+        handleWheel(window, wParam, lParam);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (vwGetWindowRecord(window) && pressOnHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
+      break;
+    case WM_MOUSEMOVE:
+      if (gPress.window == window) trackHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      break;
+    case WM_LBUTTONUP:
+      if (gPress.window == window) {
+        endHotspotPress(window, true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      if (gPress.window == window && reinterpret_cast<HWND>(lParam) != window) endHotspotPress(window, false, 0, 0);
       break;
     case WM_CLOSE: {
       const ViewEvent e{kViewClose, window, altDown() ? kViewAltKey : 0};
@@ -249,6 +407,7 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DESTROY: {
+      if (gPress.window == window) endHotspotPress(window, false, 0, 0);
       Entry* e = find(window);
       if (!e) break;
       // The markup of the document goes to its markup file, or goes away with an empty layer.

@@ -41,6 +41,12 @@ void vwSetWindowContent(HWND window, Handle content);
 HWND rndOpenDocumentWindow(HWND behind);
 // The same, hidden and behind the front document window.
 HWND rndNewDocumentWindow();
+// The world point in the middle of the window's view.
+WorldPoint vwViewCentre(HWND window);
+// A zoom of the window's view (modes and commands of rndZoomToRect) about the
+// point, or about the middle of the view (fitting the drawing: its centre);
+// the bars follow and the view is drawn again.
+void vwZoomDocument(HWND window, int16_t mode, uint32_t command, const WorldPoint* centre);
 // Closes a document window and releases its document; true when closed.
 bool appCloseDocumentView(HWND window, int16_t closeCode);
 

@@ -1,6 +1,384 @@
+// The frame's commands: files (open, close, save, PostScript, page set-up,
+// print, the last opened files), the view of the active document and the
+// document windows.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win32/comdlg/commdlg.h"
+#include "platform/win32/controls/controls.h"
 #include "platform/win32/user/user.h"
+#include "viewer/app/document_windows.h"
 #include "viewer/app/menu_commands.h"
+#include "viewer/app/open_document.h"
+#include "viewer/app/resources.h"
 #include "viewer/appstate/window_globals.h"
+#include "viewer/base/winpath.h"
+#include "viewer/dialog_rules/alert_rules.h"
+#include "viewer/dialogs/dialogs.h"
+#include "viewer/dialogs/print_view/print_view.h"
+#include "viewer/doc/document.h"
+#include "viewer/doc/settings.h"
+#include "viewer/docfile/document_file.h"
+#include "viewer/export/eps.h"
+#include "viewer/port/printer.h"
+#include "viewer/render/render.h"
+#include "viewer/render/views.h"
+#include "viewer/requests/view_drawing.h"
+#include "viewer/value_entry/dialog_strings.h"
+
+namespace {
+
+constexpr int kCannotWriteString = 10013;
+constexpr int kAboutString = 10014;
+constexpr int kAllDrawingsString = 10015;
+constexpr int kAllFilesString = 10016;
+constexpr uint32_t kFitContents = 575, kActualSize = 581;
+constexpr uint8_t kDisplayAllHotspots = 0x02;
+constexpr int kPathBytes = 32768;  // room for many chosen files
+
+std::vector<std::u16string> gRecent;  // newest first
+
+// The formats the opener reads, as the Open dialog offers them.
+struct FormatFilter {
+  const char* name;
+  const char* patterns;
+};
+constexpr FormatFilter kFormats[] = {
+    {"DvQuorvel documents (*.dyo)", "*.dyo"},
+    {"CGM metafiles (*.cgm)", "*.cgm"},
+    {"DXF drawings (*.dxf)", "*.dxf"},
+    {"DWG drawings (*.dwg)", "*.dwg"},
+    {"TIFF images (*.tif, *.tiff)", "*.tif;*.tiff"},
+    {"JPEG images (*.jpg, *.jpeg)", "*.jpg;*.jpeg"},
+    {"PNG images (*.png)", "*.png"},
+    {"PCX images (*.pcx)", "*.pcx"},
+    {"BMP images (*.bmp)", "*.bmp"},
+    {"CALS rasters (*.cal, *.ct1)", "*.cal;*.ct1"},
+};
+
+std::string text8(int id, const char* fallback) {
+  char16_t text[kStringUnits];
+  if (vwLoadString(text, id) != resOk || !text[0]) return fallback;
+  return pathUtf8(text);
+}
+
+std::string openFilter() {
+  std::string all;
+  for (const FormatFilter& f : kFormats) all += (all.empty() ? "" : ";") + std::string(f.patterns);
+  std::string out = text8(kAllDrawingsString, "All drawings");
+  out.push_back('\0');
+  out += all;
+  out.push_back('\0');
+  for (const FormatFilter& f : kFormats) {
+    out += f.name;
+    out.push_back('\0');
+    out += f.patterns;
+    out.push_back('\0');
+  }
+  out += text8(kAllFilesString, "All files");
+  out.push_back('\0');
+  out += "*";
+  out.push_back('\0');
+  return out;  // the string's own NUL ends the list
+}
+
+HWND activeDocument() {
+  HWND client = vwGetMdiClient();
+  HWND active = client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  if (active && vwIsDocumentWindow(active)) return active;
+  return vwGetFrontDocumentWindow();
+}
+
+std::u16string documentName(HWND w) {
+  char16_t path[kStreamPathChars] = {};
+  docGetFilePath(w, path);
+  if (path[0]) return path;
+  char title[256] = {};
+  GetWindowTextA(w, title, sizeof title);
+  return pathFromUtf8(title);
+}
+
+void alertCannotWrite(const std::u16string& name, const std::u16string& reason) {
+  char16_t format[kDialogStringCapacity];
+  if (vwLoadString(format, kCannotWriteString) != resOk || !format[0])
+    std::char_traits<char16_t>::copy(format, u"\u201C%ls\u201D cannot be written: %ls.", 40);
+  char16_t text[kDialogStringCapacity];
+  dlgFillPlaceholders(text, std::size(text), format, {name.c_str(), reason.c_str()});
+  dlgAlert(text, nullptr, kAlertOk | kAlertStop | kAlertBeep);
+}
+
+std::u16string writeReason(Result r) {
+  return u"the file cannot be written (code " + pathFromUtf8(std::to_string(r)) + u")";
+}
+
+// The name of a file to write, or empty when the user cancels.
+std::string askSaveName(HWND frame, const char* title, const char* filter, const char* extension,
+                        const std::u16string& suggested) {
+  std::vector<char> path(kPathBytes, '\0');
+  const std::string start = pathUtf8(suggested.c_str());
+  if (start.size() < path.size()) std::copy(start.begin(), start.end(), path.begin());
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = frame;
+  ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = path.data();
+  ofn.nMaxFile = static_cast<DWORD>(path.size());
+  ofn.lpstrTitle = title;
+  ofn.lpstrDefExt = extension;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetSaveFileNameA(&ofn)) return {};
+  return path.data();
+}
+
+// The stem of the document's file with another extension, for the save dialogs.
+std::u16string suggestedName(HWND w, const char16_t* extension) {
+  char16_t name[kStreamPathChars] = {};
+  FileStream* stream = nullptr;
+  if (!docGetFileStream(w, &stream) || !stream || fsGetFileName(stream, name) != resOk || !name[0]) return {};
+  std::u16string n = name;
+  const size_t dot = n.find_last_of(u'.');
+  return (dot == std::u16string::npos ? n : n.substr(0, dot)) + extension;
+}
+
+// Writes into a file next to the target first, so that a failed write leaves
+// the target as it was.
+template <class Write>
+Result writeThroughTemporary(const std::string& target, Write&& write) {
+  const std::string part = target + ".part";
+  FileStream* stream = nullptr;
+  Result r = fsNewStream(&stream, pathFromUtf8(part).c_str());
+  if (r == resOk) r = fsOpen(stream, kOpenWrite, true);
+  if (r == resOk) {
+    r = write(stream);
+    fsClose(stream);
+  }
+  if (stream) fsDisposeStream(stream);
+  if (r == resOk && std::rename(part.c_str(), target.c_str()) != 0) r = resWriteError;
+  if (r != resOk) std::remove(part.c_str());
+  return r;
+}
+
+void openFiles(HWND frame) {
+  std::vector<char> buffer(kPathBytes, '\0');
+  const std::string filter = openFilter();
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = frame;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameA(&ofn)) return;
+  // One path, or the folder and then each name.
+  std::vector<std::string> parts;
+  for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) parts.emplace_back(p);
+  std::vector<std::string> paths;
+  if (parts.size() == 1) paths = parts;
+  for (size_t i = 1; i < parts.size(); ++i) paths.push_back(parts[0] + "/" + parts[i]);
+  for (const std::string& path : paths) {
+    const std::u16string path16 = pathFromUtf8(path);
+    if (vwOpenNamedFile(path16) == resOk) vwRememberOpenedFile(path16);
+  }
+}
+
+void saveAs(HWND frame, HWND w) {
+  const std::string target = askSaveName(frame, "Save As", "DvQuorvel documents (*.dyo)\0*.dyo\0", "dyo",
+                                         suggestedName(w, u".dyo"));
+  if (target.empty()) return;
+  const Result r = writeThroughTemporary(target, [w](FileStream* s) { return dfileWriteObjectTree(s, w, nullptr); });
+  if (r != resOk) {
+    alertCannotWrite(pathFromUtf8(target), writeReason(r));
+    return;
+  }
+  // The window now shows the saved file.
+  FileStream* saved = nullptr;
+  if (fsNewStream(&saved, pathFromUtf8(target).c_str()) == resOk) {
+    FileStream* previous = nullptr;
+    docGetFileStream(w, &previous);
+    docSetFileStream(w, saved);
+    if (previous && previous != saved) fsDisposeStream(previous);
+    vwTitleDocumentWindow(w, saved);
+    vwRememberOpenedFile(pathFromUtf8(target));
+  }
+}
+
+void exportPostScript(HWND frame, HWND w) {
+  const std::string target = askSaveName(frame, "Export PostScript",
+                                         "Encapsulated PostScript (*.eps)\0*.eps\0PostScript (*.ps)\0*.ps\0", "eps",
+                                         suggestedName(w, u".eps"));
+  if (target.empty()) return;
+  FileStream* record = nullptr;
+  docGetFileStream(w, &record);
+  const Result r = writeThroughTemporary(
+      target, [&](FileStream* s) { return epsExportDocument(s, record, w, kEpsFormatCode, 1.0); });
+  if (r != resOk) alertCannotWrite(pathFromUtf8(target), writeReason(r));
+}
+
+void pageSetup(HWND w) {
+  Handle printer = nullptr;
+  if (prnNewPrinterRecordByDialog(&printer) != resOk || !printer) return;  // cancelled or no printer
+  Handle previous = nullptr;
+  docGetPrinterRecord(w, &previous);
+  docSetPrinterRecord(w, printer);
+  if (previous && previous != printer) prnDisposePrinterRecord(previous);
+}
+
+void print(HWND w) {
+  Handle printer = nullptr;
+  if (prnNewPrinterRecordByDialog(&printer) != resOk || !printer) return;  // cancelled or no printer
+  PrintRequest request{};
+  request.view = w;
+  request.orientation = 1;
+  Handle setup = nullptr;
+  PageInfo page{};
+  if (docGetPrinterRecord(w, &setup) && setup && prnGetPageInfo(setup, &page) == resOk && page.orientation == 2)
+    request.orientation = 2;
+  const Result r = prnPrintViewOn(&request, printer);
+  const std::u16string output = prnRecord(printer)->outputFile[0] ? pathFromUtf8(prnRecord(printer)->outputFile)
+                                                                  : documentName(w);
+  prnDisposePrinterRecord(printer);
+  if (r != resOk) alertCannotWrite(output, writeReason(r));
+  rndRefreshViewWindow(w);
+}
+
+void toggleDisplay(HWND w, uint8_t bit) {
+  DocRenderFlags flags{};
+  docGetRenderFlags(w, &flags);
+  flags.display ^= bit;
+  docSetRenderFlags(w, &flags);
+  rndRefreshViewWindow(w);
+}
+
+void toggleGlobalView(HWND w) {
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v)) return;
+  v.displayOptions ^= kViewGlobalFlag;
+  docSetViewRect(w, &v);
+  rndRefreshViewWindow(w);
+}
+
+void closeAll() {
+  std::vector<HWND> windows;
+  for (HWND w = vwFirstWindowOfKind(kWindowDocument); w; w = vwNextWindowOfKind(w, kWindowDocument))
+    windows.push_back(w);
+  for (HWND w : windows)
+    if (IsWindow(w)) SendMessageA(w, WM_CLOSE, 0, 0);
+}
+
+// The document windows the Window menu lists, in the order of their creation.
+std::vector<HWND> listedDocuments() {
+  std::vector<HWND> out;
+  for (HWND w = vwFirstWindowOfKind(kWindowDocument); w; w = vwNextWindowOfKind(w, kWindowDocument))
+    if (IsWindowVisible(w)) out.push_back(w);
+  std::sort(out.begin(), out.end(), [](HWND a, HWND b) {
+    return GetWindowLongPtrA(a, GWLP_ID) < GetWindowLongPtrA(b, GWLP_ID);
+  });
+  if (out.size() > static_cast<size_t>(kWindowMenuDocuments)) out.resize(kWindowMenuDocuments);
+  return out;
+}
+
+bool documentCommand(HWND frame, WORD command) {
+  HWND w = activeDocument();
+  if (!w) return command >= kCmdClose && command <= kCmdRedraw;  // nothing to act on
+  switch (command) {
+    case kCmdClose: SendMessageA(w, WM_CLOSE, 0, 0); return true;
+    case kCmdSaveAs: saveAs(frame, w); return true;
+    case kCmdExportPostScript: exportPostScript(frame, w); return true;
+    case kCmdPageSetup: pageSetup(w); return true;
+    case kCmdPrint: print(w); return true;
+    case kCmdZoomIn: vwZoomDocument(w, kZoomStep, 0, nullptr); return true;
+    case kCmdZoomOut: vwZoomDocument(w, kZoomStep, 0x200, nullptr); return true;
+    case kCmdFitDrawing:
+    case kCmdHome: vwZoomDocument(w, kZoomCommand, kFitContents, nullptr); return true;
+    case kCmdActualSize: vwZoomDocument(w, kZoomCommand, kActualSize, nullptr); return true;
+    case kCmdShowHotspots: toggleDisplay(w, kDisplayAllHotspots); return true;
+    case kCmdGlobalView: toggleGlobalView(w); return true;
+    case kCmdRedraw: rndRefreshViewWindow(w); return true;
+    default: return false;
+  }
+}
+
+void setItem(HMENU menu, WORD id, bool enabled, bool checked) {
+  EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+  CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// Removes the items from `first` on (and the separator before them).
+void dropTail(HMENU menu, WORD first, WORD last) {
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    const UINT id = GetMenuItemID(menu, i);
+    if (id >= first && id <= last) {
+      DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+      if (i > 0 && GetMenuItemID(menu, i - 1) == 0) DeleteMenu(menu, static_cast<UINT>(i - 1), MF_BYPOSITION);
+    }
+  }
+}
+
+std::string menuLabel(int n, const std::u16string& text) {
+  const std::string digit = n < 10 ? "&" + std::to_string(n) : std::to_string(n);
+  std::string t;
+  for (char c : pathUtf8(text.c_str())) {
+    if (c == '&') t += '&';  // shown, not a mnemonic
+    t += c;
+  }
+  return digit + " " + t;
+}
+
+}  // namespace
+
+void vwRememberOpenedFile(const std::u16string& path) {
+  if (path.empty()) return;
+  std::erase(gRecent, path);
+  gRecent.insert(gRecent.begin(), path);
+  if (gRecent.size() > static_cast<size_t>(kRecentFiles)) gRecent.resize(kRecentFiles);
+}
+
+void vwUpdateFrameMenu(HWND frame, HMENU popup) {
+  HMENU bar = GetMenu(frame);
+  if (!bar || !popup) return;
+  HWND w = activeDocument();
+  if (popup == GetSubMenu(bar, 0)) {
+    for (WORD id : {kCmdClose, kCmdSaveAs, kCmdExportPostScript, kCmdPageSetup, kCmdPrint}) setItem(popup, id, w, false);
+    dropTail(popup, kCmdRecentFirst, kCmdRecentFirst + kRecentFiles - 1);
+    if (!gRecent.empty()) {
+      // Before the separator that comes before Exit.
+      int exit = GetMenuItemCount(popup) - 1;
+      while (exit > 0 && GetMenuItemID(popup, exit) != kCmdExit) --exit;
+      UINT at = static_cast<UINT>(exit > 0 ? exit - 1 : exit);
+      for (size_t i = 0; i < gRecent.size(); ++i, ++at)
+        InsertMenuA(popup, at, MF_BYPOSITION | MF_STRING, kCmdRecentFirst + i,
+                    menuLabel(static_cast<int>(i + 1), gRecent[i]).c_str());
+      InsertMenuA(popup, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    }
+  } else if (popup == GetSubMenu(bar, 1)) {
+    DocRenderFlags flags{};
+    ViewRecord view{};
+    if (w) {
+      docGetRenderFlags(w, &flags);
+      docGetViewRect(w, &view);
+    }
+    for (WORD id = kCmdZoomIn; id <= kCmdRedraw; ++id) setItem(popup, id, w, false);
+    setItem(popup, kCmdShowHotspots, w, flags.display & kDisplayAllHotspots);
+    setItem(popup, kCmdGlobalView, w, view.displayOptions & kViewGlobalFlag);
+  } else if (popup == GetSubMenu(bar, 2)) {
+    dropTail(popup, kCmdWindowFirst, kCmdWindowFirst + kWindowMenuDocuments - 1);
+    const std::vector<HWND> documents = listedDocuments();
+    setItem(popup, kCmdCloseAll, !documents.empty(), false);
+    if (documents.empty()) return;
+    AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+    for (size_t i = 0; i < documents.size(); ++i) {
+      char title[256] = {};
+      GetWindowTextA(documents[i], title, sizeof title);
+      AppendMenuA(popup, MF_STRING | (documents[i] == w ? MF_CHECKED : 0), kCmdWindowFirst + i,
+                  menuLabel(static_cast<int>(i + 1), pathFromUtf8(title)).c_str());
+    }
+  }
+}
 
 bool vwRunFrameCommand(HWND frame, WORD command) {
   HWND client = vwGetMdiClient();
@@ -18,7 +396,33 @@ bool vwRunFrameCommand(HWND frame, WORD command) {
     case kCmdArrangeIcons:
       if (client) SendMessageA(client, WM_MDIICONARRANGE, 0, 0);
       return true;
+    case kCmdCloseAll:
+      closeAll();
+      return true;
+    case kCmdOpen:
+      openFiles(frame);
+      return true;
+    case kCmdAbout: {
+      const std::string text = text8(kAboutString, "DvQuorvel");
+      MessageBoxA(frame, text.c_str(), "About DvQuorvel", MB_OK | MB_ICONINFORMATION);
+      return true;
+    }
     default:
-      return false;
+      break;
   }
+  if (command >= kCmdRecentFirst && command < kCmdRecentFirst + kRecentFiles) {
+    const size_t i = command - kCmdRecentFirst;
+    if (i < gRecent.size()) {
+      const std::u16string path = gRecent[i];
+      if (vwOpenNamedFile(path) == resOk) vwRememberOpenedFile(path);
+    }
+    return true;
+  }
+  if (command >= kCmdWindowFirst && command < kCmdWindowFirst + kWindowMenuDocuments) {
+    const std::vector<HWND> documents = listedDocuments();
+    const size_t i = command - kCmdWindowFirst;
+    if (i < documents.size() && client) SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(documents[i]), 0);
+    return true;
+  }
+  return documentCommand(frame, command);
 }

@@ -46,6 +46,9 @@ LRESULT vwFrameWndProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       dlgUpdateTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       break;
+    case WM_INITMENUPOPUP:
+      if (!HIWORD(lParam)) vwUpdateFrameMenu(frame, reinterpret_cast<HMENU>(wParam));
+      break;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) vwPostIdleEvent();
       break;

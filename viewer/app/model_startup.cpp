@@ -4,6 +4,7 @@
 
 #include "viewer/app/command_line.h"
 #include "viewer/app/global_state.h"
+#include "viewer/app/menu_commands.h"
 #include "viewer/app/open_document.h"
 #include "viewer/app/prefs_file.h"
 #include "viewer/appstate/viewer_state.h"
@@ -74,7 +75,9 @@ Result docInitModel() { return docInitModelTables(); }
 Result appInitGlobalState() {
   appClearGlobals();
   vwRegisterFileFormats();
-  vwSetFileArgOpener([](const std::u16string& name) { vwOpenNamedFile(name); });
+  vwSetFileArgOpener([](const std::u16string& name) {
+    if (vwOpenNamedFile(name) == resOk) vwRememberOpenedFile(name);
+  });
   docInitPrintSettings(appGetPrintSettings());
   Result r = tblInitDefaultTables();
   cgmInitAttributeState(&cgmApplicationOptions());

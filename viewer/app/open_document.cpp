@@ -1,9 +1,32 @@
 #include "viewer/app/open_document.h"
 
+#include "platform/win32/user/user.h"
+#include "viewer/app/command_line.h"
+#include "viewer/base/winpath.h"
 #include "viewer/doc/document.h"
 #include "viewer/docfile/opener.h"
 #include "viewer/links/link_request.h"
+#include "viewer/render/render.h"
 #include "viewer/render/views.h"
+
+namespace {
+
+constexpr uint32_t kFitContents = 575;
+
+}  // namespace
+
+void vwShowWholeDrawing(HWND window) {
+  DeviceRect client;
+  rndGetViewClientRect(window, false, &client);
+  rndZoomToRect(window, kZoomCommand, kFitContents, nullptr, 0, &client);
+  rndRefreshViewWindow(window);
+}
+
+void vwTitleDocumentWindow(HWND window, const FileStream* stream) {
+  char16_t name[kStreamPathChars] = {};
+  if (!window || !stream || fsGetFileName(stream, name) != resOk || !name[0]) return;
+  SetWindowTextW(window, reinterpret_cast<LPCWSTR>(name));
+}
 
 Result appOpenDocumentFile(FileStream* stream, uint32_t tag) {
   if (!stream || !fsFileExists(stream)) return resOk;
@@ -13,15 +36,31 @@ Result appOpenDocumentFile(FileStream* stream, uint32_t tag) {
     // Files keep the names of their views; the ids links name them by are given here.
     Handle views = nullptr;
     if (docGetNamedViews(window, &views) && views) linkNameUnnamedViews(views);
-    rndRefreshViewWindow(window);
+    vwTitleDocumentWindow(window, stream);
+    vwShowWholeDrawing(window);
   }
   return r;
 }
 
+std::u16string vwOpenFailureReason(Result r) {
+  switch (r) {
+    case resNoFormat: return u"its format is not recognised";
+    case resHeaderMismatch: return u"it is a version that cannot be read";
+    case resOutOfMemory: return u"there is not enough memory";
+    case resReadError: return u"it is damaged or cut short";
+    case resEndOfFile: return u"it ends early";
+    case resUnknownTag: return u"it holds an unknown record";
+    case resFileMissing: return u"it does not exist";
+    case resBadStream: return u"the name is not a usable path";
+    default: return u"it cannot be read (code " + pathFromUtf8(std::to_string(r)) + u")";
+  }
+}
+
 Result vwOpenNamedFile(const std::u16string& path) {
   FileStream* stream = nullptr;
-  if (Result r = fsNewStream(&stream, path.c_str()); r != resOk) return r;
-  const Result r = appOpenDocumentFile(stream, 0);
-  fsDisposeStream(stream);
+  Result r = fsNewStream(&stream, path.c_str());
+  if (r == resOk) r = fsFileExists(stream) ? appOpenDocumentFile(stream, 0) : resFileMissing;
+  if (stream) fsDisposeStream(stream);
+  if (r != resOk && r != resCancelled) vwReportCannotOpen(path, vwOpenFailureReason(r));
   return r;
 }

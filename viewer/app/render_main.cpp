@@ -64,6 +64,11 @@ const char* messageOf(Result r) {
   }
 }
 
+// The PNG of a file cannot be written: the folder it was to go into, named.
+std::string writeMessage(Result r, const std::string& folder) {
+  return std::string(r == resOutOfMemory ? "out of memory writing into " : "cannot be written into ") + folder;
+}
+
 int32_t countObjects(Handle list) {
   int32_t n = 0;
   for (Handle h = list; h; h = objNext(h)) n += (objKindOf(h) == ObjKindLayer ? 0 : 1) + countObjects(objRecord(h)->firstChild);
@@ -76,8 +81,10 @@ std::string baseName(const std::string& path) {
 }
 
 // Draws the document fitted to `width` pixels into an off-screen port and
-// writes its pixels as a PNG.
-Result renderToPng(HWND window, int32_t width, bool trueWidths, const std::string& out) {
+// writes its pixels as a PNG; *writing tells whether a failure came from
+// writing the file.
+Result renderToPng(HWND window, int32_t width, bool trueWidths, const std::string& out, bool* writing) {
+  *writing = false;
   Handle layers = nullptr;
   docGetLayerList(window, &layers);
   Box3 box{};
@@ -117,6 +124,7 @@ Result renderToPng(HWND window, int32_t width, bool trueWidths, const std::strin
   gpReleasePort(port);
   gpDisposeOffscreenPort(port);
   if (r != resOk) return r;
+  *writing = true;
   FileStream* stream = nullptr;
   r = fsNewStream(&stream, pathFromUtf8(out).c_str());
   if (r == resOk) r = fsOpen(stream, kOpenWrite, true);
@@ -199,15 +207,17 @@ int main(int argc, char** argv) {
     if (r == resOk) r = dfileOpenFile(stream, true, 0, &window, true);
     if (stream) fsDisposeStream(stream);
     int32_t objects = 0;
+    bool writing = false;
     if (r == resOk && window) {
       Handle layers = nullptr;
       docGetLayerList(window, &layers);
       objects = countObjects(layers);
-      r = renderToPng(window, width, trueWidths, folder + "/" + baseName(file) + ".png");
+      r = renderToPng(window, width, trueWidths, folder + "/" + baseName(file) + ".png", &writing);
       appCloseDocumentView(window, 2);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%s\t%d\t%s\t%d\t%.1f\n", baseName(file).c_str(), static_cast<int>(r), messageOf(r), objects, ms);
+    const std::string message = r != resOk && writing ? writeMessage(r, folder) : messageOf(r);
+    std::printf("%s\t%d\t%s\t%d\t%.1f\n", baseName(file).c_str(), static_cast<int>(r), message.c_str(), objects, ms);
     if (r != resOk) ++failures;
   }
   std::fflush(stdout);

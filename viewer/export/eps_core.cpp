@@ -13,6 +13,7 @@
 #include "viewer/base/scripts.h"
 #include "viewer/base/strings16.h"
 #include "viewer/doc/document.h"
+#include "viewer/doc/printer_setup.h"
 #include "viewer/doc/table_set.h"
 #include "viewer/export/eps_internal.h"
 #include "viewer/model/layers.h"
@@ -136,6 +137,11 @@ Result epsInitWriter(EpsWriter* w) {
   if (!w) return resBadArgument;
   Handle record = nullptr;
   docGetPrinterRecord(w->document, &record);
+  // A document without a page set-up is given the default printer's.
+  if (!record) {
+    if (const Result r = docSetUpPrinter(w->document); r != resOk) return r;
+    docGetPrinterRecord(w->document, &record);
+  }
   PageInfo info{};
   const Result page = prnGetPageInfo(record, &info);
   if (page != resOk) return page;

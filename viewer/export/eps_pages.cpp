@@ -8,6 +8,7 @@
 #include "viewer/base/geometry/mapping.h"
 #include "viewer/base/globals.h"
 #include "viewer/doc/document.h"
+#include "viewer/doc/printer_setup.h"
 #include "viewer/export/eps_internal.h"
 #include "viewer/model/list.h"
 #include "viewer/port/printer.h"
@@ -20,9 +21,12 @@ constexpr double kPtPerMm = 2.8346457;
 constexpr double kMmPerPt = 0.35277778;
 constexpr double kInchPerMm = 0.03937008;
 
+// The page of the document's page set-up; a document without one is given
+// the default printer's (false when there is no printer either).
 bool pageInfo(HWND document, PageInfo* info) {
   Handle record = nullptr;
   docGetPrinterRecord(document, &record);
+  if (!record && docSetUpPrinter(document) == resOk) docGetPrinterRecord(document, &record);
   return record && prnGetPageInfo(record, info) == resOk;
 }
 
@@ -85,7 +89,8 @@ Result epsPrintPostScript(HWND document, const float offsets[2]) {
 
 Result epsPrintPage(HWND document, int16_t page) {
   PageInfo info{};
-  if (!pageInfo(document, &info)) return resOk;  // no page set-up: nothing is printed
+  // Without a page and without a printer to take one from, nothing can be printed: said so.
+  if (!pageInfo(document, &info)) return resPrinterProblem;
   int32_t rect[4];
   epsGetPageRect(document, rect);
   int16_t x = 0, y = 0;

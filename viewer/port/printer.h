@@ -30,6 +30,7 @@ struct PageInfo {
 static_assert(sizeof(PageInfo) == 52);
 
 constexpr int kDocumentNameLength = 256;
+constexpr int kPrintFileBytes = 1024;
 
 struct PrinterRecord {
   GraphicsPort port;
@@ -38,6 +39,7 @@ struct PrinterRecord {
   HDC printerDC;
   HGLOBAL devMode;   // DEVMODEA
   HGLOBAL devNames;  // DEVNAMES
+  char outputFile[kPrintFileBytes];  // the job goes into this file (printing to a file); empty: the printer
 };
 using PrinterRecordHandle = Handle;
 inline PrinterRecord* prnRecord(PrinterRecordHandle h) { return memHandleAs<PrinterRecord>(h); }

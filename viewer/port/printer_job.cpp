@@ -81,7 +81,7 @@ Result prnStartDocument(PrinterRecordHandle record) {
   }
   char name8[kDocumentNameBytes + 1] = {};
   wstrToAnsi(name, name8, sizeof name8);
-  DOCINFOA info{sizeof(DOCINFOA), name8, nullptr, nullptr, 0};
+  DOCINFOA info{sizeof(DOCINFOA), name8, r->outputFile[0] ? r->outputFile : nullptr, nullptr, 0};
   return answer(StartDocA(r->printerDC, &info));
 }
 

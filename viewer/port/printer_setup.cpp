@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/win32/kernel/kernel.h"
@@ -97,17 +98,24 @@ Result takeDefault(PrinterRecord& r) {
   return prnDefaultPrinter(&r.devMode, &r.devNames, &r.printerDC) ? resOk : resPrinterProblem;
 }
 
+// The file the user chose to print into in the last print dialog; taken by the record made from it.
+std::string gDialogOutput;
+
 Result newRecord(PrinterRecordHandle* out, bool (*fill)(HGLOBAL*, HGLOBAL*, HDC*)) {
   if (!out) return resOk;
   *out = nullptr;
   Handle h = nullptr;
   if (memNewHandleClear(&h, sizeof(PrinterRecord)) != resOk) return resOutOfMemory;
   PrinterRecord& r = *prnRecord(h);
+  gDialogOutput.clear();
   if (!fill || !fill(&r.devMode, &r.devNames, &r.printerDC)) {
     freeSetup(r);
     memDisposeHandle(h);
     return resPrinterProblem;
   }
+  if (gDialogOutput.size() < sizeof r.outputFile)
+    std::memcpy(r.outputFile, gDialogOutput.c_str(), gDialogOutput.size() + 1);
+  gDialogOutput.clear();
   Result res = prnUpdatePageInfo(h);
   if (res != resOk) {
     prnDisposePrinterRecord(h);
@@ -125,6 +133,36 @@ bool fromPrintDialog(DWORD flags, HWND owner, HGLOBAL* devMode, HGLOBAL* devName
   pd.Flags = flags;
   pd.nCopies = 1;
   if (!PrintDlgA(&pd)) return false;
+  if (pd.hDC && (pd.Flags & PD_PRINTTOFILE)) {
+    // Printing to a file: the name typed in the print dialog, else one asked
+    // for here; without a name there is no job at all.
+    char path[kPrintFileBytes] = {};
+    if (const auto* names = pd.hDevNames ? static_cast<const DEVNAMES*>(GlobalLock(pd.hDevNames)) : nullptr) {
+      const char* output = reinterpret_cast<const char*>(names) + names->wOutputOffset;
+      if (names->wOutputOffset && std::strlen(output) < sizeof path) std::strcpy(path, output);
+      GlobalUnlock(pd.hDevNames);
+    }
+    if (path[0]) {
+      gDialogOutput = path;
+    } else {
+      OPENFILENAMEA ofn{};
+      ofn.lStructSize = sizeof ofn;
+      ofn.hwndOwner = owner;
+      ofn.lpstrFilter = "PostScript files (*.ps)\0*.ps\0All files\0*\0";
+      ofn.nFilterIndex = 1;
+      ofn.lpstrFile = path;
+      ofn.nMaxFile = sizeof path;
+      ofn.lpstrTitle = "Print to File";
+      ofn.lpstrDefExt = "ps";
+      ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+      if (!GetSaveFileNameA(&ofn)) {
+        DeleteDC(pd.hDC);
+        pd.hDC = nullptr;
+      } else {
+        gDialogOutput = path;
+      }
+    }
+  }
   if (!pd.hDC) {
     if (pd.hDevMode) GlobalFree(pd.hDevMode);
     if (pd.hDevNames) GlobalFree(pd.hDevNames);

@@ -5,6 +5,7 @@
 
 #include "viewer/base/geometry/mapping.h"
 #include "viewer/doc/document.h"
+#include "viewer/model/bounds.h"
 #include "viewer/render/render.h"
 
 namespace {
@@ -48,10 +49,29 @@ void rndZoomToRect(HWND document, int16_t mode, uint32_t command, const WorldPoi
   ViewRecord view{};
   if (!docGetViewRect(document, &view)) return;
   const double base = geoGetDeviceScale();
+  if (mode == kZoomCommand && command == kCommandFitContents && client) {
+    // The bounds of the drawing as its objects hold them (the opener and every
+    // edit keep them), and its centre: the scale that shows all of it in the
+    // client rectangle, centred there.
+    Handle layers = nullptr;
+    docGetLayerList(document, &layers);
+    if (layers) {
+      Box3 box{};
+      Point3 c{};
+      objGetListBoundingBox(layers, &box, &c, false);
+      const double w = double(box.xMax) - box.xMin, h = double(box.yMax) - box.yMin;
+      const double cw = client->right - client->left, ch = client->bottom - client->top;
+      if (w > 0.0001 && h > 0.0001 && std::isfinite(w) && std::isfinite(h) && cw > 0 && ch > 0) {
+        const WorldPoint centre{static_cast<float>((double(box.xMin) + box.xMax) / 2),
+                                static_cast<float>((double(box.yMin) + box.yMax) / 2)};
+        rndZoomToRect(document, kZoomGiven, 0, &centre, clampScale(std::min(cw / w, ch / h), base), client);
+        return;
+      }
+    }
+    command = kCommandFitPage;  // an empty drawing: the page
+  }
   double s;
-  if (mode == kZoomCommand && (command == kCommandFitPage || command == kCommandFitContents) && client &&
-      view.pageWidth > 0 && view.pageHeight > 0) {
-    // The contents are fitted as the page until the view knows its contents' bounds.
+  if (mode == kZoomCommand && command == kCommandFitPage && client && view.pageWidth > 0 && view.pageHeight > 0) {
     s = clampScale(std::min(0.95 * (client->right - client->left) / view.pageWidth,
                             0.95 * (client->bottom - client->top) / view.pageHeight),
                    base);

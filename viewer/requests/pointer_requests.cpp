@@ -21,6 +21,7 @@
 #include "viewer/port/port.h"
 #include "viewer/port/port_draw.h"
 #include "viewer/port/port_pen.h"
+#include "viewer/port/regions.h"
 #include "viewer/render/hotspots.h"
 #include "viewer/requests/dispatcher.h"
 #include "viewer/requests/hotspot_reply.h"
@@ -122,23 +123,58 @@ void describe(Handle object, IdentityText* t) {
   t->fields = HotspotFields{t->id, t->name, identity && objHasLinkUri(identity) > 0, r ? r->flags : 0};
 }
 
-Handle hotspotAt(HWND view, const DeviceRect& rect, const DevicePoint& p) {
+// The hotspot under a point of the request rectangle, and its region in the
+// requester's pixels when it has one (the caller's to delete).
+Handle hotspotAt(HWND view, const DeviceRect& rect, const DevicePoint& p, HRGN* region = nullptr) {
   const WorldPoint w = worldAt(view, rect, p);
-  HRGN region = nullptr;
-  Handle hit = rndHitTestHotspots(view, &w, nullptr, &region, true);
-  if (region) DeleteObject(region);
+  HRGN own = nullptr;
+  Handle hit = rndHitTestHotspots(view, &w, nullptr, &own, true);
+  if (region) *region = own;
+  else if (own) DeleteObject(own);
   return hit;
 }
 
-// A press on a hotspot: its record, then its link when it has one.
-bool pressHotspot(HWND view, const uint8_t* record, const DeviceRect& rect, const DevicePoint& p) {
-  Handle hit = hotspotAt(view, rect, p);
+// Follows the requester's pointer while the button is held, the hotspot's
+// region inverted while the pointer is on it; true when the button came up
+// on the hotspot, false when it came up elsewhere or the requester went.
+bool releasedOnHotspot(HWND view, HWND requester, const DeviceRect& rect, Handle hit, HRGN region) {
+  bool inverted = false, on = false;
+  auto invert = [&] {
+    if (!gpGetPort()) return;
+    rndXorRegion(region, nullptr, true);
+    GdiFlush();
+    inverted = !inverted;
+  };
+  for (;;) {
+    DevicePoint p{};
+    uint32_t buttons = 0;
+    if (!reqRequesterPointer(requester, &p, &buttons)) {
+      on = false;
+      break;
+    }
+    on = region ? gpPointInRegion(&p, region) : hotspotAt(view, rect, p) == hit;
+    if (!(buttons & 1)) break;
+    if (region && on != inverted) invert();
+    pause();
+  }
+  if (inverted) invert();
+  return on;
+}
+
+// A press on a hotspot: its record, the hotspot highlighted while the button
+// is held, and its link followed when the button comes up on it.
+bool pressHotspot(HWND view, HWND requester, const uint8_t* record, const DeviceRect& rect, const DevicePoint& p) {
+  HRGN region = nullptr;
+  Handle hit = hotspotAt(view, rect, p, &region);
   if (!hit) return false;
   IdentityText t;
   describe(hit, &t);
   reqWriteHotspotReply(&t.fields, record);
+  if (!region) rndFlashObject(view, hit, nullptr);
+  const bool follow = releasedOnHotspot(view, requester, rect, hit, region);
+  if (region) DeleteObject(region);
   NamedAttribute link{};
-  if (Handle identity = objRecord(hit)->identity; identity && objGetNthLinkUri(identity, 0, &link))
+  if (Handle identity = objRecord(hit)->identity; follow && identity && objGetNthLinkUri(identity, 1, &link))
     rndFollowHotspotLink(view, &link);
   return true;
 }
@@ -257,7 +293,7 @@ int32_t reqHandleMouseDown(const uint8_t* record, size_t size) {
     if (deleteMarkup(view, s.request, p)) redraw(header);
   } else if (tool & kToolPrint) {
     reqRunPrintTool(record, size);
-  } else if (!pressHotspot(view, record, s.request, p) && (tool & kToolHand)) {
+  } else if (!pressHotspot(view, requester, record, s.request, p) && (tool & kToolHand)) {
     dragView(view, requester, header, p);
   }
   return answerTools(record, s);

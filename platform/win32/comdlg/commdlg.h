@@ -1,5 +1,7 @@
 #pragma once
-// The common print dialogs: PrintDlgA, PageSetupDlgA and their records.
+// The common dialogs: the print and page set-up dialogs (PrintDlgA,
+// PageSetupDlgA) and the dialogs that choose files to open or a file to save
+// (GetOpenFileNameA, GetSaveFileNameA).
 //
 // The printers are the GDI layer's: its default printer (whose name the user's
 // printer settings give) and the device the caller's device names name.
@@ -133,3 +135,59 @@ BOOL PageSetupDlgA(PAGESETUPDLGA* psd);
 constexpr int kPageSetupPaper = 1137;
 constexpr int kPageSetupPortrait = 1056;
 constexpr int kPageSetupLandscape = 1057;
+
+// ---- the file dialogs ----
+
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCSTR lpstrFilter;        // pairs of NUL-ended texts (name, patterns joined by ';'), then a NUL
+  LPSTR lpstrCustomFilter;   // not used
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;        // 1-based, in and out
+  LPSTR lpstrFile;           // in: the first name shown; out: the choice
+  DWORD nMaxFile;            // its size in bytes
+  LPSTR lpstrFileTitle;      // out: the name of the (first) file without its folder
+  DWORD nMaxFileTitle;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;          // out: where the name starts in lpstrFile
+  WORD nFileExtension;       // out: where its extension starts (0: none)
+  LPCSTR lpstrDefExt;        // added to a saved name that has no extension
+  LPARAM lCustData;
+  void* lpfnHook;
+  LPCSTR lpTemplateName;
+};
+
+constexpr DWORD OFN_READONLY = 0x00000001;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+
+// CommDlgExtendedError codes of the file dialogs.
+constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+
+// Item ids of the file dialogs (resource "FileDlg" of this layer).
+constexpr int kFileDlgName = 1152;
+constexpr int kFileDlgList = 1120;
+constexpr int kFileDlgTypes = 1136;
+constexpr int kFileDlgFolder = 1088;
+
+// The file dialog, modal over hwndOwner: the entries of a folder that match
+// the chosen filter, sub-folders to go into, and a name field that takes a
+// name, a path, or several quoted names. TRUE with the choice in lpstrFile:
+// one full path, or with OFN_ALLOWMULTISELECT and several files the folder
+// and then each name, every one ended by a NUL and the list by another.
+// FALSE on cancel (CommDlgExtendedError 0) or an error (its code).
+BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
+// The same for the name of a file to write; OFN_OVERWRITEPROMPT asks before
+// an existing file is chosen.
+BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);

@@ -17,10 +17,16 @@
 
 namespace {
 
+thread_local DWORD gLastError = 0;
+
+}  // namespace
+
+void cdlgSetLastError(DWORD code) { gLastError = code; }
+
+namespace {
+
 constexpr const char* kDriver = "WINSPOOL";
 constexpr WORD kMaxCopies = 9999;
-
-thread_local DWORD gLastError = 0;
 
 BOOL failWith(DWORD code) {
   gLastError = code;

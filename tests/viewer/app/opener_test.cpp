@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -452,6 +456,50 @@ TEST_F(Opener, DvQuorvelRenderDrawsTheBackgroundLayersRasterUnderTheDrawing) {
   EXPECT_EQ(rgb(0.15, 0.15), 0xFF0000u);  // the raster around it
   EXPECT_EQ(rgb(0.85, 0.85), 0xFF0000u);
   imgUnlockPixMap(pm);
+}
+
+// A PNG that cannot be written is a write error that names the folder, not a
+// file that cannot be read.
+TEST_F(Opener, DvQuorvelRenderReportsAPictureItCannotWriteByItsFolder) {
+  namespace fs = std::filesystem;
+  HWND source = rndOpenDocumentWindow(nullptr);
+  ASSERT_NE(source, nullptr);
+  const Point3 a{0, 0, 0}, b{30, 20, 0};
+  const StrokeAttributes pen{1, 1, -256};
+  layAddObjectToCurrent(source, objNewLine(&a, &b, &pen));
+  const std::string native = temp("line.dyo");
+  FileStream* s = nullptr;
+  ASSERT_EQ(fsNewStream(&s, pathFromUtf8(native).c_str()), resOk);
+  ASSERT_EQ(fsOpen(s, kOpenWrite, true), resOk);
+  ASSERT_EQ(dfileWriteObjectTree(s, source, nullptr), resOk);
+  fsClose(s);
+  fsDisposeStream(s);
+  appCloseDocumentView(source, 0);
+  const struct {
+    std::string folder;
+    int exit;
+    std::string message;
+  } cases[] = {
+      {temp("render-out"), 0, "opened"},
+      {temp("no-such-folder"), 1, "cannot be written into " + temp("no-such-folder")},
+  };
+  fs::create_directories(cases[0].folder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string command = "'" + (fs::path(QUORVEL_BIN_DIR) / "DvQuorvelRender").string() + "' -w 50 -o '" +
+                                c.folder + "' '" + native + "' 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    const int status = pclose(p);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(WEXITSTATUS(status), c.exit);
+    std::string fields(line);
+    // name, result, message, objects, milliseconds
+    const size_t m = fields.find('\t', fields.find('\t') + 1) + 1;
+    EXPECT_EQ(fields.substr(m, fields.find('\t', m) - m), c.message);
+  }
 }
 
 TEST_F(Opener, AMissingFileOpensNothing) {

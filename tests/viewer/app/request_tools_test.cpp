@@ -351,4 +351,47 @@ TEST_F(RequestTools, ARendererHotspotPressReportsToTheServedClient) {
   reqCloseSharedMap();
 }
 
+// A client's press on a hotspot: the link is followed when the button comes up
+// on the hotspot, not at the press, and not when it comes up elsewhere.
+std::vector<std::u16string> g_followed;
+
+TEST_F(RequestTools, AHotspotsLinkIsFollowedOnlyWhenTheButtonComesUpOnIt) {
+  ASSERT_NE(reqCreateSharedMutex(kSharedMutexName), nullptr);
+  ASSERT_TRUE(reqCreateSharedMap());
+  const Point3 a{20, 20, 0}, b{80, 80, 0};
+  const StrokeAttributes stroke{1, 1, -256};
+  Handle hotspot = objNewLine(&a, &b, &stroke);
+  objUpdateBounds(hotspot);
+  Handle identity = nullptr;
+  ASSERT_EQ(objNewIdentityBlock(&identity), resOk);
+  objRecord(hotspot)->identity = identity;
+  objIdentityRecord(identity)->flags |= kHotspot;
+  const std::u16string link = u"other.dyo#dyovp_1";
+  NamedAttribute entry{};
+  std::memcpy(entry.name, u"linkuri", 16);
+  entry.type = kAttrLink;
+  ASSERT_EQ(memNewHandle(&entry.value.handle, static_cast<uint32_t>((link.size() + 1) * 2)), resOk);
+  std::memcpy(memHandleData(entry.value.handle), link.c_str(), (link.size() + 1) * 2);
+  ASSERT_EQ(objAddNamedAttribute(identity, &entry), resOk);
+  objListInsertChildren(hotspot, layFindStandardLayer(view_), true);
+  rndSetHotspotLinkFollower([](HWND, const NamedAttribute* e) -> HWND {
+    g_followed.emplace_back(memHandleAs<char16_t>(e->value.handle));
+    return nullptr;
+  });
+  g_followed.clear();
+  const struct {
+    DevicePoint release;
+    size_t followed;
+  } cases[] = {{at(150, 30), 0}, {at(50, 50), 1}, {at(79, 79), 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.followed);
+    pointerAt(c.release);  // the button is up: this is where it came up
+    send(press(at(50, 50), kToolHand));
+    ASSERT_EQ(g_followed.size(), c.followed);
+  }
+  EXPECT_EQ(g_followed.back(), link);
+  rndSetHotspotLinkFollower(nullptr);
+  reqCloseSharedMap();
+}
+
 }  // namespace

@@ -22,8 +22,12 @@ namespace {
 std::vector<WORD> g_commands;
 WNDPROC g_frameProc = nullptr;
 
+// Records the commands and keeps them from running (Open and Print would wait on their dialogs).
 LRESULT recordCommands(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND) g_commands.push_back(LOWORD(wParam));
+  if (msg == WM_COMMAND) {
+    g_commands.push_back(LOWORD(wParam));
+    return 0;
+  }
   return CallWindowProcA(g_frameProc, window, msg, wParam, lParam);
 }
 
@@ -73,17 +77,27 @@ TEST_F(StartedViewer, FrameHasTheProgramMenuBar) {
   ASSERT_NE(frame, nullptr);
   HMENU bar = GetMenu(frame);
   ASSERT_NE(bar, nullptr);
-  ASSERT_EQ(GetMenuItemCount(bar), 2);
-  EXPECT_EQ(menuText(bar, 0), "&File");
-  EXPECT_EQ(menuText(bar, 1), "&Window");
-  HMENU file = GetSubMenu(bar, 0);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(GetMenuItemID(file, 0), kCmdExit);
-  HMENU window = GetSubMenu(bar, 1);
-  ASSERT_NE(window, nullptr);
-  ASSERT_EQ(GetMenuItemCount(window), 3);
-  EXPECT_EQ(menuText(window, 0), "&Cascade\tShift+F5");
-  EXPECT_EQ(GetMenuItemID(window, 2), kCmdArrangeIcons);
+  ASSERT_EQ(GetMenuItemCount(bar), 4);
+  const struct {
+    const char* title;
+    std::vector<WORD> items;  // 0: a separator
+  } menus[] = {
+      {"&File", {kCmdOpen, kCmdClose, kCmdSaveAs, kCmdExportPostScript, 0, kCmdPageSetup, kCmdPrint, 0, kCmdExit}},
+      {"&View", {kCmdZoomIn, kCmdZoomOut, kCmdFitDrawing, kCmdActualSize, kCmdHome, 0, kCmdShowHotspots,
+                 kCmdGlobalView, 0, kCmdRedraw}},
+      {"&Window", {kCmdCascade, kCmdTile, kCmdArrangeIcons, kCmdCloseAll}},
+      {"&Help", {kCmdAbout}},
+  };
+  for (UINT m = 0; m < std::size(menus); ++m) {
+    SCOPED_TRACE(menus[m].title);
+    EXPECT_EQ(menuText(bar, m), menus[m].title);
+    HMENU popup = GetSubMenu(bar, static_cast<int>(m));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(menus[m].items.size()));
+    for (size_t i = 0; i < menus[m].items.size(); ++i) EXPECT_EQ(GetMenuItemID(popup, static_cast<int>(i)), menus[m].items[i]);
+  }
+  EXPECT_EQ(menuText(GetSubMenu(bar, 2), 0), "&Cascade\tShift+F5");
+  EXPECT_EQ(menuText(GetSubMenu(bar, 3), 0), "&About DvQuorvel...");
   char title[64] = {};
   GetWindowTextA(frame, title, sizeof title);
   EXPECT_STREQ(title, "DvQuorvel");
@@ -94,25 +108,29 @@ TEST_F(StartedViewer, StringTableAnswersTitleAndWindowMenuTexts) {
   ASSERT_EQ(vwLoadString(text, kStringFrameTitle), resOk);
   EXPECT_EQ(std::u16string(text), u"DvQuorvel");
   ASSERT_EQ(vwLoadString(text, kStringWindowMenu), resOk);
-  EXPECT_EQ(std::u16string(text), u"&Window|&Cascade\tShift+F5|&Tile\tShift+F4|&Arrange Icons");
+  EXPECT_EQ(std::u16string(text), u"&Help|&About DvQuorvel...");
   EXPECT_EQ(vwLoadString(text, 10099), resResourceMissing);
   EXPECT_EQ(text[0], 0);
 }
 
 TEST_F(StartedViewer, WindowMenuTextsReplaceTitleAndItemsAndKeepEmptyOnes) {
+  // The texts go to the last menu of the bar.
   HMENU bar = GetMenu(frame);
-  HMENU window = GetSubMenu(bar, 1);
-  ASSERT_EQ(vwSetWindowMenuTexts(frame, u"&Fenster||&Nebeneinander|&Symbole anordnen|zu viele"), resOk);
-  EXPECT_EQ(menuText(bar, 1), "&Fenster");
-  EXPECT_EQ(menuText(window, 0), "&Cascade\tShift+F5");
-  EXPECT_EQ(menuText(window, 1), "&Nebeneinander");
-  EXPECT_EQ(menuText(window, 2), "&Symbole anordnen");
-  EXPECT_EQ(GetMenuItemCount(window), 3);
-  EXPECT_EQ(GetSubMenu(bar, 1), window);  // the title change keeps the submenu
+  const int last = GetMenuItemCount(bar) - 1;
+  HMENU help = GetSubMenu(bar, last);
+  ASSERT_EQ(vwSetWindowMenuTexts(frame, u"&Hilfe|&Info|zu viele"), resOk);
+  EXPECT_EQ(menuText(bar, last), "&Hilfe");
+  EXPECT_EQ(menuText(help, 0), "&Info");
+  EXPECT_EQ(GetMenuItemCount(help), 1);
+  EXPECT_EQ(GetSubMenu(bar, last), help);  // the title change keeps the submenu
+  ASSERT_EQ(vwSetWindowMenuTexts(frame, u"|"), resOk);  // empty texts keep what stands
+  EXPECT_EQ(menuText(bar, last), "&Hilfe");
+  EXPECT_EQ(menuText(help, 0), "&Info");
   char16_t texts[kStringUnits];
   ASSERT_EQ(vwLoadString(texts, kStringWindowMenu), resOk);
   ASSERT_EQ(vwSetWindowMenuTexts(frame, texts), resOk);
-  EXPECT_EQ(menuText(bar, 1), "&Window");
+  EXPECT_EQ(menuText(bar, last), "&Help");
+  EXPECT_EQ(menuText(help, 0), "&About DvQuorvel...");
 }
 
 TEST_F(StartedViewer, AcceleratorKeyReachesTheFrameAsCommand) {
@@ -121,18 +139,27 @@ TEST_F(StartedViewer, AcceleratorKeyReachesTheFrameAsCommand) {
   ASSERT_NE(g_frameProc, nullptr);
   g_commands.clear();
 
-  // Without shift, F5 is no accelerator.
-  EXPECT_FALSE(pumpThroughLoop(vwGetMdiClient(), WM_KEYDOWN, VK_F5));
-  EXPECT_TRUE(g_commands.empty());
+  // Without shift, F5 redraws; F4 alone is no accelerator. Keys addressed to
+  // the MDI client count as the frame's.
+  EXPECT_TRUE(pumpThroughLoop(vwGetMdiClient(), WM_KEYDOWN, VK_F5));
+  EXPECT_FALSE(pumpThroughLoop(frame, WM_KEYDOWN, VK_F4));
 
   pumpThroughLoop(frame, WM_KEYDOWN, VK_SHIFT);
-  // Keys addressed to the MDI client count as the frame's.
   EXPECT_TRUE(pumpThroughLoop(vwGetMdiClient(), WM_KEYDOWN, VK_F5));
   EXPECT_TRUE(pumpThroughLoop(frame, WM_KEYDOWN, VK_F4));
   pumpThroughLoop(frame, WM_KEYUP, VK_SHIFT);
+  // With control: open, close (W and F4), print, zoom in and out (both pluses and minuses), fit (both zeros).
+  pumpThroughLoop(frame, WM_KEYDOWN, VK_CONTROL);
+  for (WPARAM key : {WPARAM{'O'}, WPARAM{'W'}, WPARAM{VK_F4}, WPARAM{'P'}, WPARAM{VK_OEM_PLUS}, WPARAM{VK_ADD},
+                     WPARAM{VK_OEM_MINUS}, WPARAM{VK_SUBTRACT}, WPARAM{'0'}, WPARAM{VK_NUMPAD0}})
+    EXPECT_TRUE(pumpThroughLoop(frame, WM_KEYDOWN, key)) << key;
+  EXPECT_FALSE(pumpThroughLoop(frame, WM_KEYDOWN, 'Q'));
+  pumpThroughLoop(frame, WM_KEYUP, VK_CONTROL);
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-  EXPECT_EQ(g_commands, (std::vector<WORD>{kCmdCascade, kCmdTile}));
+  EXPECT_EQ(g_commands, (std::vector<WORD>{kCmdRedraw, kCmdCascade, kCmdTile, kCmdOpen, kCmdClose, kCmdClose, kCmdPrint,
+                                           kCmdZoomIn, kCmdZoomIn, kCmdZoomOut, kCmdZoomOut, kCmdFitDrawing,
+                                           kCmdFitDrawing}));
 
   SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
 }

@@ -344,33 +344,37 @@ int32_t prnPrintViewRequest(const uint8_t* record, size_t size) {
   PrintRequest request{};
   if (!prnReadPrintRequest(record, size, &request)) return -1;
   if (!vwIsLiveWindow(request.view)) return -1;
+  Handle printer = nullptr;
+  const Result chosen = appGetViewerState()->useDefaultPrinter ? prnNewPrinterRecord(&printer)
+                                                               : prnNewPrinterRecordByDialog(&printer);
+  if (chosen != resOk || !printer) return resOk;
+  const Result result = prnPrintViewOn(&request, printer);
+  prnDisposePrinterRecord(printer);
+  return result;
+}
+
+Result prnPrintViewOn(PrintRequest* request, Handle printer) {
+  if (!request || !printer || !vwIsLiveWindow(request->view)) return resBadArgument;
   GraphicsPort outer = gpGetPort();
-  gpSetPortOfWindow(request.view);
+  gpSetPortOfWindow(request->view);
   // The bands are measured in the view's port; a view without one measures in a small off-screen port.
   GraphicsPort own = nullptr;
   if (gpGetPort() == outer) {
     const DeviceRect box{0, 0, 160, 160};
     if (gpNewOffscreenPort(&own, &box, 32) == resOk) gpSetPort(own);
   }
-  Handle printer = nullptr;
-  const Result chosen = appGetViewerState()->useDefaultPrinter ? prnNewPrinterRecord(&printer)
-                                                               : prnNewPrinterRecordByDialog(&printer);
-  Result result = resOk;
-  if (chosen == resOk && printer) {
-    // The document's own page set-up is kept and comes back after the job.
-    Handle kept = nullptr;
-    docGetPrinterRecord(request.view, &kept);
-    docSetPrinterRecord(request.view, printer);
-    prnSetOrientation(printer, request.orientation == 2 ? 2 : 1);
-    result = prnPrintView(&request, printer);
-    docSetPrinterRecord(request.view, kept);
-    prnDisposePrinterRecord(printer);
-  }
+  // The document's own page set-up is kept and comes back after the job.
+  Handle kept = nullptr;
+  docGetPrinterRecord(request->view, &kept);
+  docSetPrinterRecord(request->view, printer);
+  prnSetOrientation(printer, request->orientation == 2 ? 2 : 1);
+  const Result result = prnPrintView(request, printer);
+  docSetPrinterRecord(request->view, kept);
   if (own) {
     gpReleasePort(own);
     gpDisposeOffscreenPort(own);
   } else {
-    gpEndPortOfWindow(request.view);
+    gpEndPortOfWindow(request->view);
   }
   return result;
 }

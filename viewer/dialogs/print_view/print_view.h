@@ -49,6 +49,9 @@ bool prnReadPrintRequest(const uint8_t* record, size_t size, PrintRequest* out);
 // The handler of the print request: -1 when the view is not a live window of
 // this viewer, otherwise 0, or the first error of the job.
 int32_t prnPrintViewRequest(const uint8_t* record, size_t size);
+// The print job of a request on a printer set-up (the caller's); the first
+// error of the job.
+Result prnPrintViewOn(PrintRequest* request, Handle printer);
 Result prnPrintView(PrintRequest* request, Handle record);
 double prnMeasureBand(const PrintRequest* request, bool header);
 // The band's height in millimetres: 0 without its text, else the larger of

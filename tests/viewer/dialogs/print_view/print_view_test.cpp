@@ -382,19 +382,40 @@ TEST_F(PrintViewTest, WithoutPostScriptOrWithApiChangesTheRendererPrints) {
   }
 }
 
-TEST_F(PrintViewTest, ADocumentWithoutPageSetUpPrintsNothingAndSaysSo) {
+// A document without a page set-up exports and prints on the default
+// printer's page, which becomes its own; without any printer printing says so
+// and the export writes nothing.
+TEST_F(PrintViewTest, ADocumentWithoutPageSetUpTakesTheDefaultPageOrSaysThereIsNone) {
   rectangle(0, 0, 10, 10);
-  docSetPrinterRecord(view_, nullptr);
-  EXPECT_EQ(epsPrintPage(view_, 1), resOk) << "nothing printed";
-  const std::string path = (dir_ / "none.eps").string();
-  const std::u16string path16(path.begin(), path.end());
-  FileStream* stream = nullptr;
-  ASSERT_EQ(fsNewStream(&stream, path16.c_str()), resOk);
-  fsOpen(stream, kOpenWrite, true);
-  EXPECT_NE(epsExportDocument(stream, nullptr, view_, kEpsFormatCode, 1.0), resOk);
-  fsClose(stream);
-  fsDisposeStream(stream);
-  EXPECT_EQ(fs::file_size(path), 0u);
+  const struct {
+    bool printerKnown;
+    bool written;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printerKnown ? "a default printer" : "no printer");
+    PrinterSource none;
+    none.defaultPrinter = [](HGLOBAL*, HGLOBAL*, HDC*) { return false; };
+    prnInstallPrinterSource(c.printerKnown ? PrinterSource{} : none);
+    docFreePrinterRecord();  // the default printer is looked up again
+    docSetPrinterRecord(view_, nullptr);
+    const std::string path = (dir_ / "none.eps").string();
+    const std::u16string path16(path.begin(), path.end());
+    FileStream* stream = nullptr;
+    ASSERT_EQ(fsNewStream(&stream, path16.c_str()), resOk);
+    fsOpen(stream, kOpenWrite, true);
+    EXPECT_EQ(epsExportDocument(stream, nullptr, view_, kEpsFormatCode, 1.0) == resOk, c.written);
+    fsClose(stream);
+    fsDisposeStream(stream);
+    EXPECT_EQ(fs::file_size(path) > 0, c.written);
+    Handle setUp = nullptr;
+    docGetPrinterRecord(view_, &setUp);
+    EXPECT_EQ(setUp != nullptr, c.printerKnown) << "the default page is the document's now";
+    if (setUp) prnDisposePrinterRecord(setUp);
+    docSetPrinterRecord(view_, nullptr);
+    if (!c.printerKnown) EXPECT_EQ(epsPrintPage(view_, 1), resPrinterProblem) << "nothing printed, and said so";
+  }
+  prnInstallPrinterSource(PrinterSource{});
+  docFreePrinterRecord();
   docSetPrinterRecord(view_, own_);
 }
 

@@ -1,0 +1,549 @@
+// The viewer as a person uses it, on its own Xvfb with twm (skips without
+// them): files opened through File > Open and its dialog show in windows
+// titled with their names, drawn as DvQuorvelRender draws them, listed in the
+// Window menu; the zoom keys, the wheel and Ctrl+wheel; a hotspot pressed and
+// released; Export PostScript, Print to a file and Save As. xdotool plays the
+// user from a second thread while this one runs the viewer's message loop.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/controls/controls.h"
+#include "platform/win32/user/user.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+#include "tests/viewer/ink/ink.h"
+#include "platform/win32/kernel/kernel.h"
+#include "viewer/app/document_windows.h"
+#include "viewer/app/global_state.h"
+#include "viewer/app/link_follow.h"
+#include "viewer/app/menu_commands.h"
+#include "viewer/app/startup.h"
+#include "viewer/appstate/app_callbacks.h"
+#include "viewer/appstate/window_globals.h"
+#include "viewer/base/winpath.h"
+#include "viewer/doc/document.h"
+#include "viewer/docfile/document_file.h"
+#include "viewer/links/links.h"
+#include "viewer/model/constructors.h"
+#include "viewer/model/identity.h"
+#include "viewer/model/layers.h"
+#include "viewer/model/list.h"
+#include "viewer/model/object.h"
+#include "viewer/model/record.h"
+#include "viewer/render/hotspots.h"
+#include "viewer/render/render.h"
+#include "viewer/render/views.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kCorpus = QUORVEL_CORPUS_DIR;
+constexpr int kDeadlineMs = 60000;
+
+// A program of the test's own (the window manager), ended by its id.
+struct Spawned {
+  pid_t pid = -1;
+  explicit Spawned(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
+  }
+  ~Spawned() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+std::string gDisplay;
+
+int shell(const std::string& command) { return std::system(("DISPLAY=" + gDisplay + " " + command).c_str()); }
+int xdo(const std::string& args) { return shell("xdotool " + args + " >/dev/null 2>&1"); }
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Polls a condition with a deadline (the other thread's X requests, our loop
+// and the X server each take their time on a loaded machine).
+bool waitFor(const std::function<bool()>& done, int ms = kDeadlineMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool windowNamed(const std::string& name) { return shell("xdotool search --name " + quoted("^" + name + "$") + " >/dev/null 2>&1") == 0; }
+
+// Whether a window of that name is shown (a dialog takes the keys the server
+// sends the program as soon as it shows).
+bool focusIn(const std::string& name) {
+  return shell("xdotool search --onlyvisible --name " + quoted("^" + name + "$") + " >/dev/null 2>&1") == 0;
+}
+
+// The viewer's loop, as WinMain runs it, until `done` holds or the deadline passes.
+bool runLoopUntil(const std::function<bool()>& done, int ms = kDeadlineMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (vwTranslateLoopMessage(&m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The user's steps on the other thread while this one runs the loop; false
+// when a step's wait ran out.
+bool play(const std::function<bool()>& steps, const std::function<bool()>& thenDone = [] { return true; }) {
+  std::atomic<int> result{-1};
+  std::thread user([&] {
+    const bool ok = steps();
+    // A menu or dialog left open by a step that failed would hold the loop.
+    if (!ok)
+      for (int i = 0; i < 3; ++i) xdo("key Escape");
+    result = ok ? 1 : 0;
+  });
+  const bool looped = runLoopUntil([&] { return result >= 0 && thenDone(); });
+  if (!looped) {
+    // What the screen showed, for the one who reads the failure.
+    static int failures = 0;
+    const fs::path shot = fs::path("/tmp") / ("h59fail-" + std::to_string(++failures) + ".png");
+    shell("xwd -root -silent | convert xwd:- " + quoted(shot.string()));
+    ADD_FAILURE() << "the screen when the wait ran out: " << shot << " (the user's steps " << (result == 1 ? "done" : result == 0 ? "failed" : "still running") << ")";
+    xdo("key Escape");  // a menu or dialog left open would hold the loop
+  }
+  runLoopUntil([&] { return result >= 0; }, 5000);
+  user.join();
+  return looped && result == 1;
+}
+
+// Menus seen opening (the frame watched from outside).
+std::atomic<int> gPopups{0};
+WNDPROC gFrameProc = nullptr;
+LRESULT watchFrame(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = CallWindowProcA(gFrameProc, w, msg, wParam, lParam);
+  if (msg == WM_INITMENUPOPUP) ++gPopups;
+  return r;
+}
+
+// The links the hyperlink code received from hotspots.
+std::vector<std::u16string> gLinks;
+HWND recordLink(HWND window, const NamedAttribute* entry) {
+  const auto* p = memHandleAs<char16_t>(entry->value.handle);
+  gLinks.emplace_back(p ? p : u"");
+  return linkFollowHotspotLink(window, entry);
+}
+
+int32_t countObjects(Handle list) {
+  int32_t n = 0;
+  for (Handle h = list; h; h = objNext(h))
+    n += (objKindOf(h) == ObjKindLayer ? 0 : 1) + countObjects(objRecord(h)->firstChild);
+  return n;
+}
+
+int32_t objectsOf(HWND w) {
+  Handle layers = nullptr;
+  docGetLayerList(w, &layers);
+  return countObjects(layers);
+}
+
+class ViewerDesktop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new quorvel::test::Xvfb("1024x768x24");
+    if (!server_->running()) return;
+    gDisplay = server_->display();
+    setenv("DISPLAY", gDisplay.c_str(), 1);
+    unsetenv("QUORVEL_HEADLESS");
+    manager_ = new Spawned({"twm"});
+    dir_ = quorvel::test::freshDir("desktop");
+    // A printer whose jobs can go to files.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(fs::path(config) / "Orvik");
+    std::ofstream(fs::path(config) / "Orvik" / "printer") << "name=Test Printer\npaper=A4\ndpi=300\n";
+
+    vwInstallCallbacks();
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    started_ = vwInitApplication(instance, nullptr, "", SW_SHOWNORMAL);
+    if (!started_) return;
+    vwLoadProgramAccelerators(instance);
+    appInitGlobals();
+    vwInitEnvironment();
+    started_ = appGetCallbacks()->startUp() == resOk;
+    HWND frame = vwGetFrameWindow();
+    gFrameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchFrame)));
+    rndSetHotspotLinkFollower(recordLink);
+    // Until the window manager has placed the frame.
+    runLoopUntil([] { return windowNamed("DvQuorvel"); });
+  }
+  static void TearDownTestSuite() {
+    if (started_) {
+      while (HWND w = vwFirstWindowOfKind(kWindowDocument)) appCloseDocumentView(w, 0);
+      if (HWND frame = vwGetFrameWindow()) DestroyWindow(frame);
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+      vwExitApplication();
+    }
+    delete manager_;
+    delete server_;
+  }
+  void SetUp() override {
+    if (!server_->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (manager_->pid <= 0) GTEST_SKIP() << "twm could not be started";
+    ASSERT_TRUE(started_) << "the viewer did not start";
+    // Every test starts without documents.
+    while (HWND w = vwFirstWindowOfKind(kWindowDocument)) appCloseDocumentView(w, 0);
+  }
+
+  static POINT menuTitle(int index) {
+    // The titles of the bar, laid out from the left: File, View, Window, Help.
+    static const int kX[] = {15, 48, 92, 136};
+    RECT frame{};
+    GetWindowRect(vwGetFrameWindow(), &frame);
+    POINT client{0, 0};
+    ClientToScreen(vwGetFrameWindow(), &client);
+    return {frame.left + kX[index] + (client.x - frame.left), client.y - GetSystemMetrics(SM_CYMENU) / 2};
+  }
+  static std::string at(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+  // Opens a menu of the bar with the mouse and picks an item by its mnemonic
+  // until the dialog of that title has the keyboard (a key that comes before
+  // the menu holds the keyboard goes to the frame: the menu is tried again).
+  static bool pickFromMenu(int menu, const std::string& mnemonic, const std::string& dialog) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const int before = gPopups;
+      if (xdo("mousemove " + at(menuTitle(menu)) + " click 1") != 0) return false;
+      if (!waitFor([&] { return gPopups > before; }, 10000)) continue;
+      if (xdo("key " + mnemonic) != 0) return false;
+      if (dialog.empty() || waitFor([&] { return focusIn(dialog); }, 10000)) return true;
+      xdo("key Escape");
+    }
+    return false;
+  }
+
+  // Types a path into the file dialog that has the keyboard and confirms it.
+  static bool answerFileDialog(const std::string& title, const std::string& path) {
+    if (!waitFor([&] { return focusIn(title); })) return false;
+    if (xdo("type --delay 2 " + quoted(path)) != 0 || xdo("key Return") != 0) return false;
+    return waitFor([&] { return !windowNamed(title); });
+  }
+
+  // File > Open of one file; the window it opened in, or null.
+  static HWND openThroughMenu(const fs::path& file) {
+    const int before = vwCountWindowsOfKind(kWindowDocument);
+    const bool ok = play([&] { return pickFromMenu(0, "o", "Open") && answerFileDialog("Open", file.string()); },
+                         [&] { return vwCountWindowsOfKind(kWindowDocument) > before; });
+    return ok ? vwGetFrontDocumentWindow() : nullptr;
+  }
+
+  // The view of the window as the screen shows it, as a PNG.
+  static fs::path shoot(HWND w, const std::string& name) {
+    DeviceRect client{};
+    rndGetViewClientRect(w, false, &client);
+    POINT o{0, 0};
+    ClientToScreen(w, &o);
+    const fs::path png = dir_ / (name + ".png");
+    const std::string crop = std::to_string(client.right) + "x" + std::to_string(client.bottom) + "+" +
+                             std::to_string(o.x) + "+" + std::to_string(o.y);
+    shell("xwd -root -silent | convert xwd:- -crop " + crop + " +repage " + quoted(png.string()));
+    return png;
+  }
+
+  static fs::path render(const fs::path& file, int width) {
+    const fs::path out = dir_ / "render";
+    fs::create_directories(out);
+    const std::string command = std::string(QUORVEL_RENDER) + " -w " + std::to_string(width) + " -o " +
+                                quoted(out.string()) + " " + quoted(file.string()) + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return out / (file.filename().string() + ".png");
+  }
+
+  // How far the screen agrees with a picture; polled, as the server shows
+  // what was drawn once it has taken the requests.
+  static double agreementWith(HWND w, const fs::path& picture, const std::string& name) {
+    ink_test::Ink theirs;
+    if (!ink_test::readInk(picture, &theirs, ink_test::InkRule::DarkChannel)) return 0;
+    double best = 0;
+    runLoopUntil([&] {
+      ink_test::Ink ours;
+      if (!ink_test::readInk(shoot(w, name), &ours, ink_test::InkRule::DarkChannel)) return false;
+      best = std::max(best, ink_test::agreement(ours, theirs));
+      return best >= 0.95;
+    }, 20000);
+    return best;
+  }
+
+  static inline quorvel::test::Xvfb* server_ = nullptr;
+  static inline Spawned* manager_ = nullptr;
+  static inline fs::path dir_;
+  static inline bool started_ = false;
+};
+
+// The share of a picture's drawn pixels that are tinted blue (as a stroke
+// drawn in a placeholder colour would be).
+double blueShare(const fs::path& png) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (!ink_test::readPixels(png, &w, &h, &rgba)) return 1;
+  size_t drawn = 0, blue = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+    if (r > 230 && g > 230 && b > 230) continue;
+    ++drawn;
+    blue += b > r + 60 && b > g + 60;
+  }
+  return drawn ? double(blue) / drawn : 0;
+}
+
+TEST_F(ViewerDesktop, FilesOpenedThroughTheMenuShowAsTheRenderProgramDrawsThem) {
+  const struct {
+    const char* file;
+  } cases[] = {
+      {"cgm/twenzel-CGM/ata-grexchange/nav1.cgm"},
+      {"dxf/qcad/flange.dxf"},
+      {"dwg/libredwg-test-data/example_2000.dwg"},
+      {"tiff/libtiff/minisblack-1c-8b.tiff"},
+  };
+  std::vector<std::string> titles;
+  for (const auto& c : cases) {
+    const fs::path file = kCorpus / c.file;
+    SCOPED_TRACE(c.file);
+    if (!fs::exists(file)) GTEST_SKIP() << "the corpus is missing: " << file;
+    HWND w = openThroughMenu(file);
+    ASSERT_NE(w, nullptr) << "File > Open did not open it";
+    char title[256] = {};
+    GetWindowTextA(w, title, sizeof title);
+    EXPECT_EQ(std::string(title), file.filename().string());
+    titles.push_back(title);
+    // The whole drawing in view, fitted: the same picture as the render program's.
+    DeviceRect client{};
+    rndGetViewClientRect(w, false, &client);
+    const fs::path picture = render(file, client.right);
+    const double agreement = agreementWith(w, picture, file.filename().string());
+    EXPECT_GE(agreement, 0.95);
+    EXPECT_NEAR(blueShare(dir_ / (file.filename().string() + ".png")), blueShare(picture), 0.02);
+  }
+  // The Window menu lists the documents by name, the active one checked.
+  ASSERT_TRUE(play([] { return pickFromMenu(2, "Escape Escape", ""); }));
+  HMENU window = GetSubMenu(GetMenu(vwGetFrameWindow()), 2);
+  std::vector<std::string> listed;
+  for (int i = 0; i < GetMenuItemCount(window); ++i) {
+    const UINT id = GetMenuItemID(window, i);
+    if (id < kCmdWindowFirst || id >= kCmdWindowFirst + kWindowMenuDocuments) continue;
+    char text[256] = {};
+    GetMenuStringA(window, i, text, sizeof text, MF_BYPOSITION);
+    listed.push_back(std::string(text).substr(std::string(text).find(' ') + 1));
+  }
+  EXPECT_EQ(listed, titles);
+}
+
+TEST_F(ViewerDesktop, ZoomKeysStepTheScaleTheWheelScrollsAndCtrlWheelZoomsAboutThePointer) {
+  const fs::path file = kCorpus / "dxf/qcad/flange.dxf";
+  if (!fs::exists(file)) GTEST_SKIP() << "the corpus is missing: " << file;
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  auto view = [&] {
+    ViewRecord v{};
+    docGetViewRect(w, &v);
+    return v;
+  };
+  const double fitted = view().scale;
+  const struct {
+    const char* keys;
+    double factor;  // of the fitted scale
+  } steps[] = {{"ctrl+KP_Add", 2}, {"ctrl+KP_Add", 4}, {"ctrl+KP_Subtract", 2}, {"ctrl+0", 1}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.keys);
+    const double want = fitted * s.factor;
+    ASSERT_TRUE(play([&] { return xdo("key " + std::string(s.keys)) == 0; },
+                     [&] { return std::fabs(view().scale - want) < 1e-3 * want; }));
+  }
+  // The zoom keys keep the middle of the view where it was.
+  const WorldPoint middle = vwViewCentre(w);
+  ASSERT_TRUE(play([&] { return xdo("key ctrl+KP_Add") == 0; }, [&] { return view().scale > 1.5 * fitted; }));
+  EXPECT_NEAR(vwViewCentre(w).x, middle.x, 2 / view().scale);
+  EXPECT_NEAR(vwViewCentre(w).y, middle.y, 2 / view().scale);
+
+  // A notch of the wheel scrolls 48 pixels, down or (with shift) to the right.
+  POINT inside{200, 150};
+  ClientToScreen(w, &inside);
+  const ViewRecord before = view();
+  ASSERT_TRUE(play([&] { return xdo("mousemove " + at(inside) + " click 5") == 0; },
+                   [&] { return view().originY != before.originY; }));
+  EXPECT_NEAR(before.originY - view().originY, 48 / before.scale, 1e-3);
+  EXPECT_EQ(view().originX, before.originX);
+  const ViewRecord down = view();
+  ASSERT_TRUE(play([&] { return xdo("keydown shift click 5 keyup shift") == 0; },
+                   [&] { return view().originX != down.originX; }));
+  EXPECT_NEAR(view().originX - down.originX, 48 / down.scale, 1e-3);
+
+  // Ctrl+wheel: one step in about the pointer, the point under it stays there.
+  const ViewRecord z = view();
+  const double wx = z.originX + 200 / z.scale, wy = z.originY - 150 / z.scale;
+  ASSERT_TRUE(play([&] { return xdo("keydown ctrl click 4 keyup ctrl") == 0; },
+                   [&] { return view().scale > 1.5 * z.scale; }));
+  EXPECT_NEAR(view().scale, 2 * z.scale, 1e-3 * z.scale);
+  EXPECT_NEAR(view().originX + 200 / view().scale, wx, 1 / view().scale);
+  EXPECT_NEAR(view().originY - 150 / view().scale, wy, 1 / view().scale);
+  ASSERT_TRUE(play([&] { return xdo("keydown ctrl click 5 keyup ctrl") == 0; },
+                   [&] { return view().scale < 0.75 * (2 * z.scale); }));
+  EXPECT_NEAR(view().scale, z.scale, 1e-3 * z.scale);
+}
+
+TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNothing) {
+  // A document with a hotspot square whose link names the document's view "Detail".
+  const fs::path path = dir_ / "hot.dyo";
+  HWND w = rndOpenDocumentWindow(nullptr);
+  ASSERT_NE(w, nullptr);
+  const Point3 p[4] = {{10, 10, 0}, {40, 10, 0}, {40, 40, 0}, {10, 40, 0}};
+  Handle square = objNewRectangle(&p[0], &p[1], &p[2], &p[3], 1, -256);
+  Handle identity = nullptr;
+  ASSERT_EQ(objNewIdentityBlock(&identity), resOk);
+  objIdentityRecord(identity)->flags = kHotspot;
+  const std::u16string link = u"hot.dyo#dyovp_1";
+  NamedAttribute entry{};
+  std::memcpy(entry.name, u"linkuri", 16);
+  entry.type = kAttrLink;
+  ASSERT_EQ(memNewHandle(&entry.value.handle, static_cast<uint32_t>((link.size() + 1) * 2)), resOk);
+  std::memcpy(memHandleData(entry.value.handle), link.c_str(), (link.size() + 1) * 2);
+  ASSERT_EQ(objAddNamedAttribute(identity, &entry), resOk);
+  objRecord(square)->identity = identity;
+  layAddObjectToCurrent(w, square);
+  const Point3 a{0, 0, 0}, b{200, 150, 0};
+  const StrokeAttributes pen{1, 1, -256};
+  layAddObjectToCurrent(w, objNewLine(&a, &b, &pen));
+  uint8_t record[kViewRecordFixed] = {};
+  const uint32_t length = kViewRecordFixed;
+  std::memcpy(record, &length, 4);
+  std::memcpy(record + kViewNameOffset, u"Detail", 14);
+  const float rect[4] = {150, 120, 190, 100};
+  std::memcpy(record + kViewRectOffset, rect, sizeof rect);
+  ASSERT_EQ(linkAddNamedView(w, record), resOk);
+  {
+    FileStream* f = nullptr;
+    ASSERT_EQ(fsNewStream(&f, pathFromUtf8(path.string()).c_str()), resOk);
+    ASSERT_EQ(fsOpen(f, kOpenWrite, true), resOk);
+    ASSERT_EQ(dfileWriteObjectTree(f, w, nullptr), resOk);
+    fsClose(f);
+    fsDisposeStream(f);
+  }
+  appCloseDocumentView(w, 0);
+  w = openThroughMenu(path);
+  ASSERT_NE(w, nullptr);
+
+  // Where the square shows: its middle, and a place well off it.
+  auto screenOf = [&](double x, double y) {
+    ViewRecord v{};
+    docGetViewRect(w, &v);
+    POINT s{static_cast<LONG>(std::lround((x - v.originX) * v.scale)), static_cast<LONG>(std::lround((v.originY - y) * v.scale))};
+    ClientToScreen(w, &s);
+    return s;
+  };
+  const POINT on = screenOf(25, 25), off = screenOf(120, 100);
+  gLinks.clear();
+  const float scale = [&] {
+    ViewRecord v{};
+    docGetViewRect(w, &v);
+    return v.scale;
+  }();
+  // Pressed on it and released off it: nothing is followed.
+  ASSERT_TRUE(play([&] {
+    return xdo("mousemove " + at(on) + " mousedown 1") == 0 && xdo("mousemove " + at(off) + " mouseup 1") == 0;
+  }, [&] { return GetCapture() == nullptr; }));
+  runLoopUntil([] { return false; }, 300);  // what else the release brings
+  EXPECT_TRUE(gLinks.empty());
+  ViewRecord v{};
+  docGetViewRect(w, &v);
+  EXPECT_EQ(v.scale, scale);
+
+  // Pressed and released on it: the hyperlink code gets its link and shows the view.
+  ASSERT_TRUE(play([&] { return xdo("mousemove " + at(on) + " mousedown 1 mouseup 1") == 0; },
+                   [&] { return !gLinks.empty(); }));
+  ASSERT_EQ(gLinks.size(), 1u);
+  EXPECT_EQ(gLinks[0], link);
+  docGetViewRect(w, &v);
+  DeviceRect client{};
+  rndGetViewClientRect(w, false, &client);
+  const double want = std::min(client.right / 40.0, client.bottom / 20.0);
+  EXPECT_NEAR(v.scale, want, 1e-3 * want) << "the named view is shown";
+}
+
+// Ghostscript's picture of a PostScript file.
+fs::path ghostscript(const fs::path& ps, const fs::path& png) {
+  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r100 -o " +
+                              quoted(png.string()) + " " + quoted(ps.string()) + " > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return png;
+}
+
+TEST_F(ViewerDesktop, ExportPostScriptPrintToFileAndSaveAsWriteWhatTheScreenShows) {
+  const fs::path file = kCorpus / "dxf/qcad/flange.dxf";
+  if (!fs::exists(file)) GTEST_SKIP() << "the corpus is missing: " << file;
+  if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  // What the screen shows once the server has drawn it.
+  ink_test::Ink shown;
+  runLoopUntil([&] { return ink_test::readInk(shoot(w, "screen"), &shown, ink_test::InkRule::DarkChannel) && shown.count() > 1000; }, 20000);
+  ASSERT_GT(shown.count(), 1000u);
+
+  // File > Export PostScript.
+  const fs::path eps = dir_ / "flange.eps";
+  ASSERT_TRUE(play([&] { return pickFromMenu(0, "e", "Export PostScript") && answerFileDialog("Export PostScript", eps.string()); },
+                   [&] { return fs::exists(eps); }));
+  ink_test::Ink exported;
+  ASSERT_TRUE(ink_test::readInk(ghostscript(eps, dir_ / "eps.png"), &exported, ink_test::InkRule::DarkChannel));
+  EXPECT_GE(ink_test::agreement(exported, shown), 0.9);
+
+  // File > Print, to a file.
+  const fs::path ps = dir_ / "flange.ps";
+  ASSERT_TRUE(play([&] {
+    return pickFromMenu(0, "p", "Print") && xdo("key alt+l") == 0 &&
+           xdo("key Return") == 0 && answerFileDialog("Print to File", ps.string());
+  }, [&] { return fs::exists(ps) && fs::file_size(ps) > 0; }));
+  ink_test::Ink printed;
+  ASSERT_TRUE(ink_test::readInk(ghostscript(ps, dir_ / "ps.png"), &printed, ink_test::InkRule::DarkChannel));
+  EXPECT_GE(ink_test::agreement(printed, shown), 0.9);
+
+  // File > Save As: a native document that opens with the same objects.
+  const int32_t objects = objectsOf(w);
+  const fs::path saved = dir_ / "flange-saved.dyo";
+  ASSERT_TRUE(play([&] { return pickFromMenu(0, "a", "Save As") && answerFileDialog("Save As", saved.string()); },
+                   [&] { return fs::exists(saved); }));
+  char title[256] = {};
+  GetWindowTextA(w, title, sizeof title);
+  EXPECT_STREQ(title, "flange-saved.dyo");
+  appCloseDocumentView(w, 0);
+  HWND again = openThroughMenu(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(objectsOf(again), objects);
+  EXPECT_GT(objects, 0);
+}
+
+}  // namespace
