@@ -12,6 +12,8 @@
 #include "application/catalog/catalog_print_view.h"
 #include "application/catalog/quick_search.h"
 #include "application/catalog/record_list.h"
+#include "application/java/catalog_events.h"
+#include "application/java/java_event_manager.h"
 #include "application/shell/application.h"
 #include "application/shell/start_state.h"
 #include "platform/orvik/error_state.h"
@@ -88,6 +90,7 @@ CCatalogView* CCatalogView::openCatalogWindow(long connect) {
 }
 
 CCatalogView::~CCatalogView() {
+  javaWindowClosing(this);
   m_closing = 1;
   // Runs still going stop after their current asset; their late actions find
   // no window.
@@ -1050,10 +1053,11 @@ void CCatalogView::OnIdleSelf(CP_Event*) {
 
 // ---- notifications
 
-void CCatalogView::onRecordInserted(void* reference, int32_t, int32_t, long row) {
-  if (!onMainThread(reference, [=](void* r) { onRecordInserted(r, 0, 0, row); })) return;
+void CCatalogView::onRecordInserted(void* reference, int32_t catalogId, int32_t recordId, long row) {
+  if (!onMainThread(reference, [=](void* r) { onRecordInserted(r, catalogId, recordId, row); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
+  javaRecordEvent(self, JE_RECORD_ADDED, recordId, catalogId);
   if (row >= 0 && self->m_recordList) self->m_recordList->SetItemCount(self->m_recordList->GetItemCount() + 1);
   self->setModified(0);
   if (self->m_currentRow >= row) self->forgetCurrentRecord();
@@ -1065,6 +1069,7 @@ void CCatalogView::onRecordChanged(void* reference, int32_t catalogId, int32_t r
   if (!onMainThread(reference, [=](void* r) { onRecordChanged(r, catalogId, recordId, oldRow, newRow, 0); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
+  javaRecordEvent(self, JE_RECORD_MODIFIED, recordId, catalogId);
   self->setModified(0);
   if (!(self->m_currentRow < oldRow && self->m_currentRow < newRow)) self->forgetCurrentRecord();
   self->removeCachedRecord(catalogId, recordId);
@@ -1094,6 +1099,7 @@ void CCatalogView::onRecordRemoved(void* reference, int32_t catalogId, int32_t r
   if (!onMainThread(reference, [=](void* r) { onRecordRemoved(r, catalogId, recordId, row); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
+  javaRecordEvent(self, JE_RECORD_DELETED, recordId, catalogId);
   if (self->m_recordList && row >= 0 && row < self->m_recordList->GetItemCount())
     self->m_recordList->SetItemCount(self->m_recordList->GetItemCount() - 1);
   self->setModified(0);

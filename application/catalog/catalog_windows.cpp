@@ -9,6 +9,7 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/quick_search.h"
 #include "application/categories/category_pane.h"
+#include "application/java/catalog_events.h"
 #include "application/shell/application.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_mdi.h"
@@ -37,6 +38,7 @@ long CApplication::openCatalogFile(const std::u16string& path, CCatalogView* win
     if (CCategoryPane* categories = window->getCategoryPane()) categories->getCategoryTabManager().rebuildTrees();
     window->updateTitle();
     rememberLastCatalogs(window);
+    javaCatalogOpened(window, id);
     if (out) *out = window;
     return 1;
   }
@@ -62,6 +64,7 @@ long CApplication::openCatalogFile(const std::u16string& path, CCatalogView* win
     delete view;
     return 0;
   }
+  javaCatalogOpened(view, id);
   if (out) *out = view;
   return 1;
 }

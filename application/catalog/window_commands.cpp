@@ -8,6 +8,7 @@
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/related_records.h"
+#include "application/java/catalog_events.h"
 #include "platform/orvik/error_state.h"
 #include <algorithm>
 #include <filesystem>
@@ -749,6 +750,8 @@ long CCatalogView::closeChosenCatalog() {
 
 long CCatalogView::removeCatalog(int32_t catalogId) {
   if (!m_collection || m_collection->getCatalogIndex(catalogId) < 0) return 0;
+  // The plug-ins hear it while the catalog is still there.
+  javaCatalogClosing(this, catalogId);
   forgetCurrentRecord();
   clearRecordCache();
   // The closing notice reaches the category trees and the counts.

@@ -56,8 +56,11 @@ class CJavaWrapper {
 };
 
 class CQuorvelApplication;
+class CRecordCollection;
 class CUI_MenuItem;
 inline constexpr char kJQuorvelApplication[] = "JQuorvelApplication";
 inline constexpr char kJQuorvelMenuItem[] = "JQuorvelMenuItem";
+inline constexpr char kJRecordCollection[] = "JRecordCollection";
 using JQuorvelApplication = CJavaWrapper<CQuorvelApplication, kJQuorvelApplication>;
 using JQuorvelMenuItem = CJavaWrapper<CUI_MenuItem, kJQuorvelMenuItem>;
+using JRecordCollection = CJavaWrapper<CRecordCollection, kJRecordCollection>;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "application/java/jvm_config.h"
+#include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -96,13 +97,14 @@ class Client {
         << "</JVMConfig>\n";
   }
 
-  void start(const std::string& extraEnv = "") {
+  void start(const std::string& extraEnv = "", const std::string& argument = "") {
     const std::string env = "HOME='" + m_home.string() + "' XDG_RUNTIME_DIR='" + (m_home / "run").string() +
                             "' XDG_CONFIG_HOME='" + (m_home / "config").string() + "' XDG_DATA_HOME='" +
                             (m_home / "data").string() + "' DISPLAY=" + g_server->display() +
                             " ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 " + extraEnv + " ";
-    const std::string line = "exec env " + env + "'" + CLIENT_PROGRAM + "' >'" + (m_home / "client.out").string() + "' 2>'" +
-                             (m_home / "client.err").string() + "'";
+    const std::string line = "exec env " + env + "'" + CLIENT_PROGRAM + "'" +
+                             (argument.empty() ? std::string() : " '" + argument + "'") + " >'" +
+                             (m_home / "client.out").string() + "' 2>'" + (m_home / "client.err").string() + "'";
     const char* args[] = {"sh", "-c", line.c_str(), nullptr};
     ASSERT_EQ(posix_spawnp(&m_pid, "sh", nullptr, nullptr, const_cast<char**>(args), environ), 0);
   }
@@ -306,6 +308,40 @@ TEST_F(ClientJavaTest, WithNoLoadableRuntimeTheUsersChoiceIsLoadedAndRemembered)
   ASSERT_TRUE(client.logSays("59 classes registered from " + chosen, 90s)) << client.log();
   EXPECT_EQ(output("xdotool search --name '^Select Java Runtime$' 2>/dev/null"), "") << "no dialog the second time";
   ASSERT_TRUE(client.quit(&status)) << client.log();
+}
+
+TEST_F(ClientJavaTest, APlugInHearsACatalogOpenAndCloseAndCallsBackIntoTheWindowMeanwhile) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("catalog-events");
+  const fs::path catalog = client.home() / "events.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Events", 3), "");
+  fs::copy_file(LISTENER_PLUGIN_JAR, client.pluginFolder() / "listener.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalog.string());
+  const fs::path log = client.pluginFolder() / "events.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("opened ") != std::string::npos; }, 120s)) << client.log();
+  const std::string opened = readFile(log);
+  int catalogId = 0;
+  ASSERT_EQ(std::sscanf(opened.c_str(), "opened %d catalogs 1", &catalogId), 1) << opened;
+  EXPECT_GT(catalogId, 0);
+  EXPECT_NE(opened.find("opened " + std::to_string(catalogId) + " catalogs 1\n"), std::string::npos)
+      << "the window's collection counted on the user-interface thread: " << opened;
+
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss listener count 2>&1";
+  EXPECT_EQ(output(call), "s \"1\"\n") << "the collection of the open window";
+
+  fs::create_directories(ARTIFACT_DIR);
+  run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/catalog-open.png'");
+  // Quitting closes the window: the plug-in hears it while the window waits
+  // with its catalog still there, and its call back into the window returns.
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFile(log), "opened " + std::to_string(catalogId) + " catalogs 1\nclosed " + std::to_string(catalogId) +
+                               " catalogs 1\n");
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
 }  // namespace

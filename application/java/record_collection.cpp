@@ -1,0 +1,85 @@
+#include "application/java/record_collection.h"
+
+#include "application/catalog/catalog_view.h"
+#include "application/shell/application.h"
+#include "application/shell/start_state.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/thread_action.h"
+#include "platform/qcore/super_collection.h"
+
+namespace {
+
+constexpr const char* kSource = "RecordCollection";
+
+// Runs `work` on the user-interface thread and waits for it.
+template <class Work>
+long onUIThread(Work&& work) {
+  if (cthIsMainThread()) return work();
+  class Action : public CThreadAction {
+   public:
+    explicit Action(Work& w) : CThreadAction(1, 0), m_work(w) {}
+    long doAction() override { return m_work(); }
+
+   private:
+    Work& m_work;
+  } action(work);
+  return action.executeInMainThreadInternal(nullptr, 0);
+}
+
+}  // namespace
+
+long CRecordCollection::Release() {
+  const long left = --m_count;
+  if (left == 0) delete this;
+  return left;
+}
+
+long CRecordCollection::initialize(long windowSerial, long context, long snapshot) {
+  if (snapshot || windowSerial <= 0) return 0;
+  m_serial = windowSerial;
+  m_context = context;
+  return 1;
+}
+
+long CRecordCollection::detach() {
+  m_serial = 0;
+  return 1;
+}
+
+long CRecordCollection::isValid(CCatalogView** window) const {
+  CCatalogView* found = nullptr;
+  const long serial = m_serial;
+  const long open = serial > 0 && onUIThread([&] {
+    CApplication* app = getApplication();
+    return app && app->findCatalogWindowBySerial(serial, &found) ? 1L : 0L;
+  });
+  if (!open) {
+    uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__);
+    return 0;
+  }
+  if (window) *window = found;
+  return 1;
+}
+
+long CRecordCollection::isEqual(const CRecordCollection* other) const {
+  return other && m_serial != 0 && other->m_serial == m_serial ? 1 : 0;
+}
+
+long CRecordCollection::hashCode() const {
+  const long serial = m_serial;
+  return serial ? static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(serial) * 17u + 13u)) : 0;
+}
+
+long CRecordCollection::countCatalogs(long* count) const {
+  *count = 0;
+  CCatalogView* window = nullptr;
+  if (!isValid(&window)) return 0;
+  const long serial = m_serial;
+  return onUIThread([&] {
+    // Found again on this thread: the window may have gone meanwhile.
+    CApplication* app = getApplication();
+    if (!app || !app->findCatalogWindowBySerial(serial, &window)) return 0L;
+    *count = window->getCollection() ? window->getCollection()->countCatalogs() : 0;
+    return 1L;
+  });
+}
