@@ -339,6 +339,8 @@ long CJavaEventAction::runDefaultCommand() {
 }
 
 long CJavaEventAction::removeCatalogFromCollectionWindow() {
+  CApplication* app = getApplication();
+  if (!catalogWindow && app) app->findCatalogWindowBySerial(windowSerial, &catalogWindow);
   if (!catalogWindow) return 1;
   CSuperCollection* collection = catalogWindow->getCollection();
   if (!collection) return 0;

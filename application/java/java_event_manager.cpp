@@ -130,10 +130,10 @@ long CJavaEventManager::postCatalogClosedSync(CJavaSuperCollection* superCollect
   });
 }
 
-long CJavaEventManager::postCatalogClosedOver(long catalogID, CCatalogView* window) {
+long CJavaEventManager::postCatalogClosedOver(long catalogID, long windowSerial) {
   CJavaEventAction action(JE_CATALOG_CLOSED_OVER, this, true);
   action.first = catalogID;
-  action.catalogWindow = window;
+  action.windowSerial = windowSerial;
   return onMainThread(action, true);
 }
 

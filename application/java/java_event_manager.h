@@ -118,7 +118,8 @@ class CJavaEventManager {
   long postCatalogOpened(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long catalogID);
   long sendCatalogClosed(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long catalogID);
   long postCatalogClosedSync(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long catalogID);
-  long postCatalogClosedOver(long catalogID, CCatalogView* window);
+  // The window by its serial number: found again on the user-interface thread.
+  long postCatalogClosedOver(long catalogID, long windowSerial);
   long postRecordSelectionChanged(CJavaSuperCollection* superCollection, CCategoryWrapper* model);
   long postCategorySelectionChanged(CJavaSuperCollection* superCollection, CCategoryWrapper* model);
   long postCatalogingStarted(long runID, CCatalogCollection* catalogCollection);

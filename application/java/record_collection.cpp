@@ -1,30 +1,16 @@
 #include "application/java/record_collection.h"
 
+#include "application/java/ui_thread.h"
+
 #include "application/catalog/catalog_view.h"
 #include "application/shell/application.h"
 #include "application/shell/start_state.h"
 #include "platform/orvik/error_state.h"
-#include "platform/orvik/thread_action.h"
 #include "platform/qcore/super_collection.h"
 
 namespace {
 
 constexpr const char* kSource = "RecordCollection";
-
-// Runs `work` on the user-interface thread and waits for it.
-template <class Work>
-long onUIThread(Work&& work) {
-  if (cthIsMainThread()) return work();
-  class Action : public CThreadAction {
-   public:
-    explicit Action(Work& w) : CThreadAction(1, 0), m_work(w) {}
-    long doAction() override { return m_work(); }
-
-   private:
-    Work& m_work;
-  } action(work);
-  return action.executeInMainThreadInternal(nullptr, 0);
-}
 
 }  // namespace
 

@@ -79,6 +79,8 @@ class Client {
       waitpid(m_pid, nullptr, 0);
     }
   }
+  // More VM options for writeConfig.
+  std::vector<std::string> args;
   fs::path home() const { return m_home; }
   fs::path configFolder() const { return m_home / "data/Orvik/Quorvel_6/conf/java"; }
   fs::path pluginFolder() const { return m_home / "plugins"; }
@@ -93,6 +95,7 @@ class Client {
     for (const std::string& p : classPath) out << "<Path>" << p << "</Path>";
     out << "</Classpath>\n<Args><Arg>-Xcheck:jni</Arg><Arg>-Xrs</Arg><Arg>-Dcom.orvik.quorvel.test.report=" << report().string()
         << "</Arg><Arg>-Dcom.orvik.quorvel.plugins=" << pluginFolder().string() << "</Arg>";
+    for (const std::string& a : args) out << "<Arg>" << a << "</Arg>";
     out << "</Args>\n<Class>" << startClass << "</Class><StartMethod>start</StartMethod><StopMethod>stop</StopMethod>\n"
         << "</JVMConfig>\n";
   }
@@ -111,6 +114,13 @@ class Client {
 
   bool logSays(const std::string& text, std::chrono::seconds limit) {
     return waitFor([&] { return log().find(text) != std::string::npos; }, limit);
+  }
+
+  // True when the process ended within the limit, by itself.
+  bool waitForExit(int* status, std::chrono::seconds limit) {
+    const bool ended = waitFor([&] { return waitpid(m_pid, status, WNOHANG) == m_pid; }, limit);
+    if (ended) m_pid = 0;
+    return ended;
   }
 
   // Quits with the Quit key in the main window; true when the process ended in time.
@@ -157,11 +167,17 @@ bool jniWarned(const std::string& log) {
 TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
   if (std::string(JUNIT_TESTS_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   Client client("junit");
+  const fs::path catalog = client.home() / "opened.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Opened By Java", 2), "");
+  client.args = {"-Dcom.orvik.quorvel.test.catalog=" + catalog.string()};
   client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
   client.start();
   ASSERT_TRUE(waitFor([&] { return fs::exists(client.report()); }, 180s)) << client.log();
   const std::string report = readFile(client.report());
   EXPECT_NE(report.find(" failed 0"), std::string::npos) << report;
+  // The window the plug-in opened, on the screen.
+  fs::create_directories(ARTIFACT_DIR);
+  run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/opened-by-java.png'");
   EXPECT_EQ(report.find("found 0 "), std::string::npos) << report;
   const std::string log = client.log();
   EXPECT_NE(log.find("59 classes registered from " + std::string(JAVA_HOME_17) + "/lib/server/libjvm.so"), std::string::npos)
@@ -342,6 +358,18 @@ TEST_F(ClientJavaTest, APlugInHearsACatalogOpenAndCloseAndCallsBackIntoTheWindow
   EXPECT_EQ(readFile(log), "opened " + std::to_string(catalogId) + " catalogs 1\nclosed " + std::to_string(catalogId) +
                                " catalogs 1\n");
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+TEST_F(ClientJavaTest, APlugInQuitsTheClient) {
+  if (std::string(JUNIT_TESTS_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  Client client("plugin-quits");
+  client.args = {"-Dcom.orvik.quorvel.test.quit=true", "-Dcom.orvik.quorvel.test.catalog=/nonexistent.ccf"};
+  client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
+  client.start();
+  int status = -1;
+  ASSERT_TRUE(client.waitForExit(&status, 120s)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFile(client.report().string() + ".stopped"), "stopped\n") << "the stop method ran";
 }
 
 }  // namespace
