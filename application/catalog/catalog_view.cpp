@@ -1018,6 +1018,7 @@ void CCatalogView::ListenForMessage(const CP_Message& message) {
       break;
     case kLV_MsgKindSelection:
       if (fromList) m_countsCurrent = 0;
+      if (fromList) javaRecordSelectionChanged(this);
       break;
     case kLV_MsgKindOpen:
       if (message.code == kLV_MsgDoubleClick) openSelection();

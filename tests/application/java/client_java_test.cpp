@@ -339,7 +339,7 @@ TEST_F(ClientJavaTest, APlugInHearsACatalogOpenAndCloseAndCallsBackIntoTheWindow
   ASSERT_TRUE(waitFor([&] { return readFile(log).find("opened ") != std::string::npos; }, 120s)) << client.log();
   const std::string opened = readFile(log);
   int catalogId = 0;
-  ASSERT_EQ(std::sscanf(opened.c_str(), "opened %d catalogs 1", &catalogId), 1) << opened;
+  ASSERT_EQ(std::sscanf(opened.c_str() + opened.find("opened "), "opened %d catalogs 1", &catalogId), 1) << opened;
   EXPECT_GT(catalogId, 0);
   EXPECT_NE(opened.find("opened " + std::to_string(catalogId) + " catalogs 1\n"), std::string::npos)
       << "the window's collection counted on the user-interface thread: " << opened;
@@ -350,13 +350,28 @@ TEST_F(ClientJavaTest, APlugInHearsACatalogOpenAndCloseAndCallsBackIntoTheWindow
 
   fs::create_directories(ARTIFACT_DIR);
   run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/catalog-open.png'");
+  // A click on another row is one selection change. The rows of the record
+  // list start below its header, 16 pixels each (the window at the frame's top left).
+  auto selections = [&] {
+    const std::string text = readFile(log);
+    size_t n = 0;
+    for (size_t at = text.find("record selection of a window"); at != std::string::npos;
+         at = text.find("record selection of a window", at + 1))
+      ++n;
+    return n;
+  };
+  const size_t before = selections();
+  run("xdotool mousemove 300 158 click 1");
+  ASSERT_TRUE(waitFor([&] { return selections() == before + 1; }, 60s)) << readFile(log);
   // Quitting closes the window: the plug-in hears it while the window waits
   // with its catalog still there, and its call back into the window returns.
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(readFile(log), "opened " + std::to_string(catalogId) + " catalogs 1\nclosed " + std::to_string(catalogId) +
-                               " catalogs 1\n");
+  const std::string heard = readFile(log);
+  const std::string closed = "closed " + std::to_string(catalogId) + " catalogs 1\n";
+  EXPECT_EQ(heard.rfind(closed), heard.size() - closed.size()) << "the close came last: " << heard;
+  EXPECT_EQ(selections(), before + 1) << "one selection change a click: " << heard;
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
