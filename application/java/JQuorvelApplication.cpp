@@ -5,6 +5,7 @@
 
 #include "application/java/java_event_manager.h"
 #include "application/java/quorvel_application.h"
+#include "application/java/wrapper_natives.h"
 #include "application/java/record_collection.h"
 #include "application/shell/application.h"
 #include "platform/orvik/app_folders.h"
@@ -26,16 +27,7 @@ CQuorvelApplication* applicationOf(JNIEnv* env, jobject object) {
 }  // namespace
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_finalizeNative__(JNIEnv* env, jobject self) {
-  static std::mutex lock;  // the native's own
-  std::lock_guard<std::mutex> g(lock);
-  beginNativeCall(0, 0);
-  JQuorvelApplication* wrapper = nullptr;
-  const long ok = getNativeObject(env, self, &wrapper, 0) && wrapper;
-  if (ok) {
-    setNativeObject<JQuorvelApplication>(env, self, nullptr);
-    wrapper->Release();
-  }
-  endNativeCall(ok, env, 0, 0);
+  finalizeWrapperPeer<JQuorvelApplication>(env, self);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_Application_isEqual__Lcom_orvik_quorvel_ui_Application_2(

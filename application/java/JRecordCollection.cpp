@@ -4,6 +4,7 @@
 
 #include "application/java/java_wrapper.h"
 #include "application/java/record_collection.h"
+#include "application/java/wrapper_natives.h"
 #include "platform/orvik/java_bridge.h"
 
 namespace {
@@ -17,16 +18,7 @@ CRecordCollection* collectionOf(JNIEnv* env, jobject object) {
 }  // namespace
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_finalizeNative__(JNIEnv* env, jobject self) {
-  static std::mutex lock;  // the native's own
-  std::lock_guard<std::mutex> g(lock);
-  beginNativeCall(0, 0);
-  JRecordCollection* wrapper = nullptr;
-  const long ok = getNativeObject(env, self, &wrapper, 0) && wrapper;
-  if (ok) {
-    setNativeObject<JRecordCollection>(env, self, nullptr);
-    wrapper->Release();
-  }
-  endNativeCall(ok, env, 0, 0);
+  finalizeWrapperPeer<JRecordCollection>(env, self);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_countCatalogs__(JNIEnv* env, jobject self) {

@@ -58,9 +58,12 @@ class CJavaWrapper {
 class CQuorvelApplication;
 class CRecordCollection;
 class CUI_MenuItem;
+class CUI_MenuBar;
 inline constexpr char kJQuorvelApplication[] = "JQuorvelApplication";
 inline constexpr char kJQuorvelMenuItem[] = "JQuorvelMenuItem";
 inline constexpr char kJRecordCollection[] = "JRecordCollection";
+inline constexpr char kJQuorvelMenuBar[] = "JQuorvelMenuBar";
 using JQuorvelApplication = CJavaWrapper<CQuorvelApplication, kJQuorvelApplication>;
 using JQuorvelMenuItem = CJavaWrapper<CUI_MenuItem, kJQuorvelMenuItem>;
 using JRecordCollection = CJavaWrapper<CRecordCollection, kJRecordCollection>;
+using JQuorvelMenuBar = CJavaWrapper<CUI_MenuBar, kJQuorvelMenuBar>;

@@ -387,4 +387,52 @@ TEST_F(ClientJavaTest, APlugInQuitsTheClient) {
   EXPECT_EQ(readFile(client.report().string() + ".stopped"), "stopped\n") << "the stop method ran";
 }
 
+// The names of the top-level windows on the screen other than the client's main window and splash.
+std::vector<std::string> otherWindows() {
+  std::vector<std::string> names;
+  std::istringstream ids(output("xdotool search --onlyvisible --name '.' 2>/dev/null"));
+  for (std::string id; std::getline(ids, id);) {
+    std::string name = output("xdotool getwindowname " + id + " 2>/dev/null");
+    name.erase(name.find_last_not_of(" \n") + 1);
+    if (!name.empty() && name != "Quorvel") names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(ClientJavaTest, APlugInTakesAMenuCommandOverAndHandsItBack) {
+  Client client("menu-command");
+  fs::copy_file(MENU_PLUGIN_JAR, client.pluginFolder() / "menu.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start();
+  const fs::path log = client.pluginFolder() / "menu.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 38\n"; }, 120s)) << readFile(log) << client.log();
+  std::string frame;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        frame = output("xdotool search --name '^Quorvel$' 2>/dev/null | tail -1");
+        return !frame.empty();
+      },
+      60s));
+  frame.erase(frame.find_last_not_of(" \n") + 1);
+  // The splash goes first: the key then reaches the main window.
+  ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
+  const std::string openKey = "xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+o";
+  // The first Open Catalog is the plug-in's: no dialog of the application.
+  ASSERT_EQ(run(openKey), 0);
+  ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 38\nhandled 1\n"; }, 60s)) << readFile(log);
+  EXPECT_TRUE(otherWindows().empty()) << otherWindows().front();
+  // The second is handed back: the application opens its own dialog.
+  ASSERT_EQ(run(openKey), 0);
+  ASSERT_TRUE(waitFor([] { return !otherWindows().empty(); }, 60s)) << readFile(log) << client.log();
+  EXPECT_EQ(readFile(log), "took 38\nhandled 1\nhandled 2\n") << "handed back, not offered to the plug-in again";
+  fs::create_directories(ARTIFACT_DIR);
+  run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/menu-command-handed-back.png'");
+  run("xdotool key Escape");
+  ASSERT_TRUE(waitFor([] { return otherWindows().empty(); }, 60s));
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
 }  // namespace
