@@ -19,9 +19,7 @@ namespace {
 
 // The application object of a Java object, or null.
 CQuorvelApplication* applicationOf(JNIEnv* env, jobject object) {
-  JQuorvelApplication* wrapper = nullptr;
-  if (!getNativeObject(env, object, &wrapper, 0) || !wrapper) return nullptr;
-  return wrapper->object();
+  return wrappedObject<JQuorvelApplication, CQuorvelApplication>(env, object);
 }
 
 }  // namespace
@@ -32,33 +30,18 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_finalize
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_Application_isEqual__Lcom_orvik_quorvel_ui_Application_2(
     JNIEnv* env, jobject self, jobject other) {
-  beginNativeCall(0, 0);
-  CQuorvelApplication* a = applicationOf(env, self);
-  CQuorvelApplication* b = a ? applicationOf(env, other) : nullptr;
-  const long ok = a && b;
-  const bool equal = ok && a->equals(b);
-  endNativeCall(ok, env, 0, 0);
-  return equal ? JNI_TRUE : JNI_FALSE;
+  return peersEqual<JQuorvelApplication, CQuorvelApplication>(
+      env, self, other, [](CQuorvelApplication* a, CQuorvelApplication* b) { return a->equals(b) != 0; });
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Application_hashCode__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  CQuorvelApplication* a = applicationOf(env, self);
-  const jint hash = a ? static_cast<jint>(a->hashCode()) : 0;
-  endNativeCall(a != nullptr, env, 0, 0);
-  return hash;
+  return peerHashCode<JQuorvelApplication, CQuorvelApplication>(env, self);
 }
 
 namespace {
 
-// A new Java ui/RecordCollection around the collection (whose count of the
-// caller stays the caller's); null when it cannot be made.
 jobject javaCollection(JNIEnv* env, CRecordCollection* collection) {
-  JRecordCollection* wrapper = JRecordCollection::create(collection);
-  if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JQuorvelApplication", __LINE__), nullptr;
-  jobject out = nullptr;
-  if (!to_jobject(env, "ui/RecordCollection", wrapper, &out)) wrapper->Release();
-  return out;
+  return newJavaPeer<JRecordCollection>(env, "ui/RecordCollection", collection);
 }
 
 // Opens a record collection with an operation run on the user-interface thread.

@@ -15,30 +15,11 @@
 
 namespace {
 
-constexpr const char* kSource = "JQuorvelMenu";
-
-template <class Wrapper, class T>
-T* objectOf(JNIEnv* env, jobject object) {
-  Wrapper* wrapper = nullptr;
-  if (!getNativeObject(env, object, &wrapper, 0) || !wrapper) return nullptr;
-  return wrapper->object();
-}
-
-CUI_MenuItem* itemOf(JNIEnv* env, jobject self) { return objectOf<JQuorvelMenuItem, CUI_MenuItem>(env, self); }
+CUI_MenuItem* itemOf(JNIEnv* env, jobject self) { return wrappedObject<JQuorvelMenuItem, CUI_MenuItem>(env, self); }
 
 CJavaEventManager* eventManager() {
   CApplication* app = getApplication();
   return app ? app->javaEventManager() : nullptr;
-}
-
-// A new Java object of a wrapper of the object; null when it cannot be made.
-template <class Wrapper, class T>
-jobject wrap(JNIEnv* env, const char* className, T* object) {
-  Wrapper* wrapper = Wrapper::create(object);
-  if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
-  jobject out = nullptr;
-  if (!to_jobject(env, className, wrapper, &out)) wrapper->Release();
-  return out;
 }
 
 }  // namespace
@@ -47,7 +28,7 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getMe
   beginNativeCall(0, 0);
   JQuorvelApplication* app = nullptr;
   CUI_MenuBar* bar = getNativeObject(env, self, &app, 0) && app && app->object() ? CUI_MenuBar::Instance() : nullptr;
-  jobject out = bar ? wrap<JQuorvelMenuBar>(env, "ui/MenuBar", bar) : nullptr;
+  jobject out = bar ? newJavaPeer<JQuorvelMenuBar>(env, "ui/MenuBar", bar) : nullptr;
   endNativeCall(out != nullptr, env, 0, 0);
   return out;
 }
@@ -55,9 +36,9 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getMe
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuBar_findMenuItem__I(JNIEnv* env, jobject self,
                                                                                      jint command) {
   beginNativeCall(0, 0);
-  CUI_MenuBar* bar = objectOf<JQuorvelMenuBar, CUI_MenuBar>(env, self);
+  CUI_MenuBar* bar = wrappedObject<JQuorvelMenuBar, CUI_MenuBar>(env, self);
   CUI_MenuItem* item = bar ? bar->getMenuItemByCommand(command) : nullptr;
-  jobject out = item ? wrap<JQuorvelMenuItem>(env, "ui/MenuItem", item) : nullptr;
+  jobject out = item ? newJavaPeer<JQuorvelMenuItem>(env, "ui/MenuItem", item) : nullptr;
   // No item of the command: null, and no failure.
   endNativeCall(bar != nullptr && (!item || out), env, 0, 0);
   return out;

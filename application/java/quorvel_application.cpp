@@ -3,6 +3,8 @@
 #include <new>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "application/catalog/catalog_view.h"
@@ -12,18 +14,26 @@
 #include "application/shell/application.h"
 #include "application/shell/start_state.h"
 #include "platform/orvik/error_state.h"
-#include "platform/orvik/handle_table.h"
 #include "platform/qcore/qcore_module.h"
+
+namespace {
+// A number of each application object, the same for every object bound to it.
+uint32_t applicationNumber(CApplication* application) {
+  static std::mutex lock;
+  static std::map<CApplication*, uint32_t> numbers;
+  std::lock_guard<std::mutex> g(lock);
+  auto [it, added] = numbers.emplace(application, static_cast<uint32_t>(numbers.size() + 1));
+  return it->second;
+}
+}  // namespace
 
 long CQuorvelApplication::initialize(CApplication* application) {
   m_application = application;
-  if (!m_applicationHandle && application) m_applicationHandle = javaHandles().add(application);
+  m_applicationHandle = application ? applicationNumber(application) : 0;
   return 1;
 }
 
-CQuorvelApplication::~CQuorvelApplication() {
-  if (m_applicationHandle) javaHandles().remove<CApplication>(m_applicationHandle);
-}
+CQuorvelApplication::~CQuorvelApplication() = default;
 
 long CQuorvelApplication::Release() {
   const long count = --m_count;
@@ -69,6 +79,13 @@ long CQuorvelApplication::getCurrentRecordCollection(CRecordCollection** out) {
                         CXString::getProductName().getUTF8().c_str(), "QuorvelApplication", __LINE__);
   }
   return found;
+}
+
+long CQuorvelApplication::getRecordCollections(CRecordCollections** out) {
+  *out = new (std::nothrow) CRecordCollections;
+  if (!*out) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "QuorvelApplication", __LINE__), 0;
+  (*out)->AddRef();
+  return (*out)->setApplication(m_application, hashCode());
 }
 
 long CQuorvelApplication::setUseCustomCatalogingListener(long flag) {

@@ -14,6 +14,7 @@
 
 class CApplication;
 class CRecordCollection;
+class CRecordCollections;
 class CThreadAction;
 
 class CQuorvelApplication {
@@ -28,13 +29,14 @@ class CQuorvelApplication {
   // Nonzero when both stand for the same application.
   long equals(const CQuorvelApplication* other) const;
   // A number of the application object that is the same for every object
-  // bound to it (its handle, not its address).
+  // bound to it (a number the process gives it, not its address).
   long hashCode() const { return static_cast<long>(static_cast<int32_t>(m_applicationHandle)); }
 
   // The operations behind the ui/Application natives; nonzero when done. A new
   // record collection is returned with one count for the caller. The ones that
   // open windows run on the user-interface thread (CQuorvelApplicationAction).
   long getCurrentRecordCollection(CRecordCollection** out);
+  long getRecordCollections(CRecordCollections** out);
   long setUseCustomCatalogingListener(long flag);
   long setModal(long flag);
   long openCollectionFile(const CXString& path, CRecordCollection** out);

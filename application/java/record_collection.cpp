@@ -2,6 +2,8 @@
 
 #include "application/java/ui_thread.h"
 
+#include <new>
+
 #include "application/catalog/catalog_view.h"
 #include "application/shell/application.h"
 #include "application/shell/start_state.h"
@@ -68,4 +70,48 @@ long CRecordCollection::countCatalogs(long* count) const {
     *count = window->getCollection() ? window->getCollection()->countCatalogs() : 0;
     return 1L;
   });
+}
+
+long CRecordCollections::Release() {
+  const long left = --m_count;
+  if (left == 0) delete this;
+  return left;
+}
+
+long CRecordCollections::setApplication(CApplication* application, long hash) {
+  m_application = application;
+  m_hash = hash;
+  return 1;
+}
+
+long CRecordCollections::countRecordCollections(long* count) const {
+  *count = 0;
+  CApplication* app = m_application;
+  if (!app) return 0;
+  return onUIThread([&] {
+    *count = static_cast<long>(app->catalogWindows().size());
+    return 1L;
+  });
+}
+
+long CRecordCollections::getRecordCollection(long index, CRecordCollection** out) const {
+  *out = nullptr;
+  CApplication* app = m_application;
+  long serial = 0;
+  if (!app || !onUIThread([&] {
+        const auto& windows = app->catalogWindows();
+        if (index < 0 || static_cast<size_t>(index) >= windows.size()) return 0L;
+        serial = windows[static_cast<size_t>(index)]->getSerial();
+        return 1L;
+      }))
+    return 0;
+  auto* collection = new (std::nothrow) CRecordCollection;
+  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  collection->AddRef();
+  if (!collection->initialize(serial, 0, 0)) {
+    collection->Release();
+    return 0;
+  }
+  *out = collection;
+  return 1;
 }

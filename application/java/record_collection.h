@@ -39,3 +39,32 @@ class CRecordCollection {
   long m_context = 0;
   std::atomic<long> m_count{0};
 };
+
+class CApplication;
+class CQuorvelApplication;
+
+// CRecordCollections: the object behind a Java ui/RecordCollections, the list
+// of the application's open catalog windows, each handed out as a new record
+// collection. Counted like CRecordCollection.
+class CRecordCollections {
+ public:
+  CRecordCollections() = default;
+  long AddRef() { return ++m_count; }
+  long Release();
+  long setApplication(CApplication* application, long hash);
+  CApplication* application() const { return m_application; }
+  long countRecordCollections(long* count) const;
+  // A new record collection (one count for the caller) of the window at that
+  // position of the window list; 0 for a position outside it.
+  long getRecordCollection(long index, CRecordCollection** out) const;
+  long hashCode() const { return m_hash; }
+  long isEqual(const CRecordCollections* other) const {
+    return other && other->m_application == m_application ? 1 : 0;
+  }
+
+ private:
+  ~CRecordCollections() = default;
+  CApplication* m_application = nullptr;
+  long m_hash = 0;
+  std::atomic<long> m_count{0};
+};

@@ -59,4 +59,24 @@ class ApplicationNativesTest {
     app.useCustomCatalogingListener(true);
     app.useCustomCatalogingListener(false);
   }
+
+  @Test
+  @Order(5)
+  void theListHoldsTheOpenWindowUpToItsLastPosition() {
+    RecordCollections all = app.getRecordCollections();
+    assertEquals(1, all.countRecordCollections(), "the window opened before");
+    RecordCollection first = all.getRecordCollection(0);
+    assertEquals(1, first.countCatalogs());
+    assertThrows(QuorvelException.class, () -> all.getRecordCollection(1), "one past the last");
+    assertThrows(QuorvelException.class, () -> all.getRecordCollection(-1));
+    RecordCollections again = app.getRecordCollections();
+    assertTrue(all.isEqual(again));
+    assertEquals(all.hashCode(), again.hashCode());
+    Application parent = (Application) all.getParent();
+    assertTrue(parent.isEqual(app));
+    assertEquals(app.hashCode(), parent.hashCode());
+    parent.finalizeNative();
+    again.finalizeNative();
+    assertThrows(QuorvelException.class, again::countRecordCollections, "released");
+  }
 }
