@@ -1,10 +1,54 @@
 #pragma once
-// What the client's libraries below the Java host tell the Java plug-ins. The
-// Java event manager implements it and is registered while the application
-// serves Java (setJavaEvents); without one there is nobody to tell.
+// What the client's libraries below the Java host tell the Java plug-ins: the
+// event kinds, and the events a catalog window or a cataloging run reports.
+// The Java host implements CJavaEvents and registers it while it serves
+// (setJavaEvents); without it every report is left out.
+
+#include <cstdint>
 
 class CCatalogCollection;
+class CCatalogView;
 class CThreadAction;
+
+// The kinds of the events Java plug-ins hear, by their numbers.
+enum JavaEventType : long {
+  JE_FRONT_COLLECTION_CHANGED = 0,
+  JE_CATALOG_OPENED = 1,
+  JE_CATALOG_CLOSED = 2,
+  JE_RECORD_SELECTION_CHANGED = 3,
+  JE_CATEGORY_SELECTION_CHANGED = 4,
+  JE_CATALOGING_STARTED = 5,
+  JE_CATALOGING_FINISHED = 6,
+  JE_THUMBNAIL_CLICKED = 7,
+  JE_SHOW_THUMBNAIL = 8,
+  JE_MENU_ITEM_ACTION = 9,
+  JE_TOOLBAR_BUTTON_ACTION = 10,
+  JE_MENU_ITEM_DEFAULT_ACTION = 11,
+  JE_TOOLBAR_BUTTON_DEFAULT_ACTION = 12,
+  JE_RECORD_ADDED = 13,
+  JE_RECORD_MODIFIED = 14,
+  JE_RECORD_DELETED = 15,
+  JE_CATEGORY_ADDED = 16,
+  JE_CATEGORY_MODIFIED = 17,
+  JE_CATEGORY_DELETED = 18,
+  JE_ASSET_ADDED = 19,
+  JE_ASSET_UPDATED = 20,
+  JE_ASSET_IGNORED = 21,
+  JE_ASSET_FAILED = 22,
+  JE_FIELD_ADDED = 23,
+  JE_FIELD_DELETED = 24,
+  JE_FIELD_UPDATED = 25,
+  JE_USER_ADDED = 26,
+  JE_USER_DELETED = 27,
+  JE_USER_UPDATED = 28,
+  JE_ROLE_ADDED = 29,
+  JE_ROLE_DELETED = 30,
+  JE_ROLE_UPDATED = 31,
+  JE_ROLE_RENAMED = 32,
+  JE_CATALOG_CLOSED_OVER = 33,
+  JE_CATALOG_CLOSED_SYNC = 34,
+};
+inline constexpr long kJavaEventKinds = 35;
 
 class CJavaEvents {
  public:
@@ -14,6 +58,15 @@ class CJavaEvents {
   // plug-ins heard of it (the events take it over).
   virtual long postCatalogingFinished(long runID, CCatalogCollection* catalogCollection,
                                       CThreadAction* completion) = 0;
+  // A catalog was opened in `window`.
+  virtual void catalogOpened(CCatalogView* window, int32_t catalogId) = 0;
+  // Before the catalog leaves the window; the window waits for the plug-ins.
+  virtual void catalogClosing(CCatalogView* window, int32_t catalogId) = 0;
+  // Before the window goes: every catalog of it, as catalogClosing.
+  virtual void windowClosing(CCatalogView* window) = 0;
+  // kind: JE_RECORD_ADDED, JE_RECORD_MODIFIED or JE_RECORD_DELETED.
+  virtual void recordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t catalogId) = 0;
+  virtual void recordSelectionChanged(CCatalogView* window) = 0;
 
  protected:
   ~CJavaEvents() = default;
@@ -22,3 +75,10 @@ class CJavaEvents {
 // The registered events, or null; safe from any thread.
 CJavaEvents* javaEvents();
 void setJavaEvents(CJavaEvents* events);
+
+// What a catalog window tells the plug-ins: each a no-op without registered events.
+void javaCatalogOpened(CCatalogView* window, int32_t catalogId);
+void javaCatalogClosing(CCatalogView* window, int32_t catalogId);
+void javaWindowClosing(CCatalogView* window);
+void javaRecordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t catalogId);
+void javaRecordSelectionChanged(CCatalogView* window);

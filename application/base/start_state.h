@@ -32,6 +32,9 @@ class CApplicationHost {
   // Takes the splash screen out of the way of a dialog that must be answered
   // while the program starts (the splash stays above every other window).
   virtual void hideSplashScreen() = 0;
+  // Disables (nonzero) or enables the main window and its menus, as a modal
+  // plug-in asks.
+  virtual void enableMainframe(long disable) = 0;
 
  protected:
   ~CApplicationHost() = default;

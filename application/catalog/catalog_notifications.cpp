@@ -10,6 +10,7 @@
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
+#include "application/base/java_events.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/thread_action.h"
@@ -100,10 +101,11 @@ void CCatalogView::releaseNotifiers() {
   m_notifyProperties.reset();
 }
 
-void CCatalogView::onRecordInserted(void* reference, int32_t, int32_t, long row) {
-  if (!onMainThread(reference, [=](void* r) { onRecordInserted(r, 0, 0, row); })) return;
+void CCatalogView::onRecordInserted(void* reference, int32_t catalogId, int32_t recordId, long row) {
+  if (!onMainThread(reference, [=](void* r) { onRecordInserted(r, catalogId, recordId, row); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
+  javaRecordEvent(self, JE_RECORD_ADDED, recordId, catalogId);
   if (row >= 0 && self->m_recordList) self->m_recordList->SetItemCount(self->m_recordList->GetItemCount() + 1);
   self->setModified(0);
   if (self->m_currentRow >= row) self->forgetCurrentRecord();
@@ -115,6 +117,7 @@ void CCatalogView::onRecordChanged(void* reference, int32_t catalogId, int32_t r
   if (!onMainThread(reference, [=](void* r) { onRecordChanged(r, catalogId, recordId, oldRow, newRow, 0); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
+  javaRecordEvent(self, JE_RECORD_MODIFIED, recordId, catalogId);
   self->setModified(0);
   if (!(self->m_currentRow < oldRow && self->m_currentRow < newRow)) self->forgetCurrentRecord();
   self->removeCachedRecord(catalogId, recordId);
@@ -144,6 +147,7 @@ void CCatalogView::onRecordRemoved(void* reference, int32_t catalogId, int32_t r
   if (!onMainThread(reference, [=](void* r) { onRecordRemoved(r, catalogId, recordId, row); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
+  javaRecordEvent(self, JE_RECORD_DELETED, recordId, catalogId);
   if (self->m_recordList && row >= 0 && row < self->m_recordList->GetItemCount())
     self->m_recordList->SetItemCount(self->m_recordList->GetItemCount() - 1);
   self->setModified(0);

@@ -13,6 +13,7 @@
 #include "application/catalog/catalog_print_view.h"
 #include "application/catalog/quick_search.h"
 #include "application/catalog/record_list.h"
+#include "application/base/java_events.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pixmap.h"
@@ -67,6 +68,7 @@ CCatalogView* CCatalogView::openCatalogWindow(long connect) {
 }
 
 CCatalogView::~CCatalogView() {
+  javaWindowClosing(this);
   m_closing = 1;
   // Runs still going stop after their current asset; their late actions find
   // no window.
@@ -625,6 +627,7 @@ void CCatalogView::ListenForMessage(const CP_Message& message) {
       break;
     case kLV_MsgKindSelection:
       if (fromList) m_countsCurrent = 0;
+      if (fromList) javaRecordSelectionChanged(this);
       break;
     case kLV_MsgKindOpen:
       if (message.code == kLV_MsgDoubleClick) openSelection();

@@ -8,6 +8,7 @@
 
 #include "application/catalog/catalog_windows.h"
 
+#include "application/base/java_events.h"
 #include "application/base/report_status.h"
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
@@ -78,6 +79,7 @@ long CCatalogWindows::openCatalogFile(const std::u16string& path, CCatalogView* 
     if (CCategoryPane* categories = window->getCategoryPane()) categories->getCategoryTabManager().rebuildTrees();
     window->updateTitle();
     rememberLastCatalogs(window);
+    javaCatalogOpened(window, id);
     if (out) *out = window;
     return 1;
   }
@@ -95,6 +97,7 @@ long CCatalogWindows::openCatalogFile(const std::u16string& path, CCatalogView* 
   }
   CCatalogView* view = openWindow(collection);
   if (!view) return 0;
+  javaCatalogOpened(view, id);
   if (out) *out = view;
   return 1;
 }

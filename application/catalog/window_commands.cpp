@@ -4,6 +4,7 @@
 // catalog and tells the user which records it left alone.
 
 #include "application/catalog/catalog_view.h"
+#include "application/base/java_events.h"
 #include "application/base/report_status.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
@@ -738,6 +739,8 @@ long CCatalogView::closeChosenCatalog() {
 
 long CCatalogView::removeCatalog(int32_t catalogId) {
   if (!m_collection || m_collection->getCatalogIndex(catalogId) < 0) return 0;
+  // The plug-ins hear it while the catalog is still there.
+  javaCatalogClosing(this, catalogId);
   forgetCurrentRecord();
   clearRecordCache();
   // The closing notice reaches the category trees and the counts.

@@ -1,49 +1,151 @@
-// The natives of com/orvik/quorvel/ui/Application built so far: the release
-// of the peer, and equality and hash of the application object behind it.
+// The natives of com/orvik/quorvel/ui/Application built so far (all but the
+// menu bar, the toolbar, the list of record collections and a server's
+// collection), and the one of com/orvik/quorvel/zab/ZABManagerInited.
 #include <mutex>
 
+#include "application/java/java_event_manager.h"
 #include "application/java/quorvel_application.h"
+#include "application/java/wrapper_natives.h"
+#include "application/java/record_collection.h"
+#include "application/catalog/catalog_windows.h"
+#include "platform/orvik/app_folders.h"
+#include "platform/orvik/app_help.h"
+#include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
+#include "platform/orvik/ui/ui_mdi.h"
+#include "platform/win32/user/user.h"
 
 namespace {
 
 // The application object of a Java object, or null.
 CQuorvelApplication* applicationOf(JNIEnv* env, jobject object) {
-  JQuorvelApplication* wrapper = nullptr;
-  if (!getNativeObject(env, object, &wrapper, 0) || !wrapper) return nullptr;
-  return wrapper->object();
+  return wrappedObject<JQuorvelApplication, CQuorvelApplication>(env, object);
 }
 
 }  // namespace
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_finalizeNative__(JNIEnv* env, jobject self) {
-  static std::mutex lock;  // the native's own
-  std::lock_guard<std::mutex> g(lock);
-  beginNativeCall(0, 0);
-  JQuorvelApplication* wrapper = nullptr;
-  const long ok = getNativeObject(env, self, &wrapper, 0) && wrapper;
-  if (ok) {
-    setNativeObject<JQuorvelApplication>(env, self, nullptr);
-    wrapper->Release();
-  }
-  endNativeCall(ok, env, 0, 0);
+  finalizeWrapperPeer<JQuorvelApplication>(env, self);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_Application_isEqual__Lcom_orvik_quorvel_ui_Application_2(
     JNIEnv* env, jobject self, jobject other) {
-  beginNativeCall(0, 0);
-  CQuorvelApplication* a = applicationOf(env, self);
-  CQuorvelApplication* b = a ? applicationOf(env, other) : nullptr;
-  const long ok = a && b;
-  const bool equal = ok && a->equals(b);
-  endNativeCall(ok, env, 0, 0);
-  return equal ? JNI_TRUE : JNI_FALSE;
+  return peersEqual<JQuorvelApplication, CQuorvelApplication>(
+      env, self, other, [](CQuorvelApplication* a, CQuorvelApplication* b) { return a->equals(b) != 0; });
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Application_hashCode__(JNIEnv* env, jobject self) {
+  return peerHashCode<JQuorvelApplication, CQuorvelApplication>(env, self);
+}
+
+namespace {
+
+jobject javaCollection(JNIEnv* env, CRecordCollection* collection) {
+  return newJavaPeer<JRecordCollection>(env, "ui/RecordCollection", collection);
+}
+
+// Opens a record collection with an operation run on the user-interface thread.
+jobject openCollection(JNIEnv* env, jobject self, jstring path, long opcode) {
   beginNativeCall(0, 0);
-  CQuorvelApplication* a = applicationOf(env, self);
-  const jint hash = a ? static_cast<jint>(a->hashCode()) : 0;
-  endNativeCall(a != nullptr, env, 0, 0);
-  return hash;
+  CQuorvelApplication* app = applicationOf(env, self);
+  CXString text;
+  CRecordCollection* collection = nullptr;
+  long ok = app && to_CXString(env, path, &text);
+  if (ok) {
+    CQuorvelApplicationAction action(opcode, app, text, &collection);
+    ok = cthIsMainThread() ? action.doAction() : action.executeInMainThreadInternal(nullptr, 0);
+  }
+  jobject out = ok && collection ? javaCollection(env, collection) : nullptr;
+  if (collection) collection->Release();
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+}  // namespace
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getCurrentRecordCollection__(JNIEnv* env,
+                                                                                                      jobject self) {
+  beginNativeCall(0, 0);
+  jobject out = nullptr;
+  if (CQuorvelApplication* app = applicationOf(env, self)) {
+    // No front window gives null, and no failure.
+    CErrorModeScope quiet(kErrModeSilent, "JQuorvelApplication", __LINE__);
+    CRecordCollection* collection = nullptr;
+    if (app->getCurrentRecordCollection(&collection)) {
+      out = javaCollection(env, collection);
+      collection->Release();
+    }
+  }
+  endNativeCall(1, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getParent__(JNIEnv* env, jobject) {
+  beginNativeCall(0, 0);
+  endNativeCall(1, env, 0, 0);
+  return nullptr;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_useCustomCatalogingListener__Z(JNIEnv* env,
+                                                                                                     jobject self,
+                                                                                                     jboolean flag) {
+  beginNativeCall(0, 0);
+  CQuorvelApplication* app = applicationOf(env, self);
+  endNativeCall(app && app->setUseCustomCatalogingListener(flag ? 1 : 0), env, 0, 0);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_newRecordCollection__Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring path) {
+  return openCollection(env, self, path, 0);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_openCollectionN__Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring path) {
+  return openCollection(env, self, path, 3);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_showHelp__Ljava_lang_String_2(JNIEnv* env, jobject,
+                                                                                                     jstring topic) {
+  beginNativeCall(0, 0);
+  CXString text;
+  const long ok = to_CXString(env, topic, &text) && CApplicationMgr::ShowHelp(text.getUTF8().c_str(), ospGetProgramDir());
+  endNativeCall(ok, env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_quit__(JNIEnv* env, jobject) {
+  beginNativeCall(0, 0);
+  // The main window's close, through its queue, as the window manager's close would.
+  HWND frame = CP_MDIMainWindow::gInstance ? CP_MDIMainWindow::gInstance->GetFrameWindow() : nullptr;
+  if (frame) PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+  endNativeCall(1, env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_setModal1__Z(JNIEnv* env, jobject self,
+                                                                                   jboolean flag) {
+  beginNativeCall(0, 0);
+  CQuorvelApplication* app = applicationOf(env, self);
+  endNativeCall(app && app->setModal(flag ? 1 : 0), env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL
+Java_com_orvik_quorvel_ui_Application_fireCatalogClosedOver__ILcom_orvik_quorvel_ui_RecordCollection_2(JNIEnv* env,
+                                                                                                      jobject self,
+                                                                                                      jint catalogId,
+                                                                                                      jobject records) {
+  beginNativeCall(0, 0);
+  CQuorvelApplication* app = applicationOf(env, self);
+  JRecordCollection* wrapper = nullptr;
+  CRecordCollection* collection =
+      app && getNativeObject(env, records, &wrapper, 0) && wrapper ? wrapper->object() : nullptr;
+  long ok = collection != nullptr;
+  if (ok) {
+    CJavaEventManager* manager = app->application() ? javaEventManager() : nullptr;
+    if (manager) ok = manager->postCatalogClosedOver(catalogId, collection->windowSerial());
+  }
+  endNativeCall(ok, env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_zab_ZABManagerInited_setInitedN__(JNIEnv* env, jobject) {
+  beginNativeCall(0, 0);
+  endNativeCall(1, env, 0, 0);
 }

@@ -4,7 +4,7 @@
 
 #include "platform/orvik/thread.h"
 
-long CJavaActionQueue::post(CThreadAction* action) {
+long CJavaActionQueue::post(CThreadAction* action, bool wait) {
   if (!action) return 0;
   const bool waits = action->getWaitFinished() && !action->getDeleteWhenDone();
   if (waits && m_server != 0 && cthGetCurrentThreadID() == m_server && !m_ended) {
@@ -32,7 +32,7 @@ long CJavaActionQueue::post(CThreadAction* action) {
     }
   }
   m_wake.set();
-  if (waits) action->waitFinished();
+  if (waits && wait) action->waitFinished();
   return 1;
 }
 

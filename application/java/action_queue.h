@@ -26,8 +26,9 @@ class CJavaActionQueue {
  public:
   static constexpr size_t kInitialCapacity = 128;
 
-  // 1 when queued (and, for a waiting action, run); 0 when refused.
-  long post(CThreadAction* action);
+  // 1 when queued (and, for a waiting action, run); 0 when refused. With
+  // `wait` false a waiting action is only queued: its poster waits itself.
+  long post(CThreadAction* action, bool wait = true);
   // Serves until `stop` is set and the queue is empty: every action queued
   // before the stop still runs, in order. Called on the serving thread. An
   // optional wrapper runs around each action (the VM thread's local frame).

@@ -2,8 +2,12 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/java/java_vm.h"
+#include "application/java/record_collection.h"
+#include "application/categories/category_host.h"
+#include "application/categories/category_wrapper.h"
 #include "application/java/java_wrapper.h"
 #include "application/base/start_state.h"
+#include "application/catalog/catalog_windows.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_commander.h"
@@ -53,6 +57,13 @@ CJavaEventAction::~CJavaEventAction() {
   if (m_superCollection) m_superCollection->Release();
 }
 
+void CJavaEventAction::setModel(CCategoryWrapper* model) {
+  categoryModel = model;
+  windowSerial = 0;
+  auto* pane = model ? dynamic_cast<CP_Pane*>(model->getHost()) : nullptr;
+  if (auto* window = pane ? dynamic_cast<CCatalogView*>(pane->GetContainingWindow()) : nullptr) windowSerial = window->getSerial();
+}
+
 void CJavaEventAction::setSuperCollection(CJavaSuperCollection* collection) {
   if (collection) collection->AddRef();
   if (m_superCollection) m_superCollection->Release();
@@ -91,12 +102,137 @@ long CJavaEventAction::deliver(JNIEnv* env) {
   switch (kind) {
     case JE_MENU_ITEM_ACTION:
       return fireMenuItemAction(env);
+    case JE_CATALOG_OPENED:
+    case JE_CATALOG_CLOSED:
+    case JE_CATALOG_CLOSED_SYNC:
+      return fireCatalogEvent(env);
+    case JE_RECORD_SELECTION_CHANGED:
+      return fireRecordSelectionChanged(env);
+    case JE_THUMBNAIL_CLICKED:
+      return fireThumbnailClicked(env);
+    case JE_RECORD_ADDED:
+    case JE_RECORD_MODIFIED:
+    case JE_RECORD_DELETED:
+      return fireRecordEvent(env);
     default:
       if (kind >= JE_FIELD_ADDED && kind <= JE_ROLE_RENAMED) return fireUserManagementEvent(env);
       // The deliveries that need the record, category and catalog collection
       // objects, the toolbar adapter or pixmap packs are not built yet.
       return 0;
   }
+}
+
+long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclass* outClass) {
+  *out = nullptr;
+  *outClass = env->FindClass("com/orvik/quorvel/ui/RecordCollection");
+  if (!*outClass) {
+    checkJavaException(env);
+    return 0;
+  }
+  auto* collection = new (std::nothrow) CRecordCollection;
+  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  collection->AddRef();
+  long ok = collection->initialize(windowSerial, 0, 0);
+  JRecordCollection* wrapper = ok ? JRecordCollection::create(collection) : nullptr;
+  if (ok && !wrapper) ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  if (ok && !to_jobject(env, "ui/RecordCollection", wrapper, out)) {
+    wrapper->Release();
+    ok = 0;
+  }
+  collection->Release();
+  return ok && !env->ExceptionCheck() ? 1 : 0;
+}
+
+namespace {
+// Calls a void method of the Application object; 0 when it is missing.
+long callApplication(JNIEnv* env, const char* name, const char* signature, jobject arg, bool withInt = false, jint value = 0) {
+  jobject application = nullptr;
+  jclass c = nullptr;
+  if (!javaApplication(env, &application, &c)) return 0;
+  if (!application) return 1;
+  jmethodID m = env->GetMethodID(c, name, signature);
+  if (!m) return checkJavaException(env), 0;
+  if (withInt)
+    env->CallVoidMethod(application, m, value, arg);
+  else
+    env->CallVoidMethod(application, m, arg);
+  return checkJavaException(env) ? 0 : 1;
+}
+}  // namespace
+
+long CJavaEventAction::fireNullSelections(JNIEnv* env) {
+  // With the last window gone the plug-ins hear that nothing is selected.
+  long open = 1;
+  class Count : public CThreadAction {
+   public:
+    Count() : CThreadAction(1, 0) {}
+    long doAction() override {
+      CApplicationHost* app = getApplicationHost();
+      windows = app ? static_cast<long>(app->catalogWindows().list().size()) : 0;
+      return 1;
+    }
+    long windows = 0;
+  } count;
+  if (count.executeInMainThreadInternal(nullptr, 0)) open = count.windows;
+  if (open) return 1;
+  const long a = callApplication(env, "fireRecordSelectionChanged", "(Lcom/orvik/quorvel/ui/RecordCollection;)V", nullptr);
+  const long b = callApplication(env, "fireCategorySelectionChanged", "(Lcom/orvik/quorvel/ui/CategoryCollection;)V", nullptr);
+  return a && b;
+}
+
+long CJavaEventAction::fireCatalogEvent(JNIEnv* env) {
+  jobject application = nullptr;
+  jclass c = nullptr;
+  if (!javaApplication(env, &application, &c)) return 0;
+  if (!application) return 1;
+  const char* name = kind == JE_CATALOG_OPENED ? "fireCatalogOpened" : kind == JE_CATALOG_CLOSED ? "fireCatalogClosed"
+                                                                                                : "fireCatalogClosedSync";
+  jmethodID m = env->GetMethodID(c, name, "(ILcom/orvik/quorvel/ui/RecordCollection;)V");
+  if (!m) return checkJavaException(env), 0;
+  jobject rc = nullptr;
+  jclass rcClass = nullptr;
+  if (!newJavaRecordCollection(env, windowSerial, &rc, &rcClass)) return 0;
+  env->CallVoidMethod(application, m, static_cast<jint>(first), rc);
+  env->DeleteLocalRef(rc);
+  long result = checkJavaException(env) ? 0 : 1;
+  if (kind != JE_CATALOG_OPENED && !fireNullSelections(env)) result = 0;
+  return result;
+}
+
+long CJavaEventAction::fireRecordSelectionChanged(JNIEnv* env) {
+  jobject rc = nullptr;
+  jclass rcClass = nullptr;
+  if (!newJavaRecordCollection(env, windowSerial, &rc, &rcClass)) return env->ExceptionCheck() ? 0 : 1;
+  if (jmethodID m = env->GetMethodID(rcClass, "fireSelectionChanged", "()V"))
+    env->CallVoidMethod(rc, m);
+  checkJavaException(env);
+  const long result = callApplication(env, "fireRecordSelectionChanged", "(Lcom/orvik/quorvel/ui/RecordCollection;)V", rc);
+  env->DeleteLocalRef(rc);
+  return result;
+}
+
+long CJavaEventAction::fireThumbnailClicked(JNIEnv* env) {
+  jobject rc = nullptr;
+  jclass rcClass = nullptr;
+  if (!newJavaRecordCollection(env, windowSerial, &rc, &rcClass)) return env->ExceptionCheck() ? 0 : 1;
+  jmethodID m = env->GetMethodID(rcClass, "fireThumbnailClicked", "(I)V");
+  if (m) env->CallVoidMethod(rc, m, static_cast<jint>(first));
+  env->DeleteLocalRef(rc);
+  return m && !checkJavaException(env) ? 1 : 0;
+}
+
+long CJavaEventAction::fireRecordEvent(JNIEnv* env) {
+  const char* name = kind == JE_RECORD_ADDED ? "fireRecordAdded" : kind == JE_RECORD_MODIFIED ? "fireRecordModified"
+                                                                                            : "fireRecordDeleted";
+  jclass c = nullptr;
+  jmethodID m = nullptr;
+  if (!method(env, "com/orvik/quorvel/ui/RecordCollection", name, "(II)V", &c, &m)) return 0;
+  jobject rc = nullptr;
+  jclass rcClass = nullptr;
+  if (!newJavaRecordCollection(env, windowSerial, &rc, &rcClass)) return 0;
+  env->CallVoidMethod(rc, m, static_cast<jint>(first), static_cast<jint>(second));
+  env->DeleteLocalRef(rc);
+  return 1;  // the call was made, whatever Java threw
 }
 
 long CJavaEventAction::fireCatalogingFinished(JNIEnv*) {
@@ -203,6 +339,8 @@ long CJavaEventAction::runDefaultCommand() {
 }
 
 long CJavaEventAction::removeCatalogFromCollectionWindow() {
+  CApplicationHost* app = getApplicationHost();
+  if (!catalogWindow && app) app->catalogWindows().findCatalogWindowBySerial(windowSerial, &catalogWindow);
   if (!catalogWindow) return 1;
   CSuperCollection* collection = catalogWindow->getCollection();
   if (!collection) return 0;

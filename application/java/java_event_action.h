@@ -22,6 +22,8 @@ class CJavaEventAction : public CThreadAction {
   long execute();
 
   void setSuperCollection(CJavaSuperCollection* collection);
+  // Sets the model and the serial number of its window.
+  void setModel(CCategoryWrapper* model);
 
   CJavaEventManager* manager;
   long kind;
@@ -34,12 +36,20 @@ class CJavaEventAction : public CThreadAction {
   jobject javaListener = nullptr;       // a global reference its owner keeps
   GUID fieldID{};
   CCatalogView* catalogWindow = nullptr;
+  // The serial number of the model's catalog window, taken when the event was
+  // posted: the delivery finds the window again by it.
+  long windowSerial = 0;
 
  private:
   long deliver(JNIEnv* env);
   long fireCatalogingFinished(JNIEnv* env);
   long fireMenuItemAction(JNIEnv* env);
   long fireUserManagementEvent(JNIEnv* env);
+  long fireCatalogEvent(JNIEnv* env);
+  long fireRecordSelectionChanged(JNIEnv* env);
+  long fireThumbnailClicked(JNIEnv* env);
+  long fireRecordEvent(JNIEnv* env);
+  long fireNullSelections(JNIEnv* env);
   long runDefaultCommand();
   long removeCatalogFromCollectionWindow();
 
@@ -50,5 +60,8 @@ class CJavaEventAction : public CThreadAction {
 // or method is missing or the call threw (printed and cleared), else 1 with
 // the object (which may be null) and its class.
 long javaApplication(JNIEnv* env, jobject* application, jclass* applicationClass);
+// A new Java ui/RecordCollection bound to the catalog window of that serial
+// number; 0 when it cannot be made.
+long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclass* outClass);
 // A pending Java exception is printed and cleared; 1 when there was one.
 long checkJavaException(JNIEnv* env);

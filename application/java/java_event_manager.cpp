@@ -105,7 +105,7 @@ long CJavaEventManager::postFrontCollectionChanged() {
 long CJavaEventManager::postCatalogOpened(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long catalogID) {
   return queue(this, JE_CATALOG_OPENED, [&](CJavaEventAction& a) {
     a.setSuperCollection(superCollection);
-    a.categoryModel = model;
+    a.setModel(model);
     a.first = catalogID;
   });
 }
@@ -114,38 +114,40 @@ long CJavaEventManager::sendCatalogClosed(CJavaSuperCollection* superCollection,
   if (!m_vm) return 0;
   CJavaEventAction action(JE_CATALOG_CLOSED, this, true);
   action.setSuperCollection(superCollection);
-  action.categoryModel = model;
+  action.setModel(model);
   action.first = catalogID;
-  return m_vm->postAction(&action);
+  // The listeners see the catalog before it goes; one that calls back into the
+  // user interface is served while the window waits.
+  return m_vm->postActionServingMainThread(&action);
 }
 
 long CJavaEventManager::postCatalogClosedSync(CJavaSuperCollection* superCollection, CCategoryWrapper* model,
                                               long catalogID) {
   return queue(this, JE_CATALOG_CLOSED_SYNC, [&](CJavaEventAction& a) {
     a.setSuperCollection(superCollection);
-    a.categoryModel = model;
+    a.setModel(model);
     a.first = catalogID;
   });
 }
 
-long CJavaEventManager::postCatalogClosedOver(long catalogID, CCatalogView* window) {
+long CJavaEventManager::postCatalogClosedOver(long catalogID, long windowSerial) {
   CJavaEventAction action(JE_CATALOG_CLOSED_OVER, this, true);
   action.first = catalogID;
-  action.catalogWindow = window;
+  action.windowSerial = windowSerial;
   return onMainThread(action, true);
 }
 
 long CJavaEventManager::postRecordSelectionChanged(CJavaSuperCollection* superCollection, CCategoryWrapper* model) {
   return queue(this, JE_RECORD_SELECTION_CHANGED, [&](CJavaEventAction& a) {
     a.setSuperCollection(superCollection);
-    a.categoryModel = model;
+    a.setModel(model);
   });
 }
 
 long CJavaEventManager::postCategorySelectionChanged(CJavaSuperCollection* superCollection, CCategoryWrapper* model) {
   return queue(this, JE_CATEGORY_SELECTION_CHANGED, [&](CJavaEventAction& a) {
     a.setSuperCollection(superCollection);
-    a.categoryModel = model;
+    a.setModel(model);
   });
 }
 
@@ -171,7 +173,7 @@ long CJavaEventManager::postCatalogingFinished(long runID, CCatalogCollection* c
 long CJavaEventManager::postThumbnailClicked(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long number) {
   return queue(this, JE_THUMBNAIL_CLICKED, [&](CJavaEventAction& a) {
     a.setSuperCollection(superCollection);
-    a.categoryModel = model;
+    a.setModel(model);
     a.first = number;
   });
 }
@@ -213,7 +215,7 @@ long queueItem(CJavaEventManager* m, long kind, long id, long catalogID, CJavaSu
     a.first = id;
     a.second = catalogID;
     a.setSuperCollection(sc);
-    a.categoryModel = model;
+    a.setModel(model);
   });
 }
 }  // namespace

@@ -30,44 +30,6 @@ struct IAssetTagSuperCollection;
 }
 using CJavaSuperCollection = qcore::IAssetTagSuperCollection;
 
-enum JavaEventType : long {
-  JE_FRONT_COLLECTION_CHANGED = 0,
-  JE_CATALOG_OPENED = 1,
-  JE_CATALOG_CLOSED = 2,
-  JE_RECORD_SELECTION_CHANGED = 3,
-  JE_CATEGORY_SELECTION_CHANGED = 4,
-  JE_CATALOGING_STARTED = 5,
-  JE_CATALOGING_FINISHED = 6,
-  JE_THUMBNAIL_CLICKED = 7,
-  JE_SHOW_THUMBNAIL = 8,
-  JE_MENU_ITEM_ACTION = 9,
-  JE_TOOLBAR_BUTTON_ACTION = 10,
-  JE_MENU_ITEM_DEFAULT_ACTION = 11,
-  JE_TOOLBAR_BUTTON_DEFAULT_ACTION = 12,
-  JE_RECORD_ADDED = 13,
-  JE_RECORD_MODIFIED = 14,
-  JE_RECORD_DELETED = 15,
-  JE_CATEGORY_ADDED = 16,
-  JE_CATEGORY_MODIFIED = 17,
-  JE_CATEGORY_DELETED = 18,
-  JE_ASSET_ADDED = 19,
-  JE_ASSET_UPDATED = 20,
-  JE_ASSET_IGNORED = 21,
-  JE_ASSET_FAILED = 22,
-  JE_FIELD_ADDED = 23,
-  JE_FIELD_DELETED = 24,
-  JE_FIELD_UPDATED = 25,
-  JE_USER_ADDED = 26,
-  JE_USER_DELETED = 27,
-  JE_USER_UPDATED = 28,
-  JE_ROLE_ADDED = 29,
-  JE_ROLE_DELETED = 30,
-  JE_ROLE_UPDATED = 31,
-  JE_ROLE_RENAMED = 32,
-  JE_CATALOG_CLOSED_OVER = 33,
-  JE_CATALOG_CLOSED_SYNC = 34,
-};
-inline constexpr long kJavaEventKinds = 35;
 
 // The command numbers a set holds; plug-ins give them, so others are refused.
 inline constexpr long kJavaCommandFirst = 0;
@@ -119,13 +81,20 @@ class CJavaEventManager : public CJavaEvents {
   long postCatalogOpened(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long catalogID);
   long sendCatalogClosed(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long catalogID);
   long postCatalogClosedSync(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long catalogID);
-  long postCatalogClosedOver(long catalogID, CCatalogView* window);
+  // The window by its serial number: found again on the user-interface thread.
+  long postCatalogClosedOver(long catalogID, long windowSerial);
   long postRecordSelectionChanged(CJavaSuperCollection* superCollection, CCategoryWrapper* model);
   long postCategorySelectionChanged(CJavaSuperCollection* superCollection, CCategoryWrapper* model);
   long postCatalogingStarted(long runID, CCatalogCollection* catalogCollection) override;
   // `completion` ends the run (run on the main thread after Java heard the
   // end); it is the manager's from here on, whatever the result.
   long postCatalogingFinished(long runID, CCatalogCollection* catalogCollection, CThreadAction* completion) override;
+  // The events of catalog windows (catalog_events.cpp).
+  void catalogOpened(CCatalogView* window, int32_t catalogId) override;
+  void catalogClosing(CCatalogView* window, int32_t catalogId) override;
+  void windowClosing(CCatalogView* window) override;
+  void recordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t catalogId) override;
+  void recordSelectionChanged(CCatalogView* window) override;
   long postThumbnailClicked(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long number);
   long postMenuItemAction(long command, long* taken);
   long postToolbarButtonAction(long command, long* taken);
@@ -185,3 +154,6 @@ class CCallZABAction : public CThreadAction {
   CXString* m_result;
   CXString* m_error;
 };
+
+// The application's event manager while it serves Java plug-ins, or null.
+inline CJavaEventManager* javaEventManager() { return static_cast<CJavaEventManager*>(javaEvents()); }

@@ -311,7 +311,30 @@ long CJavaVM::postAction(CThreadAction* action) {
   return m_queue.post(action);
 }
 
-long CJavaVM::postZABAction(CThreadAction* action) { return m_zab ? m_zab->postAction(action) : 0; }
+namespace {
+// The user-interface thread waits for an action it queued, running meanwhile
+// what other threads hand it.
+long waitServingMainThread(CThreadAction* action) {
+  while (!action->waitFinishedFor(2)) cthRunPendingActions();
+  return 1;
+}
+bool waitsOnMainThread(CThreadAction* action) {
+  return action && action->getWaitFinished() && !action->getDeleteWhenDone() && cthIsMainThread();
+}
+}  // namespace
+
+long CJavaVM::postActionServingMainThread(CThreadAction* action) {
+  if (!waitsOnMainThread(action)) return postAction(action);
+  m_ready.wait(-1);
+  if (!m_started || !m_queue.post(action, false)) return 0;
+  return waitServingMainThread(action);
+}
+
+long CJavaVM::postZABAction(CThreadAction* action) {
+  if (!m_zab) return 0;
+  if (!waitsOnMainThread(action)) return m_zab->postAction(action);
+  return m_zab->postAction(action, false) ? waitServingMainThread(action) : 0;
+}
 
 CCallZABThread::~CCallZABThread() {
   stop();

@@ -56,7 +56,12 @@ class CJavaVM : public CCthThread {
   // Queues an action for the VM thread (see action_queue.h); a waiting one
   // first waits for the VM's start and is refused when it did not start.
   long postAction(CThreadAction* action);
-  // The ZAB thread's queue: 0 without the thread.
+  // A waiting action posted by the user-interface thread: while it waits, the
+  // thread goes on running the main-thread actions that Java hands it, so a
+  // Java handler that calls back into the user interface returns.
+  long postActionServingMainThread(CThreadAction* action);
+  // The ZAB thread's queue: 0 without the thread. A waiting action from the
+  // user-interface thread is waited for as postActionServingMainThread does.
   long postZABAction(CThreadAction* action);
 
   JavaVM* javaVM() const { return m_vm; }
@@ -110,7 +115,7 @@ class CCallZABThread : public CCthThread {
  public:
   explicit CCallZABThread(CJavaVM* vm) : m_vm(vm) {}
   ~CCallZABThread() override;
-  long postAction(CThreadAction* action) { return m_queue.post(action); }
+  long postAction(CThreadAction* action, bool wait = true) { return m_queue.post(action, wait); }
   long stop();
   CJavaVM* vm() const { return m_vm; }
 

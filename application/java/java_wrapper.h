@@ -56,8 +56,17 @@ class CJavaWrapper {
 };
 
 class CQuorvelApplication;
+class CRecordCollection;
+class CRecordCollections;
 class CUI_MenuItem;
+class CUI_MenuBar;
 inline constexpr char kJQuorvelApplication[] = "JQuorvelApplication";
 inline constexpr char kJQuorvelMenuItem[] = "JQuorvelMenuItem";
+inline constexpr char kJRecordCollection[] = "JRecordCollection";
+inline constexpr char kJQuorvelMenuBar[] = "JQuorvelMenuBar";
+inline constexpr char kJRecordCollections[] = "JRecordCollections";
 using JQuorvelApplication = CJavaWrapper<CQuorvelApplication, kJQuorvelApplication>;
 using JQuorvelMenuItem = CJavaWrapper<CUI_MenuItem, kJQuorvelMenuItem>;
+using JRecordCollection = CJavaWrapper<CRecordCollection, kJRecordCollection>;
+using JQuorvelMenuBar = CJavaWrapper<CUI_MenuBar, kJQuorvelMenuBar>;
+using JRecordCollections = CJavaWrapper<CRecordCollections, kJRecordCollections>;

@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/orvik/thread_action.h"
+#include "platform/orvik/xstring.h"
+
 #include "application/java/java_wrapper.h"
 
 class CApplicationHost;
+class CRecordCollection;
+class CRecordCollections;
+class CThreadAction;
 
 class CQuorvelApplication {
  public:
@@ -23,12 +29,38 @@ class CQuorvelApplication {
   // Nonzero when both stand for the same application.
   long equals(const CQuorvelApplication* other) const;
   // A number of the application object that is the same for every object
-  // bound to it (its handle, not its address).
+  // bound to it (a number the process gives it, not its address).
   long hashCode() const { return static_cast<long>(static_cast<int32_t>(m_applicationHandle)); }
+
+  // The operations behind the ui/Application natives; nonzero when done. A new
+  // record collection is returned with one count for the caller. The ones that
+  // open windows run on the user-interface thread (CQuorvelApplicationAction).
+  long getCurrentRecordCollection(CRecordCollection** out);
+  long getRecordCollections(CRecordCollections** out);
+  long setUseCustomCatalogingListener(long flag);
+  long setModal(long flag);
+  long openCollectionFile(const CXString& path, CRecordCollection** out);
+  long openSavedCollection(const CXString& path, CRecordCollection** out);
 
  private:
   ~CQuorvelApplication();
   CApplicationHost* m_application = nullptr;
   uint32_t m_applicationHandle = 0;
   std::atomic<long> m_count{0};
+};
+
+// An operation of CQuorvelApplication run on the user-interface thread:
+// opcode 0 opens a catalog file, 3 a saved collection (2, a server's
+// collection, is not built yet). Its work is the operation's result.
+class CQuorvelApplicationAction : public CThreadAction {
+ public:
+  CQuorvelApplicationAction(long opcode, CQuorvelApplication* application, const CXString& path, CRecordCollection** result)
+      : CThreadAction(1, 0), m_opcode(opcode), m_application(application), m_path(path), m_result(result) {}
+  long doAction() override;
+
+ private:
+  long m_opcode;
+  CQuorvelApplication* m_application;
+  CXString m_path;
+  CRecordCollection** m_result;
 };

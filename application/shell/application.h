@@ -122,7 +122,7 @@ class CApplication : public CUI_Application,
 
   // Nested disabling of the main frame: only the first disable and the last
   // enable act on the window (app_commands.cpp).
-  void enableMainframe(long disable);
+  void enableMainframe(long disable) override;
   long mainframeDisables() const { return m_mainframeDisables; }
   // A catalog window refused to close during a quit.
   void noteCloseRefused() { m_closeRefused = 1; }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 
@@ -85,6 +86,11 @@ long CThreadAction::executeInMainThreadInternal(void*, long) {
 void CThreadAction::waitFinished() {
   std::unique_lock<std::mutex> g(m_lock);
   m_finishedSignal.wait(g, [this] { return m_finished; });
+}
+
+bool CThreadAction::waitFinishedFor(long milliseconds) {
+  std::unique_lock<std::mutex> g(m_lock);
+  return m_finishedSignal.wait_for(g, std::chrono::milliseconds(milliseconds), [this] { return m_finished; });
 }
 
 bool CThreadAction::isFinished() const {

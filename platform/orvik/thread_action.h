@@ -39,6 +39,8 @@ class CThreadAction {
   BOOL getDeleteWhenDone() const { return m_delete; }
   // Blocks until the work ran (returns at once when it did already).
   void waitFinished();
+  // The same for at most `milliseconds`; true when the work ran.
+  bool waitFinishedFor(long milliseconds);
   bool isFinished() const;
   bool wasHandedOver() const { return m_handedOver; }
   long getResult() const { return m_result; }

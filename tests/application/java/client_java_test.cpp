@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "application/java/jvm_config.h"
+#include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -78,6 +79,8 @@ class Client {
       waitpid(m_pid, nullptr, 0);
     }
   }
+  // More VM options for writeConfig.
+  std::vector<std::string> args;
   fs::path home() const { return m_home; }
   fs::path configFolder() const { return m_home / "data/Orvik/Quorvel_6/conf/java"; }
   fs::path pluginFolder() const { return m_home / "plugins"; }
@@ -92,23 +95,32 @@ class Client {
     for (const std::string& p : classPath) out << "<Path>" << p << "</Path>";
     out << "</Classpath>\n<Args><Arg>-Xcheck:jni</Arg><Arg>-Xrs</Arg><Arg>-Dcom.orvik.quorvel.test.report=" << report().string()
         << "</Arg><Arg>-Dcom.orvik.quorvel.plugins=" << pluginFolder().string() << "</Arg>";
+    for (const std::string& a : args) out << "<Arg>" << a << "</Arg>";
     out << "</Args>\n<Class>" << startClass << "</Class><StartMethod>start</StartMethod><StopMethod>stop</StopMethod>\n"
         << "</JVMConfig>\n";
   }
 
-  void start(const std::string& extraEnv = "") {
+  void start(const std::string& extraEnv = "", const std::string& argument = "") {
     const std::string env = "HOME='" + m_home.string() + "' XDG_RUNTIME_DIR='" + (m_home / "run").string() +
                             "' XDG_CONFIG_HOME='" + (m_home / "config").string() + "' XDG_DATA_HOME='" +
                             (m_home / "data").string() + "' DISPLAY=" + g_server->display() +
                             " ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 " + extraEnv + " ";
-    const std::string line = "exec env " + env + "'" + CLIENT_PROGRAM + "' >'" + (m_home / "client.out").string() + "' 2>'" +
-                             (m_home / "client.err").string() + "'";
+    const std::string line = "exec env " + env + "'" + CLIENT_PROGRAM + "'" +
+                             (argument.empty() ? std::string() : " '" + argument + "'") + " >'" +
+                             (m_home / "client.out").string() + "' 2>'" + (m_home / "client.err").string() + "'";
     const char* args[] = {"sh", "-c", line.c_str(), nullptr};
     ASSERT_EQ(posix_spawnp(&m_pid, "sh", nullptr, nullptr, const_cast<char**>(args), environ), 0);
   }
 
   bool logSays(const std::string& text, std::chrono::seconds limit) {
     return waitFor([&] { return log().find(text) != std::string::npos; }, limit);
+  }
+
+  // True when the process ended within the limit, by itself.
+  bool waitForExit(int* status, std::chrono::seconds limit) {
+    const bool ended = waitFor([&] { return waitpid(m_pid, status, WNOHANG) == m_pid; }, limit);
+    if (ended) m_pid = 0;
+    return ended;
   }
 
   // Quits with the Quit key in the main window; true when the process ended in time.
@@ -155,11 +167,17 @@ bool jniWarned(const std::string& log) {
 TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
   if (std::string(JUNIT_TESTS_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   Client client("junit");
+  const fs::path catalog = client.home() / "opened.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Opened By Java", 2), "");
+  client.args = {"-Dcom.orvik.quorvel.test.catalog=" + catalog.string()};
   client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
   client.start();
   ASSERT_TRUE(waitFor([&] { return fs::exists(client.report()); }, 180s)) << client.log();
   const std::string report = readFile(client.report());
   EXPECT_NE(report.find(" failed 0"), std::string::npos) << report;
+  // The window the plug-in opened, on the screen.
+  fs::create_directories(ARTIFACT_DIR);
+  run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/opened-by-java.png'");
   EXPECT_EQ(report.find("found 0 "), std::string::npos) << report;
   const std::string log = client.log();
   EXPECT_NE(log.find("59 classes registered from " + std::string(JAVA_HOME_17) + "/lib/server/libjvm.so"), std::string::npos)
@@ -306,6 +324,115 @@ TEST_F(ClientJavaTest, WithNoLoadableRuntimeTheUsersChoiceIsLoadedAndRemembered)
   ASSERT_TRUE(client.logSays("59 classes registered from " + chosen, 90s)) << client.log();
   EXPECT_EQ(output("xdotool search --name '^Select Java Runtime$' 2>/dev/null"), "") << "no dialog the second time";
   ASSERT_TRUE(client.quit(&status)) << client.log();
+}
+
+TEST_F(ClientJavaTest, APlugInHearsACatalogOpenAndCloseAndCallsBackIntoTheWindowMeanwhile) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("catalog-events");
+  const fs::path catalog = client.home() / "events.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Events", 3), "");
+  fs::copy_file(LISTENER_PLUGIN_JAR, client.pluginFolder() / "listener.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalog.string());
+  const fs::path log = client.pluginFolder() / "events.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("opened ") != std::string::npos; }, 120s)) << client.log();
+  const std::string opened = readFile(log);
+  int catalogId = 0;
+  ASSERT_EQ(std::sscanf(opened.c_str() + opened.find("opened "), "opened %d catalogs 1", &catalogId), 1) << opened;
+  EXPECT_GT(catalogId, 0);
+  EXPECT_NE(opened.find("opened " + std::to_string(catalogId) + " catalogs 1\n"), std::string::npos)
+      << "the window's collection counted on the user-interface thread: " << opened;
+
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss listener count 2>&1";
+  EXPECT_EQ(output(call), "s \"1\"\n") << "the collection of the open window";
+
+  fs::create_directories(ARTIFACT_DIR);
+  run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/catalog-open.png'");
+  // A click on another row is one selection change. The rows of the record
+  // list start below its header, 16 pixels each (the window at the frame's top left).
+  auto selections = [&] {
+    const std::string text = readFile(log);
+    size_t n = 0;
+    for (size_t at = text.find("record selection of a window"); at != std::string::npos;
+         at = text.find("record selection of a window", at + 1))
+      ++n;
+    return n;
+  };
+  const size_t before = selections();
+  run("xdotool mousemove 300 158 click 1");
+  ASSERT_TRUE(waitFor([&] { return selections() == before + 1; }, 60s)) << readFile(log);
+  // Quitting closes the window: the plug-in hears it while the window waits
+  // with its catalog still there, and its call back into the window returns.
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string heard = readFile(log);
+  const std::string closed = "closed " + std::to_string(catalogId) + " catalogs 1\n";
+  EXPECT_EQ(heard.rfind(closed), heard.size() - closed.size()) << "the close came last: " << heard;
+  EXPECT_EQ(selections(), before + 1) << "one selection change a click: " << heard;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+TEST_F(ClientJavaTest, APlugInQuitsTheClient) {
+  if (std::string(JUNIT_TESTS_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  Client client("plugin-quits");
+  client.args = {"-Dcom.orvik.quorvel.test.quit=true", "-Dcom.orvik.quorvel.test.catalog=/nonexistent.ccf"};
+  client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
+  client.start();
+  int status = -1;
+  ASSERT_TRUE(client.waitForExit(&status, 120s)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFile(client.report().string() + ".stopped"), "stopped\n") << "the stop method ran";
+}
+
+// The names of the top-level windows on the screen other than the client's main window and splash.
+std::vector<std::string> otherWindows() {
+  std::vector<std::string> names;
+  std::istringstream ids(output("xdotool search --onlyvisible --name '.' 2>/dev/null"));
+  for (std::string id; std::getline(ids, id);) {
+    std::string name = output("xdotool getwindowname " + id + " 2>/dev/null");
+    name.erase(name.find_last_not_of(" \n") + 1);
+    if (!name.empty() && name != "Quorvel") names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(ClientJavaTest, APlugInTakesAMenuCommandOverAndHandsItBack) {
+  Client client("menu-command");
+  fs::copy_file(MENU_PLUGIN_JAR, client.pluginFolder() / "menu.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start();
+  const fs::path log = client.pluginFolder() / "menu.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 38\n"; }, 120s)) << readFile(log) << client.log();
+  std::string frame;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        frame = output("xdotool search --name '^Quorvel$' 2>/dev/null | tail -1");
+        return !frame.empty();
+      },
+      60s));
+  frame.erase(frame.find_last_not_of(" \n") + 1);
+  // The splash goes first: the key then reaches the main window.
+  ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
+  const std::string openKey = "xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+o";
+  // The first Open Catalog is the plug-in's: no dialog of the application.
+  ASSERT_EQ(run(openKey), 0);
+  ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 38\nhandled 1\n"; }, 60s)) << readFile(log);
+  EXPECT_TRUE(otherWindows().empty()) << otherWindows().front();
+  // The second is handed back: the application opens its own dialog.
+  ASSERT_EQ(run(openKey), 0);
+  ASSERT_TRUE(waitFor([] { return !otherWindows().empty(); }, 60s)) << readFile(log) << client.log();
+  EXPECT_EQ(readFile(log), "took 38\nhandled 1\nhandled 2\n") << "handed back, not offered to the plug-in again";
+  fs::create_directories(ARTIFACT_DIR);
+  run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/menu-command-handed-back.png'");
+  run("xdotool key Escape");
+  ASSERT_TRUE(waitFor([] { return otherWindows().empty(); }, 60s));
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
 }  // namespace

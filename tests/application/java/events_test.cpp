@@ -206,6 +206,34 @@ TEST_F(JavaEvents, UserManagementEventsReachTheirObjectAndAChangedFieldItsFieldM
   e->DeleteLocalRef(probe);
 }
 
+TEST_F(JavaEvents, ARecordCollectionWhoseWindowWentFailsWith3003) {
+  JNIEnv* e = env();
+  ASSERT_EQ(e->PushLocalFrame(8), JNI_OK);
+  jobject rc = nullptr;
+  jclass c = nullptr;
+  ASSERT_EQ(newJavaRecordCollection(e, 4242, &rc, &c), 1) << "made for a window that is not open";
+  e->CallIntMethod(rc, e->GetMethodID(c, "countCatalogs", "()I"));
+  jthrowable thrown = e->ExceptionOccurred();
+  ASSERT_TRUE(thrown);
+  e->ExceptionClear();
+  jclass q = e->FindClass("com/orvik/quorvel/QuorvelException");
+  ASSERT_TRUE(e->IsInstanceOf(thrown, q));
+  EXPECT_EQ(e->CallIntMethod(thrown, e->GetMethodID(q, "getErrorNumber", "()I")), 3003);
+  EXPECT_FALSE(javaDescribeAndClear(e));
+  // Two objects of one window are equal, with one hash code.
+  jobject other = nullptr;
+  ASSERT_EQ(newJavaRecordCollection(e, 4242, &other, &c), 1);
+  const jmethodID isEqual = e->GetMethodID(c, "isEqual", "(Lcom/orvik/quorvel/ui/RecordCollection;)Z");
+  const jmethodID hash = e->GetMethodID(c, "hashCode", "()I");
+  EXPECT_TRUE(e->CallBooleanMethod(rc, isEqual, other));
+  EXPECT_FALSE(javaDescribeAndClear(e));
+  const jint first = e->CallIntMethod(rc, hash);
+  EXPECT_FALSE(javaDescribeAndClear(e));
+  EXPECT_EQ(e->CallIntMethod(other, hash), first);
+  EXPECT_FALSE(javaDescribeAndClear(e));
+  e->PopLocalFrame(nullptr);
+}
+
 TEST(JavaEventsWithoutVM, EveryQueuedPostReturns0AndLeavesNothingBehind) {
   auto* manager = new CJavaEventManager;
   manager->AddRef();

@@ -24,7 +24,7 @@ import org.junit.platform.launcher.listeners.TestExecutionSummary;
  * jar (classes named *Test) inside the client's VM through the
  * JUnit platform launcher and writes the summary to the file that the system property
  * com.orvik.quorvel.test.report names; then it starts the plug-ins as the shipped start
- * class does. stop ends them and leaves "stopped" in the report's ".stopped" file.
+ * class does (and quits the client when com.orvik.quorvel.test.quit is true). stop ends them and leaves "stopped" in the report's ".stopped" file.
  */
 public final class JUnitStart {
   private JUnitStart() {}
@@ -56,6 +56,8 @@ public final class JUnitStart {
     Files.writeString(tmp, text.toString(), StandardCharsets.UTF_8);
     Files.move(tmp, report(), java.nio.file.StandardCopyOption.ATOMIC_MOVE);
     Startup.start();
+    // A test of quitting: the plug-in ends the client.
+    if (Boolean.getBoolean("com.orvik.quorvel.test.quit")) com.orvik.quorvel.ui.Application.getInstance().quit();
   }
 
   public static void stop() throws IOException {

@@ -1,0 +1,70 @@
+#pragma once
+// CRecordCollection: the object behind a Java ui/RecordCollection, bound to
+// one catalog window. It keeps the window's serial number, never its address:
+// every use finds the window again, on the user-interface thread, in the
+// application's list of open windows, and fails with error 3003 once the
+// window closed. Counted (a new object has no count; each holder adds one).
+
+#include <atomic>
+#include <cstdint>
+
+class CCatalogView;
+
+class CRecordCollection {
+ public:
+  CRecordCollection() = default;
+  long AddRef() { return ++m_count; }
+  long Release();
+
+  // Binds the window of that serial number; the context goes to the category
+  // collections made from this one. Snapshots are not made yet: 0 for one.
+  long initialize(long windowSerial, long context, long snapshot);
+  // 1 while the window is open (on the user-interface thread, with the window
+  // in *window when asked); else error 3003 and 0.
+  long isValid(CCatalogView** window = nullptr) const;
+  long detach();
+  long close() { return detach(), 1; }
+  long windowSerial() const { return m_serial; }
+  long context() const { return m_context; }
+  // The same window (and the same records shown).
+  long isEqual(const CRecordCollection* other) const;
+  // From the window's serial number, not from an address.
+  long hashCode() const;
+  // The number of catalogs of the window; error 3003 once it closed.
+  long countCatalogs(long* count) const;
+
+ private:
+  ~CRecordCollection() = default;
+  std::atomic<long> m_serial{0};
+  long m_context = 0;
+  std::atomic<long> m_count{0};
+};
+
+class CApplicationHost;
+class CQuorvelApplication;
+
+// CRecordCollections: the object behind a Java ui/RecordCollections, the list
+// of the application's open catalog windows, each handed out as a new record
+// collection. Counted like CRecordCollection.
+class CRecordCollections {
+ public:
+  CRecordCollections() = default;
+  long AddRef() { return ++m_count; }
+  long Release();
+  long setApplication(CApplicationHost* application, long hash);
+  CApplicationHost* application() const { return m_application; }
+  long countRecordCollections(long* count) const;
+  // A new record collection (one count for the caller) of the window at that
+  // position of the window list; 0 for a position outside it.
+  long getRecordCollection(long index, CRecordCollection** out) const;
+  long hashCode() const { return m_hash; }
+  long isEqual(const CRecordCollections* other) const {
+    return other && other->m_application == m_application ? 1 : 0;
+  }
+
+ private:
+  ~CRecordCollections() = default;
+  CApplicationHost* m_application = nullptr;
+  long m_hash = 0;
+  std::atomic<long> m_count{0};
+};

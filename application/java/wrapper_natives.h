@@ -1,0 +1,67 @@
+#pragma once
+// What the natives of the ui classes share: the object behind a Java object,
+// a new Java object around a new wrapper, equality of two objects, and the
+// release of the Java object's peer (finalizeNative) under a lock of that
+// native's own.
+
+#include <mutex>
+
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/java_bridge.h"
+
+template <class Wrapper>
+void finalizeWrapperPeer(JNIEnv* env, jobject self) {
+  static std::mutex lock;  // one per wrapper class, and so per native
+  std::lock_guard<std::mutex> g(lock);
+  beginNativeCall(0, 0);
+  Wrapper* wrapper = nullptr;
+  const long ok = getNativeObject(env, self, &wrapper, 0) && wrapper;
+  if (ok) {
+    setNativeObject<Wrapper>(env, self, nullptr);
+    wrapper->Release();
+  }
+  endNativeCall(ok, env, 0, 0);
+}
+
+// The object a Java object's wrapper holds; null without a peer.
+template <class Wrapper, class T>
+T* wrappedObject(JNIEnv* env, jobject object) {
+  Wrapper* wrapper = nullptr;
+  if (!getNativeObject(env, object, &wrapper, 0) || !wrapper) return nullptr;
+  return wrapper->object();
+}
+
+// A new Java object of com/orvik/quorvel/<className> around a new wrapper of
+// the object (the caller's own count on it stays the caller's); null, and the
+// wrapper gone, when it cannot be made.
+template <class Wrapper, class T>
+jobject newJavaPeer(JNIEnv* env, const char* className, T* object) {
+  Wrapper* wrapper = Wrapper::create(object);
+  if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, className, __LINE__), nullptr;
+  jobject out = nullptr;
+  if (!to_jobject(env, className, wrapper, &out)) wrapper->Release();
+  return out;
+}
+
+// isEqual of two Java objects of a class: both need their object; `same`
+// compares the two.
+template <class Wrapper, class T, class Same>
+jboolean peersEqual(JNIEnv* env, jobject self, jobject other, Same&& same) {
+  beginNativeCall(0, 0);
+  T* a = wrappedObject<Wrapper, T>(env, self);
+  T* b = a ? wrappedObject<Wrapper, T>(env, other) : nullptr;
+  const long ok = a && b;
+  const bool equal = ok && same(a, b);
+  endNativeCall(ok, env, 0, 0);
+  return equal ? JNI_TRUE : JNI_FALSE;
+}
+
+// hashCode of a Java object of a class: its object's; 0, failed, without one.
+template <class Wrapper, class T>
+jint peerHashCode(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  T* object = wrappedObject<Wrapper, T>(env, self);
+  const jint hash = object ? static_cast<jint>(object->hashCode()) : 0;
+  endNativeCall(object != nullptr, env, 0, 0);
+  return hash;
+}

@@ -1,0 +1,130 @@
+// Record-added events into a Java listener: posted one by one through the VM
+// thread's queue (each builds its record collection object and looks its class
+// and method up, as the delivery does), against a plain loop of JNI calls of
+// the same fire method on one object.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "application/java/java_event_action.h"
+#include "application/java/java_vm.h"
+#include "platform/orvik/app_folders.h"
+#include "platform/orvik/java_bridge.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEvents = 100000;
+
+struct Host {
+  CJavaVM* vm = nullptr;
+  CJavaEventManager* manager = nullptr;
+  JNIEnv* env = nullptr;
+  jclass listener = nullptr;
+  jmethodID heard = nullptr;
+};
+
+Host& host() {
+  static Host h = [] {
+    Host made;
+    // A folder of the benchmark's own for the user's data.
+    const fs::path root = fs::temp_directory_path() / ("quorvel-java-events-bench-" + std::to_string(getpid()));
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    const fs::path conf = fs::path(ospGetAppDataDir()) / "conf/java";
+    fs::create_directories(conf);
+    std::ofstream(conf / "JVMConfig.xml")
+        << "<JVMConfig xmlns=\"http://www.orvik.com/ns/ServerConfig/1.0\"><JVMPath>" << JAVA_HOME_17
+        << "/lib/server/libjvm.so</JVMPath><Classpath><Path>" << QUORVEL_JAR << "</Path><Path>" << LISTENER_JAR
+        << "</Path></Classpath><Args><Arg>-Xrs</Arg></Args><Class>com/orvik/quorvel/bench/CountingListener</Class>"
+        << "<StartMethod>start</StartMethod><StopMethod>stop</StopMethod></JVMConfig>";
+    made.vm = new CJavaVM;
+    if (!made.vm->prepare(nullptr) || !made.vm->start()) return made;
+    while (made.vm->outcome() == JavaStartOutcome::kPending) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (made.vm->outcome() != JavaStartOutcome::kStarted) return made;
+    made.manager = new CJavaEventManager;
+    made.manager->AddRef();
+    made.manager->initialize(made.vm);
+    made.vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&made.env), nullptr);
+    made.listener = static_cast<jclass>(made.env->NewGlobalRef(made.env->FindClass("com/orvik/quorvel/bench/CountingListener")));
+    made.heard = made.env->GetStaticMethodID(made.listener, "heard", "()J");
+    fs::remove_all(root);
+    return made;
+  }();
+  return h;
+}
+
+jlong heard() { return host().env->CallStaticLongMethod(host().listener, host().heard); }
+
+// Waits until the queue ran everything posted before.
+void drain() {
+  class Nothing : public CThreadAction {
+   public:
+    Nothing() : CThreadAction(1, 0) {}
+    long doAction() override { return 1; }
+  } barrier;
+  host().vm->postAction(&barrier);
+}
+
+void queued() {
+  for (int i = 0; i < kEvents; ++i) {
+    auto* action = new CJavaEventAction(JE_RECORD_ADDED, host().manager, false);
+    action->first = i;
+    action->second = 1;
+    action->windowSerial = 1;  // the record collection needs no open window until it is used
+    if (!host().vm->postAction(action)) delete action;
+  }
+  drain();
+}
+
+void plain() {
+  JNIEnv* env = host().env;
+  env->PushLocalFrame(8);
+  jobject rc = nullptr;
+  jclass c = nullptr;
+  newJavaRecordCollection(env, 1, &rc, &c);
+  jmethodID fire = env->GetMethodID(c, "fireRecordAdded", "(II)V");
+  for (int i = 0; i < kEvents; ++i) env->CallVoidMethod(rc, fire, i, 1);
+  env->PopLocalFrame(nullptr);
+}
+
+void BM_RecordAddedThroughTheQueue(benchmark::State& state) {
+  if (!host().manager) {
+    state.SkipWithError("the Java VM did not start");
+    return;
+  }
+  const jlong before = heard();
+  long runs = 0;
+  for (auto _ : state) {
+    queued();
+    ++runs;
+  }
+  state.counters["events_heard"] = static_cast<double>(heard() - before) / static_cast<double>(runs);
+  using clock = std::chrono::steady_clock;
+  const auto t0 = clock::now();
+  queued();
+  const auto t1 = clock::now();
+  plain();
+  const auto t2 = clock::now();
+  state.counters["vs_plain_jni"] =
+      std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count();
+}
+BENCHMARK(BM_RecordAddedThroughTheQueue)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlainJniCalls(benchmark::State& state) {
+  if (!host().manager) {
+    state.SkipWithError("the Java VM did not start");
+    return;
+  }
+  for (auto _ : state) plain();
+}
+BENCHMARK(BM_PlainJniCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
