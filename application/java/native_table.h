@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 struct NativeRow {
   const char* classPath;  // "com/orvik/quorvel/Pack"
