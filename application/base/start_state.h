@@ -5,8 +5,17 @@
 
 #include "platform/win32/types.h"
 
+class CCatalogView;
 class CCatalogWindows;
 class CP_M_Commander;
+
+// The commands that open catalogs: a catalog file (or a new one), catalogs of
+// a server, catalogs of a server after connecting anew.
+enum : long {
+  kCmdOpenLocalCatalog = 38,
+  kCmdOpenServerCatalog = 39,
+  kCmdConnectToServer = 40,
+};
 
 // What the catalog windows, their dialogs and the print views need of the
 // application object. The application implements it and registers itself
@@ -29,6 +38,9 @@ class CApplicationHost {
   virtual long quickTimeAvailable() const = 0;
   // Whether a Java plug-in listens for menu command `command` and wants it.
   virtual bool javaListensFor(long command) = 0;
+  // One of the commands that open catalogs, from `window`: the catalogs go
+  // into that window where the user's choice allows, else into a new one.
+  virtual long openCatalogInto(long command, CCatalogView* window) = 0;
 
  protected:
   ~CApplicationHost() = default;

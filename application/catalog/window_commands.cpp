@@ -509,6 +509,14 @@ long CCatalogView::openSelectedWithOtherApplication(bool print) {
 }
 
 long CCatalogView::openSelectedWithListedApplication(long command) {
+  if (m_desktopFirst && command >= m_desktopFirst &&
+      command - m_desktopFirst < static_cast<long>(m_desktopPrograms.size())) {
+    const std::string exec = m_desktopPrograms[static_cast<size_t>(command - m_desktopFirst)].exec;
+    return onSelection(m_recordList, m_collection, [&](CSelectionHelper& h, long) {
+      return h.OpenSelectedAssetsWithCommands(
+          [&](const std::vector<std::string>& files) { return desktopCommandLines(exec, files); });
+    });
+  }
   return m_openWithList.runWithListedApplication(command - m_openWithList.firstCommand(), [&](const std::string& p) {
     return openSelectedWithApplication(&p);
   });
@@ -521,7 +529,33 @@ long CCatalogView::printSelectedWithListedApplication(long command) {
 }
 
 void CCatalogView::fillOpenWithMenu(CUI_Menu* menu, void* window) {
-  if (auto* self = static_cast<CCatalogView*>(window)) self->m_openWithList.buildMenu(menu);
+  auto* self = static_cast<CCatalogView*>(window);
+  if (!self || !menu) return;
+  CApplicationList& list = self->m_openWithList;
+  list.buildMenu(menu);
+  self->m_desktopPrograms.clear();
+  self->m_desktopFirst = 0;
+  const long listed = std::min(static_cast<long>(list.paths().size()), list.maximum());
+  const long first = list.firstCommand() + listed;
+  if (first > list.lastCommand() || !self->m_recordList || !self->m_collection) return;
+  const std::vector<long> rows = self->m_recordList->GetSelectedRows();
+  if (rows.empty()) return;
+  const std::vector<long> one{rows.front()};
+  CSelectionHelper helper(self->m_collection->peekQuorvelSession(), self->m_collection, &one, 1);
+  const std::vector<std::string> files = helper.SelectedAssetFiles();
+  if (files.empty()) return;
+  self->m_desktopPrograms =
+      desktopProgramsFor(desktopMimeTypeOf(files.front()), static_cast<size_t>(list.lastCommand() - first + 1));
+  self->m_desktopFirst = first;
+  for (size_t i = 0; i < self->m_desktopPrograms.size(); ++i) {
+    auto* item = new (std::nothrow) CUI_MenuItem;
+    if (!item) break;
+    const long command = first + static_cast<long>(i);
+    item->initialize(command, CXString::fromUTF8(self->m_desktopPrograms[i].name));
+    item->setCommand(command);
+    menu->addMenuItem(-1, item);
+    item->Release();
+  }
 }
 
 void CCatalogView::fillPrintWithMenu(CUI_Menu* menu, void* window) {

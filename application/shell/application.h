@@ -39,9 +39,6 @@ enum : long {
   kCmdTileHorizontally = 20,
   kCmdTileVertically = 21,
   kCmdArrangeIcons = 23,
-  kCmdOpenLocalCatalog = 38,
-  kCmdOpenServerCatalog = 39,
-  kCmdConnectToServer = 40,
   kCmdPageSetup = 44,
   kCmdExit = 47,
   kCmdStartsDisabled = 58,
@@ -200,6 +197,7 @@ class CApplication : public CUI_Application,
   UINT recordExportClipboardFormat() const override { return m_recordExportFormat; }
   CJavaEventManager* javaEventManager() const { return m_javaEvents; }
   bool javaListensFor(long command) override;
+  long openCatalogInto(long command, CCatalogView* window) override;
   bool javaHostStarted() const { return m_javaHostStarted; }
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }
