@@ -5,6 +5,7 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/base/report_status.h"
+#include "application/catalog/catalog_login.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
@@ -104,6 +105,10 @@ bool CCatalogView::runSelectionCommand(long command) {
     case kCmdNewWindowFromSelection:
     case kCmdNewWindowFromCollection:
       newWindowFromSelection(command == kCmdNewWindowFromCollection);
+      return true;
+    case kCmdRelatedRecords:
+    case kCmdRelatedRecords2:
+      openRelatedRecords(command == kCmdRelatedRecords2);
       return true;
     case kCmdShowAll:
       if (m_collection && m_collection->findAllRecords()) refillRecordList();
@@ -291,6 +296,41 @@ CCatalogView* CCatalogView::newWindowFromSelection(bool wholeCollection) {
   if (!window) return nullptr;
   window->setModified(1);
   return window;
+}
+
+long CCatalogView::openRelatedRecords(bool secondField) {
+  if (!m_recordList || !m_collection) return 0;
+  std::vector<RecordKey> selection;
+  for (long row : m_recordList->GetSelectedRows())
+    if (RecordKey key; m_collection->getIndAssetTag(row, &key)) selection.push_back(key);
+  if (selection.empty()) return 0;
+  // A server without a saved login asks the user for one.
+  const CServerLoginAsker ask = [](const std::string& server, std::string* login, std::string* password) {
+    CXString user = CXString::fromUTF8(*login), secret;
+    if (!CCatalogLoginDialog::ask(CXString::fromUTF8(server), user, secret)) return false;
+    *login = user.getUTF8();
+    *password = secret.getUTF8();
+    return true;
+  };
+  CRelatedRecords related;
+  bool nothing = false;
+  const qcore::Status st = showRelatedRecords(m_collection, selection, secondField, ask, &related, &nothing);
+  if (nothing) {
+    CXString none;
+    if (!none.loadRsrc("Strings", kTextNoRelatedRecords, 0)) none = CXString("No related records.");
+    dlgShowDialog(1, none, 1);
+    return 0;
+  }
+  if (!st) {
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
+    return 0;
+  }
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
+  if (!windows) return 0;
+  CCatalogView* window = windows->openWindow(std::exchange(related.collection, nullptr), related.server);
+  if (!window) return 0;
+  window->m_ownSession = std::move(related.session);
+  return 1;
 }
 
 long CCatalogView::transformSelectedJPEGs(long operation) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -28,7 +29,12 @@
 #include "platform/orvik/widgets/wdg_list_header.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/orvik/widgets/wdg_toolbar.h"
+#include "application/categories/related_records.h"
+#include "platform/qcore/asset_xref.h"
+#include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/record_interfaces.h"
+#include "platform/qcore/server.h"
+#include "platform/qcore/server_store.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
@@ -338,6 +344,78 @@ TEST_F(WindowPathsScreenTest, CatalogingIntoASortedWindowKeepsTheSortAndEditedRo
   ASSERT_TRUE(pumpUntil([&] { return w->rowRedraws() > redraws; }));
   EXPECT_EQ(cell(w, 2, 0), "c renamed.png");
   screenshot("sorted-after-cataloging");
+}
+
+TEST_F(WindowPathsScreenTest, RelatedRecordsOpenOneNewWindowWithExactlyTheReferencedRecords) {
+  // A local-folder server with two catalogs; the user's login is saved.
+  constexpr char kPassword[] = "Rel4ted-Secret";
+  const std::string folder = (dir / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "admin", kPassword).isOk());
+  ASSERT_EQ(CServer::setServerLocation("Harbour Server", folder.c_str()), 1);
+  ASSERT_TRUE(qcore::qcSaveServerLogin("Harbour Server", "admin", kPassword).isOk());
+  CServer* server = nullptr;
+  ASSERT_TRUE(CServer::connectToServer("Harbour Server", "admin", kPassword, &server).isOk());
+  ASSERT_TRUE(server->newServerCatalog("Archive").isOk());
+  ASSERT_TRUE(server->newServerCatalog("Press").isOk());
+  const CServerCatalogs catalogs = server->getServerCatalogs();
+  ASSERT_EQ(app->openServerCatalogs(server, catalogs, {0, 1}, nullptr), 1);
+  CCatalogView* w = app->catalogWindows().list().back();
+  CSuperCollection* collection = w->getCollection();
+  ASSERT_EQ(collection->countCatalogs(), 2);
+  const int32_t archive = collection->getIndCatalog(0)->getCatalogID();
+  const int32_t press = collection->getIndCatalog(1)->getCatalogID();
+  auto addRecord = [&](int32_t catalog) {
+    int32_t id = 0;
+    qcore::CatalogLock lock(catalog);
+    EXPECT_TRUE(qcore::CatalogHub::instance().catalog(catalog)->records().create(&id).isOk());
+    return id;
+  };
+  const int32_t a1 = addRecord(archive), a2 = addRecord(archive), p1 = addRecord(press), source = addRecord(archive);
+  (void)a1;
+  // The source record names a2 (twice) and p1 in its first cross-reference field.
+  CAssetXRefField related;
+  const long asset = related.addAsset();
+  related.addReference(asset, qcore::duMakeCatalogReference("Harbour Server", catalogs.getServerCatalog("Archive")->getID()), a2);
+  related.addReference(asset, qcore::duMakeCatalogReference("Harbour Server", catalogs.getServerCatalog("Press")->getID()), p1);
+  related.addReference(related.addAsset(),
+                       qcore::duMakeCatalogReference("Harbour Server", catalogs.getServerCatalog("Archive")->getID()), a2);
+  {
+    qcore::CatalogLock lock(archive);
+    qcore::Catalog* c = qcore::CatalogHub::instance().catalog(archive);
+    const qcore::FieldDef* def = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRelatedAssetsA);
+    ASSERT_NE(def, nullptr);
+    ASSERT_TRUE(c->records().setValue(qcore::TableKind::Records, source, def->shortId, qcore::Bytes(related.toData())).isOk());
+  }
+  ASSERT_TRUE(collection->findAllRecords());
+  w->refillRecordList();
+  const long row = collection->getAssetTagPosition(archive, source);
+  ASSERT_GE(row, 0);
+  CRecordList* list = w->getRecordList();
+  list->MakeVisible(row);
+  pump(200);
+  // The user clicks the source record and chooses Records > Open Related Records.
+  const CP_Rect cellRect = list->GetCellRect(row, 0);
+  xdotool("mousemove " + screenPoint(list, {cellRect.left + 20, (cellRect.top + cellRect.bottom) / 2}) + " click 1");
+  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{row}; }));
+  // Records > Open Related Records.
+  xdotoolSteps({"key alt+r", "key t"});
+  ASSERT_TRUE(pumpUntil([&] { return app->catalogWindows().list().size() == 2; }));
+  CCatalogView* opened = app->catalogWindows().list().back();
+  ASSERT_NE(opened, w);
+  std::set<std::pair<std::string, int32_t>> shown;
+  for (long r = 0; r < opened->getCollection()->getCount(); ++r) {
+    RecordKey key;
+    ASSERT_TRUE(opened->getCollection()->getIndAssetTag(r, &key));
+    shown.insert({opened->getCollection()->getCatalogByID(key.catalogId)->getCatalog()->name(), key.recordId});
+  }
+  EXPECT_EQ(shown, (std::set<std::pair<std::string, int32_t>>{{"Archive", a2}, {"Press", p1}}));
+  EXPECT_EQ(opened->getCollection()->getCount(), 2);
+  pump(200);
+  screenshot("related-records");
+  delete opened;
+  pump(50);
+  server->Release();
+  (void)qcore::qcForgetServerLogin("Harbour Server");
 }
 
 }  // namespace
