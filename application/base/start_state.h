@@ -5,8 +5,17 @@
 
 #include "platform/win32/types.h"
 
+class CCatalogView;
 class CCatalogWindows;
 class CP_M_Commander;
+
+// The commands that open catalogs: a catalog file (or a new one), catalogs of
+// a server, catalogs of a server after connecting anew.
+enum : long {
+  kCmdOpenLocalCatalog = 38,
+  kCmdOpenServerCatalog = 39,
+  kCmdConnectToServer = 40,
+};
 
 // What the catalog windows, their dialogs and the print views need of the
 // application object. The application implements it and registers itself
@@ -35,6 +44,9 @@ class CApplicationHost {
   // Disables (nonzero) or enables the main window and its menus, as a modal
   // plug-in asks.
   virtual void enableMainframe(long disable) = 0;
+  // One of the commands that open catalogs, from `window`: the catalogs go
+  // into that window where the user's choice allows, else into a new one.
+  virtual long openCatalogInto(long command, CCatalogView* window) = 0;
 
  protected:
   ~CApplicationHost() = default;

@@ -217,7 +217,9 @@ long CCatalogView::checkCatalogDatabase(qcore::ICatalog* catalog, long confirm) 
   CInterfacePtr<qcore::IDatabase> database;
   if (FAILED(catalog->GetDatabase(database.put()))) return 0;
   // A local database: the full check of its file (pages, tables, indexes).
-  if (confirm && !ask(3, text(46063))) return 1;
+  CXString question;
+  question.Format(text(46064), catalogName(catalog));
+  if (confirm && !ask(3, question)) return 1;
   CP_Cursor::SetWatch();
   const HRESULT hr = database->Maintain(1);
   CP_Cursor::SetArrow();
@@ -230,7 +232,9 @@ long CCatalogView::backupCatalog(qcore::ICatalog* catalog, const char* path) {
     CP_FileSaveAs_Dialog saveAs;
     CXString name = catalogName(catalog);
     name.append(CXString(" Backup.ccf"));
-    if (!saveAs.AskForFileName(text(46065), name, nullptr, CXString("ccf"))) return 0;
+    CXString prompt;
+    prompt.Format(text(46065), catalogName(catalog));
+    if (!saveAs.AskForFileName(prompt, name, nullptr, CXString("ccf"))) return 0;
     target = saveAs.GetFileSpec().Path();
   }
   CInterfacePtr<qcore::IDatabase> database;

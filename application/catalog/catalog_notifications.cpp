@@ -186,6 +186,9 @@ void CCatalogView::onTableRecordAdded(void* reference, int32_t, int32_t) {
   if (CCatalogView* self = fromReference(reference)) self->m_countsCurrent = 0;
 }
 
+// A record of the window changed: the collection's own notice of it
+// (onRecordChanged) drops its cached information and redraws its row once;
+// drawing it here as well would draw it twice.
 void CCatalogView::onTableRecordUpdated(void*, int32_t, int32_t) {}
 
 void CCatalogView::onTableRecordDeleted(void* reference, int32_t, int32_t) {

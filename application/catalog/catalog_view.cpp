@@ -29,6 +29,8 @@
 #include "platform/orvik/widgets/wdg_splitter.h"
 #include "platform/win32/controls/icon_api.h"
 #include "platform/win32/user/message_api.h"
+#include "platform/win32/user/paint_api.h"
+#include "platform/win32/user/user_styles.h"
 #include "platform/win32/user/user_messages.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/collection_file.h"
@@ -91,6 +93,7 @@ CCatalogView::~CCatalogView() {
   m_collectionInterface.release();
   if (m_collection) m_collection->Release();
   m_collection = nullptr;
+  m_ownSession.reset();  // a session of this window alone outlives its collection
 }
 
 void CCatalogView::setCollection(CSuperCollection* collection) {
@@ -547,6 +550,15 @@ long CCatalogView::DoMenuCommand(long command) {
     mailCollection();
     return 0;
   }
+  if (command == kCmdRedrawWindow) {
+    RedrawWindow(GetFrameWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    return 0;
+  }
+  if (command == kCmdOpenLocalCatalog || command == kCmdOpenServerCatalog || command == kCmdConnectToServer) {
+    // The application adds the catalog to this window where the user asks for it.
+    if (CApplicationHost* host = getApplicationHost()) host->openCatalogInto(command, this);
+    return 0;
+  }
   if (command == kCmdPreviewSelectedRecords || command == kCmdPreviewRecords || command == kCmdPrintSelectedRecords ||
       command == kCmdPrintRecords) {
     printRecords(this, command == kCmdPreviewSelectedRecords || command == kCmdPreviewRecords,
@@ -604,8 +616,11 @@ bool CCatalogView::OnKeyDown(long key, CP_Event* event) {
 }
 
 void CCatalogView::openSelection() {
-  // The preview and information panes and the opening of assets belong to
-  // other parts of the client; without them a selection opens nothing.
+  if (countSelected() == 0) return;
+  // Preference 1 previews the selection and any other value than 2 shows its
+  // record information; a window without preview and information panes (this
+  // one) opens the assets with their application for every value, as 2 asks.
+  openSelectedWithApplication(nullptr);
 }
 
 bool CCatalogView::OKToCloseWindow() {

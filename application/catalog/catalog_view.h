@@ -26,6 +26,7 @@
 #include "application/catalog/column_layout.h"
 #include "application/preview/print_view.h"
 #include "application/catalog/application_list.h"
+#include "application/catalog/desktop_programs.h"
 #include "platform/orvik/widgets/wdg_files.h"
 #include "platform/qcore/view_sets.h"
 
@@ -62,6 +63,7 @@ enum : long {
   kCmdThumbnailsMedium = 63,
   kCmdThumbnailsSmall = 64,
   kCmdRows = 65,
+  kCmdRedrawWindow = 311,
   kCmdThumbnails = 304,
   kCmdSortAscending = 511,
   kCmdSortDescending = 512,
@@ -360,6 +362,10 @@ class CCatalogView : public CP_Window,
   // Commands 284 and 285: a new window on the selected records (all of them
   // when none is selected) or on the whole collection.
   CCatalogView* newWindowFromSelection(bool wholeCollection);
+  // Commands 338 and 339: one new window on the records that the first (338)
+  // or second (339) cross-reference field of the selected records names; text
+  // 45355 when none names any. 1 when the window opened.
+  long openRelatedRecords(bool secondField);
   // Commands 354-358: the selected JPEG files turned or flipped losslessly,
   // and their records updated from them.
   long transformSelectedJPEGs(long operation);
@@ -389,8 +395,11 @@ class CCatalogView : public CP_Window,
   long printSelectedWithListedApplication(long command);
   CApplicationList& openWithList() { return m_openWithList; }
   CApplicationList& printWithList() { return m_printWithList; }
-  // Menus 94 and 95: the listed programs.
+  // Menus 94 and 95: the listed programs; menu 94 then the desktop's
+  // programs for the type of the first selected asset's file, on the
+  // commands of the range its list leaves free.
   static void fillOpenWithMenu(CUI_Menu* menu, void* window);
+  const std::vector<DesktopProgram>& desktopPrograms() const { return m_desktopPrograms; }
   static void fillPrintWithMenu(CUI_Menu* menu, void* window);
   // Commands 35 (changed files) and 36 (every file): records updated from their files.
   long updateSelectedRecords(long mode);
@@ -527,6 +536,7 @@ class CCatalogView : public CP_Window,
   long m_thumbnailSize = 128;
   long m_cacheFactor = 4;
   long m_rowRedraws = 0;
+  std::unique_ptr<CQuorvelSession> m_ownSession;  // the session of related records, kept by their window
   long m_listRefillSuspended = 0;
   long m_firstFillDone = 0;
 
@@ -564,6 +574,8 @@ class CCatalogView : public CP_Window,
 
   CServer* m_server = nullptr;
   CApplicationList m_openWithList{1100, 1109};
+  std::vector<DesktopProgram> m_desktopPrograms;  // menu 94's, from command m_desktopFirst on
+  long m_desktopFirst = 0;
   CApplicationList m_printWithList{1110, 1119};
   std::vector<std::string> m_lastRepairs;
   long m_quietAdministration = 0;

@@ -16,6 +16,8 @@
 #include "application/categories/category_pane.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_mdi.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_packs.h"
 #include "platform/qcore/session.h"
 
@@ -76,6 +78,12 @@ long CCatalogWindows::openCatalogFile(const std::u16string& path, CCatalogView* 
     int32_t id = 0;
     if (!collection || !collection->addDirectCatalog(file, "", "", &id)) return 0;
     window->reloadLayouts(0, 1);
+    // Records the window takes in later are sorted in where it is sorted.
+    GUID field{};
+    long direction = 0;
+    if (collection->getCurrentSort(&field, &direction)) window->sortByField(field);
+    window->setModified(1);
+    window->updateCounts();
     if (CCategoryPane* categories = window->getCategoryPane()) categories->getCategoryTabManager().rebuildTrees();
     window->updateTitle();
     rememberLastCatalogs(window);

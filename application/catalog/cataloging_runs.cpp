@@ -260,6 +260,11 @@ void CCatalogView::catalogingThreadDone(CCatalogAssetsLocalThread* thread) {
   thread->dialog().SetThread(0);
   m_catalogingThreads.erase(it);  // joins: run has posted its last action
   if (autoSyncCategory != -1 && m_autoSync) m_autoSync->categoryDone(catalogId, autoSyncCategory);
+  // The new records joined at the end: a sorted window sorts again, keeping
+  // its field and direction.
+  GUID field{};
+  long direction = 0;
+  if (m_collection && m_collection->getCurrentSort(&field, &direction)) sortByField(field);
   if (m_closeWhenCatalogingEnds && m_catalogingThreads.empty()) {
     m_closeWhenCatalogingEnds = 0;
     DoClose();  // deletes the window

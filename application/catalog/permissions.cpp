@@ -357,7 +357,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
   const bool visible = m_recordList->IsVisible();
   const long viewMode = getViewMode();
   CApplicationHost* app = getApplicationHost();
-  const bool palette = false;  // the application has no palette mode here
+  const bool palette = app && app->IsPaletteMode();
   auto enable = [&](bool on) {
     if (on) enabler->EnableItem(command);
   };

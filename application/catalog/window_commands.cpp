@@ -6,6 +6,7 @@
 #include "application/catalog/catalog_view.h"
 #include "application/base/java_events.h"
 #include "application/base/report_status.h"
+#include "application/catalog/catalog_login.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
@@ -105,6 +106,10 @@ bool CCatalogView::runSelectionCommand(long command) {
     case kCmdNewWindowFromSelection:
     case kCmdNewWindowFromCollection:
       newWindowFromSelection(command == kCmdNewWindowFromCollection);
+      return true;
+    case kCmdRelatedRecords:
+    case kCmdRelatedRecords2:
+      openRelatedRecords(command == kCmdRelatedRecords2);
       return true;
     case kCmdShowAll:
       if (m_collection && m_collection->findAllRecords()) refillRecordList();
@@ -292,6 +297,41 @@ CCatalogView* CCatalogView::newWindowFromSelection(bool wholeCollection) {
   if (!window) return nullptr;
   window->setModified(1);
   return window;
+}
+
+long CCatalogView::openRelatedRecords(bool secondField) {
+  if (!m_recordList || !m_collection) return 0;
+  std::vector<RecordKey> selection;
+  for (long row : m_recordList->GetSelectedRows())
+    if (RecordKey key; m_collection->getIndAssetTag(row, &key)) selection.push_back(key);
+  if (selection.empty()) return 0;
+  // A server without a saved login asks the user for one.
+  const CServerLoginAsker ask = [](const std::string& server, std::string* login, std::string* password) {
+    CXString user = CXString::fromUTF8(*login), secret;
+    if (!CCatalogLoginDialog::ask(CXString::fromUTF8(server), user, secret)) return false;
+    *login = user.getUTF8();
+    *password = secret.getUTF8();
+    return true;
+  };
+  CRelatedRecords related;
+  bool nothing = false;
+  const qcore::Status st = showRelatedRecords(m_collection, selection, secondField, ask, &related, &nothing);
+  if (nothing) {
+    CXString none;
+    if (!none.loadRsrc("Strings", kTextNoRelatedRecords, 0)) none = CXString("No related records.");
+    dlgShowDialog(1, none, 1);
+    return 0;
+  }
+  if (!st) {
+    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
+    return 0;
+  }
+  CCatalogWindows* windows = CCatalogWindows::ofApplication();
+  if (!windows) return 0;
+  CCatalogView* window = windows->openWindow(std::exchange(related.collection, nullptr), related.server);
+  if (!window) return 0;
+  window->m_ownSession = std::move(related.session);
+  return 1;
 }
 
 long CCatalogView::transformSelectedJPEGs(long operation) {
@@ -510,6 +550,14 @@ long CCatalogView::openSelectedWithOtherApplication(bool print) {
 }
 
 long CCatalogView::openSelectedWithListedApplication(long command) {
+  if (m_desktopFirst && command >= m_desktopFirst &&
+      command - m_desktopFirst < static_cast<long>(m_desktopPrograms.size())) {
+    const std::string exec = m_desktopPrograms[static_cast<size_t>(command - m_desktopFirst)].exec;
+    return onSelection(m_recordList, m_collection, [&](CSelectionHelper& h, long) {
+      return h.OpenSelectedAssetsWithCommands(
+          [&](const std::vector<std::string>& files) { return desktopCommandLines(exec, files); });
+    });
+  }
   return m_openWithList.runWithListedApplication(command - m_openWithList.firstCommand(), [&](const std::string& p) {
     return openSelectedWithApplication(&p);
   });
@@ -522,7 +570,33 @@ long CCatalogView::printSelectedWithListedApplication(long command) {
 }
 
 void CCatalogView::fillOpenWithMenu(CUI_Menu* menu, void* window) {
-  if (auto* self = static_cast<CCatalogView*>(window)) self->m_openWithList.buildMenu(menu);
+  auto* self = static_cast<CCatalogView*>(window);
+  if (!self || !menu) return;
+  CApplicationList& list = self->m_openWithList;
+  list.buildMenu(menu);
+  self->m_desktopPrograms.clear();
+  self->m_desktopFirst = 0;
+  const long listed = std::min(static_cast<long>(list.paths().size()), list.maximum());
+  const long first = list.firstCommand() + listed;
+  if (first > list.lastCommand() || !self->m_recordList || !self->m_collection) return;
+  const std::vector<long> rows = self->m_recordList->GetSelectedRows();
+  if (rows.empty()) return;
+  const std::vector<long> one{rows.front()};
+  CSelectionHelper helper(self->m_collection->peekQuorvelSession(), self->m_collection, &one, 1);
+  const std::vector<std::string> files = helper.SelectedAssetFiles();
+  if (files.empty()) return;
+  self->m_desktopPrograms =
+      desktopProgramsFor(desktopMimeTypeOf(files.front()), static_cast<size_t>(list.lastCommand() - first + 1));
+  self->m_desktopFirst = first;
+  for (size_t i = 0; i < self->m_desktopPrograms.size(); ++i) {
+    auto* item = new (std::nothrow) CUI_MenuItem;
+    if (!item) break;
+    const long command = first + static_cast<long>(i);
+    item->initialize(command, CXString::fromUTF8(self->m_desktopPrograms[i].name));
+    item->setCommand(command);
+    menu->addMenuItem(-1, item);
+    item->Release();
+  }
 }
 
 void CCatalogView::fillPrintWithMenu(CUI_Menu* menu, void* window) {

@@ -175,12 +175,33 @@ long CApplication::attachJavaWindows() {
 
 // ---- bars ----
 
+namespace {
+
+// The toolbar's buttons act as the menus do: a command starts at the current
+// target (the catalog window in front, whose chain ends at the application);
+// the popup buttons and a program without a target keep the toolbar's way.
+class CClientToolbar final : public CUI_Toolbar {
+ public:
+  using CUI_Toolbar::CUI_Toolbar;
+  void OnHandleToolbarCommand(long command) override {
+    CUI_ToolbarButton* button = getButtonByID(command);
+    if (button && button->isEnabled() && !button->getPopupMenu() && CP_M_Commander::gCurrentTarget) {
+      CP_M_Commander::DispatchCommand(command);
+      UpdateButtonStates();
+      return;
+    }
+    CUI_Toolbar::OnHandleToolbarCommand(command);
+  }
+};
+
+}  // namespace
+
 void CApplication::createToolbar(long request) {
   long& shown = m_mainState.toolbarShown();
   if (!applyRequest(request, shown)) return;
   auto* main = dynamic_cast<CUI_MDIMainWindow*>(CP_MDIMainWindow::gInstance);
   if (!m_toolbar && main) {
-    m_toolbar = new (std::nothrow) CUI_Toolbar(main, CP_Rect(0, 0, 40, 32000), this);
+    m_toolbar = new (std::nothrow) CClientToolbar(main, CP_Rect(0, 0, 40, 32000), this);
     if (m_toolbar && !m_toolbar->LoadLayout("Toolbar", m_programPath)) {
       delete m_toolbar;
       m_toolbar = nullptr;
@@ -474,8 +495,9 @@ long CApplication::checkLocalCatalogFile(const std::string& path, CXString* outc
     st = catalog ? catalog->checkIntegrity() : qcore::fail(qcore::Error::NotFound, "the catalog closed");
     qcore::CatalogHub::instance().release(id);
   }
-  CXString sound;
-  sound.loadRsrc("Strings", kStrCatalogSound, 0);
+  CXString pattern, sound;
+  pattern.loadRsrc("Strings", kStrCatalogSound, 0);
+  sound.Format(pattern, CXString::fromUTF8(path));
   if (outcome) *outcome = st ? sound : CXString::fromUTF8(st.message());
   return st ? 1 : 0;
 }

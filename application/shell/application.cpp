@@ -645,3 +645,8 @@ bool CApplication::javaListensFor(long command) {
   long answer = 0;
   return m_javaEvents && m_javaEvents->hasListener(command, &answer) && answer;
 }
+
+long CApplication::openCatalogInto(long command, CCatalogView* window) {
+  if (command == kCmdOpenLocalCatalog) return openLocalCatalog(window);
+  return openServerCatalog(window, command == kCmdConnectToServer);
+}

@@ -39,9 +39,6 @@ enum : long {
   kCmdTileHorizontally = 20,
   kCmdTileVertically = 21,
   kCmdArrangeIcons = 23,
-  kCmdOpenLocalCatalog = 38,
-  kCmdOpenServerCatalog = 39,
-  kCmdConnectToServer = 40,
   kCmdPageSetup = 44,
   kCmdExit = 47,
   kCmdStartsDisabled = 58,
@@ -206,6 +203,7 @@ class CApplication : public CUI_Application,
   void hideSplashScreen() override;
   CQuorvelApplication* quorvelApplication() const { return m_javaApplication; }
   CJavaVM* javaVM() const { return m_javaVM; }
+  long openCatalogInto(long command, CCatalogView* window) override;
   bool javaHostStarted() const { return m_javaHostStarted; }
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }

@@ -108,7 +108,7 @@ void CSelectionHelper::report(const std::string& text) {
   uerError e;
   e.code = kErrComponent;
   e.source = "SelectionHelper";
-  e.text = CXString(text.c_str());
+  e.text = CXString::fromUTF8(text);  // paths and names are UTF-8
   errors_.push_back(e);
 }
 
@@ -465,6 +465,20 @@ long CSelectionHelper::OpenSelectedAssetsWithApp(const std::string* program) {
   if (files.empty()) return 0;
   argv.insert(argv.end(), files.begin(), files.end());
   return spawn(argv, false) ? static_cast<long>(files.size()) : 0;
+}
+
+long CSelectionHelper::OpenSelectedAssetsWithCommands(const CommandLines& commands) {
+  Running running;
+  const std::vector<std::string> files = selectedFiles();
+  if (files.empty()) return 0;
+  const std::vector<std::vector<std::string>> lines = commands(files);
+  if (lines.empty()) {
+    report("the program cannot be started with these files");
+    return 0;
+  }
+  bool all = true;
+  for (const std::vector<std::string>& argv : lines) all = !argv.empty() && spawn(argv, false) && all;
+  return all ? static_cast<long>(files.size()) : 0;
 }
 
 long CSelectionHelper::PrintSelectedAssetsWithApp(const std::string* program) {

@@ -62,6 +62,10 @@ class CSelectionHelper {
   // hands the files to the print spooler (lp).
   long OpenSelectedAssetsWithApp(const std::string* program);
   long PrintSelectedAssetsWithApp(const std::string* program);
+  // Starts the command lines `commands` makes of the records' files (each
+  // argument as it stands, no shell); the number of files when all started.
+  using CommandLines = std::function<std::vector<std::vector<std::string>>(const std::vector<std::string>& files)>;
+  long OpenSelectedAssetsWithCommands(const CommandLines& commands);
   // The user checks the records out (right "$CheckoutAssets"): until they
   // check them in or undo the check-out nobody else may change them.
   long CheckOutSelectedAssets();

@@ -177,6 +177,12 @@ void CUI_Menu::updateItemStates() {
   for (CUI_MenuItem* item : m_items) {
     if (item->isSeparator()) continue;
     if (item->hasSubMenu()) {
+      // A menu filled as it opens learns who fills it from the target's
+      // status of its own ID (the submenu item keeps its state).
+      if (CP_M_Commander::gCurrentTarget) {
+        CP_MenuStatus ignored;
+        CP_M_Commander::gCurrentTarget->UpdateMenuStatus(item->getSubMenu()->getID(), &ignored);
+      }
       item->getSubMenu()->updateItemStates();
       continue;
     }

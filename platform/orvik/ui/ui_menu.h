@@ -127,6 +127,7 @@ class CUI_Menu {
   using MenuOpenedCallback = void (*)(CUI_Menu* menu, void* context);
   void setMenuOpenedCallback(MenuOpenedCallback callback, void* context);
   void doMenuOpenedCallback();
+  bool hasMenuOpenedCallback() const { return m_openedCallback != nullptr; }
 
   // Sets every item's state from the command chain (UpdateMenuStatus).
   void updateItemStates();

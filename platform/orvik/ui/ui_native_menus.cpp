@@ -39,9 +39,10 @@ std::u16string itemText(const CUI_MenuItem* item) {
   return text;
 }
 
-HMENU buildPopup(CUI_Menu* menu, std::unordered_map<HMENU, CUI_Menu*>& popups) {
-  HMENU popup = CreatePopupMenu();
-  popups[popup] = menu;
+HMENU buildPopup(CUI_Menu* menu, std::unordered_map<HMENU, CUI_Menu*>& popups);
+
+// Appends the framework menu's items to the platform popup.
+void fillPopup(HMENU popup, CUI_Menu* menu, std::unordered_map<HMENU, CUI_Menu*>& popups) {
   for (long i = 0; i < menu->countMenuItems(); ++i) {
     CUI_MenuItem* item = menu->getMenuItem(i);
     if (item->isSeparator()) {
@@ -56,7 +57,23 @@ HMENU buildPopup(CUI_Menu* menu, std::unordered_map<HMENU, CUI_Menu*>& popups) {
                   static_cast<UINT_PTR>(item->getCommand()), text.c_str());
     }
   }
+}
+
+HMENU buildPopup(CUI_Menu* menu, std::unordered_map<HMENU, CUI_Menu*>& popups) {
+  HMENU popup = CreatePopupMenu();
+  popups[popup] = menu;
+  fillPopup(popup, menu, popups);
   return popup;
+}
+
+// The popup made anew from its framework menu, whose items its callback may
+// just have replaced (the programs, asset actions and queries of the moment).
+void refillPopup(HMENU popup, CUI_Menu* menu, std::unordered_map<HMENU, CUI_Menu*>& popups) {
+  for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i) {
+    if (HMENU sub = GetSubMenu(popup, i)) popups.erase(sub);
+    DeleteMenu(popup, static_cast<UINT>(i), MF_BYPOSITION);
+  }
+  fillPopup(popup, menu, popups);
 }
 
 // Copies the framework items' state into the popup.
@@ -142,6 +159,10 @@ bool cpUpdateNativePopup(HMENU popup) {
   CUI_Menu* menu = it->second;
   menu->updateItemStates();
   applyStates(popup, menu);
-  menu->doMenuOpenedCallback();
+  if (menu->hasMenuOpenedCallback()) {
+    menu->doMenuOpenedCallback();
+    menu->updateItemStates();
+    refillPopup(popup, menu, n.popups);
+  }
   return true;
 }
