@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,11 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
+#include "platform/orvik/widgets/wdg_printer.h"
+#include "platform/win32/comdlg/commdlg.h"
+#include "platform/win32/controls/control_messages.h"
+#include "platform/win32/controls/dialog_api.h"
+#include "platform/win32/controls/menu_api.h"
 #include "platform/win32/user/paint_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
@@ -435,6 +442,100 @@ TEST_F(ClientScreenTest, ARightClickShiftF10AndTheMenuKeyOpenTheContextMenusOfTh
     ASSERT_EQ(g_openedMenus.size(), 1u);
   }
   gCP_ContextMenuRunner = g_realMenuRunner;
+  delete w;
+}
+
+// A visible "#32770" dialog of this process titled `title`, waited for (null
+// after a long while).
+HWND waitForDialog(const char* title) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", title); w; w = FindWindowExA(nullptr, w, "#32770", title))
+      if (IsWindowVisible(w)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+std::string centreOf(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+}
+
+// Pages Ghostscript finds in a PostScript file (-1 when it cannot read it).
+int ghostscriptPages(const std::string& ps) {
+  FILE* pipe = popen(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + ps + "' 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  int pages = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, pipe))
+    if (std::strncmp(line, "%%BoundingBox:", 14) == 0) ++pages;
+  return pclose(pipe) == 0 ? pages : -1;
+}
+
+// The first page's size the PostScript asks for, in points.
+std::pair<double, double> firstPageSize(const std::string& ps) {
+  std::ifstream in(ps);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const size_t at = text.find("/PageSize [");
+  double w = 0, h = 0;
+  if (at != std::string::npos) std::sscanf(text.c_str() + at, "/PageSize [%lf %lf]", &w, &h);
+  return {w, h};
+}
+
+TEST_F(ClientScreenTest, PageSetupAndPrintingTheSelectionToAFileFromTheRecordListsMenu) {
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  const std::string small = (*dir / "printed.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(small, "Printed", 12), "");
+  CCatalogView* w = nullptr;
+  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(small).getUChars(), nullptr, &w), 1);
+  pump(app);
+  CRecordList* list = w->getRecordList();
+  POINT at = list->LocalToPort({40, (list->GetItemRect(1).top + list->GetItemRect(1).bottom) / 2}).ToPOINT();
+  ClientToScreen(list->GetPortWindow(), &at);
+  const std::string onRow = std::to_string(at.x) + " " + std::to_string(at.y);
+  // Page Setup... (the File menu's command): landscape, chosen in the dialog.
+  std::thread setup([&] {
+    HWND dialog = waitForDialog("Page Setup");
+    if (!dialog) return;
+    PostMessageA(GetDlgItem(dialog, kPageSetupLandscape), BM_CLICK, 0, 0);
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  EXPECT_EQ(app.DoMenuCommand(kCmdPageSetup), 0);
+  setup.join();
+  EXPECT_EQ(CP_Printer::Instance().Settings().orientation, 2);
+
+  // Two records selected; the list's menu prints the selection (mnemonic R),
+  // the print dialog writes it to a file.
+  const std::string file = (*dir / "selection.ps").string();
+  std::filesystem::remove(file);
+  bool focusInDialog = false;
+  std::thread print([&] {
+    HWND dialog = waitForDialog("Print");
+    if (!dialog) return;
+    focusInDialog = IsChild(dialog, GetFocus());
+    SendMessageA(GetDlgItem(dialog, kPrintDlgToFile), BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, kPrintDlgFileName, file.c_str());
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  POINT next = list->LocalToPort({40, (list->GetItemRect(2).top + list->GetItemRect(2).bottom) / 2}).ToPOINT();
+  ClientToScreen(list->GetPortWindow(), &next);
+  ASSERT_EQ(run("xdotool mousemove " + onRow + " click 1 mousemove " + std::to_string(next.x) + " " +
+                std::to_string(next.y) + " keydown shift click 1 keyup shift"),
+            0);
+  ASSERT_TRUE(pumpUntil(app, [&] { return list->CountSelected() == 2; }));
+  ASSERT_EQ(run("xdotool mousemove " + onRow + " click 3 key r"), 0);
+  EXPECT_TRUE(pumpUntil(app, [&] { return std::filesystem::exists(file) && ghostscriptPages(file) == 1; }));
+  print.join();
+  EXPECT_TRUE(focusInDialog) << "the print dialog opens with the keyboard in it";
+  EXPECT_EQ(ghostscriptPages(file), 1);
+  const auto [pw, ph] = firstPageSize(file);
+  EXPECT_GT(pw, ph) << "the page set-up's landscape reached the print";
+  EXPECT_EQ(CP_Printer::Instance().Settings().outputFile, file);
+  CP_Printer::Instance().Settings() = CP_PrintSettings{};
   delete w;
 }
 
