@@ -293,6 +293,8 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
     ++opened;
     dialog.GetNameField()->SetText(CXString::fromUTF8(folder.parent_path().string()));
     dialog.Accept();
+    // The dialog after changing folders, as it draws itself (an artifact to look at).
+    usrWriteWindowPng(dialog.GetFrameWindow(), (std::string(ARTIFACT_DIR) + "/6-file-dialog-changed-folder.png").c_str());
     CUI_ListControl* names = dialog.GetList();
     for (long r = 0; r < names->CountItems(); ++r)
       if (names->GetItemText(r, 0).getUTF8() == "picked/") names->SetSelectItem(r, true);
@@ -336,6 +338,8 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
     // Once the dialog is on the screen.
     run("xdotool search --sync --name '^Cataloging Options$' >/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + std::string(ARTIFACT_DIR) +
+        "/9-cataloging-options.png'");
     for (const std::string& at : {row, deactivate, close}) {
       run("xdotool mousemove " + at + " click 1");
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
