@@ -46,6 +46,7 @@
 #include "platform/win32/user/paint_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/qcore/test_filter.h"
 #include "tests/support/xvfb.h"
@@ -467,17 +468,6 @@ std::string centreOf(HWND control) {
   return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
 }
 
-// Pages Ghostscript finds in a PostScript file (-1 when it cannot read it).
-int ghostscriptPages(const std::string& ps) {
-  FILE* pipe = popen(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + ps + "' 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  int pages = 0;
-  char line[256];
-  while (std::fgets(line, sizeof line, pipe))
-    if (std::strncmp(line, "%%BoundingBox:", 14) == 0) ++pages;
-  return pclose(pipe) == 0 ? pages : -1;
-}
-
 // The first page's size the PostScript asks for, in points.
 std::pair<double, double> firstPageSize(const std::string& ps) {
   std::ifstream in(ps);
@@ -532,10 +522,10 @@ TEST_F(ClientScreenTest, PageSetupAndPrintingTheSelectionToAFileFromTheRecordLis
             0);
   ASSERT_TRUE(pumpUntil(app, [&] { return list->CountSelected() == 2; }));
   ASSERT_EQ(run("xdotool mousemove " + onRow + " click 3 key r"), 0);
-  EXPECT_TRUE(pumpUntil(app, [&] { return std::filesystem::exists(file) && ghostscriptPages(file) == 1; }));
+  EXPECT_TRUE(pumpUntil(app, [&] { return std::filesystem::exists(file) && quorvel::test::ghostscriptPages(file) == 1; }));
   print.join();
   EXPECT_TRUE(focusInDialog) << "the print dialog opens with the keyboard in it";
-  EXPECT_EQ(ghostscriptPages(file), 1);
+  EXPECT_EQ(quorvel::test::ghostscriptPages(file), 1);
   const auto [pw, ph] = firstPageSize(file);
   EXPECT_GT(pw, ph) << "the page set-up's landscape reached the print";
   EXPECT_EQ(CP_Printer::Instance().Settings().outputFile, file);
