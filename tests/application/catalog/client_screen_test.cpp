@@ -35,6 +35,7 @@
 #include "platform/qcore/session.h"
 #include "application/shell/application.h"
 #include "platform/orvik/pixmap.h"
+#include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
@@ -331,6 +332,24 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
     ClientToScreen(pane->GetPortWindow(), &p);
     return std::to_string(p.x) + " " + std::to_string(p.y);
   };
+  // Buttons the layout made too small for their titles grew to them, and the
+  // dialog holds them whole.
+  {
+    CP_OffscreenPortCanvas scratch(CP_Size(1, 1));
+    Use_SmallSystem_CP_Font(&scratch);
+    const CP_Rect inside = dialog.GetItemPaneByID(1)->GetSuperView()->CalcLocalFrameRect();
+    for (const auto& [id, title] : {std::pair{17L, "Remove"}, std::pair{3L, "Help"}, std::pair{1L, "Close"}}) {
+      SCOPED_TRACE(title);
+      CP_Pane* item = dialog.GetItemPaneByID(id);
+      ASSERT_NE(item, nullptr);
+      CXString text = CXString::fromUTF8(title);
+      const CP_Size need = scratch.MeasureText(text);
+      EXPECT_GE(item->GetFrame().Width(), need.width + 16);
+      EXPECT_GE(item->GetFrame().Height(), need.height + 8);
+      EXPECT_LE(item->GetFrame().right, inside.right);
+      EXPECT_LE(item->GetFrame().bottom, inside.bottom);
+    }
+  }
   const CP_Rect rowRect = formats->GetItemRect(0);
   const std::string row = screenOf(formats, {rowRect.left + 20, (rowRect.top + rowRect.bottom) / 2});
   const std::string deactivate = screenOf(dialog.GetItemPaneByID(16), {10, 10});
