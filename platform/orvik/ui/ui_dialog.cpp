@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/orvik/ui/ui_application.h"
+#include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/ui/ui_mdi.h"
 #include "platform/win32/user/user.h"
@@ -130,7 +131,36 @@ bool CUI_Dialog::BuildFromDocument(const CUI_XmlDocument& doc) {
   return BuildFromItems(title, size, items);
 }
 
-bool CUI_Dialog::BuildFromItems(const CXString& title, const CP_Size& size, const std::vector<CUI_DialogItemLayout>& items) {
+namespace {
+
+// Buttons and check boxes too small for their titles, in the font they draw
+// with, grow right and down to them; the dialog grows to hold every item.
+void fitToText(std::vector<CUI_DialogItemLayout>& items, CP_Size& size) {
+  constexpr long kButtonMargin = 16, kBoxMargin = 20, kVerticalMargin = 8, kEdge = 12;
+  CP_OffscreenPortCanvas scratch(CP_Size(1, 1));
+  Use_SmallSystem_CP_Font(&scratch);
+  long right = size.width, bottom = size.height;
+  for (CUI_DialogItemLayout& item : items) {
+    if (item.kind != CUI_DialogItemKind::Button && item.kind != CUI_DialogItemKind::CheckBox) continue;
+    CXString shown = item.title;
+    const CP_Size text = scratch.MeasureText(shown);
+    const long wantW = text.width + (item.kind == CUI_DialogItemKind::Button ? kButtonMargin : kBoxMargin);
+    const long wantH = text.height + kVerticalMargin;
+    if (item.frame.Width() < wantW) item.frame.right = item.frame.left + wantW;
+    if (item.kind == CUI_DialogItemKind::Button && item.frame.Height() < wantH) item.frame.bottom = item.frame.top + wantH;
+    right = std::max(right, item.frame.right + kEdge);
+    bottom = std::max(bottom, item.frame.bottom + kEdge);
+  }
+  size = CP_Size(right, bottom);
+}
+
+}  // namespace
+
+bool CUI_Dialog::BuildFromItems(const CXString& title, const CP_Size& layoutSize,
+                                const std::vector<CUI_DialogItemLayout>& layoutItems) {
+  std::vector<CUI_DialogItemLayout> items = layoutItems;
+  CP_Size size = layoutSize;
+  fitToText(items, size);
   m_property.paneInfo.width = size.width;
   m_property.paneInfo.height = size.height;
   // In the middle of the parent (or the screen).

@@ -58,28 +58,30 @@ std::vector<std::u16string> splitLines(HDC dc, const std::u16string& s, bool sin
     if (!wrap) {
       out.push_back(para);
     } else {
-      while (true) {
-        if (widthOf(dc, para) <= width || para.find(u' ') == std::u16string::npos) {
-          out.push_back(para);
-          break;
-        }
-        size_t cut = para.size();
-        while (cut > 0) {
-          cut = para.rfind(u' ', cut - 1);
-          if (cut == std::u16string::npos) break;
-          if (widthOf(dc, para.substr(0, cut)) <= width) break;
-          if (cut == 0) {
-            cut = std::u16string::npos;
-            break;
+      // Lines break after a space (which goes) or a path separator (which
+      // stays); a run with neither that is wider than the line breaks where
+      // it must.
+      while (!para.empty() && widthOf(dc, para) > width) {
+        size_t cut = 0;  // characters that go on this line
+        bool dropSpace = false;
+        for (size_t i = 0; i < para.size(); ++i) {
+          const char16_t c = para[i];
+          if (c != u' ' && c != u'/' && c != u'\\') continue;
+          const size_t keep = c == u' ' ? i : i + 1;
+          if (keep && widthOf(dc, para.substr(0, keep)) > width) break;
+          if (keep) {
+            cut = keep;
+            dropSpace = c == u' ';
           }
         }
-        if (cut == std::u16string::npos || cut == 0) {
-          out.push_back(para);
-          break;
+        if (cut == 0) {
+          cut = 1;
+          while (cut < para.size() && widthOf(dc, para.substr(0, cut + 1)) <= width) ++cut;
         }
         out.push_back(para.substr(0, cut));
-        para = para.substr(cut + 1);
+        para = para.substr(cut + (dropSpace ? 1 : 0));
       }
+      out.push_back(para);
     }
     if (end == std::u16string::npos) break;
     start = end + 1;

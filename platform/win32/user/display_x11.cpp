@@ -255,29 +255,35 @@ class X11Display final : public Display {
     return RECT{0, 0, size_.cx, size_.cy};
   }
 
-  // Our topmost windows that are on the screen, to go back above a window
-  // raised after them (the server alone keeps no "above" layer).
-  std::vector<::Window> topmostShown(HWND except) {
+  // The windows of ours on the screen that go back above a window raised
+  // after them (the server alone keeps no such order): the topmost ones, and
+  // the windows `raised` owns (a dialog stays above its owner).
+  std::vector<::Window> keptAbove(HWND raised, bool raisedTopmost) {
     std::vector<std::pair<::Window, HWND>> ours;
     {
       std::lock_guard g(mapLock_);
       ours.assign(byXid_.begin(), byXid_.end());
     }
-    std::vector<::Window> ids;
+    std::vector<::Window> owned, topmost;
     for (const auto& [id, h] : ours) {
-      if (h == except) continue;
+      if (h == raised) continue;
       WindowPtr o = find(h);
       if (!o) continue;
       std::lock_guard g(lock());
       const auto* x = static_cast<const XWin*>(o->display);
-      if ((o->exStyle & WS_EX_TOPMOST) && x && x->mapped && x->id == id) ids.push_back(id);
+      if (!x || !x->mapped || x->id != id) continue;
+      bool ownedByRaised = false;
+      for (HWND up = o->owner; up && !ownedByRaised; up = find(up) ? find(up)->owner : nullptr) ownedByRaised = up == raised;
+      if (ownedByRaised) owned.push_back(id);
+      else if ((o->exStyle & WS_EX_TOPMOST) && !raisedTopmost) topmost.push_back(id);
     }
-    return ids;
+    owned.insert(owned.end(), topmost.begin(), topmost.end());  // the topmost ones last: above all
+    return owned;
   }
 
   void shown(const WindowPtr& w) override {
     const WindowFacts f = factsOf(*w);
-    const std::vector<::Window> above = (f.exStyle & WS_EX_TOPMOST) ? std::vector<::Window>{} : topmostShown(w->handle);
+    const std::vector<::Window> above = keptAbove(w->handle, f.exStyle & WS_EX_TOPMOST);
     const std::vector<long> icon = iconProperty(f);
     XWin* x = record(w);
     XWin* owner = nullptr;
@@ -319,7 +325,7 @@ class X11Display final : public Display {
       std::lock_guard g(lock());
       onTop = !topLevels().empty() && topLevels().front() == w->handle;
     }
-    const std::vector<::Window> above = (f.exStyle & WS_EX_TOPMOST) ? std::vector<::Window>{} : topmostShown(w->handle);
+    const std::vector<::Window> above = keptAbove(w->handle, f.exStyle & WS_EX_TOPMOST);
     XLockDisplay(dpy_);
     if (x->id) {
       placeX(*x, f.rect);

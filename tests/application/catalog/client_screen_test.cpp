@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,12 +35,19 @@
 #include "platform/qcore/session.h"
 #include "application/shell/application.h"
 #include "platform/orvik/pixmap.h"
+#include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
+#include "platform/orvik/widgets/wdg_printer.h"
+#include "platform/win32/comdlg/commdlg.h"
+#include "platform/win32/controls/control_messages.h"
+#include "platform/win32/controls/dialog_api.h"
+#include "platform/win32/controls/menu_api.h"
 #include "platform/win32/user/paint_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/qcore/test_filter.h"
 #include "tests/support/xvfb.h"
@@ -289,6 +298,8 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
     ++opened;
     dialog.GetNameField()->SetText(CXString::fromUTF8(folder.parent_path().string()));
     dialog.Accept();
+    // The dialog after changing folders, as it draws itself (an artifact to look at).
+    usrWriteWindowPng(dialog.GetFrameWindow(), (std::string(ARTIFACT_DIR) + "/6-file-dialog-changed-folder.png").c_str());
     CUI_ListControl* names = dialog.GetList();
     for (long r = 0; r < names->CountItems(); ++r)
       if (names->GetItemText(r, 0).getUTF8() == "picked/") names->SetSelectItem(r, true);
@@ -324,6 +335,24 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
     ClientToScreen(pane->GetPortWindow(), &p);
     return std::to_string(p.x) + " " + std::to_string(p.y);
   };
+  // Buttons the layout made too small for their titles grew to them, and the
+  // dialog holds them whole.
+  {
+    CP_OffscreenPortCanvas scratch(CP_Size(1, 1));
+    Use_SmallSystem_CP_Font(&scratch);
+    const CP_Rect inside = dialog.GetItemPaneByID(1)->GetSuperView()->CalcLocalFrameRect();
+    for (const auto& [id, title] : {std::pair{17L, "Remove"}, std::pair{3L, "Help"}, std::pair{1L, "Close"}}) {
+      SCOPED_TRACE(title);
+      CP_Pane* item = dialog.GetItemPaneByID(id);
+      ASSERT_NE(item, nullptr);
+      CXString text = CXString::fromUTF8(title);
+      const CP_Size need = scratch.MeasureText(text);
+      EXPECT_GE(item->GetFrame().Width(), need.width + 16);
+      EXPECT_GE(item->GetFrame().Height(), need.height + 8);
+      EXPECT_LE(item->GetFrame().right, inside.right);
+      EXPECT_LE(item->GetFrame().bottom, inside.bottom);
+    }
+  }
   const CP_Rect rowRect = formats->GetItemRect(0);
   const std::string row = screenOf(formats, {rowRect.left + 20, (rowRect.top + rowRect.bottom) / 2});
   const std::string deactivate = screenOf(dialog.GetItemPaneByID(16), {10, 10});
@@ -332,6 +361,8 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
     // Once the dialog is on the screen.
     run("xdotool search --sync --name '^Cataloging Options$' >/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + std::string(ARTIFACT_DIR) +
+        "/9-cataloging-options.png'");
     for (const std::string& at : {row, deactivate, close}) {
       run("xdotool mousemove " + at + " click 1");
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -438,6 +469,89 @@ TEST_F(ClientScreenTest, ARightClickShiftF10AndTheMenuKeyOpenTheContextMenusOfTh
     ASSERT_EQ(g_openedMenus.size(), 1u);
   }
   gCP_ContextMenuRunner = g_realMenuRunner;
+  delete w;
+}
+
+// A visible "#32770" dialog of this process titled `title`, waited for (null
+// after a long while).
+HWND waitForDialog(const char* title) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", title); w; w = FindWindowExA(nullptr, w, "#32770", title))
+      if (IsWindowVisible(w)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+std::string centreOf(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+}
+
+// The first page's size the PostScript asks for, in points.
+std::pair<double, double> firstPageSize(const std::string& ps) {
+  std::ifstream in(ps);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const size_t at = text.find("/PageSize [");
+  double w = 0, h = 0;
+  if (at != std::string::npos) std::sscanf(text.c_str() + at, "/PageSize [%lf %lf]", &w, &h);
+  return {w, h};
+}
+
+TEST_F(ClientScreenTest, PageSetupAndPrintingTheSelectionToAFileFromTheRecordListsMenu) {
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  const std::string small = (*dir / "printed.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(small, "Printed", 12), "");
+  CCatalogView* w = nullptr;
+  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(small).getUChars(), nullptr, &w), 1);
+  pump(app);
+  CRecordList* list = w->getRecordList();
+  POINT at = list->LocalToPort({40, (list->GetItemRect(1).top + list->GetItemRect(1).bottom) / 2}).ToPOINT();
+  ClientToScreen(list->GetPortWindow(), &at);
+  const std::string onRow = std::to_string(at.x) + " " + std::to_string(at.y);
+  // Page Setup... (the File menu's command): landscape, chosen in the dialog.
+  std::thread setup([&] {
+    HWND dialog = waitForDialog("Page Setup");
+    if (!dialog) return;
+    PostMessageA(GetDlgItem(dialog, kPageSetupLandscape), BM_CLICK, 0, 0);
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  EXPECT_EQ(app.DoMenuCommand(kCmdPageSetup), 0);
+  setup.join();
+  EXPECT_EQ(CP_Printer::Instance().Settings().orientation, 2);
+
+  // Two records selected; the list's menu prints the selection (mnemonic R),
+  // the print dialog writes it to a file.
+  const std::string file = (*dir / "selection.ps").string();
+  std::filesystem::remove(file);
+  bool focusInDialog = false;
+  std::thread print([&] {
+    HWND dialog = waitForDialog("Print");
+    if (!dialog) return;
+    focusInDialog = IsChild(dialog, GetFocus());
+    SendMessageA(GetDlgItem(dialog, kPrintDlgToFile), BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, kPrintDlgFileName, file.c_str());
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  POINT next = list->LocalToPort({40, (list->GetItemRect(2).top + list->GetItemRect(2).bottom) / 2}).ToPOINT();
+  ClientToScreen(list->GetPortWindow(), &next);
+  ASSERT_EQ(run("xdotool mousemove " + onRow + " click 1 mousemove " + std::to_string(next.x) + " " +
+                std::to_string(next.y) + " keydown shift click 1 keyup shift"),
+            0);
+  ASSERT_TRUE(pumpUntil(app, [&] { return list->CountSelected() == 2; }));
+  ASSERT_EQ(run("xdotool mousemove " + onRow + " click 3 key r"), 0);
+  EXPECT_TRUE(pumpUntil(app, [&] { return std::filesystem::exists(file) && quorvel::test::ghostscriptPages(file) == 1; }));
+  print.join();
+  EXPECT_TRUE(focusInDialog) << "the print dialog opens with the keyboard in it";
+  EXPECT_EQ(quorvel::test::ghostscriptPages(file), 1);
+  const auto [pw, ph] = firstPageSize(file);
+  EXPECT_GT(pw, ph) << "the page set-up's landscape reached the print";
+  EXPECT_EQ(CP_Printer::Instance().Settings().outputFile, file);
+  CP_Printer::Instance().Settings() = CP_PrintSettings{};
   delete w;
 }
 

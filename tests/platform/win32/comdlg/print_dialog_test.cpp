@@ -17,6 +17,7 @@
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/kernel/process.h"
 #include "platform/win32/user/user.h"
+#include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -316,18 +317,6 @@ std::string outputOf(HGLOBAL block) {
   return out;
 }
 
-// Pages Ghostscript finds in a PostScript file (-1 when it cannot read it).
-int ghostscriptPages(const std::string& ps) {
-  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + ps + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  int pages = 0;
-  char line[256];
-  while (std::fgets(line, sizeof line, pipe))
-    if (std::strncmp(line, "%%BoundingBox:", 14) == 0) ++pages;
-  return pclose(pipe) == 0 ? pages : -1;
-}
-
 TEST_F(PrintDialog, ThePrintersOfTheSpoolerAreOfferedAfterTheDefaultOne) {
   FakeSpooler spooler("Office\nLab_Colour\nOffice Laser\n");
   PRINTDLGA pd = request(PD_NOPAGENUMS | PD_NOSELECTION);
@@ -385,7 +374,7 @@ TEST_F(PrintDialog, PrintToFileWritesThePostScriptToTheFileTheUserNames) {
     ASSERT_GT(EndPage(pd.hDC), 0);
   }
   ASSERT_GT(EndDoc(pd.hDC), 0);
-  EXPECT_EQ(ghostscriptPages(file), 2);
+  EXPECT_EQ(quorvel::test::ghostscriptPages(file), 2);
   // The next dialog starts from that choice.
   PRINTDLGA again = request(PD_NOPAGENUMS | PD_NOSELECTION | PD_PRINTTOFILE);
   again.hwndOwner = owner_;

@@ -271,3 +271,89 @@ TEST(MessageBox, AnswersTheButtonPressed) {
   Script yes({[] { pressKey('Y', u'y'); }});
   EXPECT_EQ(MessageBoxA(nullptr, "Sure?", "Question", MB_YESNO), IDYES);
 }
+
+TEST(DrawText, WordBreaksComeAfterSpacesAndPathSeparatorsAndNeverOverflow) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  auto widthOf = [&](const std::u16string& t) {
+    SIZE sz{};
+    GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &sz);
+    return static_cast<int>(sz.cx);
+  };
+  RECT one{0, 0, 1000, 0};
+  const int lineHeight = DrawTextW(dc, u"M", 1, &one, DT_CALCRECT | DT_SINGLELINE);
+  // The line is as wide as the widest expected line, or as the whole text,
+  // and `extra` pixels.
+  struct Case {
+    std::u16string text;
+    bool wholeText;
+    int extra;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {u"alpha beta", true, 0, {u"alpha beta"}},       // fits at its edge
+      {u"alpha beta", true, -1, {u"alpha", u"beta"}},  // one pixel less: the space breaks
+      {u"alpha beta gamma", false, 0, {u"alpha", u"beta", u"gamma"}},
+      {u"/home/ann/pictures/harbour.png", false, 0, {u"/home/ann/", u"pictures/", u"harbour.png"}},
+      {u"C:\\Images\\Harbour\\north.tif", false, 0, {u"C:\\Images\\", u"Harbour\\", u"north.tif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()) + " " + std::to_string(c.extra));
+    int width = 0;
+    for (const auto& l : c.lines) width = std::max(width, widthOf(l));
+    if (c.wholeText) width = widthOf(c.text);
+    width += c.extra;
+    RECT r{0, 0, width, 0};
+    const int height = DrawTextW(dc, c.text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_LE(r.right, width);
+    EXPECT_EQ(height, lineHeight * static_cast<int>(c.lines.size()));
+  }
+  // A run with no place to break is cut where it must: nothing passes the edge.
+  const std::u16string run(200, u'x');
+  RECT r{0, 0, 10 * widthOf(u"x"), 0};
+  const int height = DrawTextW(dc, run.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK);
+  EXPECT_LE(r.right, 10 * widthOf(u"x"));
+  EXPECT_GE(height, 20 * lineHeight);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+}
+
+TEST(MessageBox, ALongPathWrapsWithinTheWorkArea) {
+  std::u16string path = u"The file ";
+  for (int i = 0; i < 30; ++i) path += u"/folder" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+  path += u"/harbour.png could not be opened.";
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT box{}, label{};
+  std::vector<RECT> labels;
+  Script script({[&] {
+    HWND dialog = GetActiveWindow();
+    GetWindowRect(dialog, &box);
+    // The label: the child whose text is the message.
+    HWND text = nullptr;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c && !text; c = GetWindow(c, GW_HWNDNEXT)) {
+      char16_t got[2048] = {};
+      GetWindowTextW(c, got, 2048);
+      if (path == got) text = c;
+    }
+    if (text) GetWindowRect(text, &label);
+    if (text) usrWriteWindowPng(dialog, "wrapped-message-box.png");  // kept beside the test
+    pressKey(VK_RETURN, u'\r');
+  }});
+  EXPECT_EQ(MessageBoxW(nullptr, path.c_str(), u"Open", MB_OK | MB_ICONEXCLAMATION), IDOK);
+  EXPECT_GE(box.left, work.left);
+  EXPECT_LE(box.right, work.right);
+  EXPECT_LE(box.right - box.left, (work.right - work.left) * 5 / 8 + 100);
+  // The whole text fits its label: measured as drawn there, wrapped, it is no wider.
+  ASSERT_GT(label.right, label.left);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  RECT need{0, 0, label.right - label.left, 0};
+  DrawTextW(dc, path.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  RECT line{0, 0, 1000, 0};
+  DrawTextW(dc, u"M", 1, &line, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  EXPECT_LE(need.right, label.right - label.left);
+  EXPECT_LE(need.bottom, label.bottom - label.top);
+  EXPECT_GE(need.bottom, 2 * line.bottom) << "the path wrapped onto more lines";
+}
