@@ -424,7 +424,10 @@ TEST_F(ClientScreenTest, ARightClickShiftF10AndTheMenuKeyOpenTheContextMenusOfTh
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     const CP_Rect item = list->GetItemRect(2);
-    const POINT at = screenOf(list, {item.left + 30, (item.top + item.bottom) / 2});
+    // Each way clicks elsewhere on the row: two clicks at one place in quick
+    // succession are a double click, which opens the record's file.
+    const int apart = 12 * static_cast<int>(&way - ways);
+    const POINT at = screenOf(list, {item.left + 30 + apart, (item.top + item.bottom) / 2});
     ASSERT_EQ(run("xdotool mousemove " + text(at) + " click 1"), 0);
     ASSERT_TRUE(pumpUntil(app, [&] { return list->CountSelected() == 1 && list->IsSelected(2); }));
     g_openedMenus.clear();
@@ -507,7 +510,7 @@ TEST_F(ClientScreenTest, PageSetupAndPrintingTheSelectionToAFileFromTheRecordLis
   const std::string small = (*dir / "printed.ccf").string();
   ASSERT_EQ(cattest::makeCatalog(small, "Printed", 12), "");
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.openCatalogFile(CXString::fromUTF8(small).getUChars(), nullptr, &w), 1);
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(small).getUChars(), nullptr, &w), 1);
   pump(app);
   CRecordList* list = w->getRecordList();
   POINT at = list->LocalToPort({40, (list->GetItemRect(1).top + list->GetItemRect(1).bottom) / 2}).ToPOINT();
