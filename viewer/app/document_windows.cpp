@@ -200,22 +200,23 @@ bool pressOnHotspot(HWND w, int32_t x, int32_t y) {
   return true;
 }
 
-bool pointerOnPressed(HWND w, int32_t x, int32_t y) {
-  if (gPress.region) {
+bool pointerOnPressed(const HotspotPress& press, HWND w, int32_t x, int32_t y) {
+  if (!press.object) return false;
+  if (press.region) {
     const DevicePoint d{x, y};
-    return gpPointInRegion(&d, gPress.region);
+    return gpPointInRegion(&d, press.region);
   }
   const WorldPoint at = worldAt(w, x, y);
   docApplyViewToState(w);
   HRGN region = nullptr;
   const Handle hit = rndHitTestHotspots(w, &at, nullptr, &region, true);
   if (region) DeleteObject(region);
-  return hit == gPress.object;
+  return hit == press.object;
 }
 
 void trackHotspot(HWND w, int32_t x, int32_t y) {
   if (!gPress.region) return;
-  const bool inside = pointerOnPressed(w, x, y);
+  const bool inside = pointerOnPressed(gPress, w, x, y);
   if (inside == gPress.inverted) return;
   gpSetPortOfWindow(w);
   rndXorRegion(gPress.region, nullptr, true);
@@ -228,7 +229,7 @@ void endHotspotPress(HWND w, bool follow, int32_t x, int32_t y) {
   const HotspotPress press = gPress;
   gPress = HotspotPress{};
   if (GetCapture() == w) ReleaseCapture();
-  const bool onIt = follow && pointerOnPressed(w, x, y);
+  const bool onIt = follow && pointerOnPressed(press, w, x, y);
   if (press.inverted) {
     gpSetPortOfWindow(w);
     rndXorRegion(press.region, nullptr, true);

@@ -198,12 +198,10 @@ void saveAs(HWND frame, HWND w) {
   // The window now shows the saved file.
   FileStream* saved = nullptr;
   if (fsNewStream(&saved, pathFromUtf8(target).c_str()) == resOk) {
-    FileStream* previous = nullptr;
-    docGetFileStream(w, &previous);
-    docSetFileStream(w, saved);
-    if (previous && previous != saved) fsDisposeStream(previous);
+    docSetFileStream(w, saved);  // the document keeps its own copy
     vwTitleDocumentWindow(w, saved);
     vwRememberOpenedFile(pathFromUtf8(target));
+    fsDisposeStream(saved);
   }
 }
 

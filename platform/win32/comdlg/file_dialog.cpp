@@ -264,7 +264,9 @@ void initDialog(HWND dialog, FileDialog& s) {
   fillList(dialog, s);
   if (s.ofn->lpstrFile && s.ofn->nMaxFile && s.ofn->lpstrFile[0])
     SetDlgItemTextA(dialog, kFileDlgName, s.ofn->lpstrFile);
+  // The name shown is selected: what the user types replaces it.
   SetFocus(GetDlgItem(dialog, kFileDlgName));
+  SendDlgItemMessageA(dialog, kFileDlgName, EM_SETSEL, 0, -1);
 }
 
 INT_PTR dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
