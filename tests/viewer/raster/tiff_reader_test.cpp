@@ -628,7 +628,8 @@ const struct {
     {"divide_by_zero__id=000025,sig=06,src=000228,op=havoc,rep=8",
      "RowsPerStrip 0 is taken as one strip here; libtiff refuses the file"},
     {"testfax3_bug54_1dnoEOL.tif",
-     "Group 3 one-dimensional rows without EOL codes: from row 110 on, a few runs land apart from libtiff's"},
+     "Group 3 one-dimensional rows without EOL codes: libtiff's RGBA reader gives the whole page white, the"
+     " rows decoded here hold the fax's text"},
     {"testfax3_bug_513.tiff",
      "libtiff leaves both rows white; their codes (an EOL, then white 0, black 1, white 1, ...) give the"
      " alternating pixels decoded here"},
