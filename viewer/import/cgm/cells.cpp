@@ -27,7 +27,7 @@ constexpr int64_t kMaxCells = int64_t{1} << 24;
 // white): enough for data cut short, too few to cost much; fewer where
 // every cell becomes a polygon of its own.
 constexpr int64_t kFreeCells = int64_t{1} << 20;
-constexpr int64_t kFreePolygonCells = int64_t{1} << 16;
+constexpr int64_t kFreePolygonCells = int64_t{1} << 12;
 
 struct Rgb {
   uint8_t r, g, b;

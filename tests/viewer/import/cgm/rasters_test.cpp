@@ -423,10 +423,10 @@ TEST_F(CgmRasterTest, RastersLargerThanTheirDataCanFillAreRefused) {
     const std::vector<uint8_t> data(64, 1);
     EXPECT_EQ(rasters(metafile([&](CgmBuilder& b) { cellArray(b, 64, ny, 8, data); })).size(), made);
   }
-  // Cells drawn as polygons of their own: 2^16 beyond those described.
+  // Cells drawn as polygons of their own: 2^12 beyond those described.
   CgmImportOptions options = cgmApplicationOptions();
   options.cellArrays = 1;
-  for (const auto& [ny, made] : {std::pair{1025, true}, std::pair{1026, false}}) {
+  for (const auto& [ny, made] : {std::pair{65, true}, std::pair{66, false}}) {
     SCOPED_TRACE(ny);
     const std::vector<uint8_t> data(64, 1);
     const HWND w = newDocument();
