@@ -632,7 +632,12 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
     case 5033: if (r->options.importPatterns) for (int k = 0; k < 4; ++k) d.size(r->modes[0], 0.1); return;
     case 5034:
       d.colourIndex();
-      while (d.ok() && cgmCtSkipToNumber(d.t)) d.direct();
+      // Each colour takes text; one that takes none ends the list.
+      while (d.ok() && cgmCtSkipToNumber(d.t)) {
+        const size_t at = d.t.pos;
+        d.direct();
+        if (d.t.pos == at) break;
+      }
       return;
     case 5035: aspectFlags(d); return;
     case 5037: case 5044:
