@@ -402,15 +402,19 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
   // No image is larger than its stored bytes can decode to: a directory whose
   // sizes claim far more than the file holds is refused before the pixel map
   // is made, so a few bytes cannot cost seconds and a gigabyte.
+  // A tile is decoded whole, however far it reaches past the image.
   {
-    const uint64_t rowBytes = (uint64_t{static_cast<uint32_t>(width)} * bitsPerPixel + 7) / 8;
+    const uint64_t rowBytes = (uint64_t{static_cast<uint32_t>(tileWidth)} * bitsPerPixel + 7) / 8;
+    // A planar block holds one sample of each pixel.
+    const uint64_t decoded =
+        (blocks == 1 ? rowBytes * static_cast<uint64_t>(length) : rowBytes * static_cast<uint64_t>(rows) * blocks) /
+        (planar ? std::max<uint16_t>(r->colourSamples, 1) : 1);
     uint64_t stored = 0;
     for (uint64_t b = 0; b < blocks; ++b) {
       const uint32_t offset = std::min(std::max<uint32_t>(r->offsets[b], 8), r->end);
       stored += std::min(counts[b], r->end - offset);
     }
-    if (rowBytes * static_cast<uint64_t>(length) > kTiffFreeBytes + stored * tiffExpansion(r->compression, rowBytes))
-      return resTiffStructure;
+    if (decoded > kTiffFreeBytes + stored * tiffExpansion(r->compression, rowBytes)) return resTiffStructure;
   }
   const PixelType pixelType = type ? type : imgTiffPixelType(r);
   uint16_t model;

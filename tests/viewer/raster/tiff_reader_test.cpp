@@ -281,6 +281,7 @@ struct Written {
   uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE, predictor = 1, extra = 0;
   bool tiled = false;
   uint16_t palette = 0;  // colours of a palette
+  bool eightBitMap = false;  // the palette's values written as 0-255, as some writers do
   int width = 13, height = 7;
   uint16_t orientation = 1;
 };
@@ -311,6 +312,8 @@ std::string writeTiff(const std::string& name, const Written& w) {
       map[0][i] = static_cast<uint16_t>(i * 0x1111 * 16 / w.palette);
       map[1][i] = static_cast<uint16_t>(0xFFFF - i * 0x0F0F);
       map[2][i] = static_cast<uint16_t>((i * 7919) & 0xFFFF);
+      if (w.eightBitMap)
+        for (auto& m : map) m[i] = static_cast<uint16_t>(m[i] >> 8);
     }
     TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
   }
@@ -493,6 +496,9 @@ TEST(TiffReader, EveryKindEitherGivesLibtiffsColoursOrIsRefused) {
     w.palette = static_cast<uint16_t>(1u << bits);
     kinds.push_back({"palette", w, true});
   }
+  Written sixteen = grey(4, PHOTOMETRIC_PALETTE);
+  sixteen.palette = 16, sixteen.eightBitMap = true;
+  kinds.push_back({"16 colours, 8-bit map values", sixteen, true});
   kinds.push_back({"rgb 8", rgb(8), true});
   kinds.push_back({"rgb 16", rgb(16), true});
   Written planar16 = rgb(16);
@@ -621,8 +627,12 @@ const struct {
 } kKnownTiffDifferences[] = {
     {"divide_by_zero__id=000025,sig=06,src=000228,op=havoc,rep=8",
      "RowsPerStrip 0 is taken as one strip here; libtiff refuses the file"},
-    {"testfax3_bug54_1dnoEOL.tif", "Group 3 one-dimensional rows: from row 110 on a few runs land apart from libtiff's"},
-    {"testfax3_bug_513.tiff", "Group 3 one-dimensional rows: the runs of both rows are read one pixel apart"},
+    {"testfax3_bug54_1dnoEOL.tif",
+     "Group 3 one-dimensional rows without EOL codes: libtiff's RGBA reader gives the whole page white, the"
+     " rows decoded here hold the fax's text"},
+    {"testfax3_bug_513.tiff",
+     "libtiff leaves both rows white; their codes (an EOL, then white 0, black 1, white 1, ...) give the"
+     " alternating pixels decoded here"},
 };
 
 TEST(TiffReader, EveryCorpusFileEqualsLibtiffOrIsRefused) {

@@ -27,7 +27,7 @@ constexpr int64_t kMaxCells = int64_t{1} << 24;
 // white): enough for data cut short, too few to cost much; fewer where
 // every cell becomes a polygon of its own.
 constexpr int64_t kFreeCells = int64_t{1} << 20;
-constexpr int64_t kFreePolygonCells = int64_t{1} << 16;
+constexpr int64_t kFreePolygonCells = int64_t{1} << 12;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -72,7 +72,7 @@ Rgb cellColour(CgmReader* r, int components, const uint64_t* values) {
 
 // Binary cells: packed values or runs of (count, value), row by row.
 bool decodeBinary(CgmReader* r, const std::vector<uint8_t>& data, int64_t nx, int64_t ny, int components,
-                  uint32_t precision, bool runs, std::vector<Rgb>* out) {
+                  uint32_t precision, bool runs, std::vector<Rgb>* out, std::vector<uint8_t>* indices) {
   Bits bits{data};
   uint64_t v[4];
   for (int64_t y = 0; y < ny; ++y) {
@@ -84,7 +84,10 @@ bool decodeBinary(CgmReader* r, const std::vector<uint8_t>& data, int64_t nx, in
         if (!bits.read(precision, &v[k])) return false;
       if (count == 0 || static_cast<int64_t>(count) > nx - x) return false;
       const Rgb c = cellColour(r, components, v);
-      for (uint64_t k = 0; k < count; ++k, ++x) (*out)[static_cast<size_t>(y * nx + x)] = c;
+      for (uint64_t k = 0; k < count; ++k, ++x) {
+        (*out)[static_cast<size_t>(y * nx + x)] = c;
+        if (indices) (*indices)[static_cast<size_t>(y * nx + x)] = static_cast<uint8_t>(std::min<uint64_t>(v[0], 255));
+      }
     }
     bits.alignRow();
   }
@@ -93,7 +96,7 @@ bool decodeBinary(CgmReader* r, const std::vector<uint8_t>& data, int64_t nx, in
 
 // Clear-text cells: the numbers after the header, one or one per component a cell.
 bool decodeText(CgmReader* r, const std::vector<uint8_t>& data, int64_t nx, int64_t ny, int components,
-                std::vector<Rgb>* out) {
+                std::vector<Rgb>* out, std::vector<uint8_t>* indices) {
   size_t at = 0;
   auto next = [&](uint64_t* value) {
     while (at < data.size() && !(data[at] >= '0' && data[at] <= '9')) {
@@ -111,6 +114,7 @@ bool decodeText(CgmReader* r, const std::vector<uint8_t>& data, int64_t nx, int6
     for (int c = 0; c < components; ++c)
       if (!next(&v[c])) return false;
     (*out)[static_cast<size_t>(k)] = cellColour(r, components, v);
+    if (indices) (*indices)[static_cast<size_t>(k)] = static_cast<uint8_t>(std::min<uint64_t>(v[0], 255));
   }
   return true;
 }
@@ -196,6 +200,34 @@ Result newTwoColourMap(const std::vector<Rgb>& cells, int64_t nx, int64_t ny, co
       const int64_t c = at.column(x);
       row[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
     }
+  }
+  imgUnlockPixMap(*out);
+  return resOk;
+}
+
+// An 8-bit indexed map of the cells' indices, with the colours of the
+// metafile's colour table for as many indices as the precision gives.
+Result newIndexedMap(CgmReader* r, const std::vector<uint8_t>& indices, uint32_t precision, int64_t nx, int64_t ny,
+                     const CgmField& P, const CgmField& Q, PixMap* out) {
+  const uint32_t count = precision >= 8 ? 256 : 1u << precision;
+  ColorTable table = nullptr;
+  if (imgNewColorTable(&table, kEntryBgrx, static_cast<uint16_t>(count)) != resOk) return resOutOfMemory;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint64_t value[1] = {k};
+    const Rgb c = cellColour(r, 1, value);
+    imgSetColorTableEntry(table, static_cast<uint16_t>(k), ColorQuad{c.b, c.g, c.r, 0});
+  }
+  const DeviceRect bounds{0, 0, static_cast<int32_t>(ny), static_cast<int32_t>(nx)};
+  if (imgNewPixMap(out, PixIndexed8, &bounds, table) != resOk) {
+    imgDisposeColorTable(&table);
+    return resOutOfMemory;
+  }
+  const Placement at = placementOf(nx, ny, P, Q);
+  uint8_t* base = imgLockPixMap(*out);
+  const size_t rowBytes = static_cast<size_t>(imgGetPixMapRowBytes(*out));
+  for (int64_t y = 0; y < ny; ++y) {
+    uint8_t* row = base + static_cast<size_t>(at.row(y)) * rowBytes;
+    for (int64_t x = 0; x < nx; ++x) row[at.column(x)] = indices[static_cast<size_t>(y * nx + x)];
   }
   imgUnlockPixMap(*out);
   return resOk;
@@ -308,13 +340,18 @@ Result cgmi::cgmCellArray(CgmReader* r) {
     }
   }
   std::vector<Rgb> cells;
+  // Indexed cells of up to 8 bits keep their indices for an indexed map.
+  const bool indexed = r->colourSelection == 0 && components == 1 && precision >= 1 && precision <= 8;
+  std::vector<uint8_t> indices;
   bool decoded = false;
   if (components != 0) {
     cells.assign(static_cast<size_t>(nx * ny), Rgb{255, 255, 255});
+    if (indexed) indices.assign(cells.size(), 0);
+    std::vector<uint8_t>* keep = indexed ? &indices : nullptr;
     if (r->encoding == CgmClearText)
-      decoded = decodeText(r, data, nx, ny, components, &cells);
+      decoded = decodeText(r, data, nx, ny, components, &cells, keep);
     else
-      decoded = decodeBinary(r, data, nx, ny, components, precision, representation == 0, &cells);
+      decoded = decodeBinary(r, data, nx, ny, components, precision, representation == 0, &cells, keep);
   }
   r->colourSelection = savedSelection;
   if (components == 0) return resCgmRefused;
@@ -334,8 +371,11 @@ Result cgmi::cgmCellArray(CgmReader* r) {
     repairTwoColours(r, &A, &B);
     if (A == kBlack && B == kWhite) std::swap(A, B), std::swap(a, b);
   }
-  const Result made =
-      twoColours ? newTwoColourMap(cells, nx, ny, P, Q, a, b, A, B, &pm) : newDirectMap(cells, nx, ny, P, Q, &pm);
+  // More colours: an indexed map where every cell has its index, else a
+  // direct one (whose missing cells stay white).
+  const Result made = twoColours                          ? newTwoColourMap(cells, nx, ny, P, Q, a, b, A, B, &pm)
+                      : indexed && decoded && precision > 1 ? newIndexedMap(r, indices, precision, nx, ny, P, Q, &pm)
+                                                            : newDirectMap(cells, nx, ny, P, Q, &pm);
   if (made != resOk) return made;
   const Point3 origin{xMin, yMin, 0};
   const WorldRect frame{yMin, xMin, yMin + h, xMin + w};

@@ -578,7 +578,12 @@ void decode(Decoder& d, int16_t cls, int16_t id) {
     }
     case 5034:
       d.colourIndex();
-      while (d.ok() && cgmCtSkipToNumber(d.t)) d.direct();
+      // Each colour takes text; one that takes none ends the list.
+      while (d.ok() && cgmCtSkipToNumber(d.t)) {
+        const size_t at = d.t.pos;
+        d.direct();
+        if (d.t.pos == at) break;
+      }
       return;
     case 5035: aspectFlags(d); return;
     case 5037: case 5044:

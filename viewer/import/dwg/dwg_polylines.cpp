@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "viewer/import/common/conversion_log.h"
 #include "viewer/import/dwg/dwg_context.h"
@@ -23,9 +24,40 @@ struct BuilderVertex {
   double startWidth = 0, endWidth = 0;
 };
 
+// The filled band of a bulged piece from a to b: its arc widened from w0 to
+// w1 along the way, the outer edge out and the inner edge back.
+Handle bulgedBand(const Point3& a, const Point3& b, double bulge, double w0, double w1, const StrokeAttributes& stroke) {
+  const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
+  if (chord < 1e-9) return nullptr;
+  const double sweep = 4 * std::atan(bulge);
+  // The centre lies on the chord's normal, to the left for a positive bulge.
+  const double toCentre = chord / 2 * (1 - bulge * bulge) / (2 * bulge);
+  const double cx = (a.x + b.x) / 2 - dy / chord * toCentre, cy = (a.y + b.y) / 2 + dx / chord * toCentre;
+  const double radius = std::hypot(a.x - cx, a.y - cy), start = std::atan2(a.y - cy, a.x - cx);
+  const int steps = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (M_PI / 36))), 2, 144);
+  std::vector<Point3> outline;
+  for (int side : {1, -1})
+    for (int k = 0; k <= steps; ++k) {
+      const int i = side > 0 ? k : steps - k;
+      const double t = static_cast<double>(i) / steps, angle = start + sweep * t;
+      const double r = std::max(0.0, radius + side * (w0 + (w1 - w0) * t) / 2);
+      const float z = static_cast<float>(a.z + (b.z - a.z) * t);
+      outline.push_back({static_cast<float>(cx + r * std::cos(angle)), static_cast<float>(cy + r * std::sin(angle)), z});
+    }
+  Handle p = objNewLine(&outline[0], &outline[1], &stroke);
+  if (!p) return nullptr;
+  for (size_t i = 2; i <= outline.size(); ++i)
+    if (objAppendPoint(p, kAppendAtEnd, &outline[i % outline.size()], &stroke) != resOk) {
+      dwgDeleteList(&p);
+      return nullptr;
+    }
+  return p;
+}
+
 // A polyline through the vertices (straight or with bulge arcs); closed
 // polylines end at their first vertex. Any width gives a filled outline of
-// that width around the centre line (straight pieces only).
+// that width around the centre line, piece by piece: a quadrilateral for a
+// straight piece, a widened arc for a bulged one.
 Handle buildPolyline(DwgImportContext* c, const KitEntityHeader* h, const std::vector<BuilderVertex>& v, bool closed,
                      bool bulges) {
   if (v.size() < 2 && !(v.size() == 1 && closed)) return nullptr;
@@ -36,11 +68,18 @@ Handle buildPolyline(DwgImportContext* c, const KitEntityHeader* h, const std::v
     anyWidth = anyWidth || x.startWidth > 0 || x.endWidth > 0;
   }
   const size_t segments = closed ? v.size() : v.size() - 1;
-  if (anyWidth && !anyBulge) {
-    // The outline of each straight piece as its own filled quadrilateral.
+  if (anyWidth) {
+    // The outline of each piece as its own filled shape.
     Handle list = nullptr;
     for (size_t i = 0; i < segments; ++i) {
       const Point3 a = v[i].point, b = v[(i + 1) % v.size()].point;
+      if (bulges && std::fabs(v[i].bulge) > 1e-9) {
+        if (Handle band = bulgedBand(a, b, v[i].bulge, v[i].startWidth, v[i].endWidth, stroke)) {
+          dwgSolidFill(c, h, band);
+          dwgPush(band, &list);
+        }
+        continue;
+      }
       const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
       if (len < 1e-9) continue;
       const double nx = -dy / len, ny = dx / len, w0 = v[i].startWidth / 2, w1 = v[i].endWidth / 2;

@@ -25,6 +25,7 @@
 #include "viewer/model/model.h"
 #include "viewer/model/paths.h"
 #include "viewer/port/fontlist.h"
+#include "viewer/raster/pixcopy.h"
 #include "viewer/raster/pixmap.h"
 
 namespace cgm_test {
@@ -1092,8 +1093,11 @@ TEST_F(CgmInterpretTest, CellArraysBecomeRastersTurnedByTheirCorners) {
     ASSERT_NE(raster, nullptr);
     EXPECT_NEAR(raster->frame.xMax - raster->frame.xMin, 42, 1e-3);  // 20 units of 2.1 mm
     EXPECT_NEAR(raster->frame.yMax - raster->frame.yMin, 21, 1e-3);
-    const uint8_t* px = imgGetPixMapBuffer(raster->pixMap);
-    EXPECT_EQ(static_cast<uint32_t>(px[1] << 16 | px[2] << 8 | px[3]), c.topLeft);
+    // Four indices of 8 bits: an indexed map with the metafile's colours.
+    EXPECT_EQ(imgGetPixMapType(raster->pixMap), PixIndexed8);
+    ColorQuad q{};
+    imgGetPixelColor(raster->pixMap, DevicePoint{0, 0}, &q);
+    EXPECT_EQ(static_cast<uint32_t>(q.red << 16 | q.green << 8 | q.blue), c.topLeft);
   }
 }
 

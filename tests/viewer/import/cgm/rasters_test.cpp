@@ -26,6 +26,7 @@
 #include "viewer/model/model.h"
 #include "viewer/raster/colortable.h"
 #include "viewer/raster/jpeg.h"
+#include "viewer/raster/pixcopy.h"
 #include "viewer/raster/pixmap.h"
 #include "tests/support/corpus.h"
 
@@ -395,10 +396,23 @@ TEST_F(CgmRasterTest, CellArraysOfTwoColoursBecomeOneBitMaps) {
     const uint8_t want = precision == 1 || data[0] == 1 ? 0x90 : 0x60;
     EXPECT_EQ(imgGetPixMapBuffer(pm)[0] & 0xF0, want);
   }
-  // Three colours stay a direct map.
+  // Three indexed colours: an 8-bit indexed map of the indices, with the
+  // colours of the metafile's table; cut short, a direct map whose missing
+  // cells are white.
   const auto three = rasters(metafile([](CgmBuilder& b) { cellArray(b, 4, 1, 8, {1, 2, 3, 1}); }));
   ASSERT_EQ(three.size(), 1u);
-  EXPECT_EQ(imgGetPixMapType(three[0]->pixMap), PixDirect32);
+  PixMap pm = three[0]->pixMap;
+  ASSERT_EQ(imgGetPixMapType(pm), PixIndexed8);
+  const uint32_t colours[4] = {0x000000, 0xFF0000, 0x00FF00, 0x000000};  // indices 1, 2, 3, 1
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(imgGetPixMapBuffer(pm)[x], x == 3 ? 1 : x + 1);
+    ColorQuad q{};
+    imgGetPixelColor(pm, DevicePoint{x, 0}, &q);
+    EXPECT_EQ(static_cast<uint32_t>(q.red << 16 | q.green << 8 | q.blue), colours[x]) << x;
+  }
+  const auto cut = rasters(metafile([](CgmBuilder& b) { cellArray(b, 4, 2, 8, {1, 2, 3, 1}); }));
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(imgGetPixMapType(cut[0]->pixMap), PixDirect32);
 }
 
 // A small file cannot ask for a huge raster: a cell array may have a
@@ -412,10 +426,10 @@ TEST_F(CgmRasterTest, RastersLargerThanTheirDataCanFillAreRefused) {
     const std::vector<uint8_t> data(64, 1);
     EXPECT_EQ(rasters(metafile([&](CgmBuilder& b) { cellArray(b, 64, ny, 8, data); })).size(), made);
   }
-  // Cells drawn as polygons of their own: 2^16 beyond those described.
+  // Cells drawn as polygons of their own: 2^12 beyond those described.
   CgmImportOptions options = cgmApplicationOptions();
   options.cellArrays = 1;
-  for (const auto& [ny, made] : {std::pair{1025, true}, std::pair{1026, false}}) {
+  for (const auto& [ny, made] : {std::pair{65, true}, std::pair{66, false}}) {
     SCOPED_TRACE(ny);
     const std::vector<uint8_t> data(64, 1);
     const HWND w = newDocument();
@@ -473,7 +487,9 @@ TEST_F(CgmRasterTest, ProducerQuirksOfCellArrays) {
       },
       "ImageMark Software Labs"));
   ASSERT_EQ(imageMark.size(), 1u);
-  EXPECT_EQ(rgbAt(imageMark[0]->pixMap, 1, 0), 0xFF0000u);  // index 2: red
+  ColorQuad second{};
+  imgGetPixelColor(imageMark[0]->pixMap, DevicePoint{1, 0}, &second);
+  EXPECT_EQ(static_cast<uint32_t>(second.red << 16 | second.green << 8 | second.blue), 0xFF0000u);  // index 2: red
 
   // Bit order: 00 00 00 01 is read as 80 00 00 00.
   CgmImportOptions options = cgmApplicationOptions();
@@ -494,10 +510,11 @@ TEST_F(CgmRasterTest, TransparentWhiteCells) {
     }));
     ASSERT_EQ(found.size(), 1u);
     PixMap pm = found[0]->pixMap;
-    ASSERT_EQ(imgGetPixMapType(pm), PixDirect32);
+    ASSERT_EQ(imgGetPixMapType(pm), PixIndexed8);
     EXPECT_EQ((imgGetPixMapFlags(pm) & kPixMapAlpha) != 0, on);
-    EXPECT_EQ(imgGetPixMapBuffer(pm)[0], on ? 255 : 0);  // white
-    EXPECT_EQ(imgGetPixMapBuffer(pm)[4], 0);             // red
+    ColorTable table = imgGetPixMapColorTable(pm);
+    EXPECT_EQ(imgColorAt(table, 0).fourth, on ? 255 : 0);  // white
+    EXPECT_EQ(imgColorAt(table, 2).fourth, 0);             // red
   }
 }
 

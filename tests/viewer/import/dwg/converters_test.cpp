@@ -286,6 +286,30 @@ TEST_F(Converters, PolylinesWithBulgesAndWidths) {
   EXPECT_NE(lastLog().find("Polyline without vertex"), std::string::npos) << lastLog();
 }
 
+// A wide piece with a bulge is its arc widened: a filled band whose edges
+// lie half the width either side of the arc, here a half circle of radius 5
+// about (5, 0), 2 wide, beside a straight wide piece.
+TEST_F(Converters, WideBulgedPiecesAreFilledArcBands) {
+  auto o = convert(entity("LWPOLYLINE", {{90, "3"}, {70, "0"}, {43, "2"}, {10, "0"}, {20, "0"}, {42, "1"},
+                                         {10, "10"}, {20, "0"}, {10, "20"}, {20, "0"}}));
+  ASSERT_EQ(o.size(), 2u);
+  for (Handle h : o) EXPECT_EQ(objRecord(h)->fill.kind, kFillSolid);
+  // Straight: a quadrilateral 2 across; bulged: the band.
+  Handle band = points(o[0]).size() == 5 ? o[1] : o[0];
+  const auto pts = points(band);
+  ASSERT_GT(pts.size(), 10u);
+  double nearest = 1e9, farthest = 0, lowest = 1e9;
+  for (const Point3& p : pts) {
+    const double r = std::hypot(p.x - 5.0, p.y);
+    nearest = std::min(nearest, r), farthest = std::max(farthest, r), lowest = std::min(lowest, double(p.y));
+  }
+  EXPECT_NEAR(nearest, 4, 1e-4);
+  EXPECT_NEAR(farthest, 6, 1e-4);
+  EXPECT_NEAR(lowest, -6, 1e-3);  // bulge 1 from (0, 0) to (10, 0) passes below, through (5, -5)
+  EXPECT_FLOAT_EQ(pts.front().x, pts.back().x);  // closed
+  EXPECT_FLOAT_EQ(pts.front().y, pts.back().y);
+}
+
 int hiddenEdges(Handle mesh) {
   const auto* m = objAs<MeshObject>(mesh);
   const auto* f = memHandleAs<MeshFace>(m->faces);
