@@ -9,6 +9,7 @@
 #include "application/catalog/cataloging_options.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/categories/category_pane.h"
+#include "application/categories/category_wrapper.h"
 #include "application/categories/tree_view.h"
 #include "application/catalog/catalog_print_view.h"
 #include "application/catalog/quick_search.h"
@@ -154,6 +155,10 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   owner.invalidateRecordCache = [this](int32_t catalogId) { invalidateRecordCache(catalogId, 0); };
   owner.isClosing = [this] { return m_closing != 0; };
   owner.isReady = [this] { return m_built != 0; };
+  owner.findRecords = [this](const std::vector<qcore::Query>& queries, const std::vector<int32_t>&) {
+    return findRecords(queries);
+  };
+  owner.removeCatalog = [this](int32_t catalogId) { return removeCatalog(catalogId); };
   owner.listener = this;
   m_categoryPane = new (std::nothrow)
       CCategoryPane(this, CP_Rect(0, 0, size.height, m_categoryWidth), this, m_collection, std::move(owner));
@@ -533,6 +538,10 @@ long CCatalogView::DoMenuCommand(long command) {
     return 0;
   }
   if (runSelectionCommand(command)) return 0;
+  // The category commands go to the model of the tree shown.
+  if (CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCurrentCategoryModel() : nullptr;
+      model && command != kCmdDeleteRecords && model->doCategoryCommand(command))
+    return 0;
   if (command == kCmdCatalogAssets) {
     startCataloging(nullptr, nullptr, -1, -1, -1);
     return 0;

@@ -442,6 +442,8 @@ class CCatalogView : public CP_Window,
   // Runs a saved query (named) or a query file of the query folder given by
   // its name; queries in the query language only. 1 when it ran.
   long runQueryFromFile(const std::string& name, bool named);
+  // Finds records with one query per catalog (in the collection's order) and shows them.
+  long findRecords(const std::vector<qcore::Query>& queries);
   // The category commands' menu status while the category tree is shown.
   bool categoryMenuStatus(long command, CP_M_MenuEnabler* enabler);
   // While set, the window's menu status is not computed.

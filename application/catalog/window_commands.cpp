@@ -947,6 +947,11 @@ long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
     reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }
+  return findRecords(queries);
+}
+
+long CCatalogView::findRecords(const std::vector<qcore::Query>& queries) {
+  if (!m_collection) return 0;
   clearRecordCache();
   if (qcore::Status st = m_collection->findRecords(queries, qcore::SearchMethod::NewSet); !st) {
     reportStatus(st, "CatalogView", __LINE__, kErrComponent);

@@ -30,6 +30,9 @@ class CCategoryWrapper;
 class CCategoryRec;
 class CCategoryTab;
 struct tCategoryPair;
+namespace qcore {
+class Query;
+}
 
 class CCategoryHost {
  public:
@@ -57,6 +60,18 @@ class CCategoryHost {
   // Whether the window is ready for category commands from its menus (its
   // contents are built); the delete command (126) needs it.
   virtual bool isCategoryHostReady() const { return true; }
+  // Shows the records the queries find (one per catalog of the collection,
+  // in its order, with the catalogs' IDs) in the window's record list; 1 on success.
+  virtual long findCategoryRecords(const std::vector<qcore::Query>& queries, const std::vector<int32_t>& catalogIDs) {
+    (void)queries;
+    (void)catalogIDs;
+    return 0;
+  }
+  // Takes a catalog out of the window's collection (command 343); 1 on success.
+  virtual long removeCategoryCatalog(int32_t catalogID) {
+    (void)catalogID;
+    return 0;
+  }
 
   // ---- hosting ----
   void initCategoryHosting(CCategoryTab* tab, CTreeView* mainTree, CCategoryWrapper* mainModel);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "application/categories/category_host.h"
 #include "platform/orvik/ui/ui_pane.h"
@@ -26,6 +27,9 @@ struct CCategoryPaneOwner {
   std::function<void()> refreshCategoryPanes;
   std::function<bool()> isClosing;
   std::function<bool()> isReady;  // the window's contents are built (empty: always)
+  // Shows what the queries find (one per catalog) in the record list.
+  std::function<long(const std::vector<qcore::Query>&, const std::vector<int32_t>&)> findRecords;
+  std::function<long(int32_t catalogID)> removeCatalog;  // takes a catalog out of the window
   CP_M_Listener* listener = nullptr;  // hears the trees' broadcasts (0 rows counted, 3 selection)
 };
 
@@ -62,6 +66,12 @@ class CCategoryPane : public CP_Pane, public CCategoryHost {
   }
   void refreshCategoryPanes() override {
     if (m_owner.refreshCategoryPanes) m_owner.refreshCategoryPanes();
+  }
+  long findCategoryRecords(const std::vector<qcore::Query>& queries, const std::vector<int32_t>& catalogIDs) override {
+    return m_owner.findRecords ? m_owner.findRecords(queries, catalogIDs) : 0;
+  }
+  long removeCategoryCatalog(int32_t catalogID) override {
+    return m_owner.removeCatalog ? m_owner.removeCatalog(catalogID) : 0;
   }
 
  private:

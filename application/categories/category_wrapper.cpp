@@ -929,14 +929,12 @@ long CCategoryWrapper::isCommandEnabled(const CCategoryRec* record) const {
   return record && record->present && record->categories && !record->dead ? 1 : 0;
 }
 
-bool CCategoryWrapper::isRowCommandEnabled(long) { return false; }
-long CCategoryWrapper::runRowCommand() { return 0; }
-long CCategoryWrapper::deleteSelectedByCommand() { return 0; }
-long CCategoryWrapper::deleteSelection(long) { return 0; }
+// The row command of the tree is delete (14).
+bool CCategoryWrapper::isRowCommandEnabled(long) { return isSelectionCommandEnabled(14) != 0; }
+long CCategoryWrapper::runRowCommand() { return deleteSelected(); }
 long CCategoryWrapper::openSelection() { return 0; }
 long CCategoryWrapper::print(long, long) { return 0; }
 bool CCategoryWrapper::skipsDimmedRows() { return false; }
-void CCategoryWrapper::prepareSelectionMenu(CUI_Menu*) {}
 void CCategoryWrapper::beginDrag() { gTreeDragDropped = false; }
 long CCategoryWrapper::blocksDrag() {
   for (const tCategoryPair& p : m_selection)

@@ -250,6 +250,31 @@ class CCategoryWrapper : public CTreeBase {
   // A category row (row 1 on) whose catalog lets the user delete categories.
   bool canDeleteRow(long row);
 
+  // ---- the category commands (category_commands.cpp) ----
+  // Runs a category command of the window's menus (107-117, 126, 328-331,
+  // 343, 14); 1 when the command is one of them.
+  long doCategoryCommand(long command);
+  long newCategory();
+  long createRelatedCategories();
+  long selectTargetCategories();
+  long selectRelatedCategories();
+  long findRecordsOfSelection();
+  void expandSelectedRows();
+  void collapseSelectedRows();
+  // Collapses every catalog (only those no rebuild has met yet with onlyNew);
+  // the selection is emptied.
+  void collapseAllCategories(long onlyNew);
+  void expandAllCategories();
+  long moveSelectionByCommand(long command);
+  // Deletes the selected categories after asking; pairs that may not be
+  // deleted (catalog rows, locked and root categories, catalogs without the
+  // right) stay selected and are named in one message.
+  long deleteSelected();
+  long removeSelectedCatalog();
+  // Offers command 343 exactly while a single catalog row is selected.
+  void adjustContextMenu(CUI_Menu* menu);
+  bool isCategoryShown(qcore::ICategories* categories, int32_t categoryID);
+
   // True while the record's owning model exists (any window's tab manager holds it).
   static bool isModelAlive(const CCategoryRec* record);
 
@@ -266,6 +291,9 @@ class CCategoryWrapper : public CTreeBase {
   void clearSelection();
   long pairOfRow(long row, tCategoryPair* pair);
   bool canEditCategory(CCategoryRec* record, uint32_t flags, long create, long force);
+  bool canDeletePair(CCategoryRec* record);
+  long deleteCategoryRecursive(const tCategoryPair& pair, bool* cancelled);
+  void refreshAfterExpansion();
 
   long m_lastEnumResult = 1;
   std::vector<tCategoryPair> m_selection;
@@ -277,6 +305,7 @@ class CCategoryWrapper : public CTreeBase {
   CCategoryHost* m_host = nullptr;
   CXString m_filterName;
   bool m_pendingRefresh = false;
+  long m_nesting = 0;  // depth of the recursive delete
   bool m_destroying = false;
   uint64_t m_serial = 0;
   CUI_Menu* m_menus[2] = {nullptr, nullptr};
@@ -285,6 +314,12 @@ class CCategoryWrapper : public CTreeBase {
 // The record of a catalog in a model: 1 and the record (and its index) when
 // the model holds one, else 0.
 long findCategoryRecByID(const CCategoryWrapper* model, int32_t catalogID, CCategoryRec** record, long* index);
+
+// Gives `name` a number (" 1", " 2", ...) while another category of the
+// catalog has it, when the catalog asks for unique category names.
+void makeUniqueCategoryName(CCategoryRec* record, CXString& name);
+// The flags of a category through the categories' second interface.
+bool getCategoryFlags(qcore::ICategories* categories, int32_t categoryID, uint32_t* flags);
 
 // Reserved category names: "$Categories", "$Keywords", "$Sources".
 bool isReservedCategoryName(const CXString& name);

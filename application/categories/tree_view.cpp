@@ -873,6 +873,18 @@ void CTreeView::expandRow(long row, bool refresh) {
   if (refresh) afterExpandCollapse(row);
 }
 
+void CTreeView::expandNode(long row, bool refresh) {
+  if (!m_model) return;
+  if (m_model->canExpandRow(row) && !m_model->isRowExpanded(row)) m_model->expandRow(row);
+  if (refresh) afterExpandCollapse(row);
+}
+
+void CTreeView::collapseNode(long row, bool refresh) {
+  if (!m_model) return;
+  if (m_model->isRowExpanded(row)) collapseRow(row, false);
+  if (refresh) afterExpandCollapse(row);
+}
+
 void CTreeView::afterExpandCollapse(long row) {
   recountRows();
   if (m_focusRow > row) {

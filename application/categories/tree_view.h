@@ -64,6 +64,10 @@ class CTreeView : public CP_View,
   void selectWithModifiers(long row, CP_Event* event, long focusOnly, long noExtend);
   void expandRow(long row, bool refresh);
   void collapseRow(long row, bool refresh);
+  // A command's expansion of one row (114, 116): rows that cannot open or are
+  // already so are left; with refresh the view recounts and redraws.
+  void expandNode(long row, bool refresh);
+  void collapseNode(long row, bool refresh);
   bool beginRename(bool force);
   bool endRename(bool retarget, bool commit);
   void setDropRow(long row);

@@ -152,9 +152,11 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   // The tree is read from the catalog on each call; nothing is cached to renew.
   HRESULT ParentChanged(LONG id) override { return catalog_.categories().exists(id) ? S_OK : E_INVALIDARG; }
   HRESULT GetFlags(LONG id, DWORD* flags) override {
-    return read(id, flags, [](const Category& c) { return DWORD{c.flags}; });
+    return read(id, flags, [](const Category& c) {
+      return DWORD{c.flags | (c.kind == CategoryKind::Related ? kNodeRelated : 0)};
+    });
   }
-  HRESULT SetFlags(LONG id, DWORD flags) override { return qcHresult(catalog_.categories().setFlags(id, flags)); }
+  HRESULT SetFlags(LONG id, DWORD flags) override { return qcHresult(catalog_.categories().setFlags(id, flags & ~kNodeRelated)); }
   HRESULT GetName(LONG id, WCHAR** name) override {
     Category c;
     if (Status st = catalog_.categories().get(id, &c); !st) return qcHresult(st);
@@ -363,7 +365,8 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
       n.parent = c.parent;
       n.row = visible ? row++ : -1;
       n.level = level;
-      n.flags = c.flags | (expanded ? kNodeExpanded : 0) | (hasKids ? kNodeHasChildren : 0);
+      n.flags = c.flags | (expanded ? kNodeExpanded : 0) | (hasKids ? kNodeHasChildren : 0) |
+                (c.kind == CategoryKind::Related ? kNodeRelated : 0);
       std::u16string name = utf8ToUtf16(c.name).substr(0, 255);
       std::copy(name.begin(), name.end(), n.name);
       out.push_back(n);

@@ -25,6 +25,7 @@ constexpr uint32_t kCategoryReservedMark = 0x100;
 // Bits a node report adds to the category's own flags (never stored).
 constexpr uint32_t kNodeExpanded = 0x1;
 constexpr uint32_t kNodeHasChildren = 0x2;
+constexpr uint32_t kNodeRelated = 0x4;  // a related category (drawn with the second icon)
 
 enum class CategoryKind : int { Plain = 0, Related = 1, Folder = 2 };
 

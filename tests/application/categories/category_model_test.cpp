@@ -368,3 +368,38 @@ TEST_F(Model, SelectionQueriesOfTheMenusLookAtUpToFortyNineSelectedPairs) {
 
 }  // namespace
 }  // namespace cattest
+
+namespace cattest {
+namespace {
+
+// A new name is numbered while any category of the catalog has it, but only
+// in a catalog that asks for unique category names.
+TEST_F(Model, NewNamesAreNumberedOnlyWhereCategoryNamesAreUnique) {
+  const int32_t c = addCatalog("Names");
+  const int32_t top = addCategory(c, 0, "Top");
+  openWindow();
+  CCategoryRec* record = nullptr;
+  ASSERT_TRUE(findCategoryRecByID(window->model, c, &record, nullptr));
+  struct Case {
+    std::vector<std::string> taken;  // beside "Top", under it
+    bool unique;
+    std::string expected;
+  } cases[] = {
+      {{}, true, "Base"},
+      {{"Base"}, true, "Base 1"},
+      {{"Base", "Base 1"}, true, "Base 2"},
+      {{"Base", "Base 2"}, true, "Base 1"},
+      {{"Base", "Base 1"}, false, "Base"},
+  };
+  for (const Case& k : cases) {
+    for (const qcore::Category& old : catalog(c)->categories().children(top)) catalog(c)->categories().remove(old.id);
+    for (const std::string& name : k.taken) addCategory(c, top, name);
+    ASSERT_TRUE(catalog(c)->setSetting(qcore::kSettingUniqueCategoryNames, k.unique ? "1" : "0"));
+    CXString name("Base");
+    makeUniqueCategoryName(record, name);
+    EXPECT_EQ(name.getUTF8(), k.expected) << k.taken.size() << " taken, unique " << k.unique;
+  }
+}
+
+}  // namespace
+}  // namespace cattest

@@ -1,0 +1,549 @@
+// The commands a user starts on a category tree: new and related categories,
+// going from related categories to their targets and back, deleting, finding
+// the records of the selection, expanding and collapsing, removing a catalog
+// from the window, and the selection's context menu. All run on the main
+// thread inside the window's command handler.
+
+#include <algorithm>
+
+#include "application/categories/category_host.h"
+#include "application/categories/category_wrapper.h"
+#include "application/categories/tree_view.h"
+#include "platform/orvik/orvik_com.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
+#include "platform/orvik/progress.h"
+#include "platform/orvik/ui/ui_canvas.h"
+#include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/ustring.h"
+#include "platform/qcore/query.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
+
+namespace {
+
+using qcore::ICategories;
+
+CXString text(long number) {
+  CXString s;
+  if (!s.loadRsrc("Strings", number)) s.Format("%ld", number);
+  return s;
+}
+
+// A core string handed out by the categories interface, taken and freed.
+CXString takeName(WCHAR* name) {
+  CXString out;
+  if (name) out = CXString(reinterpret_cast<const char16_t*>(name));
+  uStringDispose(reinterpret_cast<uString>(name));
+  return out;
+}
+
+const WCHAR* wide(const CXString& s) { return reinterpret_cast<const WCHAR*>(s.getUChars()); }
+
+IProgress* newProgress() {
+  IProgress* progress = nullptr;
+  COrvikCOM* framework = comGetFramework();
+  if (!framework || FAILED(framework->CoCreateInstance(CLSID_Progress, IID_IProgress, reinterpret_cast<void**>(&progress))))
+    return nullptr;
+  return progress;
+}
+
+// The related categories that stand for `id`, in tree order.
+std::vector<int32_t> relatedCategoriesOf(ICategories* categories, int32_t id) {
+  struct Walk {
+    ICategories* categories;
+    int32_t target;
+    std::vector<int32_t> found;
+  } walk{categories, id, {}};
+  LONG total = 0;
+  if (!categories || categories->CountNodes(0, &total) < 0 || total <= 0) return {};
+  categories->Enumerate(
+      0, 0, total,
+      [](const qcore::tCategoryNode* node, void* c) -> LONG {
+        auto* w = static_cast<Walk*>(c);
+        LONG origin = 0;
+        if ((node->flags & kNodeSecondIcon) && w->categories->GetOrigin(node->id, &origin) >= 0 && origin == w->target)
+          w->found.push_back(node->id);
+        return 1;
+      },
+      &walk);
+  return std::move(walk.found);
+}
+
+// The children of a category (0: the top level), in order.
+std::vector<int32_t> childrenOf(ICategories* categories, int32_t id) {
+  std::vector<int32_t> out;
+  LONG child = 0;
+  for (LONG i = 0; categories && categories->ChildAt(id, i, &child) >= 0; ++i) out.push_back(child);
+  return out;
+}
+
+constexpr long kErrCategoryGone = 8008;
+constexpr long kErrCategoryInUse = 8009;
+
+}  // namespace
+
+// ---- shared helpers ----
+
+bool getCategoryFlags(qcore::ICategories* categories, int32_t categoryID, uint32_t* flags) {
+  if (!categories) return false;
+  qcore::ICategories2* raw = nullptr;
+  if (categories->QueryInterface(qcore::IID_ICategories2, reinterpret_cast<void**>(&raw)) < 0 || !raw) return false;
+  CInterfacePtr<qcore::ICategories2> second;
+  second.attach(raw);
+  DWORD value = 0;
+  if (second->GetFlags(categoryID, &value) < 0) return false;
+  if (flags) *flags = value;
+  return true;
+}
+
+void makeUniqueCategoryName(CCategoryRec* record, CXString& name) {
+  if (!record || !record->catalog || !record->categories) return;
+  CInterfacePtr<qcore::ICatalogProperties> props;
+  if (record->catalog->GetProperties(props.put()) < 0 || !props) return;
+  LONG unique = 0;
+  if (props->GetUniqueCategoryNames(&unique) < 0 || !unique) return;
+  const CXString base = name;
+  for (long n = 1;; ++n) {
+    LONG id = 0, count = 1;
+    if (record->categories->FindByName(0x81, wide(name), &id, &count) < 0 || count == 0) return;
+    name.Format("%s %ld", base, n);
+  }
+}
+
+bool CCategoryWrapper::isCategoryShown(qcore::ICategories* categories, int32_t categoryID) {
+  // Every tree shows its catalog's root categories: a category that exists is shown.
+  return categories && categories->Exists(categoryID) == S_OK;
+}
+
+// ---- the dispatcher ----
+
+long CCategoryWrapper::doCategoryCommand(long command) {
+  switch (command) {
+    case 107: newCategory(); return 1;
+    case 108: createRelatedCategories(); return 1;
+    case 109: selectTargetCategories(); return 1;
+    case 110: selectRelatedCategories(); return 1;
+    case 112: findRecordsOfSelection(); return 1;
+    case 114: expandSelectedRows(); return 1;
+    case 115: expandAllCategories(); return 1;
+    case 116: collapseSelectedRows(); return 1;
+    case 117: collapseAllCategories(0); return 1;
+    case 14:
+    case 126: deleteSelected(); return 1;
+    case 328:
+    case 329:
+    case 330:
+    case 331: moveSelectionByCommand(command); return 1;
+    case 343: removeSelectedCatalog(); return 1;
+    default: return 0;
+  }
+}
+
+// ---- new and related categories ----
+
+long CCategoryWrapper::newCategory() {
+  if (m_selection.size() != 1) return 0;
+  const tCategoryPair selected = m_selection.front();
+  CCategoryRec* r = nullptr;
+  if (!findCategoryRecByID(this, selected.catalogID, &r, nullptr) || !isCommandEnabled(r)) return 0;
+  CTreeView* view = getView();
+  if (view) {
+    const long row = getSelectedRow(0, nullptr, nullptr, nullptr);
+    if (row >= 0 && row == view->getFirstRow() + view->getVisibleRows() - 1) view->ScrollViewByLong(0, 1);
+    view->endRename(false, true);
+  }
+  clearSelection();
+  CXString name = text(40403);
+  makeUniqueCategoryName(r, name);
+  LONG parent = selected.categoryID;
+  if (parent == -1) parent = 0;  // a catalog row: the top level
+  LONG id = 0;
+  if (r->categories->Create(parent, wide(name), &id) < 0) {
+    if (view) view->DoRefresh();
+    return 0;
+  }
+  recountCatalog(r);
+  selectCategory({{static_cast<int32_t>(id), r->catalogID}});
+  if (view) {
+    const long row = getCategoryInfo(r, id, nullptr, nullptr, nullptr, nullptr);
+    if (row >= 0) {
+      view->scrollToRow(row);
+      view->selectWithModifiers(row, nullptr, 1, 1);
+      view->beginRename(true);
+    }
+  }
+  return 1;
+}
+
+long CCategoryWrapper::createRelatedCategories() {
+  CP_Cursor::SetWatch();
+  const std::vector<tCategoryPair> pairs = m_selection;
+  CTreeView* view = getView();
+  if (view) {
+    view->endRename(false, true);
+    view->DoRefresh();
+  }
+  clearSelection();
+  if (view) view->broadcastSelectionChanged();
+  std::vector<tCategoryPair> made;
+  bool failed = false;
+  for (const tCategoryPair& p : pairs) {
+    CCategoryRec* r = nullptr;
+    if (p.categoryID == -1 || !findCategoryRecByID(this, p.catalogID, &r, nullptr) || !r->categories) {
+      failed = true;
+      break;
+    }
+    int32_t parent = 0;
+    uint32_t flags = 0;
+    CXString name;
+    qcore::tCategoryNode node{};
+    if (r->categories->ReadNode(p.categoryID, &node) < 0) {
+      failed = true;
+      break;
+    }
+    parent = node.parent;
+    flags = node.flags;
+    name = CXString(node.name);
+    LONG target = p.categoryID;
+    if (flags & kNodeSecondIcon) {
+      WCHAR* targetName = nullptr;
+      if (r->categories->GetOrigin(p.categoryID, &target) < 0 || r->categories->GetName(target, &targetName) < 0) {
+        failed = true;
+        break;
+      }
+      name = takeName(targetName);
+    }
+    CXString newName = name;
+    newName += CXString(" ");
+    newName += text(40404);
+    makeUniqueCategoryName(r, newName);
+    LONG id = 0;
+    if (r->categories->CreateRelated(parent, target, wide(newName), &id) < 0) {
+      failed = true;
+      break;
+    }
+    recountCatalog(r);
+    made.push_back({static_cast<int32_t>(id), r->catalogID});
+  }
+  CP_Cursor::SetArrow();
+  selectCategory(made);
+  if (!failed && view && m_selection.size() == 1) {
+    const long row = getSelectedRow(0, nullptr, nullptr, nullptr);
+    if (row >= 0) {
+      view->selectWithModifiers(row, nullptr, 1, 1);
+      view->beginRename(true);
+    }
+  }
+  return failed ? 0 : 1;
+}
+
+long CCategoryWrapper::selectTargetCategories() {
+  std::vector<tCategoryPair> found;
+  bool related = false;
+  for (const tCategoryPair& p : m_selection) {
+    CCategoryRec* r = nullptr;
+    if (!findCategoryRecByID(this, p.catalogID, &r, nullptr)) break;
+    if (p.categoryID == -1 || !r->categories) continue;
+    uint32_t flags = 0;
+    if (!getCategoryFlags(r->categories.get(), p.categoryID, &flags) || !(flags & kNodeSecondIcon)) continue;
+    LONG target = 0;
+    if (r->categories->GetOrigin(p.categoryID, &target) < 0) continue;
+    related = true;
+    found.push_back(isCategoryShown(r->categories.get(), target) ? tCategoryPair{static_cast<int32_t>(target), p.catalogID}
+                                                                 : p);
+  }
+  if (!related) {
+    dlgMessageBox(text(50060));
+    return 0;
+  }
+  selectCategory(found);
+  return 1;
+}
+
+long CCategoryWrapper::selectRelatedCategories() {
+  std::vector<tCategoryPair> found;
+  bool any = false;
+  for (const tCategoryPair& p : m_selection) {
+    CCategoryRec* r = nullptr;
+    if (!findCategoryRecByID(this, p.catalogID, &r, nullptr) || p.categoryID == -1 || !r->categories) continue;
+    uint32_t flags = 0;
+    if (!getCategoryFlags(r->categories.get(), p.categoryID, &flags)) continue;
+    if (flags & kNodeSecondIcon) {
+      found.push_back(p);
+      continue;
+    }
+    const std::vector<int32_t> ids = relatedCategoriesOf(r->categories.get(), p.categoryID);
+    if (!ids.empty()) any = true;
+    for (int32_t id : ids) found.push_back({id, p.catalogID});
+  }
+  if (!any) {
+    dlgMessageBox(text(50061));
+    return 0;
+  }
+  selectCategory(found);
+  return 1;
+}
+
+// ---- finding the records of the selection ----
+
+long CCategoryWrapper::findRecordsOfSelection() {
+  if (!m_collection || !m_host) return 0;
+  std::vector<qcore::Query> queries;
+  std::vector<int32_t> catalogIDs;
+  for (long i = 0; i < m_collection->countCatalogs(); ++i) {
+    const int32_t catalogID = m_collection->getIndCatalog(i)->getCatalogID();
+    CCategoryRec* r = nullptr;
+    findCategoryRecByID(this, catalogID, &r, nullptr);
+    qcore::Query query;
+    for (const tCategoryPair& p : m_selection) {
+      if (p.catalogID != catalogID || !r || !r->categories) continue;
+      if (p.categoryID == -1) continue;  // a catalog row adds nothing
+      qcore::tCategoryNode node{};
+      if (r->categories->ReadNode(p.categoryID, &node) < 0 || (node.flags & kNodeLocked)) continue;
+      // The categories of one catalog combine with "or": records of any of them.
+      const qcore::Connector connector = qcore::Connector::Or;
+      if (CXString(node.name).equals("! Unassigned", 1)) query.addCategory(connector, qcore::Operator::HasNoValue, -1);
+      else query.addCategory(connector, qcore::Operator::Equal, p.categoryID);
+    }
+    // A catalog with nothing to look for finds nothing.
+    if (query.empty()) {
+      query.addCategory(qcore::Connector::Or, qcore::Operator::HasValue, -1);
+      query.addCategory(qcore::Connector::And, qcore::Operator::HasNoValue, -1);
+    }
+    queries.push_back(std::move(query));
+    catalogIDs.push_back(catalogID);
+  }
+  return m_host->findCategoryRecords(queries, catalogIDs);
+}
+
+// ---- expansion ----
+
+void CCategoryWrapper::expandSelectedRows() {
+  CTreeView* view = getView();
+  if (!view) return;
+  for (long i = static_cast<long>(m_selection.size()) - 1; i >= 0; --i) {
+    const long row = getSelectedRow(i, nullptr, nullptr, nullptr);
+    if (row >= 0) view->expandNode(row, i == 0);
+  }
+}
+
+void CCategoryWrapper::collapseSelectedRows() {
+  CTreeView* view = getView();
+  if (!view) return;
+  for (long i = static_cast<long>(m_selection.size()) - 1; i >= 0; --i) {
+    const long row = getSelectedRow(i, nullptr, nullptr, nullptr);
+    if (row >= 0) view->collapseNode(row, i == 0);
+  }
+}
+
+void CCategoryWrapper::refreshAfterExpansion() {
+  if (getView()) {
+    getView()->recountRows();
+    getView()->updateScrollBars();
+    getView()->DoRefresh();
+  }
+  if (m_host && !m_destroying) m_host->setModified();
+}
+
+void CCategoryWrapper::collapseAllCategories(long onlyNew) {
+  clearSelection();
+  for (CCategoryRec* r : m_records) {
+    if (onlyNew && r->initialExpansion) continue;
+    if (r->categories) r->categories->CollapseAll();
+    if (catalogRows()) r->catalogNode.flags &= ~kNodeOpen;
+    countRecord(r);
+  }
+  refreshAfterExpansion();
+}
+
+void CCategoryWrapper::expandAllCategories() {
+  for (CCategoryRec* r : m_records) {
+    if (r->categories) r->categories->ExpandAll();
+    if (catalogRows()) r->catalogNode.flags |= kNodeOpen;
+    countRecord(r);
+  }
+  refreshAfterExpansion();
+}
+
+long CCategoryWrapper::moveSelectionByCommand(long command) {
+  CTreeView* view = getView();
+  if (!view) return 0;
+  static constexpr long kKeys[] = {0xC3, 0xC4, 0xC1, 0xC2};
+  const size_t before = m_selection.size();
+  view->OnKeyDown(kKeys[command - 328], nullptr);
+  if (before <= 1 && !m_selection.empty()) findRecordsOfSelection();
+  return 1;
+}
+
+// ---- deleting ----
+
+long CCategoryWrapper::deleteSelection(long) { return deleteSelected(); }
+long CCategoryWrapper::deleteSelectedByCommand() { return deleteSelected(); }
+
+long CCategoryWrapper::deleteSelected() {
+  if (m_selection.empty()) return 0;
+  CTreeView* view = getView();
+  if (view) view->endRename(false, true);
+  // Every selected pair must be deletable: the ones that are not stay, and
+  // are named together.
+  std::vector<tCategoryPair> deletable;
+  CXString refused;
+  for (long i = 0; i < static_cast<long>(m_selection.size()); ++i) {
+    const tCategoryPair p = m_selection[static_cast<size_t>(i)];
+    const long row = getSelectedRow(i, nullptr, nullptr, nullptr);
+    uint32_t flags = 0;
+    CXString name;
+    CCategoryRec* r = nullptr;
+    if (findCategoryRecByID(this, p.catalogID, &r, nullptr))
+      getCategoryInfo(r, p.categoryID, nullptr, &flags, &name, nullptr);
+    if (name.isEmpty() && r && r->categories && p.categoryID != -1) {
+      WCHAR* n = nullptr;
+      if (r->categories->GetName(p.categoryID, &n) >= 0) name = takeName(n);
+    }
+    bool ok = p.categoryID != -1 && r && !(flags & (kNodeLocked | kNodeRootCategory));
+    if (ok && row >= 0) ok = canDeleteRow(row);
+    else if (ok) ok = canDeletePair(r);
+    if (ok) {
+      deletable.push_back(p);
+    } else {
+      if (!refused.isEmpty()) refused += CXString(", ");
+      refused += CXString("\"") + name + CXString("\"");
+    }
+  }
+  if (!refused.isEmpty()) {
+    CXString message;
+    message.Format(text(42074), refused);
+    dlgMessageBox(message);
+  }
+  if (deletable.empty()) return 0;
+  CXString question;
+  if (deletable.size() == 1) {
+    CCategoryRec* r = nullptr;
+    CXString name;
+    findCategoryRecByID(this, deletable[0].catalogID, &r, nullptr);
+    WCHAR* n = nullptr;
+    if (r && r->categories && r->categories->GetName(deletable[0].categoryID, &n) >= 0) name = takeName(n);
+    question.Format(text(32818), name);
+  } else {
+    question = text(32819);
+  }
+  if (dlgShowDialog(3, question, 1, 2) != 1) return 0;
+  CInterfacePtr<IProgress> progress;
+  progress.attach(newProgress());
+  if (progress) {
+    progress->start(text(42071), 0, 1);
+    progress->setMaximum(static_cast<LONG>(deletable.size()));
+  }
+  bool cancelled = false;
+  for (auto it = deletable.rbegin(); it != deletable.rend() && !cancelled; ++it) {
+    if (progress) {
+      LONG stop = 0;
+      if (progress->isCancelled(&stop) >= 0 && stop) break;
+    }
+    deleteCategoryRecursive(*it, &cancelled);
+    if (progress) progress->advance(1);
+  }
+  if (progress) progress->stop();
+  if (view) {
+    view->setAnchorRow(-1);
+    view->recountRows();
+    view->updateScrollBars();
+    view->DoRefresh();
+    view->broadcastSelectionChanged();
+  }
+  m_pendingRefresh = false;
+  return cancelled ? 0 : 1;
+}
+
+bool CCategoryWrapper::canDeletePair(CCategoryRec* r) {
+  if (!r || !m_collection) return false;
+  CQuorvelSession* session = m_collection->peekQuorvelSession();
+  CUserContext* user = session ? session->getUserContext() : nullptr;
+  return user && user->hasPermission("$DeleteCategories", r->catalogID) != 0;
+}
+
+long CCategoryWrapper::deleteCategoryRecursive(const tCategoryPair& pair, bool* cancelled) {
+  if (pair.categoryID == -1) return 1;
+  CCategoryRec* r = nullptr;
+  if (!findCategoryRecByID(this, pair.catalogID, &r, nullptr) || !r->categories) return 0;
+  ICategories* categories = r->categories.get();
+  ++m_nesting;
+  CErrorModeScope quiet(2, "CategoryWrapper", __LINE__);
+  for (int32_t id : relatedCategoriesOf(categories, pair.categoryID)) {
+    deleteCategoryRecursive({id, pair.catalogID}, cancelled);
+    if (*cancelled) break;
+  }
+  const std::vector<int32_t> children = childrenOf(categories, pair.categoryID);
+  for (auto it = children.rbegin(); it != children.rend() && !*cancelled; ++it)
+    deleteCategoryRecursive({*it, pair.catalogID}, cancelled);
+  LONG used = 0;
+  categories->CountRecords(pair.categoryID, 0, &used);
+  if (!*cancelled) {
+    uint32_t flags = 0;
+    getCategoryFlags(categories, pair.categoryID, &flags);
+    HRESULT hr = S_OK;
+    CInterfacePtr<qcore::IEnterpriseCategories> enterprise;
+    qcore::IEnterpriseCategories* raw = nullptr;
+    if (categories->QueryInterface(qcore::IID_IEnterpriseCategories, reinterpret_cast<void**>(&raw)) >= 0 && raw)
+      enterprise.attach(raw);
+    if (enterprise && (flags & kNodeRootCategory)) {
+      // the enterprise root stays
+    } else {
+      removePair(pair);
+      hr = enterprise ? enterprise->Delete(pair.categoryID) : categories->Delete(pair.categoryID);
+    }
+    const long error = hr < 0 ? static_cast<long>(hr & 0xFFFF) : 0;
+    if (hr < 0 && error != kErrCategoryGone && error != kErrCategoryInUse && categories->Exists(pair.categoryID) == S_OK)
+      *cancelled = true;
+  }
+  if (--m_nesting == 0) {
+    recountCatalog(r);
+    if (m_host && !m_destroying) {
+      m_host->invalidateRecordCache(pair.catalogID);
+      if (used > 0) m_host->onCategoryDeleted(r, pair.categoryID);
+    }
+  }
+  return *cancelled ? 0 : 1;
+}
+
+// ---- removing a catalog from the window ----
+
+long CCategoryWrapper::removeSelectedCatalog() {
+  if (m_selection.empty() || !m_host) return 0;
+  return m_host->removeCategoryCatalog(m_selection.front().catalogID);
+}
+
+// ---- the selection's context menu ----
+
+void CCategoryWrapper::adjustContextMenu(CUI_Menu* menu) {
+  if (!menu) return;
+  const bool oneCatalogRow = m_selection.size() == 1 && m_selection.front().categoryID == -1;
+  long at = -1;
+  for (long i = 0; i < menu->countMenuItems(); ++i)
+    if (menu->getMenuItem(i) && menu->getMenuItem(i)->getCommand() == 343) at = i;
+  if (oneCatalogRow && at < 0) {
+    long place = 0;
+    for (long i = 0; i < menu->countMenuItems(); ++i)
+      if (menu->getMenuItem(i) && menu->getMenuItem(i)->getCommand() == 109) place = i;
+    CXString title = text(136);
+    if (CUI_MenuBar* bar = CUI_MenuBar::Instance())
+      if (CUI_MenuItem* remove = bar->getMenuItemByCommand(303)) {
+        const std::string name = remove->getName().getUTF8();
+        title = CXString::fromUTF8(name.substr(0, name.find('.')));
+      }
+    auto* item = new CUI_MenuItem;
+    item->initialize(343, title);
+    item->setCommand(343);
+    menu->addMenuItem(place, item);
+    item->Release();
+    menu->addSeparator(place + 1);
+  } else if (!oneCatalogRow && at >= 0) {
+    menu->removeMenuItemAt(at);
+    if (at < menu->countMenuItems() && menu->getMenuItem(at) && menu->getMenuItem(at)->isSeparator())
+      menu->removeMenuItemAt(at);
+  }
+}
+
+void CCategoryWrapper::prepareSelectionMenu(CUI_Menu* menu) { adjustContextMenu(menu); }
