@@ -1116,9 +1116,13 @@ TEST_F(CgmInterpretTest, CellsOfTheLastTableIndexTakeItsColour) {
   const RasterObject* raster = firstRaster(importBoth(m));
   ASSERT_NE(raster, nullptr);
   const PixMap pm = raster->pixMap;
-  ASSERT_EQ(imgRecord(pm)->depth, 32);
-  const uint8_t* px = imgGetPixMapBuffer(pm);
-  auto rgb = [&](int x) { return static_cast<uint32_t>(px[4 * x + 1] << 16 | px[4 * x + 2] << 8 | px[4 * x + 3]); };
+  // Three indices of 8 bits: an indexed map whose colours are the metafile's.
+  ASSERT_EQ(imgGetPixMapType(pm), PixIndexed8);
+  auto rgb = [&](int x) {
+    ColorQuad q{};
+    imgGetPixelColor(pm, DevicePoint{x, 0}, &q);
+    return static_cast<uint32_t>(q.red << 16 | q.green << 8 | q.blue);
+  };
   EXPECT_EQ(rgb(0), 0x000000u);
   EXPECT_EQ(rgb(1), 0x0A141Eu);
   EXPECT_EQ(rgb(2), 0x0000FFu);
