@@ -2,6 +2,8 @@
 // (skipped without one): another X program's text, file lists and pictures
 // are read as CF_UNICODETEXT, CF_HDROP and CF_DIB; what we copy reaches it
 // as UTF8_STRING, text/uri-list and image/png, and private formats do not.
+#include <thread>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -182,10 +184,20 @@ TEST_F(X11Clipboard, OurCopiesReachOtherProgramsButPrivateFormatsDoNot) {
     ASSERT_TRUE(other.ready);
     EXPECT_EQ(wide(clipboardBytes(CF_UNICODETEXT)), u"theirs");
   }
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EXPECT_FALSE(IsClipboardFormatAvailable(privateFormat));
-  EXPECT_EQ(CountClipboardFormats(), 0);
-  CloseClipboard();
+  // The owner's going reaches us as an X event of its own: wait for it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int formats = -1;
+  bool privateLeft = true;
+  do {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    privateLeft = IsClipboardFormatAvailable(privateFormat);
+    formats = CountClipboardFormats();
+    CloseClipboard();
+    if (formats == 0 && !privateLeft) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < until);
+  EXPECT_FALSE(privateLeft);
+  EXPECT_EQ(formats, 0);
 }
 
 TEST(X11ClipboardPictures, DibAndPngConvertBothWaysAndBadInputGivesNothing) {
