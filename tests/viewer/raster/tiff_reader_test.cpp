@@ -604,7 +604,7 @@ TEST(TiffReader, OrientationsTurnAndMirrorTheImage) {
     imgGetPixMapBounds(seen.pm, &b);
     ASSERT_EQ(b.right, o >= 5 ? h : w);
     ASSERT_EQ(b.bottom, o >= 5 ? w : h);
-    // Where the stored pixel (x, y) is seen, as the TIFF specification has it.
+    // Where the stored pixel (x, y) is seen, as the TIFF format defines it.
     int wrong = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {

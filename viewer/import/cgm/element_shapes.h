@@ -16,7 +16,7 @@
 //   e enumeration (a number in clear text)
 //   V VDC value      P point          C colour         D direct colour
 //   L point list to the end of the parameters
-//   W line width     M marker size    E edge width (by their specification modes)
+//   W line width     M marker size    E edge width (each in its SPECIFICATION MODE)
 //   S a size in VDC (hatch and pattern sizes)
 struct CgmElementShape {
   const char* parameters;
