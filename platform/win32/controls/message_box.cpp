@@ -72,7 +72,7 @@ int messageBox(HWND owner, const std::u16string& text, const std::u16string& cap
   // The text wraps within five eighths of the work area's width, as wide as it needs.
   RECT work{0, 0, 800, 600};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  RECT r{0, 0, std::max(200L, static_cast<long>(work.right - work.left) * 5 / 8), 0};
+  RECT r{0, 0, static_cast<LONG>(std::max(200L, static_cast<long>(work.right - work.left) * 5 / 8)), 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
