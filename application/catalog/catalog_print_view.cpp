@@ -45,12 +45,6 @@ long pageColumns(const std::vector<long>& widths, long pageWidth, std::vector<lo
   return page + 1;
 }
 
-long countPagesDown(long records, long perRow, long rowsPerPage) {
-  const long perPage = std::max(1L, perRow) * std::max(1L, rowsPerPage);
-  const long quotient = records / perPage;
-  return quotient + ((records % perPage != 0 || quotient == 0) ? 1 : 0);
-}
-
 CCatalogPrintView::CCatalogPrintView(CCatalogView* window, const CXString& title, bool someSelected, bool selectedOnly)
     : CPrintView(title, someSelected, selectedOnly),
       m_window(window),

@@ -19,9 +19,6 @@ class CRecordList;
 // wider than a page). Each column's page (from 0) in `pageOf`; the number of
 // pages across (1 without columns).
 long pageColumns(const std::vector<long>& widths, long pageWidth, std::vector<long>* pageOf);
-// Pages down for `records` in rows of `perRow` with `rowsPerPage` rows a
-// page: at least one.
-long countPagesDown(long records, long perRow, long rowsPerPage);
 
 class CCatalogPrintView : public CPrintView {
  public:

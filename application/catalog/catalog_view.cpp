@@ -160,6 +160,9 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   };
   owner.removeCatalog = [this](int32_t catalogId) { return removeCatalog(catalogId); };
   owner.listener = this;
+  owner.windowSerial = m_serial;
+  owner.title = [this] { return GetTitle(); };
+  owner.printOwner = this;
   m_categoryPane = new (std::nothrow)
       CCategoryPane(this, CP_Rect(0, 0, size.height, m_categoryWidth), this, m_collection, std::move(owner));
   const long left = m_categoryWidth + kSplitterWidth;
@@ -674,7 +677,10 @@ void CCatalogView::OnIdleSelf(CP_Event*) {
   }
   if (!m_categoryTreesCurrent) {
     m_categoryTreesCurrent = 1;
-    if (m_categoryPane) m_categoryPane->getCategoryTabManager().rebuildTrees();
+    if (m_categoryPane) {
+      m_categoryPane->getCategoryTabManager().refreshCatalogNames();
+      m_categoryPane->getCategoryTabManager().rebuildTrees();
+    }
   }
   updateMeasurementUnit();
   if (!m_countsCurrent) {

@@ -11,7 +11,7 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/cataloging.h"
-#include "application/catalog/drag_blocks.h"
+#include "application/base/drag_blocks.h"
 #include "application/catalog/record_list.h"
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_windows.h"

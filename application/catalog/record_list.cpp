@@ -3,7 +3,7 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/cataloging.h"
-#include "application/catalog/drag_blocks.h"
+#include "application/base/drag_blocks.h"
 #include "application/catalog/drag_formats.h"
 #include "application/catalog/record_clipboard.h"
 #include "application/categories/category_pane.h"

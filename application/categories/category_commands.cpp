@@ -107,7 +107,7 @@ void makeUniqueCategoryName(CCategoryRec* record, CXString& name) {
   const CXString base = name;
   for (long n = 1;; ++n) {
     LONG id = 0, count = 1;
-    if (record->categories->FindByName(0x81, wide(name), &id, &count) < 0 || count == 0) return;
+    if (record->categories->FindByName(0, wide(name), &id, &count) < 0 || count == 0) return;
     name.Format("%s %ld", base, n);
   }
 }
@@ -125,7 +125,9 @@ long CCategoryWrapper::doCategoryCommand(long command) {
     case 108: createRelatedCategories(); return 1;
     case 109: selectTargetCategories(); return 1;
     case 110: selectRelatedCategories(); return 1;
+    case 111: showContainingCategories(); return 1;
     case 112: findRecordsOfSelection(); return 1;
+    case 113: copySelectedCategoriesToFolder(); return 1;
     case 114: expandSelectedRows(); return 1;
     case 115: expandAllCategories(); return 1;
     case 116: collapseSelectedRows(); return 1;
@@ -527,7 +529,7 @@ void CCategoryWrapper::adjustContextMenu(CUI_Menu* menu) {
     long place = 0;
     for (long i = 0; i < menu->countMenuItems(); ++i)
       if (menu->getMenuItem(i) && menu->getMenuItem(i)->getCommand() == 109) place = i;
-    CXString title = text(136);
+    CXString title = text(51108);
     if (CUI_MenuBar* bar = CUI_MenuBar::Instance())
       if (CUI_MenuItem* remove = bar->getMenuItemByCommand(303)) {
         const std::string name = remove->getName().getUTF8();

@@ -20,8 +20,10 @@
 
 #include "application/categories/category_tab_manager.h"
 #include "platform/orvik/ui/ui_geometry.h"
+#include "platform/orvik/xstring.h"
 
 class CSuperCollection;
+class CPrintPreviewOwner;
 class CP_Pane;
 class CP_M_Commander;
 class CP_M_Listener;
@@ -49,6 +51,11 @@ class CCategoryHost {
   virtual CP_M_Commander* getCategoryCommander() = 0;
   // The listener of the trees' broadcasts (rows recounted 0, selection 3); may be null.
   virtual CP_M_Listener* getCategoryListener() { return nullptr; }
+  // The window's serial number (the drag blocks name their window by it); 0 for none.
+  virtual long getCategoryHostSerial() const { return 0; }
+  // The window's title (printed trees carry it) and the owner of its print previews.
+  virtual CXString getCategoryHostTitle() const { return CXString(); }
+  virtual CPrintPreviewOwner* getCategoryPrintOwner() { return nullptr; }
   // True while the window closes: notifications then leave it alone.
   virtual bool isCategoryHostClosing() const { return false; }
   // Drops the window's cached record rows of a catalog.

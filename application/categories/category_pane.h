@@ -31,6 +31,9 @@ struct CCategoryPaneOwner {
   std::function<long(const std::vector<qcore::Query>&, const std::vector<int32_t>&)> findRecords;
   std::function<long(int32_t catalogID)> removeCatalog;  // takes a catalog out of the window
   CP_M_Listener* listener = nullptr;  // hears the trees' broadcasts (0 rows counted, 3 selection)
+  long windowSerial = 0;              // the window's serial number (drag blocks name it)
+  std::function<CXString()> title;    // the window's title, for printed trees
+  CPrintPreviewOwner* printOwner = nullptr;  // keeps the trees' print previews
 };
 
 class CCategoryPane : public CP_Pane, public CCategoryHost {
@@ -56,6 +59,9 @@ class CCategoryPane : public CP_Pane, public CCategoryHost {
   CP_Pane* getCategoryPaneParent() override { return this; }
   CP_M_Commander* getCategoryCommander() override { return m_commander; }
   CP_M_Listener* getCategoryListener() override { return m_owner.listener; }
+  long getCategoryHostSerial() const override { return m_owner.windowSerial; }
+  CXString getCategoryHostTitle() const override { return m_owner.title ? m_owner.title() : CXString(); }
+  CPrintPreviewOwner* getCategoryPrintOwner() override { return m_owner.printOwner; }
   bool isCategoryHostClosing() const override { return m_owner.isClosing && m_owner.isClosing(); }
   bool isCategoryHostReady() const override { return !m_owner.isReady || m_owner.isReady(); }
   void invalidateRecordCache(int32_t catalogID) override {

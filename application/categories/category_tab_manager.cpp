@@ -404,6 +404,11 @@ void CCategoryTabManager::resizeTrees(long dx) {
   }
 }
 
+void CCategoryTabManager::refreshCatalogNames() {
+  for (auto& e : m_entries)
+    if (e->model) e->model->refreshCatalogNames();
+}
+
 void CCategoryTabManager::idle() {
   for (auto& e : m_entries)
     if (e->model) e->model->idle();

@@ -47,6 +47,8 @@ class CCategoryTabManager {
   void layoutTrees(long right);
   void resizeTrees(long dx);
   void idle();
+  // Every tree reads its catalogs' names again.
+  void refreshCatalogNames();
   void disposeTrees();
   void disposeAll();
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "application/base/drag_blocks.h"
 #include "application/categories/category_actions.h"
 #include "application/categories/category_host.h"
 #include "application/categories/tree_view.h"
@@ -933,7 +934,7 @@ long CCategoryWrapper::isCommandEnabled(const CCategoryRec* record) const {
 bool CCategoryWrapper::isRowCommandEnabled(long) { return isSelectionCommandEnabled(14) != 0; }
 long CCategoryWrapper::runRowCommand() { return deleteSelected(); }
 long CCategoryWrapper::openSelection() { return 0; }
-long CCategoryWrapper::print(long, long) { return 0; }
+long CCategoryWrapper::print(long mode, long selectedOnly) { return printTree(mode, selectedOnly); }
 bool CCategoryWrapper::skipsDimmedRows() { return false; }
 void CCategoryWrapper::beginDrag() { gTreeDragDropped = false; }
 long CCategoryWrapper::blocksDrag() {
@@ -947,19 +948,17 @@ long CCategoryWrapper::canAcceptDrag(CDropTarget&, DWORD, const CP_Point&, long*
 }
 long CCategoryWrapper::drop(CDropTarget&, const CP_Point&) { return kCP_DropNone; }
 
-// The drag of categories: "Cat6" (the 16-byte head with the entry count at
-// offset 12, then {category ID, catalog ID, 0} per category; no pointers, so
-// a block is meaningful in any process) and the names as text, one a line.
+// The drag of categories: "Cat6" (the head of this process's token, the
+// window's serial and the model's, then {category ID, catalog ID, 0} per
+// category) and the names as text, one a line.
 bool CCategoryWrapper::getDragData(UINT format, std::vector<uint8_t>& out) {
   if (m_selection.empty()) return false;
   if (format == CTreeView::getTreeDragFormat()) {
-    std::vector<long> words = {0, 0, 0, static_cast<long>(m_selection.size())};
-    for (const tCategoryPair& p : m_selection) {
-      words.push_back(p.categoryID);
-      words.push_back(p.catalogID);
-      words.push_back(0);
-    }
-    out = cpPackLongs(words);
+    std::vector<CategoryDragEntry> entries;
+    entries.reserve(m_selection.size());
+    for (const tCategoryPair& p : m_selection) entries.push_back({p.categoryID, p.catalogID});
+    const auto window = static_cast<uint32_t>(m_host ? m_host->getCategoryHostSerial() : 0);
+    out = makeCategoryDragBlock(window, static_cast<uint32_t>(m_serial), entries);
     return true;
   }
   if (format == 1) {  // CF_TEXT

@@ -275,6 +275,20 @@ class CCategoryWrapper : public CTreeBase {
   void adjustContextMenu(CUI_Menu* menu);
   bool isCategoryShown(qcore::ICategories* categories, int32_t categoryID);
 
+  // ---- search, printing and export (show_containing.cpp, category_print_view.cpp, category_export.cpp) ----
+  // Command 111: asks for a text and selects the catalog rows and categories
+  // whose names contain it. 1 when something was selected or the text was
+  // empty; 0 when cancelled or nothing matched.
+  long showContainingCategories();
+  // Prints the tree (mode 0, through the print dialog) or shows its preview
+  // (any other mode), all visible rows or the selected ones. 1 when done.
+  long printTree(long mode, long selectedOnly);
+  // Command 113: copies the assets of each selected category into a new
+  // sub-folder, named after the category, of a folder the user chooses.
+  void copySelectedCategoriesToFolder();
+  // Reads the name of every catalog again (they are not re-sorted).
+  void refreshCatalogNames();
+
   // True while the record's owning model exists (any window's tab manager holds it).
   static bool isModelAlive(const CCategoryRec* record);
 

@@ -380,3 +380,9 @@ long printOrPreviewView(CPrintView* view, CPrintPreviewOwner* owner, long mode, 
   if (out) *out = window;
   return 1;
 }
+
+long countPagesDown(long records, long perRow, long rowsPerPage) {
+  const long perPage = std::max(1L, perRow) * std::max(1L, rowsPerPage);
+  const long quotient = records / perPage;
+  return quotient + ((records % perPage != 0 || quotient == 0) ? 1 : 0);
+}

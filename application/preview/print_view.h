@@ -118,6 +118,11 @@ class CPrintPreviewWindow : public CP_Window {
   CP_M_Commander* m_previousTarget = nullptr;
 };
 
+// Pages down for `records` in rows of `perRow` with `rowsPerPage` rows a
+// page: at least one (an empty view prints one page), with at least one row
+// a page and one record a row.
+long countPagesDown(long records, long perRow, long rowsPerPage);
+
 // Prints the view (mode 0: through the print dialog) or opens its preview
 // (any other mode). The view is handed over: deleted after printing or a
 // cancelled dialog, owned by the preview window otherwise. In preview the

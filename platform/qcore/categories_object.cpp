@@ -8,6 +8,7 @@
 
 #include "platform/com/com_object.h"
 #include "platform/orvik/ustring.h"
+#include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/status_hresult.h"
@@ -103,13 +104,28 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     if (list) *list = nullptr;
     return E_NOTIMPL;
   }
-  // ids: room for *count IDs; *count becomes the number found (at most the room).
-  HRESULT FindByName(DWORD, const WCHAR* name, LONG* ids, LONG* count) override {
-    if (!count || (!ids && *count)) return E_POINTER;
-    std::string n = qcText(name);
+  // The categories whose names match `name`: with flag 0x01 a name that
+  // contains it, else the whole name; with flag 0x80 in the comparison form
+  // (case and accents aside). ids: room for *count IDs, filled in tree
+  // order; *count becomes the number of matches, which may exceed the room
+  // (the caller asks again with room for all).
+  HRESULT FindByName(DWORD flags, const WCHAR* name, LONG* ids, LONG* count) override {
+    if (!count || *count < 0 || (!ids && *count)) return E_POINTER;
+    const bool contains = flags & 0x01, folded = flags & 0x80;
+    auto form = [folded](const std::string& text) {
+      CXString s = CXString::fromUTF8(text);
+      if (folded) s.stripUpper();
+      return s;
+    };
+    const CXString wanted = form(qcText(name));
+    const LONG room = *count;
     LONG found = 0;
-    for (const Category& c : catalog_.categories().all())
-      if (c.name == n && found < *count) ids[found++] = c.id;
+    for (const Category& c : catalog_.categories().all()) {
+      const CXString candidate = form(c.name);
+      if (contains ? candidate.indexOf(wanted) < 0 : candidate != wanted) continue;
+      if (found < room) ids[found] = c.id;
+      ++found;
+    }
     *count = found;
     return S_OK;
   }

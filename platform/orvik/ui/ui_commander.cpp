@@ -1,6 +1,8 @@
 #include "platform/orvik/ui/ui_commander.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/win32/user/virtual_keys.h"
 
@@ -28,9 +30,43 @@ long cpKeyCodeFromVirtualKey(unsigned vk) {
   }
 }
 
-CP_M_Commander::CP_M_Commander(CP_M_Commander* superCommander) { SetSuperCommander(superCommander); }
+namespace {
+
+// Every commander that exists: a dialog gives the target back to the one it
+// took it from only while that one is still there.
+struct LiveCommanders {
+  std::mutex lock;
+  std::unordered_set<const CP_M_Commander*> all;
+};
+LiveCommanders& liveCommanders() {
+  static LiveCommanders* live = new LiveCommanders;  // outlives every static commander
+  return *live;
+}
+
+}  // namespace
+
+CP_M_Commander::CP_M_Commander(CP_M_Commander* superCommander) {
+  {
+    LiveCommanders& live = liveCommanders();
+    std::lock_guard<std::mutex> g(live.lock);
+    live.all.insert(this);
+  }
+  SetSuperCommander(superCommander);
+}
+
+bool CP_M_Commander::IsAlive(const CP_M_Commander* commander) {
+  if (!commander) return false;
+  LiveCommanders& live = liveCommanders();
+  std::lock_guard<std::mutex> g(live.lock);
+  return live.all.count(commander) != 0;
+}
 
 CP_M_Commander::~CP_M_Commander() {
+  {
+    LiveCommanders& live = liveCommanders();
+    std::lock_guard<std::mutex> g(live.lock);
+    live.all.erase(this);
+  }
   // A commander going away must not stay the target nor anyone's latent target.
   if (gCurrentTarget && (gCurrentTarget == this || IsOnDuty())) SwitchTarget(m_superCommander);
   for (CP_M_Commander* c = m_superCommander; c; c = c->m_superCommander)

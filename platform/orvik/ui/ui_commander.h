@@ -86,6 +86,8 @@ class CP_M_Commander {
   // stop and start being on duty are told; the windows on the way remember it
   // as their latent target.
   static void SwitchTarget(CP_M_Commander* newTarget);
+  // True while `commander` exists (it was made and has not gone yet).
+  static bool IsAlive(const CP_M_Commander* commander);
   void SetTargetSelf() { SwitchTarget(this); }
   bool IsTarget() const { return gCurrentTarget == this; }
   bool IsOnDuty() const;  // the target or one of its super-commanders

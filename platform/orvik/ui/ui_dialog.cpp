@@ -237,8 +237,9 @@ long CUI_Dialog::DoModalDialog() {
     app->SetModalState(previousModal);
     app->EnableMainframe();
   }
-  const auto& all = CP_Window::AllWindows();
-  if (previousTarget && std::find(all.begin(), all.end(), dynamic_cast<CP_Window*>(previousTarget)) != all.end())
+  // The keyboard goes back to the commander that had it (a pane as well as a
+  // window), so menus and accelerators work on at once.
+  if (CP_M_Commander::IsAlive(previousTarget) && previousTarget->CanBecomeTarget())
     SwitchTarget(previousTarget);
   else if (IsOnDuty())
     SwitchTarget(GetSuperCommander());

@@ -68,6 +68,19 @@ bool CP_MDIMainWindow::HandleWinProcMessage(HWND hwnd, UINT msg, WPARAM wParam, 
   }
   if (msg == WM_PAINT || msg == WM_ERASEBKGND) return CP_Pane::HandleWinProcMessage(hwnd, msg, wParam, lParam, result);
   if (msg == WM_LBUTTONDOWN) return CP_Pane::HandleWinProcMessage(hwnd, msg, wParam, lParam, result);
+  // The frame coming back to the front (a dialog or another program went)
+  // gives the keys and commands back to its active document window, to the
+  // pane there that had them.
+  if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && m_client) {
+    HWND active = reinterpret_cast<HWND>(SendMessageW(m_client, WM_MDIGETACTIVE, 0, 0));
+    if (auto* child = active ? dynamic_cast<CP_Window*>(CP_Pane::FromWindow(active)) : nullptr) {
+      if (!child->IsOnDuty()) {
+        CP_M_Commander* target = child->GetLatentTarget();
+        SwitchTarget(target ? target : child);
+      }
+      return false;
+    }
+  }
   return HandleCommonWinProcMessages(hwnd, msg, wParam, lParam, result);
 }
 

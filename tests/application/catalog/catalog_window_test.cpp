@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "application/catalog/catalog_view.h"
-#include "application/catalog/drag_blocks.h"
+#include "application/base/drag_blocks.h"
 #include "application/catalog/record_list.h"
 #include "platform/qcore/collection_file.h"
 #include "platform/qcore/preferences.h"

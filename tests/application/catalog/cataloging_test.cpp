@@ -24,7 +24,7 @@
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
 #include "application/catalog/record_clipboard.h"
-#include "application/catalog/drag_blocks.h"
+#include "application/base/drag_blocks.h"
 #include "platform/win32/controls/clipboard_api.h"
 #include "platform/win32/kernel/memory.h"
 #include "application/catalog/drag_formats.h"

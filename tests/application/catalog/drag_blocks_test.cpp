@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/catalog/drag_blocks.h"
+#include "application/base/drag_blocks.h"
 #include "application/catalog/record_clipboard.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "application/base/drag_blocks.h"
 #include "application/categories/category_actions.h"
 #include "platform/qcore/notifications.h"
 #include "tests/application/categories/category_fixture.h"
@@ -287,8 +288,9 @@ TEST_F(Model, StatusText) {
   EXPECT_EQ(text.getUTF8(), "1 of 3 categories (1 selected)");
 }
 
-// The drag block: the 16-byte head with the count at offset 12, then one
-// {category ID, catalog ID, 0} entry per category; the text is the names.
+// The drag block: the head of this process's token and the model, then one
+// {category ID, catalog ID} entry per category, as the record list reads it;
+// the text is the names.
 TEST_F(Model, DragDataOfTheSelection) {
   const int32_t a = addCatalog("A");
   const int32_t one = addCategory(a, 0, "One");
@@ -300,7 +302,15 @@ TEST_F(Model, DragDataOfTheSelection) {
   model.selectRow(2);
   model.selectRow(1);
   ASSERT_TRUE(model.getDragData(CTreeView::getTreeDragFormat(), bytes));
-  EXPECT_EQ(cpUnpackLongs(bytes), (std::vector<long>{0, 0, 0, 2, two, a, 0, one, a, 0}));
+  DragBlockHead head;
+  std::vector<CategoryDragEntry> entries;
+  ASSERT_TRUE(readCategoryDragBlock(bytes.data(), bytes.size(), &head, &entries));
+  EXPECT_EQ(entries, (std::vector<CategoryDragEntry>{{two, a}, {one, a}}));
+  EXPECT_EQ(head.token, dragBlockToken());
+  EXPECT_EQ(head.modelId, static_cast<uint32_t>(model.serial()));
+  // Another process's block (another token) is refused.
+  bytes[0] ^= 0xFF;
+  EXPECT_FALSE(readCategoryDragBlock(bytes.data(), bytes.size(), &head, &entries));
   ASSERT_TRUE(model.getDragData(1, bytes));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end() - 1), "Two\r\nOne");
   EXPECT_FALSE(model.queryDragData(15));

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "application/catalog/drag_blocks.h"
+#include "application/base/drag_blocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> block(data, data + size);

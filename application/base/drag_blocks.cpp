@@ -1,4 +1,4 @@
-#include "application/catalog/drag_blocks.h"
+#include "application/base/drag_blocks.h"
 
 #include <sys/random.h>
 
