@@ -17,7 +17,10 @@
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/ustring.h"
+#include "platform/orvik/widgets/wdg_drag.h"
+#include "platform/win32/controls/clipboard_api.h"
 #include "platform/qcore/query.h"
+#include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
 
@@ -549,3 +552,206 @@ void CCategoryWrapper::adjustContextMenu(CUI_Menu* menu) {
 }
 
 void CCategoryWrapper::prepareSelectionMenu(CUI_Menu* menu) { adjustContextMenu(menu); }
+
+// ---- drops on the tree ----
+
+namespace {
+
+UINT recordDragFormat() {
+  static const UINT format = RegisterClipboardFormatA("Rec6");
+  return format;
+}
+
+// The category model of this process whose serial a drag block names; null
+// when it has gone (its window closed during the drag).
+CCategoryWrapper* modelOfBlock(const DragBlockHead& head) {
+  for (CCategoryHost* host : CCategoryHost::liveHosts())
+    for (const auto& entry : host->getCategoryTabManager().entries())
+      if (entry->model && static_cast<uint32_t>(entry->model->serial()) == head.modelId) return entry->model;
+  return nullptr;
+}
+
+}  // namespace
+
+long CCategoryWrapper::findDropTarget(const CP_Point& local, bool clearHighlight, int32_t* categoryID,
+                                      int32_t* catalogID) {
+  CTreeView* view = getView();
+  long row = view ? view->rowAtPoint(local) : -1;
+  CCategoryRec* record = nullptr;
+  int32_t id = 0;
+  if (row >= 0 && (!getNodeInfoByRow(1, row, &id, nullptr, nullptr, nullptr, nullptr, &record) || !record)) row = -1;
+  if (row >= 0) {
+    if (categoryID) *categoryID = id;
+    if (catalogID) *catalogID = record->catalogID;
+  }
+  if (view) view->setDropRow(clearHighlight ? -1 : row);
+  return row;
+}
+
+bool CCategoryWrapper::canMoveCategoriesTo(int32_t catalogID, int32_t categoryID, CCategoryWrapper* source,
+                                           const std::vector<CategoryDragEntry>& entries, bool* move) {
+  *move = true;
+  CCategoryRec* target = nullptr;
+  if (!source || !findCategoryRecByID(this, catalogID, &target, nullptr) || !target->categories) return false;
+  // Not onto the dragged selection itself.
+  if (source == this) {
+    const long row = getCategoryInfo(target, categoryID, nullptr, nullptr, nullptr, nullptr);
+    if (row >= 0 && isRowSelected(row)) return false;
+  }
+  for (const CategoryDragEntry& e : entries) {
+    CCategoryRec* from = nullptr;
+    if (e.categoryId == -1 || !findCategoryRecByID(source, e.catalogId, &from, nullptr) || !from->categories)
+      return false;  // a catalog row is no category to move
+    if (e.catalogId == catalogID) {
+      // Not below itself or its own sub-categories.
+      if (categoryID != -1 && (e.categoryId == categoryID || target->categories->CanPlace(e.categoryId, categoryID) != S_OK))
+        return false;
+      if (!m_collection || !m_collection->hasPermission("$ModifyCategories", catalogID)) return false;
+    } else {
+      *move = false;
+      if (!m_collection || !m_collection->hasPermission("$CreateCategories", catalogID)) return false;
+    }
+  }
+  return !entries.empty();
+}
+
+long CCategoryWrapper::canAcceptDrag(CDropTarget& drop, DWORD, const CP_Point& point, long* effect) {
+  int32_t categoryID = 0, catalogID = 0;
+  CCategoryRec* record = nullptr;
+  const long row = findDropTarget(point, false, &categoryID, &catalogID);
+  auto refuse = [&] {
+    if (getView()) getView()->setDropRow(-1);
+    return 0L;
+  };
+  if (row < 0 || !findCategoryRecByID(this, catalogID, &record, nullptr)) return refuse();
+  std::vector<uint8_t> block;
+  DragBlockHead head;
+  if (drop.GetData(CTreeView::getTreeDragFormat(), block)) {
+    std::vector<CategoryDragEntry> entries;
+    bool move = true;
+    if (!readCategoryDragBlock(block.data(), block.size(), &head, &entries) ||
+        !canMoveCategoriesTo(catalogID, categoryID, modelOfBlock(head), entries, &move))
+      return refuse();
+    if (effect) *effect = move ? kCP_DropMove : kCP_DropCopy;
+    return 1;
+  }
+  if (drop.GetData(recordDragFormat(), block)) {
+    std::vector<RecordDragEntry> entries;
+    if (categoryID == -1 || !m_collection || !m_collection->hasPermission("$ModifyRecords", catalogID) ||
+        !readRecordDragBlock(block.data(), block.size(), &head, &entries) || entries.empty())
+      return refuse();
+    for (const RecordDragEntry& e : entries)
+      if (e.catalogId != catalogID || m_collection->getAssetTagPosition(e.catalogId, e.recordId) < 0) return refuse();
+    if (effect) *effect = kCP_DropCopy;
+    return 1;
+  }
+  return refuse();
+}
+
+long CCategoryWrapper::drop(CDropTarget& drop, const CP_Point& point) {
+  int32_t categoryID = 0, catalogID = 0;
+  if (findDropTarget(point, true, &categoryID, &catalogID) < 0) return kCP_DropNone;
+  std::vector<uint8_t> block;
+  DragBlockHead head;
+  if (drop.GetData(CTreeView::getTreeDragFormat(), block)) {
+    std::vector<CategoryDragEntry> entries;
+    bool move = true;
+    CCategoryWrapper* source = readCategoryDragBlock(block.data(), block.size(), &head, &entries) ? modelOfBlock(head) : nullptr;
+    if (!canMoveCategoriesTo(catalogID, categoryID, source, entries, &move)) return kCP_DropNone;
+    return dropCategories(catalogID, categoryID, source, entries) ? (move ? kCP_DropMove : kCP_DropCopy) : kCP_DropNone;
+  }
+  if (drop.GetData(recordDragFormat(), block)) {
+    std::vector<RecordDragEntry> entries;
+    if (categoryID == -1 || !readRecordDragBlock(block.data(), block.size(), &head, &entries)) return kCP_DropNone;
+    CInterfacePtr<IProgress> progress;
+    progress.attach(newProgress());
+    if (progress) {
+      progress->start(text(42075), 1, 1);
+      progress->setMaximum(static_cast<LONG>(entries.size()));
+    }
+    long assigned = 0;
+    for (const RecordDragEntry& e : entries) {
+      if (progress) {
+        LONG stop = 0;
+        if (progress->isCancelled(&stop) >= 0 && stop) break;
+      }
+      if (!assignCategoryToRecord(e.catalogId, e.recordId, categoryID)) break;
+      ++assigned;
+      if (progress) progress->advance(1);
+    }
+    if (progress) progress->stop();
+    if (m_host) {
+      m_host->invalidateRecordCache(catalogID);
+      m_host->refreshCategoryPanes();
+    }
+    return assigned ? kCP_DropCopy : kCP_DropNone;
+  }
+  return kCP_DropNone;
+}
+
+long CCategoryWrapper::dropCategories(int32_t catalogID, int32_t categoryID, CCategoryWrapper* source,
+                                      const std::vector<CategoryDragEntry>& entries) {
+  if (!source) return 0;
+  for (const CategoryDragEntry& e : entries) {
+    CCategoryRec* from = nullptr;
+    if (!findCategoryRecByID(source, e.catalogId, &from, nullptr) || !dropCategory(catalogID, categoryID, from, e.categoryId))
+      return 0;
+  }
+  if (source != this && source->getView()) {
+    source->getView()->recountRows();
+    source->getView()->DoRefresh();
+  }
+  if (getView()) {
+    getView()->recountRows();
+    getView()->updateScrollBars();
+    getView()->DoRefresh();
+  }
+  return 1;
+}
+
+long CCategoryWrapper::dropCategory(int32_t catalogID, int32_t parentID, CCategoryRec* from, int32_t categoryID) {
+  CCategoryRec* target = nullptr;
+  if (!from || !from->categories || !findCategoryRecByID(this, catalogID, &target, nullptr) || !target->categories)
+    return 0;
+  const int32_t parent = parentID == -1 ? 0 : parentID;
+  uint32_t flags = 0;
+  if (!getCategoryFlags(from->categories.get(), categoryID, &flags)) return 0;
+  if ((flags & kNodeRootCategory) && parent != 0) {
+    dlgMessageBox(text(52127));
+    return 0;
+  }
+  if (from->catalogID == catalogID) {
+    // Within one catalog the category moves and keeps its ID.
+    if (target->categories->Reparent(categoryID, parent) < 0) return 0;
+  } else {
+    // Into another catalog: a copy of the category and every sub-category.
+    qcore::tCategoryNode node{};
+    if (from->categories->ReadNode(categoryID, &node) < 0) return 0;
+    const CXString name(node.name);
+    LONG made = 0;
+    HRESULT hr;
+    if (flags & 0x10) hr = target->categories->CreateText(parent, 0x10, wide(name), &made);
+    else if (flags & 0x20) hr = target->categories->CreateText(parent, 0x20, wide(name), &made);
+    else if (flags & 0x8) hr = target->categories->CreateValuePair(parent, wide(name), 0, &made);
+    else hr = target->categories->Create(parent, wide(name), &made);
+    if (hr < 0) return 0;
+    for (int32_t child : childrenOf(from->categories.get(), categoryID))
+      if (!dropCategory(catalogID, static_cast<int32_t>(made), from, child)) return 0;
+  }
+  recountCatalog(target);
+  const long row = getCategoryInfo(target, parentID, nullptr, nullptr, nullptr, nullptr);
+  if (row >= 0) expandRow(row);
+  return 1;
+}
+
+long CCategoryWrapper::assignCategoryToRecord(int32_t catalogID, int32_t recordID, int32_t categoryID) {
+  if (!m_collection) return 0;
+  CInterfacePtr<qcore::IAssetTag> tag;
+  tag.attach(m_collection->getAssetTag(catalogID, recordID));
+  if (!tag) return 0;
+  CInterfacePtr<qcore::IAssetTagCategories> categories;
+  if (FAILED(tag.queryInterface(qcore::IID_IAssetTagCategories, categories)) || !categories) return 0;
+  LONG has = 0;
+  if (SUCCEEDED(categories->Contains(categoryID, &has)) && has) return 1;
+  return SUCCEEDED(categories->Add(categoryID)) && SUCCEEDED(tag->Save()) ? 1 : 0;
+}

@@ -942,11 +942,6 @@ long CCategoryWrapper::blocksDrag() {
     if (p.categoryID == -1) return 1;
   return 0;
 }
-long CCategoryWrapper::canAcceptDrag(CDropTarget&, DWORD, const CP_Point&, long* effect) {
-  if (effect) *effect = kCP_DropNone;
-  return 0;
-}
-long CCategoryWrapper::drop(CDropTarget&, const CP_Point&) { return kCP_DropNone; }
 
 // The drag of categories: "Cat6" (the head of this process's token, the
 // window's serial and the model's, then {category ID, catalog ID, 0} per

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "application/base/drag_blocks.h"
 #include "application/categories/tree_base.h"
 #include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/catalog_interfaces.h"
@@ -288,6 +289,23 @@ class CCategoryWrapper : public CTreeBase {
   void copySelectedCategoriesToFolder();
   // Reads the name of every catalog again (they are not re-sorted).
   void refreshCatalogNames();
+
+  // ---- drops on the tree (category_commands.cpp) ----
+  // The row under `local` and its category and catalog (-1: none); the
+  // view's drop highlight follows it unless it is to be cleared.
+  long findDropTarget(const CP_Point& local, bool clearHighlight, int32_t* categoryID, int32_t* catalogID);
+  // Whether the categories dragged from `source` may go below the category
+  // (-1: the top of the catalog): moved within their catalog (`move`), copied
+  // with their sub-categories into another.
+  bool canMoveCategoriesTo(int32_t catalogID, int32_t categoryID, CCategoryWrapper* source,
+                           const std::vector<CategoryDragEntry>& entries, bool* move);
+  long dropCategories(int32_t catalogID, int32_t categoryID, CCategoryWrapper* source,
+                      const std::vector<CategoryDragEntry>& entries);
+  // One dragged category below `parentID` of the catalog: moved (same
+  // catalog, its ID kept) or copied with its sub-tree. 1 on success.
+  long dropCategory(int32_t catalogID, int32_t parentID, CCategoryRec* from, int32_t categoryID);
+  // Gives a record of the window the category; 1 when it has it.
+  long assignCategoryToRecord(int32_t catalogID, int32_t recordID, int32_t categoryID);
 
   // True while the record's owning model exists (any window's tab manager holds it).
   static bool isModelAlive(const CCategoryRec* record);
