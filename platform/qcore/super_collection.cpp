@@ -131,7 +131,10 @@ void CSuperCollection::dropCatalog(int32_t catalogId, bool release) {
     }
   if (hadRows) rowsChanged();
   CatalogHub::instance().removeListener(catalogId, this);
+  std::unique_ptr<CCatalogCollection> gone = std::move(catalogs_[index]);
   catalogs_.erase(catalogs_.begin() + index);
+  gone->closed_ = true;
+  if (gone->holds_ > 0) detached_.push_back(std::move(gone));
   if (release) CatalogHub::instance().release(catalogId);
   if (hadRows) tell([](CCollectionNotifier* n) { n->recordsReset(); });
 }

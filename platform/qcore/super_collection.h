@@ -21,6 +21,9 @@
 
 class CQuorvelSession;
 class CCollectionNotifier;
+class CCatalog;
+class CRecords;
+class CCategories;
 namespace qcore {
 struct IAssetTagSuperCollection;
 }
@@ -55,10 +58,48 @@ class CCatalogCollection {
   const std::string& getServerCatalogName() const { return serverCatalog_; }
   void setServerCatalogName(std::string name) { serverCatalog_ = std::move(name); }
 
+  // The collection as the object model hands it out (catalog_collection.cpp).
+  // Counted through the collection that holds it: each holder keeps that
+  // collection alive, and with it this object, also after its catalog closed
+  // (whereupon every operation but close fails).
+  long AddRef();
+  long Release();
+  CQuorvelSession* getQuorvelSession() const;
+  bool isClosed() const { return closed_; }
+  long getID() const { return catalogId_; }
+  long close();
+  long getCatalog(CCatalog** out);
+  long getRecords(CRecords** out);
+  long getCategories(CCategories** out);
+  // The records of this catalog that are rows, in row order.
+  std::vector<int32_t> recordIDs() const;
+  long containsRecordByID(int32_t id, long* flag) const;
+  long addRecordByID(int32_t id);
+  long addRecordsByID(const std::vector<int32_t>& ids, long* added);
+  long removeRecordByID(int32_t id);
+  long removeAllRecords();
+  long moveRecord(long from, long to);
+  // Moves a record's row to the row of another record.
+  long moveRecordByID(int32_t id, int32_t toId);
+  long findAll();
+  // The records of a query text (the find window's syntax); mode 0 makes
+  // them the rows, 1 adds them, 2 keeps the rows among them.
+  long find(const std::string& query, long mode, long* count);
+  long getSortDirection(long* direction) const;
+  long setSortDirection(long direction);
+  // New collections on the same catalog: with these rows, or with all records.
+  long cloneCatalogCollection(CCatalogCollection** out) const;
+  long newCatalogCollectionAllRecords(CCatalogCollection** out) const;
+  bool equals(const CCatalogCollection* other) const;
+  int32_t hashCode() const;
+
  private:
   friend class CSuperCollection;
+  long checkOpen(const char* source, long line) const;
   CSuperCollection* owner_;
   int32_t catalogId_;
+  std::atomic<long> holds_{0};
+  bool closed_ = false;
   qcore::ICatalog* icatalog_ = nullptr;
   std::vector<int32_t> categories_;
   std::string serverCatalog_;
@@ -73,6 +114,8 @@ class CSuperCollection : public qcore::CatalogListener {
     if (--refs_ == 0) delete this;
   }
   CQuorvelSession* peekQuorvelSession() const { return session_; }
+  // A number of this collection, unique in the process.
+  uint32_t serial() const { return serial_; }
   // The collection's interface (lent; made on first use). See super_collection_object.h.
   qcore::IAssetTagSuperCollection* peekIAssetTagSuperCollection();
 
@@ -184,11 +227,18 @@ class CSuperCollection : public qcore::CatalogListener {
   qcore::Status runFind(const std::vector<qcore::Query>* queries, qcore::SearchMethod method);
 
   std::atomic<long> refs_{1};
+  const uint32_t serial_ = nextSerial();
+  static uint32_t nextSerial() {
+    static std::atomic<uint32_t> next{1};
+    return next++;
+  }
   bool sorted_ = false;
   long sortDirection_ = 0;
   GUID sortField_{};
   CQuorvelSession* session_;
   std::vector<std::unique_ptr<CCatalogCollection>> catalogs_;
+  // Catalogs that left while someone held their catalog collection.
+  std::vector<std::unique_ptr<CCatalogCollection>> detached_;
   std::vector<RecordKey> rows_;
   // Row of each record; rebuilt after rows were taken out or moved.
   mutable std::unordered_map<uint64_t, long> positions_;

@@ -1,0 +1,240 @@
+// CCatalogCollection as the object model hands it out: one catalog of a
+// collection, counted through that collection, with its records, finds and
+// moves; and the session's collection over one catalog file.
+#include <algorithm>
+
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/catalog_model.h"
+#include "platform/qcore/qcore_module.h"
+#include "platform/qcore/query.h"
+#include "platform/qcore/query_text.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
+
+using namespace qcore;
+
+namespace {
+constexpr const char* kSource = "CatalogCollection";
+}
+
+long CCatalogCollection::AddRef() {
+  ++holds_;
+  owner_->AddRef();
+  return 1;
+}
+
+long CCatalogCollection::Release() {
+  // The collection may go with this release, and this object with it.
+  --holds_;
+  owner_->Release();
+  return 1;
+}
+
+CQuorvelSession* CCatalogCollection::getQuorvelSession() const { return owner_->peekQuorvelSession(); }
+
+long CCatalogCollection::checkOpen(const char* source, long line) const {
+  if (!closed_ && getCatalog()) return 1;
+  return qcReportStatus(fail(Error::NotFound, "the catalog collection was closed"), source, line);
+}
+
+long CCatalogCollection::close() {
+  if (closed_) return 1;
+  // Taking the catalog out of its collection keeps this object (it is held)
+  // and ends its rows; the catalog closes when nothing else holds it.
+  AddRef();
+  owner_->removeCatalogByID(catalogId_);
+  closed_ = true;
+  Release();
+  return 1;
+}
+
+long CCatalogCollection::getCatalog(CCatalog** out) {
+  *out = nullptr;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  *out = CCatalog::create(getQuorvelSession(), catalogId_);
+  return *out ? 1 : 0;
+}
+
+long CCatalogCollection::getRecords(CRecords** out) {
+  *out = nullptr;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  *out = CRecords::create(this);
+  return *out ? 1 : 0;
+}
+
+long CCatalogCollection::getCategories(CCategories** out) {
+  *out = nullptr;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  *out = CCategories::create(this);
+  return *out ? 1 : 0;
+}
+
+std::vector<int32_t> CCatalogCollection::recordIDs() const {
+  std::vector<int32_t> ids;
+  if (closed_) return ids;
+  RecordKey key;
+  for (long row = 0; row < owner_->getCount(); ++row)
+    if (owner_->getIndAssetTag(row, &key) && key.catalogId == catalogId_) ids.push_back(key.recordId);
+  return ids;
+}
+
+long CCatalogCollection::containsRecordByID(int32_t id, long* flag) const {
+  *flag = 0;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  *flag = owner_->getAssetTagPosition(catalogId_, id) >= 0 ? 1 : 0;
+  return 1;
+}
+
+long CCatalogCollection::addRecordByID(int32_t id) {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  if (owner_->getAssetTagPosition(catalogId_, id) >= 0) return 1;  // a row already
+  if (owner_->addAssetTagByID(catalogId_, id)) return 1;
+  return qcReportStatus(fail(Error::NotFound, "no record " + std::to_string(id) + " in the catalog"), kSource, __LINE__);
+}
+
+long CCatalogCollection::addRecordsByID(const std::vector<int32_t>& ids, long* added) {
+  *added = 0;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  for (int32_t id : ids)
+    if (owner_->getAssetTagPosition(catalogId_, id) < 0 && owner_->addAssetTagByID(catalogId_, id)) ++*added;
+  return 1;
+}
+
+long CCatalogCollection::removeRecordByID(int32_t id) {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  const long row = owner_->getAssetTagPosition(catalogId_, id);
+  if (row < 0)
+    return qcReportStatus(fail(Error::NotFound, "no record " + std::to_string(id) + " in the collection"), kSource,
+                          __LINE__);
+  return owner_->removeAssetTag(row);
+}
+
+long CCatalogCollection::removeAllRecords() {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  std::vector<RecordKey> rows;
+  for (int32_t id : recordIDs()) rows.push_back({catalogId_, id});
+  owner_->removeAssetTags(rows);
+  return 1;
+}
+
+long CCatalogCollection::moveRecord(long from, long to) {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  const std::vector<int32_t> ids = recordIDs();
+  const long count = static_cast<long>(ids.size());
+  if (from < 0 || from >= count || to < 0 || to >= count)
+    return qcReportStatus(fail(Error::InvalidArgument, "no position " + std::to_string(from < 0 || from >= count ? from : to) +
+                                                          " among " + std::to_string(count) + " records"),
+                          kSource, __LINE__);
+  return moveRecordByID(ids[static_cast<size_t>(from)], ids[static_cast<size_t>(to)]);
+}
+
+long CCatalogCollection::moveRecordByID(int32_t id, int32_t toId) {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  const long from = owner_->getAssetTagPosition(catalogId_, id);
+  const long to = owner_->getAssetTagPosition(catalogId_, toId);
+  if (from < 0 || to < 0)
+    return qcReportStatus(fail(Error::NotFound, "no record " + std::to_string(from < 0 ? id : toId) + " in the collection"),
+                          kSource, __LINE__);
+  if (from == to) return 1;
+  owner_->setFreesorted();
+  return owner_->moveAssetTag(from, to);
+}
+
+long CCatalogCollection::findAll() {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  return qcReportStatus(owner_->findAllRecords(), kSource, __LINE__);
+}
+
+long CCatalogCollection::find(const std::string& query, long mode, long* count) {
+  *count = 0;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  if (mode < 0 || mode > 2)
+    return qcReportStatus(fail(Error::InvalidArgument, "no find mode " + std::to_string(mode)), kSource, __LINE__);
+  std::vector<const Catalog*> catalogs;
+  for (long i = 0; i < owner_->countCatalogs(); ++i) catalogs.push_back(owner_->getIndCatalog(i)->getCatalog());
+  std::vector<Query> queries;
+  if (!qcReportStatus(quQueryListFromString(query, CQuorvel::g_LanguageID, catalogs, TableKind::Records, &queries),
+                      kSource, __LINE__))
+    return 0;
+  if (!qcReportStatus(owner_->findRecords(queries, static_cast<SearchMethod>(mode)), kSource, __LINE__)) return 0;
+  *count = static_cast<long>(recordIDs().size());
+  return 1;
+}
+
+long CCatalogCollection::getSortDirection(long* direction) const {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  *direction = owner_->getSortDirection();
+  return 1;
+}
+
+long CCatalogCollection::setSortDirection(long direction) {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  owner_->setSortDirection(direction);
+  return 1;
+}
+
+long CCatalogCollection::newCatalogCollectionAllRecords(CCatalogCollection** out) const {
+  *out = nullptr;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  CSuperCollection* fresh = getQuorvelSession()->newCatalogCollection();
+  long ok = qcReportStatus(fresh->addCatalogByID(catalogId_), kSource, __LINE__) &&
+            qcReportStatus(fresh->findAllRecords(), kSource, __LINE__);
+  if (ok) {
+    *out = fresh->getCatalogByID(catalogId_);
+    (*out)->AddRef();
+  }
+  fresh->Release();
+  return ok;
+}
+
+long CCatalogCollection::cloneCatalogCollection(CCatalogCollection** out) const {
+  if (!newCatalogCollectionAllRecords(out)) return 0;
+  CCatalogCollection* copy = *out;
+  copy->removeAllRecords();
+  for (int32_t id : recordIDs()) copy->owner_->addAssetTagByID(catalogId_, id);
+  return 1;
+}
+
+bool CCatalogCollection::equals(const CCatalogCollection* other) const {
+  return other && other->owner_ == owner_ && other->catalogId_ == catalogId_;
+}
+
+int32_t CCatalogCollection::hashCode() const {
+  // The catalog and the collection's own serial number, not its address.
+  return static_cast<int32_t>(static_cast<uint32_t>(catalogId_) * 2654435761u ^ owner_->serial());
+}
+
+// ---- the module's tokens
+
+long CQuorvel::findToken(long number, std::string* text) {
+  if (number < 0 || number > UINT32_MAX || !isOperator(static_cast<uint32_t>(number)))
+    return qcReportStatus(fail(Error::NotFound, "no token " + std::to_string(number)), kSource, __LINE__);
+  *text = quOperatorToken(static_cast<Operator>(number));
+  return 1;
+}
+
+// ---- the session
+
+long CQuorvelSession::AddRef() { return ++refs_; }
+
+long CQuorvelSession::Release() {
+  const long left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+long CQuorvelSession::newCatalogCollection(const std::string& path, CCatalogCollection** out) {
+  *out = nullptr;
+  if (path.empty()) return qcReportStatus(fail(Error::InvalidArgument, "a catalog collection needs a catalog file"), kSource, __LINE__);
+  CSuperCollection* collection = newCatalogCollection();
+  int32_t id = 0;
+  long ok = qcReportStatus(collection->addDirectCatalog(path, "", "", &id), kSource, __LINE__);
+  if (ok) ok = qcReportStatus(collection->findAllRecords(), kSource, __LINE__);
+  if (ok) {
+    *out = collection->getCatalogByID(id);
+    (*out)->AddRef();
+  }
+  collection->Release();  // the catalog collection holds it from now on
+  return ok;
+}
