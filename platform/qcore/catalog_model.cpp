@@ -484,11 +484,10 @@ long CRecord::save() {
   return 1;
 }
 
-long CRecord::deleteRecord(long keepRow) {
+long CRecord::deleteRecord() {
   WITH_CATALOG(c);
-  if (!qcReportStatus(c->records().remove(id_), kSource, __LINE__)) return 0;
-  if (!keepRow) collection()->removeRecordByID(id_);
-  return 1;
+  // Every collection of the catalog hears of it and lets the record's row go.
+  return qcReportStatus(c->records().remove(id_), kSource, __LINE__);
 }
 
 // ---- CFields

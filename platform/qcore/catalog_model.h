@@ -204,7 +204,8 @@ class CRecord : public CModelObject {
   long getCatalogCollection(CCatalogCollection** out) const;
   // Values are written as they are set: save checks that the record still is.
   long save();
-  long deleteRecord(long keepRow);
+  // Deletes the record from its catalog; every collection lets its row go.
+  long deleteRecord();
 
  private:
   CRecord(CRecords* parent, int32_t id);

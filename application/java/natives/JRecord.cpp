@@ -31,11 +31,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Record_save__(JNIEnv* env, jobject self
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_deleteRecord__(JNIEnv* env, jobject self) {
-  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->deleteRecord(0); });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_Record_deleteRecord1__Z(JNIEnv* env, jobject self, jboolean keepRow) {
-  onPeerVoid<CRecord>(env, self, [&](CRecord* r) { return r->deleteRecord(keepRow ? 1 : 0); });
+  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->deleteRecord(); });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Record_isEqual__Lcom_orvik_quorvel_Record_2(JNIEnv* env, jobject self, jobject other) {
