@@ -79,6 +79,31 @@ std::vector<int32_t> CCatalogCollection::recordIDs() const {
   return ids;
 }
 
+// A collection of this catalog alone has only its rows: positions are rows.
+long CCatalogCollection::countRecordRows() const {
+  if (closed_) return 0;
+  if (owner_->countCatalogs() == 1) return owner_->getCount();
+  return static_cast<long>(recordIDs().size());
+}
+
+int32_t CCatalogCollection::recordAt(long index) const {
+  if (closed_ || index < 0) return 0;
+  if (owner_->countCatalogs() == 1) {
+    RecordKey key;
+    return owner_->getIndAssetTag(index, &key) ? key.recordId : 0;
+  }
+  const std::vector<int32_t> ids = recordIDs();
+  return index < static_cast<long>(ids.size()) ? ids[static_cast<size_t>(index)] : 0;
+}
+
+long CCatalogCollection::positionOf(int32_t id) const {
+  if (closed_) return -1;
+  if (owner_->countCatalogs() == 1) return owner_->getAssetTagPosition(catalogId_, id);
+  const std::vector<int32_t> ids = recordIDs();
+  auto it = std::find(ids.begin(), ids.end(), id);
+  return it == ids.end() ? -1 : static_cast<long>(it - ids.begin());
+}
+
 long CCatalogCollection::containsRecordByID(int32_t id, long* flag) const {
   *flag = 0;
   if (!checkOpen(kSource, __LINE__)) return 0;
@@ -178,6 +203,7 @@ long CCatalogCollection::newCatalogCollectionAllRecords(CCatalogCollection** out
   *out = nullptr;
   if (!checkOpen(kSource, __LINE__)) return 0;
   CSuperCollection* fresh = getQuorvelSession()->newCatalogCollection();
+  fresh->holdSession();
   long ok = qcReportStatus(fresh->addCatalogByID(catalogId_), kSource, __LINE__) &&
             qcReportStatus(fresh->findAllRecords(), kSource, __LINE__);
   if (ok) {
@@ -228,6 +254,7 @@ long CQuorvelSession::newCatalogCollection(const std::string& path, CCatalogColl
   *out = nullptr;
   if (path.empty()) return qcReportStatus(fail(Error::InvalidArgument, "a catalog collection needs a catalog file"), kSource, __LINE__);
   CSuperCollection* collection = newCatalogCollection();
+  collection->holdSession();
   int32_t id = 0;
   long ok = qcReportStatus(collection->addDirectCatalog(path, "", "", &id), kSource, __LINE__);
   if (ok) ok = qcReportStatus(collection->findAllRecords(), kSource, __LINE__);

@@ -344,7 +344,7 @@ CRecord* CRecords::make(int32_t id) { return CRecord::create(this, id); }
 long CRecords::countRecord(long* count) const {
   WITH_CATALOG(c);
   (void)c;
-  *count = static_cast<long>(collection()->recordIDs().size());
+  *count = collection()->countRecordRows();
   return 1;
 }
 
@@ -352,9 +352,9 @@ long CRecords::getRecord(long index, CRecord** out) {
   *out = nullptr;
   WITH_CATALOG(c);
   (void)c;
-  const std::vector<int32_t> ids = collection()->recordIDs();
-  if (index < 0 || index >= static_cast<long>(ids.size())) return 1;
-  *out = make(ids[static_cast<size_t>(index)]);
+  const int32_t id = collection()->recordAt(index);
+  if (id == 0) return 1;
+  *out = make(id);
   return *out ? 1 : 0;
 }
 
@@ -421,10 +421,9 @@ long CRecords::removeID(int32_t id, long fromCatalog) {
 }
 
 long CRecords::removeRecord(long index, long fromCatalog) {
-  const std::vector<int32_t> ids = collection()->recordIDs();
-  if (index < 0 || index >= static_cast<long>(ids.size()))
-    return failWith(Error::NotFound, "no record at position " + std::to_string(index), __LINE__);
-  return removeID(ids[static_cast<size_t>(index)], fromCatalog);
+  const int32_t id = collection()->recordAt(index);
+  if (id == 0) return failWith(Error::NotFound, "no record at position " + std::to_string(index), __LINE__);
+  return removeID(id, fromCatalog);
 }
 
 long CRecords::removeRecordByName(const std::string& name, long fromCatalog) {
@@ -466,9 +465,7 @@ long CRecord::getIsReadOnly(long* flag) const {
 }
 
 long CRecord::getCollectionIndex(long* index) const {
-  const std::vector<int32_t> ids = collection()->recordIDs();
-  auto it = std::find(ids.begin(), ids.end(), id_);
-  *index = it == ids.end() ? -1 : static_cast<long>(it - ids.begin());
+  *index = collection()->positionOf(id_);
   return 1;
 }
 

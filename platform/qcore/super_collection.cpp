@@ -50,6 +50,8 @@ CSuperCollection::~CSuperCollection() {
   std::vector<CCollectionNotifier*> left = notifiers_;
   for (CCollectionNotifier* n : left) n->unregister();
   while (!catalogs_.empty()) dropCatalog(catalogs_.back()->getCatalogID(), true);
+  detached_.clear();
+  if (holdsSession_) session_->Release();
 }
 
 CCatalogCollection* CSuperCollection::getIndCatalog(long index) const {

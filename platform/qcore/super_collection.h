@@ -18,6 +18,7 @@
 #include "platform/qcore/catalog_interfaces.h"
 #include "platform/qcore/query.h"
 #include "platform/qcore/record_interfaces.h"
+#include "platform/qcore/session.h"
 
 class CQuorvelSession;
 class CCollectionNotifier;
@@ -73,6 +74,11 @@ class CCatalogCollection {
   long getCategories(CCategories** out);
   // The records of this catalog that are rows, in row order.
   std::vector<int32_t> recordIDs() const;
+  // The same one at a time: how many, the record at a position (0 outside
+  // them) and the position of a record (-1 when it is not a row).
+  long countRecordRows() const;
+  int32_t recordAt(long index) const;
+  long positionOf(int32_t id) const;
   long containsRecordByID(int32_t id, long* flag) const;
   long addRecordByID(int32_t id);
   long addRecordsByID(const std::vector<int32_t>& ids, long* added);
@@ -116,6 +122,10 @@ class CSuperCollection : public qcore::CatalogListener {
   CQuorvelSession* peekQuorvelSession() const { return session_; }
   // A number of this collection, unique in the process.
   uint32_t serial() const { return serial_; }
+  // Keeps the session (a counted one) alive as long as the collection lives.
+  void holdSession() {
+    if (session_ && !holdsSession_) session_->AddRef(), holdsSession_ = true;
+  }
   // The collection's interface (lent; made on first use). See super_collection_object.h.
   qcore::IAssetTagSuperCollection* peekIAssetTagSuperCollection();
 
@@ -228,6 +238,7 @@ class CSuperCollection : public qcore::CatalogListener {
 
   std::atomic<long> refs_{1};
   const uint32_t serial_ = nextSerial();
+  bool holdsSession_ = false;
   static uint32_t nextSerial() {
     static std::atomic<uint32_t> next{1};
     return next++;

@@ -86,12 +86,20 @@ TEST_F(CatalogModelTest, AChildKeepsItsParentsAndTheCatalogAndTheLastReleaseLeav
   ASSERT_NE(r, nullptr);
   CField* f = field(r, text_);
   ASSERT_NE(f, nullptr);
-  // Everything above the field goes but the field's own hold.
+  // Everything above the field goes but the field's own hold: the session
+  // first, which its collection keeps.
   r->Release();
-  collection_->Release();
-  collection_ = nullptr;
   session_->Release();
   session_ = nullptr;
+  CRecords* records = nullptr;
+  ASSERT_TRUE(collection_->getRecords(&records));
+  EXPECT_NE(records->getQuorvelSession(), nullptr);
+  long count = 0;
+  EXPECT_TRUE(records->countRecord(&count));
+  EXPECT_EQ(count, 5);
+  records->Release();
+  collection_->Release();
+  collection_ = nullptr;
   ASSERT_NE(CatalogHub::instance().catalog(catalogId), nullptr) << "the field keeps the catalog open";
   EXPECT_TRUE(f->setValue(std::string("kept")));
   Value v;
