@@ -8,6 +8,7 @@
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_maintenance.h"
+#include "platform/qcore/guid_text.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/standard_fields.h"
@@ -1166,4 +1167,168 @@ long CCategory::getCatalogCollection(CCatalogCollection** out) const {
   *out = collection();
   (*out)->AddRef();
   return 1;
+}
+
+// ---- CLayout
+
+long CCatalog::getRecordLayout(CLayout** out) {
+  *out = CLayout::create(this, false);
+  return *out ? 1 : failWith(Error::Storage, "no more layout objects", __LINE__);
+}
+
+long CCatalog::getCategoryLayout(CLayout** out) {
+  *out = CLayout::create(this, true);
+  return *out ? 1 : failWith(Error::Storage, "no more layout objects", __LINE__);
+}
+
+CLayout::CLayout(CCatalog* catalog, bool categories)
+    : CModelObject(kClass, catalog->getQuorvelSession(), catalog->catalogID(), catalog, nullptr, categories ? 2 : 1, 0),
+      categories_(categories) {}
+
+CLayout* CLayout::create(CCatalog* catalog, bool categories) {
+  return catalog ? admit(new CLayout(catalog, categories)) : nullptr;
+}
+
+long CLayout::getFieldDefinitions(CFieldDefinitions** out) {
+  *out = nullptr;
+  CModelObject* parent = getParent();
+  *out = CFieldDefinitions::create(static_cast<CCatalog*>(parent), categories_);
+  parent->Release();
+  return *out ? 1 : failWith(Error::Storage, "no more field definition objects", __LINE__);
+}
+
+long CLayout::createStringEnumList(const std::string& name, CStringEnumList** out) {
+  *out = nullptr;
+  WITH_CATALOG(c);
+  if (name.empty()) return failWith(Error::InvalidArgument, "a string list needs a name", __LINE__);
+  int32_t id = 0;
+  if (!qcReportStatus(c->stringLists().create(name, &id), kSource, __LINE__)) return 0;
+  *out = CStringEnumList::create(this, id);
+  return *out ? 1 : 0;
+}
+
+long CLayout::removeStringEnumList(const std::string& name) {
+  WITH_CATALOG(c);
+  int32_t id = 0;
+  if (!qcReportStatus(c->stringLists().findByName(name, &id), kSource, __LINE__)) return 0;
+  return qcReportStatus(c->stringLists().remove(id), kSource, __LINE__);
+}
+
+long CLayout::createNewFieldUID(GUID* uid) const {
+  WITH_CATALOG(c);
+  // A fresh random UID is new to this layout but for a chance of 2^-122; one
+  // that is taken is drawn again.
+  do {
+    *uid = guidCreate();
+  } while (c->fields().byUid(categories_ ? TableKind::Categories : TableKind::Records, *uid));
+  return 1;
+}
+
+// ---- CStringEnumList
+
+CStringEnumList::CStringEnumList(CModelObject* parent, int32_t listId)
+    : CModelObject(kClass, parent->getQuorvelSession(), parent->catalogID(), parent, nullptr, listId, 0), listId_(listId) {}
+
+CStringEnumList* CStringEnumList::create(CModelObject* parent, int32_t listId) {
+  return parent ? admit(new CStringEnumList(parent, listId)) : nullptr;
+}
+
+long CStringEnumList::entryIDs(std::vector<int32_t>* ids) const {
+  WITH_CATALOG(c);
+  std::vector<StringListEntry> entries;
+  if (!qcReportStatus(c->stringLists().entries(listId_, &entries), kSource, __LINE__)) return 0;
+  ids->clear();
+  for (const StringListEntry& e : entries) ids->push_back(e.id);
+  return 1;
+}
+
+long CStringEnumList::getName(std::string* name) const {
+  WITH_CATALOG(c);
+  return qcReportStatus(c->stringLists().name(listId_, name), kSource, __LINE__);
+}
+
+long CStringEnumList::countString(long* count) const {
+  std::vector<int32_t> ids;
+  if (!entryIDs(&ids)) return 0;
+  *count = static_cast<long>(ids.size());
+  return 1;
+}
+
+long CStringEnumList::addString(const std::string& text, uint8_t language, long* id) {
+  WITH_CATALOG(c);
+  if (text.empty()) return failWith(Error::InvalidArgument, "an entry needs a text", __LINE__);
+  int32_t entry = 0;
+  if (!qcReportStatus(c->batch([&]() -> Status {
+        QCORE_TRY(c->stringLists().addEntry(listId_, text, &entry));
+        if (language != 0) QCORE_TRY(c->stringLists().setText(listId_, entry, language, text));
+        return Status::ok();
+      }),
+                      kSource, __LINE__))
+    return 0;
+  *id = entry;
+  return 1;
+}
+
+long CStringEnumList::getString(long index, uint8_t language, CStringEnum** out) {
+  *out = nullptr;
+  std::vector<int32_t> ids;
+  if (!entryIDs(&ids)) return 0;
+  if (index < 0 || index >= static_cast<long>(ids.size())) return 1;
+  *out = CStringEnum::create(this, ids[static_cast<size_t>(index)], language);
+  return *out ? 1 : 0;
+}
+
+long CStringEnumList::getStringByID(int32_t id, uint8_t language, CStringEnum** out) {
+  *out = nullptr;
+  std::vector<int32_t> ids;
+  if (!entryIDs(&ids)) return 0;
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) return 1;
+  *out = CStringEnum::create(this, id, language);
+  return *out ? 1 : 0;
+}
+
+long CStringEnumList::removeStringByID(int32_t id) {
+  WITH_CATALOG(c);
+  return qcReportStatus(c->stringLists().removeEntry(listId_, id), kSource, __LINE__);
+}
+
+long CStringEnumList::removeString(long index) {
+  std::vector<int32_t> ids;
+  if (!entryIDs(&ids)) return 0;
+  if (index < 0 || index >= static_cast<long>(ids.size()))
+    return failWith(Error::NotFound, "no entry at position " + std::to_string(index), __LINE__);
+  return removeStringByID(ids[static_cast<size_t>(index)]);
+}
+
+long CFieldDefinition::getStringEnumList(CStringEnumList** out) {
+  *out = nullptr;
+  int32_t list = 0;
+  if (!getStringEnum(&list)) return 0;
+  if (list == 0) return 1;
+  *out = CStringEnumList::create(this, list);
+  return *out ? 1 : 0;
+}
+
+// ---- CStringEnum
+
+CStringEnum::CStringEnum(CStringEnumList* list, int32_t id, uint8_t language)
+    : CModelObject(kClass, list->getQuorvelSession(), list->catalogID(), list, nullptr,
+                   static_cast<int64_t>(list->getID()) << 32 | static_cast<uint32_t>(id), language),
+      listId_(list->getID()),
+      id_(id),
+      language_(language) {}
+
+CStringEnum* CStringEnum::create(CStringEnumList* list, int32_t id, uint8_t language) {
+  return list ? admit(new CStringEnum(list, id, language)) : nullptr;
+}
+
+long CStringEnum::getString(std::string* text) const {
+  WITH_CATALOG(c);
+  return qcReportStatus(c->stringLists().text(listId_, id_, language_, text), kSource, __LINE__);
+}
+
+long CStringEnum::setString(const std::string& text) {
+  WITH_CATALOG(c);
+  if (text.empty()) return failWith(Error::InvalidArgument, "an entry needs a text", __LINE__);
+  return qcReportStatus(c->stringLists().setText(listId_, id_, language_, text), kSource, __LINE__);
 }

@@ -105,6 +105,9 @@ class CFieldDefinitions;
 class CFieldDefinition;
 class CCategories;
 class CCategory;
+class CLayout;
+class CStringEnumList;
+class CStringEnum;
 
 // One catalog.
 class CCatalog : public CModelObject {
@@ -151,6 +154,9 @@ class CCatalog : public CModelObject {
   // The field definitions of the records (one reference for the caller).
   long getRecordFieldDefinitions(CFieldDefinitions** out);
   long getCategoryFieldDefinitions(CFieldDefinitions** out);
+  // The layouts of the records and of the categories.
+  long getRecordLayout(CLayout** out);
+  long getCategoryLayout(CLayout** out);
 
  private:
   CCatalog(CQuorvelSession* session, int32_t catalogId);
@@ -299,6 +305,8 @@ class CFieldDefinition : public CModelObject {
   long getUseInitialValue(long* flag) const;
   long setUseInitialValue(long flag);
   long getStringEnum(int32_t* listId) const;
+  // The string list of a string-list field; null (success) for other fields.
+  long getStringEnumList(CStringEnumList** out);
   long getValueInterpretation(long* interpretation) const;
   long setValueInterpretation(long interpretation);
   // The flag word's bits one at a time; the index kind (0-3, + 0x400).
@@ -378,4 +386,66 @@ class CCategory : public CModelObject {
  private:
   CCategory(CModelObject* parent, CCatalogCollection* collection, int32_t id);
   int32_t id_;
+};
+
+class CStringEnumList;
+class CStringEnum;
+
+// The record layout or the category layout of a catalog: its field
+// definitions, the catalog's string lists, new field UIDs.
+class CLayout : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CLayout";
+  static CLayout* create(CCatalog* catalog, bool categories);
+
+  long getFieldDefinitions(CFieldDefinitions** out);
+  // A new string list of the catalog; its name must be new.
+  long createStringEnumList(const std::string& name, CStringEnumList** out);
+  long removeStringEnumList(const std::string& name);
+  long createNewFieldUID(GUID* uid) const;
+
+ private:
+  CLayout(CCatalog* catalog, bool categories);
+  bool categories_;
+};
+
+// A string list of a catalog: entries with an ID and a text per language.
+class CStringEnumList : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CStringEnumList";
+  static CStringEnumList* create(CModelObject* parent, int32_t listId);
+
+  int32_t getID() const { return listId_; }
+  long getName(std::string* name) const;
+  long countString(long* count) const;
+  // A new entry with its text in a language; its ID.
+  long addString(const std::string& text, uint8_t language, long* id);
+  // Entries by position (in ID order) or ID, their text in a language;
+  // success with null for a position or ID not in the list.
+  long getString(long index, uint8_t language, CStringEnum** out);
+  long getStringByID(int32_t id, uint8_t language, CStringEnum** out);
+  long removeString(long index);
+  long removeStringByID(int32_t id);
+
+ private:
+  CStringEnumList(CModelObject* parent, int32_t listId);
+  long entryIDs(std::vector<int32_t>* ids) const;
+  int32_t listId_;
+};
+
+class CStringEnum : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CStringEnum";
+  static CStringEnum* create(CStringEnumList* list, int32_t id, uint8_t language);
+
+  int32_t getID() const { return id_; }
+  uint8_t getLanguageID() const { return language_; }
+  long getString(std::string* text) const;
+  long setString(const std::string& text);
+
+ private:
+  CStringEnum(CStringEnumList* list, int32_t id, uint8_t language);
+  int32_t listId_;
+  int32_t id_;
+  uint8_t language_;
 };

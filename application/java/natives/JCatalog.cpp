@@ -201,3 +201,11 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getParent__(JNIEnv* env, job
   // A local catalog's parent is its session.
   return sessionOf<CCatalog>(env, self);
 }
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getRecordLayout1__(JNIEnv* env, jobject self) {
+  return objectResult<CCatalog, CLayout>(env, self, "Layout", [](CCatalog* c, CLayout** out) { return c->getRecordLayout(out); });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getCategoryLayout1__(JNIEnv* env, jobject self) {
+  return objectResult<CCatalog, CLayout>(env, self, "Layout", [](CCatalog* c, CLayout** out) { return c->getCategoryLayout(out); });
+}

@@ -103,3 +103,11 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldDefinition_getValueInterpretation_
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setValueInterpretation__I(JNIEnv* env, jobject self, jint v) {
   onPeerVoid<Def>(env, self, [&](Def* d) { return d->setValueInterpretation(v); });
 }
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getStringEnumList__(JNIEnv* env, jobject self) {
+  return onPeer<Def, jobject>(env, self, nullptr, [&](Def* d, jobject& out) -> long {
+    CStringEnumList* list = nullptr;
+    if (!d->getStringEnumList(&list)) return 0;
+    return !list || giveJava(env, "StringEnumList", list, &out);  // no list: null, with success
+  });
+}

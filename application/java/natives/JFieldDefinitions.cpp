@@ -101,6 +101,24 @@ Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition__Lcom_orvik_quorvel_G
   });
 }
 
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition1__Lcom_orvik_quorvel_GUID_2ILjava_lang_String_2Lcom_orvik_quorvel_StringEnumList_2(
+    JNIEnv* env, jobject self, jobject uid, jint type, jstring name, jobject list) {
+  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+    GUID g{};
+    std::string text;
+    CFieldDefinition* def = nullptr;
+    CStringEnumList* entries = argumentPeer<CStringEnumList>(env, list, "string list");
+    if (!entries || !to_GUID(env, uid, &g) || !textOf(env, name, &text)) return 0;
+    if (entries->catalogID() != d->catalogID())
+      return qcReportStatus(qcore::fail(qcore::Error::InvalidArgument, "the string list is of another catalog"), "JFieldDefinitions",
+                            __LINE__);
+    if (!d->addFieldDefinition(g, type, text, entries->getID(), &def)) return 0;
+    def->Release();
+    return 1;
+  });
+}
+
 CORE_NATIVE(jboolean)
 Java_com_orvik_quorvel_FieldDefinitions_isEqual__Lcom_orvik_quorvel_FieldDefinitions_2(JNIEnv* env, jobject self, jobject other) {
   return peersEqual<Defs>(env, self, other);

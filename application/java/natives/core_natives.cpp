@@ -51,6 +51,16 @@ long newJavaFieldDefinition(JNIEnv* env, CFieldDefinition* definition, jobject* 
   return ok;
 }
 
+long newJavaStringEnum(JNIEnv* env, CStringEnum* entry, jobject* out) {
+  *out = nullptr;
+  if (!entry) return 1;
+  if (makeWithHandle(env, entry, out, "com/orvik/quorvel/StringEnum", "(III)V", static_cast<jint>(entry->getID()),
+                     static_cast<jint>(entry->getLanguageID())))
+    return 1;
+  entry->Release();
+  return 0;
+}
+
 long parentToJava(JNIEnv* env, CModelObject* parent, jobject* out) {
   *out = nullptr;
   if (!parent) return 1;
@@ -61,6 +71,9 @@ long parentToJava(JNIEnv* env, CModelObject* parent, jobject* out) {
   if (auto* f = dynamic_cast<CFields*>(parent)) return giveJava(env, "Fields", f, out);
   if (auto* fd = dynamic_cast<CFieldDefinitions*>(parent)) return giveJava(env, "FieldDefinitions", fd, out);
   if (auto* cat = dynamic_cast<CCatalog*>(parent)) return giveJava(env, "Catalog", cat, out);
+  if (auto* l = dynamic_cast<CLayout*>(parent)) return giveJava(env, "Layout", l, out);
+  if (auto* sl = dynamic_cast<CStringEnumList*>(parent)) return giveJava(env, "StringEnumList", sl, out);
+  if (auto* fd = dynamic_cast<CFieldDefinition*>(parent)) return newJavaFieldDefinition(env, fd, out);
   parent->Release();
   return 1;
 }

@@ -111,6 +111,7 @@ jint peerHash(JNIEnv* env, jobject self) {
 long newJavaRecord(JNIEnv* env, CRecord* record, jobject* out);
 long newJavaCategory(JNIEnv* env, CCategory* category, jobject* out);
 long newJavaFieldDefinition(JNIEnv* env, CFieldDefinition* definition, jobject* out);
+long newJavaStringEnum(JNIEnv* env, CStringEnum* entry, jobject* out);
 
 // The Java object of a parent of the model (a reference on it for the Java
 // object): records, record sets, categories, category sets, fields; other

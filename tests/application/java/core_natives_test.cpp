@@ -254,7 +254,7 @@ TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
   const char* chars = g_env->GetStringUTFChars(summary, nullptr);
   const std::string report = chars;
   g_env->ReleaseStringUTFChars(summary, chars);
-  EXPECT_NE(report.find("found 8 passed 8 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 9 passed 9 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
 
@@ -301,6 +301,21 @@ TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
   EXPECT_EQ(db.one("SELECT COUNT(*) FROM FieldNames WHERE name = 'Rating'"), "0");
   EXPECT_EQ(db.one("SELECT value FROM CatalogSettings WHERE key = 'name'"), "Renamed by Java");
   EXPECT_EQ(db.one("SELECT value FROM CatalogSettings WHERE key = 'allow-sharing'"), "1");
+
+  // The string list Java made, with what is left of its entries, and a
+  // record's value from it.
+  const std::string moods = f.at("moods");
+  EXPECT_EQ(db.one("SELECT name FROM StringLists WHERE id = " + moods), "Moods");
+  EXPECT_EQ(db.rows("SELECT language, text FROM StringListTexts WHERE list_id = " + moods + " ORDER BY 1"),
+            (std::vector<std::vector<std::string>>{{"0", "calm"}}));
+  const std::string mood = f.at("mood");
+  const std::string moodRecord = mood.substr(0, mood.find('\t')), calm = mood.substr(mood.find('\t') + 1);
+  EXPECT_EQ(db.one("SELECT v.value FROM RecordValues v JOIN FieldNames n ON n.short_id = v.field_id "
+                   "WHERE n.name = 'Mood' AND v.record_id = " + moodRecord),
+            calm);
+  EXPECT_EQ(db.one("SELECT d.string_list FROM FieldDefinitions d JOIN FieldNames n ON n.short_id = d.short_id "
+                   "WHERE n.name = 'Mood'"),
+            moods);
 
   Db backup(f.at("backup"));
   EXPECT_EQ(backup.one("PRAGMA integrity_check"), "ok");

@@ -138,7 +138,9 @@ TEST_F(CatalogModelTest, ObjectsOfTheSameThingAreEqualWithOneHashAndOthersDiffer
   for (const Case& c : cases) {
     EXPECT_EQ(c.x->equals(c.y), c.equal) << c.what;
     EXPECT_EQ(c.y->equals(c.x), c.equal) << c.what;
-    if (c.equal) EXPECT_EQ(c.x->hashCode(), c.y->hashCode()) << c.what;
+    if (c.equal) {
+      EXPECT_EQ(c.x->hashCode(), c.y->hashCode()) << c.what;
+    }
   }
   EXPECT_FALSE(a->equals(nullptr));
   for (CModelObject* o : {static_cast<CModelObject*>(a), static_cast<CModelObject*>(a2), static_cast<CModelObject*>(b),

@@ -388,4 +388,75 @@ class CoreNativesTest {
     records.finalizeNative();
     catalog.finalizeNative();
   }
+
+  @Test
+  @Order(9)
+  void layoutsStringListsAndNewUIDs() {
+    Catalog catalog = collection.getCatalog1();
+    Layout records = catalog.getRecordLayout1();
+    Layout categories = catalog.getCategoryLayout1();
+    assertTrue(records.isEqual(catalog.getRecordLayout1()));
+    assertFalse(records.isEqual(categories));
+    assertTrue(((Catalog) records.getParent()).isEqual(catalog));
+    FieldDefinitions defs = records.getFieldDefinitions1();
+    int before = defs.countFieldDefinitions();
+
+    StringEnumList moods = records.createStringEnumList("Moods");
+    assertThrows(QuorvelException.class, () -> records.createStringEnumList("Moods"), "a name is taken once");
+    assertEquals("Moods", moods.getName());
+    int calm = moods.addString1("calm");
+    int wild = moods.addString("wild", 7);
+    assertEquals(2, moods.countStrings());
+    assertEquals("calm", moods.getString(0, 0).getString());
+    assertNull(moods.getString(2, 0), "one past the last");
+    assertNotNull(moods.getString(1, 0), "the last");
+    StringEnum german = moods.getStringByID(wild, 0x107);
+    assertEquals("wild", german.getString(), "language 7: the low byte");
+    german.setString("wild (7)");
+    assertEquals("wild (7)", moods.getStringByID(wild, 7).getString());
+    assertEquals("wild", moods.getStringByID(wild, 0).getString(), "language 0 keeps its text");
+    assertThrows(QuorvelException.class, () -> german.setString(""));
+
+    GUID uid = records.createNewFieldUID();
+    assertThrows(QuorvelException.class, () -> defs.getFieldDefinitionByID1(uid), "a new UID");
+    defs.addFieldDefinition1(uid, 7, "Mood", moods);
+    assertEquals("Mood", defs.getFieldDefinitionByID1(uid).getName(0));
+    assertEquals(before + 1, defs.countFieldDefinitions());
+    FieldDefinition mood = defs.getFieldDefinition1("Mood");
+    assertEquals(moods.getID(), mood.getStringEnumList().getID());
+    assertNull(defs.getFieldDefinition1("Name").getStringEnumList(), "a text field has no list");
+    Record r = collection.getRecords().getRecord(0);
+    Field f = field(r, "Mood");
+    f.setValue(Integer.toString(calm));
+    assertEquals(calm, f.getValue());
+    facts.add("mood\t" + r.getRecordID() + "\t" + calm);
+    moods.removeStringByID(wild, 0);
+    assertEquals(1, moods.countStrings());
+    assertNull(moods.getStringByID(wild, 0));
+    facts.add("moods\t" + moods.getID());
+
+    GUID a = new GUID();
+    a.initNative();
+    GUID b = new GUID();
+    b.initNative();
+    assertNotEquals(a, b);
+    assertEquals(4, (a.m_data3 >> 12) & 0xF, "version 4");
+    assertEquals(0x80, a.m_data4[0] & 0xC0, "the variant");
+    assertTrue(a.m_data1 >= 0 && a.m_data1 <= 0xFFFFFFFFL);
+    GUID noRoom = new GUID();
+    noRoom.m_data4 = null;
+    assertThrows(QuorvelException.class, noRoom::initNative);
+    assertTrue(noRoom.m_data2 != 0 || noRoom.m_data3 != 0, "the first parts are set all the same");
+    f.finalizeNative();
+    r.finalizeNative();
+    for (NativePeer p : new NativePeer[] {german, mood}) {
+      if (p instanceof StringEnum) ((StringEnum) p).finalizeNative();
+      else ((FieldDefinition) p).finalizeNative();
+    }
+    moods.finalizeNative();
+    defs.finalizeNative();
+    categories.finalizeNative();
+    records.finalizeNative();
+    catalog.finalizeNative();
+  }
 }
