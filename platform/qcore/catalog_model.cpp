@@ -582,28 +582,29 @@ std::string CField::name() const {
   return def ? def->name(CQuorvel::g_LanguageID) : "?";
 }
 
-long CField::getFieldUID(GUID* uid) const {
+// The UID and type of the field: its definition's, or the categories field's.
+long CField::describe(GUID* uid, long* type) const {
   WITH_CATALOG(c);
   if (shortId_ == 0) {
     *uid = kFieldCategories;
-    return 1;
-  }
-  const FieldDef* def = c->fields().byId(shortId_);
-  if (!def) return failWith(Error::NotFound, "the field was removed", __LINE__);
-  *uid = def->uid;
-  return 1;
-}
-
-long CField::getFieldType(long* type) const {
-  WITH_CATALOG(c);
-  if (shortId_ == 0) {
     *type = static_cast<long>(FieldType::Text);
     return 1;
   }
   const FieldDef* def = c->fields().byId(shortId_);
   if (!def) return failWith(Error::NotFound, "the field was removed", __LINE__);
+  *uid = def->uid;
   *type = static_cast<long>(def->type);
   return 1;
+}
+
+long CField::getFieldUID(GUID* uid) const {
+  long type = 0;
+  return describe(uid, &type);
+}
+
+long CField::getFieldType(long* type) const {
+  GUID uid{};
+  return describe(&uid, type);
 }
 
 long CField::getHasValue(long* flag) const {

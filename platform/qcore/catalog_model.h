@@ -263,6 +263,7 @@ class CField : public CModelObject {
  private:
   CField(CFields* parent, int32_t shortId);
   CFields* fields() const;
+  long describe(GUID* uid, long* type) const;
   int32_t shortId_;  // 0: the categories field
 };
 
