@@ -222,6 +222,47 @@ long CCatalogCollection::cloneCatalogCollection(CCatalogCollection** out) const 
   return 1;
 }
 
+long CCatalogCollection::sortByField(const GUID& field) {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  return qcReportStatus(owner_->sortByField(field), kSource, __LINE__);
+}
+
+long CCatalogCollection::getSortField(GUID* field, long* notSorted) const {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  long direction = 0;
+  *notSorted = owner_->getCurrentSort(field, &direction) ? 0 : 1;
+  return 1;
+}
+
+long CCatalogCollection::removeRecord(long index) {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  const int32_t id = recordAt(index);
+  if (id == 0)
+    return qcReportStatus(fail(Error::NotFound, "no record at position " + std::to_string(index)), kSource, __LINE__);
+  return removeRecordByID(id);
+}
+
+long CCatalogCollection::findCategories(const std::string& query, long mode, long* count) {
+  *count = 0;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  if (mode < 0 || mode > 2)
+    return qcReportStatus(fail(Error::InvalidArgument, "no find mode " + std::to_string(mode)), kSource, __LINE__);
+  std::vector<const Catalog*> catalogs;
+  for (long i = 0; i < owner_->countCatalogs(); ++i) catalogs.push_back(owner_->getIndCatalog(i)->getCatalog());
+  std::vector<Query> queries;
+  if (!qcReportStatus(quQueryListFromString(query, CQuorvel::g_LanguageID, catalogs, TableKind::Categories, &queries),
+                      kSource, __LINE__) ||
+      !qcReportStatus(owner_->findCategories(queries, static_cast<SearchMethod>(mode), 0), kSource, __LINE__))
+    return 0;
+  *count = static_cast<long>(categories_.size());
+  return 1;
+}
+
+long CCatalogCollection::findAllCategories() {
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  return qcReportStatus(owner_->findAllCategories(0), kSource, __LINE__);
+}
+
 bool CCatalogCollection::equals(const CCatalogCollection* other) const {
   return other && other->owner_ == owner_ && other->catalogId_ == catalogId_;
 }

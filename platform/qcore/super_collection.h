@@ -93,6 +93,17 @@ class CCatalogCollection {
   long find(const std::string& query, long mode, long* count);
   long getSortDirection(long* direction) const;
   long setSortDirection(long direction);
+  // Sorts the rows by a field; *sorted is 0 (and the field's UID in *field)
+  // while they are sorted by one, else 1.
+  long sortByField(const GUID& field);
+  long getSortField(GUID* field, long* notSorted) const;
+  // Takes the record at a position out of the collection.
+  long removeRecord(long index);
+  // Category finds: the categories of a query text (mode 0 new, 1 added,
+  // 2 narrowed), or all of them; the categories found are those of the
+  // collection's category positions.
+  long findCategories(const std::string& query, long mode, long* count);
+  long findAllCategories();
   // New collections on the same catalog: with these rows, or with all records.
   long cloneCatalogCollection(CCatalogCollection** out) const;
   long newCatalogCollectionAllRecords(CCatalogCollection** out) const;

@@ -131,3 +131,39 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_CatalogCollection_getParent__(JNIEnv
   // The collection of a local catalog belongs to its session.
   return sessionOf<CC>(env, self);
 }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeRecord__I(JNIEnv* env, jobject self, jint index) {
+  onCollection(env, self, [&](CC* c) { return c->removeRecord(index); });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_CatalogCollection_getSortingByID__(JNIEnv* env, jobject self) {
+  return onPeer<CC, jobject>(env, self, nullptr, [&](CC* c, jobject& out) -> long {
+    GUID field{};
+    long notSorted = 1;
+    if (!c->getSortField(&field, &notSorted)) return 0;
+    return notSorted || to_jGUID(env, field, &out);  // not sorted by a field: null
+  });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_CatalogCollection_setSortingByID1__Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self, jobject field) {
+  onCollection(env, self, [&](CC* c) {
+    GUID uid{};
+    return to_GUID(env, field, &uid) && c->sortByField(uid);
+  });
+}
+
+// The Java modes 1 to 3 are a new set, an addition and a narrowing; any
+// other value makes a new set.
+CORE_NATIVE(jint) Java_com_orvik_quorvel_CatalogCollection_findCategories__Ljava_lang_String_2I(JNIEnv* env, jobject self,
+                                                                                             jstring query, jint mode) {
+  return intResult<CC>(env, self, [&](CC* c, long* count) {
+    std::string text;
+    const long coreMode = mode >= 1 && mode <= 3 ? mode - 1 : 0;
+    return textOf(env, query, &text) && c->findCategories(text, coreMode, count);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_findAllCategories__(JNIEnv* env, jobject self) {
+  onCollection(env, self, [](CC* c) { return c->findAllCategories(); });
+}

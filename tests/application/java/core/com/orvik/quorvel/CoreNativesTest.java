@@ -459,4 +459,38 @@ class CoreNativesTest {
     records.finalizeNative();
     catalog.finalizeNative();
   }
+
+  @Test
+  @Order(10)
+  void sortingByAFieldAndCategoryFinds() {
+    Records records = collection.getRecords();
+    Field count = field(records.getRecord(0), "Count");
+    GUID countUID = count.getFieldUID();
+    assertNull(collection.getSortingByID(), "freely sorted");
+    collection.setSortDirection(0);
+    collection.setSortingByID1(countUID);
+    assertEquals(countUID, collection.getSortingByID());
+    int previous = Integer.MIN_VALUE;
+    for (int i = 0; i < records.countRecords(); i++) {
+      Object v = field(records.getRecord(i), "Count").getValue();
+      int n = v == null ? Integer.MIN_VALUE : (Integer) v;
+      assertTrue(n >= previous, "ascending at " + i);
+      previous = n;
+    }
+    int size = records.countRecords();
+    collection.removeRecord(size - 1);
+    assertEquals(size - 1, records.countRecords());
+    assertThrows(QuorvelException.class, () -> collection.removeRecord(size - 1), "one past the last");
+    collection.findAllCategories();
+    Categories top = collection.getCategories();
+    Category alps = top.getCategory1("Places/Alps");
+    assertTrue(alps.getCollectionIndex() >= 0, "all categories found");
+    assertEquals(1, collection.findCategories("(\"Category Name\" == Alps)", 1));
+    assertEquals(0, alps.getCollectionIndex());
+    assertEquals(1, collection.findCategories("(\"Category Name\" == Alps)", 7), "another mode: a new set");
+    alps.finalizeNative();
+    top.finalizeNative();
+    count.finalizeNative();
+    records.finalizeNative();
+  }
 }
