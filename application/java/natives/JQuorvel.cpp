@@ -43,6 +43,8 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_QuorvelStart1__Ljava_lang_Strin
   }
   quickTimeStarted = 0;
   oiuNoDaylightSavingTimeCorrection();
+  // A program that Java started has not read its languages yet.
+  if (uiuGetLanguageCount() == 0) uiuParseLocales();
   if (!comStarted) {
     if (framework >= 0) comExit();
     throwStartFailure(env, "the component framework could not be started on this thread");

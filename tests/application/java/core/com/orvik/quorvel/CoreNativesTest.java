@@ -95,6 +95,15 @@ class CoreNativesTest {
     QuorvelSession unbound = new QuorvelSession(0);
     assertThrows(QuorvelException.class, () -> unbound.setLanguageID(before), "no peer, but the byte is set");
     assertEquals(before, session.getLanguageID());
+
+    int languages = com.orvik.quorvel.utils.LanguageManager.countAvailableLanguages();
+    assertTrue(languages >= 1, "at least the default language");
+    int last = com.orvik.quorvel.utils.LanguageManager.getLanguageID(languages - 1);
+    assertTrue(last > 0 && last <= 255);
+    assertFalse(com.orvik.quorvel.utils.LanguageManager.getLocaleForLanguageID(last).isEmpty());
+    assertEquals(0, com.orvik.quorvel.utils.LanguageManager.getLanguageID(languages), "one past the last");
+    assertEquals("en", com.orvik.quorvel.utils.LanguageManager.getLocaleForLanguageID(9));
+    assertThrows(QuorvelException.class, () -> com.orvik.quorvel.utils.LanguageManager.getLocaleForLanguageID(0));
   }
 
   @Test
