@@ -653,6 +653,15 @@ long CField::setValue(const Value& value) {
   CFields* f = fields();
   long type = 0;
   if (!getFieldType(&type)) return 0;
+  if (type == static_cast<long>(FieldType::StringList) && std::holds_alternative<std::string>(value)) {
+    // A text names the entry of the field's list that has it.
+    const FieldDef* def = c->fields().byId(shortId_);
+    int32_t entry = 0;
+    if (!def->stringList || !c->stringLists().findEntry(def->stringList, std::get<std::string>(value), &entry))
+      return failWith(Error::NotFound,
+                      "the list of the field \"" + name() + "\" has no entry \"" + std::get<std::string>(value) + "\"", __LINE__);
+    return qcReportStatus(c->records().setValue(f->table(), f->owner(), shortId_, ListEntry{entry}), kSource, __LINE__);
+  }
   if (!valueFits(static_cast<FieldType>(type), value)) {
     uerNoModuleErr_func(kErrFieldValueType, "",
                         ("the field \"" + name() + "\" holds " + fieldTypeName(static_cast<FieldType>(type)) +

@@ -255,7 +255,8 @@ class CField : public CModelObject {
   long clearValue();
   // No value gives monostate with success.
   long getValue(qcore::Value* out) const;
-  // A value of another type than the field's fails (kErrFieldValueType).
+  // A value of another type than the field's fails (kErrFieldValueType); a
+  // text for a string-list field names the entry with that text.
   long setValue(const qcore::Value& value);
   long getFieldDefinition(CFieldDefinition** out);
   std::string name() const;

@@ -2,7 +2,8 @@
 // its record or category as a Java object, by the field's type: text as
 // String; boolean as Boolean; integer as Integer; real as Double; date as
 // java.util.Date; binary, picture and sound data as byte[]; a string-list
-// entry as the Integer of its ID. A field without a value gives null.
+// entry as the Integer of its ID (set by its ID or its text). A field
+// without a value gives null.
 #include "application/java/natives/core_natives.h"
 
 using namespace corenatives;
@@ -176,19 +177,17 @@ long fromJavaValue(JNIEnv* env, CField* field, long type, jobject value, qcore::
       return 1;
     }
     case 7: {
-      // An entry's ID, as a number or as the digits of one.
-      jint id = 0;
+      // An entry by its text, or by its ID as a number.
       if (isA(env, value, "java/lang/String")) {
         std::string s;
         if (!textOf(env, static_cast<jstring>(value), &s)) return 0;
-        char* end = nullptr;
-        const long long n = std::strtoll(s.c_str(), &end, 10);
-        if (s.empty() || *end || n < INT32_MIN || n > INT32_MAX) return typeError(env, field, type, value);
-        id = static_cast<jint>(n);
-      } else if (!isA(env, value, "java/lang/Number") ||
-                 !callValue<jint>(env, value, "intValue", "()I", [&](jmethodID m) { return env->CallIntMethod(value, m); }, &id)) {
-        return typeError(env, field, type, value);
+        *out = s;
+        return 1;
       }
+      jint id = 0;
+      if (!isA(env, value, "java/lang/Number") ||
+          !callValue<jint>(env, value, "intValue", "()I", [&](jmethodID m) { return env->CallIntMethod(value, m); }, &id))
+        return typeError(env, field, type, value);
       *out = qcore::ListEntry{static_cast<int32_t>(id)};
       return 1;
     }

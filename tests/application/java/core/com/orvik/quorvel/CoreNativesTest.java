@@ -436,7 +436,10 @@ class CoreNativesTest {
     assertNull(defs.getFieldDefinition1("Name").getStringEnumList(), "a text field has no list");
     Record r = collection.getRecords().getRecord(0);
     Field f = field(r, "Mood");
-    f.setValue(Integer.toString(calm));
+    f.setValue("calm");
+    assertEquals(calm, f.getValue(), "the entry of that text");
+    assertThrows(QuorvelException.class, () -> f.setValue(Integer.toString(calm)), "digits are a text too");
+    assertThrows(QuorvelException.class, () -> f.setValue("stormy"), "no entry of that text");
     assertEquals(calm, f.getValue());
     facts.add("mood\t" + r.getRecordID() + "\t" + calm);
     moods.removeStringByID(wild, 0);
