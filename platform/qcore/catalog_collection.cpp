@@ -18,6 +18,13 @@ namespace {
 constexpr const char* kSource = "CatalogCollection";
 }
 
+// The rows change on the main thread when a catalog changes: every use of
+// them here holds their lock, after the catalog's (the order of the model's
+// objects, which hold the catalog's lock when they reach the rows).
+#define ROWS_LOCK()                        \
+  CatalogLock catalogLock_(catalogId_);    \
+  std::lock_guard<std::recursive_mutex> rowsLock_(owner_->rowsLock())
+
 long CCatalogCollection::AddRef() {
   ++holds_;
   owner_->AddRef();
@@ -39,13 +46,13 @@ long CCatalogCollection::checkOpen(const char* source, long line) const {
 }
 
 long CCatalogCollection::close() {
+  // Not under the catalog's lock: the catalog may close (and its lock go) here.
+  std::lock_guard<std::recursive_mutex> rows(owner_->rowsLock());
   if (closed_) return 1;
-  // Taking the catalog out of its collection keeps this object (it is held)
-  // and ends its rows; the catalog closes when nothing else holds it.
-  AddRef();
+  // Taking the catalog out of its collection keeps this object (it is held by
+  // its caller) and ends its rows; the catalog closes when nothing else holds it.
   owner_->removeCatalogByID(catalogId_);
   closed_ = true;
-  Release();
   return 1;
 }
 
@@ -71,6 +78,7 @@ long CCatalogCollection::getCategories(CCategories** out) {
 }
 
 std::vector<int32_t> CCatalogCollection::recordIDs() const {
+  ROWS_LOCK();
   std::vector<int32_t> ids;
   if (closed_) return ids;
   RecordKey key;
@@ -81,12 +89,14 @@ std::vector<int32_t> CCatalogCollection::recordIDs() const {
 
 // A collection of this catalog alone has only its rows: positions are rows.
 long CCatalogCollection::countRecordRows() const {
+  ROWS_LOCK();
   if (closed_) return 0;
   if (owner_->countCatalogs() == 1) return owner_->getCount();
   return static_cast<long>(recordIDs().size());
 }
 
 int32_t CCatalogCollection::recordAt(long index) const {
+  ROWS_LOCK();
   if (closed_ || index < 0) return 0;
   if (owner_->countCatalogs() == 1) {
     RecordKey key;
@@ -97,6 +107,7 @@ int32_t CCatalogCollection::recordAt(long index) const {
 }
 
 long CCatalogCollection::positionOf(int32_t id) const {
+  ROWS_LOCK();
   if (closed_) return -1;
   if (owner_->countCatalogs() == 1) return owner_->getAssetTagPosition(catalogId_, id);
   const std::vector<int32_t> ids = recordIDs();
@@ -105,6 +116,7 @@ long CCatalogCollection::positionOf(int32_t id) const {
 }
 
 long CCatalogCollection::containsRecordByID(int32_t id, long* flag) const {
+  ROWS_LOCK();
   *flag = 0;
   if (!checkOpen(kSource, __LINE__)) return 0;
   *flag = owner_->getAssetTagPosition(catalogId_, id) >= 0 ? 1 : 0;
@@ -112,6 +124,7 @@ long CCatalogCollection::containsRecordByID(int32_t id, long* flag) const {
 }
 
 long CCatalogCollection::addRecordByID(int32_t id) {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   if (owner_->getAssetTagPosition(catalogId_, id) >= 0) return 1;  // a row already
   if (owner_->addAssetTagByID(catalogId_, id)) return 1;
@@ -119,6 +132,7 @@ long CCatalogCollection::addRecordByID(int32_t id) {
 }
 
 long CCatalogCollection::addRecordsByID(const std::vector<int32_t>& ids, long* added) {
+  ROWS_LOCK();
   *added = 0;
   if (!checkOpen(kSource, __LINE__)) return 0;
   for (int32_t id : ids)
@@ -127,6 +141,7 @@ long CCatalogCollection::addRecordsByID(const std::vector<int32_t>& ids, long* a
 }
 
 long CCatalogCollection::removeRecordByID(int32_t id) {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   const long row = owner_->getAssetTagPosition(catalogId_, id);
   if (row < 0)
@@ -136,6 +151,7 @@ long CCatalogCollection::removeRecordByID(int32_t id) {
 }
 
 long CCatalogCollection::removeAllRecords() {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   std::vector<RecordKey> rows;
   for (int32_t id : recordIDs()) rows.push_back({catalogId_, id});
@@ -144,6 +160,7 @@ long CCatalogCollection::removeAllRecords() {
 }
 
 long CCatalogCollection::moveRecord(long from, long to) {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   const std::vector<int32_t> ids = recordIDs();
   const long count = static_cast<long>(ids.size());
@@ -155,6 +172,7 @@ long CCatalogCollection::moveRecord(long from, long to) {
 }
 
 long CCatalogCollection::moveRecordByID(int32_t id, int32_t toId) {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   const long from = owner_->getAssetTagPosition(catalogId_, id);
   const long to = owner_->getAssetTagPosition(catalogId_, toId);
@@ -167,11 +185,13 @@ long CCatalogCollection::moveRecordByID(int32_t id, int32_t toId) {
 }
 
 long CCatalogCollection::findAll() {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   return qcReportStatus(owner_->findAllRecords(), kSource, __LINE__);
 }
 
 long CCatalogCollection::find(const std::string& query, long mode, long* count) {
+  ROWS_LOCK();
   *count = 0;
   if (!checkOpen(kSource, __LINE__)) return 0;
   if (mode < 0 || mode > 2)
@@ -188,18 +208,21 @@ long CCatalogCollection::find(const std::string& query, long mode, long* count) 
 }
 
 long CCatalogCollection::getSortDirection(long* direction) const {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   *direction = owner_->getSortDirection();
   return 1;
 }
 
 long CCatalogCollection::setSortDirection(long direction) {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   owner_->setSortDirection(direction);
   return 1;
 }
 
 long CCatalogCollection::newCatalogCollectionAllRecords(CCatalogCollection** out) const {
+  ROWS_LOCK();
   *out = nullptr;
   if (!checkOpen(kSource, __LINE__)) return 0;
   CSuperCollection* fresh = getQuorvelSession()->newCatalogCollection();
@@ -215,6 +238,7 @@ long CCatalogCollection::newCatalogCollectionAllRecords(CCatalogCollection** out
 }
 
 long CCatalogCollection::cloneCatalogCollection(CCatalogCollection** out) const {
+  ROWS_LOCK();
   if (!newCatalogCollectionAllRecords(out)) return 0;
   CCatalogCollection* copy = *out;
   copy->removeAllRecords();
@@ -223,11 +247,13 @@ long CCatalogCollection::cloneCatalogCollection(CCatalogCollection** out) const 
 }
 
 long CCatalogCollection::sortByField(const GUID& field) {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   return qcReportStatus(owner_->sortByField(field), kSource, __LINE__);
 }
 
 long CCatalogCollection::getSortField(GUID* field, long* notSorted) const {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   long direction = 0;
   *notSorted = owner_->getCurrentSort(field, &direction) ? 0 : 1;
@@ -235,6 +261,7 @@ long CCatalogCollection::getSortField(GUID* field, long* notSorted) const {
 }
 
 long CCatalogCollection::removeRecord(long index) {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   const int32_t id = recordAt(index);
   if (id == 0)
@@ -243,6 +270,7 @@ long CCatalogCollection::removeRecord(long index) {
 }
 
 long CCatalogCollection::findCategories(const std::string& query, long mode, long* count) {
+  ROWS_LOCK();
   *count = 0;
   if (!checkOpen(kSource, __LINE__)) return 0;
   if (mode < 0 || mode > 2)
@@ -259,6 +287,7 @@ long CCatalogCollection::findCategories(const std::string& query, long mode, lon
 }
 
 long CCatalogCollection::findAllCategories() {
+  ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   return qcReportStatus(owner_->findAllCategories(0), kSource, __LINE__);
 }

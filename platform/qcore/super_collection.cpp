@@ -413,6 +413,7 @@ void CSuperCollection::catalogChanged(int32_t catalogId, const std::vector<Catal
       }
       case ChangeKind::RecordRemoved: {
         tell([&](CCollectionNotifier* n) { n->tableRecordDeleted(catalogId, id); });
+        std::lock_guard<std::recursive_mutex> rows(rowsLock_);
         long row = getAssetTagPosition(catalogId, id);
         if (row >= 0) removeRowAt(row, true);
         break;
@@ -463,6 +464,7 @@ void CSuperCollection::catalogChanged(int32_t catalogId, const std::vector<Catal
 }
 
 void CSuperCollection::catalogClosing(int32_t catalogId) {
+  std::lock_guard<std::recursive_mutex> rows(rowsLock_);
   tell([&](CCollectionNotifier* n) { n->catalogClosing(catalogId); });
   if (session_) session_->leaveCatalog(catalogId);
   dropCatalog(catalogId, false);

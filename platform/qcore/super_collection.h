@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -133,6 +134,10 @@ class CSuperCollection : public qcore::CatalogListener {
   CQuorvelSession* peekQuorvelSession() const { return session_; }
   // A number of this collection, unique in the process.
   uint32_t serial() const { return serial_; }
+  // Held while the rows change on the main thread (changes of the catalogs)
+  // and by the object model's collections, which plug-ins use on their own
+  // threads.
+  std::recursive_mutex& rowsLock() const { return rowsLock_; }
   // Keeps the session (a counted one) alive as long as the collection lives.
   void holdSession() {
     if (session_ && !holdsSession_) session_->AddRef(), holdsSession_ = true;
@@ -250,6 +255,7 @@ class CSuperCollection : public qcore::CatalogListener {
   std::atomic<long> refs_{1};
   const uint32_t serial_ = nextSerial();
   bool holdsSession_ = false;
+  mutable std::recursive_mutex rowsLock_;
   static uint32_t nextSerial() {
     static std::atomic<uint32_t> next{1};
     return next++;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/orvik/error_state.h"
@@ -279,6 +281,39 @@ TEST_F(CatalogModelTest, ObjectsOfAClosedCollectionFailAndStayValid) {
   EXPECT_FALSE(collection_->getRecords(&more));
   EXPECT_EQ(more, nullptr);
   r->Release();
+  records->Release();
+}
+
+TEST_F(CatalogModelTest, APlugInThreadReadsTheRowsWhileTheMainThreadTakesDeletedRecordsOut) {
+  CRecords* records = nullptr;
+  ASSERT_TRUE(collection_->getRecords(&records));
+  std::atomic<bool> done{false};
+  std::atomic<long> badReads{0};
+  std::thread reader([&] {
+    while (!done) {
+      long count = 0;
+      records->countRecord(&count);
+      for (long i = 0; i < count; ++i) {
+        CRecord* r = nullptr;
+        if (!records->getRecord(i, &r)) ++badReads;
+        if (r) r->Release();
+      }
+    }
+  });
+  // Each deletion reaches the collection on this (the main) thread.
+  for (int i = 0; i < 4; ++i) {
+    CRecord* r = nullptr;
+    ASSERT_TRUE(records->getRecord(0, &r));
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->deleteRecord());
+    r->Release();
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(badReads, 0);
+  long count = 0;
+  EXPECT_TRUE(records->countRecord(&count));
+  EXPECT_EQ(count, 1) << "the deleted records left the collection";
   records->Release();
 }
 
