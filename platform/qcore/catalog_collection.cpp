@@ -9,6 +9,7 @@
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/query.h"
 #include "platform/qcore/query_text.h"
+#include "platform/qcore/record_export.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
 
@@ -290,6 +291,25 @@ long CCatalogCollection::findAllCategories() {
   ROWS_LOCK();
   if (!checkOpen(kSource, __LINE__)) return 0;
   return qcReportStatus(owner_->findAllCategories(0), kSource, __LINE__);
+}
+
+long CCatalogCollection::importRecords(const std::string& path, long* count) {
+  ROWS_LOCK();
+  *count = 0;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  std::vector<int32_t> made;
+  if (!qcReportStatus(qcImportRecords(path, *getCatalog(), &made), kSource, __LINE__)) return 0;
+  for (int32_t id : made)
+    if (owner_->getAssetTagPosition(catalogId_, id) < 0) owner_->addAssetTagByID(catalogId_, id);
+  *count = static_cast<long>(made.size());
+  return 1;
+}
+
+long CCatalogCollection::importCategories(const std::string& path, long* count) {
+  ROWS_LOCK();
+  *count = 0;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  return qcReportStatus(qcImportCategories(path, *getCatalog(), count), kSource, __LINE__);
 }
 
 bool CCatalogCollection::equals(const CCatalogCollection* other) const {

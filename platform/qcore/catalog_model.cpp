@@ -10,6 +10,7 @@
 #include "platform/qcore/catalog_maintenance.h"
 #include "platform/qcore/guid_text.h"
 #include "platform/qcore/qcore_module.h"
+#include "platform/qcore/record_export.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/qcore/super_collection.h"
@@ -1341,4 +1342,32 @@ long CStringEnum::setString(const std::string& text) {
   WITH_CATALOG(c);
   if (text.empty()) return failWith(Error::InvalidArgument, "an entry needs a text", __LINE__);
   return qcReportStatus(c->stringLists().setText(listId_, id_, language_, text), kSource, __LINE__);
+}
+
+// ---- exports
+
+long CRecords::exportRecords(const std::string& path, long everything) {
+  WITH_CATALOG(c);
+  if (path.empty()) return failWith(Error::InvalidArgument, "an export needs a path", __LINE__);
+  return qcReportStatus(qcExportRecords(*c, collection()->recordIDs(), everything ? 1 : 0, path), kSource, __LINE__);
+}
+
+long CRecord::exportRecord(const std::string& path, long everything) {
+  WITH_CATALOG(c);
+  if (path.empty()) return failWith(Error::InvalidArgument, "an export needs a path", __LINE__);
+  return qcReportStatus(qcExportRecords(*c, {id_}, everything ? 1 : 0, path), kSource, __LINE__);
+}
+
+long CCategories::exportCategories(const std::string& path) {
+  WITH_CATALOG(c);
+  if (path.empty()) return failWith(Error::InvalidArgument, "an export needs a path", __LINE__);
+  const std::vector<int32_t> all = ids();
+  if (all.empty()) return failWith(Error::NotFound, "no categories to export", __LINE__);
+  return qcReportStatus(qcExportCategories(*c, all, path), kSource, __LINE__);
+}
+
+long CCategory::exportCategory(const std::string& path) {
+  WITH_CATALOG(c);
+  if (path.empty()) return failWith(Error::InvalidArgument, "an export needs a path", __LINE__);
+  return qcReportStatus(qcExportCategories(*c, {id_}, path), kSource, __LINE__);
 }

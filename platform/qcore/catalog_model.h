@@ -188,6 +188,9 @@ class CRecords : public CModelObject {
   long removeRecord(long index, long fromCatalog);
   long removeRecordByName(const std::string& name, long fromCatalog);
   long removeRecordByID(int32_t id, long fromCatalog);
+  // The records into a new record export file; with `everything` their
+  // pictures, binary data and sounds too.
+  long exportRecords(const std::string& path, long everything);
 
  private:
   explicit CRecords(CCatalogCollection* collection);
@@ -212,6 +215,7 @@ class CRecord : public CModelObject {
   long save();
   // Deletes the record from its catalog; every collection lets its row go.
   long deleteRecord();
+  long exportRecord(const std::string& path, long everything);
 
  private:
   CRecord(CRecords* parent, int32_t id);
@@ -351,6 +355,9 @@ class CCategories : public CModelObject {
   long removeCategory(long index);
   long removeCategory(const std::string& name);
   long removeCategoryByID(int32_t id);
+  // The categories of the set, with everything below them, into a new
+  // category export file.
+  long exportCategories(const std::string& path);
 
  private:
   enum class Kind { TopLevel, Below, OfRecord };
@@ -384,6 +391,8 @@ class CCategory : public CModelObject {
   // Its position among the categories found last in its collection; -1.
   long getCollectionIndex(long* index) const;
   long getCatalogCollection(CCatalogCollection** out) const;
+  // The category and everything below it into a new category export file.
+  long exportCategory(const std::string& path);
 
  private:
   CCategory(CModelObject* parent, CCatalogCollection* collection, int32_t id);

@@ -105,6 +105,10 @@ class CCatalogCollection {
   // collection's category positions.
   long findCategories(const std::string& query, long mode, long* count);
   long findAllCategories();
+  // Reads a record export file into the catalog; the new records become rows.
+  long importRecords(const std::string& path, long* count);
+  // Makes the categories of a category export file in the catalog.
+  long importCategories(const std::string& path, long* count);
   // New collections on the same catalog: with these rows, or with all records.
   long cloneCatalogCollection(CCatalogCollection** out) const;
   long newCatalogCollectionAllRecords(CCatalogCollection** out) const;

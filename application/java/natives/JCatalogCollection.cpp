@@ -167,3 +167,20 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_CatalogCollection_findCategories__Ljava
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_findAllCategories__(JNIEnv* env, jobject self) {
   onCollection(env, self, [](CC* c) { return c->findAllCategories(); });
 }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_importRecords__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring path) {
+  onCollection(env, self, [&](CC* c) {
+    std::string text;
+    long count = 0;
+    return textOf(env, path, &text) && c->importRecords(text, &count);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_importCategories__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                              jstring path) {
+  onCollection(env, self, [&](CC* c) {
+    std::string text;
+    long count = 0;
+    return textOf(env, path, &text) && c->importCategories(text, &count);
+  });
+}

@@ -100,3 +100,11 @@ Java_com_orvik_quorvel_Categories_newRelatedCategoryN__Ljava_lang_String_2Lcom_o
     return given && c->newRelatedCategory(text, given, out);
   });
 }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Categories_exportCategories__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring path,
+                                                                                          jboolean) {
+  onPeerVoid<Cats>(env, self, [&](Cats* c) {
+    std::string text;
+    return textOf(env, path, &text) && c->exportCategories(text);
+  });
+}

@@ -89,3 +89,11 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Category_getCatalogCollection__(JNIE
   return objectResult<Cat, CCatalogCollection>(env, self, "CatalogCollection",
                                                [](Cat* c, CCatalogCollection** out) { return c->getCatalogCollection(out); });
 }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Category_exportCategory__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring path,
+                                                                                      jboolean) {
+  onPeerVoid<Cat>(env, self, [&](Cat* c) {
+    std::string text;
+    return textOf(env, path, &text) && c->exportCategory(text);
+  });
+}

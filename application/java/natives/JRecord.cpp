@@ -48,3 +48,11 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_getCatalogCollection__(JNIEnv
   return objectResult<CRecord, CCatalogCollection>(env, self, "CatalogCollection",
                                                    [](CRecord* r, CCatalogCollection** out) { return r->getCatalogCollection(out); });
 }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Record_exportRecordToPath__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring path,
+                                                                                        jboolean everything) {
+  onPeerVoid<CRecord>(env, self, [&](CRecord* r) {
+    std::string text;
+    return textOf(env, path, &text) && r->exportRecord(text, everything ? 1 : 0);
+  });
+}

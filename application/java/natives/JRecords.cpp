@@ -94,3 +94,11 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Records_getParent__(JNIEnv* env, job
     return giveJava(env, "CatalogCollection", c, &out);
   });
 }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Records_exportRecordsToPath__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring path,
+                                                                                          jboolean everything) {
+  onPeerVoid<CRecords>(env, self, [&](CRecords* r) {
+    std::string text;
+    return textOf(env, path, &text) && r->exportRecords(text, everything ? 1 : 0);
+  });
+}

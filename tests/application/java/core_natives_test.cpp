@@ -254,7 +254,7 @@ TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
   const char* chars = g_env->GetStringUTFChars(summary, nullptr);
   const std::string report = chars;
   g_env->ReleaseStringUTFChars(summary, chars);
-  EXPECT_NE(report.find("found 10 passed 10 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 11 passed 11 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
 

@@ -505,4 +505,45 @@ class CoreNativesTest {
     count.finalizeNative();
     records.finalizeNative();
   }
+
+  @Test
+  @Order(11)
+  void recordsAndCategoriesTravelThroughExportFiles() {
+    collection.findAll();
+    CatalogCollection three = collection.cloneCatalogCollection();
+    three.removeAllRecords();
+    Records all = collection.getRecords();
+    List<String> names = new ArrayList<>();
+    for (int i = 100; i < 103; i++) {
+      Record r = all.getRecord(i);
+      three.addRecordByID(r.getRecordID());
+      names.add((String) field(r, "Name").getValue());
+    }
+    String records = out.resolve("three.cre").toString();
+    three.getRecords().exportRecordsToPath(records, true);
+    assertThrows(QuorvelException.class, () -> three.getRecords().exportRecordsToPath("", true));
+    String single = out.resolve("one.cre").toString();
+    all.getRecord(100).exportRecordToPath(single, false);
+    Categories top = collection.getCategories();
+    String categories = out.resolve("alps.cce").toString();
+    top.getCategory1("Places/Alps").exportCategory(categories, false);
+
+    CatalogCollection target = collection.getCatalog1().newEmptyCopy1(out.resolve("target.ccf").toString());
+    target.importRecords(records);
+    Records imported = target.getRecords();
+    assertEquals(3, imported.countRecords());
+    for (int i = 0; i < 3; i++) assertEquals(names.get(i), field(imported.getRecord(i), "Name").getValue());
+    target.importRecords(single);
+    assertEquals(4, imported.countRecords());
+    assertThrows(QuorvelException.class, () -> target.importRecords(categories), "a category file is no record file");
+    assertEquals(4, imported.countRecords(), "nothing added");
+    target.importCategories(categories);
+    assertNotNull(target.getCategories().getCategory1("Places/Alps/Glaciers"), "with everything below it");
+    target.close();
+    target.finalizeNative();
+    three.close();
+    three.finalizeNative();
+    all.finalizeNative();
+    top.finalizeNative();
+  }
 }
