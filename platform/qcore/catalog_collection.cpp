@@ -6,6 +6,7 @@
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_model.h"
+#include "platform/qcore/collection_file.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/query.h"
 #include "platform/qcore/query_text.h"
@@ -310,6 +311,22 @@ long CCatalogCollection::importCategories(const std::string& path, long* count) 
   *count = 0;
   if (!checkOpen(kSource, __LINE__)) return 0;
   return qcReportStatus(qcImportCategories(path, *getCatalog(), count), kSource, __LINE__);
+}
+
+long CCatalogCollection::newCatalogCollection(const std::string& query, CCatalogCollection** out) const {
+  if (!newCatalogCollectionAllRecords(out)) return 0;
+  long count = 0;
+  if ((*out)->find(query, 0, &count)) return 1;
+  (*out)->Release();
+  *out = nullptr;
+  return 0;
+}
+
+long CCatalogCollection::save(const std::string& path) const {
+  ROWS_LOCK();
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  if (path.empty()) return qcReportStatus(fail(Error::InvalidArgument, "a collection file needs a path"), kSource, __LINE__);
+  return qcReportStatus(CCollectionFile::SaveUnicode(path, *owner_, CCollectionSpec{}), kSource, __LINE__);
 }
 
 bool CCatalogCollection::equals(const CCatalogCollection* other) const {

@@ -109,6 +109,10 @@ class CCatalogCollection {
   long importRecords(const std::string& path, long* count);
   // Makes the categories of a category export file in the catalog.
   long importCategories(const std::string& path, long* count);
+  // A new collection on the same catalog with the records of a query text.
+  long newCatalogCollection(const std::string& query, CCatalogCollection** out) const;
+  // Saves the collection (its catalogs and rows) as a collection file.
+  long save(const std::string& path) const;
   // New collections on the same catalog: with these rows, or with all records.
   long cloneCatalogCollection(CCatalogCollection** out) const;
   long newCatalogCollectionAllRecords(CCatalogCollection** out) const;

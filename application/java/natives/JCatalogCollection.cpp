@@ -184,3 +184,18 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_importCategories__Lja
     return textOf(env, path, &text) && c->importCategories(text, &count);
   });
 }
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_CatalogCollection_newCatalogCollection__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring query) {
+  return objectResult<CC, CC>(env, self, "CatalogCollection", [&](CC* c, CC** out) {
+    std::string text;
+    return textOf(env, query, &text) && c->newCatalogCollection(text, out);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_save1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring path) {
+  onCollection(env, self, [&](CC* c) {
+    std::string text;
+    return textOf(env, path, &text) && c->save(text);
+  });
+}

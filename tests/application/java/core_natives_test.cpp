@@ -26,6 +26,9 @@
 #include "application/java/native_table.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/collection_file.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
 #include "platform/qcore/standard_fields.h"
 #include "tests/support/test_env.h"
 
@@ -316,6 +319,21 @@ TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
   EXPECT_EQ(db.one("SELECT d.string_list FROM FieldDefinitions d JOIN FieldNames n ON n.short_id = d.short_id "
                    "WHERE n.name = 'Mood'"),
             moods);
+
+  // The collection Java saved opens with its rows.
+  {
+    const std::string saved = f.at("saved");
+    const std::string file = saved.substr(0, saved.find('\t'));
+    const long rows = std::stol(saved.substr(saved.find('\t') + 1));
+    CQuorvelSession session;
+    ASSERT_TRUE(session.initialize(0, nullptr, nullptr));
+    CSuperCollection* loaded = nullptr;
+    CCollectionSpec settings;
+    const qcore::Status st = CCollectionFile::LoadUnicode(file, &session, {}, &loaded, &settings);
+    ASSERT_TRUE(st) << st.message();
+    EXPECT_EQ(loaded->getCount(), rows);
+    loaded->Release();
+  }
 
   Db backup(f.at("backup"));
   EXPECT_EQ(backup.one("PRAGMA integrity_check"), "ok");

@@ -539,6 +539,15 @@ class CoreNativesTest {
     assertEquals(4, imported.countRecords(), "nothing added");
     target.importCategories(categories);
     assertNotNull(target.getCategories().getCategory1("Places/Alps/Glaciers"), "with everything below it");
+    CatalogCollection positive = collection.newCatalogCollection("(Count >= 0)");
+    int found = positive.getRecords().countRecords();
+    assertTrue(found > 0 && found < 1000, "the records of the query");
+    String saved = out.resolve("positive.qcl").toString();
+    positive.save1(saved);
+    assertThrows(QuorvelException.class, () -> positive.save1(""));
+    facts.add("saved\t" + saved + "\t" + found);
+    assertThrows(QuorvelException.class, () -> collection.newCatalogCollection("(Count >>> 0)"), "no query");
+    positive.finalizeNative();
     target.close();
     target.finalizeNative();
     three.close();
