@@ -12,6 +12,7 @@
 #include "platform/qcore/query_text.h"
 #include "platform/qcore/record_export.h"
 #include "platform/qcore/session.h"
+#include "platform/qcore/standard_fields.h"
 #include "platform/qcore/super_collection.h"
 
 using namespace qcore;
@@ -327,6 +328,44 @@ long CCatalogCollection::save(const std::string& path) const {
   if (!checkOpen(kSource, __LINE__)) return 0;
   if (path.empty()) return qcReportStatus(fail(Error::InvalidArgument, "a collection file needs a path"), kSource, __LINE__);
   return qcReportStatus(CCollectionFile::SaveUnicode(path, *owner_, CCollectionSpec{}), kSource, __LINE__);
+}
+
+long CCatalogCollection::positionOfName(const std::string& name, int32_t* id) const {
+  ROWS_LOCK();
+  *id = 0;
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  Catalog* c = getCatalog();
+  const FieldDef* field = c->fields().byUid(TableKind::Records, qcore::kFieldRecordName);
+  const std::vector<int32_t> ids = recordIDs();
+  for (size_t i = 0; field && i < ids.size(); ++i) {
+    Value v;
+    if (!c->records().getValue(TableKind::Records, ids[i], field->shortId, &v)) continue;
+    if (const auto* text = std::get_if<std::string>(&v); text && *text == name) {
+      *id = ids[i];
+      return static_cast<long>(i);
+    }
+  }
+  return -1;
+}
+
+long CCatalogCollection::removeFoundCategory(int32_t id) {
+  ROWS_LOCK();
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  auto it = std::find(categories_.begin(), categories_.end(), id);
+  if (it == categories_.end())
+    return qcReportStatus(fail(Error::NotFound, "category " + std::to_string(id) + " was not found"), kSource, __LINE__);
+  categories_.erase(it);
+  return 1;
+}
+
+long CCatalogCollection::findCategoryIDs(const std::string& query, std::vector<int32_t>* ids) const {
+  ROWS_LOCK();
+  ids->clear();
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  Query parsed(TableKind::Categories);
+  Catalog* c = getCatalog();
+  return qcReportStatus(quFromString(query, CQuorvel::g_LanguageID, *c, TableKind::Categories, &parsed), kSource, __LINE__) &&
+         qcReportStatus(qcRunQuery(*c, parsed, ids), kSource, __LINE__);
 }
 
 bool CCatalogCollection::equals(const CCatalogCollection* other) const {

@@ -113,6 +113,13 @@ class CCatalogCollection {
   long newCatalogCollection(const std::string& query, CCatalogCollection** out) const;
   // Saves the collection (its catalogs and rows) as a collection file.
   long save(const std::string& path) const;
+  // The first row whose record has this name.
+  long positionOfName(const std::string& name, int32_t* id) const;
+  // Takes a category out of the categories found (by position, name or ID).
+  long removeFoundCategory(int32_t id);
+  // The IDs of the catalog's categories that match a query text, in ID
+  // order; the categories found stay as they are.
+  long findCategoryIDs(const std::string& query, std::vector<int32_t>* ids) const;
   // New collections on the same catalog: with these rows, or with all records.
   long cloneCatalogCollection(CCatalogCollection** out) const;
   long newCatalogCollectionAllRecords(CCatalogCollection** out) const;

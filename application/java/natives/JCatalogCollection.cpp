@@ -199,3 +199,62 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_save1__Ljava_lang_Str
     return textOf(env, path, &text) && c->save(text);
   });
 }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeRecord1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
+  onCollection(env, self, [&](CC* c) -> long {
+    std::string text;
+    int32_t id = 0;
+    if (!textOf(env, name, &text)) return 0;
+    if (c->positionOfName(text, &id) < 0)
+      return qcReportStatus(qcore::fail(qcore::Error::NotFound, "no record named \"" + text + "\" in the collection"),
+                            "JCatalogCollection", __LINE__);
+    return c->removeRecordByID(id);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_moveRecord1__Ljava_lang_String_2I(JNIEnv* env, jobject self, jstring name,
+                                                                                           jint to) {
+  onCollection(env, self, [&](CC* c) -> long {
+    std::string text;
+    int32_t id = 0;
+    if (!textOf(env, name, &text)) return 0;
+    const long from = c->positionOfName(text, &id);
+    if (from < 0)
+      return qcReportStatus(qcore::fail(qcore::Error::NotFound, "no record named \"" + text + "\" in the collection"),
+                            "JCatalogCollection", __LINE__);
+    return c->moveRecord(from, to);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeCategoryByID__I(JNIEnv* env, jobject self, jint id) {
+  onCollection(env, self, [&](CC* c) { return c->removeFoundCategory(id); });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeCategory__I(JNIEnv* env, jobject self, jint index) {
+  onCollection(env, self, [&](CC* c) -> long {
+    const auto& found = c->getFoundCategories();
+    if (index < 0 || static_cast<size_t>(index) >= found.size())
+      return qcReportStatus(qcore::fail(qcore::Error::NotFound, "no category at position " + std::to_string(index)),
+                            "JCatalogCollection", __LINE__);
+    return c->removeFoundCategory(found[static_cast<size_t>(index)]);
+  });
+}
+
+// The IDs of the categories a query text finds, in ID order; the number
+// (flags of another core's finds) changes nothing here.
+CORE_NATIVE(jintArray) Java_com_orvik_quorvel_CatalogCollection_findCategoryIDs1__Ljava_lang_String_2I(JNIEnv* env, jobject self,
+                                                                                                   jstring query, jint) {
+  return onPeer<CC, jintArray>(env, self, nullptr, [&](CC* c, jintArray& out) -> long {
+    std::string text;
+    std::vector<int32_t> ids;
+    if (!textOf(env, query, &text) || !c->findCategoryIDs(text, &ids)) return 0;
+    out = env->NewIntArray(static_cast<jsize>(ids.size()));
+    if (!out) {
+      env->ExceptionClear();
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JCatalogCollection", __LINE__);
+      return 0;
+    }
+    env->SetIntArrayRegion(out, 0, static_cast<jsize>(ids.size()), reinterpret_cast<const jint*>(ids.data()));
+    return 1;
+  });
+}

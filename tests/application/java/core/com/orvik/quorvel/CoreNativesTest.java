@@ -500,6 +500,18 @@ class CoreNativesTest {
     assertEquals(1, collection.findCategories("(\"Category Name\" == Alps)", 1));
     assertEquals(0, alps.getCollectionIndex());
     assertEquals(1, collection.findCategories("(\"Category Name\" == Alps)", 7), "another mode: a new set");
+    assertArrayEquals(new int[] {alps.getCategoryID()}, collection.findCategoryIDs1("(\"Category Name\" == Alps)", 0));
+    collection.findAllCategories();
+    collection.removeCategoryByID(alps.getCategoryID());
+    assertEquals(-1, alps.getCollectionIndex(), "no longer among those found");
+    assertThrows(QuorvelException.class, () -> collection.removeCategoryByID(alps.getCategoryID()));
+    collection.findAll();
+    int rows = records.countRecords();
+    collection.removeRecord1("Asset 500");
+    assertEquals(rows - 1, records.countRecords());
+    assertThrows(QuorvelException.class, () -> collection.removeRecord1("Asset 500"), "not a row any more");
+    collection.moveRecord1("Asset 501", 0);
+    assertEquals("Asset 501", field(records.getRecord(0), "Name").getValue());
     alps.finalizeNative();
     top.finalizeNative();
     count.finalizeNative();
