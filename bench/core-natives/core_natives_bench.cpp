@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,11 @@ Host& host() {
     Host made;
     const fs::path root = fs::temp_directory_path() / ("quorvel-core-natives-bench-" + std::to_string(getpid()));
     fs::create_directories(root);
+    static const fs::path folder = root;
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    });
     const std::string path = (root / "names.ccf").string();
     {
       std::unique_ptr<qcore::Catalog> c;
