@@ -1029,6 +1029,41 @@ long CCategories::newRelatedCategory(const std::string& name, const CCategory* o
   return *out ? 1 : 0;
 }
 
+// Folder categories name the volume "/" and the folder's whole path.
+constexpr char kFolderVolume[] = "/";
+
+long CCategories::newDirectoryCategory(const std::string& path, const std::string& name, CCategory** out) {
+  *out = nullptr;
+  WITH_CATALOG(c);
+  if (path.empty() || path[0] != '/') return failWith(Error::InvalidArgument, "a folder category needs an absolute path", __LINE__);
+  std::string shown = name;
+  if (shown.empty()) {
+    const std::string trimmed = path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+    shown = trimmed.substr(trimmed.find_last_of('/') + 1);
+    if (shown.empty()) shown = trimmed;
+  }
+  int32_t id = 0;
+  const int32_t parent = kind_ == Kind::Below ? owner_ : 0;
+  if (!qcReportStatus(c->batch([&]() -> Status {
+        QCORE_TRY(c->categories().createFolder(parent, kFolderVolume, path, shown, &id));
+        if (kind_ == Kind::OfRecord) QCORE_TRY(c->categories().assign(owner_, id));
+        return Status::ok();
+      }),
+                      kSource, __LINE__))
+    return 0;
+  *out = make(id);
+  return *out ? 1 : 0;
+}
+
+long CCategories::findDirectoryCategory(const std::string& path, CCategory** out) {
+  *out = nullptr;
+  WITH_CATALOG(c);
+  int32_t id = 0;
+  if (!c->categories().findFolder(kFolderVolume, path, &id)) return 1;
+  *out = make(id);
+  return *out ? 1 : 0;
+}
+
 long CCategories::addCategory(const CCategory* category, CCategory** out) {
   *out = nullptr;
   if (!category || category->catalogID() != catalogID())

@@ -346,6 +346,10 @@ class CCategories : public CModelObject {
   // a record's set takes the new category among the record's.
   long newCategory(const std::string& name, CCategory** out);
   long newRelatedCategory(const std::string& name, const CCategory* origin, CCategory** out);
+  // A folder category for a directory path (as cataloging makes them); an
+  // empty name takes the path's last name. The find gives null for none.
+  long newDirectoryCategory(const std::string& path, const std::string& name, CCategory** out);
+  long findDirectoryCategory(const std::string& path, CCategory** out);
   // Adds an existing category to the set: moves it under the set's category,
   // or, for a record's set, assigns the record.
   long addCategory(const CCategory* category, CCategory** out);

@@ -108,3 +108,21 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Categories_exportCategories__Ljava_lang
     return textOf(env, path, &text) && c->exportCategories(text);
   });
 }
+
+// A "Windows directory" is a folder path here: the two texts are the path and the name.
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_Categories_newWindowsDirectoryCategory__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                                    jstring path, jstring name) {
+  return categoryResult(env, self, [&](Cats* c, CCategory** out) {
+    std::string p, n;
+    return textOf(env, path, &p) && textOf(env, name, &n) && c->newDirectoryCategory(p, n, out);
+  });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_Categories_findWindowsDirectoryCategory__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring path) {
+  return categoryResult(env, self, [&](Cats* c, CCategory** out) {
+    std::string p;
+    return textOf(env, path, &p) && c->findDirectoryCategory(p, out);
+  });
+}

@@ -305,6 +305,13 @@ class CoreNativesTest {
     assertEquals(1, related.getType());
     assertTrue(related.getOriginalCategory().isEqual(alps));
     facts.add("category\tPlaces/Alps/Glaciers");
+    Category folder = top.newWindowsDirectoryCategory("/photos/2026/", "");
+    assertEquals(2, folder.getType(), "a folder");
+    assertEquals("2026", folder.getName(), "the path's last name");
+    assertTrue(top.findWindowsDirectoryCategory("/photos/2026/").isEqual(folder));
+    assertNull(top.findWindowsDirectoryCategory("/nowhere"));
+    assertThrows(QuorvelException.class, () -> top.newWindowsDirectoryCategory("photos", "relative"));
+    folder.finalizeNative();
     assertTrue(places.getCatalogCollection().isEqual(collection));
     assertTrue(((CatalogCollection) top.getParent()).isEqual(collection));
     for (Category c : new Category[] {places, alps, glaciers, related}) c.finalizeNative();
