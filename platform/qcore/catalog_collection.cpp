@@ -199,15 +199,18 @@ long CCatalogCollection::find(const std::string& query, long mode, long* count) 
   if (!checkOpen(kSource, __LINE__)) return 0;
   if (mode < 0 || mode > 2)
     return qcReportStatus(fail(Error::InvalidArgument, "no find mode " + std::to_string(mode)), kSource, __LINE__);
-  std::vector<const Catalog*> catalogs;
-  for (long i = 0; i < owner_->countCatalogs(); ++i) catalogs.push_back(owner_->getIndCatalog(i)->getCatalog());
   std::vector<Query> queries;
-  if (!qcReportStatus(quQueryListFromString(query, CQuorvel::g_LanguageID, catalogs, TableKind::Records, &queries),
-                      kSource, __LINE__))
-    return 0;
+  if (!parseQueries(query, TableKind::Records, &queries)) return 0;
   if (!qcReportStatus(owner_->findRecords(queries, static_cast<SearchMethod>(mode)), kSource, __LINE__)) return 0;
   *count = static_cast<long>(recordIDs().size());
   return 1;
+}
+
+// One query of the text for each catalog of the collection.
+long CCatalogCollection::parseQueries(const std::string& text, TableKind table, std::vector<Query>* out) const {
+  std::vector<const Catalog*> catalogs;
+  for (long i = 0; i < owner_->countCatalogs(); ++i) catalogs.push_back(owner_->getIndCatalog(i)->getCatalog());
+  return qcReportStatus(quQueryListFromString(text, CQuorvel::g_LanguageID, catalogs, table, out), kSource, __LINE__);
 }
 
 long CCatalogCollection::getSortDirection(long* direction) const {
@@ -278,11 +281,8 @@ long CCatalogCollection::findCategories(const std::string& query, long mode, lon
   if (!checkOpen(kSource, __LINE__)) return 0;
   if (mode < 0 || mode > 2)
     return qcReportStatus(fail(Error::InvalidArgument, "no find mode " + std::to_string(mode)), kSource, __LINE__);
-  std::vector<const Catalog*> catalogs;
-  for (long i = 0; i < owner_->countCatalogs(); ++i) catalogs.push_back(owner_->getIndCatalog(i)->getCatalog());
   std::vector<Query> queries;
-  if (!qcReportStatus(quQueryListFromString(query, CQuorvel::g_LanguageID, catalogs, TableKind::Categories, &queries),
-                      kSource, __LINE__) ||
+  if (!parseQueries(query, TableKind::Categories, &queries) ||
       !qcReportStatus(owner_->findCategories(queries, static_cast<SearchMethod>(mode), 0), kSource, __LINE__))
     return 0;
   *count = static_cast<long>(categories_.size());

@@ -129,6 +129,7 @@ class CCatalogCollection {
  private:
   friend class CSuperCollection;
   long checkOpen(const char* source, long line) const;
+  long parseQueries(const std::string& text, qcore::TableKind table, std::vector<qcore::Query>* out) const;
   CSuperCollection* owner_;
   int32_t catalogId_;
   std::atomic<long> holds_{0};
