@@ -136,6 +136,17 @@ jint intResult(JNIEnv* env, jobject self, Work&& work) {
   });
 }
 
+// The same for an unsigned 64-bit count, as a Java long.
+template <class T, class Work>
+jlong countResult(JNIEnv* env, jobject self, Work&& work) {
+  return onPeer<T, jlong>(env, self, 0, [&](T* peer, jlong& out) {
+    uint64_t v = 0;
+    if (!work(peer, &v)) return 0L;
+    out = static_cast<jlong>(v);
+    return 1L;
+  });
+}
+
 template <class T, class Work>
 jboolean flagResult(JNIEnv* env, jobject self, Work&& work) {
   return onPeer<T, jboolean>(env, self, JNI_FALSE, [&](T* peer, jboolean& out) {
@@ -173,6 +184,11 @@ jobject madeResult(JNIEnv* env, jobject self, long (*maker)(JNIEnv*, R*, jobject
     return maker(env, object, &out);
   });
 }
+
+// Whether a range [offset, offset + length) of a stream's array lies in it;
+// throws ArrayIndexOutOfBoundsException (NullPointerException for no array)
+// when not (JInputDataStream.cpp).
+bool streamRangeInArray(JNIEnv* env, jbyteArray array, jint offset, jint length);
 
 // The peer of a Java argument; a failure is reported when there is none.
 template <class T>

@@ -24,9 +24,12 @@
 #include <vector>
 
 #include "application/java/native_table.h"
+#include "platform/orvik/data_stream.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/qcore_module.h"
 #include "platform/qcore/collection_file.h"
+#include "platform/qcore/data_stream_object.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/qcore/standard_fields.h"
@@ -200,6 +203,77 @@ std::map<std::string, std::string> facts(const fs::path& file) {
 
 JNIEnv* g_env = nullptr;
 
+// One VM for the program (-Xcheck:jni) with the client's natives registered.
+bool startVM() {
+  static const bool started = [] {
+    void* library = dlopen(JAVA_HOME_17 "/lib/server/libjvm.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    using Create = jint(JNICALL*)(JavaVM**, void**, void*);
+    auto create = reinterpret_cast<Create>(dlsym(library, "JNI_CreateJavaVM"));
+    const std::string classPath = std::string("-Djava.class.path=") + QUORVEL_JAR + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR;
+    JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
+                              {const_cast<char*>("-Xcheck:jni"), nullptr},
+                              {const_cast<char*>("-Xrs"), nullptr}};
+    JavaVMInitArgs args{JNI_VERSION_1_4, static_cast<jint>(std::size(options)), options, JNI_FALSE};
+    JavaVM* vm = nullptr;
+    if (!create || create(&vm, reinterpret_cast<void**>(&g_env), &args) != JNI_OK) return false;
+    publishNativeTables();
+    std::string failure;
+    if (!registerNativeMethods(g_env, &failure)) {
+      ADD_FAILURE() << failure;
+      return false;
+    }
+    return true;
+  }();
+  return started;
+}
+
+void setProperty(const std::string& key, const std::string& value) {
+  jclass system = g_env->FindClass("java/lang/System");
+  jmethodID set = g_env->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+  jstring k = g_env->NewStringUTF(key.c_str()), v = g_env->NewStringUTF(value.c_str());
+  jobject previous = g_env->CallStaticObjectMethod(system, set, k, v);
+  EXPECT_FALSE(g_env->ExceptionCheck());
+  if (previous) g_env->DeleteLocalRef(previous);
+  g_env->DeleteLocalRef(k);
+  g_env->DeleteLocalRef(v);
+  g_env->DeleteLocalRef(system);
+}
+
+// Runs one JUnit class in the VM; the VM's own complaints (-Xcheck:jni) go
+// to a file meanwhile, whose text comes back in *vmText. The summary.
+std::string runJUnit(const std::string& className, const fs::path& vmLog, std::string* vmText) {
+  fflush(stdout);
+  fflush(stderr);
+  const int saved1 = dup(1), saved2 = dup(2);
+  const int log = open(vmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(log, 1);
+  dup2(log, 2);
+  jclass runner = g_env->FindClass("com/orvik/quorvel/test/CoreNativesRunner");
+  jmethodID run = runner ? g_env->GetStaticMethodID(runner, "run", "(Ljava/lang/String;)Ljava/lang/String;") : nullptr;
+  jstring name = g_env->NewStringUTF(className.c_str());
+  auto summary = run ? static_cast<jstring>(g_env->CallStaticObjectMethod(runner, run, name)) : nullptr;
+  if (g_env->ExceptionCheck()) g_env->ExceptionDescribe();
+  g_env->ExceptionClear();
+  fflush(stdout);
+  fflush(stderr);
+  dup2(saved1, 1);
+  dup2(saved2, 2);
+  close(log);
+  close(saved1);
+  close(saved2);
+  *vmText = readFile(vmLog);
+  std::string report = "no summary";
+  if (summary) {
+    const char* chars = g_env->GetStringUTFChars(summary, nullptr);
+    report = chars;
+    g_env->ReleaseStringUTFChars(summary, chars);
+  }
+  if (runner) g_env->DeleteLocalRef(runner);
+  g_env->DeleteLocalRef(name);
+  return report;
+}
+
 TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
   if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   const fs::path dir = quorvel::test::freshDir("core-natives");
@@ -212,51 +286,13 @@ TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
   }
   ASSERT_EQ(before.size(), 1000u * 8 + 100) << "eight values a record, and a sound for every tenth";
 
-  void* library = dlopen(JAVA_HOME_17 "/lib/server/libjvm.so", RTLD_NOW | RTLD_LOCAL);
-  if (!library) GTEST_SKIP() << "no Java 17 runtime";
-  using Create = jint(JNICALL*)(JavaVM**, void**, void*);
-  auto create = reinterpret_cast<Create>(dlsym(library, "JNI_CreateJavaVM"));
-  const std::string classPath = std::string("-Djava.class.path=") + QUORVEL_JAR + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR;
-  const std::string catalogProperty = "-Dcom.orvik.quorvel.test.catalog=" + catalog;
-  const std::string outProperty = "-Dcom.orvik.quorvel.test.out=" + dir.string();
-  JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                            {const_cast<char*>(catalogProperty.c_str()), nullptr},
-                            {const_cast<char*>(outProperty.c_str()), nullptr},
-                            {const_cast<char*>("-Xcheck:jni"), nullptr},
-                            {const_cast<char*>("-Xrs"), nullptr}};
-  JavaVMInitArgs args{JNI_VERSION_1_4, static_cast<jint>(std::size(options)), options, JNI_FALSE};
-  JavaVM* vm = nullptr;
-  ASSERT_TRUE(create && create(&vm, reinterpret_cast<void**>(&g_env), &args) == JNI_OK);
-  publishNativeTables();
-  std::string failure;
-  ASSERT_TRUE(registerNativeMethods(g_env, &failure)) << failure;
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM()) << "the Java VM did not start with the client's natives";
+  setProperty("com.orvik.quorvel.test.catalog", catalog);
+  setProperty("com.orvik.quorvel.test.out", dir.string());
 
-  // The VM's own complaints (-Xcheck:jni) go to a file while Java runs.
-  const fs::path vmLog = dir / "vm.log";
-  fflush(stdout);
-  fflush(stderr);
-  const int saved1 = dup(1), saved2 = dup(2);
-  const int log = open(vmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(log, 1);
-  dup2(log, 2);
-  jclass runner = g_env->FindClass("com/orvik/quorvel/test/CoreNativesRunner");
-  jmethodID run = runner ? g_env->GetStaticMethodID(runner, "run", "(Ljava/lang/String;)Ljava/lang/String;") : nullptr;
-  jstring name = g_env->NewStringUTF("com.orvik.quorvel.CoreNativesTest");
-  auto summary = run ? static_cast<jstring>(g_env->CallStaticObjectMethod(runner, run, name)) : nullptr;
-  const bool threw = g_env->ExceptionCheck();
-  if (threw) g_env->ExceptionDescribe();
-  g_env->ExceptionClear();
-  fflush(stdout);
-  fflush(stderr);
-  dup2(saved1, 1);
-  dup2(saved2, 2);
-  close(log);
-  const std::string vmText = readFile(vmLog);
-  ASSERT_FALSE(threw) << vmText;
-  ASSERT_NE(summary, nullptr) << vmText;
-  const char* chars = g_env->GetStringUTFChars(summary, nullptr);
-  const std::string report = chars;
-  g_env->ReleaseStringUTFChars(summary, chars);
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CoreNativesTest", dir / "vm.log", &vmText);
   EXPECT_NE(report.find("found 11 passed 11 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
@@ -345,6 +381,44 @@ TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
   EXPECT_EQ(copy.one("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(copy.one("SELECT COUNT(*) FROM AssetRecords"), "0");
   EXPECT_EQ(copy.one("SELECT COUNT(*) FROM FieldNames WHERE name = 'Score'"), "1") << "the fields came along";
+}
+
+// Streams of files handed to Java as a plug-in gets them: bad ranges refused
+// at their edges, and a whole copy that equals its source byte for byte.
+TEST(CoreNativesTest, APlugInCopiesAStreamAndBadRangesAreRefused) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM());
+  const fs::path dir = quorvel::test::freshDir("core-streams");
+  const fs::path source = dir / "source.bin", copy = dir / "copy.bin";
+  constexpr int kSize = 200001;
+  {
+    std::ofstream out(source, std::ios::binary);
+    for (int i = 0; i < kSize; ++i) out.put(static_cast<char>(i & 0xFF));
+  }
+  auto* session = new CQuorvelSession;
+  IDataStream* in = dstNewFileStream(source.string(), 0);
+  IDataStream* out = dstNewFileStream(copy.string(), 1);
+  ASSERT_TRUE(in && out);
+  CDataStream* reading = CDataStream::create(session, in);
+  CDataStream* writing = CDataStream::create(session, out);
+  in->Release();
+  out->Release();
+  session->Release();  // the streams hold it
+  jobject input = nullptr, output = nullptr;
+  ASSERT_TRUE(to_jobject(g_env, "InputDataStream", reading, &input));
+  ASSERT_TRUE(to_jobject(g_env, "OutputDataStream", writing, &output));
+  jclass given = g_env->FindClass("com/orvik/quorvel/test/StreamsGiven");
+  ASSERT_NE(given, nullptr);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "input", "Lcom/orvik/quorvel/InputDataStream;"), input);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "output", "Lcom/orvik/quorvel/OutputDataStream;"), output);
+  g_env->SetStaticIntField(given, g_env->GetStaticFieldID(given, "size", "I"), kSize);
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CoreStreamsTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 2 passed 2 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(readFile(copy), readFile(source));
+  EXPECT_EQ(CObjectHeap::liveObjects(CDataStream::kClass), 0) << "both streams went with their Java objects";
 }
 
 }  // namespace
