@@ -413,9 +413,25 @@ TEST(CoreNativesTest, APlugInCopiesAStreamAndBadRangesAreRefused) {
   g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "input", "Lcom/orvik/quorvel/InputDataStream;"), input);
   g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "output", "Lcom/orvik/quorvel/OutputDataStream;"), output);
   g_env->SetStaticIntField(given, g_env->GetStaticFieldID(given, "size", "I"), kSize);
+  // Streams larger than an int can count, over a few bytes of memory.
+  IDataStream* memory = dstNewMemoryStream();
+  ASSERT_NE(memory, nullptr);
+  jclass streamClass = g_env->FindClass("com/orvik/quorvel/InputDataStream");
+  jobjectArray large = g_env->NewObjectArray(3, streamClass, nullptr);
+  const ULONGLONG sizes[] = {0x7FFFFFFFull, 0x80000000ull, 1ull << 33};
+  for (int i = 0; i < 3; ++i) {
+    IDataStream* range = dstNewRangeStream(memory, 0, sizes[i]);
+    CDataStream* big = CDataStream::create(nullptr, range);
+    range->Release();
+    jobject j = nullptr;
+    ASSERT_TRUE(to_jobject(g_env, "InputDataStream", big, &j));
+    g_env->SetObjectArrayElement(large, i, j);
+  }
+  memory->Release();
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "large", "[Lcom/orvik/quorvel/InputDataStream;"), large);
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.CoreStreamsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 2 passed 2 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(readFile(copy), readFile(source));
   EXPECT_EQ(CObjectHeap::liveObjects(CDataStream::kClass), 0) << "both streams went with their Java objects";

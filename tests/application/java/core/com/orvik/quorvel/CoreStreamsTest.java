@@ -71,4 +71,18 @@ class CoreStreamsTest {
     assertArrayEquals(new byte[] {(byte) ((StreamsGiven.size - 4) & 0xFF), (byte) ((StreamsGiven.size - 3) & 0xFF),
         (byte) ((StreamsGiven.size - 2) & 0xFF), (byte) ((StreamsGiven.size - 1) & 0xFF)}, last);
   }
+
+  @Test
+  @Order(3)
+  void availableStopsAtTheLargestInt() {
+    long[] sizes = {Integer.MAX_VALUE, Integer.MAX_VALUE + 1L, 1L << 33};
+    for (int i = 0; i < sizes.length; i++) {
+      InputDataStream big = StreamsGiven.large[i];
+      assertEquals(sizes[i], big.getSize());
+      assertEquals(Integer.MAX_VALUE, big.available(), "size " + sizes[i]);
+      big.setPos(sizes[i] - 1);
+      assertEquals(1, big.available(), "one byte before the end");
+      big.finalizeNative();
+    }
+  }
 }

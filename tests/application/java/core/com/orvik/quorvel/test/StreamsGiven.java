@@ -10,4 +10,6 @@ public final class StreamsGiven {
   public static InputDataStream input;
   public static OutputDataStream output;
   public static int size;
+  /** Streams of 2^31 - 1, 2^31 and 2^33 bytes (their data is never read). */
+  public static InputDataStream[] large;
 }
