@@ -5,6 +5,7 @@
 // The calls nest: only the last exitModule ends the module.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/orvik/components_factory.h"
 
@@ -13,6 +14,9 @@ class CQuorvel {
   // Nonzero when the module is ready.
   static long initModule();
   static long exitModule();
+  // The text of a token of the query language by its number (the operators,
+  // 1-12); 0 for another number.
+  static long findToken(long number, std::string* text);
 
   static IComponentsFactory* g_pIComFac;  // the component factory; null outside the module
   static uint8_t g_LanguageID;            // the current user-interface language

@@ -5,6 +5,7 @@
 // keeps window options. Catalogs with users need a login before a session's
 // collections may use them.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 
 class CServer;
 class CSuperCollection;
+class CCatalogCollection;
 
 class CUserContext {
  public:
@@ -97,6 +99,16 @@ class CQuorvelSession {
 
   // A new empty collection of this session (the caller releases it).
   CSuperCollection* newCatalogCollection();
+  // The catalog file at the path opened in a new collection of its own, with
+  // all its records as rows: its catalog collection, one reference for the
+  // caller (catalog_collection.cpp).
+  long newCatalogCollection(const std::string& path, CCatalogCollection** out);
+
+  // Counted for those that share the session (the object model, Java): a new
+  // session has one reference, its creator's, and the last Release deletes
+  // it. A session that its creator owns otherwise is never released.
+  long AddRef();
+  long Release();
 
  private:
   std::unique_ptr<CPreferences> preferences_;
@@ -104,4 +116,5 @@ class CQuorvelSession {
   CServer* server_ = nullptr;
   std::mutex envLock_;
   std::map<std::string, CAppEnv*> envs_;
+  std::atomic<long> refs_{1};
 };

@@ -50,6 +50,8 @@ CSuperCollection::~CSuperCollection() {
   std::vector<CCollectionNotifier*> left = notifiers_;
   for (CCollectionNotifier* n : left) n->unregister();
   while (!catalogs_.empty()) dropCatalog(catalogs_.back()->getCatalogID(), true);
+  detached_.clear();
+  if (holdsSession_) session_->Release();
 }
 
 CCatalogCollection* CSuperCollection::getIndCatalog(long index) const {
@@ -131,7 +133,10 @@ void CSuperCollection::dropCatalog(int32_t catalogId, bool release) {
     }
   if (hadRows) rowsChanged();
   CatalogHub::instance().removeListener(catalogId, this);
+  std::unique_ptr<CCatalogCollection> gone = std::move(catalogs_[index]);
   catalogs_.erase(catalogs_.begin() + index);
+  gone->closed_ = true;
+  if (gone->holds_ > 0) detached_.push_back(std::move(gone));
   if (release) CatalogHub::instance().release(catalogId);
   if (hadRows) tell([](CCollectionNotifier* n) { n->recordsReset(); });
 }
@@ -408,6 +413,7 @@ void CSuperCollection::catalogChanged(int32_t catalogId, const std::vector<Catal
       }
       case ChangeKind::RecordRemoved: {
         tell([&](CCollectionNotifier* n) { n->tableRecordDeleted(catalogId, id); });
+        std::lock_guard<std::recursive_mutex> rows(rowsLock_);
         long row = getAssetTagPosition(catalogId, id);
         if (row >= 0) removeRowAt(row, true);
         break;
@@ -458,6 +464,7 @@ void CSuperCollection::catalogChanged(int32_t catalogId, const std::vector<Catal
 }
 
 void CSuperCollection::catalogClosing(int32_t catalogId) {
+  std::lock_guard<std::recursive_mutex> rows(rowsLock_);
   tell([&](CCollectionNotifier* n) { n->catalogClosing(catalogId); });
   if (session_) session_->leaveCatalog(catalogId);
   dropCatalog(catalogId, false);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,9 +19,13 @@
 #include "platform/qcore/catalog_interfaces.h"
 #include "platform/qcore/query.h"
 #include "platform/qcore/record_interfaces.h"
+#include "platform/qcore/session.h"
 
 class CQuorvelSession;
 class CCollectionNotifier;
+class CCatalog;
+class CRecords;
+class CCategories;
 namespace qcore {
 struct IAssetTagSuperCollection;
 }
@@ -55,10 +60,80 @@ class CCatalogCollection {
   const std::string& getServerCatalogName() const { return serverCatalog_; }
   void setServerCatalogName(std::string name) { serverCatalog_ = std::move(name); }
 
+  // The collection as the object model hands it out (catalog_collection.cpp).
+  // Counted through the collection that holds it: each holder keeps that
+  // collection alive, and with it this object, also after its catalog closed
+  // (whereupon every operation but close fails).
+  long AddRef();
+  long Release();
+  CQuorvelSession* getQuorvelSession() const;
+  bool isClosed() const { return closed_; }
+  long getID() const { return catalogId_; }
+  long close();
+  long getCatalog(CCatalog** out);
+  long getRecords(CRecords** out);
+  long getCategories(CCategories** out);
+  // The records of this catalog that are rows, in row order.
+  std::vector<int32_t> recordIDs() const;
+  // The same one at a time: how many, the record at a position (0 outside
+  // them) and the position of a record (-1 when it is not a row).
+  long countRecordRows() const;
+  int32_t recordAt(long index) const;
+  long positionOf(int32_t id) const;
+  long containsRecordByID(int32_t id, long* flag) const;
+  long addRecordByID(int32_t id);
+  long addRecordsByID(const std::vector<int32_t>& ids, long* added);
+  long removeRecordByID(int32_t id);
+  long removeAllRecords();
+  long moveRecord(long from, long to);
+  // Moves a record's row to the row of another record.
+  long moveRecordByID(int32_t id, int32_t toId);
+  long findAll();
+  // The records of a query text (the find window's syntax); mode 0 makes
+  // them the rows, 1 adds them, 2 keeps the rows among them.
+  long find(const std::string& query, long mode, long* count);
+  long getSortDirection(long* direction) const;
+  long setSortDirection(long direction);
+  // Sorts the rows by a field; *sorted is 0 (and the field's UID in *field)
+  // while they are sorted by one, else 1.
+  long sortByField(const GUID& field);
+  long getSortField(GUID* field, long* notSorted) const;
+  // Takes the record at a position out of the collection.
+  long removeRecord(long index);
+  // Category finds: the categories of a query text (mode 0 new, 1 added,
+  // 2 narrowed), or all of them; the categories found are those of the
+  // collection's category positions.
+  long findCategories(const std::string& query, long mode, long* count);
+  long findAllCategories();
+  // Reads a record export file into the catalog; the new records become rows.
+  long importRecords(const std::string& path, long* count);
+  // Makes the categories of a category export file in the catalog.
+  long importCategories(const std::string& path, long* count);
+  // A new collection on the same catalog with the records of a query text.
+  long newCatalogCollection(const std::string& query, CCatalogCollection** out) const;
+  // Saves the collection (its catalogs and rows) as a collection file.
+  long save(const std::string& path) const;
+  // The first row whose record has this name.
+  long positionOfName(const std::string& name, int32_t* id) const;
+  // Takes a category out of the categories found (by position, name or ID).
+  long removeFoundCategory(int32_t id);
+  // The IDs of the catalog's categories that match a query text, in ID
+  // order; the categories found stay as they are.
+  long findCategoryIDs(const std::string& query, std::vector<int32_t>* ids) const;
+  // New collections on the same catalog: with these rows, or with all records.
+  long cloneCatalogCollection(CCatalogCollection** out) const;
+  long newCatalogCollectionAllRecords(CCatalogCollection** out) const;
+  bool equals(const CCatalogCollection* other) const;
+  int32_t hashCode() const;
+
  private:
   friend class CSuperCollection;
+  long checkOpen(const char* source, long line) const;
+  long parseQueries(const std::string& text, qcore::TableKind table, std::vector<qcore::Query>* out) const;
   CSuperCollection* owner_;
   int32_t catalogId_;
+  std::atomic<long> holds_{0};
+  bool closed_ = false;
   qcore::ICatalog* icatalog_ = nullptr;
   std::vector<int32_t> categories_;
   std::string serverCatalog_;
@@ -73,6 +148,16 @@ class CSuperCollection : public qcore::CatalogListener {
     if (--refs_ == 0) delete this;
   }
   CQuorvelSession* peekQuorvelSession() const { return session_; }
+  // A number of this collection, unique in the process.
+  uint32_t serial() const { return serial_; }
+  // Held while the rows change on the main thread (changes of the catalogs)
+  // and by the object model's collections, which plug-ins use on their own
+  // threads.
+  std::recursive_mutex& rowsLock() const { return rowsLock_; }
+  // Keeps the session (a counted one) alive as long as the collection lives.
+  void holdSession() {
+    if (session_ && !holdsSession_) session_->AddRef(), holdsSession_ = true;
+  }
   // The collection's interface (lent; made on first use). See super_collection_object.h.
   qcore::IAssetTagSuperCollection* peekIAssetTagSuperCollection();
 
@@ -184,11 +269,20 @@ class CSuperCollection : public qcore::CatalogListener {
   qcore::Status runFind(const std::vector<qcore::Query>* queries, qcore::SearchMethod method);
 
   std::atomic<long> refs_{1};
+  const uint32_t serial_ = nextSerial();
+  bool holdsSession_ = false;
+  mutable std::recursive_mutex rowsLock_;
+  static uint32_t nextSerial() {
+    static std::atomic<uint32_t> next{1};
+    return next++;
+  }
   bool sorted_ = false;
   long sortDirection_ = 0;
   GUID sortField_{};
   CQuorvelSession* session_;
   std::vector<std::unique_ptr<CCatalogCollection>> catalogs_;
+  // Catalogs that left while someone held their catalog collection.
+  std::vector<std::unique_ptr<CCatalogCollection>> detached_;
   std::vector<RecordKey> rows_;
   // Row of each record; rebuilt after rows were taken out or moved.
   mutable std::unordered_map<uint64_t, long> positions_;

@@ -1,0 +1,92 @@
+// The natives of com/orvik/quorvel/Quorvel: the Java side's own start and end
+// of the core module, its language and tokens, and the limits of catalogers.
+#include <atomic>
+#include <mutex>
+
+#include "application/java/natives/core_natives.h"
+#include "platform/orvik/orvik_com.h"
+#include "platform/orvik/startup.h"
+#include "platform/orvik/time_utils.h"
+#include "platform/qcore/cataloger_manager.h"
+#include "platform/qcore/qcore_module.h"
+
+using namespace corenatives;
+
+namespace {
+
+// The media layer stands where the movie layer stood: there is none to start
+// in this build, so it counts as not started.
+std::atomic<int> quickTimeStarted{0};
+// The starts of the module that Java made and has not ended: a stop ends only
+// those, never the application's own start.
+std::mutex g_startLock;
+int g_javaStarts = 0;
+
+void throwStartFailure(JNIEnv* env, const std::string& reason) {
+  javaThrow(env, "com/orvik/quorvel/QuorvelException", "the Quorvel module did not start: " + reason);
+}
+
+}  // namespace
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_QuorvelStart1__Ljava_lang_String_2(JNIEnv* env, jclass, jstring) {
+  std::lock_guard<std::mutex> g(g_startLock);
+  const HRESULT framework = comInit();
+  COrvikCOM* com = framework >= 0 ? comGetFramework() : nullptr;
+  bool comStarted = false;
+  if (com) {
+    HRESULT hr = com->CoInitializeEx(1);
+    if (hr < 0) {
+      com->CoUninitialize();
+      hr = com->CoInitializeEx(1);
+    }
+    comStarted = hr >= 0;
+  }
+  quickTimeStarted = 0;
+  oiuNoDaylightSavingTimeCorrection();
+  // A program that Java started has not read its languages yet.
+  if (uiuGetLanguageCount() == 0) uiuParseLocales();
+  if (!comStarted) {
+    if (framework >= 0) comExit();
+    throwStartFailure(env, "the component framework could not be started on this thread");
+    return;
+  }
+  if (!CQuorvel::initModule()) {
+    comExit();
+    throwStartFailure(env, "the core classes found no component factory");
+    return;
+  }
+  ++g_javaStarts;
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_QuorvelStop1__(JNIEnv*, jclass) {
+  std::lock_guard<std::mutex> g(g_startLock);
+  if (!CQuorvel::g_bInited || g_javaStarts == 0) return;
+  uerResetError_func();
+  CErrorModeScope silent(kErrModeSilent, "JQuorvel", __LINE__);
+  CQuorvel::exitModule();
+  comExit();
+  --g_javaStarts;
+}
+
+CORE_NATIVE(jint) Java_com_orvik_quorvel_Quorvel_getLanguageID__(JNIEnv* env, jclass) {
+  beginNativeCall(0, 0);
+  endNativeCall(1, env, 0, 0);
+  return static_cast<jint>(oiuGetModuleDefaultLanguage() & 0xFF);
+}
+
+CORE_NATIVE(jstring) Java_com_orvik_quorvel_Quorvel_findToken__I(JNIEnv* env, jclass, jint number) {
+  beginNativeCall(0, 0);
+  std::string text;
+  jstring out = nullptr;
+  const long ok = CQuorvel::findToken(number, &text) && toJava(env, text, &out);
+  endNativeCall(ok, env, 0, 0);
+  return ok ? out : nullptr;
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_setMaxTools__I(JNIEnv* env, jclass, jint count) {
+  beginNativeCall(0, 0);
+  // The number is unsigned: a negative Java int is a very large limit.
+  const uint32_t limit = static_cast<uint32_t>(count);
+  CCatalogerManager::setMaxCatalogers(limit > 0x7FFFFFFFu ? 0x7FFFFFFFL : static_cast<long>(limit));
+  endNativeCall(1, env, 0, 0);
+}

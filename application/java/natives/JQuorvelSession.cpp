@@ -1,0 +1,58 @@
+// The natives of com/orvik/quorvel/QuorvelSession: a new session of the core
+// bound to the Java object, the module's language, and the catalog
+// collections a session opens.
+#include "application/java/natives/core_natives.h"
+#include "platform/qcore/qcore_module.h"
+
+using namespace corenatives;
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_QuorvelSession_initNative__(JNIEnv* env, jobject self) {
+  if (!CQuorvel::g_bInited) {
+    javaThrow(env, "com/orvik/quorvel/QuorvelException", "Quorvel module not initialized");
+    return JNI_FALSE;
+  }
+  beginNativeCall(0, 0);
+  auto* session = new (std::nothrow) CQuorvelSession;
+  long ok = session != nullptr;
+  if (!ok) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JQuorvelSession", __LINE__);
+  if (ok) ok = session->initialize(0, nullptr, nullptr);
+  if (ok) {
+    // A session bound before goes back first.
+    CQuorvelSession* old = nullptr;
+    getNativeObject(env, self, &old, 1);
+    ok = setNativeObject(env, self, session);
+    if (ok && old) old->Release();
+  }
+  if (!ok && session) session->Release();
+  endNativeCall(ok, env, 0, 0);
+  return ok ? JNI_TRUE : JNI_FALSE;
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_QuorvelSession_finalizeNative__(JNIEnv* env, jobject self) {
+  finalizePeer<CQuorvelSession>(env, self);
+}
+
+CORE_NATIVE(jint) Java_com_orvik_quorvel_QuorvelSession_getLanguageID__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  const long ok = peerOf<CQuorvelSession>(env, self) != nullptr;
+  const jint language = CQuorvel::g_LanguageID;
+  endNativeCall(ok, env, 0, 0);
+  return language;
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_QuorvelSession_setLanguageID__I(JNIEnv* env, jobject self, jint language) {
+  beginNativeCall(0, 0);
+  const long ok = peerOf<CQuorvelSession>(env, self) != nullptr;
+  CQuorvel::g_LanguageID = static_cast<uint8_t>(language & 0xFF);
+  endNativeCall(ok, env, 0, 0);
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_QuorvelSession_newCatalogCollection__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring path) {
+  return onPeer<CQuorvelSession, jobject>(env, self, nullptr, [&](CQuorvelSession* session, jobject& out) {
+    std::string text;
+    CCatalogCollection* collection = nullptr;
+    return textOf(env, path, &text) && session->newCatalogCollection(text, &collection) &&
+           giveJava(env, "CatalogCollection", collection, &out);
+  });
+}

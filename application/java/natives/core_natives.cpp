@@ -1,0 +1,94 @@
+#include "application/java/natives/core_natives.h"
+
+namespace corenatives {
+
+namespace {
+
+// A Java object through a constructor whose first int is the peer's handle;
+// the handle goes again when the object cannot be made.
+template <class T>
+long makeWithHandle(JNIEnv* env, T* object, jobject* out, const char* classPath, const char* signature,
+                    const auto&... more) {
+  const uint32_t handle = javaHandles().add(object);
+  if (!handle) return 0;
+  if (createJavaObject(out, env, classPath, signature, static_cast<jint>(handle), more...)) return 1;
+  javaHandles().remove<T>(handle);
+  return 0;
+}
+
+}  // namespace
+
+long newJavaRecord(JNIEnv* env, CRecord* record, jobject* out) {
+  *out = nullptr;
+  if (!record) return 1;
+  if (makeWithHandle(env, record, out, "com/orvik/quorvel/Record", "(II)V", static_cast<jint>(record->getID())))
+    return 1;
+  record->Release();
+  return 0;
+}
+
+long newJavaCategory(JNIEnv* env, CCategory* category, jobject* out) {
+  *out = nullptr;
+  if (!category) return 1;
+  if (makeWithHandle(env, category, out, "com/orvik/quorvel/Category", "(II)V", static_cast<jint>(category->getID())))
+    return 1;
+  category->Release();
+  return 0;
+}
+
+long newJavaFieldDefinition(JNIEnv* env, CFieldDefinition* definition, jobject* out) {
+  *out = nullptr;
+  if (!definition) return 1;
+  long type = 0;
+  GUID uid{};
+  jobject juid = nullptr;
+  long ok = definition->getFieldType(&type) && definition->getFieldUID(&uid) && to_jGUID(env, uid, &juid);
+  if (ok)
+    ok = makeWithHandle(env, definition, out, "com/orvik/quorvel/FieldDefinition", "(IILcom/orvik/quorvel/GUID;I)V",
+                        static_cast<jint>(type), juid, static_cast<jint>(definition->getShortID()));
+  if (juid) env->DeleteLocalRef(juid);
+  if (!ok) definition->Release();
+  return ok;
+}
+
+long newJavaStringEnum(JNIEnv* env, CStringEnum* entry, jobject* out) {
+  *out = nullptr;
+  if (!entry) return 1;
+  if (makeWithHandle(env, entry, out, "com/orvik/quorvel/StringEnum", "(III)V", static_cast<jint>(entry->getID()),
+                     static_cast<jint>(entry->getLanguageID())))
+    return 1;
+  entry->Release();
+  return 0;
+}
+
+long parentToJava(JNIEnv* env, CModelObject* parent, jobject* out) {
+  *out = nullptr;
+  if (!parent) return 1;
+  if (auto* r = dynamic_cast<CRecord*>(parent)) return newJavaRecord(env, r, out);
+  if (auto* c = dynamic_cast<CCategory*>(parent)) return newJavaCategory(env, c, out);
+  if (auto* rs = dynamic_cast<CRecords*>(parent)) return giveJava(env, "Records", rs, out);
+  if (auto* cs = dynamic_cast<CCategories*>(parent)) return giveJava(env, "Categories", cs, out);
+  if (auto* f = dynamic_cast<CFields*>(parent)) return giveJava(env, "Fields", f, out);
+  if (auto* fd = dynamic_cast<CFieldDefinitions*>(parent)) return giveJava(env, "FieldDefinitions", fd, out);
+  if (auto* cat = dynamic_cast<CCatalog*>(parent)) return giveJava(env, "Catalog", cat, out);
+  if (auto* l = dynamic_cast<CLayout*>(parent)) return giveJava(env, "Layout", l, out);
+  if (auto* sl = dynamic_cast<CStringEnumList*>(parent)) return giveJava(env, "StringEnumList", sl, out);
+  if (auto* fd = dynamic_cast<CFieldDefinition*>(parent)) return newJavaFieldDefinition(env, fd, out);
+  parent->Release();
+  return 1;
+}
+
+long textOf(JNIEnv* env, jstring text, std::string* out) {
+  out->clear();
+  if (!text) return 1;
+  CXString x;
+  if (!to_CXString(env, text, &x)) return 0;
+  *out = x.getUTF8();
+  return 1;
+}
+
+long toJava(JNIEnv* env, const std::string& text, jstring* out) {
+  return to_jstring(env, CXString::fromUTF8(text), out);
+}
+
+}  // namespace corenatives

@@ -1,0 +1,203 @@
+#pragma once
+// What the natives of the core object model share: the frame of one native
+// over its peer, the hand-over of core objects to new Java objects (owned or
+// lent), the Java object makers of records, categories and field
+// definitions, and text conversions.
+//
+// References: an object a core operation handed out carries one reference,
+// which the new Java object takes over (giveJava); a lent object gets one
+// added once its Java object exists (lendJava). When no Java object can be
+// made, the reference the native held is released.
+
+#include <jni.h>
+
+#include <string>
+
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/java_bridge.h"
+#include "platform/orvik/xstring.h"
+#include "platform/qcore/catalog_model.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
+
+namespace corenatives {
+
+template <class T>
+T* peerOf(JNIEnv* env, jobject object) {
+  T* peer = nullptr;
+  if (!getNativeObject(env, object, &peer, 0)) return nullptr;
+  return peer;
+}
+
+// One native: the peer, the work (ok = work(peer, result)), the close.
+template <class T, class R, class Work>
+R onPeer(JNIEnv* env, jobject self, R empty, Work&& work) {
+  beginNativeCall(0, 0);
+  T* peer = peerOf<T>(env, self);
+  R result = empty;
+  long ok = peer != nullptr;
+  if (ok) ok = work(peer, result);
+  endNativeCall(ok, env, 0, 0);
+  return ok ? result : empty;
+}
+
+template <class T, class Work>
+void onPeerVoid(JNIEnv* env, jobject self, Work&& work) {
+  onPeer<T, int>(env, self, 0, [&](T* peer, int&) { return work(peer); });
+}
+
+// finalizeNative: the Java object's reference back, the peer detached.
+template <class T>
+void finalizePeer(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  T* peer = peerOf<T>(env, self);
+  if (peer) {
+    setNativeObject<T>(env, self, nullptr);
+    peer->Release();
+  }
+  endNativeCall(peer != nullptr, env, 0, 0);
+}
+
+// A new Java object of com/orvik/quorvel/<className> taking over the caller's
+// reference; without an object, null (the caller decides whether that fails).
+template <class T>
+long giveJava(JNIEnv* env, const char* className, T* object, jobject* out) {
+  *out = nullptr;
+  if (!object) return 0;
+  if (to_jobject(env, className, object, out)) return 1;
+  object->Release();
+  return 0;
+}
+
+// The same for a lent object: a reference of its own once the Java object is made.
+template <class T>
+long lendJava(JNIEnv* env, const char* className, T* object, jobject* out) {
+  *out = nullptr;
+  if (!object || !to_jobject(env, className, object, out)) return 0;
+  object->AddRef();
+  return 1;
+}
+
+// getQuorvelSession of any object of the model.
+template <class T>
+jobject sessionOf(JNIEnv* env, jobject self) {
+  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+    return lendJava(env, "QuorvelSession", peer->getQuorvelSession(), &out);
+  });
+}
+
+// isEqual and hashCode of any object of the model.
+template <class T>
+jboolean peersEqual(JNIEnv* env, jobject self, jobject other) {
+  return onPeer<T, jboolean>(env, self, JNI_FALSE, [&](T* peer, jboolean& out) {
+    T* that = peerOf<T>(env, other);
+    if (!that) return 0L;
+    out = peer->equals(that) ? JNI_TRUE : JNI_FALSE;
+    return 1L;
+  });
+}
+
+template <class T>
+jint peerHash(JNIEnv* env, jobject self) {
+  return onPeer<T, jint>(env, self, 0, [&](T* peer, jint& out) {
+    out = static_cast<jint>(peer->hashCode());
+    return 1L;
+  });
+}
+
+// The makers of Java objects whose constructor takes the peer and an ID (or
+// more): each takes over the caller's reference. No object gives null with
+// success.
+long newJavaRecord(JNIEnv* env, CRecord* record, jobject* out);
+long newJavaCategory(JNIEnv* env, CCategory* category, jobject* out);
+long newJavaFieldDefinition(JNIEnv* env, CFieldDefinition* definition, jobject* out);
+long newJavaStringEnum(JNIEnv* env, CStringEnum* entry, jobject* out);
+
+// The Java object of a parent of the model (a reference on it for the Java
+// object): records, record sets, categories, category sets, fields; other
+// kinds give null with success.
+long parentToJava(JNIEnv* env, CModelObject* parent, jobject* out);
+
+// Texts: a null Java string gives an empty text.
+long textOf(JNIEnv* env, jstring text, std::string* out);
+long toJava(JNIEnv* env, const std::string& text, jstring* out);
+// A Java boolean of a core flag (its low byte).
+inline jboolean boolOf(long flag) { return (flag & 0xFF) ? JNI_TRUE : JNI_FALSE; }
+
+// A result of an out-parameter of the core, for natives that return a number,
+// a flag or a text: work(peer, &value).
+template <class T, class Work>
+jint intResult(JNIEnv* env, jobject self, Work&& work) {
+  return onPeer<T, jint>(env, self, 0, [&](T* peer, jint& out) {
+    long v = 0;
+    if (!work(peer, &v)) return 0L;
+    out = static_cast<jint>(v);
+    return 1L;
+  });
+}
+
+// The same for an unsigned 64-bit count, as a Java long.
+template <class T, class Work>
+jlong countResult(JNIEnv* env, jobject self, Work&& work) {
+  return onPeer<T, jlong>(env, self, 0, [&](T* peer, jlong& out) {
+    uint64_t v = 0;
+    if (!work(peer, &v)) return 0L;
+    out = static_cast<jlong>(v);
+    return 1L;
+  });
+}
+
+template <class T, class Work>
+jboolean flagResult(JNIEnv* env, jobject self, Work&& work) {
+  return onPeer<T, jboolean>(env, self, JNI_FALSE, [&](T* peer, jboolean& out) {
+    long v = 0;
+    if (!work(peer, &v)) return 0L;
+    out = boolOf(v);
+    return 1L;
+  });
+}
+
+template <class T, class Work>
+jstring textResult(JNIEnv* env, jobject self, Work&& work) {
+  return onPeer<T, jstring>(env, self, nullptr, [&](T* peer, jstring& out) {
+    std::string text;
+    return work(peer, &text) && toJava(env, text, &out);
+  });
+}
+
+// A result object of the core (one reference) made into a Java object of a class.
+template <class T, class R, class Work>
+jobject objectResult(JNIEnv* env, jobject self, const char* className, Work&& work) {
+  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+    R* object = nullptr;
+    if (!work(peer, &object)) return 0L;
+    return giveJava(env, className, object, &out);
+  });
+}
+
+// The same through a maker; a lookup that found nothing gives null with success.
+template <class T, class R, class Work>
+jobject madeResult(JNIEnv* env, jobject self, long (*maker)(JNIEnv*, R*, jobject*), Work&& work) {
+  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+    R* object = nullptr;
+    if (!work(peer, &object)) return 0L;
+    return maker(env, object, &out);
+  });
+}
+
+// Whether a range [offset, offset + length) of a stream's array lies in it;
+// throws ArrayIndexOutOfBoundsException (NullPointerException for no array)
+// when not (JInputDataStream.cpp).
+bool streamRangeInArray(JNIEnv* env, jbyteArray array, jint offset, jint length);
+
+// The peer of a Java argument; a failure is reported when there is none.
+template <class T>
+T* argumentPeer(JNIEnv* env, jobject object, const char* what) {
+  T* peer = peerOf<T>(env, object);
+  if (!peer) uerNoModuleErr_func(kErrCatalogModel + 8, "", (std::string("no ") + what + " given").c_str(), 0, 0, "", "CoreNatives", 0);
+  return peer;
+}
+
+}  // namespace corenatives
+
+#define CORE_NATIVE(ret) extern "C" JNIEXPORT ret JNICALL

@@ -1,0 +1,440 @@
+// The core natives as a plug-in reaches them: a VM of this program's own
+// (-Xcheck:jni), the client's natives registered in it, and a JUnit suite
+// (core/) that starts the core module from Java and opens a catalog made here
+// (every field type, a category tree, 1 000 records). Afterwards the catalog
+// file itself, read with SQLite, must hold what Java wrote, equal what Java
+// read, and the backup Java made must pass SQLite's integrity check with the
+// same records.
+
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application/java/native_table.h"
+#include "platform/orvik/data_stream.h"
+#include "platform/orvik/java_bridge.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/qcore_module.h"
+#include "platform/qcore/collection_file.h"
+#include "platform/qcore/data_stream_object.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
+#include "platform/qcore/standard_fields.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr GUID field(unsigned char n) { return {0xC0FFEE00u | n, 0x7373, 0x4242, {1, 2, 3, 4, 5, 6, 7, 8}}; }
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The test catalog: the values of record n follow from n.
+std::string makeCatalog(const std::string& path) {
+  std::unique_ptr<qcore::Catalog> c;
+  if (auto st = qcore::Catalog::create(path, "Core Natives", &c); !st) return st.message();
+  using qcore::FieldType;
+  int32_t list = 0;
+  std::vector<int32_t> entries(5);
+  auto made = c->batch([&]() -> qcore::Status {
+    QCORE_TRY(c->stringLists().create("Keywords", &list));
+    for (int i = 0; i < 5; ++i) QCORE_TRY(c->stringLists().addEntry(list, "k" + std::to_string(i), &entries[i]));
+    return qcore::Status::ok();
+  });
+  if (!made) return made.message();
+  struct Def {
+    const char* name;
+    FieldType type;
+    int32_t id = 0;
+  } defs[] = {{"Approved", FieldType::Boolean}, {"Count", FieldType::Integer}, {"Rating", FieldType::Real},
+              {"Taken", FieldType::Date},       {"Blob", FieldType::Binary},   {"Keyword", FieldType::StringList}};
+  for (size_t i = 0; i < std::size(defs); ++i) {
+    qcore::NewField f;
+    f.uid = field(static_cast<unsigned char>(i + 1));
+    f.type = defs[i].type;
+    f.name = defs[i].name;
+    f.stringList = defs[i].type == FieldType::StringList ? list : 0;
+    if (auto st = c->fields().add(qcore::TableKind::Records, f, &defs[i].id); !st) return st.message();
+  }
+  const auto id = [&](const GUID& uid) { return c->fields().byUid(qcore::TableKind::Records, uid)->shortId; };
+  const int32_t name = id(qcore::kFieldRecordName), thumb = id(qcore::kFieldThumbnail), sound = id(qcore::kFieldSound);
+  auto st = c->batch([&]() -> qcore::Status {
+    int32_t places = 0, alps = 0, coast = 0, people = 0;
+    QCORE_TRY(c->categories().create(0, "Places", 0, &places));
+    QCORE_TRY(c->categories().create(places, "Alps", 0, &alps));
+    QCORE_TRY(c->categories().create(places, "Coast", 0, &coast));
+    QCORE_TRY(c->categories().create(0, "People", 0, &people));
+    for (int n = 0; n < 1000; ++n) {
+      int32_t r = 0;
+      QCORE_TRY(c->records().create(&r));
+      std::vector<qcore::FieldAssignment> values = {
+          {name, std::string("Asset ") + std::to_string(n)},
+          {defs[0].id, n % 2 == 0},
+          {defs[1].id, int32_t(n * 7 - 3500)},
+          {defs[2].id, n / 8.0},
+          {defs[3].id, qcore::DateValue{uint32_t(1700000000u + n)}},
+          {defs[4].id, qcore::Bytes{uint8_t(n & 255), uint8_t(n >> 8), 0xFF}},
+          {defs[5].id, qcore::ListEntry{entries[n % 5]}},
+          {thumb, qcore::Bytes{0x89, 'P', 'N', 'G', uint8_t(n)}}};
+      if (n % 10 == 0) values.push_back({sound, qcore::Bytes{uint8_t(n / 10)}});
+      QCORE_TRY(c->records().setValues(qcore::TableKind::Records, r, values));
+      if (n % 3 == 0) QCORE_TRY(c->categories().assign(r, alps));
+      if (n % 3 == 1) QCORE_TRY(c->categories().assign(r, people));
+    }
+    return qcore::Status::ok();
+  });
+  return st.message();
+}
+
+// SQLite on a catalog file, read only.
+class Db {
+ public:
+  explicit Db(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr); }
+  ~Db() { sqlite3_close(db_); }
+  // Each row's columns as text (blobs in hex, reals as %.17g).
+  std::vector<std::vector<std::string>> rows(const std::string& sql) const {
+    std::vector<std::vector<std::string>> out;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
+      return out;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) row.push_back(text(s, i));
+      out.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    return out;
+  }
+  std::string one(const std::string& sql) const {
+    auto r = rows(sql);
+    return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
+  }
+
+ private:
+  static std::string text(sqlite3_stmt* s, int i) {
+    switch (sqlite3_column_type(s, i)) {
+      case SQLITE_INTEGER:
+        return std::to_string(sqlite3_column_int64(s, i));
+      case SQLITE_FLOAT: {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(s, i));
+        return buf;
+      }
+      case SQLITE_BLOB: {
+        std::string hex;
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(s, i));
+        char b[3];
+        for (int k = 0; k < sqlite3_column_bytes(s, i); ++k) {
+          std::snprintf(b, sizeof b, "%02X", p[k]);
+          hex += b;
+        }
+        return hex;
+      }
+      case SQLITE_NULL:
+        return "<null>";
+      default:
+        return reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    }
+  }
+  sqlite3* db_ = nullptr;
+};
+
+// The values of the records' defined fields: (record ID, field name) → text,
+// in the form Java writes them (reals as numbers to compare, not as text).
+using Values = std::map<std::pair<std::string, std::string>, std::string>;
+
+Values catalogValues(const Db& db) {
+  Values out;
+  for (auto& row : db.rows("SELECT v.record_id, n.name, d.type, v.value FROM RecordValues v "
+                           "JOIN FieldDefinitions d ON d.short_id = v.field_id "
+                           "JOIN FieldNames n ON n.short_id = v.field_id AND n.language = 0"))
+    out[{row[0], row[1]}] = row[3];
+  return out;
+}
+
+Values javaValues(const fs::path& file) {
+  Values out;
+  std::istringstream in(readFile(file));
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    out[{line.substr(0, a), line.substr(a + 1, b - a - 1)}] = line.substr(b + 1);
+  }
+  return out;
+}
+
+// Equal, a real compared as the number both sides give.
+bool sameValue(const std::string& java, const std::string& stored) {
+  if (java == stored) return true;
+  char* e1 = nullptr;
+  char* e2 = nullptr;
+  const double x = std::strtod(java.c_str(), &e1), y = std::strtod(stored.c_str(), &e2);
+  return !java.empty() && !*e1 && !*e2 && x == y;
+}
+
+std::map<std::string, std::string> facts(const fs::path& file) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(readFile(file));
+  for (std::string line; std::getline(in, line);)
+    if (size_t t = line.find('\t'); t != std::string::npos) out[line.substr(0, t)] = line.substr(t + 1);
+  return out;
+}
+
+JNIEnv* g_env = nullptr;
+
+// One VM for the program (-Xcheck:jni) with the client's natives registered.
+bool startVM() {
+  static const bool started = [] {
+    void* library = dlopen(JAVA_HOME_17 "/lib/server/libjvm.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    using Create = jint(JNICALL*)(JavaVM**, void**, void*);
+    auto create = reinterpret_cast<Create>(dlsym(library, "JNI_CreateJavaVM"));
+    const std::string classPath = std::string("-Djava.class.path=") + QUORVEL_JAR + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR;
+    JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
+                              {const_cast<char*>("-Xcheck:jni"), nullptr},
+                              {const_cast<char*>("-Xrs"), nullptr}};
+    JavaVMInitArgs args{JNI_VERSION_1_4, static_cast<jint>(std::size(options)), options, JNI_FALSE};
+    JavaVM* vm = nullptr;
+    if (!create || create(&vm, reinterpret_cast<void**>(&g_env), &args) != JNI_OK) return false;
+    publishNativeTables();
+    std::string failure;
+    if (!registerNativeMethods(g_env, &failure)) {
+      ADD_FAILURE() << failure;
+      return false;
+    }
+    return true;
+  }();
+  return started;
+}
+
+void setProperty(const std::string& key, const std::string& value) {
+  jclass system = g_env->FindClass("java/lang/System");
+  jmethodID set = g_env->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+  jstring k = g_env->NewStringUTF(key.c_str()), v = g_env->NewStringUTF(value.c_str());
+  jobject previous = g_env->CallStaticObjectMethod(system, set, k, v);
+  EXPECT_FALSE(g_env->ExceptionCheck());
+  if (previous) g_env->DeleteLocalRef(previous);
+  g_env->DeleteLocalRef(k);
+  g_env->DeleteLocalRef(v);
+  g_env->DeleteLocalRef(system);
+}
+
+// Runs one JUnit class in the VM; the VM's own complaints (-Xcheck:jni) go
+// to a file meanwhile, whose text comes back in *vmText. The summary.
+std::string runJUnit(const std::string& className, const fs::path& vmLog, std::string* vmText) {
+  fflush(stdout);
+  fflush(stderr);
+  const int saved1 = dup(1), saved2 = dup(2);
+  const int log = open(vmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(log, 1);
+  dup2(log, 2);
+  jclass runner = g_env->FindClass("com/orvik/quorvel/test/CoreNativesRunner");
+  jmethodID run = runner ? g_env->GetStaticMethodID(runner, "run", "(Ljava/lang/String;)Ljava/lang/String;") : nullptr;
+  jstring name = g_env->NewStringUTF(className.c_str());
+  auto summary = run ? static_cast<jstring>(g_env->CallStaticObjectMethod(runner, run, name)) : nullptr;
+  if (g_env->ExceptionCheck()) g_env->ExceptionDescribe();
+  g_env->ExceptionClear();
+  fflush(stdout);
+  fflush(stderr);
+  dup2(saved1, 1);
+  dup2(saved2, 2);
+  close(log);
+  close(saved1);
+  close(saved2);
+  *vmText = readFile(vmLog);
+  std::string report = "no summary";
+  if (summary) {
+    const char* chars = g_env->GetStringUTFChars(summary, nullptr);
+    report = chars;
+    g_env->ReleaseStringUTFChars(summary, chars);
+  }
+  if (runner) g_env->DeleteLocalRef(runner);
+  g_env->DeleteLocalRef(name);
+  return report;
+}
+
+TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  const fs::path dir = quorvel::test::freshDir("core-natives");
+  const std::string catalog = (dir / "core.ccf").string();
+  ASSERT_EQ(makeCatalog(catalog), "");
+  Values before;
+  {
+    Db db(catalog);
+    before = catalogValues(db);
+  }
+  ASSERT_EQ(before.size(), 1000u * 8 + 100) << "eight values a record, and a sound for every tenth";
+
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM()) << "the Java VM did not start with the client's natives";
+  setProperty("com.orvik.quorvel.test.catalog", catalog);
+  setProperty("com.orvik.quorvel.test.out", dir.string());
+
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CoreNativesTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 11 passed 11 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+
+  // What Java read is what the file held (the categories, which have no
+  // stored value, aside).
+  Values read = javaValues(dir / "read.tsv");
+  size_t categoryLines = 0;
+  for (auto it = read.begin(); it != read.end();)
+    if (it->first.second == "$Categories") {
+      ++categoryLines;
+      it = read.erase(it);
+    } else {
+      ++it;
+    }
+  EXPECT_EQ(categoryLines, 667u) << "two records of three are in a category";
+  EXPECT_EQ(read.size(), before.size());
+  for (const auto& [key, stored] : before) {
+    auto it = read.find(key);
+    ASSERT_NE(it, read.end()) << key.first << " " << key.second;
+    EXPECT_TRUE(sameValue(it->second, stored)) << key.first << " " << key.second << ": " << it->second << " / " << stored;
+  }
+
+  // What Java wrote is in the file, read anew.
+  Db db(catalog);
+  const Values after = catalogValues(db);
+  const Values written = javaValues(dir / "written.tsv");
+  ASSERT_EQ(written.size(), 70u);
+  for (const auto& [key, value] : written) {
+    // The rating field was renamed after it was written.
+    const auto stored = after.find({key.first, key.second == "Rating" ? "Score" : key.second});
+    ASSERT_NE(stored, after.end()) << key.first << " " << key.second;
+    EXPECT_TRUE(sameValue(value, stored->second)) << key.first << " " << key.second << ": " << value << " / " << stored->second;
+  }
+  const auto f = facts(dir / "facts.tsv");
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM AssetRecords WHERE id = " + f.at("deleted")), "0");
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM AssetRecords"), "1000");
+  EXPECT_EQ(db.one("SELECT c.name FROM RecordCategoryRelations r JOIN Categories c ON c.id = r.category_id "
+                   "WHERE r.record_id = " + f.at("made")),
+            "From Java");
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM Categories g JOIN Categories a ON a.id = g.parent_id "
+                   "WHERE g.name = 'Glaciers' AND a.name = 'Alps'"),
+            "1");
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM FieldNames WHERE name = '" + f.at("field") + "'"), "1");
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM FieldNames WHERE name = 'Rating'"), "0");
+  EXPECT_EQ(db.one("SELECT value FROM CatalogSettings WHERE key = 'name'"), "Renamed by Java");
+  EXPECT_EQ(db.one("SELECT value FROM CatalogSettings WHERE key = 'allow-sharing'"), "1");
+
+  // The string list Java made, with what is left of its entries, and a
+  // record's value from it.
+  const std::string moods = f.at("moods");
+  EXPECT_EQ(db.one("SELECT name FROM StringLists WHERE id = " + moods), "Moods");
+  EXPECT_EQ(db.rows("SELECT language, text FROM StringListTexts WHERE list_id = " + moods + " ORDER BY 1"),
+            (std::vector<std::vector<std::string>>{{"0", "calm"}}));
+  const std::string mood = f.at("mood");
+  const std::string moodRecord = mood.substr(0, mood.find('\t')), calm = mood.substr(mood.find('\t') + 1);
+  EXPECT_EQ(db.one("SELECT v.value FROM RecordValues v JOIN FieldNames n ON n.short_id = v.field_id "
+                   "WHERE n.name = 'Mood' AND v.record_id = " + moodRecord),
+            calm);
+  EXPECT_EQ(db.one("SELECT d.string_list FROM FieldDefinitions d JOIN FieldNames n ON n.short_id = d.short_id "
+                   "WHERE n.name = 'Mood'"),
+            moods);
+
+  // The collection Java saved opens with its rows.
+  {
+    const std::string saved = f.at("saved");
+    const std::string file = saved.substr(0, saved.find('\t'));
+    const long rows = std::stol(saved.substr(saved.find('\t') + 1));
+    CQuorvelSession session;
+    ASSERT_TRUE(session.initialize(0, nullptr, nullptr));
+    CSuperCollection* loaded = nullptr;
+    CCollectionSpec settings;
+    const qcore::Status st = CCollectionFile::LoadUnicode(file, &session, {}, &loaded, &settings);
+    ASSERT_TRUE(st) << st.message();
+    EXPECT_EQ(loaded->getCount(), rows);
+    loaded->Release();
+  }
+
+  Db backup(f.at("backup"));
+  EXPECT_EQ(backup.one("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(backup.one("SELECT COUNT(*) FROM AssetRecords"), "1000");
+  EXPECT_EQ(backup.rows("SELECT id FROM AssetRecords ORDER BY id"), db.rows("SELECT id FROM AssetRecords ORDER BY id"));
+  EXPECT_EQ(backup.rows("SELECT * FROM RecordCategoryRelations ORDER BY 1, 2"),
+            db.rows("SELECT * FROM RecordCategoryRelations ORDER BY 1, 2"));
+  Db copy(f.at("copy"));
+  EXPECT_EQ(copy.one("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(copy.one("SELECT COUNT(*) FROM AssetRecords"), "0");
+  EXPECT_EQ(copy.one("SELECT COUNT(*) FROM FieldNames WHERE name = 'Score'"), "1") << "the fields came along";
+}
+
+// Streams of files handed to Java as a plug-in gets them: bad ranges refused
+// at their edges, and a whole copy that equals its source byte for byte.
+TEST(CoreNativesTest, APlugInCopiesAStreamAndBadRangesAreRefused) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM());
+  const fs::path dir = quorvel::test::freshDir("core-streams");
+  const fs::path source = dir / "source.bin", copy = dir / "copy.bin";
+  constexpr int kSize = 200001;
+  {
+    std::ofstream out(source, std::ios::binary);
+    for (int i = 0; i < kSize; ++i) out.put(static_cast<char>(i & 0xFF));
+  }
+  auto* session = new CQuorvelSession;
+  IDataStream* in = dstNewFileStream(source.string(), 0);
+  IDataStream* out = dstNewFileStream(copy.string(), 1);
+  ASSERT_TRUE(in && out);
+  CDataStream* reading = CDataStream::create(session, in);
+  CDataStream* writing = CDataStream::create(session, out);
+  in->Release();
+  out->Release();
+  session->Release();  // the streams hold it
+  jobject input = nullptr, output = nullptr;
+  ASSERT_TRUE(to_jobject(g_env, "InputDataStream", reading, &input));
+  ASSERT_TRUE(to_jobject(g_env, "OutputDataStream", writing, &output));
+  jclass given = g_env->FindClass("com/orvik/quorvel/test/StreamsGiven");
+  ASSERT_NE(given, nullptr);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "input", "Lcom/orvik/quorvel/InputDataStream;"), input);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "output", "Lcom/orvik/quorvel/OutputDataStream;"), output);
+  g_env->SetStaticIntField(given, g_env->GetStaticFieldID(given, "size", "I"), kSize);
+  // Streams larger than an int can count, over a few bytes of memory.
+  IDataStream* memory = dstNewMemoryStream();
+  ASSERT_NE(memory, nullptr);
+  jclass streamClass = g_env->FindClass("com/orvik/quorvel/InputDataStream");
+  jobjectArray large = g_env->NewObjectArray(3, streamClass, nullptr);
+  const ULONGLONG sizes[] = {0x7FFFFFFFull, 0x80000000ull, 1ull << 33};
+  for (int i = 0; i < 3; ++i) {
+    IDataStream* range = dstNewRangeStream(memory, 0, sizes[i]);
+    CDataStream* big = CDataStream::create(nullptr, range);
+    range->Release();
+    jobject j = nullptr;
+    ASSERT_TRUE(to_jobject(g_env, "InputDataStream", big, &j));
+    g_env->SetObjectArrayElement(large, i, j);
+  }
+  memory->Release();
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "large", "[Lcom/orvik/quorvel/InputDataStream;"), large);
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CoreStreamsTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(readFile(copy), readFile(source));
+  EXPECT_EQ(CObjectHeap::liveObjects(CDataStream::kClass), 0) << "both streams went with their Java objects";
+}
+
+}  // namespace
