@@ -1,5 +1,7 @@
 #include "application/java/java_event_action.h"
 
+#include "application/java/toolbar.h"
+
 #include "application/catalog/catalog_view.h"
 #include "application/java/java_vm.h"
 #include "application/java/record_collection.h"
@@ -102,6 +104,8 @@ long CJavaEventAction::deliver(JNIEnv* env) {
   switch (kind) {
     case JE_MENU_ITEM_ACTION:
       return fireMenuItemAction(env);
+    case JE_TOOLBAR_BUTTON_ACTION:
+      return fireToolbarButtonAction(env, first);
     case JE_CATALOG_OPENED:
     case JE_CATALOG_CLOSED:
     case JE_CATALOG_CLOSED_SYNC:

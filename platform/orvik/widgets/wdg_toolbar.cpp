@@ -111,7 +111,7 @@ void CUI_ToolbarButtonPane::OnDrawSelf() {
     const long w = std::min(picture->GetSize().width, frame.Width());
     const long h = std::min(picture->GetSize().height, frame.Height());
     const long left = frame.left + (frame.Width() - w) / 2, top = frame.top + (frame.Height() - h) / 2;
-    picture->Draw(canvas, CP_Rect(left, top, left + w, top + h));
+    picture->Draw(canvas, CP_Rect(top, left, top + h, left + w));
     return;
   }
   canvas->SetForegroundColor(enabled ? CP_RGB_BLACK : CP_RGB_GRAY_4_COLOR);
