@@ -5,6 +5,8 @@
 #include <new>
 
 #include "application/catalog/catalog_view.h"
+#include "application/categories/category_pane.h"
+#include "application/java/category_collection.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
@@ -70,6 +72,26 @@ long CRecordCollection::countCatalogs(long* count) const {
     *count = window->getCollection() ? window->getCollection()->countCatalogs() : 0;
     return 1L;
   });
+}
+
+long CRecordCollection::getCurrentCategoryCollection(CCategoryCollection** out) {
+  *out = nullptr;
+  const long serial = m_serial;
+  CCategoryWrapper* model = nullptr;
+  const long found = serial > 0 && onUIThread([&] {
+    CApplicationHost* app = getApplicationHost();
+    CCatalogView* window = nullptr;
+    if (!app || !app->catalogWindows().findCatalogWindowBySerial(serial, &window) || !window->getCategoryPane()) return 0L;
+    model = window->getCategoryPane()->getCurrentCategoryModel();
+    return model ? 1L : 0L;
+  });
+  if (!found) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  auto* collection = new (std::nothrow) CCategoryCollection;
+  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  collection->AddRef();
+  collection->initialize(this, serial, model, m_context);
+  *out = collection;
+  return 1;
 }
 
 long CRecordCollections::Release() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CCatalogView;
+class CCategoryCollection;
 
 class CRecordCollection {
  public:
@@ -32,6 +33,10 @@ class CRecordCollection {
   long hashCode() const;
   // The number of catalogs of the window; error 3003 once it closed.
   long countCatalogs(long* count) const;
+  // A new category collection (one count for the caller) of the window's
+  // current category tree; 0 (with error 3003) once the window closed or when
+  // it shows no tree.
+  long getCurrentCategoryCollection(CCategoryCollection** out);
 
  private:
   ~CRecordCollection() = default;

@@ -24,6 +24,7 @@
 
 #include "application/java/jvm_config.h"
 #include "platform/orvik/pixmap.h"
+#include "platform/qcore/catalog.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
@@ -647,6 +648,60 @@ TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAn
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExportsItsCategories) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-categories");
+  const fs::path catalogPath = client.home() / "tree.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalogPath.string(), "Tree", 3), "");
+  int32_t harbour = 0, hill = 0, people = 0;
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(catalogPath.string(), qcore::CatalogOpenOptions{}, &c));
+    ASSERT_TRUE(c->categories().createPath("Places/Harbour", 0, &harbour));
+    ASSERT_TRUE(c->categories().createPath("Places/Hill", 0, &hill));
+    ASSERT_TRUE(c->categories().createPath("People", 0, &people));
+  }
+  const std::string categoriesBefore =
+      output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalogPath.string());
+  auto call = [&](const std::string& argument) {
+    std::string answer = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                                "' busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application "
+                                "CallZAB ss ui '" + argument + "' 2>&1");
+    if (answer.size() > 4 && answer.rfind("s \"", 0) == 0) answer = answer.substr(3, answer.size() - 5);
+    return answer;
+  };
+  ASSERT_TRUE(waitFor([&] { return call("nothing") == "unknown nothing"; }, 120s)) << client.log();
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
+  std::this_thread::sleep_for(1s);  // drawn, for the picture before
+  const Shot before = screenshot("categories-before");
+  const fs::path exported = client.home() / "exported.cce";
+  const std::string answer =
+      call("categories " + exported.string() + " " + std::to_string(harbour) + " " + std::to_string(hill));
+  for (const char* part : {"catalogs 1", "rows true true true", "unknown catalog -1", "selected 1 true false",
+                           "deselect other 1", "all true", "none 0", "leaf collapsed true no row collapsed true",
+                           "parent expanded true", "collapsed true hidden -1", "expanded true back true",
+                           "collapse all empties 0", "same tree true true true true", "parent true", "select past end error",
+                           "import into another catalog error", "shown 1"})
+    EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
+  // The selected row shows.
+  EXPECT_TRUE(waitFor([&] { return !difference(before, screenshot("categories-selected")).empty(); }, 60s));
+  // The export holds the catalog's categories; importing it back adds none.
+  EXPECT_EQ(output("sqlite3 '" + exported.string() + "' 'select count(*) from Categories' 2>&1"), "4\n")
+      << "Places, Harbour, Hill and People";
+  const std::string paths = output("sqlite3 '" + exported.string() + "' 'select path from Categories' 2>&1");
+  for (const char* name : {"Harbour", "Hill", "People"}) EXPECT_NE(paths.find(name), std::string::npos) << paths;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // Importing the export back into its catalog added none.
+  EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1"), categoriesBefore);
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 

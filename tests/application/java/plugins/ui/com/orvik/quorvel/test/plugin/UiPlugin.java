@@ -3,6 +3,8 @@ package com.orvik.quorvel.test.plugin;
 import com.orvik.quorvel.Pack;
 import com.orvik.quorvel.QuorvelException;
 import com.orvik.quorvel.ui.Application;
+import com.orvik.quorvel.ui.CategoryCollection;
+import com.orvik.quorvel.ui.RecordCollection;
 import com.orvik.quorvel.ui.Menu;
 import com.orvik.quorvel.ui.MenuBar;
 import com.orvik.quorvel.ui.MenuItem;
@@ -241,6 +243,65 @@ public final class UiPlugin implements ZABPlugin {
     return String.join("; ", out);
   }
 
+  private CategoryCollection tree;
+
+  /** The category tree of the window in front, driven by rows: "categories <path> <id> <id>". */
+  private String categories(String[] words) {
+    String path = words[1];
+    int harbour = Integer.parseInt(words[2]);
+    int hill = Integer.parseInt(words[3]);
+    RecordCollection records = Application.getInstance().getCurrentRecordCollection();
+    CategoryCollection c = records.getCurrentCategoryCollection();
+    tree = c;
+    List<String> out = new ArrayList<>();
+    int catalog = c.getCatalogIDs()[0];
+    out.add("catalogs " + c.getCatalogIDs().length);
+    c.expandAll();
+    int harbourRow = c.getCategoryIndex(catalog, harbour);
+    int hillRow = c.getCategoryIndex(catalog, hill);
+    out.add("rows " + (harbourRow > 0) + " " + (hillRow > 0) + " " + (harbourRow != hillRow));
+    out.add("unknown catalog " + c.getCategoryIndex(catalog + 1000, harbour));
+    c.selectCategory(harbourRow);
+    c.selectCategory(harbourRow);
+    out.add("selected " + c.countSelectedCategories() + " " + c.isCategorySelected(harbourRow) + " "
+        + c.isCategorySelected(hillRow));
+    c.deselectCategory(hillRow);
+    out.add("deselect other " + c.countSelectedCategories());
+    c.selectAll();
+    int all = c.countSelectedCategories();
+    out.add("all " + (all > 2));
+    c.deselectAll();
+    out.add("none " + c.countSelectedCategories());
+    out.add("leaf collapsed " + c.isCollapsed(harbourRow) + " no row collapsed " + c.isCollapsed(100000));
+    int placesRow = harbourRow - 1;
+    out.add("parent expanded " + c.isExpanded(placesRow));
+    c.collapse(placesRow);
+    out.add("collapsed " + c.isCollapsed(placesRow) + " hidden " + c.getCategoryIndex(catalog, harbour));
+    c.expand(placesRow);
+    out.add("expanded " + c.isExpanded(placesRow) + " back " + (c.getCategoryIndex(catalog, harbour) == harbourRow));
+    c.selectCategory(harbourRow);
+    c.collapseAll();
+    out.add("collapse all empties " + c.countSelectedCategories());
+    c.expandAll();
+    CategoryCollection again = records.getCurrentCategoryCollection();
+    out.add("same tree " + c.isEqual(again) + " " + (c.getID() == again.getID()) + " " + (c.hashCode() == again.hashCode())
+        + " " + (c.getID() != 0));
+    out.add("parent " + ((RecordCollection) c.getParent()).isEqual(records));
+    out.add("select past end " + attempt(() -> {
+      c.selectCategory(100000);
+      return "done";
+    }));
+    c.exportCategoriesToPath(path, false, false);
+    c.importCategoriesFromPath(catalog, path);
+    out.add("import into another catalog " + attempt(() -> {
+      c.importCategoriesFromPath(catalog + 1000, path);
+      return "done";
+    }));
+    c.selectCategory(c.getCategoryIndex(catalog, harbour));
+    out.add("shown " + c.countSelectedCategories());
+    return String.join("; ", out);
+  }
+
   private String onAnotherThread(Supplier<String> work) {
     AtomicReference<String> answer = new AtomicReference<>();
     Thread t = new Thread(() -> answer.set(work.get()), "ui-probe");
@@ -256,6 +317,7 @@ public final class UiPlugin implements ZABPlugin {
   @Override
   public String call(String argument) {
     try {
+      if (argument.startsWith("categories ")) return categories(argument.split(" "));
       switch (argument) {
         case "menu": return addMenu();
         case "disable": item.setEnabled(false); return "disabled " + item.isEnabled();
@@ -263,6 +325,7 @@ public final class UiPlugin implements ZABPlugin {
         case "remove": bar().removeMenu(menu); return "removed " + bar().countMenus();
         case "button": return addButton();
         case "probe": return probe();
+        case "front": return "front " + (Application.getInstance().getCurrentRecordCollection() != null);
         case "probe-thread": return onAnotherThread(this::probe);
         case "packs": return packs();
         default: return "unknown " + argument;
