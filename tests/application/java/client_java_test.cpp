@@ -705,4 +705,49 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
+TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecordsOfAWindow) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-records");
+  const fs::path catalogPath = client.home() / "records.ccf";
+  const int records = 10000;
+  ASSERT_EQ(cattest::makeCatalog(catalogPath.string(), "Many", records), "");
+  const std::string counted = output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from AssetRecords' 2>&1");
+  ASSERT_EQ(counted, std::to_string(records) + "\n");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalogPath.string());
+  auto call = [&](const std::string& argument) {
+    std::string answer = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                                "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application "
+                                "com.orvik.Quorvel6.Application CallZAB ss ui '" + argument + "' 2>&1");
+    if (answer.size() > 4 && answer.rfind("s \"", 0) == 0) answer = answer.substr(3, answer.size() - 5);
+    return answer;
+  };
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
+  const fs::path exported = client.home() / "records.cre";
+  const std::string answer = call("records");
+  // Half the records are TIFF files; of those, the sizes 1001, 1003 ... 1009 are below 1010.
+  for (const std::string& part :
+       {"count " + std::to_string(records), std::string("names Many"), std::string("last row true past end error"),
+        "tiff " + std::to_string(records / 2), std::string("narrowed 5"), std::string("bad flags error"),
+        std::string("bad query error"), std::string("empty 0"), "all " + std::to_string(records),
+        std::string("sorted true 1"), std::string("bad direction error"), std::string("free true"),
+        std::string("selected true true false"), std::string("deselected false"), std::string("select past end error"),
+        std::string("select all true"), std::string("deselect all false"), std::string("same true true true"),
+        std::string("menu true"), std::string("parent true")})
+    EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
+  // Exported and imported back, every record is there twice.
+  const std::string copied = call("export " + exported.string());
+  for (const std::string& part : {std::string("import elsewhere error"), "imported " + std::to_string(2 * records) + " "})
+    EXPECT_NE(copied.find(part), std::string::npos) << part << " in " << copied;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  // The import made a new record for every exported one.
+  EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from AssetRecords' 2>&1"),
+            std::to_string(2 * records) + "\n");
+}
+
 }  // namespace

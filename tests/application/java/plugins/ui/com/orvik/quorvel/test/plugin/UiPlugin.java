@@ -302,6 +302,73 @@ public final class UiPlugin implements ZABPlugin {
     return String.join("; ", out);
   }
 
+  static final com.orvik.quorvel.GUID NAME_FIELD =
+      new com.orvik.quorvel.GUID(0xAF4B2E00L, 0x5F6A, 0x11D2, new byte[] {(byte) 0x8F, 0x20, 0, 0, (byte) 0xC0, (byte) 0xE1, 0x66, (byte) 0xDC});
+
+  /** The records of the window in front: "records <export path>". */
+  private String records(String[] words) {
+    RecordCollection c = Application.getInstance().getCurrentRecordCollection();
+    List<String> out = new ArrayList<>();
+    int count = c.countRecords();
+    int catalog = c.getCatalogIDs()[0];
+    out.add("count " + count);
+    out.add("names " + String.join(",", c.getCatalogNames()));
+    out.add("last row " + (c.getRecordCatalogID(count - 1) == catalog) + " past end " + attempt(() -> c.getRecordCatalogID(count)));
+    out.add("tiff " + c.find("(Format == TIFF)", 0));
+    out.add("narrowed " + c.find("(Size < 1010)", 2));
+    out.add("bad flags " + attempt(() -> c.find("(Format == TIFF)", 3)));
+    out.add("bad query " + attempt(() -> c.find("(Format ==", 0)));
+    out.add("empty " + c.find("", 0));
+    c.findAll();
+    out.add("all " + c.countRecords());
+    c.setSorting(NAME_FIELD);
+    c.setSortDirection(1);
+    out.add("sorted " + NAME_FIELD.equals(c.getSorting()) + " " + c.getSortDirection());
+    c.setSortDirection(0);
+    out.add("bad direction " + attempt(() -> {
+      c.setSortDirection(2);
+      return "done";
+    }));
+    c.setSorting(null);
+    out.add("free " + (c.getSorting() == null));
+    c.selectRecord(0);
+    c.selectRecord(count - 1);
+    out.add("selected " + c.isRecordSelected(0) + " " + c.isRecordSelected(count - 1) + " " + c.isRecordSelected(1));
+    c.deselectRecord(0);
+    out.add("deselected " + c.isRecordSelected(0));
+    out.add("select past end " + attempt(() -> {
+      c.selectRecord(count);
+      return "done";
+    }));
+    c.selectAll();
+    out.add("select all " + c.isRecordSelected(count / 2));
+    c.deselectAll();
+    out.add("deselect all " + c.isRecordSelected(count / 2));
+    out.add("same " + c.isEqual(Application.getInstance().getCurrentRecordCollection()) + " "
+        + (c.hashCode() == Application.getInstance().getCurrentRecordCollection().hashCode()) + " " + (c.getID() != 0));
+    out.add("menu " + (c.getContextMenu() != null));
+    out.add("parent " + ((com.orvik.quorvel.ui.RecordCollections) c.getParent()).isEqual(Application.getInstance().getRecordCollections()));
+    return String.join("; ", out);
+  }
+
+  /** The records of the window in front into an export and back: "export <path>". */
+  private String exportImport(String[] words) {
+    RecordCollection c = Application.getInstance().getCurrentRecordCollection();
+    int catalog = c.getCatalogIDs()[0];
+    List<String> out = new ArrayList<>();
+    long start = System.nanoTime();
+    c.exportRecordsToPath(words[1], false);
+    out.add("exported in " + (System.nanoTime() - start) / 1000000 + " ms");
+    out.add("import elsewhere " + attempt(() -> {
+      c.importRecordsFromPath(catalog + 1000, words[1]);
+      return "done";
+    }));
+    start = System.nanoTime();
+    c.importRecordsFromPath(catalog, words[1]);
+    out.add("imported " + c.countRecords() + " in " + (System.nanoTime() - start) / 1000000 + " ms");
+    return String.join("; ", out);
+  }
+
   private String onAnotherThread(Supplier<String> work) {
     AtomicReference<String> answer = new AtomicReference<>();
     Thread t = new Thread(() -> answer.set(work.get()), "ui-probe");
@@ -318,6 +385,8 @@ public final class UiPlugin implements ZABPlugin {
   public String call(String argument) {
     try {
       if (argument.startsWith("categories ")) return categories(argument.split(" "));
+      if (argument.equals("records")) return records(new String[] {"records"});
+      if (argument.startsWith("export ")) return exportImport(argument.split(" "));
       switch (argument) {
         case "menu": return addMenu();
         case "disable": item.setEnabled(false); return "disabled " + item.isEnabled();
