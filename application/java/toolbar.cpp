@@ -13,6 +13,7 @@
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_pictures.h"
+#include "platform/orvik/ui/ui_geometry.h"
 #include "platform/orvik/widgets/wdg_toolbar.h"
 
 namespace {

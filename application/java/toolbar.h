@@ -20,11 +20,11 @@
 #include <string>
 
 #include "platform/orvik/thread_action.h"
-#include "platform/orvik/ui/ui_geometry.h"
 #include "platform/orvik/xstring.h"
 
 class CApplicationHost;
 class CPack;
+struct CP_RGBColor;
 class CUI_Picture;
 class CUI_Toolbar;
 class CUI_ToolbarButton;
