@@ -168,17 +168,6 @@ jobject wrapFound(JNIEnv* env, bool found, const char* className, Find&& find) {
 // A text argument; 0 (with the conversion's report) when it is not one.
 long textArgument(JNIEnv* env, jstring text, CXString* out) { return text && to_CXString(env, text, out); }
 
-jobject newJavaApplication(JNIEnv* env) {
-  auto* application = new (std::nothrow) CQuorvelApplication;
-  if (!application) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
-  application->AddRef();
-  jobject out = application->initialize(getApplicationHost())
-                    ? newJavaPeer<JQuorvelApplication>(env, "ui/Application", application)
-                    : nullptr;
-  application->Release();
-  return out;
-}
-
 }  // namespace
 
 // ---- ui/Application ----
@@ -457,7 +446,7 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_MenuBar_hashCode__(J
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuBar_getParent__(JNIEnv* env, jobject self) {
   beginNativeCall(0, 0);
-  jobject out = barOf(env, self) ? newJavaApplication(env) : nullptr;
+  jobject out = barOf(env, self) ? newJavaApplicationObject(env) : nullptr;
   endNativeCall(out != nullptr, env, 0, 0);
   return out;
 }

@@ -76,16 +76,6 @@ COrvikPackage* packOf(JNIEnv* env, jobject pack) {
   return pack && getNativeObject(env, pack, &found, 0) ? found : nullptr;
 }
 
-jobject newJavaApplication(JNIEnv* env) {
-  auto* application = new (std::nothrow) CQuorvelApplication;
-  if (!application) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
-  application->AddRef();
-  application->initialize(getApplicationHost());
-  jobject out = newJavaPeer<JQuorvelApplication>(env, "ui/Application", application);
-  application->Release();
-  return out;
-}
-
 }  // namespace
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getToolbar__(JNIEnv* env, jobject self) {
@@ -161,7 +151,7 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Toolbar_hashCode__(J
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getParent__(JNIEnv* env, jobject self) {
   beginNativeCall(0, 0);
-  jobject out = toolbarOf(env, self) ? newJavaApplication(env) : nullptr;
+  jobject out = toolbarOf(env, self) ? newJavaApplicationObject(env) : nullptr;
   endNativeCall(out != nullptr, env, 0, 0);
   return out;
 }

@@ -506,6 +506,17 @@ long darkPixels(const Shot& shot, const Box& box) {
   return n;
 }
 
+// A call of the "ui" test plug-in through CallZAB on the bus; its answer's text
+// without the bus's quoting.
+std::string callUiPlugIn(const SessionBus& bus, const std::string& argument) {
+  std::string answer = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                              "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application "
+                              "com.orvik.Quorvel6.Application CallZAB ss ui '" + argument + "' 2>&1");
+  if (answer.size() > 4 && answer.rfind("s \"", 0) == 0) answer = answer.substr(3, answer.size() - 5);
+  for (size_t at = answer.find('\\'); at != std::string::npos; at = answer.find('\\', at + 1)) answer.erase(at, 1);
+  return answer;
+}
+
 TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAndTheShortcut) {
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
@@ -513,15 +524,7 @@ TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAn
   fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
   client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
   client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  auto call = [&](const std::string& argument) {
-    std::string answer = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                                "' busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application "
-                                "CallZAB ss ui '" + argument + "' 2>&1");
-    // s "text"
-    if (answer.size() > 4 && answer.rfind("s \"", 0) == 0) answer = answer.substr(3, answer.size() - 5);
-    for (size_t at = answer.find('\\'); at != std::string::npos; at = answer.find('\\', at + 1)) answer.erase(at, 1);
-    return answer;
-  };
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
   const fs::path log = client.pluginFolder() / "ui.log";
   ASSERT_TRUE(waitFor([&] { return readFile(log) == "started\n" && call("nothing") == "unknown nothing"; }, 120s))
       << client.log();
@@ -670,13 +673,7 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
   fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
   client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
   client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalogPath.string());
-  auto call = [&](const std::string& argument) {
-    std::string answer = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                                "' busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application "
-                                "CallZAB ss ui '" + argument + "' 2>&1");
-    if (answer.size() > 4 && answer.rfind("s \"", 0) == 0) answer = answer.substr(3, answer.size() - 5);
-    return answer;
-  };
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
   ASSERT_TRUE(waitFor([&] { return call("nothing") == "unknown nothing"; }, 120s)) << client.log();
   ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
   std::this_thread::sleep_for(1s);  // drawn, for the picture before
@@ -717,13 +714,7 @@ TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecords
   fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
   client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
   client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalogPath.string());
-  auto call = [&](const std::string& argument) {
-    std::string answer = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                                "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application "
-                                "com.orvik.Quorvel6.Application CallZAB ss ui '" + argument + "' 2>&1");
-    if (answer.size() > 4 && answer.rfind("s \"", 0) == 0) answer = answer.substr(3, answer.size() - 5);
-    return answer;
-  };
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
   ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
   const fs::path exported = client.home() / "records.cre";
   const std::string answer = call("records");
