@@ -20,12 +20,18 @@ namespace {
 
 constexpr const char* kSource = "QuorvelToolbar";
 
-// The main toolbar on the user-interface thread; null, with error 3003, when
-// the application has none.
-CUI_Toolbar* mainToolbar() {
-  CUI_Toolbar* toolbar = CUI_Toolbar::Main();
-  if (!toolbar) uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__);
-  return toolbar;
+// Runs `work(toolbar)` on the user-interface thread with the main toolbar:
+// its result, or 0 with error 3003 (reported on the calling thread, which hands
+// it to Java) when the application has none.
+template <class Work>
+long onToolbar(Work&& work) {
+  const long done = onUIThread([&]() -> long {
+    CUI_Toolbar* toolbar = CUI_Toolbar::Main();
+    if (!toolbar) return -1;
+    return work(toolbar) ? 1 : 0;
+  });
+  if (done < 0) uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__);
+  return done > 0 ? 1 : 0;
 }
 
 // A button on a toolbar is drawn again with its change.
@@ -50,12 +56,7 @@ long CQuorvelToolbar::initialize(CApplicationHost* application) {
 
 long CQuorvelToolbar::countButtons(long* count) const {
   *count = 0;
-  return onUIThread([&] {
-    CUI_Toolbar* toolbar = mainToolbar();
-    if (!toolbar) return 0L;
-    *count = toolbar->countButtons();
-    return 1L;
-  });
+  return onToolbar([&](CUI_Toolbar* toolbar) { return *count = toolbar->countButtons(), true; });
 }
 
 long CQuorvelToolbar::wrap(CUI_ToolbarButton* found, CToolbarButton** out) {
@@ -69,47 +70,42 @@ long CQuorvelToolbar::wrap(CUI_ToolbarButton* found, CToolbarButton** out) {
 
 long CQuorvelToolbar::getButton(long index, CToolbarButton** out) {
   *out = nullptr;
-  return onUIThread([&] {
-    CUI_Toolbar* toolbar = mainToolbar();
-    CUI_ToolbarButton* found = toolbar ? toolbar->getButton(index) : nullptr;
-    return found ? wrap(found, out) : 0L;
+  return onToolbar([&](CUI_Toolbar* toolbar) {
+    CUI_ToolbarButton* found = toolbar->getButton(index);
+    return found && wrap(found, out);
   });
 }
 
 long CQuorvelToolbar::getButtonByID(long command, CToolbarButton** out) {
   *out = nullptr;
-  return onUIThread([&] {
-    CUI_Toolbar* toolbar = mainToolbar();
-    CUI_ToolbarButton* found = toolbar ? toolbar->getButtonByID(command) : nullptr;
-    return found ? wrap(found, out) : 0L;
+  return onToolbar([&](CUI_Toolbar* toolbar) {
+    CUI_ToolbarButton* found = toolbar->getButtonByID(command);
+    return found && wrap(found, out);
   });
 }
 
 long CQuorvelToolbar::addButton(long index, CToolbarButton* button) {
   CUI_ToolbarButton* framework = button ? button->frameworkButton() : nullptr;
   if (!framework) return 0;
-  return onUIThread([&] {
-    CUI_Toolbar* toolbar = mainToolbar();
-    if (!toolbar) return 0L;
+  return onToolbar([&](CUI_Toolbar* toolbar) {
     button->setToolbar(this);
     // The toolbar's own count on the button.
     framework->AddRef();
     if (!toolbar->addButton(index, framework)) {
       framework->Release();
-      return 0L;
+      return false;
     }
     toolbar->UpdateButtonStates();
     if (toolbar->IsVisible()) toolbar->Show();
-    return 1L;
+    return true;
   });
 }
 
 long CQuorvelToolbar::removeButtonAt(long index) {
-  return onUIThread([&] {
-    CUI_Toolbar* toolbar = mainToolbar();
-    if (!toolbar || !toolbar->removeButtonAt(index)) return 0L;
+  return onToolbar([&](CUI_Toolbar* toolbar) {
+    if (!toolbar->removeButtonAt(index)) return false;
     if (toolbar->IsVisible()) toolbar->Show();
-    return 1L;
+    return true;
   });
 }
 
