@@ -36,7 +36,8 @@ long CCategoryCollection::Release() {
   return left;
 }
 
-long CCategoryCollection::initialize(CRecordCollection* owner, long windowSerial, CCategoryWrapper* model, long context) {
+long CCategoryCollection::initialize(CRecordCollection* owner, long windowSerial, CCategoryWrapper* model,
+                                     uint64_t modelSerial, long context) {
   if (owner != m_owner) {
     if (owner) owner->AddRef();
     if (m_owner) m_owner->Release();
@@ -44,7 +45,7 @@ long CCategoryCollection::initialize(CRecordCollection* owner, long windowSerial
   }
   m_serial = windowSerial;
   m_model = model;
-  m_modelSerial = model ? model->serial() : 0;
+  m_modelSerial = modelSerial;
   m_context = context;
   return 1;
 }

@@ -30,8 +30,9 @@ class CCategoryCollection {
   long AddRef() { return ++m_count; }
   long Release();
 
-  // Binds the tree model of the window of that serial; 1.
-  long initialize(CRecordCollection* owner, long windowSerial, CCategoryWrapper* model, long context);
+  // Binds the tree model (of that serial number) of the window of that
+  // serial; 1. The model is only compared, never used, until found again.
+  long initialize(CRecordCollection* owner, long windowSerial, CCategoryWrapper* model, uint64_t modelSerial, long context);
   CRecordCollection* owner() const { return m_owner; }
   long context() const { return m_context; }
   // 1 while the window and the tree are there; else error 3003 and 0.

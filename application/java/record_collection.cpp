@@ -108,18 +108,20 @@ long CRecordCollection::getCurrentCategoryCollection(CCategoryCollection** out) 
   *out = nullptr;
   const long serial = m_serial;
   CCategoryWrapper* model = nullptr;
+  uint64_t modelSerial = 0;
   const long found = serial > 0 && onUIThread([&] {
     CApplicationHost* app = getApplicationHost();
     CCatalogView* window = nullptr;
     if (!app || !app->catalogWindows().findCatalogWindowBySerial(serial, &window) || !window->getCategoryPane()) return 0L;
     model = window->getCategoryPane()->getCurrentCategoryModel();
+    if (model) modelSerial = model->serial();
     return model ? 1L : 0L;
   });
   if (!found) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
   auto* collection = new (std::nothrow) CCategoryCollection;
   if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
   collection->AddRef();
-  collection->initialize(this, serial, model, m_context);
+  collection->initialize(this, serial, model, modelSerial, m_context);
   *out = collection;
   return 1;
 }

@@ -689,6 +689,21 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
     EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
   // The selected row shows.
   EXPECT_TRUE(waitFor([&] { return !difference(before, screenshot("categories-selected")).empty(); }, 60s));
+  // A click on the row of Hill (below Harbour, the tree at the window's top
+  // left) is one category selection, of one category.
+  const fs::path log = client.pluginFolder() / "ui.log";
+  auto selections = [&] {
+    const std::string text = readFile(log);
+    size_t n = 0;
+    for (size_t at = text.find("category selection"); at != std::string::npos; at = text.find("category selection", at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("category selection 1\n") != std::string::npos; }, 60s))
+      << "the plug-in's own selection is heard too: " << readFile(log);
+  const size_t heard = selections();
+  run("xdotool mousemove 82 199 click 1");
+  ASSERT_TRUE(waitFor([&] { return selections() == heard + 1; }, 60s)) << readFile(log);
+  EXPECT_EQ(readFile(log).substr(readFile(log).size() - std::string("category selection 1\n").size()), "category selection 1\n");
   // The export holds the catalog's categories; importing it back adds none.
   EXPECT_EQ(output("sqlite3 '" + exported.string() + "' 'select count(*) from Categories' 2>&1"), "4\n")
       << "Places, Harbour, Hill and People";
@@ -697,6 +712,7 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(selections(), heard + 1) << "one event a click: " << readFile(log);
   // Importing the export back into its catalog added none.
   EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1"), categoriesBefore);
   EXPECT_FALSE(jniWarned(client.log())) << client.log();

@@ -100,6 +100,12 @@ public final class UiPlugin implements ZABPlugin {
 
   @Override
   public void start() {
+    Application.getInstance().addListener(new Application.Listener() {
+      @Override
+      public void categorySelectionChanged(CategoryCollection collection) {
+        log("category selection " + (collection == null ? "none" : attempt(collection::countSelectedCategories)));
+      }
+    });
     log("started");
   }
 
