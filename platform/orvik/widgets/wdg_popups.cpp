@@ -85,8 +85,6 @@ CP_ToolTipAttachment* CP_ToolTipAttachment::Attach(CP_Pane* pane, const CXString
   auto*& slot = attachments()[pane];
   if (!slot) slot = new CP_ToolTipAttachment;
   slot->m_help = help;
-  // Tips show from the idle turns, once there is one to show.
-  if (!CP_ToolTipsManager::Instance().IsIdling()) CP_ToolTipsManager::Instance().StartIdling();
   return slot;
 }
 

@@ -140,6 +140,14 @@ CUI_Toolbar::CUI_Toolbar(CP_Pane* superView, const CP_Rect& frame, CP_M_Commande
   m_buttonHeight = std::max(1L, frame.Height() - 2 * kSpacing);
 }
 
+void CUI_Toolbar::SetMain(CUI_Toolbar* toolbar) {
+  s_main = toolbar;
+  // The main toolbar shows its buttons' tooltips as the mouse rests on them.
+  if (toolbar && !toolbar->m_tooltips.IsIdling()) toolbar->m_tooltips.StartIdling();
+}
+
+void CUI_Toolbar::TooltipIdler::OnIdleSelf(CP_Event* event) { CP_ToolTipsManager::Instance().OnIdleSelf(event); }
+
 void CUI_Toolbar::RefreshTooltips() {
   for (CUI_ToolbarButton* b : m_buttons)
     if (b->pane && !b->isSeparator()) CP_ToolTipAttachment::Attach(b->pane, b->getTooltip());

@@ -21,6 +21,7 @@
 
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_events.h"
+#include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_pane.h"
 #include "platform/orvik/xstring.h"
 
@@ -113,9 +114,10 @@ class CUI_Toolbar : public CP_Pane {
   CUI_Toolbar(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* commander = nullptr, long paneID = 0);
   ~CUI_Toolbar() override;
 
-  // The application's main toolbar (null while it has none).
+  // The application's main toolbar (null while it has none); it shows the
+  // tooltips of its buttons from the idle turns.
   static CUI_Toolbar* Main() { return s_main; }
-  static void SetMain(CUI_Toolbar* toolbar) { s_main = toolbar; }
+  static void SetMain(CUI_Toolbar* toolbar);
 
   // Builds the buttons of layout `name` (found as menus are). False with the
   // layout error recorded when the layout is missing or malformed.
@@ -160,5 +162,10 @@ class CUI_Toolbar : public CP_Pane {
   long m_buttonWidth = 24;
   long m_buttonHeight = 24;
   long m_separatorWidth = 8;
+  // Shows the buttons' tooltips from the idle turns (the main toolbar's).
+  class TooltipIdler : public CP_M_Idler {
+   public:
+    void OnIdleSelf(CP_Event* event) override;
+  } m_tooltips;
   static CUI_Toolbar* s_main;
 };

@@ -408,16 +408,12 @@ TEST_F(ClientJavaTest, APlugInTakesAMenuCommandOverAndHandsItBack) {
   client.start();
   const fs::path log = client.pluginFolder() / "menu.log";
   ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 38\n"; }, 120s)) << readFile(log) << client.log();
-  std::string frame;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        frame = output("xdotool search --name '^Quorvel$' 2>/dev/null | tail -1");
-        return !frame.empty();
-      },
-      60s));
-  frame.erase(frame.find_last_not_of(" \n") + 1);
-  // The splash goes first: the key then reaches the main window.
+  // The splash goes first: the one window of the title left is the main
+  // window, which the key then reaches (on a loaded machine the plug-in may
+  // start before the main window is there).
   ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
+  std::string frame = output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -1");
+  frame.erase(frame.find_last_not_of(" \n") + 1);
   const std::string openKey = "xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+o";
   // The first Open Catalog is the plug-in's: no dialog of the application.
   ASSERT_EQ(run(openKey), 0);
