@@ -30,3 +30,7 @@ void javaRecordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t 
 void javaRecordSelectionChanged(CCatalogView* window) {
   if (CJavaEvents* events = javaEvents(); events && window) events->recordSelectionChanged(window);
 }
+
+void javaCategorySelectionChanged(CCatalogView* window) {
+  if (CJavaEvents* events = javaEvents(); events && window) events->categorySelectionChanged(window);
+}

@@ -67,6 +67,8 @@ class CJavaEvents {
   // kind: JE_RECORD_ADDED, JE_RECORD_MODIFIED or JE_RECORD_DELETED.
   virtual void recordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t catalogId) = 0;
   virtual void recordSelectionChanged(CCatalogView* window) = 0;
+  // The selection of the window's category tree changed.
+  virtual void categorySelectionChanged(CCatalogView* window) = 0;
 
  protected:
   ~CJavaEvents() = default;
@@ -82,3 +84,4 @@ void javaCatalogClosing(CCatalogView* window, int32_t catalogId);
 void javaWindowClosing(CCatalogView* window);
 void javaRecordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t catalogId);
 void javaRecordSelectionChanged(CCatalogView* window);
+void javaCategorySelectionChanged(CCatalogView* window);

@@ -651,6 +651,8 @@ void CCatalogView::ListenForMessage(const CP_Message& message) {
   switch (message.kind) {
     case 0:
       if (message.code == kMsgCountsChanged) m_countsCurrent = 0;
+      // The category tree's selection, as the plug-ins hear of it.
+      if (message.code == kTreeMsgSelectionChanged && !fromList) javaCategorySelectionChanged(this);
       break;
     case kLV_MsgKindSelection:
       if (fromList) m_countsCurrent = 0;

@@ -55,3 +55,8 @@ void CJavaEventManager::recordSelectionChanged(CCatalogView* window) {
   const Target t = targetOf(window);
   postRecordSelectionChanged(t.superCollection, t.model);
 }
+
+void CJavaEventManager::categorySelectionChanged(CCatalogView* window) {
+  const Target t = targetOf(window);
+  postCategorySelectionChanged(t.superCollection, t.model);
+}

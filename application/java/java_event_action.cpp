@@ -1,5 +1,8 @@
 #include "application/java/java_event_action.h"
 
+#include "application/java/category_collection.h"
+#include "application/java/toolbar.h"
+
 #include "application/catalog/catalog_view.h"
 #include "application/java/java_vm.h"
 #include "application/java/record_collection.h"
@@ -59,6 +62,7 @@ CJavaEventAction::~CJavaEventAction() {
 
 void CJavaEventAction::setModel(CCategoryWrapper* model) {
   categoryModel = model;
+  categoryModelSerial = model ? model->serial() : 0;
   windowSerial = 0;
   auto* pane = model ? dynamic_cast<CP_Pane*>(model->getHost()) : nullptr;
   if (auto* window = pane ? dynamic_cast<CCatalogView*>(pane->GetContainingWindow()) : nullptr) windowSerial = window->getSerial();
@@ -102,12 +106,16 @@ long CJavaEventAction::deliver(JNIEnv* env) {
   switch (kind) {
     case JE_MENU_ITEM_ACTION:
       return fireMenuItemAction(env);
+    case JE_TOOLBAR_BUTTON_ACTION:
+      return fireToolbarButtonAction(env, first);
     case JE_CATALOG_OPENED:
     case JE_CATALOG_CLOSED:
     case JE_CATALOG_CLOSED_SYNC:
       return fireCatalogEvent(env);
     case JE_RECORD_SELECTION_CHANGED:
       return fireRecordSelectionChanged(env);
+    case JE_CATEGORY_SELECTION_CHANGED:
+      return fireCategorySelectionChanged(env);
     case JE_THUMBNAIL_CLICKED:
       return fireThumbnailClicked(env);
     case JE_RECORD_ADDED:
@@ -208,6 +216,30 @@ long CJavaEventAction::fireRecordSelectionChanged(JNIEnv* env) {
   checkJavaException(env);
   const long result = callApplication(env, "fireRecordSelectionChanged", "(Lcom/orvik/quorvel/ui/RecordCollection;)V", rc);
   env->DeleteLocalRef(rc);
+  return result;
+}
+
+long CJavaEventAction::fireCategorySelectionChanged(JNIEnv* env) {
+  // A collection for the event has no owner; it finds its tree again when used.
+  auto* collection = new (std::nothrow) CCategoryCollection;
+  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  collection->AddRef();
+  collection->initialize(nullptr, windowSerial, categoryModel, categoryModelSerial, 0);
+  JCategoryCollection* wrapper = JCategoryCollection::create(collection);
+  collection->Release();
+  jobject cc = nullptr;
+  if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  if (!to_jobject(env, "ui/CategoryCollection", wrapper, &cc)) {
+    wrapper->Release();
+    return 0;
+  }
+  jclass c = env->GetObjectClass(cc);
+  if (jmethodID m = c ? env->GetMethodID(c, "fireSelectionChanged", "()V") : nullptr) env->CallVoidMethod(cc, m);
+  checkJavaException(env);
+  if (c) env->DeleteLocalRef(c);
+  const long result =
+      callApplication(env, "fireCategorySelectionChanged", "(Lcom/orvik/quorvel/ui/CategoryCollection;)V", cc);
+  env->DeleteLocalRef(cc);
   return result;
 }
 

@@ -30,6 +30,7 @@ class CJavaEventAction : public CThreadAction {
   long first = 0;
   long second = 0;
   CCategoryWrapper* categoryModel = nullptr;
+  uint64_t categoryModelSerial = 0;  // taken with the model, on the thread that posts
   CXString text1, text2, text3;
   CCatalogCollection* catalogCollection = nullptr;
   CThreadAction* completion = nullptr;  // kind 6: ends the cataloging run
@@ -47,6 +48,7 @@ class CJavaEventAction : public CThreadAction {
   long fireUserManagementEvent(JNIEnv* env);
   long fireCatalogEvent(JNIEnv* env);
   long fireRecordSelectionChanged(JNIEnv* env);
+  long fireCategorySelectionChanged(JNIEnv* env);
   long fireThumbnailClicked(JNIEnv* env);
   long fireRecordEvent(JNIEnv* env);
   long fireNullSelections(JNIEnv* env);

@@ -95,6 +95,7 @@ class CJavaEventManager : public CJavaEvents {
   void windowClosing(CCatalogView* window) override;
   void recordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t catalogId) override;
   void recordSelectionChanged(CCatalogView* window) override;
+  void categorySelectionChanged(CCatalogView* window) override;
   long postThumbnailClicked(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long number);
   long postMenuItemAction(long command, long* taken);
   long postToolbarButtonAction(long command, long* taken);

@@ -11,6 +11,7 @@
 #include "application/java/java_event_manager.h"
 #include "application/java/record_collection.h"
 #include "application/java/ui_thread.h"
+#include "application/java/wrapper_natives.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
@@ -127,4 +128,14 @@ long CQuorvelApplicationAction::doAction() {
     case 3: return m_application->openSavedCollection(m_path, m_result);
     default: return 0;
   }
+}
+
+jobject newJavaApplicationObject(JNIEnv* env) {
+  auto* application = new (std::nothrow) CQuorvelApplication;
+  if (!application) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "QuorvelApplication", __LINE__), nullptr;
+  application->AddRef();
+  application->initialize(getApplicationHost());
+  jobject out = newJavaPeer<JQuorvelApplication>(env, "ui/Application", application);
+  application->Release();
+  return out;
 }

@@ -3,6 +3,8 @@
 // counted object the application makes at its start. Its Java peer is a
 // JQuorvelApplication (java_wrapper.h).
 
+#include <jni.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -48,6 +50,10 @@ class CQuorvelApplication {
   uint32_t m_applicationHandle = 0;
   std::atomic<long> m_count{0};
 };
+
+// A new Java ui/Application object over a new application object bound to the
+// running application; null (error 1000 when it cannot be made) on failure.
+jobject newJavaApplicationObject(JNIEnv* env);
 
 // An operation of CQuorvelApplication run on the user-interface thread:
 // opcode 0 opens a catalog file, 3 a saved collection (2, a server's

@@ -2,9 +2,19 @@
 
 #include "application/java/ui_thread.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "application/catalog/catalog_view.h"
+#include "application/categories/category_pane.h"
+#include "application/java/category_collection.h"
+#include "application/catalog/record_list.h"
+#include "platform/orvik/ui/ui_menu.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/query_text.h"
+#include "platform/qcore/record_export.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
@@ -13,6 +23,28 @@
 namespace {
 
 constexpr const char* kSource = "RecordCollection";
+
+// Runs `work(window)` on the user-interface thread while the window of that
+// serial is open: its result, or 0 with error 3003 once it closed.
+template <class Work>
+long onWindow(long serial, Work&& work) {
+  const long found = onUIThread([&]() -> long {
+    CApplicationHost* app = getApplicationHost();
+    CCatalogView* window = nullptr;
+    if (serial <= 0 || !app || !app->catalogWindows().findCatalogWindowBySerial(serial, &window) || !window ||
+        !window->getCollection())
+      return -1;
+    return work(window) ? 1 : 0;
+  });
+  // A window that closed, or an operation it refused (a row outside the list).
+  if (found <= 0) uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__);
+  return found > 0 ? 1 : 0;
+}
+
+long statusResult(const qcore::Status& st, long line) {
+  if (!st) uerNoModuleErr_func(kErrComponent, "", st.message().c_str(), 0, 0, "", kSource, line);
+  return st ? 1 : 0;
+}
 
 }  // namespace
 
@@ -72,6 +104,28 @@ long CRecordCollection::countCatalogs(long* count) const {
   });
 }
 
+long CRecordCollection::getCurrentCategoryCollection(CCategoryCollection** out) {
+  *out = nullptr;
+  const long serial = m_serial;
+  CCategoryWrapper* model = nullptr;
+  uint64_t modelSerial = 0;
+  const long found = serial > 0 && onUIThread([&] {
+    CApplicationHost* app = getApplicationHost();
+    CCatalogView* window = nullptr;
+    if (!app || !app->catalogWindows().findCatalogWindowBySerial(serial, &window) || !window->getCategoryPane()) return 0L;
+    model = window->getCategoryPane()->getCurrentCategoryModel();
+    if (model) modelSerial = model->serial();
+    return model ? 1L : 0L;
+  });
+  if (!found) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  auto* collection = new (std::nothrow) CCategoryCollection;
+  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  collection->AddRef();
+  collection->initialize(this, serial, model, modelSerial, m_context);
+  *out = collection;
+  return 1;
+}
+
 long CRecordCollections::Release() {
   const long left = --m_count;
   if (left == 0) delete this;
@@ -114,4 +168,205 @@ long CRecordCollections::getRecordCollection(long index, CRecordCollection** out
   }
   *out = collection;
   return 1;
+}
+
+long CRecordCollection::countRecords(long* count) const {
+  *count = 0;
+  return onWindow(m_serial, [&](CCatalogView* w) { return *count = w->getCollection()->getCount(), true; });
+}
+
+long CRecordCollection::getRecordCatalogID(long index, int32_t* catalogID) const {
+  *catalogID = 0;
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    RecordKey key;
+    if (index < 0 || index >= w->getCollection()->getCount() || !w->getCollection()->getIndAssetTag(index, &key)) return false;
+    *catalogID = key.catalogId;
+    return true;
+  });
+}
+
+long CRecordCollection::getCatalogIDs(std::vector<int32_t>* ids) const {
+  ids->clear();
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    for (long i = 0; i < w->getCollection()->countCatalogs(); ++i) ids->push_back(w->getCollection()->getIndCatalog(i)->getCatalogID());
+    return true;
+  });
+}
+
+long CRecordCollection::getCatalogNames(std::vector<CXString>* names) const {
+  names->clear();
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    for (long i = 0; i < w->getCollection()->countCatalogs(); ++i) {
+      const qcore::Catalog* catalog = w->getCollection()->getIndCatalog(i)->getCatalog();
+      names->push_back(CXString::fromUTF8(catalog ? catalog->name() : std::string()));
+    }
+    return true;
+  });
+}
+
+long CRecordCollection::getContextMenu(CUI_Menu** menu) const {
+  *menu = nullptr;
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    if ((*menu = w->getContextMenu())) (*menu)->AddRef();
+    return true;
+  });
+}
+
+long CRecordCollection::getID() const {
+  CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+  const long serial = m_serial;
+  return onWindow(serial, [](CCatalogView*) { return true; }) ? serial : 0;
+}
+
+namespace {
+
+// A change of the list's selection by row; the window and its listeners hear of it.
+template <class Change>
+long changeSelection(long serial, long row, Change&& change) {
+  return onWindow(serial, [&](CCatalogView* w) {
+    CRecordList* list = w->getRecordList();
+    if (!list || (row != -1 && (row < 0 || row >= w->getCollection()->getCount()))) return false;
+    change(list);
+    list->DoRefresh();
+    list->BroadcastSelectionChanged();
+    return true;
+  });
+}
+
+}  // namespace
+
+long CRecordCollection::selectRecord(long row) {
+  return changeSelection(m_serial, row, [&](CRecordList* l) { l->SetSelectItem(row, true); });
+}
+
+long CRecordCollection::deselectRecord(long row) {
+  return changeSelection(m_serial, row, [&](CRecordList* l) { l->SetSelectItem(row, false); });
+}
+
+long CRecordCollection::selectAll() {
+  return changeSelection(m_serial, -1, [](CRecordList* l) { l->ExternalFastSelectAll(); });
+}
+
+long CRecordCollection::deselectAll() {
+  return changeSelection(m_serial, -1, [](CRecordList* l) { l->DeselectAll(); });
+}
+
+long CRecordCollection::isRecordSelected(long row, long* answer) const {
+  *answer = 0;
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    *answer = w->getRecordList() && row >= 0 && w->getRecordList()->IsSelected(row);
+    return true;
+  });
+}
+
+long CRecordCollection::find(const CXString& query, long flags, long* count) {
+  *count = 0;
+  if (flags < 0 || flags > 2) {
+    uerNoModuleErr_func(kErrComponent, "", ("no find of the kind " + std::to_string(flags)).c_str(), 0, 0, "", kSource,
+                        __LINE__);
+    return 0;
+  }
+  const std::string text = query.getUTF8();
+  // Reported on the calling thread, which hands the report to Java.
+  qcore::Status st;
+  const long ran = onWindow(m_serial, [&](CCatalogView* w) {
+    CSuperCollection* collection = w->getCollection();
+    if (text.empty() && flags == 0) {
+      collection->findNoRecords();
+    } else {
+      std::vector<const qcore::Catalog*> catalogs;
+      for (long i = 0; i < collection->countCatalogs(); ++i)
+        if (const qcore::Catalog* c = collection->getIndCatalog(i)->getCatalog()) catalogs.push_back(c);
+      std::vector<qcore::Query> queries;
+      st = qcore::quQueryListFromString(text, 0, catalogs, qcore::TableKind::Records, &queries);
+      if (st) st = collection->findRecords(queries, static_cast<qcore::SearchMethod>(flags));
+    }
+    w->refillRecordList();
+    *count = collection->getCount();
+    return true;
+  });
+  return ran && statusResult(st, __LINE__);
+}
+
+long CRecordCollection::findAll() {
+  qcore::Status st;
+  const long ran = onWindow(m_serial, [&](CCatalogView* w) {
+    st = w->getCollection()->findAllRecords();
+    w->refillRecordList();
+    return true;
+  });
+  return ran && statusResult(st, __LINE__);
+}
+
+long CRecordCollection::setSorting(const GUID* field) {
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    if (field) return w->sortByField(*field) != 0;
+    w->getCollection()->setFreesorted();
+    w->updateSortHeader(1);
+    return true;
+  });
+}
+
+long CRecordCollection::getSorting(GUID* field, long* sorted) const {
+  *sorted = 0;
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    long direction = 0;
+    *sorted = !w->getCollection()->isFreesorted() && w->getCollection()->getCurrentSort(field, &direction);
+    return true;
+  });
+}
+
+long CRecordCollection::setSortDirection(long direction) {
+  if (direction != 0 && direction != 1) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  return onWindow(m_serial, [&](CCatalogView* w) { return w->sortRecords(direction), true; });
+}
+
+long CRecordCollection::getSortDirection(long* direction) const {
+  *direction = 0;
+  return onWindow(m_serial, [&](CCatalogView* w) { return *direction = w->getSortDirection(), true; });
+}
+
+long CRecordCollection::exportRecordsToPath(const CXString& path, bool withPictures) {
+  std::vector<qcore::ExportedRecord> records;
+  std::vector<int32_t> catalogs;
+  if (!onWindow(m_serial, [&](CCatalogView* w) {
+        CSuperCollection* collection = w->getCollection();
+        for (long r = 0; r < collection->getCount(); ++r) {
+          RecordKey key;
+          qcore::Catalog* catalog = collection->getIndAssetTag(r, &key) ? qcore::CatalogHub::instance().catalog(key.catalogId) : nullptr;
+          if (!catalog) continue;
+          records.push_back({catalog, key.recordId});
+          if (std::find(catalogs.begin(), catalogs.end(), key.catalogId) == catalogs.end()) catalogs.push_back(key.catalogId);
+        }
+        return !records.empty();
+      }))
+    return 0;
+  std::vector<std::unique_ptr<qcore::CatalogLock>> locks;
+  for (int32_t id : catalogs) locks.push_back(std::make_unique<qcore::CatalogLock>(id));
+  return statusResult(qcore::qcExportRecords(records, withPictures ? 1 : 0, path.getUTF8()), __LINE__);
+}
+
+long CRecordCollection::importRecordsFromPath(int32_t catalogID, const CXString& path, long* count) {
+  *count = 0;
+  bool inWindow = false;
+  if (!onWindow(m_serial, [&](CCatalogView* w) { return inWindow = w->getCollection()->getCatalogByID(catalogID) != nullptr, true; }))
+    return 0;
+  qcore::Catalog* catalog = inWindow ? qcore::CatalogHub::instance().catalog(catalogID) : nullptr;
+  if (!catalog) {
+    uerNoModuleErr_func(kErrComponent, "", ("the window shows no catalog " + std::to_string(catalogID)).c_str(), 0, 0, "",
+                        kSource, __LINE__);
+    return 0;
+  }
+  std::vector<int32_t> made;
+  {
+    qcore::CatalogLock lock(catalogID);
+    if (!statusResult(qcore::qcImportRecords(path.getUTF8(), *catalog, &made), __LINE__)) return 0;
+  }
+  *count = static_cast<long>(made.size());
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    for (int32_t record : made)
+      if (w->getCollection()->getAssetTagPosition(catalogID, record) < 0) w->getCollection()->addAssetTagByID(catalogID, record);
+    w->refillRecordList();
+    return true;
+  });
 }

@@ -7,8 +7,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
+
+#include "platform/com/guid.h"
+#include "platform/orvik/xstring.h"
 
 class CCatalogView;
+class CCategoryCollection;
+class CUI_Menu;
 
 class CRecordCollection {
  public:
@@ -32,6 +38,44 @@ class CRecordCollection {
   long hashCode() const;
   // The number of catalogs of the window; error 3003 once it closed.
   long countCatalogs(long* count) const;
+  // A new category collection (one count for the caller) of the window's
+  // current category tree; 0 (with error 3003) once the window closed or when
+  // it shows no tree.
+  long getCurrentCategoryCollection(CCategoryCollection** out);
+
+  // The window's records and catalogs; each fails with error 3003 once the
+  // window closed. Record indexes are positions in the window's order.
+  long countRecords(long* count) const;
+  // 0 for an index outside [0, countRecords).
+  long getRecordCatalogID(long index, int32_t* catalogID) const;
+  long getCatalogIDs(std::vector<int32_t>* ids) const;
+  long getCatalogNames(std::vector<CXString>* names) const;
+  // The window's record menu (a count for the caller; null for none).
+  long getContextMenu(CUI_Menu** menu) const;
+  // The window's own identity while it is open; 0 after.
+  long getID() const;
+  // Selection by row, as the user's clicks make it (the window and its
+  // listeners hear of it); a row outside the list fails.
+  long selectRecord(long row);
+  long deselectRecord(long row);
+  long selectAll();
+  long deselectAll();
+  long isRecordSelected(long row, long* answer) const;
+  // A find of query text over the window's catalogs: flags 0 a new set, 1
+  // adds to it, 2 narrows it; other flags fail. The empty text with flags 0
+  // empties the window. The number of records shown after it.
+  long find(const CXString& query, long flags, long* count);
+  long findAll();
+  // Sorted by a field (none: the user's own order); direction 0 ascending, 1 descending.
+  long setSorting(const GUID* field);
+  long getSorting(GUID* field, long* sorted) const;
+  long setSortDirection(long direction);
+  long getSortDirection(long* direction) const;
+  // Every record the window shows into a record export (with their pictures,
+  // binary data and sounds when asked).
+  long exportRecordsToPath(const CXString& path, bool withPictures);
+  // The records of an export into the window's catalog of that ID; they show in the window.
+  long importRecordsFromPath(int32_t catalogID, const CXString& path, long* count);
 
  private:
   ~CRecordCollection() = default;

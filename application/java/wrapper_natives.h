@@ -65,3 +65,20 @@ jint peerHashCode(JNIEnv* env, jobject self) {
   endNativeCall(object != nullptr, env, 0, 0);
   return hash;
 }
+
+// Attaches a new wrapper of the object as the Java object's peer (the caller's
+// own count on the object stays the caller's); a peer it had before is let go.
+// 0, and the wrapper gone, when it cannot be made or attached.
+template <class Wrapper, class T>
+long attachNewPeer(JNIEnv* env, jobject self, T* object, const char* source) {
+  Wrapper* wrapper = Wrapper::create(object);
+  if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, source, __LINE__), 0;
+  Wrapper* old = nullptr;
+  getNativeObject(env, self, &old, 1);
+  if (!setNativeObject(env, self, wrapper)) {
+    wrapper->Release();
+    return 0;
+  }
+  if (old && old != wrapper) old->Release();
+  return 1;
+}

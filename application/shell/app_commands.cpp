@@ -207,6 +207,7 @@ void CApplication::createToolbar(long request) {
       m_toolbar = nullptr;
     }
     if (m_toolbar) m_toolbar->SetStateRule([this](const CUI_ToolbarButton& button) { return toolbarButtonState(button); });
+    CUI_Toolbar::SetMain(m_toolbar);
     if (m_toolbar) {
       if (CUI_ToolbarButton* history = m_toolbar->getButtonByID(kCmdQuickSearchHistory)) {
         m_historyPopup = new (std::nothrow) CUI_Menu;
@@ -226,6 +227,7 @@ void CApplication::createToolbar(long request) {
           if (!g_editProc) g_editProc = previous;
           // The field takes the button's place (and its clicks).
           field->pane->Hide();
+          field->fieldWindow = m_quickSearchField;
           setQuickSearchFieldText(CPrefs::getPrefString("QuickSearch"));
         }
       }

@@ -65,3 +65,7 @@ class CPack;
 // one: a missing or bad size, depth or compression, too few pixel bytes, or
 // JPEG data that does not decode.
 IPixmap* opmPixmapFromPack(const CPack& pack);
+// A pixmap pack of 24-bit pixel rows ('TCom' 0) of the pixels (0x00RRGGBB,
+// rows from the top); false, and `out` untouched, for a side of 0 or above
+// kPixmapMaxSide.
+bool opmPixmapPackOfPixels(const uint32_t* pixels, long width, long height, CPack* out);

@@ -77,3 +77,22 @@ IPixmap* opmPixmapFromPack(const CPack& pack) {
     return nullptr;
   return fromRows(data->data, width, height, depth);
 }
+
+bool opmPixmapPackOfPixels(const uint32_t* pixels, long width, long height, CPack* out) {
+  if (!pixels || width <= 0 || height <= 0 || width > kPixmapMaxSide || height > kPixmapMaxSide) return false;
+  std::vector<uint8_t> rows(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+    rows[3 * i] = uint8_t(pixels[i] >> 16);
+    rows[3 * i + 1] = uint8_t(pixels[i] >> 8);
+    rows[3 * i + 2] = uint8_t(pixels[i]);
+  }
+  CPack pack = CPack::record();
+  pack.putInt32(fourCC("TWid"), static_cast<int32_t>(width));
+  pack.putInt32(fourCC("THei"), static_cast<int32_t>(height));
+  pack.putInt32(fourCC("TBpp"), 24);
+  pack.putInt32(fourCC("TCol"), 2);
+  pack.putInt32(fourCC("TCom"), 0);
+  pack.put(fourCC("TDat"), kPackTypeBytes, rows.data(), rows.size());
+  *out = std::move(pack);
+  return true;
+}

@@ -35,7 +35,14 @@ long CP_Application::DoMenuCommand(long command) {
 }
 
 void CP_Application::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
-  if (enabler && command == kCP_CmdQuit) enabler->EnableItem(command);
+  if (!enabler) return;
+  if (command == kCP_CmdQuit) enabler->EnableItem(command);
+  // An item that keeps its own state answers for its command itself.
+  bool enabled = false;
+  if (CUI_MenuBar* bar = CUI_MenuBar::Instance(); bar && bar->ownStateOf(command, &enabled)) {
+    if (enabled) enabler->EnableItem(command);
+    else enabler->DisableItem(command);
+  }
 }
 
 bool CP_Application::SetMenuBarEnablingState(bool enabled) {

@@ -186,6 +186,7 @@ void CUI_Menu::updateItemStates() {
       item->getSubMenu()->updateItemStates();
       continue;
     }
+    if (item->m_ownState) continue;
     // Without a target nothing is enabled; the chain enables what it handles.
     item->setEnabled(false);
     item->setChecked(false);
@@ -303,6 +304,18 @@ bool CUI_MenuBar::removeMenu(CUI_Menu* menu) {
 
 bool CUI_MenuBar::removeMenuAt(long index) { return removeMenu(getMenu(index)); }
 bool CUI_MenuBar::removeMenuByID(long id) { return removeMenu(getMenuByID(id)); }
+
+void CUI_MenuBar::rebuildAccelerators() {
+  m_accelerators.clear();
+  for (CUI_Menu* m : m_menus) m_accelerators.addFromMenu(m);
+}
+
+long CUI_MenuBar::ownStateOf(long command, bool* enabled) const {
+  CUI_MenuItem* item = getMenuItemByCommand(command);
+  if (!item || !item->m_ownState) return 0;
+  *enabled = item->isEnabled();
+  return 1;
+}
 
 void CUI_MenuBar::cleanZABItems() {
   for (CUI_Menu* m : m_menus) m->cleanZABItems();

@@ -73,6 +73,9 @@ class CUI_MenuItem {
   char m_shortcut = 0;
   long m_modifiers = 0;
   bool m_isZAB = false;
+  // The item keeps the enabled state its maker gives it (a plug-in's item):
+  // the command chain neither sets it nor answers for its command.
+  bool m_ownState = false;
 
  private:
   long m_id = 0;
@@ -202,6 +205,12 @@ class CUI_MenuBar {
   // Sets the state of every item of every menu from the command chain.
   void updateAllItemStates();
   CUI_AcceleratorTable& accelerators() { return m_accelerators; }
+  // The shortcuts made anew from the items of the menus, in menu order (after
+  // menus or items came, went or changed their shortcut).
+  void rebuildAccelerators();
+  // The enabled state of the item of `command` that keeps its own state; 0
+  // when no such item (sub-menus included) has the command.
+  long ownStateOf(long command, bool* enabled) const;
 
  private:
   std::atomic<long> m_refCount{1};

@@ -4,6 +4,7 @@
 
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/widgets/wdg_pictures.h"
 #include "platform/orvik/widgets/wdg_popups.h"
 #include "platform/win32/user/user.h"
 
@@ -14,7 +15,17 @@ constexpr long kFieldWidth = 120;
 
 // ---- buttons ----
 
-CUI_ToolbarButton::~CUI_ToolbarButton() { setPopupMenu(nullptr); }
+CUI_ToolbarButton::~CUI_ToolbarButton() {
+  setPopupMenu(nullptr);
+  for (CUI_Picture*& p : m_pictures)
+    if (p) p->RemoveReference(), p = nullptr;
+}
+
+long CUI_ToolbarButton::Release() {
+  const long left = --m_refCount;
+  if (left == 0) delete this;
+  return left;
+}
 
 void CUI_ToolbarButton::initialize(long k, long cmd, long tooltip) {
   kind = k == 1 ? kTB_KindSeparator : k;
@@ -22,16 +33,41 @@ void CUI_ToolbarButton::initialize(long k, long cmd, long tooltip) {
   m_tooltip = tooltip;
 }
 
-const CXString& CUI_ToolbarButton::getPicture(long style) const {
+const CXString& CUI_ToolbarButton::getPictureName(long style) const {
   static const CXString none;
-  return style >= 0 && style < 3 ? m_pictures[style] : none;
+  return style >= 0 && style < 3 ? m_pictureNames[style] : none;
 }
 
-void CUI_ToolbarButton::setPicture(long style, const CXString& picture) {
-  if (style >= 0 && style < 3) m_pictures[style] = picture;
+void CUI_ToolbarButton::setPictureName(long style, const CXString& name) {
+  if (style >= 0 && style < 3) m_pictureNames[style] = name;
+}
+
+CUI_Picture* CUI_ToolbarButton::getPicture(long style) const {
+  return style >= 0 && style < 3 ? m_pictures[style] : nullptr;
+}
+
+void CUI_ToolbarButton::setPicture(long style, CUI_Picture* picture) {
+  if (style < 0 || style >= 3) return;
+  if (picture) picture->AddReference();
+  if (m_pictures[style]) m_pictures[style]->RemoveReference();
+  m_pictures[style] = picture;
+  if (pane) pane->DoRefresh();
+}
+
+void CUI_ToolbarButton::setTooltipText(const CXString& text) {
+  m_tooltipText = text;
+  if (pane && !isSeparator()) CP_ToolTipAttachment::Attach(pane, getTooltip());
+}
+
+CXString CUI_ToolbarButton::getFieldText() const {
+  if (!fieldWindow || !IsWindow(fieldWindow)) return fieldText;
+  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(fieldWindow)) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(fieldWindow, text.data(), static_cast<int>(text.size()))));
+  return CXString(std::move(text));
 }
 
 CXString CUI_ToolbarButton::getTooltip() const {
+  if (!m_tooltipText.isEmpty()) return m_tooltipText;
   CXString text;
   if (m_tooltip >= 0 && text.loadRsrc("Strings", m_tooltip) && !text.isEmpty()) return StripUIString(text);
   return StripUIString(title);
@@ -66,6 +102,18 @@ void CUI_ToolbarButtonPane::OnDrawSelf() {
   canvas->FrameRect(r, m_button->isChecked() ? CP_RGB_GRAY_6_COLOR : CP_RGB_GRAY_3_COLOR);
   r.Inset(3, 1);
   const bool enabled = m_button->isEnabled() && IsEnabled();
+  // A picture is drawn at its own size in the middle of the button (smaller
+  // when the button is smaller), the disabled style when the button has one.
+  CUI_Picture* picture = enabled ? nullptr : m_button->getPicture(1);
+  if (!picture) picture = m_button->getPicture(0);
+  if (picture) {
+    const CP_Rect frame = CalcLocalFrameRect();
+    const long w = std::min(picture->GetSize().width, frame.Width());
+    const long h = std::min(picture->GetSize().height, frame.Height());
+    const long left = frame.left + (frame.Width() - w) / 2, top = frame.top + (frame.Height() - h) / 2;
+    picture->Draw(canvas, CP_Rect(top, left, top + h, left + w));
+    return;
+  }
   canvas->SetForegroundColor(enabled ? CP_RGB_BLACK : CP_RGB_GRAY_4_COLOR);
   const CXString& label = m_button->kind & kTB_KindTextField ? m_button->fieldText : m_button->title;
   CP_ImgShape_Text::DrawTrunc(canvas, StripUIString(label), r, kCP_AlignCenter, kCP_TextVCenter);
@@ -84,11 +132,21 @@ void CUI_ToolbarButtonPane::HandleClickSelf(const CP_Point& local, CP_Event* eve
 
 // ---- the toolbar ----
 
+CUI_Toolbar* CUI_Toolbar::s_main = nullptr;
+
 CUI_Toolbar::CUI_Toolbar(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* commander, long paneID)
     : CP_Pane(superView, frame, paneID), m_commander(commander) {
   SetBackgroundColor(CP_RGB_GRAY_1_COLOR);
   m_buttonHeight = std::max(1L, frame.Height() - 2 * kSpacing);
 }
+
+void CUI_Toolbar::SetMain(CUI_Toolbar* toolbar) {
+  s_main = toolbar;
+  // The main toolbar shows its buttons' tooltips as the mouse rests on them.
+  if (toolbar && !toolbar->m_tooltips.IsIdling()) toolbar->m_tooltips.StartIdling();
+}
+
+void CUI_Toolbar::TooltipIdler::OnIdleSelf(CP_Event* event) { CP_ToolTipsManager::Instance().OnIdleSelf(event); }
 
 void CUI_Toolbar::RefreshTooltips() {
   for (CUI_ToolbarButton* b : m_buttons)
@@ -96,10 +154,13 @@ void CUI_Toolbar::RefreshTooltips() {
 }
 
 CUI_Toolbar::~CUI_Toolbar() {
+  if (s_main == this) s_main = nullptr;
   for (CUI_ToolbarButton* b : m_buttons) {
     if (b->pane) CP_ToolTipAttachment::Detach(b->pane);
-    delete b;
-  }  // their panes go with the pane tree
+    b->pane = nullptr;  // it goes with the pane tree
+    b->toolbar = nullptr;
+    b->Release();
+  }
 }
 
 bool CUI_Toolbar::LoadLayout(const char* name, const char* resourcePath) {
@@ -131,7 +192,7 @@ bool CUI_Toolbar::buildFrom(const CUI_XmlDocument& doc, const char* resourcePath
   if (root.name != "toolbar") return fail(root.line, "the root element must be <toolbar>");
   std::vector<CUI_ToolbarButton*> made;
   auto cleanup = [&] {
-    for (auto* b : made) delete b;
+    for (auto* b : made) b->Release();
   };
   long value = 0;
   bool bad = false;
@@ -164,7 +225,7 @@ bool CUI_Toolbar::buildFrom(const CUI_XmlDocument& doc, const char* resourcePath
     b->initialize(e.name == "field" ? kTB_KindTextField : 0L, command, tooltip);
     b->width = width > 0 ? width : (e.name == "field" ? kFieldWidth : 0);
     if (const std::string* t = e.Attribute("title")) b->title = CXString::fromUTF8(*t);
-    if (const std::string* p = e.Attribute("picture")) b->setPicture(0, CXString::fromUTF8(*p));
+    if (const std::string* p = e.Attribute("picture")) b->setPictureName(0, CXString::fromUTF8(*p));
     if (const std::string* a = e.Attribute("action")) b->actionCommand = CXString::fromUTF8(*a);
     if (const std::string* popup = e.Attribute("popup")) {
       CUI_Menu* menu = loadMenuFromXML(popup->c_str(), resourcePath);
@@ -191,14 +252,15 @@ CUI_ToolbarButton* CUI_Toolbar::getButtonByID(long command) const {
   return nullptr;
 }
 
-void CUI_Toolbar::addButton(long index, CUI_ToolbarButton* button) {
-  if (!button) return;
+bool CUI_Toolbar::addButton(long index, CUI_ToolbarButton* button) {
+  if (!button || button->toolbar) return false;
   if (index < 0 || index > countButtons()) index = countButtons();
   button->toolbar = this;
   m_buttons.insert(m_buttons.begin() + index, button);
   auto* pane = new CUI_ToolbarButtonPane(this, button, CP_Rect());
   if (!button->isSeparator()) CP_ToolTipAttachment::Attach(pane, button->getTooltip());
   layoutButtons();
+  return true;
 }
 
 bool CUI_Toolbar::removeButtonAt(long index) {
@@ -207,9 +269,11 @@ bool CUI_Toolbar::removeButtonAt(long index) {
   if (b->pane) {
     CP_ToolTipAttachment::Detach(b->pane);
     DeleteSubPane(b->pane);
+    b->pane = nullptr;
   }
   m_buttons.erase(m_buttons.begin() + index);
-  delete b;
+  b->toolbar = nullptr;
+  b->Release();
   layoutButtons();
   return true;
 }

@@ -13,6 +13,7 @@
 // "tooltip" is a number in the strings file "Strings"; -1 (the default) shows
 // the title.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,12 @@
 
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_events.h"
+#include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_pane.h"
 #include "platform/orvik/xstring.h"
 
 class CUI_Menu;
+class CUI_Picture;
 class CUI_Toolbar;
 class CUI_ToolbarButtonPane;
 
@@ -32,22 +35,36 @@ enum : long { kTB_KindButton = 0, kTB_KindSeparator = 0x1, kTB_KindTextField = 0
 // Button states.
 enum : long { kTB_StateChecked = 0x2, kTB_StateEnabled = 0x4 };
 
+// A button is counted: its maker holds the first count, which addButton hands
+// to the toolbar; whoever else keeps the button (a plug-in's object) adds one.
 class CUI_ToolbarButton {
  public:
   CUI_ToolbarButton() = default;
   CUI_ToolbarButton(const CUI_ToolbarButton&) = delete;
   CUI_ToolbarButton& operator=(const CUI_ToolbarButton&) = delete;
-  ~CUI_ToolbarButton();
 
-  // kind 0 a button, 1 a separator; command (-1 = a fresh number); tooltip
-  // string number (-1 = the title).
+  long AddRef() { return ++m_refCount; }
+  long Release();
+
+  // kind 0 a button, 1 a separator; command (-1 = a fresh number, from the
+  // counter of the menu items made at run time); tooltip string number (-1 =
+  // the title).
   void initialize(long kind, long command, long tooltip);
-  const CXString& getPicture(long style) const;
-  void setPicture(long style, const CXString& picture);
-  // The tooltip's text: the numbered text, or the title.
+  // The layout's name of a picture, by style (0-2).
+  const CXString& getPictureName(long style) const;
+  void setPictureName(long style, const CXString& name);
+  // The picture drawn for a style (0 normal); null for none. setPicture keeps a
+  // reference (null removes the picture) and redraws the button on its toolbar.
+  CUI_Picture* getPicture(long style) const;
+  void setPicture(long style, CUI_Picture* picture);
+  // The tooltip's text: a text given with setTooltipText, the numbered text,
+  // or the title.
   CXString getTooltip() const;
   void setTooltip(long number) { m_tooltip = number; }
   long getTooltipNumber() const { return m_tooltip; }
+  void setTooltipText(const CXString& text);
+  // A text field's current text: its edit window's, when the owner gave it one.
+  CXString getFieldText() const;
   // Takes a reference to the menu (null removes it).
   void setPopupMenu(CUI_Menu* menu);
   CUI_Menu* getPopupMenu() const { return m_popup; }
@@ -65,10 +82,15 @@ class CUI_ToolbarButton {
   CXString fieldText;
   CUI_Toolbar* toolbar = nullptr;
   CUI_ToolbarButtonPane* pane = nullptr;
+  HWND fieldWindow = nullptr;  // the edit window standing in for a text field
 
  private:
+  ~CUI_ToolbarButton();
+  std::atomic<long> m_refCount{1};
   long m_tooltip = -1;
-  CXString m_pictures[3];
+  CXString m_tooltipText;
+  CXString m_pictureNames[3];
+  CUI_Picture* m_pictures[3] = {nullptr, nullptr, nullptr};
   CUI_Menu* m_popup = nullptr;
 };
 
@@ -92,6 +114,11 @@ class CUI_Toolbar : public CP_Pane {
   CUI_Toolbar(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* commander = nullptr, long paneID = 0);
   ~CUI_Toolbar() override;
 
+  // The application's main toolbar (null while it has none); it shows the
+  // tooltips of its buttons from the idle turns.
+  static CUI_Toolbar* Main() { return s_main; }
+  static void SetMain(CUI_Toolbar* toolbar);
+
   // Builds the buttons of layout `name` (found as menus are). False with the
   // layout error recorded when the layout is missing or malformed.
   bool LoadLayout(const char* name, const char* resourcePath);
@@ -100,8 +127,10 @@ class CUI_Toolbar : public CP_Pane {
   long countButtons() const { return static_cast<long>(m_buttons.size()); }
   CUI_ToolbarButton* getButton(long index) const;
   CUI_ToolbarButton* getButtonByID(long command) const;
-  // Inserts at `index` (-1 = at the end); the toolbar owns the button.
-  void addButton(long index, CUI_ToolbarButton* button);
+  // Inserts at `index` (-1 or beyond the end = at the end); the toolbar takes
+  // over the caller's count. A button on a toolbar already is refused.
+  bool addButton(long index, CUI_ToolbarButton* button);
+  // False for an index beyond the end; the toolbar lets go of its count.
   bool removeButtonAt(long index);
 
   // Runs a button's command: its popup menu, or the command along the chain.
@@ -133,4 +162,10 @@ class CUI_Toolbar : public CP_Pane {
   long m_buttonWidth = 24;
   long m_buttonHeight = 24;
   long m_separatorWidth = 8;
+  // Shows the buttons' tooltips from the idle turns (the main toolbar's).
+  class TooltipIdler : public CP_M_Idler {
+   public:
+    void OnIdleSelf(CP_Event* event) override;
+  } m_tooltips;
+  static CUI_Toolbar* s_main;
 };

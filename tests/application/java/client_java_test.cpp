@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "application/java/jvm_config.h"
+#include "platform/orvik/pixmap.h"
+#include "platform/qcore/catalog.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
@@ -406,16 +408,12 @@ TEST_F(ClientJavaTest, APlugInTakesAMenuCommandOverAndHandsItBack) {
   client.start();
   const fs::path log = client.pluginFolder() / "menu.log";
   ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 38\n"; }, 120s)) << readFile(log) << client.log();
-  std::string frame;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        frame = output("xdotool search --name '^Quorvel$' 2>/dev/null | tail -1");
-        return !frame.empty();
-      },
-      60s));
-  frame.erase(frame.find_last_not_of(" \n") + 1);
-  // The splash goes first: the key then reaches the main window.
+  // The splash goes first: the one window of the title left is the main
+  // window, which the key then reaches (on a loaded machine the plug-in may
+  // start before the main window is there).
   ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
+  std::string frame = output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -1");
+  frame.erase(frame.find_last_not_of(" \n") + 1);
   const std::string openKey = "xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+o";
   // The first Open Catalog is the plug-in's: no dialog of the application.
   ASSERT_EQ(run(openKey), 0);
@@ -433,6 +431,326 @@ TEST_F(ClientJavaTest, APlugInTakesAMenuCommandOverAndHandsItBack) {
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+
+// The whole screen, as xwd takes it from the X server.
+struct Shot {
+  long width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(long x, long y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
+};
+
+Shot screenshot(const std::string& name) {
+  fs::create_directories(ARTIFACT_DIR);
+  const std::string png = std::string(ARTIFACT_DIR) + "/" + name + ".png";
+  Shot shot;
+  if (run("xwd -root -silent | convert xwd:- png:'" + png + "'") != 0) return shot;
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  IPixmap* pixmap = opmPixmapFromPNG(bytes.data(), bytes.size());
+  LONG depth = 0, w = 0, h = 0;
+  const uint32_t* px = nullptr;
+  if (pixmap && SUCCEEDED(pixmap->GetInfo(&depth, &w, &h)) && SUCCEEDED(pixmap->GetNativePixels(&px))) {
+    shot.width = w, shot.height = h;
+    shot.pixels.assign(px, px + size_t(w) * size_t(h));
+  }
+  if (pixmap) pixmap->Release();
+  return shot;
+}
+
+struct Box {
+  long left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom inclusive
+  bool empty() const { return right < 0; }
+  long cx() const { return (left + right) / 2; }
+  long cy() const { return (top + bottom) / 2; }
+};
+
+// Where two screenshots differ, within the band of rows [top, bottom).
+Box difference(const Shot& a, const Shot& b, long top = 0, long bottom = 1 << 30) {
+  Box box;
+  if (a.width != b.width || a.height != b.height) return box;
+  for (long y = std::max(0L, top); y < std::min(a.height, bottom); ++y)
+    for (long x = 0; x < a.width; ++x)
+      if (a.at(x, y) != b.at(x, y)) {
+        box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+
+// The top-left corner where the picture (rows from the top) shows exactly; -1, -1 when nowhere.
+Point find(const Shot& shot, const std::vector<uint32_t>& picture, long side) {
+  for (long y = 0; y + side <= shot.height; ++y)
+    for (long x = 0; x + side <= shot.width; ++x) {
+      bool same = true;
+      for (long py = 0; py < side && same; ++py)
+        for (long px = 0; px < side && same; ++px) same = shot.at(x + px, y + py) == picture[size_t(py * side + px)];
+      if (same) return Point{int(x), int(y)};
+    }
+  return Point{};
+}
+
+// The near-black pixels of a box: the text of an enabled menu item.
+long darkPixels(const Shot& shot, const Box& box) {
+  long n = 0;
+  for (long y = box.top; y <= box.bottom; ++y)
+    for (long x = box.left; x <= box.right; ++x) {
+      const uint32_t c = shot.at(x, y);
+      if ((c >> 16 & 0xFF) < 0x40 && (c >> 8 & 0xFF) < 0x40 && (c & 0xFF) < 0x40) ++n;
+    }
+  return n;
+}
+
+// A call of the "ui" test plug-in through CallZAB on the bus; its answer's text
+// without the bus's quoting.
+std::string callUiPlugIn(const SessionBus& bus, const std::string& argument) {
+  std::string answer = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                              "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application "
+                              "com.orvik.Quorvel6.Application CallZAB ss ui '" + argument + "' 2>&1");
+  if (answer.size() > 4 && answer.rfind("s \"", 0) == 0) answer = answer.substr(3, answer.size() - 5);
+  for (size_t at = answer.find('\\'); at != std::string::npos; at = answer.find('\\', at + 1)) answer.erase(at, 1);
+  return answer;
+}
+
+TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAndTheShortcut) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-ui");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
+  const fs::path log = client.pluginFolder() / "ui.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log) == "started\n" && call("nothing") == "unknown nothing"; }, 120s))
+      << client.log();
+  ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
+  std::string frame = output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -1");
+  frame.erase(frame.find_last_not_of(" \n") + 1);
+  run("xdotool windowfocus --sync " + frame + " >/dev/null 2>&1");
+  auto logged = [&](const std::string& line) {
+    return waitFor([&] { return readFile(log).find(line + "\n") != std::string::npos; }, 60s);
+  };
+  auto click = [&](long x, long y) { run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); };
+
+  // The menu: its title appears at the end of the bar.
+  const Shot before = screenshot("ui-before-menu");
+  const Point origin = windowOrigin(frame);
+  ASSERT_GE(origin.y, 0);
+  // The item's shortcut as set: 'k' stored as K (75), Ctrl and Shift; three entries.
+  const std::string made = call("menu");
+  EXPECT_EQ(made.rfind("menu ", 0), 0u) << made;
+  EXPECT_EQ(made.substr(made.find(' ', 5)), " 75 3 3") << made;
+  Box title;
+  Shot withMenu;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        withMenu = screenshot("ui-menu-added");
+        title = difference(before, withMenu, origin.y, origin.y + 60);
+        return !title.empty();
+      },
+      60s));
+  // Its popup: the sub menu, the separator and the item, the item last.
+  Box popup;
+  Shot open;
+  click(title.cx(), title.cy());
+  ASSERT_TRUE(waitFor(
+      [&] {
+        open = screenshot("ui-menu-open");
+        popup = difference(withMenu, open, title.bottom + 1);
+        return !popup.empty() && popup.bottom - popup.top > 30;
+      },
+      60s));
+  const long border = 3, separator = 8;
+  const long row = (popup.bottom - popup.top + 1 - 2 * border - separator) / 2;
+  Box itemRow{popup.left + border, popup.bottom - border - row + 1, popup.right - border, popup.bottom - border};
+  const long enabledDark = darkPixels(open, itemRow);
+  EXPECT_GT(enabledDark, 20) << "the item's text in black";
+  click(itemRow.cx(), itemRow.cy());
+  ASSERT_TRUE(logged("menu 1")) << readFile(log) << client.log();
+  // The shortcut runs it too, once.
+  run("xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+shift+k >/dev/null 2>&1");
+  ASSERT_TRUE(logged("menu 2")) << readFile(log);
+  // Disabled, it is grey and does nothing.
+  EXPECT_EQ(call("disable"), "disabled false");
+  click(title.cx(), title.cy());
+  Shot greyed;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        greyed = screenshot("ui-menu-disabled");
+        return !difference(withMenu, greyed, title.bottom + 1).empty();
+      },
+      60s));
+  EXPECT_EQ(darkPixels(greyed, itemRow), 0) << "no black text left of " << enabledDark;
+  click(itemRow.cx(), itemRow.cy());
+  // A disabled item leaves the menu open: Escape closes it, and the bar.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        run("xdotool key Escape");
+        return difference(withMenu, screenshot("ui-menu-closed"), origin.y, popup.bottom + 1).empty();
+      },
+      60s));
+  EXPECT_EQ(call("enable"), "enabled true");
+  // Removed, the bar is the old one again.
+  const std::string removed = call("remove");
+  EXPECT_EQ(removed.rfind("removed ", 0), 0u) << removed;
+  ASSERT_TRUE(waitFor([&] { return difference(before, screenshot("ui-menu-removed"), origin.y, origin.y + 60).empty(); }, 60s));
+  run("xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+shift+k >/dev/null 2>&1");
+
+  // The button: its pixels are the pack's, its tooltip shows on hover, a click is the plug-in's.
+  std::vector<uint32_t> picture(24 * 24);
+  for (long y = 0; y < 24; ++y)
+    for (long x = 0; x < 24; ++x) picture[size_t(y * 24 + x)] = uint32_t(x * 10 + 5) << 16 | uint32_t(y * 10 + 3) << 8 | 0x80;
+  const std::string added = call("button");
+  EXPECT_EQ(added.rfind("button ", 0), 0u) << added;
+  Point button;
+  Shot withButton;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        withButton = screenshot("ui-button");
+        button = find(withButton, picture, 24);
+        return button.x >= 0;
+      },
+      60s))
+      << "the pack's pixels on the screen";
+  run("xdotool mousemove " + std::to_string(button.x + 11) + " " + std::to_string(button.y + 12) + " mousemove " +
+      std::to_string(button.x + 12) + " " + std::to_string(button.y + 12));
+  EXPECT_TRUE(waitFor([&] { return !difference(withButton, screenshot("ui-button-tooltip"), button.y + 24).empty(); }, 60s))
+      << "the tooltip";
+  click(button.x + 12, button.y + 12);
+  ASSERT_TRUE(logged("button 1")) << readFile(log) << client.log();
+  // The application's own Open button (the toolbar's first) is the plug-in's now: no dialog.
+  click(origin.x + 30, button.y + 12);
+  ASSERT_TRUE(logged("open 1")) << readFile(log);
+  EXPECT_TRUE(otherWindows().empty()) << otherWindows().front();
+  EXPECT_EQ(readFile(log), "started\nmenu 1\nmenu 2\nbutton 1\nopen 1\n")
+      << "one run a click or key, none while disabled or removed";
+
+  // The natives answer alike on the plug-in's thread and another.
+  const std::string probe = call("probe");
+  EXPECT_EQ(call("probe-thread"), probe);
+  for (const char* part : {"find true true", "byID error", "bar parent true", "equal true true", "getButton past end error",
+                           "removeButtonAt past end error", "field true [", "tooltip []", "text of a button null",
+                           "button Plug-in button true", "pack 24x24 true", "no pressed picture true", "parent true",
+                           "same toolbar true true"})
+    EXPECT_NE(probe.find(part), std::string::npos) << part << " in " << probe;
+  const std::string packs = call("packs");
+  for (const char* part : {"zero width: ", "short data: ", "unknown TCom: ", "bad JPEG: ", "depth 16: ", "exact data: set",
+                           "jpeg 24x24 centre 3,6,12"})
+    EXPECT_NE(packs.find(part), std::string::npos) << part << " in " << packs;
+  for (const char* reason : {"a size of 0 x 24", "1727 pixel bytes of 1728", "unknown 'TCom' 7", "does not decode",
+                             "a depth of 16"})
+    EXPECT_NE(packs.find(reason), std::string::npos) << reason << " in " << packs;
+  EXPECT_EQ(packs.find("(lost)"), std::string::npos) << "a broken pack leaves the picture: " << packs;
+  EXPECT_EQ(packs.find(": set (kept)"), std::string::npos) << "no broken pack is taken: " << packs;
+
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExportsItsCategories) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-categories");
+  const fs::path catalogPath = client.home() / "tree.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalogPath.string(), "Tree", 3), "");
+  int32_t harbour = 0, hill = 0, people = 0;
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(catalogPath.string(), qcore::CatalogOpenOptions{}, &c));
+    ASSERT_TRUE(c->categories().createPath("Places/Harbour", 0, &harbour));
+    ASSERT_TRUE(c->categories().createPath("Places/Hill", 0, &hill));
+    ASSERT_TRUE(c->categories().createPath("People", 0, &people));
+  }
+  const std::string categoriesBefore =
+      output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalogPath.string());
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
+  ASSERT_TRUE(waitFor([&] { return call("nothing") == "unknown nothing"; }, 120s)) << client.log();
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
+  std::this_thread::sleep_for(1s);  // drawn, for the picture before
+  const Shot before = screenshot("categories-before");
+  const fs::path exported = client.home() / "exported.cce";
+  const std::string answer =
+      call("categories " + exported.string() + " " + std::to_string(harbour) + " " + std::to_string(hill));
+  for (const char* part : {"catalogs 1", "rows true true true", "unknown catalog -1", "selected 1 true false",
+                           "deselect other 1", "all true", "none 0", "leaf collapsed true no row collapsed true",
+                           "parent expanded true", "collapsed true hidden -1", "expanded true back true",
+                           "collapse all empties 0", "same tree true true true true", "parent true", "select past end error",
+                           "import into another catalog error", "shown 1"})
+    EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
+  // The selected row shows.
+  EXPECT_TRUE(waitFor([&] { return !difference(before, screenshot("categories-selected")).empty(); }, 60s));
+  // A click on the row of Hill (below Harbour, the tree at the window's top
+  // left) is one category selection, of one category.
+  const fs::path log = client.pluginFolder() / "ui.log";
+  auto selections = [&] {
+    const std::string text = readFile(log);
+    size_t n = 0;
+    for (size_t at = text.find("category selection"); at != std::string::npos; at = text.find("category selection", at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("category selection 1\n") != std::string::npos; }, 60s))
+      << "the plug-in's own selection is heard too: " << readFile(log);
+  const size_t heard = selections();
+  run("xdotool mousemove 82 199 click 1");
+  ASSERT_TRUE(waitFor([&] { return selections() == heard + 1; }, 60s)) << readFile(log);
+  EXPECT_EQ(readFile(log).substr(readFile(log).size() - std::string("category selection 1\n").size()), "category selection 1\n");
+  // The export holds the catalog's categories; importing it back adds none.
+  EXPECT_EQ(output("sqlite3 '" + exported.string() + "' 'select count(*) from Categories' 2>&1"), "4\n")
+      << "Places, Harbour, Hill and People";
+  const std::string paths = output("sqlite3 '" + exported.string() + "' 'select path from Categories' 2>&1");
+  for (const char* name : {"Harbour", "Hill", "People"}) EXPECT_NE(paths.find(name), std::string::npos) << paths;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(selections(), heard + 1) << "one event a click: " << readFile(log);
+  // Importing the export back into its catalog added none.
+  EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1"), categoriesBefore);
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecordsOfAWindow) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-records");
+  const fs::path catalogPath = client.home() / "records.ccf";
+  const int records = 10000;
+  ASSERT_EQ(cattest::makeCatalog(catalogPath.string(), "Many", records), "");
+  const std::string counted = output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from AssetRecords' 2>&1");
+  ASSERT_EQ(counted, std::to_string(records) + "\n");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalogPath.string());
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
+  const fs::path exported = client.home() / "records.cre";
+  const std::string answer = call("records");
+  // Half the records are TIFF files; of those, the sizes 1001, 1003 ... 1009 are below 1010.
+  for (const std::string& part :
+       {"count " + std::to_string(records), std::string("names Many"), std::string("last row true past end error"),
+        "tiff " + std::to_string(records / 2), std::string("narrowed 5"), std::string("bad flags error"),
+        std::string("bad query error"), std::string("empty 0"), "all " + std::to_string(records),
+        std::string("sorted true 1"), std::string("bad direction error"), std::string("free true"),
+        std::string("selected true true false"), std::string("deselected false"), std::string("select past end error"),
+        std::string("select all true"), std::string("deselect all false"), std::string("same true true true"),
+        std::string("menu true"), std::string("parent true")})
+    EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
+  // Exported and imported back, every record is there twice.
+  const std::string copied = call("export " + exported.string());
+  for (const std::string& part : {std::string("import elsewhere error"), "imported " + std::to_string(2 * records) + " "})
+    EXPECT_NE(copied.find(part), std::string::npos) << part << " in " << copied;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  // The import made a new record for every exported one.
+  EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from AssetRecords' 2>&1"),
+            std::to_string(2 * records) + "\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/orvik/pack.h"
@@ -114,6 +115,32 @@ TEST(PixmapPack, JpegDataDecodesAndACutFileIsRefused) {
   p->Release();
   const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
   EXPECT_EQ(opmPixmapFromPack(pixmapPack(w, h, 24, 2, cut)), nullptr);
+}
+
+TEST(PixmapPack, PixelsWrittenAsAPackReadBackTheSameAtTheSideBounds) {
+  struct Case {
+    long width, height;
+    bool written;
+  };
+  const Case cases[] = {{1, 1, true},  {3, 2, true},  {kPixmapMaxSide, 1, true}, {1, kPixmapMaxSide, true},
+                        {0, 1, false}, {1, 0, false}, {kPixmapMaxSide + 1, 1, false}, {1, kPixmapMaxSide + 1, false}};
+  for (const Case& c : cases) {
+    std::vector<uint32_t> pixels(size_t(std::max(c.width, 1L)) * size_t(std::max(c.height, 1L)));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+    CPack pack = CPack::record();
+    pack.putInt32(fourCC("Keep"), 1);
+    ASSERT_EQ(opmPixmapPackOfPixels(pixels.data(), c.width, c.height, &pack), c.written) << c.width << " x " << c.height;
+    if (!c.written) {
+      EXPECT_TRUE(pack.find(fourCC("Keep"))) << "untouched";
+      continue;
+    }
+    int32_t compression = -1, depth = 0;
+    EXPECT_TRUE(pack.getInt32(fourCC("TCom"), compression) && compression == 0);
+    EXPECT_TRUE(pack.getInt32(fourCC("TBpp"), depth) && depth == 24);
+    IPixmap* back = opmPixmapFromPack(pack);
+    EXPECT_EQ(pixelsOf(back), pixels) << c.width << " x " << c.height;
+    if (back) back->Release();
+  }
 }
 
 }  // namespace

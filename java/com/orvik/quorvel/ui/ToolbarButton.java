@@ -9,19 +9,24 @@ public class ToolbarButton extends NativePeer {
     super(handle);
   }
 
-  private volatile Runnable action;
+  // The client makes a new object for each click of a button: handlers are
+  // kept by command.
+  private static final java.util.Map<Integer, Runnable> actions = new java.util.concurrent.ConcurrentHashMap<>();
 
   /** The work run when the user chooses this command. */
   public void setAction(Runnable action) {
-    this.action = action;
+    if (action == null)
+      actions.remove(getCommand());
+    else
+      actions.put(getCommand(), action);
   }
 
   public boolean hasAction() {
-    return action != null;
+    return actions.containsKey(getCommand());
   }
 
   public void fireHandleAction() {
-    Runnable a = action;
+    Runnable a = actions.get(getCommand());
     if (a != null) a.run();
   }
 

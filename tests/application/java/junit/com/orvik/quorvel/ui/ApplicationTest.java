@@ -28,8 +28,9 @@ class ApplicationTest {
   @Test
   void aNativeNotBuiltYetSaysWhichOneItIs() {
     UnsupportedOperationException e =
-        assertThrows(UnsupportedOperationException.class, () -> Application.getInstance().getToolbar());
-    assertTrue(e.getMessage().contains("com/orvik/quorvel/ui/Application.getToolbar()Lcom/orvik/quorvel/ui/Toolbar;"),
+        assertThrows(UnsupportedOperationException.class, () -> Application.getInstance().newRecordCollection1(null, null));
+    assertTrue(e.getMessage().contains("com/orvik/quorvel/ui/Application.newRecordCollection1("
+            + "Lcom/orvik/quorvel/Server;Lcom/orvik/quorvel/CatalogCollection;)Lcom/orvik/quorvel/ui/RecordCollection;"),
         e.getMessage());
   }
 }

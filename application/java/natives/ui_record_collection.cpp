@@ -1,0 +1,246 @@
+// The natives of com/orvik/quorvel/ui/RecordCollection over the window's
+// records, catalogs, selection, finds, sorting, record exports and imports
+// (record_collection.h). Each operation runs on the user-interface thread and
+// its own result decides the native's, alike on every thread; a window that
+// closed fails with error 3003. The natives that hand out core objects
+// (records, catalogs, catalog collections, sessions, servers) come with the
+// core natives.
+#include <new>
+#include <vector>
+
+#include "application/base/start_state.h"
+#include "application/java/java_event_manager.h"
+#include "application/java/java_wrapper.h"
+#include "application/java/quorvel_application.h"
+#include "application/java/record_collection.h"
+#include "application/java/wrapper_natives.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/java_bridge.h"
+#include "platform/orvik/ui/ui_menu.h"
+
+namespace {
+
+constexpr const char* kSource = "JRecordCollection";
+
+CRecordCollection* collectionOf(JNIEnv* env, jobject o) { return wrappedObject<JRecordCollection, CRecordCollection>(env, o); }
+
+template <class Change>
+void change(JNIEnv* env, jobject self, Change&& work) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  endNativeCall(c && work(c), env, 0, 0);
+}
+
+template <class Read>
+jint number(JNIEnv* env, jobject self, Read&& read) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  long value = 0;
+  const long ok = c && read(c, &value);
+  endNativeCall(ok, env, 0, 0);
+  return ok ? static_cast<jint>(value) : 0;
+}
+
+jintArray intArray(JNIEnv* env, const std::vector<int32_t>& values) {
+  jintArray out = env->NewIntArray(static_cast<jsize>(values.size()));
+  if (!out) return javaDescribeAndClear(env), nullptr;
+  if (!values.empty()) env->SetIntArrayRegion(out, 0, static_cast<jsize>(values.size()), values.data());
+  return out;
+}
+
+}  // namespace
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_countRecords__(JNIEnv* env, jobject self) {
+  return number(env, self, [](CRecordCollection* c, long* n) { return c->countRecords(n); });
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getRecordCatalogID__I(JNIEnv* env,
+                                                                                                 jobject self,
+                                                                                                 jint index) {
+  return number(env, self, [&](CRecordCollection* c, long* n) {
+    int32_t id = 0;
+    const long ok = c->getRecordCatalogID(index, &id);
+    *n = id;
+    return ok;
+  });
+}
+
+extern "C" JNIEXPORT jintArray JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCatalogIDs__(JNIEnv* env,
+                                                                                                jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  std::vector<int32_t> ids;
+  jintArray out = c && c->getCatalogIDs(&ids) ? intArray(env, ids) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jobjectArray JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCatalogNames__(JNIEnv* env,
+                                                                                                     jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  std::vector<CXString> names;
+  long ok = c && c->getCatalogNames(&names);
+  jobjectArray out = nullptr;
+  if (ok) {
+    jclass stringClass = env->FindClass("java/lang/String");
+    out = stringClass ? env->NewObjectArray(static_cast<jsize>(names.size()), stringClass, nullptr) : nullptr;
+    for (size_t i = 0; out && i < names.size(); ++i) {
+      jstring text = nullptr;
+      if (!to_jstring(env, names[i], &text)) {
+        out = nullptr;
+        break;
+      }
+      env->SetObjectArrayElement(out, static_cast<jsize>(i), text);
+      env->DeleteLocalRef(text);
+    }
+    if (stringClass) env->DeleteLocalRef(stringClass);
+    ok = out != nullptr;
+    if (!ok) javaDescribeAndClear(env);
+  }
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getID__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  // 0 once the window closed, without a failure.
+  endNativeCall(c != nullptr, env, 0, 0);
+  return c ? static_cast<jint>(c->getID()) : 0;
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getContextMenu__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  CUI_Menu* menu = nullptr;
+  long ok = c && c->getContextMenu(&menu);
+  jobject out = nullptr;
+  if (ok && menu) ok = (out = newJavaPeer<JQuorvelMenu>(env, "ui/Menu", menu)) != nullptr;
+  if (menu) menu->Release();
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_selectRecord__I(JNIEnv* env, jobject self,
+                                                                                           jint row) {
+  change(env, self, [&](CRecordCollection* c) { return c->selectRecord(row); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_deselectRecord__I(JNIEnv* env, jobject self,
+                                                                                             jint row) {
+  change(env, self, [&](CRecordCollection* c) { return c->deselectRecord(row); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_selectAll__(JNIEnv* env, jobject self) {
+  change(env, self, [](CRecordCollection* c) { return c->selectAll(); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_deselectAll__(JNIEnv* env, jobject self) {
+  change(env, self, [](CRecordCollection* c) { return c->deselectAll(); });
+}
+
+extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_RecordCollection_isRecordSelected__I(JNIEnv* env,
+                                                                                                   jobject self,
+                                                                                                   jint row) {
+  return number(env, self, [&](CRecordCollection* c, long* a) { return c->isRecordSelected(row, a); }) ? JNI_TRUE
+                                                                                                       : JNI_FALSE;
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_find__Ljava_lang_String_2I(JNIEnv* env,
+                                                                                                      jobject self,
+                                                                                                      jstring query,
+                                                                                                      jint flags) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  CXString text;
+  long count = 0;
+  const long ok = c && (!query || to_CXString(env, query, &text)) && c->find(text, flags, &count);
+  endNativeCall(ok, env, 0, 0);
+  return ok ? static_cast<jint>(count) : 0;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_findAll__(JNIEnv* env, jobject self) {
+  change(env, self, [](CRecordCollection* c) { return c->findAll(); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_setSorting__Lcom_orvik_quorvel_GUID_2(
+    JNIEnv* env, jobject self, jobject field) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  GUID guid{};
+  // Null: the user's own order.
+  const long ok = c && (!field || to_GUID(env, field, &guid)) && c->setSorting(field ? &guid : nullptr);
+  endNativeCall(ok, env, 0, 0);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getSorting__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  GUID field{};
+  long sorted = 0;
+  long ok = c && c->getSorting(&field, &sorted);
+  jobject out = nullptr;
+  if (ok && sorted) ok = to_jGUID(env, field, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_setSortDirection__I(JNIEnv* env, jobject self,
+                                                                                               jint direction) {
+  change(env, self, [&](CRecordCollection* c) { return c->setSortDirection(direction); });
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getSortDirection__(JNIEnv* env, jobject self) {
+  return number(env, self, [](CRecordCollection* c, long* d) { return c->getSortDirection(d); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_exportRecordsToPath__Ljava_lang_String_2Z(
+    JNIEnv* env, jobject self, jstring path, jboolean withPictures) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  CXString text;
+  endNativeCall(c && path && to_CXString(env, path, &text) && c->exportRecordsToPath(text, withPictures != JNI_FALSE), env,
+                0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_importRecordsFromPath__ILjava_lang_String_2(
+    JNIEnv* env, jobject self, jint catalogID, jstring path) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  CXString text;
+  long count = 0;
+  endNativeCall(c && path && to_CXString(env, path, &text) && c->importRecordsFromPath(catalogID, text, &count), env, 0,
+                0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_useCustomShowThumbnailHandler__Z(
+    JNIEnv* env, jobject self, jboolean flag) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  // The flag is the application's, whatever collection it is set through.
+  if (CJavaEventManager* manager = getApplicationHost() ? javaEventManager() : nullptr)
+    manager->setUseCustomShowThumbnailHandler(c, flag ? 1 : 0);
+  endNativeCall(c != nullptr, env, 0, 0);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getParent__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  jobject out = nullptr;
+  if (collectionOf(env, self)) {
+    // The list as the application object hands it out (its hash code included).
+    auto* application = new (std::nothrow) CQuorvelApplication;
+    CRecordCollections* list = nullptr;
+    if (!application) {
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+    } else {
+      application->AddRef();
+      application->initialize(getApplicationHost());
+      if (application->getRecordCollections(&list)) out = newJavaPeer<JRecordCollections>(env, "ui/RecordCollections", list);
+      if (list) list->Release();
+      application->Release();
+    }
+  }
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}

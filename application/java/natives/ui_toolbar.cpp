@@ -1,0 +1,304 @@
+// The natives of com/orvik/quorvel/ui/Toolbar and ui/ToolbarButton over the
+// application's main toolbar (toolbar.h), and ui/Application.getToolbar.
+// Insertions and removals go through a CToolbarAction; every other operation
+// hands itself to the user-interface thread. The operation's result decides
+// the native's, alike on every thread.
+#include <new>
+
+#include "application/base/start_state.h"
+#include "application/java/java_event_manager.h"
+#include "application/java/java_wrapper.h"
+#include "application/java/quorvel_application.h"
+#include "application/java/toolbar.h"
+#include "application/java/wrapper_natives.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/java_bridge.h"
+#include "platform/orvik/orvik_package.h"
+#include "platform/orvik/ui/ui_menu.h"
+
+namespace {
+
+constexpr const char* kSource = "JToolbarButton";
+
+CQuorvelToolbar* toolbarOf(JNIEnv* env, jobject o) { return wrappedObject<JQuorvelToolbar, CQuorvelToolbar>(env, o); }
+CToolbarButton* buttonOf(JNIEnv* env, jobject o) { return wrappedObject<JToolbarButton, CToolbarButton>(env, o); }
+
+// A new adapter of the application's toolbar wrapped in a new Java object.
+jobject newJavaToolbar(JNIEnv* env) {
+  auto* adapter = new (std::nothrow) CQuorvelToolbar;
+  if (!adapter) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
+  adapter->AddRef();
+  adapter->initialize(getApplicationHost());
+  jobject out = newJavaPeer<JQuorvelToolbar>(env, "ui/Toolbar", adapter);
+  adapter->Release();
+  return out;
+}
+
+jobject javaButton(JNIEnv* env, CToolbarButton* button) {
+  jobject out = button ? newJavaPeer<JToolbarButton>(env, "ui/ToolbarButton", button) : nullptr;
+  if (button) button->Release();
+  return out;
+}
+
+template <class Answer>
+jboolean flagOf(JNIEnv* env, jobject self, Answer&& ask) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  long answer = 0;
+  const long ok = button && ask(button, &answer);
+  endNativeCall(ok, env, 0, 0);
+  return ok && answer ? JNI_TRUE : JNI_FALSE;
+}
+
+template <class Read>
+jstring textOf(JNIEnv* env, jobject self, Read&& read) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  CXString text;
+  bool none = false;
+  long ok = button && read(button, &text, &none);
+  jstring out = nullptr;
+  if (ok && !none) ok = to_jstring(env, text, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+template <class Change>
+void changeText(JNIEnv* env, jobject self, jstring text, Change&& change) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  CXString value;
+  endNativeCall(button && text && to_CXString(env, text, &value) && change(button, value), env, 0, 0);
+}
+
+COrvikPackage* packOf(JNIEnv* env, jobject pack) {
+  COrvikPackage* found = nullptr;
+  return pack && getNativeObject(env, pack, &found, 0) ? found : nullptr;
+}
+
+}  // namespace
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getToolbar__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  jobject out = wrappedObject<JQuorvelApplication, CQuorvelApplication>(env, self) ? newJavaToolbar(env) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+// ---- ui/Toolbar ----
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_finalizeNative__(JNIEnv* env, jobject self) {
+  finalizeWrapperPeer<JQuorvelToolbar>(env, self);
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Toolbar_countButtons__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  CQuorvelToolbar* toolbar = toolbarOf(env, self);
+  long count = 0;
+  const long ok = toolbar && toolbar->countButtons(&count);
+  endNativeCall(ok, env, 0, 0);
+  return static_cast<jint>(count);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getButton__I(JNIEnv* env, jobject self, jint index) {
+  beginNativeCall(0, 0);
+  CQuorvelToolbar* toolbar = toolbarOf(env, self);
+  CToolbarButton* button = nullptr;
+  jobject out = toolbar && toolbar->getButton(index, &button) ? javaButton(env, button) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getButtonByID__I(JNIEnv* env, jobject self,
+                                                                                      jint command) {
+  beginNativeCall(0, 0);
+  CQuorvelToolbar* toolbar = toolbarOf(env, self);
+  CToolbarButton* button = nullptr;
+  jobject out = toolbar && toolbar->getButtonByID(command, &button) ? javaButton(env, button) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_addButton__ILcom_orvik_quorvel_ui_ToolbarButton_2(
+    JNIEnv* env, jobject self, jint index, jobject javaButton) {
+  beginNativeCall(0, 0);
+  CQuorvelToolbar* toolbar = toolbarOf(env, self);
+  CToolbarButton* button = toolbar ? buttonOf(env, javaButton) : nullptr;
+  endNativeCall(button && CToolbarAction(toolbar, index, button, 0).run(), env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_removeButtonAt__I(JNIEnv* env, jobject self, jint index) {
+  beginNativeCall(0, 0);
+  CQuorvelToolbar* toolbar = toolbarOf(env, self);
+  endNativeCall(toolbar && CToolbarAction(toolbar, index, nullptr, 1).run(), env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_addSeparator__I(JNIEnv* env, jobject self, jint index) {
+  beginNativeCall(0, 0);
+  CQuorvelToolbar* toolbar = toolbarOf(env, self);
+  endNativeCall(toolbar && CToolbarAction(toolbar, index, nullptr, 2).run(), env, 0, 0);
+}
+
+extern "C" JNIEXPORT jboolean JNICALL
+Java_com_orvik_quorvel_ui_Toolbar_isEqual__Lcom_orvik_quorvel_ui_Toolbar_2(JNIEnv* env, jobject self, jobject other) {
+  return peersEqual<JQuorvelToolbar, CQuorvelToolbar>(env, self, other,
+                                                      [](CQuorvelToolbar* a, CQuorvelToolbar* b) { return a->equals(b) != 0; });
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Toolbar_hashCode__(JNIEnv* env, jobject self) {
+  return peerHashCode<JQuorvelToolbar, CQuorvelToolbar>(env, self);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getParent__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  jobject out = toolbarOf(env, self) ? newJavaApplicationObject(env) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+// ---- ui/ToolbarButton ----
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_initNative__Lcom_orvik_quorvel_Pack_2(
+    JNIEnv* env, jobject self, jobject pack) {
+  beginNativeCall(0, 0);
+  COrvikPackage* package = packOf(env, pack);
+  long ok = package != nullptr;
+  if (ok) {
+    auto* button = new (std::nothrow) CToolbarButton;
+    if (!button) {
+      ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+    } else {
+      button->AddRef();
+      // A plug-in's button draws its command from the counter of the plug-ins' menu items.
+      ok = button->initialize(CUI_MenuItem::getNextMenuItemID()) && button->setPixmapPack(0, package->contents()) &&
+           attachNewPeer<JToolbarButton>(env, self, button, kSource);
+      button->Release();
+    }
+  }
+  endNativeCall(ok, env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_finalizeNative__(JNIEnv* env, jobject self) {
+  finalizeWrapperPeer<JToolbarButton>(env, self);
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getCommand__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  long command = 0;
+  const long ok = button && button->getCommand(&command);
+  endNativeCall(ok, env, 0, 0);
+  return static_cast<jint>(command);
+}
+
+extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_isSeparator__(JNIEnv* env, jobject self) {
+  return flagOf(env, self, [](CToolbarButton* b, long* a) { return b->isSeparator(a); });
+}
+
+extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_isText__(JNIEnv* env, jobject self) {
+  return flagOf(env, self, [](CToolbarButton* b, long* a) { return b->isText(a); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getPixmapPack__I(JNIEnv* env, jobject self,
+                                                                                            jint style) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  CPack pack;
+  long has = 0;
+  long ok = button && button->getPixmapPack(style, &pack, &has);
+  jobject out = nullptr;
+  if (ok && has) {
+    COrvikPackage* package = COrvikPackage::create(pack);
+    if (!package) ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+    else if (!(ok = to_jobject(env, "Pack", package, &out))) package->Release();
+  }
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_setPixmapPack__ILcom_orvik_quorvel_Pack_2(
+    JNIEnv* env, jobject self, jint style, jobject pack) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  COrvikPackage* package = button ? packOf(env, pack) : nullptr;
+  endNativeCall(package && button->setPixmapPack(style, package->contents()), env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_setEnabled__Z(JNIEnv* env, jobject self,
+                                                                                      jboolean flag) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  endNativeCall(button && button->enable(flag != JNI_FALSE), env, 0, 0);
+}
+
+extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_isEnabled__(JNIEnv* env, jobject self) {
+  return flagOf(env, self, [](CToolbarButton* b, long* a) { return b->isEnabled(a); });
+}
+
+extern "C" JNIEXPORT jstring JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getActionCommand__(JNIEnv* env, jobject self) {
+  return textOf(env, self, [](CToolbarButton* b, CXString* t, bool*) { return b->getActionCommand(t); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_setActionCommand__Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring text) {
+  changeText(env, self, text, [](CToolbarButton* b, const CXString& t) { return b->setActionCommand(t); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_defaultActionHandler__(JNIEnv* env,
+                                                                                               jobject self) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  long command = 0;
+  long ok = button && button->getCommand(&command);
+  // Without an event manager there is nothing to hand back to.
+  if (CJavaEventManager* manager = getApplicationHost() ? javaEventManager() : nullptr; ok && manager)
+    ok = manager->runToolbarButtonDefaultAction(command);
+  endNativeCall(ok, env, 0, 0);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_useCustomActionHandler__Z(JNIEnv* env,
+                                                                                                  jobject self,
+                                                                                                  jboolean flag) {
+  beginNativeCall(0, 0);
+  CToolbarButton* button = buttonOf(env, self);
+  endNativeCall(button && button->useCustomActionHandler(flag != JNI_FALSE), env, 0, 0);
+}
+
+extern "C" JNIEXPORT jboolean JNICALL
+Java_com_orvik_quorvel_ui_ToolbarButton_isEqual__Lcom_orvik_quorvel_ui_ToolbarButton_2(JNIEnv* env, jobject self,
+                                                                                    jobject other) {
+  return peersEqual<JToolbarButton, CToolbarButton>(env, self, other,
+                                                    [](CToolbarButton* a, CToolbarButton* b) { return a->equals(b) != 0; });
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_hashCode__(JNIEnv* env, jobject self) {
+  return peerHashCode<JToolbarButton, CToolbarButton>(env, self);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getParent__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  // Always the application's toolbar, also for a button never put on it.
+  jobject out = buttonOf(env, self) ? newJavaToolbar(env) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jstring JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getTooltip__(JNIEnv* env, jobject self) {
+  return textOf(env, self, [](CToolbarButton* b, CXString* t, bool*) { return b->getTooltip(t); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_setTooltip__Ljava_lang_String_2(JNIEnv* env,
+                                                                                                       jobject self,
+                                                                                                       jstring text) {
+  changeText(env, self, text, [](CToolbarButton* b, const CXString& t) { return b->setTooltip(t); });
+}
+
+extern "C" JNIEXPORT jstring JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getText__(JNIEnv* env, jobject self) {
+  // Null for a button that is no text field.
+  return textOf(env, self, [](CToolbarButton* b, CXString* t, bool* none) {
+    long isField = 0;
+    const long ok = b->getText(t, &isField);
+    *none = !isField;
+    return ok;
+  });
+}

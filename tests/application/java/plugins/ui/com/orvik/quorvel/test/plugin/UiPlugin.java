@@ -1,0 +1,412 @@
+package com.orvik.quorvel.test.plugin;
+
+import com.orvik.quorvel.Pack;
+import com.orvik.quorvel.QuorvelException;
+import com.orvik.quorvel.ui.Application;
+import com.orvik.quorvel.ui.CategoryCollection;
+import com.orvik.quorvel.ui.RecordCollection;
+import com.orvik.quorvel.ui.Menu;
+import com.orvik.quorvel.ui.MenuBar;
+import com.orvik.quorvel.ui.MenuItem;
+import com.orvik.quorvel.ui.Toolbar;
+import com.orvik.quorvel.ui.ToolbarButton;
+import com.orvik.quorvel.zab.ZABPlugin;
+import java.awt.image.BufferedImage;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.atomic.AtomicInteger;
+import java.util.concurrent.atomic.AtomicReference;
+import java.util.function.Supplier;
+import javax.imageio.ImageIO;
+
+/**
+ * A plug-in of the tests: "ui" builds a menu "Plug-in" (a sub menu, a separator and
+ * an item with the shortcut Ctrl+Shift+K) and a toolbar button of a 24 x 24 picture
+ * of its own, as other programs ask it through CallZAB, and writes into ui.log of
+ * its folder each time the client hands it one of their commands.
+ */
+public final class UiPlugin implements ZABPlugin {
+  static final int CONTROL = 1;
+  static final int SHIFT = 2;
+  private static final AtomicInteger menuChosen = new AtomicInteger();
+  private static final AtomicInteger buttonClicked = new AtomicInteger();
+  private static final AtomicInteger openClicked = new AtomicInteger();
+  private Menu menu;
+  private MenuItem item;
+  private ToolbarButton button;
+
+  private static void log(String line) {
+    try {
+      Files.writeString(Path.of(System.getProperty("com.orvik.quorvel.plugins"), "ui.log"), line + "\n",
+          StandardCharsets.UTF_8, StandardOpenOption.CREATE, StandardOpenOption.APPEND);
+    } catch (IOException e) {
+      throw new IllegalStateException(e);
+    }
+  }
+
+  static int key(String code) {
+    return (code.charAt(0) << 24) | (code.charAt(1) << 16) | (code.charAt(2) << 8) | code.charAt(3);
+  }
+
+  static final int BYTES = key("Byte");
+
+  /** The picture of the button: red rising to the right, green downwards, blue fixed. */
+  static byte[] pixelRows() {
+    byte[] rows = new byte[24 * 24 * 3];
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        int at = (y * 24 + x) * 3;
+        rows[at] = (byte) (x * 10 + 5);
+        rows[at + 1] = (byte) (y * 10 + 3);
+        rows[at + 2] = (byte) 0x80;
+      }
+    return rows;
+  }
+
+  static Pack pixmapPack(int width, int height, int depth, int compression, byte[] data) {
+    Pack p = new Pack();
+    p.putInt(key("TWid"), width);
+    p.putInt(key("THei"), height);
+    p.putInt(key("TBpp"), depth);
+    p.putInt(key("TCol"), 2);
+    p.putInt(key("TCom"), compression);
+    p.putItemData(key("TDat"), BYTES, data);
+    return p;
+  }
+
+  static byte[] jpegOf(int rgb) {
+    BufferedImage image = new BufferedImage(24, 24, BufferedImage.TYPE_INT_RGB);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) image.setRGB(x, y, rgb);
+    ByteArrayOutputStream out = new ByteArrayOutputStream();
+    try {
+      ImageIO.write(image, "jpeg", out);
+    } catch (IOException e) {
+      throw new IllegalStateException(e);
+    }
+    return out.toByteArray();
+  }
+
+  @Override
+  public String getName() {
+    return "ui";
+  }
+
+  @Override
+  public void start() {
+    Application.getInstance().addListener(new Application.Listener() {
+      @Override
+      public void categorySelectionChanged(CategoryCollection collection) {
+        log("category selection " + (collection == null ? "none" : attempt(collection::countSelectedCategories)));
+      }
+    });
+    log("started");
+  }
+
+  private static MenuBar bar() {
+    return Application.getInstance().getMenuBar();
+  }
+
+  private static Toolbar toolbar() {
+    return Application.getInstance().getToolbar();
+  }
+
+  private static <T> String attempt(Supplier<T> work) {
+    try {
+      return String.valueOf(work.get());
+    } catch (QuorvelException e) {
+      return "error " + e.getErrorNumber();
+    }
+  }
+
+  private String addMenu() {
+    menu = new Menu(0) {};
+    menu.initNative("Plug-in");
+    Menu sub = new Menu(0) {};
+    sub.initNative("More");
+    MenuItem deeper = new MenuItem(0) {};
+    deeper.initNative("Deeper");
+    sub.addMenuItem(0, deeper);
+    menu.addSubMenu(0, sub);
+    menu.addSeparator(1);
+    item = new MenuItem(0) {};
+    item.initNative("Run Plug-in");
+    item.setShortcut('k', CONTROL | SHIFT);
+    item.setAction(() -> log("menu " + menuChosen.incrementAndGet()));
+    item.useCustomActionHandler(true);
+    // An index beyond the end appends.
+    menu.addMenuItem(99, item);
+    bar().addMenu(bar().countMenus(), menu);
+    return "menu " + item.getCommand() + " " + (int) item.getShortcut() + " " + item.getShortcutModifier() + " "
+        + menu.countMenuItems();
+  }
+
+  private String addButton() {
+    button = new ToolbarButton(0) {};
+    button.initNative(pixmapPack(24, 24, 24, 0, pixelRows()));
+    button.setTooltip("Plug-in button");
+    button.setAction(() -> log("button " + buttonClicked.incrementAndGet()));
+    button.useCustomActionHandler(true);
+    Toolbar toolbar = toolbar();
+    toolbar.addButton(toolbar.countButtons() + 5, button);
+    // The application's own Open button, taken over.
+    ToolbarButton open = toolbar.getButtonByID(38);
+    open.setAction(() -> log("open " + openClicked.incrementAndGet()));
+    open.useCustomActionHandler(true);
+    return "button " + button.getCommand() + " of " + toolbar.countButtons();
+  }
+
+  /** What the natives answer, the same on every thread. */
+  private String probe() {
+    List<String> out = new ArrayList<>();
+    MenuBar bar = bar();
+    out.add("menus " + bar.countMenus());
+    out.add("last " + bar.getMenu(bar.countMenus() - 1).getName());
+    out.add("find " + (bar.findMenuItem(123456) == null) + " " + (bar.findMenu(123456) == null));
+    out.add("byID " + attempt(() -> bar.getMenuByID(123456)));
+    out.add("bar parent " + (bar.getParent() != null));
+    if (menu != null) {
+      out.add("item " + item.getName() + " " + item.isEnabled() + " " + item.isSeparator() + " " + item.hasSubMenu());
+      out.add("item parent " + ((Menu) item.getParent()).isEqual(menu));
+      out.add("menu parent " + (menu.getParent() instanceof MenuBar));
+      MenuItem subEntry = menu.getMenuItem(0);
+      out.add("sub " + subEntry.hasSubMenu() + " " + subEntry.getSubMenu().getName() + " "
+          + ((MenuItem) subEntry.getSubMenu().getParent()).isEqual(subEntry));
+      out.add("separator " + menu.getMenuItem(1).isSeparator());
+      out.add("by name " + menu.getMenuItem1("Run Plug-in").isEqual(item));
+      out.add("removeAt past end " + attempt(() -> {
+        menu.removeMenuItemAt(menu.countMenuItems());
+        return "done";
+      }));
+    }
+    Toolbar toolbar = toolbar();
+    out.add("buttons " + toolbar.countButtons());
+    out.add("same toolbar " + toolbar.isEqual(toolbar()) + " " + (toolbar.hashCode() == toolbar().hashCode()));
+    ToolbarButton first = toolbar.getButton(0);
+    out.add("first " + first.getCommand() + " equal " + first.isEqual(toolbar.getButton(0)) + " "
+        + (first.hashCode() == toolbar.getButton(0).hashCode()));
+    out.add("getButton past end " + attempt(() -> toolbar.getButton(toolbar.countButtons())));
+    out.add("removeButtonAt past end " + attempt(() -> {
+      toolbar.removeButtonAt(toolbar.countButtons());
+      return "done";
+    }));
+    ToolbarButton field = toolbar.getButtonByID(326);
+    out.add("field " + field.isText() + " [" + field.getText() + "] tooltip [" + field.getTooltip() + "]");
+    out.add("text of a button " + first.getText());
+    if (button != null) {
+      out.add("button " + button.getTooltip() + " " + button.isEnabled());
+      Pack back = button.getPixmapPack(0);
+      out.add("pack " + back.getInt(key("TWid")) + "x" + back.getInt(key("THei")) + " "
+          + java.util.Arrays.equals(back.getItemData(key("TDat"), BYTES), pixelRows()));
+      out.add("no pressed picture " + (button.getPixmapPack(2) == null));
+      out.add("parent " + ((Toolbar) button.getParent()).isEqual(toolbar));
+    }
+    return String.join("; ", out);
+  }
+
+  /** Broken packs each fail with their reason; a JPEG pack gives a picture. */
+  private String packs() {
+    ToolbarButton b = new ToolbarButton(0) {};
+    b.initNative(pixmapPack(24, 24, 24, 0, pixelRows()));
+    List<String> out = new ArrayList<>();
+    Object[][] broken = {
+        {"zero width", pixmapPack(0, 24, 24, 0, pixelRows())},
+        {"short data", pixmapPack(24, 24, 24, 0, new byte[24 * 24 * 3 - 1])},
+        {"unknown TCom", pixmapPack(24, 24, 24, 7, pixelRows())},
+        {"bad JPEG", pixmapPack(24, 24, 24, 2, new byte[] {1, 2, 3})},
+        {"depth 16", pixmapPack(24, 24, 16, 0, pixelRows())},
+    };
+    for (Object[] c : broken) {
+      String answer;
+      try {
+        b.setPixmapPack(0, (Pack) c[1]);
+        answer = "set";
+      } catch (QuorvelException e) {
+        answer = e.getMessage();
+      }
+      boolean kept = java.util.Arrays.equals(b.getPixmapPack(0).getItemData(key("TDat"), BYTES), pixelRows());
+      out.add(c[0] + ": " + answer + (kept ? " (kept)" : " (lost)"));
+    }
+    // Exactly the bytes the sides need is enough.
+    try {
+      b.setPixmapPack(0, pixmapPack(24, 24, 24, 0, java.util.Arrays.copyOf(pixelRows(), 24 * 24 * 3)));
+      out.add("exact data: set");
+    } catch (QuorvelException e) {
+      out.add("exact data: " + e.getMessage());
+    }
+    b.setPixmapPack(1, pixmapPack(24, 24, 24, 2, jpegOf(0x3060C0)));
+    Pack jpeg = b.getPixmapPack(1);
+    byte[] rows = jpeg.getItemData(key("TDat"), BYTES);
+    out.add("jpeg " + jpeg.getInt(key("TWid")) + "x" + jpeg.getInt(key("THei")) + " centre "
+        + (rows[(12 * 24 + 12) * 3] & 0xFF) / 16 + "," + (rows[(12 * 24 + 12) * 3 + 1] & 0xFF) / 16 + ","
+        + (rows[(12 * 24 + 12) * 3 + 2] & 0xFF) / 16);
+    return String.join("; ", out);
+  }
+
+  private CategoryCollection tree;
+
+  /** The category tree of the window in front, driven by rows: "categories <path> <id> <id>". */
+  private String categories(String[] words) {
+    String path = words[1];
+    int harbour = Integer.parseInt(words[2]);
+    int hill = Integer.parseInt(words[3]);
+    RecordCollection records = Application.getInstance().getCurrentRecordCollection();
+    CategoryCollection c = records.getCurrentCategoryCollection();
+    tree = c;
+    List<String> out = new ArrayList<>();
+    int catalog = c.getCatalogIDs()[0];
+    out.add("catalogs " + c.getCatalogIDs().length);
+    c.expandAll();
+    int harbourRow = c.getCategoryIndex(catalog, harbour);
+    int hillRow = c.getCategoryIndex(catalog, hill);
+    out.add("rows " + (harbourRow > 0) + " " + (hillRow > 0) + " " + (harbourRow != hillRow));
+    out.add("unknown catalog " + c.getCategoryIndex(catalog + 1000, harbour));
+    c.selectCategory(harbourRow);
+    c.selectCategory(harbourRow);
+    out.add("selected " + c.countSelectedCategories() + " " + c.isCategorySelected(harbourRow) + " "
+        + c.isCategorySelected(hillRow));
+    c.deselectCategory(hillRow);
+    out.add("deselect other " + c.countSelectedCategories());
+    c.selectAll();
+    int all = c.countSelectedCategories();
+    out.add("all " + (all > 2));
+    c.deselectAll();
+    out.add("none " + c.countSelectedCategories());
+    out.add("leaf collapsed " + c.isCollapsed(harbourRow) + " no row collapsed " + c.isCollapsed(100000));
+    int placesRow = harbourRow - 1;
+    out.add("parent expanded " + c.isExpanded(placesRow));
+    c.collapse(placesRow);
+    out.add("collapsed " + c.isCollapsed(placesRow) + " hidden " + c.getCategoryIndex(catalog, harbour));
+    c.expand(placesRow);
+    out.add("expanded " + c.isExpanded(placesRow) + " back " + (c.getCategoryIndex(catalog, harbour) == harbourRow));
+    c.selectCategory(harbourRow);
+    c.collapseAll();
+    out.add("collapse all empties " + c.countSelectedCategories());
+    c.expandAll();
+    CategoryCollection again = records.getCurrentCategoryCollection();
+    out.add("same tree " + c.isEqual(again) + " " + (c.getID() == again.getID()) + " " + (c.hashCode() == again.hashCode())
+        + " " + (c.getID() != 0));
+    out.add("parent " + ((RecordCollection) c.getParent()).isEqual(records));
+    out.add("select past end " + attempt(() -> {
+      c.selectCategory(100000);
+      return "done";
+    }));
+    c.exportCategoriesToPath(path, false, false);
+    c.importCategoriesFromPath(catalog, path);
+    out.add("import into another catalog " + attempt(() -> {
+      c.importCategoriesFromPath(catalog + 1000, path);
+      return "done";
+    }));
+    c.selectCategory(c.getCategoryIndex(catalog, harbour));
+    out.add("shown " + c.countSelectedCategories());
+    return String.join("; ", out);
+  }
+
+  static final com.orvik.quorvel.GUID NAME_FIELD =
+      new com.orvik.quorvel.GUID(0xAF4B2E00L, 0x5F6A, 0x11D2, new byte[] {(byte) 0x8F, 0x20, 0, 0, (byte) 0xC0, (byte) 0xE1, 0x66, (byte) 0xDC});
+
+  /** The records of the window in front: "records <export path>". */
+  private String records(String[] words) {
+    RecordCollection c = Application.getInstance().getCurrentRecordCollection();
+    List<String> out = new ArrayList<>();
+    int count = c.countRecords();
+    int catalog = c.getCatalogIDs()[0];
+    out.add("count " + count);
+    out.add("names " + String.join(",", c.getCatalogNames()));
+    out.add("last row " + (c.getRecordCatalogID(count - 1) == catalog) + " past end " + attempt(() -> c.getRecordCatalogID(count)));
+    out.add("tiff " + c.find("(Format == TIFF)", 0));
+    out.add("narrowed " + c.find("(Size < 1010)", 2));
+    out.add("bad flags " + attempt(() -> c.find("(Format == TIFF)", 3)));
+    out.add("bad query " + attempt(() -> c.find("(Format ==", 0)));
+    out.add("empty " + c.find("", 0));
+    c.findAll();
+    out.add("all " + c.countRecords());
+    c.setSorting(NAME_FIELD);
+    c.setSortDirection(1);
+    out.add("sorted " + NAME_FIELD.equals(c.getSorting()) + " " + c.getSortDirection());
+    c.setSortDirection(0);
+    out.add("bad direction " + attempt(() -> {
+      c.setSortDirection(2);
+      return "done";
+    }));
+    c.setSorting(null);
+    out.add("free " + (c.getSorting() == null));
+    c.selectRecord(0);
+    c.selectRecord(count - 1);
+    out.add("selected " + c.isRecordSelected(0) + " " + c.isRecordSelected(count - 1) + " " + c.isRecordSelected(1));
+    c.deselectRecord(0);
+    out.add("deselected " + c.isRecordSelected(0));
+    out.add("select past end " + attempt(() -> {
+      c.selectRecord(count);
+      return "done";
+    }));
+    c.selectAll();
+    out.add("select all " + c.isRecordSelected(count / 2));
+    c.deselectAll();
+    out.add("deselect all " + c.isRecordSelected(count / 2));
+    out.add("same " + c.isEqual(Application.getInstance().getCurrentRecordCollection()) + " "
+        + (c.hashCode() == Application.getInstance().getCurrentRecordCollection().hashCode()) + " " + (c.getID() != 0));
+    out.add("menu " + (c.getContextMenu() != null));
+    out.add("parent " + ((com.orvik.quorvel.ui.RecordCollections) c.getParent()).isEqual(Application.getInstance().getRecordCollections()));
+    return String.join("; ", out);
+  }
+
+  /** The records of the window in front into an export and back: "export <path>". */
+  private String exportImport(String[] words) {
+    RecordCollection c = Application.getInstance().getCurrentRecordCollection();
+    int catalog = c.getCatalogIDs()[0];
+    List<String> out = new ArrayList<>();
+    long start = System.nanoTime();
+    c.exportRecordsToPath(words[1], false);
+    out.add("exported in " + (System.nanoTime() - start) / 1000000 + " ms");
+    out.add("import elsewhere " + attempt(() -> {
+      c.importRecordsFromPath(catalog + 1000, words[1]);
+      return "done";
+    }));
+    start = System.nanoTime();
+    c.importRecordsFromPath(catalog, words[1]);
+    out.add("imported " + c.countRecords() + " in " + (System.nanoTime() - start) / 1000000 + " ms");
+    return String.join("; ", out);
+  }
+
+  private String onAnotherThread(Supplier<String> work) {
+    AtomicReference<String> answer = new AtomicReference<>();
+    Thread t = new Thread(() -> answer.set(work.get()), "ui-probe");
+    t.start();
+    try {
+      t.join();
+    } catch (InterruptedException e) {
+      Thread.currentThread().interrupt();
+    }
+    return answer.get();
+  }
+
+  @Override
+  public String call(String argument) {
+    try {
+      if (argument.startsWith("categories ")) return categories(argument.split(" "));
+      if (argument.equals("records")) return records(new String[] {"records"});
+      if (argument.startsWith("export ")) return exportImport(argument.split(" "));
+      switch (argument) {
+        case "menu": return addMenu();
+        case "disable": item.setEnabled(false); return "disabled " + item.isEnabled();
+        case "enable": item.setEnabled(true); return "enabled " + item.isEnabled();
+        case "remove": bar().removeMenu(menu); return "removed " + bar().countMenus();
+        case "button": return addButton();
+        case "probe": return probe();
+        case "front": return "front " + (Application.getInstance().getCurrentRecordCollection() != null);
+        case "probe-thread": return onAnotherThread(this::probe);
+        case "packs": return packs();
+        default: return "unknown " + argument;
+      }
+    } catch (QuorvelException e) {
+      return "error " + e.getErrorNumber() + " " + e.getMessage();
+    }
+  }
+}
