@@ -15,7 +15,7 @@
 #include "platform/qcore/category_tree.h"
 #include "platform/qcore/field_table.h"
 #include "platform/qcore/record_table.h"
-#include "platform/qcore/sql_connection.h"
+#include "platform/qcore/sqlite_connection.h"
 #include "platform/qcore/string_lists.h"
 #include "platform/qcore/user_store.h"
 
@@ -89,7 +89,7 @@ class Catalog {
   UserStore& users() { return *users_; }
   AssetRefs& assetRefs() { return *assetRefs_; }
 
-  SqlConnection& db() { return db_; }
+  SqlConnection& db() { return *db_; }
 
   // Where committed changes go (one sink; null for none).
   void setChangeSink(CatalogChangeSink sink) { sink_ = std::move(sink); }
@@ -115,7 +115,8 @@ class Catalog {
   bool initialised_ = false;  // opened or made whole: its close may record it sound
   bool openedReadOnly_ = false;
   bool readOnlySetting_ = false;
-  mutable SqlConnection db_;
+  mutable std::unique_ptr<SqlConnection> db_;
+  SqliteConnection* file_ = nullptr;  // db_ of a catalog file
   std::unique_ptr<FieldTable> fields_;
   std::unique_ptr<RecordTable> records_;
   std::unique_ptr<CategoryTree> categories_;

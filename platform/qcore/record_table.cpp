@@ -48,11 +48,11 @@ std::string idText(int32_t id) { return std::to_string(id); }
 Status RecordTable::create(int32_t* id) {
   QCORE_TRY(catalog_.checkWritable());
   SqlConnection& db = catalog_.db();
-  SqlStatement* s = db.prepare("INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)");
+  SqlStatement* s = db.prepare("INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1) RETURNING id");
   if (!s) return db.storageError("cannot add a record");
   SqlQuery q(*s);
-  QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).run());
-  int64_t rowid = db.lastInsertId();
+  int64_t rowid = 0;
+  QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).runInsert(&rowid));
   if (rowid > std::numeric_limits<int32_t>::max()) return fail(Error::Storage, "the catalog has run out of record IDs");
   if (id) *id = static_cast<int32_t>(rowid);
   catalog_.noteChange(ChangeKind::RecordAdded, static_cast<int32_t>(rowid));
