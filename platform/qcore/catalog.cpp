@@ -180,6 +180,48 @@ Status Catalog::open(const std::string& given, const CatalogOpenOptions& options
   return Status::ok();
 }
 
+Status Catalog::openOnServer(std::unique_ptr<SqlConnection> db, const std::string& location, bool create,
+                             const std::string& name, std::unique_ptr<Catalog>* out) {
+  std::unique_ptr<Catalog> c(new Catalog);
+  c->path_ = location;
+  c->db_ = std::move(db);
+  c->makeTables();
+  SqlConnection& conn = *c->db_;
+  int64_t version = 0;
+  {
+    SqlTransaction tx(conn);
+    QCORE_TRY(tx.begun());
+    // One client at a time makes or upgrades the tables of a catalog.
+    QCORE_TRY(conn.exec("SELECT pg_advisory_xact_lock(hashtext('quorvel.schema.' || current_schema()))"));
+    Status st;
+    if (!create) {
+      version = pragmaInt(conn, "SELECT COALESCE(MAX(version), 0) FROM SchemaHistory", &st);
+      if (!st) return fail(Error::NotACatalog, "the server catalog \"" + location + "\" is not a catalog: " + st.message());
+      if (version > kCatalogSchemaVersion)
+        return fail(Error::NewerSchema, "the server catalog \"" + location + "\" was made by a newer version (schema " +
+                                            std::to_string(version) + "); this version reads up to schema " +
+                                            std::to_string(kCatalogSchemaVersion));
+    }
+    if (version < kCatalogSchemaVersion) {
+      st = catUpgradeSchema(conn, static_cast<int>(version));
+      if (!st) return fail(st.code(), "the server catalog \"" + location + "\" could not be set up: " + st.message());
+    }
+    QCORE_TRY(tx.commit());
+  }
+  c->initialised_ = true;
+  if (create) {
+    QCORE_TRY(c->batch([&] {
+      QCORE_TRY(c->setSetting(kSettingName, name));
+      return c->fields().addStandardFields();
+    }));
+  } else {
+    QCORE_TRY(c->fields().load());
+  }
+  c->readOnlySetting_ = c->setting(kSettingReadOnly).value_or("0") == "1";
+  *out = std::move(c);
+  return Status::ok();
+}
+
 Status Catalog::initialise(const std::string& path, bool create, const CatalogOpenOptions& options) {
   path_ = path;
   openedReadOnly_ = options.readOnly;
@@ -285,7 +327,7 @@ Catalog::~Catalog() {
     fs::remove_all(rescueDir_, ec);
     return;
   }
-  if (!db_ || !db_->isOpen() || openedReadOnly_) return;
+  if (!db_ || !db_->isOpen() || openedReadOnly_ || !file_) return;
   const bool rested = db_->exec("PRAGMA journal_mode = DELETE").isOk();
   db_->close();
   if (rested && damage_.empty() && initialised_) catNoteSound(path_);

@@ -51,6 +51,14 @@ class Catalog {
   // anyone there could point it at a file of theirs or of another user.
   static Status open(const std::string& path, const CatalogOpenOptions& options, std::unique_ptr<Catalog>* out);
 
+  // Opens a server's catalog over a connection of its own, whose search path
+  // names the catalog's schema; with `create` it first makes the tables of a
+  // new catalog of that name in the empty schema. `location` names the
+  // catalog in messages and in CatalogHub. Schema upgrades and new tables
+  // wait for every other client's upgrade of the same catalog.
+  static Status openOnServer(std::unique_ptr<SqlConnection> db, const std::string& location, bool create,
+                             const std::string& name, std::unique_ptr<Catalog>* out);
+
   ~Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
@@ -90,6 +98,7 @@ class Catalog {
   AssetRefs& assetRefs() { return *assetRefs_; }
 
   SqlConnection& db() { return *db_; }
+  const SqlConnection& db() const { return *db_; }
 
   // Where committed changes go (one sink; null for none).
   void setChangeSink(CatalogChangeSink sink) { sink_ = std::move(sink); }
@@ -109,7 +118,7 @@ class Catalog {
   // when no copy can be made, the file alone without its journal.
   Status openRescueCopy(const std::string& path);
 
-  std::string path_;
+  std::string path_;  // the file, or the location of a server's catalog
   std::string damage_;
   std::string rescueDir_;  // the private copy of a read-only open; removed on close
   bool initialised_ = false;  // opened or made whole: its close may record it sound
