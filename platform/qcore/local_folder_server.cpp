@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/qcore/catalog.h"
@@ -25,6 +26,23 @@ Status openUsers(const std::string& path, std::unique_ptr<Catalog>* out) {
   return Catalog::open(path, {false, 2000}, out);
 }
 }  // namespace
+
+Status ServerStore::openCatalog(const std::string& name, int32_t* catalogId) {
+  std::string path;
+  QCORE_TRY(catalogPath(name, &path));
+  return CatalogHub::instance().open(path, {}, catalogId);
+}
+
+// A catalog file keeps its flags in its own settings.
+Status ServerStore::setCatalogFlags(const std::string& name, uint32_t flags) {
+  int32_t id = 0;
+  QCORE_TRY(openCatalog(name, &id));
+  Catalog* c = CatalogHub::instance().catalog(id);
+  Status st = c ? c->setSetting(kSettingServerCatalogFlags, std::to_string(flags))
+                : fail(Error::NotFound, "the catalog \"" + name + "\" closed");
+  CatalogHub::instance().release(id);
+  return st;
+}
 
 std::string LocalFolderServer::usersPath() const { return (fs::path(folder_) / kUsersFile).string(); }
 
@@ -75,10 +93,14 @@ std::vector<ServerCatalogInfo> LocalFolderServer::catalogs() {
     ServerCatalogInfo info;
     info.name = e.path().stem().string();
     info.id = idOfName(info.name);
-    if (!CatalogHub::instance().idOfPath(e.path().string())) {
+    if (const int32_t open = CatalogHub::instance().idOfPath(e.path().string()); !open) {
       std::unique_ptr<Catalog> probe;
       Status st = Catalog::open(e.path().string(), {true, 0}, &probe);
       info.damaged = !st && st.code() != Error::Locked;
+      if (st) info.flags = static_cast<uint32_t>(std::strtoul(probe->setting(kSettingServerCatalogFlags).value_or("0").c_str(), nullptr, 10));
+    } else if (Catalog* c = CatalogHub::instance().catalog(open)) {
+      CatalogLock lock(open);
+      info.flags = static_cast<uint32_t>(std::strtoul(c->setting(kSettingServerCatalogFlags).value_or("0").c_str(), nullptr, 10));
     }
     list.push_back(info);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The storage behind a server: who may log in, and the server's catalogs.
-// The server of this version is a folder of catalog files on this machine
-// (LocalFolderServer); a networked backend takes the same interface.
+// A server is a folder of catalog files on this machine (LocalFolderServer)
+// or a PostgreSQL database (PgServerStore, pg/pg_server_store.h).
 
 #include <cstdint>
 #include <memory>
@@ -18,10 +18,18 @@ struct ServerLogin {
   bool isAdmin = false;
 };
 
+// The flags of a server catalog.
+inline constexpr uint32_t kServerCatalogShared = 1;     // other users see it
+inline constexpr uint32_t kServerCatalogPublished = 2;  // published to the internet
+
+// Where a catalog file keeps its flags (its settings).
+inline constexpr char kSettingServerCatalogFlags[] = "server-catalog-flags";
+
 struct ServerCatalogInfo {
   int32_t id = 0;        // stable while the catalog is on the server
   std::string name;
   bool damaged = false;  // the file is there but is not a catalog that opens
+  uint32_t flags = 0;
 };
 
 class ServerStore {
@@ -41,6 +49,13 @@ class ServerStore {
   virtual Status removeCatalog(const std::string& name) = 0;
   // Whether the storage still answers.
   virtual bool reachable() { return true; }
+  // Opens the server's catalog of a name through CatalogHub, shared with
+  // this process's other holders of it; each success needs one release.
+  virtual Status openCatalog(const std::string& name, int32_t* catalogId);
+  // The shared and published flags of a catalog.
+  virtual Status setCatalogFlags(const std::string& name, uint32_t flags);
+  // Adds a user to the server (an administrator's job).
+  virtual Status addUser(const std::string& login, std::string_view password, bool isAdmin) = 0;
 };
 
 // A folder of catalog files: every "*.ccf" of the folder is a server catalog
@@ -53,7 +68,7 @@ class LocalFolderServer : public ServerStore {
   // Makes the folder of a new server with its first administrator.
   static Status create(const std::string& folder, const std::string& adminLogin, std::string_view adminPassword);
   // Adds a user to a server (an administrator's job).
-  Status addUser(const std::string& login, std::string_view password, bool isAdmin);
+  Status addUser(const std::string& login, std::string_view password, bool isAdmin) override;
 
   Status login(const std::string& login, std::string_view password, ServerLogin* out) override;
   Status changePassword(const std::string& login, std::string_view oldPassword, std::string_view newPassword) override;
