@@ -12,6 +12,7 @@
 
 #include "platform/qcore/catalog_check.h"
 #include "platform/qcore/catalog_schema.h"
+#include "platform/qcore/pg/pg_notices.h"
 
 namespace qcore {
 
@@ -374,6 +375,8 @@ uint64_t changeKey(ChangeKind kind, int32_t id) {
 void Catalog::noteChange(ChangeKind kind, int32_t id) {
   CatalogChange change{kind, id};
   if (!db_->inTransaction()) {
+    // Committed already: the notice follows in a transaction of its own.
+    if (!channel_.empty()) static_cast<void>(sendNotice({change}));
     if (sink_) sink_({change});
     return;
   }
@@ -381,6 +384,13 @@ void Catalog::noteChange(ChangeKind kind, int32_t id) {
   if (kind == ChangeKind::RecordChanged && pendingKeys_.contains(changeKey(ChangeKind::RecordAdded, id))) return;
   if (!pendingKeys_.insert(changeKey(kind, id)).second) return;
   pending_.push_back(change);
+}
+
+Status Catalog::sendNotice(const std::vector<CatalogChange>& changes) {
+  SqlStatement* s = db_->prepare("SELECT pg_notify(?, ?)");
+  if (!s) return db_->storageError("cannot tell the other clients of a change");
+  SqlQuery q(*s);
+  return q->bind(1, channel_).bind(2, pgNoticePayload(sender_, changes)).run();
 }
 
 bool Catalog::isNewInBatch(int32_t record) const {
@@ -395,6 +405,7 @@ Status Catalog::batch(const std::function<Status()>& work) {
     SqlTransaction tx(*db_);
     st = tx.begun();
     if (st) st = work();
+    if (st && outer && !channel_.empty() && !pending_.empty()) st = sendNotice(pending_);
     if (st) st = tx.commit();
   }
   if (outer) {

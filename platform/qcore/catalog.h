@@ -100,6 +100,13 @@ class Catalog {
   SqlConnection& db() { return *db_; }
   const SqlConnection& db() const { return *db_; }
 
+  // A server catalog tells the other clients of its server what it commits:
+  // NOTIFY on `channel` inside each committing transaction, as `sender`.
+  void setNotices(std::string channel, std::string sender) {
+    channel_ = std::move(channel);
+    sender_ = std::move(sender);
+  }
+
   // Where committed changes go (one sink; null for none).
   void setChangeSink(CatalogChangeSink sink) { sink_ = std::move(sink); }
   // Called by the table objects after a change; see catalog_changes.h.
@@ -133,6 +140,8 @@ class Catalog {
   std::unique_ptr<UserStore> users_;
   std::unique_ptr<AssetRefs> assetRefs_;
   CatalogChangeSink sink_;
+  std::string channel_, sender_;  // of a server catalog's notices
+  Status sendNotice(const std::vector<CatalogChange>& changes);
   std::vector<CatalogChange> pending_;   // in the order they happened
   std::unordered_set<uint64_t> pendingKeys_;  // the kind and id of each pending change
 };

@@ -371,6 +371,7 @@ Status PgServerStore::removeCatalog(const std::string& name) {
   int32_t id = 0;
   QCORE_TRY(idOfName(name, &id));
   if (int32_t open = CatalogHub::instance().idOfLocation(location(id))) QCORE_TRY(CatalogHub::instance().close(open));
+  if (notices_) static_cast<void>(notices_->unlisten(id));
   QCORE_TRY(control_->exec("BEGIN"));
   const std::string schema = pgCatalogSchema(id);
   Status st = control_->exec("SET LOCAL ROLE quorvel_admin; DROP SCHEMA " + schema + " CASCADE");
@@ -390,11 +391,21 @@ bool PgServerStore::reachable() {
 Status PgServerStore::openCatalog(const std::string& name, int32_t* catalogId) {
   int32_t id = 0;
   QCORE_TRY(idOfName(name, &id));
-  return CatalogHub::instance().openAt(location(id), [&](std::unique_ptr<Catalog>* out) -> Status {
+  if (!notices_) {
+    std::unique_ptr<PgConnection> db;
+    QCORE_TRY(connectCatalog(0, &db));
+    notices_ = std::make_unique<PgNoticeListener>(std::move(db));
+  }
+  // Listening starts before the catalog is read, so that no change slips between.
+  QCORE_TRY(notices_->listen(id, location(id)));
+  QCORE_TRY(CatalogHub::instance().openAt(location(id), [&](std::unique_ptr<Catalog>* out) -> Status {
     std::unique_ptr<PgConnection> db;
     QCORE_TRY(connectCatalog(id, &db));
-    return Catalog::openOnServer(std::move(db), location(id), false, name, out);
-  }, catalogId);
+    QCORE_TRY(Catalog::openOnServer(std::move(db), location(id), false, name, out));
+    (*out)->setNotices(pgNoticeChannel(id), pgNoticeSender());
+    return Status::ok();
+  }, catalogId));
+  return Status::ok();
 }
 
 Status PgServerStore::setCatalogFlags(const std::string& name, uint32_t flags) {

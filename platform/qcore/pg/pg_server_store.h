@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/qcore/pg/pg_connection.h"
+#include "platform/qcore/pg/pg_notices.h"
 #include "platform/qcore/server_store.h"
 
 namespace qcore {
@@ -67,6 +68,7 @@ class PgServerStore : public ServerStore {
   PgServerSettings server_;
   PgLogin login_;  // kept in memory only, for the catalogs' connections
   std::unique_ptr<PgConnection> control_;
+  std::unique_ptr<PgNoticeListener> notices_;
 };
 
 // The SQL name of the schema of a catalog ID.
