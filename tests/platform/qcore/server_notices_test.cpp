@@ -111,9 +111,9 @@ class ServerNoticesTest : public ::testing::Test {
     if (!cluster_) GTEST_SKIP() << "no PostgreSQL server for this test: " << why;
     static int next = 0;
     ASSERT_OK(testServer(*cluster_, &server_, "quorvel_notices_" + std::to_string(++next)));
-    ASSERT_OK(PgServerStore::setUp(server_, {cluster_->superuser(), cluster_->superPassword(), "test"}, "chief", "c1"));
+    ASSERT_OK(PgServerStore::setUp(server_, {cluster_->superuser(), cluster_->superPassword(), "test"}, "keeper", "k1"));
     PgServerStore chief(server_);
-    ASSERT_OK(chief.login("chief", "c1", nullptr));
+    ASSERT_OK(chief.login("keeper", "k1", nullptr));
     ASSERT_OK(chief.addUser("anna", "a1", false));
     ASSERT_OK(chief.addUser("bert", "b1", false));
     ASSERT_OK(chief.createCatalog("Shared", nullptr));

@@ -25,6 +25,7 @@ class ServerStoreTest : public ::testing::Test {
     if (!cluster_) GTEST_SKIP() << "no PostgreSQL server for this test: " << why;
     static int next = 0;
     ASSERT_OK(testServer(*cluster_, &server_, "quorvel_server_" + std::to_string(++next)));
+    // Roles belong to the whole cluster: this program's other tests use other names.
     ASSERT_OK(PgServerStore::setUp(server_, owner(), "chief", "chief's secret 1"));
   }
   PgLogin owner() const { return {cluster_->superuser(), cluster_->superPassword(), "quorvel-test"}; }
