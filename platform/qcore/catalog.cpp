@@ -316,7 +316,8 @@ Status Catalog::openRescueCopy(const std::string& path) {
   return Status::ok();
 }
 
-Status Catalog::checkIntegrity() { return catIntegrityCheck(*db_, path_); }
+// A server keeps and checks its own pages.
+Status Catalog::checkIntegrity() { return file_ ? catIntegrityCheck(*db_, path_) : Status::ok(); }
 
 Catalog::~Catalog() {
   // A closed catalog rests in rollback-journal form, with everything written
