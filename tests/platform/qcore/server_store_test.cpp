@@ -10,6 +10,10 @@
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/query.h"
+#include "platform/qcore/server.h"
+#include "platform/qcore/server_databases.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
 #include "platform/qcore/standard_fields.h"
 #include "tests/platform/qcore/catalog_fixture.h"
 #include "tests/platform/qcore/server_catalog.h"
@@ -219,6 +223,52 @@ TEST_F(ServerStoreTest, APasswordChangeKeepsTheClearPasswordOffTheServer) {
   ASSERT_NE(log.find("ALTER ROLE CURRENT_USER PASSWORD"), std::string::npos) << "the change was logged";
   for (const char* clear : {"Fr3d-Old-Clear", "Fr3d-New-Clear", "chief's secret 1"})
     EXPECT_EQ(log.find(clear), std::string::npos) << clear;
+}
+
+TEST_F(ServerStoreTest, AServerNameLeadsTheClientToTheServersCatalogs) {
+  PgServerSettings settings = server_;
+  ASSERT_EQ(CServer::setPgServer("Pg Studio", settings), 1);
+  CServer* admin = nullptr;
+  EXPECT_EQ(CServer::connectToServer("Pg Studio", "chief", "guess", &admin).code(), Error::AccessDenied);
+  EXPECT_EQ(admin, nullptr);
+  ASSERT_OK(CServer::connectToServer("Pg Studio", "chief", "chief's secret 1", &admin));
+  EXPECT_EQ(admin->getIsAdministrator(), 1);
+  ASSERT_OK(admin->newServerCatalog("Press"));
+  ASSERT_OK(admin->store().addUser("gus", "gus's pass", false));
+  const int32_t press = admin->getServerCatalogs().getServerCatalog("Press")->getID();
+  IServerDatabases databases(admin);
+  int32_t made = 0;
+  ASSERT_OK(databases.createDatabase(&made));
+  std::string name;
+  ASSERT_OK(databases.nameOf(made, &name));
+  EXPECT_EQ(name, kNewServerCatalogName);
+  ASSERT_OK(databases.setOption(1, press, false));
+  bool on = true;
+  ASSERT_OK(databases.getOption(1, press, &on));
+  EXPECT_FALSE(on);
+  ASSERT_OK(databases.reregisterDatabase(press));
+
+  CServer* user = nullptr;
+  ASSERT_OK(CServer::connectToServer("Pg Studio", "gus", "gus's pass", &user));
+  EXPECT_EQ(user->getIsAdministrator(), 0);
+  EXPECT_EQ(user->newServerCatalog("Mine").code(), Error::AccessDenied);
+  CQuorvelSession session;
+  session.initialize(0, user, "gus");
+  CSuperCollection* c = user->getEmptySuperCollection(&session);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(user->openServerCatalog("Press", c, nullptr).code(), Error::AccessDenied) << "closed to users";
+  ASSERT_OK(databases.setOption(1, press, true));
+  int32_t id = 0;
+  ASSERT_OK(user->openServerCatalog("Press", c, &id));
+  EXPECT_EQ(c->countCatalogs(), 1);
+  EXPECT_EQ(c->getIndCatalog(0)->getServerCatalogName(), "Press");
+  Catalog* catalog = CatalogHub::instance().catalog(id);
+  ASSERT_NE(catalog, nullptr);
+  EXPECT_EQ(catalog->setting(kSettingServerCatalogId), std::to_string(press));
+  c->Release();
+  user->Release();
+  ASSERT_OK(databases.removeDatabase(made));
+  admin->Release();
 }
 
 }  // namespace
