@@ -128,6 +128,8 @@ PgCluster* PgCluster::shared(std::string* why) {
   return instance().get();
 }
 
+void PgCluster::stopShared() { instance().reset(); }
+
 std::string PgCluster::conninfo(const std::string& user, const std::string& database) const {
   return "host=" + socketDir_ + " port=" + std::to_string(port_) + " user=" + user + " dbname=" + database;
 }

@@ -15,6 +15,8 @@ class PgCluster {
   // The program's cluster, started on first use; null, with the reason, when
   // PostgreSQL's programs are missing or the server does not start.
   static PgCluster* shared(std::string* why);
+  // Stops the program's cluster now (a program without GoogleTest's end).
+  static void stopShared();
 
   const std::string& socketDir() const { return socketDir_; }
   int port() const { return port_; }
