@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +45,36 @@ Status ServerStore::setCatalogFlags(const std::string& name, uint32_t flags) {
   CatalogHub::instance().release(id);
   return st;
 }
+
+namespace {
+
+class FolderActivity : public IDatabaseActivity {
+ public:
+  explicit FolderActivity(std::string folder) : folder_(std::move(folder)) {}
+  Status connections(std::vector<DatabaseConnection>* out) override {
+    out->clear();
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(folder_, ec);
+    for (int32_t id : CatalogHub::instance().openIds()) {
+      Catalog* c = CatalogHub::instance().catalog(id);
+      if (!c || fs::path(c->path()).parent_path() != folder || fs::path(c->path()).filename() == kUsersFile) continue;
+      out->push_back({::getpid(), "", host, idOfName(fs::path(c->path()).stem().string()), false});
+    }
+    return Status::ok();
+  }
+  Status disconnect(int64_t) override {
+    return fail(Error::InvalidArgument, "a server folder has no connections of others to end");
+  }
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<IDatabaseActivity> LocalFolderServer::activity() { return std::make_unique<FolderActivity>(folder_); }
 
 std::string LocalFolderServer::usersPath() const { return (fs::path(folder_) / kUsersFile).string(); }
 

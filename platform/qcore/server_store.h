@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/qcore/database_activity.h"
 #include "platform/qcore/status.h"
 
 namespace qcore {
@@ -54,6 +55,8 @@ class ServerStore {
   virtual Status openCatalog(const std::string& name, int32_t* catalogId);
   // The shared and published flags of a catalog.
   virtual Status setCatalogFlags(const std::string& name, uint32_t flags);
+  // Who is connected to the server's catalogs.
+  virtual std::unique_ptr<IDatabaseActivity> activity() = 0;
   // Adds a user to the server (an administrator's job).
   virtual Status addUser(const std::string& login, std::string_view password, bool isAdmin) = 0;
 };
@@ -79,6 +82,8 @@ class LocalFolderServer : public ServerStore {
   Status removeCatalog(const std::string& name) override;
   // The folder and its user list are still there.
   bool reachable() override;
+  // This process's own hold on the folder's catalogs.
+  std::unique_ptr<IDatabaseActivity> activity() override;
 
   const std::string& folder() const { return folder_; }
 

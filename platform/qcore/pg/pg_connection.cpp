@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/qcore/database_activity.h"
+
 namespace qcore {
 
 namespace {
@@ -189,6 +191,10 @@ bool PgStatement::execute() {
     status_ = fail(Error::Storage, "the connection to the server is closed");
     return false;
   }
+  if (Status st = db_.checkAlive(); !st) {
+    status_ = st;
+    return false;
+  }
   // A kept statement is prepared once, with the types of its first values; a
   // later use with values of other kinds runs unprepared.
   bool same = prepared_ && preparedTypes_.size() == types.size();
@@ -325,12 +331,32 @@ Status PgConnection::connect(const PgServerSettings& server, const PgLogin& logi
                 (refused ? "the server \"" + server_ + "\" refused the login \"" + login.user + "\": "
                          : "cannot connect to the server \"" + server_ + "\": ") + why);
   }
-  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  // The server's notices are not shown; the SQLSTATE of the last one is kept,
+  // as a connection that an administrator ends hears why as a notice when idle.
+  PQsetNoticeReceiver(
+      conn,
+      [](void* self, const PGresult* notice) {
+        const char* state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+        static_cast<PgConnection*>(self)->noticeState_ = state ? state : "";
+      },
+      this);
   conn_ = conn;
   return exec("SET client_min_messages = warning");
 }
 
+Status PgConnection::reconnect() {
+  if (!conn_) return fail(Error::Storage, "the connection to the server is closed");
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK)
+    return fail(Error::Storage, "cannot connect to the server \"" + server_ + "\" again: " + trimmed(PQerrorMessage(conn_)));
+  // The new session has none of the old one's prepared statements.
+  for (auto& [sql, statement] : cache_) statement->forgetPrepared();
+  QCORE_TRY(exec("SET client_min_messages = warning"));
+  return schema_.empty() ? Status::ok() : useSchema(schema_);
+}
+
 Status PgConnection::useSchema(const std::string& schema) {
+  schema_ = schema;
   char* quoted = PQescapeIdentifier(conn_, schema.c_str(), schema.size());
   if (!quoted) return storageError("cannot name a schema");
   const std::string sql = std::string("SET search_path TO ") + quoted;
@@ -365,9 +391,17 @@ Status PgConnection::note(PGresult* result, bool keep) {
   lastSqlState_ = state ? state : "";
   lastError_ = trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
   if (lastError_.empty()) lastError_ = trimmed(PQerrorMessage(conn_));
-  if (PQstatus(conn_) == CONNECTION_BAD && lastSqlState_.empty()) lastSqlState_ = "08006";
+  if (PQstatus(conn_) == CONNECTION_BAD && lastSqlState_.empty())
+    lastSqlState_ = noticeState_ == "57P01" ? noticeState_ : "08006";
+  // An administrator ended this connection (the server says so, or the
+  // connection is simply gone after its notice).
+  if (lastSqlState_ == "57P01" || lastError_.find("administrator command") != std::string::npos) {
+    lastSqlState_ = "57P01";
+    lastError_ = kDisconnectedByAdministrator;
+  }
   lastErrorCode_ = resultCodeOf(lastSqlState_);
   if (result) PQclear(result);
+  if (lastSqlState_ == "57P01") return fail(Error::Storage, std::string(kDisconnectedByAdministrator) + " (\"" + server_ + "\")");
   return fail(errorOf(lastErrorCode_), "database error on the server \"" + server_ + "\": " + lastError_);
 }
 
@@ -414,8 +448,16 @@ PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
   return change;
 }
 
+Status PgConnection::checkAlive() {
+  // What the server said while the connection was idle (an administrator
+  // ending it, say) is read before anything is sent.
+  if (PQconsumeInput(conn_) && PQstatus(conn_) == CONNECTION_OK) return Status::ok();
+  return note(nullptr);
+}
+
 Status PgConnection::exec(const char* sql) {
   if (!conn_) return fail(Error::Storage, "the connection to the server is closed");
+  QCORE_TRY(checkAlive());
   // The server ends a transaction in which a statement failed with a
   // rollback, even when asked to commit it: that is no success.
   const bool failedTransaction = PQtransactionStatus(conn_) == PQTRANS_INERROR;

@@ -50,6 +50,8 @@ class PgStatement : public SqlStatement {
   SqlStatement& bindNull(int index) override;
   bool step() override;
   void reset() override;
+  // The server forgot the statement (a new session): it is prepared again.
+  void forgetPrepared() { prepared_ = false; }
 
   int64_t getInt(int column) const override;
   double getReal(int column) const override;
@@ -90,6 +92,9 @@ class PgConnection : public SqlConnection {
   Status connect(const PgServerSettings& server, const PgLogin& login);
   // Names the schema that unqualified names mean (a name this library makes).
   Status useSchema(const std::string& schema);
+  // Connects again with the same settings and login (after the server ended
+  // the connection), with the same schema.
+  Status reconnect();
 
   const SqlDialect& dialect() const override { return kPostgresDialect; }
   void close() override;
@@ -113,6 +118,8 @@ class PgConnection : public SqlConnection {
   // Takes a finished result: records its outcome and gives the failure, if
   // any. A failed result is always freed; a good one unless `keep`.
   Status note(PGresult* result, bool keep = false);
+  // Fails when the server ended the connection meanwhile.
+  Status checkAlive();
   // The result of what was just sent (the last one when there are several).
   PGresult* lastResult();
   // Sends a change with `send` inside a savepoint of its own, in one
@@ -122,6 +129,8 @@ class PgConnection : public SqlConnection {
  private:
   PGconn* conn_ = nullptr;
   std::string server_;  // for messages: the host or socket folder and database
+  std::string schema_;
+  std::string noticeState_;  // the SQLSTATE of the server's last notice
   std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
   int nextName_ = 0;
   int changes_ = 0;

@@ -64,6 +64,7 @@ ALTER TABLE quorvel.settings OWNER TO quorvel_admin;
 REVOKE ALL ON SCHEMA public FROM PUBLIC;
 GRANT USAGE ON SCHEMA quorvel TO quorvel_user;
 GRANT SELECT ON quorvel.catalogs, quorvel.settings TO quorvel_user;
+GRANT pg_signal_backend TO quorvel_admin;
 ALTER DEFAULT PRIVILEGES FOR ROLE quorvel_admin GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO quorvel_user;
 ALTER DEFAULT PRIVILEGES FOR ROLE quorvel_admin GRANT USAGE, SELECT ON SEQUENCES TO quorvel_user;
 )sql";
@@ -427,6 +428,59 @@ Status PgServerStore::addUser(const std::string& login, std::string_view passwor
                              (isAdmin ? ", quorvel_admin CREATEROLE" : ""));
   if (!st && control_->lastSqlState() == "42710") return fail(Error::AlreadyExists, "a user \"" + login + "\" exists");
   return refused(st, "add the user \"" + login + "\"");
+}
+
+namespace {
+
+// The server's activity list, as the logged-in user may read it.
+class PgActivity : public IDatabaseActivity {
+ public:
+  explicit PgActivity(PgConnection& db) : db_(db) {}
+  Status connections(std::vector<DatabaseConnection>* out) override {
+    out->clear();
+    // Our connections name themselves "login@host" and " catalog <ID>".
+    SqlStatement* s = db_.prepare(
+        "SELECT pid, usename, application_name, state = 'active' FROM pg_stat_activity"
+        // Of others' connections a user sees who and which program, not what
+        // they run (their state is then unknown).
+        " WHERE datname = current_database() AND usesysid IS NOT NULL AND pid <> pg_backend_pid()"
+        " ORDER BY pid");
+    if (!s) return db_.storageError("cannot read the server's activity");
+    SqlQuery q(*s);
+    while (q->step()) {
+      DatabaseConnection c;
+      c.process = q->getInt(0);
+      c.login = q->getText(1);
+      std::string app = q->getText(2);
+      if (const size_t at = app.find(" catalog "); at != std::string::npos) {
+        c.catalogId = std::atoi(app.c_str() + at + 9);
+        app.resize(at);
+      }
+      if (const size_t at = app.find('@'); at != std::string::npos && app.compare(0, at, c.login) == 0)
+        c.host = app.substr(at + 1);
+      c.active = q->getInt(3) != 0;
+      out->push_back(std::move(c));
+    }
+    return q->status();
+  }
+  Status disconnect(int64_t process) override {
+    SqlStatement* s = db_.prepare("SELECT pg_terminate_backend(CAST(? AS integer))");
+    if (!s) return db_.storageError("cannot end a connection");
+    SqlQuery q(*s);
+    if (!q->bind(1, process).step()) return refused(q->status(), "end the connection");
+    if (!q->getInt(0)) return fail(Error::NotFound, "no connection of process " + std::to_string(process));
+    return Status::ok();
+  }
+
+ private:
+  PgConnection& db_;
+};
+
+}  // namespace
+
+std::unique_ptr<IDatabaseActivity> PgServerStore::activity() {
+  if (!control_) return nullptr;
+  return std::make_unique<PgActivity>(*control_);
 }
 
 Status PgServerStore::removeUser(const std::string& login) {

@@ -51,6 +51,7 @@ class PgServerStore : public ServerStore {
   Status openCatalog(const std::string& name, int32_t* catalogId) override;
   Status setCatalogFlags(const std::string& name, uint32_t flags) override;
   Status addUser(const std::string& login, std::string_view password, bool isAdmin) override;
+  std::unique_ptr<IDatabaseActivity> activity() override;
   Status removeUser(const std::string& login);
 
   // The location of the catalog of an ID, as CatalogHub keys it: the

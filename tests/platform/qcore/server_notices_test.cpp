@@ -103,6 +103,18 @@ bool readSignal(int fd) {
   return ::poll(&p, 1, 60000) == 1 && ::read(fd, &c, 1) == 1;
 }
 
+// A child process that is killed when the test ends early.
+struct ChildGuard {
+  pid_t pid;
+  ~ChildGuard() {
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+  }
+};
+
 class ServerNoticesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,8 +126,11 @@ class ServerNoticesTest : public ::testing::Test {
     ASSERT_OK(PgServerStore::setUp(server_, {cluster_->superuser(), cluster_->superPassword(), "test"}, "keeper", "k1"));
     PgServerStore chief(server_);
     ASSERT_OK(chief.login("keeper", "k1", nullptr));
-    ASSERT_OK(chief.addUser("anna", "a1", false));
-    ASSERT_OK(chief.addUser("bert", "b1", false));
+    // Roles belong to the cluster: the suite's earlier tests made them already.
+    for (const auto& [login, password] : {std::pair{"anna", "a1"}, std::pair{"bert", "b1"}}) {
+      Status st = chief.addUser(login, password, false);
+      ASSERT_TRUE(st || st.code() == Error::AlreadyExists) << st.message();
+    }
     ASSERT_OK(chief.createCatalog("Shared", nullptr));
     catalogId_ = chief.catalogs().front().id;
   }
@@ -172,8 +187,7 @@ TEST_F(ServerNoticesTest, AnotherClientsCommitsArriveInOrderAndADeadClientLeaves
     if (!a.login("anna", "a1", nullptr) || !a.openCatalog("Shared", &aid)) _exit(2);
     Catalog& ac = *CatalogHub::instance().catalog(aid);
     const int32_t aname = ac.fields().byUid(TableKind::Records, kFieldRecordName)->shortId;
-    char byte = 0;
-    if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &byte, 1) != 1) _exit(3);
+    if (::write(ready[1], "r", 1) != 1 || !readSignal(go[0])) _exit(3);
     for (int batch = 0; batch < 10; ++batch) {
       Status st = ac.batch([&]() -> Status {
         for (int i = 0; i < 100; ++i) {
@@ -183,7 +197,8 @@ TEST_F(ServerNoticesTest, AnotherClientsCommitsArriveInOrderAndADeadClientLeaves
           if (dieInBatch && batch == 3 && i == 50) {
             // Half a batch is written: tell the parent, and wait for the end.
             if (::write(ready[1], "h", 1) != 1) _exit(4);
-            ::pause();
+            readSignal(go[0]);
+            _exit(7);
           }
         }
         return Status::ok();
@@ -195,6 +210,7 @@ TEST_F(ServerNoticesTest, AnotherClientsCommitsArriveInOrderAndADeadClientLeaves
   };
 
   const pid_t a = client(false);
+  ChildGuard guardA{a};
   ASSERT_TRUE(readSignal(ready[0])) << "the first client did not start";
   ASSERT_EQ(::write(go[1], "g", 1), 1);
   // B edits its own records while A works.
@@ -225,6 +241,7 @@ TEST_F(ServerNoticesTest, AnotherClientsCommitsArriveInOrderAndADeadClientLeaves
 
   // A second A dies in the middle of its fourth batch.
   const pid_t dying = client(true);
+  ChildGuard guardDying{dying};
   ASSERT_TRUE(readSignal(ready[0])) << "the second client did not start";
   ASSERT_EQ(::write(go[1], "g", 1), 1);
   ASSERT_TRUE(readSignal(ready[0])) << "the second client did not reach its fourth batch";
@@ -239,6 +256,77 @@ TEST_F(ServerNoticesTest, AnotherClientsCommitsArriveInOrderAndADeadClientLeaves
   CatalogHub::instance().removeListener(id, &heard);
   CatalogHub::instance().release(id);
   for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+}
+
+TEST_F(ServerNoticesTest, UsersSeeWhoIsConnectedAndAnAdministratorEndsAConnection) {
+  int go[2], ready[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t a = ::fork();
+  if (a == 0) {
+    PgServerStore store(server_);
+    int32_t id = 0;
+    if (!store.login("anna", "a1", nullptr) || !store.openCatalog("Shared", &id)) _exit(2);
+    Catalog& c = *CatalogHub::instance().catalog(id);
+    if (::write(ready[1], "r", 1) != 1 || !readSignal(go[0])) _exit(3);
+    int32_t r = 0;
+    const Status cut = c.records().create(&r);
+    if (cut || cut.message().find(kDisconnectedByAdministrator) == std::string::npos) _exit(4);
+    if (!static_cast<PgConnection&>(c.db()).reconnect() || !c.records().create(&r)) _exit(5);
+    _exit(0);
+  }
+  ChildGuard guard{a};
+  ASSERT_TRUE(readSignal(ready[0])) << "the client did not start";
+  PgServerStore bert(server_);
+  ASSERT_OK(bert.login("bert", "b1", nullptr));
+  std::vector<DatabaseConnection> list;
+  ASSERT_OK(bert.activity()->connections(&list));
+  const DatabaseConnection* anna = nullptr;
+  for (const auto& c : list)
+    if (c.login == "anna" && c.catalogId == catalogId_) anna = &c;
+  ASSERT_NE(anna, nullptr) << "B lists A's connection to the catalog";
+  EXPECT_FALSE(anna->host.empty());
+  const int64_t process = anna->process;
+  EXPECT_EQ(bert.activity()->disconnect(process).code(), Error::AccessDenied) << "only an administrator ends it";
+  PgServerStore keeper(server_);
+  ASSERT_OK(keeper.login("keeper", "k1", nullptr));
+  ASSERT_OK(keeper.activity()->disconnect(process));
+  EXPECT_EQ(keeper.activity()->disconnect(1).code(), Error::NotFound) << "no connection of the server";
+  // The server ends it on its own time: A goes on once it is gone.
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  bool gone = false;
+  while (!gone && Clock::now() < deadline) {
+    ASSERT_OK(keeper.activity()->connections(&list));
+    gone = std::none_of(list.begin(), list.end(), [&](const auto& c) { return c.process == process; });
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(gone);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(a, &status, 0), a);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the client failed at step " << WEXITSTATUS(status);
+  EXPECT_EQ(psql("SELECT count(*) FROM assetrecords"), "1") << "A's change after reconnecting landed";
+  for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+}
+
+TEST(FolderServerActivity, ListsThisProcesssOwnConnections) {
+  auto dir = quorvel::test::freshDir("folder-activity");
+  const std::string folder = (dir / "server").string();
+  ASSERT_OK(LocalFolderServer::create(folder, "admin", "pw"));
+  LocalFolderServer store(folder);
+  ASSERT_OK(store.createCatalog("Notes", nullptr));
+  ASSERT_OK(store.createCatalog("Other", nullptr));
+  std::vector<DatabaseConnection> list;
+  ASSERT_OK(store.activity()->connections(&list));
+  EXPECT_TRUE(list.empty());
+  int32_t id = 0;
+  ASSERT_OK(store.openCatalog("Notes", &id));
+  ASSERT_OK(store.activity()->connections(&list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].process, ::getpid());
+  EXPECT_EQ(list[0].catalogId, store.catalogs().front().id);
+  EXPECT_EQ(store.activity()->disconnect(list[0].process).code(), Error::InvalidArgument);
+  CatalogHub::instance().release(id);
 }
 
 }  // namespace
