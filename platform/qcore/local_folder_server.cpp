@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/orvik/pack.h"
+#include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_schema.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/server_store.h"
 
@@ -75,6 +78,24 @@ class FolderActivity : public IDatabaseActivity {
 }  // namespace
 
 std::unique_ptr<IDatabaseActivity> LocalFolderServer::activity() { return std::make_unique<FolderActivity>(folder_); }
+
+std::string LocalFolderServer::version() { return "catalog schema " + std::to_string(kCatalogSchemaVersion); }
+
+Status ServerStore::message(const std::string& serverName, const std::string& message, std::span<const uint8_t>,
+                            std::vector<uint8_t>* reply) {
+  if (message != "ServerInfo")
+    return fail(Error::InvalidArgument, "the server does not take the message \"" + message.substr(0, 64) + "\"");
+  CPack info = CPack::record();
+  const auto put = [&](const char (&key)[5], const std::string& value) {
+    const CXString text = CXString::fromUTF8(value);
+    info.putUString(::fourCC(key), text.getUChars());
+  };
+  put("name", serverName);
+  put("kind", kind());
+  put("vers", version());
+  *reply = info.flatten();
+  return Status::ok();
+}
 
 std::string LocalFolderServer::usersPath() const { return (fs::path(folder_) / kUsersFile).string(); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,17 @@ class ServerStore {
   virtual Status setCatalogFlags(const std::string& name, uint32_t flags);
   // Who is connected to the server's catalogs.
   virtual std::unique_ptr<IDatabaseActivity> activity() = 0;
+  // What kind of storage this is ("folder", "postgresql") and its version.
+  virtual std::string kind() const = 0;
+  virtual std::string version() = 0;
+
+  // A message to the server, with its data block, and the reply block. A
+  // server answers a fixed set and refuses every other message, running
+  // nothing of it:
+  //   "ServerInfo"  a pack of the server's name ('name'), kind ('kind') and
+  //                 version ('vers'), 16-bit texts.
+  Status message(const std::string& serverName, const std::string& message, std::span<const uint8_t> data,
+                 std::vector<uint8_t>* reply);
   // Adds a user to the server (an administrator's job).
   virtual Status addUser(const std::string& login, std::string_view password, bool isAdmin) = 0;
 };
@@ -84,6 +96,9 @@ class LocalFolderServer : public ServerStore {
   bool reachable() override;
   // This process's own hold on the folder's catalogs.
   std::unique_ptr<IDatabaseActivity> activity() override;
+  std::string kind() const override { return "folder"; }
+  // The catalog schema its catalogs are written in.
+  std::string version() override;
 
   const std::string& folder() const { return folder_; }
 

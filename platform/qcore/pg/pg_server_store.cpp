@@ -478,6 +478,10 @@ class PgActivity : public IDatabaseActivity {
 
 }  // namespace
 
+std::string PgServerStore::version() {
+  return control_ ? "PostgreSQL " + std::to_string(PQserverVersion(control_->handle())) : std::string();
+}
+
 std::unique_ptr<IDatabaseActivity> PgServerStore::activity() {
   if (!control_) return nullptr;
   return std::make_unique<PgActivity>(*control_);

@@ -52,6 +52,9 @@ class PgServerStore : public ServerStore {
   Status setCatalogFlags(const std::string& name, uint32_t flags) override;
   Status addUser(const std::string& login, std::string_view password, bool isAdmin) override;
   std::unique_ptr<IDatabaseActivity> activity() override;
+  std::string kind() const override { return "postgresql"; }
+  // The PostgreSQL server's version.
+  std::string version() override;
   Status removeUser(const std::string& login);
 
   // The location of the catalog of an ID, as CatalogHub keys it: the

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/orvik/pack.h"
+#include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/query.h"
@@ -269,6 +271,38 @@ TEST_F(ServerStoreTest, AServerNameLeadsTheClientToTheServersCatalogs) {
   user->Release();
   ASSERT_OK(databases.removeDatabase(made));
   admin->Release();
+}
+
+TEST_F(ServerStoreTest, BothServersAnswerServerInfoAndRefuseEveryOtherMessage) {
+  auto dir = quorvel::test::freshDir("messages");
+  const std::string folder = (dir / "server").string();
+  ASSERT_OK(LocalFolderServer::create(folder, "admin", "pw"));
+  LocalFolderServer local(folder);
+  auto server = loginAs("chief", "chief's secret 1");
+  struct Case {
+    ServerStore* store;
+    const char* kind;
+    const char* version;
+  };
+  for (const Case& k : {Case{&local, "folder", "catalog schema"}, Case{server.get(), "postgresql", "PostgreSQL 1"}}) {
+    std::vector<uint8_t> reply;
+    ASSERT_OK(k.store->message("Studio", "ServerInfo", {}, &reply));
+    CPack info;
+    ASSERT_TRUE(info.unflatten(reply.data(), reply.size()));
+    std::u16string name, kind, version;
+    ASSERT_TRUE(info.getUString(::fourCC("name"), name) && info.getUString(::fourCC("kind"), kind) &&
+                info.getUString(::fourCC("vers"), version));
+    EXPECT_EQ(name, u"Studio");
+    EXPECT_EQ(CXString(kind.c_str()).getUTF8(), k.kind);
+    EXPECT_EQ(CXString(version.c_str()).getUTF8().rfind(k.version, 0), 0u) << CXString(version.c_str()).getUTF8();
+    const uint8_t data[] = {1, 2, 3};
+    for (const char* other : {"serverinfo", "ServerInfo ", "", "DROP SCHEMA quorvel CASCADE", "ListUsers"}) {
+      reply.assign(1, 0xEE);
+      EXPECT_EQ(k.store->message("Studio", other, data, &reply).code(), Error::InvalidArgument) << other;
+      EXPECT_EQ(reply, std::vector<uint8_t>{0xEE}) << "no reply to a refused message";
+    }
+  }
+  EXPECT_NE(server->control()->exec("SELECT 1 FROM quorvel.catalogs").code(), Error::Storage) << "nothing was run";
 }
 
 }  // namespace
