@@ -387,6 +387,11 @@ void Catalog::noteChange(ChangeKind kind, int32_t id) {
   pending_.push_back(change);
 }
 
+Status Catalog::lockDefinitions() {
+  if (!db_->dialect().postgres()) return Status::ok();
+  return db_->exec("SELECT pg_advisory_xact_lock(hashtext('quorvel.fields.' || current_schema()))");
+}
+
 Status Catalog::sendNotice(const std::vector<CatalogChange>& changes) {
   SqlStatement* s = db_->prepare("SELECT pg_notify(?, ?)");
   if (!s) return db_->storageError("cannot tell the other clients of a change");

@@ -84,6 +84,11 @@ class Catalog {
   // transaction of their own. Inside a running transaction it just runs.
   Status reading(const std::function<Status()>& work) const;
 
+  // Inside a transaction that changes field definitions: waits for every
+  // other client's change of them (a server's lock; a catalog file has one
+  // writer at a time anyway).
+  Status lockDefinitions();
+
   // Fails with ReadOnly when the catalog may not change.
   Status checkWritable() const;
 

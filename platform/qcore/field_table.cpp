@@ -84,6 +84,7 @@ Status FieldTable::add(TableKind table, const NewField& field, int32_t* shortId)
   SqlConnection& db = catalog_.db();
   SqlTransaction tx(db);
   QCORE_TRY(tx.begun());
+  QCORE_TRY(catalog_.lockDefinitions());
   SqlStatement* s = db.prepare(
       "INSERT INTO FieldDefinitions(table_kind, uid, type, interpretation, flags, string_list, position)"
       " VALUES(?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(position), 0) + 1 FROM FieldDefinitions)) RETURNING short_id");
@@ -122,6 +123,7 @@ Status FieldTable::remove(int32_t shortId) {
   SqlConnection& db = catalog_.db();
   SqlTransaction tx(db);
   QCORE_TRY(tx.begun());
+  QCORE_TRY(catalog_.lockDefinitions());
   SqlStatement* s = db.prepare("DELETE FROM FieldDefinitions WHERE short_id = ?");
   if (!s) return db.storageError("cannot remove a field");
   {
