@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -77,54 +78,64 @@ const char* const kCopiedTables[] = {
     "AssetReferenceParts", "UserGroups", "Roles", "RoleRights", "Users", "UserFieldValues", "CheckOuts",
     "RecordHistory"};
 
-// Copies one table of a catalog file into the same table of a server catalog.
-Status copyTable(Catalog& file, SqlConnection& server, const char* table) {
+// Copies one table of a catalog into the same table of another, a file's
+// into a server's or back. The columns are those the target's table has:
+// nothing that the source names becomes SQL. The target's field definitions
+// are the source's (they are copied first).
+Status copyTable(Catalog& source, Catalog& target, const char* table) {
   Status st;
+  SqlConnection& from = source.db();
+  SqlConnection& to = target.db();
   const bool values = std::strcmp(table, "RecordValues") == 0 || std::strcmp(table, "CategoryValues") == 0;
   const bool categories = std::strcmp(table, "Categories") == 0;
-  // The columns are those the server's table has: nothing the file names
-  // becomes SQL.
   std::vector<std::string> columns;
   {
-    auto q = server.prepareOnce(
-        "SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema()"
-        " AND table_name = lower(?) ORDER BY ordinal_position",
-        &st);
+    auto q = to.prepareOnce(to.dialect().postgres()
+                                ? "SELECT column_name FROM information_schema.columns WHERE table_schema ="
+                                  " current_schema() AND table_name = lower(?) ORDER BY ordinal_position"
+                                : "SELECT name FROM pragma_table_info(?) ORDER BY cid",
+                            &st);
     if (!q) return st;
     q->bind(1, std::string_view(table));
     while (q->step()) {
       std::string c = q->getText(0);
-      if (values && (c.starts_with("value_") || c == "sort_key")) continue;
+      if (values && (c.starts_with("value") || c == "sort_key")) continue;
       columns.push_back(std::move(c));
     }
     QCORE_TRY(q->status());
   }
-  if (columns.empty()) return fail(Error::Storage, std::string("the server catalog has no table ") + table);
-  std::string list, marks, fileList;
+  if (columns.empty()) return fail(Error::Storage, std::string("the target catalog has no table ") + table);
+  std::string list, marks, sourceList;
   for (size_t i = 0; i < columns.size(); ++i) {
     list += (i ? ", " : "") + columns[i];
-    fileList += (i ? ", \"" : "\"") + columns[i] + "\"";
+    sourceList += (i ? ", \"" : "\"") + columns[i] + "\"";
     marks += (i ? ", ?" : "?");
   }
-  if (values) fileList += ", value";
-  const std::string owner = std::strcmp(table, "RecordValues") == 0 ? "record_id" : "category_id";
-  auto read = file.db().prepareOnce("SELECT " + fileList + " FROM \"" + table + "\"", &st);
+  // A value comes from the column of its kind.
+  const bool serverSource = from.dialect().postgres();
+  if (values) sourceList += serverSource ? ", value_int, value_real, value_text, value_blob" : ", value";
+  const int fieldColumn = static_cast<int>(std::find(columns.begin(), columns.end(), "field_id") - columns.begin());
+  auto read = from.prepareOnce("SELECT " + sourceList + " FROM " + table, &st);
   if (!read) return st;
   while (read->step()) {
     std::string sql = std::string("INSERT INTO ") + table + "(" + list;
     const FieldDef* def = nullptr;
+    int valueAt = static_cast<int>(columns.size());
     if (values) {
-      const int fieldColumn = static_cast<int>(std::find(columns.begin(), columns.end(), "field_id") - columns.begin());
-      def = file.fields().byId(static_cast<int32_t>(read->getInt(fieldColumn)));
+      def = source.fields().byId(static_cast<int32_t>(read->getInt(fieldColumn)));
       if (!def) return fail(Error::Damaged, std::string("a value of ") + table + " belongs to no field");
-      const bool text = def->type == FieldType::Text;
-      sql += std::string(", ") + valueColumn(server.dialect(), def->type) + (text ? ", sort_key" : "") + ") VALUES(" +
-             marks + (text ? ", ?, ?)" : ", ?)");
+      if (serverSource) {
+        const std::string column = valueColumn(from.dialect(), def->type);
+        valueAt += column == "value_int" ? 0 : column == "value_real" ? 1 : column == "value_text" ? 2 : 3;
+      }
+      const bool key = to.dialect().postgres() && def->type == FieldType::Text;
+      sql += std::string(", ") + valueColumn(to.dialect(), def->type) + (key ? ", sort_key" : "") + ") VALUES(" +
+             marks + (key ? ", ?, ?)" : ", ?)");
     } else {
       sql += ") VALUES(" + marks + ")";
     }
-    SqlStatement* write = server.prepare(sql);
-    if (!write) return server.storageError(std::string("cannot copy into ") + table);
+    SqlStatement* write = to.prepare(sql);
+    if (!write) return to.storageError(std::string("cannot copy into ") + table);
     SqlQuery w(*write);
     for (size_t i = 0; i < columns.size(); ++i) {
       const int c = static_cast<int>(i), p = static_cast<int>(i + 1);
@@ -143,19 +154,19 @@ Status copyTable(Catalog& file, SqlConnection& server, const char* table) {
     }
     if (def) {
       const int at = static_cast<int>(columns.size());
-      const Value v = readValue(*read, at, def->type);
+      const Value v = readValue(*read, valueAt, def->type);
       if (!hasValue(v)) return fail(Error::Damaged, std::string("a value of ") + table + " is empty");
       bindValue(*w, at + 1, v);
-      if (def->type == FieldType::Text) w->bindBlob(at + 2, textSortKey(read->getText(at)));
+      if (to.dialect().postgres() && def->type == FieldType::Text) w->bindBlob(at + 2, textSortKey(read->getText(valueAt)));
     }
     QCORE_TRY(w->run());
   }
   QCORE_TRY(read->status());
   if (categories) {
-    auto links = file.db().prepareOnce("SELECT id, parent_id, origin_id FROM Categories", &st);
+    auto links = from.prepareOnce("SELECT id, parent_id, origin_id FROM Categories", &st);
     if (!links) return st;
-    SqlStatement* set = server.prepare("UPDATE Categories SET parent_id = ?, origin_id = ? WHERE id = ?");
-    if (!set) return server.storageError("cannot copy the categories' links");
+    SqlStatement* set = to.prepare("UPDATE Categories SET parent_id = ?, origin_id = ? WHERE id = ?");
+    if (!set) return to.storageError("cannot copy the categories' links");
     while (links->step()) {
       if (links->isNull(1) && links->isNull(2)) continue;
       SqlQuery w(*set);
@@ -166,6 +177,18 @@ Status copyTable(Catalog& file, SqlConnection& server, const char* table) {
     QCORE_TRY(links->status());
   }
   return Status::ok();
+}
+
+// Every row of `source` in place of the rows of `target`, inside the
+// target's running transaction.
+Status copyCatalog(Catalog& source, Catalog& target) {
+  SqlConnection& db = target.db();
+  for (auto it = std::rbegin(kCopiedTables); it != std::rend(kCopiedTables); ++it)
+    QCORE_TRY(db.exec(std::string("DELETE FROM ") + *it));
+  return source.reading([&]() -> Status {
+    for (const char* table : kCopiedTables) QCORE_TRY(copyTable(source, target, table));
+    return Status::ok();
+  });
 }
 
 }  // namespace
@@ -340,12 +363,7 @@ Status PgServerStore::addCatalogFile(const std::string& source, const std::strin
   return makeServerCatalog(*this, name, [&](Catalog& made) -> Status {
     SqlConnection& db = made.db();
     // The new catalog's own first rows give way to the file's.
-    for (auto it = std::rbegin(kCopiedTables); it != std::rend(kCopiedTables); ++it)
-      QCORE_TRY(db.exec(std::string("DELETE FROM ") + *it));
-    QCORE_TRY(file->reading([&]() -> Status {
-      for (const char* table : kCopiedTables) QCORE_TRY(copyTable(*file, db, table));
-      return Status::ok();
-    }));
+    QCORE_TRY(copyCatalog(*file, made));
     // Identities go on after the highest ID the file brought.
     Status st;
     auto q = db.prepareOnce(
@@ -366,6 +384,31 @@ Status PgServerStore::addCatalogFile(const std::string& source, const std::strin
     // The copied fields are the catalog's now.
     return made.fields().load();
   });
+}
+
+Status PgServerStore::backupCatalog(const std::string& name, const std::string& path) {
+  int32_t id = 0;
+  QCORE_TRY(openCatalog(name, &id));
+  Status st;
+  {
+    Catalog* server = CatalogHub::instance().catalog(id);
+    std::unique_ptr<Catalog> file;
+    st = server ? Catalog::create(path, name, &file) : fail(Error::NotFound, "the catalog \"" + name + "\" closed");
+    if (st) {
+      CatalogLock lock(id);
+      st = file->batch([&]() -> Status {
+        QCORE_TRY(copyCatalog(*server, *file));
+        return file->fields().load();
+      });
+    }
+    if (!st && file) {
+      file.reset();
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  }
+  CatalogHub::instance().release(id);
+  return st;
 }
 
 Status PgServerStore::removeCatalog(const std::string& name) {

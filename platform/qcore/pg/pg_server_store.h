@@ -47,6 +47,9 @@ class PgServerStore : public ServerStore {
   // of the file comes over in one transaction, or nothing does.
   Status addCatalogFile(const std::string& source, const std::string& name, std::string* path) override;
   Status removeCatalog(const std::string& name) override;
+  // Writes a new catalog file at `path` with every row of the server's
+  // catalog of a name: a catalog that opens anywhere. A file there is kept.
+  Status backupCatalog(const std::string& name, const std::string& path);
   bool reachable() override;
   Status openCatalog(const std::string& name, int32_t* catalogId) override;
   Status setCatalogFlags(const std::string& name, uint32_t flags) override;

@@ -169,6 +169,39 @@ TEST_F(ServerStoreTest, ACatalogFileIsRestoredWithEveryRow) {
   ASSERT_OK(qcRunQuery(c, q, &found));
   EXPECT_EQ(found, (std::vector<int32_t>{records[0], records[1], records[2]}));
   CatalogHub::instance().release(id);
+
+  // Backed up, the server's catalog is a file that opens anywhere, with the same rows.
+  const std::string backup = (dir / "backup.ccf").string();
+  ASSERT_OK(store->backupCatalog("Restored", backup));
+  EXPECT_EQ(store->backupCatalog("Restored", backup).code(), Error::FileExists) << "a file there is kept";
+  FILE* out = ::popen(("sqlite3 -readonly '" + backup +
+                       "' 'SELECT count(*) FROM AssetRecords; SELECT count(*) FROM RecordCategoryRelations;'")
+                          .c_str(),
+                      "r");
+  ASSERT_NE(out, nullptr);
+  char line[64] = {};
+  std::string counts;
+  while (std::fgets(line, sizeof line, out)) counts += line;
+  ::pclose(out);
+  EXPECT_EQ(counts, std::to_string(records.size() + 1) + "\n" + std::to_string(records.size()) + "\n");
+  std::unique_ptr<Catalog> copy;
+  ASSERT_OK(Catalog::open(backup, {}, &copy));
+  EXPECT_EQ(copy->name(), "Source");
+  std::vector<int32_t> all = records;
+  all.push_back(next);
+  EXPECT_EQ(copy->records().all(), all);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int n = static_cast<int>(i < 10 ? i : i + 1);
+    Value v;
+    ASSERT_OK(copy->records().getValue(TableKind::Records, records[i], title, &v));
+    EXPECT_EQ(v, Value(std::string("Record ") + std::to_string(n)));
+    ASSERT_OK(copy->records().getValue(TableKind::Records, records[i], picture, &v));
+    EXPECT_EQ(v, Value(Bytes{uint8_t(n), 0, 255}));
+  }
+  ASSERT_OK(copy->categories().get(sub, &summer));
+  EXPECT_NE(summer.parent, 0);
+  ASSERT_OK(copy->users().login("ann", "ann's pass", &ann));
+  ASSERT_OK(copy->checkIntegrity());
 }
 
 TEST_F(ServerStoreTest, UsersAreRolesAndTheServerRefusesWhatTheyMayNotDo) {
