@@ -12,6 +12,7 @@
 
 #include "platform/qcore/catalog_check.h"
 #include "platform/qcore/catalog_schema.h"
+#include "platform/qcore/pg/pg_notices.h"
 
 namespace qcore {
 
@@ -180,9 +181,54 @@ Status Catalog::open(const std::string& given, const CatalogOpenOptions& options
   return Status::ok();
 }
 
+Status Catalog::openOnServer(std::unique_ptr<SqlConnection> db, const std::string& location, bool create,
+                             const std::string& name, std::unique_ptr<Catalog>* out) {
+  std::unique_ptr<Catalog> c(new Catalog);
+  c->path_ = location;
+  c->db_ = std::move(db);
+  c->makeTables();
+  SqlConnection& conn = *c->db_;
+  int64_t version = 0;
+  {
+    SqlTransaction tx(conn);
+    QCORE_TRY(tx.begun());
+    // One client at a time makes or upgrades the tables of a catalog.
+    QCORE_TRY(conn.exec("SELECT pg_advisory_xact_lock(hashtext('quorvel.schema.' || current_schema()))"));
+    Status st;
+    if (!create) {
+      version = pragmaInt(conn, "SELECT COALESCE(MAX(version), 0) FROM SchemaHistory", &st);
+      if (!st) return fail(Error::NotACatalog, "the server catalog \"" + location + "\" is not a catalog: " + st.message());
+      if (version > kCatalogSchemaVersion)
+        return fail(Error::NewerSchema, "the server catalog \"" + location + "\" was made by a newer version (schema " +
+                                            std::to_string(version) + "); this version reads up to schema " +
+                                            std::to_string(kCatalogSchemaVersion));
+    }
+    if (version < kCatalogSchemaVersion) {
+      st = catUpgradeSchema(conn, static_cast<int>(version));
+      if (!st) return fail(st.code(), "the server catalog \"" + location + "\" could not be set up: " + st.message());
+    }
+    QCORE_TRY(tx.commit());
+  }
+  c->initialised_ = true;
+  if (create) {
+    QCORE_TRY(c->batch([&] {
+      QCORE_TRY(c->setSetting(kSettingName, name));
+      return c->fields().addStandardFields();
+    }));
+  } else {
+    QCORE_TRY(c->fields().load());
+  }
+  c->readOnlySetting_ = c->setting(kSettingReadOnly).value_or("0") == "1";
+  *out = std::move(c);
+  return Status::ok();
+}
+
 Status Catalog::initialise(const std::string& path, bool create, const CatalogOpenOptions& options) {
   path_ = path;
   openedReadOnly_ = options.readOnly;
+  auto file = std::make_unique<SqliteConnection>();
+  file_ = file.get();
+  db_ = std::move(file);
   makeTables();
   // The file's shape is checked before the engine sees it.
   if (!create) {
@@ -197,18 +243,18 @@ Status Catalog::initialise(const std::string& path, bool create, const CatalogOp
     QCORE_TRY(openRescueCopy(path));
   } else {
     const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (db_.open(path, flags) != SQLITE_OK)
-      return fail(Error::Storage, "cannot open \"" + path + "\": " + db_.lastError());
+    if (file_->open(path, flags) != SQLITE_OK)
+      return fail(Error::Storage, "cannot open \"" + path + "\": " + db_->lastError());
   }
-  sqlite3_busy_timeout(db_.raw(), options.busyTimeoutMs);
+  sqlite3_busy_timeout(db_->raw(), options.busyTimeoutMs);
   // One program owns a local catalog while it is open: the exclusive lock is
   // taken with the first read and kept until the catalog closes.
-  QCORE_TRY(classify(db_.exec("PRAGMA locking_mode = EXCLUSIVE"), path));
+  QCORE_TRY(classify(db_->exec("PRAGMA locking_mode = EXCLUSIVE"), path));
 
   Status st;
-  int64_t appId = pragmaInt(db_, "PRAGMA application_id", &st);
+  int64_t appId = pragmaInt(*db_, "PRAGMA application_id", &st);
   if (!st) return classify(st, path);
-  int64_t version = pragmaInt(db_, "PRAGMA user_version", &st);
+  int64_t version = pragmaInt(*db_, "PRAGMA user_version", &st);
   if (!st) return classify(st, path);
   if (!create) {
     if (appId != kCatalogApplicationId) return fail(Error::NotACatalog, "\"" + path + "\" is not a catalog");
@@ -222,23 +268,23 @@ Status Catalog::initialise(const std::string& path, bool create, const CatalogOp
     // file this library found sound and closed, unchanged since.
     const bool upgrade = version < kCatalogSchemaVersion;
     if (damage_.empty() && (upgrade || !catKnownSound(path))) {
-      Status check = catQuickCheck(db_, path, upgrade ? 0 : kQuickCheckBudgetMs);
+      Status check = catQuickCheck(*db_, path, upgrade ? 0 : kQuickCheckBudgetMs);
       if (!check && (check.code() != Error::Damaged || !options.readOnly))
         return check.code() == Error::Damaged ? refuseDamaged(check) : check;
       if (!check) damage_ = check.message();
     }
   }
   if (!options.readOnly) {
-    QCORE_TRY(classify(db_.exec("PRAGMA journal_mode = WAL"), path));
-    QCORE_TRY(classify(db_.exec("BEGIN EXCLUSIVE; COMMIT"), path));
+    QCORE_TRY(classify(db_->exec("PRAGMA journal_mode = WAL"), path));
+    QCORE_TRY(classify(db_->exec("BEGIN EXCLUSIVE; COMMIT"), path));
   } else if (version < kCatalogSchemaVersion) {
     return fail(Error::ReadOnly, "the catalog \"" + path + "\" needs an upgrade, which a read-only catalog cannot take");
   }
-  QCORE_TRY(classify(db_.exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL"), path));
+  QCORE_TRY(classify(db_->exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL"), path));
   if (version < kCatalogSchemaVersion) {
-    SqlTransaction tx(db_);
+    SqlTransaction tx(*db_);
     QCORE_TRY(classify(tx.begun(), path));
-    Status upgraded = catUpgradeSchema(db_, static_cast<int>(version));
+    Status upgraded = catUpgradeSchema(*db_, static_cast<int>(version));
     if (upgraded) upgraded = tx.commit();
     if (!upgraded)
       return fail(upgraded.code(), "the catalog \"" + path + "\" could not be upgraded: " + upgraded.message());
@@ -256,35 +302,36 @@ Status Catalog::openRescueCopy(const std::string& path) {
     const std::string copy = dir + "/" + fs::path(path).filename().string();
     const auto committed = static_cast<int64_t>(catJournalCommittedBytes(path));
     const bool copied = copyPrefix(path, copy, -1) && (committed == 0 || copyPrefix(path + "-wal", copy + "-wal", committed));
-    if (copied && db_.open(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) == SQLITE_OK) return Status::ok();
-    db_.close();
+    if (copied && file_->open(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) == SQLITE_OK) return Status::ok();
+    db_->close();
   }
   // No room for a copy: the file as it stands, its journal left unread.
   const std::string note = "the catalog \"" + path +
                            "\" was not closed properly and there is no room for a copy to replay its journal in, so"
                            " what was written to it since it was last closed properly is not shown; open it for"
                            " writing to recover it, or free some space and open it read-only again";
-  if (db_.open(fileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
-    return fail(Error::Storage, "cannot open \"" + path + "\": " + db_.lastError());
+  if (file_->open(fileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+    return fail(Error::Storage, "cannot open \"" + path + "\": " + db_->lastError());
   if (damage_.empty()) damage_ = note;
   return Status::ok();
 }
 
-Status Catalog::checkIntegrity() { return catIntegrityCheck(db_, path_); }
+// A server keeps and checks its own pages.
+Status Catalog::checkIntegrity() { return file_ ? catIntegrityCheck(*db_, path_) : Status::ok(); }
 
 Catalog::~Catalog() {
   // A closed catalog rests in rollback-journal form, with everything written
   // back into the file, so that it can also be opened read-only. A sound one
   // is recorded as such, so that its next opening need not check it again.
   if (!rescueDir_.empty()) {
-    db_.close();
+    db_->close();
     std::error_code ec;
     fs::remove_all(rescueDir_, ec);
     return;
   }
-  if (!db_.isOpen() || openedReadOnly_) return;
-  const bool rested = db_.exec("PRAGMA journal_mode = DELETE").isOk();
-  db_.close();
+  if (!db_ || !db_->isOpen() || openedReadOnly_ || !file_) return;
+  const bool rested = db_->exec("PRAGMA journal_mode = DELETE").isOk();
+  db_->close();
   if (rested && damage_.empty() && initialised_) catNoteSound(path_);
 }
 
@@ -297,7 +344,7 @@ Status Catalog::checkWritable() const {
 }
 
 std::optional<std::string> Catalog::setting(const std::string& key) const {
-  SqlStatement* s = db_.prepare("SELECT value FROM CatalogSettings WHERE key = ?");
+  SqlStatement* s = db_->prepare("SELECT value FROM CatalogSettings WHERE key = ?");
   if (!s) return std::nullopt;
   SqlQuery q(*s);
   if (!q->bind(1, key).step()) return std::nullopt;
@@ -308,8 +355,9 @@ Status Catalog::setSetting(const std::string& key, const std::string& value) {
   // The read-only setting itself stays changeable, or it could never be undone.
   if (openedReadOnly_) return fail(Error::ReadOnly, "the catalog was opened read-only");
   if (key != kSettingReadOnly) QCORE_TRY(checkWritable());
-  SqlStatement* s = db_.prepare("INSERT OR REPLACE INTO CatalogSettings(key, value) VALUES(?, ?)");
-  if (!s) return db_.storageError("cannot change a setting");
+  SqlStatement* s = db_->prepare("INSERT INTO CatalogSettings(key, value) VALUES(?, ?)"
+                                   " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  if (!s) return db_->storageError("cannot change a setting");
   SqlQuery q(*s);
   QCORE_TRY(q->bind(1, key).bind(2, value).run());
   if (key == kSettingReadOnly) readOnlySetting_ = value == "1";
@@ -327,7 +375,9 @@ uint64_t changeKey(ChangeKind kind, int32_t id) {
 
 void Catalog::noteChange(ChangeKind kind, int32_t id) {
   CatalogChange change{kind, id};
-  if (sqlite3_get_autocommit(db_.raw()) != 0) {
+  if (!db_->inTransaction()) {
+    // Committed already: the notice follows in a transaction of its own.
+    if (!channel_.empty()) static_cast<void>(sendNotice({change}));
     if (sink_) sink_({change});
     return;
   }
@@ -337,18 +387,31 @@ void Catalog::noteChange(ChangeKind kind, int32_t id) {
   pending_.push_back(change);
 }
 
+Status Catalog::lockDefinitions() {
+  if (!db_->dialect().postgres()) return Status::ok();
+  return db_->exec("SELECT pg_advisory_xact_lock(hashtext('quorvel.fields.' || current_schema()))");
+}
+
+Status Catalog::sendNotice(const std::vector<CatalogChange>& changes) {
+  SqlStatement* s = db_->prepare("SELECT pg_notify(?, ?)");
+  if (!s) return db_->storageError("cannot tell the other clients of a change");
+  SqlQuery q(*s);
+  return q->bind(1, channel_).bind(2, pgNoticePayload(sender_, changes)).run();
+}
+
 bool Catalog::isNewInBatch(int32_t record) const {
   return pendingKeys_.contains(changeKey(ChangeKind::RecordAdded, record)) &&
          !pendingKeys_.contains(changeKey(ChangeKind::RecordRemoved, record));
 }
 
 Status Catalog::batch(const std::function<Status()>& work) {
-  bool outer = sqlite3_get_autocommit(db_.raw()) != 0;
+  bool outer = !db_->inTransaction();
   Status st;
   {
-    SqlTransaction tx(db_);
+    SqlTransaction tx(*db_);
     st = tx.begun();
     if (st) st = work();
+    if (st && outer && !channel_.empty() && !pending_.empty()) st = sendNotice(pending_);
     if (st) st = tx.commit();
   }
   if (outer) {
@@ -366,11 +429,11 @@ Status Catalog::batch(const std::function<Status()>& work) {
 }
 
 Status Catalog::reading(const std::function<Status()>& work) const {
-  if (!sqlite3_get_autocommit(db_.raw())) return work();
-  QCORE_TRY(db_.exec("BEGIN DEFERRED"));
+  if (db_->inTransaction()) return work();
+  QCORE_TRY(db_->exec(db_->dialect().beginRead()));
   Status st = work();
   // Nothing was written: ending the transaction only lets its read lock go.
-  if (Status end = db_.exec(st ? "COMMIT" : "ROLLBACK"); st && !end) st = end;
+  if (Status end = db_->exec(st ? "COMMIT" : "ROLLBACK"); st && !end) st = end;
   return st;
 }
 

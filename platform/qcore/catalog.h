@@ -15,7 +15,7 @@
 #include "platform/qcore/category_tree.h"
 #include "platform/qcore/field_table.h"
 #include "platform/qcore/record_table.h"
-#include "platform/qcore/sql_connection.h"
+#include "platform/qcore/sqlite_connection.h"
 #include "platform/qcore/string_lists.h"
 #include "platform/qcore/user_store.h"
 
@@ -51,6 +51,14 @@ class Catalog {
   // anyone there could point it at a file of theirs or of another user.
   static Status open(const std::string& path, const CatalogOpenOptions& options, std::unique_ptr<Catalog>* out);
 
+  // Opens a server's catalog over a connection of its own, whose search path
+  // names the catalog's schema; with `create` it first makes the tables of a
+  // new catalog of that name in the empty schema. `location` names the
+  // catalog in messages and in CatalogHub. Schema upgrades and new tables
+  // wait for every other client's upgrade of the same catalog.
+  static Status openOnServer(std::unique_ptr<SqlConnection> db, const std::string& location, bool create,
+                             const std::string& name, std::unique_ptr<Catalog>* out);
+
   ~Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
@@ -76,6 +84,11 @@ class Catalog {
   // transaction of their own. Inside a running transaction it just runs.
   Status reading(const std::function<Status()>& work) const;
 
+  // Inside a transaction that changes field definitions: waits for every
+  // other client's change of them (a server's lock; a catalog file has one
+  // writer at a time anyway).
+  Status lockDefinitions();
+
   // Fails with ReadOnly when the catalog may not change.
   Status checkWritable() const;
 
@@ -89,7 +102,15 @@ class Catalog {
   UserStore& users() { return *users_; }
   AssetRefs& assetRefs() { return *assetRefs_; }
 
-  SqlConnection& db() { return db_; }
+  SqlConnection& db() { return *db_; }
+  const SqlConnection& db() const { return *db_; }
+
+  // A server catalog tells the other clients of its server what it commits:
+  // NOTIFY on `channel` inside each committing transaction, as `sender`.
+  void setNotices(std::string channel, std::string sender) {
+    channel_ = std::move(channel);
+    sender_ = std::move(sender);
+  }
 
   // Where committed changes go (one sink; null for none).
   void setChangeSink(CatalogChangeSink sink) { sink_ = std::move(sink); }
@@ -109,13 +130,14 @@ class Catalog {
   // when no copy can be made, the file alone without its journal.
   Status openRescueCopy(const std::string& path);
 
-  std::string path_;
+  std::string path_;  // the file, or the location of a server's catalog
   std::string damage_;
   std::string rescueDir_;  // the private copy of a read-only open; removed on close
   bool initialised_ = false;  // opened or made whole: its close may record it sound
   bool openedReadOnly_ = false;
   bool readOnlySetting_ = false;
-  mutable SqlConnection db_;
+  mutable std::unique_ptr<SqlConnection> db_;
+  SqliteConnection* file_ = nullptr;  // db_ of a catalog file
   std::unique_ptr<FieldTable> fields_;
   std::unique_ptr<RecordTable> records_;
   std::unique_ptr<CategoryTree> categories_;
@@ -123,6 +145,8 @@ class Catalog {
   std::unique_ptr<UserStore> users_;
   std::unique_ptr<AssetRefs> assetRefs_;
   CatalogChangeSink sink_;
+  std::string channel_, sender_;  // of a server catalog's notices
+  Status sendNotice(const std::vector<CatalogChange>& changes);
   std::vector<CatalogChange> pending_;   // in the order they happened
   std::unordered_set<uint64_t> pendingKeys_;  // the kind and id of each pending change
 };

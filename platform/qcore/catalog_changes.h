@@ -22,6 +22,7 @@ enum class ChangeKind : int {
   CategoryRemoved,
   FieldsChanged,     // the table layout (id = the field's short ID)
   SettingChanged,    // a catalog property
+  CatalogReloaded,   // another client changed more than one notice holds: anything may have changed
 };
 
 struct CatalogChange {

@@ -176,6 +176,7 @@ std::string fingerprint(const struct stat& st) {
 
 // Runs a check pragma; the first row that is not "ok" is the fault.
 Status runCheck(SqlConnection& db, const std::string& path, const char* sql, int budgetMs) {
+  if (!db.raw()) return fail(Error::InvalidArgument, "\"" + path + "\" is checked by its server, not here");
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
   if (budgetMs > 0) {

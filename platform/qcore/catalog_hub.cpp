@@ -9,7 +9,7 @@ namespace qcore {
 
 struct CatalogHub::Entry {
   int32_t id = 0;
-  std::string path;
+  std::string location;  // a file's normal path, or a server catalog's location
   std::unique_ptr<Catalog> catalog;
   std::recursive_mutex mutex;
   int holds = 0;
@@ -38,9 +38,9 @@ std::shared_ptr<CatalogHub::Entry> CatalogHub::entry(int32_t catalogId) const {
   return nullptr;
 }
 
-Status CatalogHub::adopt(std::unique_ptr<Catalog> catalog, int32_t* catalogId) {
+Status CatalogHub::adopt(std::unique_ptr<Catalog> catalog, std::string location, int32_t* catalogId) {
   auto e = std::make_shared<Entry>();
-  e->path = normalPath(catalog->path());
+  e->location = std::move(location);
   e->catalog = std::move(catalog);
   e->holds = 1;
   {
@@ -61,13 +61,25 @@ Status CatalogHub::open(const std::string& path, const CatalogOpenOptions& optio
   }
   std::unique_ptr<Catalog> c;
   QCORE_TRY(Catalog::open(path, options, &c));
-  return adopt(std::move(c), catalogId);
+  std::string location = normalPath(c->path());
+  return adopt(std::move(c), std::move(location), catalogId);
 }
 
 Status CatalogHub::create(const std::string& path, const std::string& name, int32_t* catalogId) {
   std::unique_ptr<Catalog> c;
   QCORE_TRY(Catalog::create(path, name, &c));
-  return adopt(std::move(c), catalogId);
+  std::string location = normalPath(c->path());
+  return adopt(std::move(c), std::move(location), catalogId);
+}
+
+Status CatalogHub::openAt(const std::string& location, const Opener& opener, int32_t* catalogId) {
+  if (int32_t id = idOfLocation(location); id && retain(id)) {
+    *catalogId = id;
+    return Status::ok();
+  }
+  std::unique_ptr<Catalog> c;
+  QCORE_TRY(opener(&c));
+  return adopt(std::move(c), location, catalogId);
 }
 
 bool CatalogHub::retain(int32_t catalogId) {
@@ -142,11 +154,12 @@ std::recursive_mutex* CatalogHub::lockOf(int32_t catalogId) const {
   return e ? &e->mutex : nullptr;
 }
 
-int32_t CatalogHub::idOfPath(const std::string& path) const {
-  std::string p = normalPath(path);
+int32_t CatalogHub::idOfPath(const std::string& path) const { return idOfLocation(normalPath(path)); }
+
+int32_t CatalogHub::idOfLocation(const std::string& location) const {
   std::lock_guard<std::mutex> g(lock_);
   for (const auto& e : entries_)
-    if (e->path == p) return e->id;
+    if (e->location == location) return e->id;
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The catalogs this process has open. A catalog file is opened once and shared
+// The catalogs this process has open, each by its location: a file's path,
+// or a server and the catalog's ID there. A catalog is opened once and shared
 // by every collection that holds it; each open catalog has a catalog ID of this
 // process. Committed changes of a catalog reach every listener of it on the
 // main thread (changes made on another thread are handed over through the main
@@ -13,6 +14,7 @@
 // record objects of a collection take the lock themselves.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +40,11 @@ class CatalogHub {
   // same ID again). Each successful open or create needs one release.
   Status open(const std::string& path, const CatalogOpenOptions& options, int32_t* catalogId);
   Status create(const std::string& path, const std::string& name, int32_t* catalogId);
+  // Opens the catalog of a location (a file's path, or a server's catalog:
+  // see ServerStore) with `opener`, or shares it when that location is open
+  // already. Each successful open needs one release.
+  using Opener = std::function<Status(std::unique_ptr<Catalog>*)>;
+  Status openAt(const std::string& location, const Opener& opener, int32_t* catalogId);
   // Another hold on an open catalog; false for an unknown ID.
   bool retain(int32_t catalogId);
   // Gives a hold back; the last one closes the catalog (listeners are told).
@@ -52,6 +59,10 @@ class CatalogHub {
   Catalog* catalog(int32_t catalogId) const;
   std::recursive_mutex* lockOf(int32_t catalogId) const;
   int32_t idOfPath(const std::string& path) const;
+  int32_t idOfLocation(const std::string& location) const;
+  // Hands changes that another program committed to the catalog's listeners
+  // on the main thread, as if made here.
+  void deliverChanges(int32_t catalogId, const std::vector<CatalogChange>& changes) { deliver(catalogId, changes); }
   std::vector<int32_t> openIds() const;
 
   void addListener(int32_t catalogId, CatalogListener* listener);
@@ -60,7 +71,7 @@ class CatalogHub {
  private:
   struct Entry;
   CatalogHub() = default;
-  Status adopt(std::unique_ptr<Catalog> catalog, int32_t* catalogId);
+  Status adopt(std::unique_ptr<Catalog> catalog, std::string location, int32_t* catalogId);
   void deliver(int32_t catalogId, const std::vector<CatalogChange>& changes);
   void closeOnMainThread(int32_t catalogId);
   void closeOnMainThreadAndWait(int32_t catalogId);

@@ -140,22 +140,41 @@ CREATE TABLE RecordHistory(
 CREATE INDEX HistoryByRecord ON RecordHistory(record_id, id);
 )sql";
 
-const char* const kSteps[] = {kSchemaV1, kSchemaV2, kSchemaV3, kSchemaV4};
+// On a server, a value has a column for each kind of value (see
+// SqlDialect::schemaText); numbers are found through an index of their own.
+// Texts have none: the index of a long text would pass the engine's limit of
+// an index row.
+const char kServerSchemaV2[] = R"sql(
+CREATE INDEX RecordValuesByInteger ON RecordValues(field_id, value_int, record_id);
+CREATE INDEX RecordValuesByReal ON RecordValues(field_id, value_real, record_id);
+CREATE INDEX CategoryValuesByInteger ON CategoryValues(field_id, value_int, category_id);
+CREATE INDEX CategoryValuesByReal ON CategoryValues(field_id, value_real, category_id);
+)sql";
+
+// Each step, and where the server's differs, the server's.
+struct SchemaStep {
+  const char* file;
+  const char* server;
+};
+const SchemaStep kSteps[] = {{kSchemaV1, nullptr}, {kSchemaV2, kServerSchemaV2}, {kSchemaV3, nullptr}, {kSchemaV4, nullptr}};
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kCatalogSchemaVersion);
 
 }  // namespace
 
 Status catUpgradeSchema(SqlConnection& db, int fromVersion) {
-  if (fromVersion == 0) {
+  const SqlDialect& dialect = db.dialect();
+  if (fromVersion == 0 && !dialect.postgres()) {
     QCORE_TRY(db.exec(("PRAGMA application_id = " + std::to_string(kCatalogApplicationId)).c_str()));
   }
   for (int v = fromVersion; v < kCatalogSchemaVersion; ++v) {
-    QCORE_TRY(db.exec(kSteps[v]));
+    const SchemaStep& step = kSteps[v];
+    QCORE_TRY(db.exec(dialect.postgres() && step.server ? std::string(step.server) : dialect.schemaText(step.file)));
     SqlStatement* s = db.prepare("INSERT INTO SchemaHistory(version, applied) VALUES(?, ?)");
     if (!s) return db.storageError("cannot record the schema version");
     SqlQuery q(*s);
     QCORE_TRY(q->bind(1, int64_t{v + 1}).bind(2, static_cast<int64_t>(std::time(nullptr))).run());
   }
+  if (dialect.postgres()) return Status::ok();
   return db.exec(("PRAGMA user_version = " + std::to_string(kCatalogSchemaVersion)).c_str());
 }
 

@@ -4,8 +4,6 @@
 #include <functional>
 #include <set>
 
-#include <sqlite3.h>
-
 #include "platform/com/com_object.h"
 #include "platform/orvik/ustring.h"
 #include "platform/orvik/xstring.h"
@@ -332,7 +330,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   const std::vector<tCategoryNode>& walk(bool visibleOnly) const {
     // A cataloging thread may be writing the catalog meanwhile.
     CatalogLock lock(CatalogHub::instance().idOfPath(catalog_.path()));
-    const int64_t stamp = sqlite3_total_changes64(catalog_.db().raw());
+    const int64_t stamp = catalog_.db().totalChanges();
     Cache& c = cache_[visibleOnly ? 1 : 0];
     if (!c.valid || c.stamp != stamp || c.state != state_) {
       if (!rows_.valid || rows_.stamp != stamp) {

@@ -16,8 +16,8 @@ namespace {
 constexpr char kParentLoop[] = "the category's parents form a loop";
 
 constexpr char kSelect[] =
-    "SELECT id, IFNULL(parent_id, 0), name, flags, kind, IFNULL(origin_id, 0), IFNULL(volume, ''),"
-    " IFNULL(directory, ''), position FROM Categories";
+    "SELECT id, COALESCE(parent_id, 0), name, flags, kind, COALESCE(origin_id, 0), COALESCE(volume, ''),"
+    " COALESCE(directory, ''), position FROM Categories";
 
 Category readCategory(const SqlStatement& s) {
   Category c;
@@ -142,15 +142,16 @@ Status CategoryTree::insert(const Category& c, int32_t* id) {
   SqlStatement* s = catalog_.db().prepare(
       "INSERT INTO Categories(parent_id, name, flags, kind, origin_id, volume, directory, position)"
       " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7,"
-      " (SELECT IFNULL(MAX(position), 0) + 1 FROM Categories WHERE parent_id IS ?1))");
+      " (SELECT COALESCE(MAX(position), 0) + 1 FROM Categories WHERE parent_id IS ?1)) RETURNING id");
   if (!s) return catalog_.db().storageError("cannot add a category");
   SqlQuery q(*s);
   if (c.parent) q->bind(1, int64_t{c.parent}); else q->bindNull(1);
   q->bind(2, c.name).bind(3, int64_t{c.flags}).bind(4, int64_t{static_cast<int>(c.kind)});
   if (c.origin) q->bind(5, int64_t{c.origin}); else q->bindNull(5);
   if (c.kind == CategoryKind::Folder) q->bind(6, c.volume).bind(7, c.directory);
-  QCORE_TRY(q->run());
-  int32_t made = static_cast<int32_t>(catalog_.db().lastInsertId());
+  int64_t made64 = 0;
+  QCORE_TRY(q->runInsert(&made64));
+  const auto made = static_cast<int32_t>(made64);
   if (id) *id = made;
   catalog_.noteChange(ChangeKind::CategoryAdded, made);
   return Status::ok();
@@ -248,7 +249,7 @@ Status CategoryTree::move(int32_t id, int32_t newParent) {
   QCORE_TRY(checkName(newParent, c.name, id));
   SqlStatement* s = catalog_.db().prepare(
       "UPDATE Categories SET parent_id = ?1,"
-      " position = (SELECT IFNULL(MAX(position), 0) + 1 FROM Categories WHERE parent_id IS ?1) WHERE id = ?2");
+      " position = (SELECT COALESCE(MAX(position), 0) + 1 FROM Categories WHERE parent_id IS ?1) WHERE id = ?2");
   if (!s) return catalog_.db().storageError("cannot move a category");
   SqlQuery q(*s);
   if (newParent) q->bind(1, int64_t{newParent}); else q->bindNull(1);
@@ -368,7 +369,8 @@ Status CategoryTree::assign(int32_t record, int32_t category) {
   int32_t target = 0;
   QCORE_TRY(resolve(category, &target));
   SqlStatement* s =
-      catalog_.db().prepare("INSERT OR IGNORE INTO RecordCategoryRelations(record_id, category_id) VALUES(?, ?)");
+      catalog_.db().prepare(
+          "INSERT INTO RecordCategoryRelations(record_id, category_id) VALUES(?, ?) ON CONFLICT DO NOTHING");
   if (!s) return catalog_.db().storageError("cannot assign a category");
   SqlQuery q(*s);
   // The relation's foreign key refuses a record that does not exist.

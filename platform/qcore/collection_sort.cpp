@@ -82,15 +82,21 @@ bool sortableType(FieldType type) {
 Status orderCatalog(Catalog& catalog, int32_t catalogId, const GUID& field, bool withValues,
                     const std::function<bool(int32_t)>& isRow, std::vector<SortKey>* out) {
   const FieldDef* def = catalog.fields().byUid(TableKind::Records, field);
-  sqlite3* db = catalog.db().raw();
-  if (sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, collate, nullptr) != SQLITE_OK)
-    return catalog.db().storageError("the sort order could not be set up");
   std::string sql;
-  if (def)
+  if (def && catalog.db().dialect().postgres()) {
+    // A server orders texts by the sort key this library stored with them.
+    const std::string column = valueColumn(catalog.db().dialect(), def->type);
+    sql = "SELECT r.id, v." + column + " FROM AssetRecords r LEFT JOIN RecordValues v ON v.record_id = r.id "
+          "AND v.field_id = ?1 ORDER BY v." + (def->type == FieldType::Text ? std::string("sort_key") : column) +
+          " NULLS FIRST, r.id";
+  } else if (def) {
+    sqlite3* db = catalog.db().raw();
+    if (sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, collate, nullptr) != SQLITE_OK)
+      return catalog.db().storageError("the sort order could not be set up");
     sql = std::string("SELECT r.id, v.value FROM AssetRecords r LEFT JOIN RecordValues v ON v.record_id = r.id "
                       "AND v.field_id = ?1 ORDER BY v.value COLLATE ") +
           kCollationName + ", r.id";
-  else
+  } else
     sql = "SELECT id, NULL FROM AssetRecords ORDER BY id";
   SqlStatement* s = catalog.db().prepare(sql);
   if (!s) return catalog.db().storageError("the records could not be sorted");

@@ -28,8 +28,8 @@ Status FieldTable::load() {
   SqlConnection& db = catalog_.db();
   Status st;
   auto defs = db.prepareOnce(
-      "SELECT short_id, table_kind, uid, type, interpretation, flags, IFNULL(string_list, 0),"
-      " IFNULL(initial_value, ''), use_initial_value FROM FieldDefinitions",
+      "SELECT short_id, table_kind, uid, type, interpretation, flags, COALESCE(string_list, 0),"
+      " COALESCE(initial_value, ''), use_initial_value FROM FieldDefinitions",
       &st);
   if (!defs) return st;
   while (defs->step()) {
@@ -84,19 +84,21 @@ Status FieldTable::add(TableKind table, const NewField& field, int32_t* shortId)
   SqlConnection& db = catalog_.db();
   SqlTransaction tx(db);
   QCORE_TRY(tx.begun());
+  QCORE_TRY(catalog_.lockDefinitions());
   SqlStatement* s = db.prepare(
       "INSERT INTO FieldDefinitions(table_kind, uid, type, interpretation, flags, string_list, position)"
-      " VALUES(?, ?, ?, ?, ?, ?, (SELECT IFNULL(MAX(position), 0) + 1 FROM FieldDefinitions))");
+      " VALUES(?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(position), 0) + 1 FROM FieldDefinitions)) RETURNING short_id");
   if (!s) return db.storageError("cannot add a field");
+  int64_t made = 0;
   {
     SqlQuery q(*s);
     auto uid = guidToBytes(field.uid);
     q->bind(1, int64_t{static_cast<int>(table)}).bindBlob(2, uid).bind(3, int64_t{static_cast<uint32_t>(field.type)});
     q->bind(4, int64_t{field.interpretation}).bind(5, int64_t{field.flags});
     if (field.stringList) q->bind(6, int64_t{field.stringList}); else q->bindNull(6);
-    QCORE_TRY(q->run());
+    QCORE_TRY(q->runInsert(&made));
   }
-  int32_t id = static_cast<int32_t>(db.lastInsertId());
+  const auto id = static_cast<int32_t>(made);
   QCORE_TRY(writeName(id, 0, field.name));
   QCORE_TRY(tx.commit());
 
@@ -121,6 +123,7 @@ Status FieldTable::remove(int32_t shortId) {
   SqlConnection& db = catalog_.db();
   SqlTransaction tx(db);
   QCORE_TRY(tx.begun());
+  QCORE_TRY(catalog_.lockDefinitions());
   SqlStatement* s = db.prepare("DELETE FROM FieldDefinitions WHERE short_id = ?");
   if (!s) return db.storageError("cannot remove a field");
   {
@@ -135,7 +138,9 @@ Status FieldTable::remove(int32_t shortId) {
 
 Status FieldTable::writeName(int32_t shortId, uint8_t language, const std::string& name) {
   SqlConnection& db = catalog_.db();
-  SqlStatement* s = db.prepare("INSERT OR REPLACE INTO FieldNames(short_id, language, name) VALUES(?, ?, ?)");
+  SqlStatement* s = db.prepare(
+      "INSERT INTO FieldNames(short_id, language, name) VALUES(?, ?, ?)"
+      " ON CONFLICT(short_id, language) DO UPDATE SET name = excluded.name");
   if (!s) return db.storageError("cannot name a field");
   SqlQuery q(*s);
   return q->bind(1, int64_t{shortId}).bind(2, int64_t{language}).bind(3, name).run();

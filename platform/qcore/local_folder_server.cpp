@@ -1,7 +1,13 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
+#include "platform/orvik/pack.h"
+#include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_schema.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/server_store.h"
 
@@ -25,6 +31,71 @@ Status openUsers(const std::string& path, std::unique_ptr<Catalog>* out) {
   return Catalog::open(path, {false, 2000}, out);
 }
 }  // namespace
+
+Status ServerStore::openCatalog(const std::string& name, int32_t* catalogId) {
+  std::string path;
+  QCORE_TRY(catalogPath(name, &path));
+  return CatalogHub::instance().open(path, {}, catalogId);
+}
+
+// A catalog file keeps its flags in its own settings.
+Status ServerStore::setCatalogFlags(const std::string& name, uint32_t flags) {
+  int32_t id = 0;
+  QCORE_TRY(openCatalog(name, &id));
+  Catalog* c = CatalogHub::instance().catalog(id);
+  Status st = c ? c->setSetting(kSettingServerCatalogFlags, std::to_string(flags))
+                : fail(Error::NotFound, "the catalog \"" + name + "\" closed");
+  CatalogHub::instance().release(id);
+  return st;
+}
+
+namespace {
+
+class FolderActivity : public IDatabaseActivity {
+ public:
+  explicit FolderActivity(std::string folder) : folder_(std::move(folder)) {}
+  Status connections(std::vector<DatabaseConnection>* out) override {
+    out->clear();
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(folder_, ec);
+    for (int32_t id : CatalogHub::instance().openIds()) {
+      Catalog* c = CatalogHub::instance().catalog(id);
+      if (!c || fs::path(c->path()).parent_path() != folder || fs::path(c->path()).filename() == kUsersFile) continue;
+      out->push_back({::getpid(), "", host, idOfName(fs::path(c->path()).stem().string()), false});
+    }
+    return Status::ok();
+  }
+  Status disconnect(int64_t) override {
+    return fail(Error::InvalidArgument, "a server folder has no connections of others to end");
+  }
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<IDatabaseActivity> LocalFolderServer::activity() { return std::make_unique<FolderActivity>(folder_); }
+
+std::string LocalFolderServer::version() { return "catalog schema " + std::to_string(kCatalogSchemaVersion); }
+
+Status ServerStore::message(const std::string& serverName, const std::string& message, std::span<const uint8_t>,
+                            std::vector<uint8_t>* reply) {
+  if (message != "ServerInfo")
+    return fail(Error::InvalidArgument, "the server does not take the message \"" + message.substr(0, 64) + "\"");
+  CPack info = CPack::record();
+  const auto put = [&](const char (&key)[5], const std::string& value) {
+    const CXString text = CXString::fromUTF8(value);
+    info.putUString(::fourCC(key), text.getUChars());
+  };
+  put("name", serverName);
+  put("kind", kind());
+  put("vers", version());
+  *reply = info.flatten();
+  return Status::ok();
+}
 
 std::string LocalFolderServer::usersPath() const { return (fs::path(folder_) / kUsersFile).string(); }
 
@@ -75,10 +146,14 @@ std::vector<ServerCatalogInfo> LocalFolderServer::catalogs() {
     ServerCatalogInfo info;
     info.name = e.path().stem().string();
     info.id = idOfName(info.name);
-    if (!CatalogHub::instance().idOfPath(e.path().string())) {
+    if (const int32_t open = CatalogHub::instance().idOfPath(e.path().string()); !open) {
       std::unique_ptr<Catalog> probe;
       Status st = Catalog::open(e.path().string(), {true, 0}, &probe);
       info.damaged = !st && st.code() != Error::Locked;
+      if (st) info.flags = static_cast<uint32_t>(std::strtoul(probe->setting(kSettingServerCatalogFlags).value_or("0").c_str(), nullptr, 10));
+    } else if (Catalog* c = CatalogHub::instance().catalog(open)) {
+      CatalogLock lock(open);
+      info.flags = static_cast<uint32_t>(std::strtoul(c->setting(kSettingServerCatalogFlags).value_or("0").c_str(), nullptr, 10));
     }
     list.push_back(info);
   }

@@ -74,7 +74,7 @@ class Compiler {
   Status query(const Query& q, std::string* sql) {
     if (q.table() != table_) return fail(Error::InvalidArgument, "a group searches another table than its query");
     if (q.empty()) {
-      *sql = "1";
+      *sql = "1 = 1";
       return Status::ok();
     }
     // Every condition is a single comparison and AND binds tighter than OR,
@@ -206,17 +206,18 @@ class Compiler {
   }
 
   Status textTest(Operator op, const std::string& column, const std::string& text, std::string* sql) {
+    const SqlDialect& dialect = catalog_.db().dialect();
     switch (op) {
-      case Operator::Contains: *sql = column + " LIKE " + param("%" + likeLiteral(text) + "%") + " ESCAPE '\\'"; break;
-      case Operator::StartsWith: *sql = column + " LIKE " + param(likeLiteral(text) + "%") + " ESCAPE '\\'"; break;
-      case Operator::Matches: *sql = column + " LIKE " + param(likeWildcard(text)) + " ESCAPE '\\'"; break;
-      default: *sql = column + comparison(op) + param(text) + " COLLATE NOCASE"; break;
+      case Operator::Contains: *sql = column + dialect.like() + param("%" + likeLiteral(text) + "%") + " ESCAPE '\\'"; break;
+      case Operator::StartsWith: *sql = column + dialect.like() + param(likeLiteral(text) + "%") + " ESCAPE '\\'"; break;
+      case Operator::Matches: *sql = column + dialect.like() + param(likeWildcard(text)) + " ESCAPE '\\'"; break;
+      default: *sql = dialect.noCaseComparison(column, comparison(op), param(text)); break;
     }
     return Status::ok();
   }
 
-  Status valueTest(const FieldDef& def, Operator op, const Value& v, std::string* sql,
-                   const std::string& column = "value") {
+  Status valueTest(const FieldDef& def, Operator op, const Value& v, std::string* sql, std::string column = {}) {
+    if (column.empty()) column = valueColumn(catalog_.db().dialect(), def.type);
     switch (def.type) {
       case FieldType::Text: {
         auto* s = std::get_if<std::string>(&v);

@@ -10,7 +10,7 @@
 #include "platform/com/guid_text.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/category_tree.h"
-#include "platform/qcore/sql_connection.h"
+#include "platform/qcore/sqlite_connection.h"
 
 namespace qcore {
 namespace {
@@ -38,7 +38,7 @@ Status damaged(const std::string& path, const std::string& what) {
 
 // Opens an export file read-only and checks what it says it is: an export of
 // `format` ("record" or "category" export, as `kind` names it) of this version.
-Status openExport(const std::string& path, const std::string& format, const char* kind, SqlConnection* db) {
+Status openExport(const std::string& path, const std::string& format, const char* kind, SqliteConnection* db) {
   if (!std::filesystem::is_regular_file(path)) return fail(Error::FileNotFound, "there is no file \"" + path + "\"");
   if (db->open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) return damaged(path, db->lastError());
   std::map<std::string, std::string> info;
@@ -64,7 +64,7 @@ Status writeExportFile(const std::string& path, const std::function<Status(SqlCo
   std::error_code ec;
   std::filesystem::remove(temp, ec);
   Status result = [&]() -> Status {
-    SqlConnection db;
+    SqliteConnection db;
     if (db.open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
       return fail(Error::Storage, "cannot write \"" + path + "\": " + db.lastError());
     return fill(db);
@@ -167,7 +167,7 @@ Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant,
 
 Status qcImportRecords(const std::string& path, Catalog& target, std::vector<int32_t>* made) {
   if (made) made->clear();
-  SqlConnection db;
+  SqliteConnection db;
   QCORE_TRY(openExport(path, kRecordExportFormat, "record", &db));
   // The fields the catalog has, by UID and type.
   std::map<int64_t, const FieldDef*> fields;
@@ -215,7 +215,7 @@ Status qcImportRecords(const std::string& path, Catalog& target, std::vector<int
         case FieldType::Text:
         case FieldType::StringList:
           if (!need(SQLITE_TEXT)) return damaged(path, "a text value is of another kind");
-          if (sqlite3_column_bytes(q->raw(), 2) > static_cast<int>(kRecordExportMaxValue))
+          if (q->columnBytes(2) > kRecordExportMaxValue)
             return damaged(path, "a value is larger than 64 MB");
           v = q->getText(2);
           break;
@@ -243,7 +243,7 @@ Status qcImportRecords(const std::string& path, Catalog& target, std::vector<int
         case FieldType::Pixmap:
         case FieldType::Sound:
           if (!need(SQLITE_BLOB)) return damaged(path, "binary data is of another kind");
-          if (sqlite3_column_bytes(q->raw(), 2) > static_cast<int>(kRecordExportMaxValue))
+          if (q->columnBytes(2) > kRecordExportMaxValue)
             return damaged(path, "a value is larger than 64 MB");
           v = q->getBlob(2);
           break;
@@ -339,7 +339,7 @@ Status qcExportCategories(Catalog& source, const std::vector<int32_t>& categorie
 
 Status qcImportCategories(const std::string& path, Catalog& target, long* count) {
   if (count) *count = 0;
-  SqlConnection db;
+  SqliteConnection db;
   QCORE_TRY(openExport(path, kCategoryExportFormat, "category", &db));
   std::vector<std::pair<std::string, uint32_t>> rows;
   {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog.h"
 
 namespace qcore {
@@ -39,6 +40,30 @@ Value readValue(const SqlStatement& s, int column, FieldType type) {
   return {};
 }
 
+const char* valueColumn(const SqlDialect& dialect, FieldType type) {
+  if (!dialect.postgres()) return "value";
+  switch (type) {
+    case FieldType::Text: return "value_text";
+    case FieldType::Real: return "value_real";
+    case FieldType::Binary:
+    case FieldType::Pixmap:
+    case FieldType::Sound: return "value_blob";
+    default: return "value_int";
+  }
+}
+
+std::vector<uint8_t> textSortKey(std::string_view utf8) {
+  CXString text = CXString::fromUTF8(utf8);
+  text.stripUpper();
+  std::vector<uint8_t> key;
+  key.reserve(text.length() * 2);
+  for (const char16_t* u = text.getUChars(); *u; ++u) {
+    key.push_back(static_cast<uint8_t>(*u >> 8));
+    key.push_back(static_cast<uint8_t>(*u & 0xFF));
+  }
+  return key;
+}
+
 namespace {
 const char* valuesTable(TableKind t) { return t == TableKind::Records ? "RecordValues" : "CategoryValues"; }
 const char* ownerColumn(TableKind t) { return t == TableKind::Records ? "record_id" : "category_id"; }
@@ -48,11 +73,11 @@ std::string idText(int32_t id) { return std::to_string(id); }
 Status RecordTable::create(int32_t* id) {
   QCORE_TRY(catalog_.checkWritable());
   SqlConnection& db = catalog_.db();
-  SqlStatement* s = db.prepare("INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)");
+  SqlStatement* s = db.prepare("INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1) RETURNING id");
   if (!s) return db.storageError("cannot add a record");
   SqlQuery q(*s);
-  QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).run());
-  int64_t rowid = db.lastInsertId();
+  int64_t rowid = 0;
+  QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).runInsert(&rowid));
   if (rowid > std::numeric_limits<int32_t>::max()) return fail(Error::Storage, "the catalog has run out of record IDs");
   if (id) *id = static_cast<int32_t>(rowid);
   catalog_.noteChange(ChangeKind::RecordAdded, static_cast<int32_t>(rowid));
@@ -116,11 +141,24 @@ Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& d
                                          "DELETE FROM CategoryValues WHERE category_id = ? AND field_id = ?"};
   SqlConnection& db = catalog_.db();
   const int t = table == TableKind::Records ? 0 : 1;
-  SqlStatement* s = db.prepare(qcore::hasValue(v) ? kWrite[t] : kDelete[t]);
+  const bool server = db.dialect().postgres();
+  const bool text = server && def.type == FieldType::Text;
+  std::string serverWrite;
+  if (server && qcore::hasValue(v)) {
+    // A value fills its kind's column, and the others are cleared.
+    const std::string column = valueColumn(db.dialect(), def.type);
+    serverWrite = std::string("INSERT INTO ") + valuesTable(table) + "(" + ownerColumn(table) + ", field_id, " +
+                  column + (text ? ", sort_key" : "") + ") VALUES(?, ?, ?" + (text ? ", ?" : "") + ") ON CONFLICT(" +
+                  ownerColumn(table) + ", field_id) DO UPDATE SET value_int = excluded.value_int, value_real ="
+                  " excluded.value_real, value_text = excluded.value_text, value_blob = excluded.value_blob,"
+                  " sort_key = excluded.sort_key";
+  }
+  SqlStatement* s = db.prepare(!qcore::hasValue(v) ? kDelete[t] : server ? serverWrite : kWrite[t]);
   if (!s) return db.storageError("cannot store a value");
   SqlQuery q(*s);
   q->bind(1, int64_t{owner}).bind(2, int64_t{def.shortId});
   if (qcore::hasValue(v)) bindValue(*q, 3, v);
+  if (text && qcore::hasValue(v)) q->bindBlob(4, textSortKey(std::get<std::string>(v)));
   Status st = q->run();
   if (!st && db.lastErrorCode() == SQLITE_CONSTRAINT_FOREIGNKEY)
     return fail(Error::NotFound, std::string(table == TableKind::Records ? "no record " : "no category ") + idText(owner));
@@ -164,8 +202,9 @@ Status RecordTable::clearValue(TableKind table, int32_t owner, int32_t field) {
 Status RecordTable::getValue(TableKind table, int32_t owner, int32_t field, Value* out) const {
   const FieldDef* def = nullptr;
   QCORE_TRY(checkField(table, field, nullptr, &def));
-  SqlStatement* s = catalog_.db().prepare(std::string("SELECT value FROM ") + valuesTable(table) + " WHERE " +
-                                          ownerColumn(table) + " = ? AND field_id = ?");
+  SqlStatement* s = catalog_.db().prepare(std::string("SELECT ") + valueColumn(catalog_.db().dialect(), def->type) +
+                                          " FROM " + valuesTable(table) + " WHERE " + ownerColumn(table) +
+                                          " = ? AND field_id = ?");
   if (!s) return catalog_.db().storageError("cannot read a value");
   SqlQuery q(*s);
   if (q->bind(1, int64_t{owner}).bind(2, int64_t{field}).step()) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,14 @@ class Catalog;
 void bindValue(SqlStatement& s, int index, const Value& v);
 // Reads a stored value back as the field's type.
 Value readValue(const SqlStatement& s, int column, FieldType type);
+
+// The column of RecordValues and CategoryValues that holds values of a type:
+// "value" in a catalog file, one column for each kind of value on a server.
+const char* valueColumn(const SqlDialect& dialect, FieldType type);
+// The key by which a server orders a text as CXString::compareTo in mode 1
+// does: the comparison form's UTF-16 units, high byte first, so that bytes
+// compare as the units do.
+std::vector<uint8_t> textSortKey(std::string_view utf8);
 
 using FieldAssignment = std::pair<int32_t, Value>;  // short field ID, value (monostate clears)
 

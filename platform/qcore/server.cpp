@@ -3,6 +3,7 @@
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_object.h"
 #include "platform/qcore/connection_manager.h"
+#include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/server_databases.h"
 #include "platform/qcore/session.h"
@@ -43,7 +44,19 @@ CServer::~CServer() { CConnectionManager::instance().remove(this); }
 
 namespace {
 std::string locationPath(const char* name) { return std::string("/SRVR/") + name + "/folder"; }
+std::string settingPath(const std::string& name, const char* key) { return "/SRVR/" + name + "/" + key; }
+constexpr char kPostgresKind[] = "postgresql";
 }  // namespace
+
+long CServer::setPgServer(const std::string& name, const PgServerSettings& server) {
+  if (name.empty() || server.host.empty() || server.database.empty()) return 0;
+  return prefSetText(settingPath(name, "kind"), kPostgresKind) && prefSetText(settingPath(name, "host"), server.host) &&
+                 prefSetText(settingPath(name, "port"), std::to_string(server.port)) &&
+                 prefSetText(settingPath(name, "database"), server.database) &&
+                 prefSetText(settingPath(name, "sslmode"), server.sslmode)
+             ? 1
+             : 0;
+}
 
 long CServer::setServerLocation(const char* name, const char* folder) {
   if (!name || !*name || !folder || !*folder) return 0;
@@ -56,6 +69,16 @@ std::string CServer::getServerLocation(const char* name) {
 
 Status CServer::connectToServer(const std::string& name, const std::string& login, std::string_view password,
                                 CServer** out) {
+  if (!name.empty() && prefGetText(settingPath(name, "kind"), "") == kPostgresKind) {
+    PgServerSettings server;
+    server.host = prefGetText(settingPath(name, "host"), "");
+    server.port = std::atoi(prefGetText(settingPath(name, "port"), "5432").c_str());
+    server.database = prefGetText(settingPath(name, "database"), "quorvel");
+    server.sslmode = prefGetText(settingPath(name, "sslmode"), "prefer");
+    if (server.host.empty() || server.port <= 0 || server.port > 65535)
+      return fail(Error::InvalidArgument, "the server \"" + name + "\" has no host or a wrong port in its settings");
+    return connectToStore(name, std::make_unique<PgServerStore>(server), login, password, out);
+  }
   std::string folder = getServerLocation(name.c_str());
   if (folder.empty()) return fail(Error::NotFound, "no server \"" + name + "\" is set up");
   return connectToStore(name, std::make_unique<LocalFolderServer>(folder), login, password, out);
@@ -85,12 +108,20 @@ Status CServer::openServerCatalog(const std::string& name, CSuperCollection* col
   CQuorvelSession* session = collection->peekQuorvelSession();
   if (!session || session->getServer() != this)
     return fail(Error::AccessDenied, "the collection's session is not on the server \"" + name_ + "\"");
-  std::string path;
-  QCORE_TRY(store_->catalogPath(name, &path));
-  if (!login_.isAdmin && !qcServerCatalogOpenForUsers(path))
-    return fail(Error::AccessDenied, "the server catalog \"" + name + "\" is closed to users");
   int32_t id = 0;
-  QCORE_TRY(CatalogHub::instance().open(path, {}, &id));
+  QCORE_TRY(store_->openCatalog(name, &id));
+  if (!login_.isAdmin) {
+    Catalog* c = CatalogHub::instance().catalog(id);
+    bool open = true;
+    if (c) {
+      CatalogLock lock(id);
+      open = c->setting(kSettingServerOpenForUsers).value_or("1") != "0";
+    }
+    if (!open) {
+      CatalogHub::instance().release(id);
+      return fail(Error::AccessDenied, "the server catalog \"" + name + "\" is closed to users");
+    }
+  }
   // The server checked the login: the user works as the server's user of
   // that name, an administrator as the catalog's owner.
   Status st = session->grantServerContext(id, login_.login, login_.isAdmin);

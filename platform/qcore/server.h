@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/qcore/pg/pg_connection.h"
 #include "platform/qcore/server_store.h"
 #include "platform/qcore/status.h"
 
@@ -49,6 +50,9 @@ class CServer {
   // Where a server name leads: the folder of a local server (kept in the
   // user's settings).
   static long setServerLocation(const char* name, const char* folder);
+  // Where a server name leads for a PostgreSQL server: its kind, host or
+  // socket folder, port, database and sslmode (the user's settings).
+  static long setPgServer(const std::string& name, const qcore::PgServerSettings& server);
   static std::string getServerLocation(const char* name);
 
   // Connects to the server of a name with a login; a wrong password fails

@@ -64,10 +64,19 @@ Status IServerDatabases::nameOf(int32_t id, std::string* name) const {
   return fail(Error::NotFound, "the server has no catalog of ID " + std::to_string(id));
 }
 
-Status IServerDatabases::pathOf(int32_t id, std::string* path) const {
+Status IServerDatabases::withCatalog(int32_t id, const std::function<Status(qcore::Catalog&)>& work) const {
   std::string name;
   QCORE_TRY(nameOf(id, &name));
-  return m_server->store().catalogPath(name, path);
+  int32_t open = 0;
+  QCORE_TRY(m_server->store().openCatalog(name, &open));
+  qcore::Catalog* c = qcore::CatalogHub::instance().catalog(open);
+  Status st = fail(Error::NotFound, "the catalog \"" + name + "\" closed");
+  if (c) {
+    qcore::CatalogLock lock(open);
+    st = work(*c);
+  }
+  qcore::CatalogHub::instance().release(open);
+  return st;
 }
 
 Status IServerDatabases::createDatabase(int32_t* id) {
@@ -109,9 +118,10 @@ Status IServerDatabases::addDatabase(const std::string& file, int32_t* id) {
 Status IServerDatabases::prepareDatabase(int32_t id) {
   if (!m_server) return fail(Error::NotFound, "no server connection");
   if (!m_server->getIsAdministrator()) return fail(Error::AccessDenied, "only an administrator may change server catalogs");
-  std::string path;
-  QCORE_TRY(pathOf(id, &path));
-  return qcore::withServerCatalog(path, [](qcore::Catalog& c) { return c.db().exec("PRAGMA wal_checkpoint(TRUNCATE)"); });
+  // A server writes its own pages; a catalog file takes its journal in.
+  return withCatalog(id, [](qcore::Catalog& c) {
+    return c.db().raw() ? c.db().exec("PRAGMA wal_checkpoint(TRUNCATE)") : Status::ok();
+  });
 }
 
 Status IServerDatabases::removeDatabase(int32_t id) {
@@ -123,9 +133,7 @@ Status IServerDatabases::removeDatabase(int32_t id) {
 Status IServerDatabases::getOption(long which, int32_t id, bool* on) const {
   const char* key = qcore::optionKey(which);
   if (!key) return fail(Error::InvalidArgument, "a server catalog has options 1 and 2");
-  std::string path;
-  QCORE_TRY(pathOf(id, &path));
-  return qcore::withServerCatalog(path, [&](qcore::Catalog& c) {
+  return withCatalog(id, [&](qcore::Catalog& c) {
     *on = c.setting(key).value_or("1") != "0";
     return Status::ok();
   });
@@ -135,18 +143,14 @@ Status IServerDatabases::setOption(long which, int32_t id, bool on) {
   const char* key = qcore::optionKey(which);
   if (!key) return fail(Error::InvalidArgument, "a server catalog has options 1 and 2");
   if (!m_server->getIsAdministrator()) return fail(Error::AccessDenied, "only an administrator may change server catalogs");
-  std::string path;
-  QCORE_TRY(pathOf(id, &path));
-  return qcore::withServerCatalog(path, [&](qcore::Catalog& c) { return c.setSetting(key, on ? "1" : "0"); });
+  return withCatalog(id, [&](qcore::Catalog& c) { return c.setSetting(key, on ? "1" : "0"); });
 }
 
 Status IServerDatabases::reregisterDatabase(int32_t id) {
   if (!m_server) return fail(Error::NotFound, "no server connection");
   if (!m_server->getIsAdministrator()) return fail(Error::AccessDenied, "only an administrator may register server catalogs");
-  std::string path;
-  QCORE_TRY(pathOf(id, &path));
   const std::string server = m_server->getName();
-  return qcore::withServerCatalog(path, [&](qcore::Catalog& c) -> Status {
+  return withCatalog(id, [&](qcore::Catalog& c) -> Status {
     QCORE_TRY(c.checkIntegrity());
     return c.batch([&]() -> Status {
       QCORE_TRY(c.setSetting(qcore::kSettingServerName, server));

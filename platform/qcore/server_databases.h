@@ -17,6 +17,7 @@
 class CServer;
 
 namespace qcore {
+class Catalog;
 
 inline constexpr char kSettingServerOpenForUsers[] = "server-open-for-users";
 inline constexpr char kSettingServerWritableForUsers[] = "server-writable-for-users";
@@ -66,6 +67,8 @@ class IServerDatabases {
   qcore::Status reregisterDatabase(int32_t id);
 
  private:
-  qcore::Status pathOf(int32_t id, std::string* path) const;
+  // Runs `work` on the server's catalog of `id`, shared with this process's
+  // other holders of it.
+  qcore::Status withCatalog(int32_t id, const std::function<qcore::Status(qcore::Catalog&)>& work) const;
   CServer* m_server;
 };

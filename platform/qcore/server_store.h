@@ -1,14 +1,16 @@
 #pragma once
 // The storage behind a server: who may log in, and the server's catalogs.
-// The server of this version is a folder of catalog files on this machine
-// (LocalFolderServer); a networked backend takes the same interface.
+// A server is a folder of catalog files on this machine (LocalFolderServer)
+// or a PostgreSQL database (PgServerStore, pg/pg_server_store.h).
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/qcore/database_activity.h"
 #include "platform/qcore/status.h"
 
 namespace qcore {
@@ -18,10 +20,18 @@ struct ServerLogin {
   bool isAdmin = false;
 };
 
+// The flags of a server catalog.
+inline constexpr uint32_t kServerCatalogShared = 1;     // other users see it
+inline constexpr uint32_t kServerCatalogPublished = 2;  // published to the internet
+
+// Where a catalog file keeps its flags (its settings).
+inline constexpr char kSettingServerCatalogFlags[] = "server-catalog-flags";
+
 struct ServerCatalogInfo {
   int32_t id = 0;        // stable while the catalog is on the server
   std::string name;
   bool damaged = false;  // the file is there but is not a catalog that opens
+  uint32_t flags = 0;
 };
 
 class ServerStore {
@@ -41,6 +51,26 @@ class ServerStore {
   virtual Status removeCatalog(const std::string& name) = 0;
   // Whether the storage still answers.
   virtual bool reachable() { return true; }
+  // Opens the server's catalog of a name through CatalogHub, shared with
+  // this process's other holders of it; each success needs one release.
+  virtual Status openCatalog(const std::string& name, int32_t* catalogId);
+  // The shared and published flags of a catalog.
+  virtual Status setCatalogFlags(const std::string& name, uint32_t flags);
+  // Who is connected to the server's catalogs.
+  virtual std::unique_ptr<IDatabaseActivity> activity() = 0;
+  // What kind of storage this is ("folder", "postgresql") and its version.
+  virtual std::string kind() const = 0;
+  virtual std::string version() = 0;
+
+  // A message to the server, with its data block, and the reply block. A
+  // server answers a fixed set and refuses every other message, running
+  // nothing of it:
+  //   "ServerInfo"  a pack of the server's name ('name'), kind ('kind') and
+  //                 version ('vers'), 16-bit texts.
+  Status message(const std::string& serverName, const std::string& message, std::span<const uint8_t> data,
+                 std::vector<uint8_t>* reply);
+  // Adds a user to the server (an administrator's job).
+  virtual Status addUser(const std::string& login, std::string_view password, bool isAdmin) = 0;
 };
 
 // A folder of catalog files: every "*.ccf" of the folder is a server catalog
@@ -53,7 +83,7 @@ class LocalFolderServer : public ServerStore {
   // Makes the folder of a new server with its first administrator.
   static Status create(const std::string& folder, const std::string& adminLogin, std::string_view adminPassword);
   // Adds a user to a server (an administrator's job).
-  Status addUser(const std::string& login, std::string_view password, bool isAdmin);
+  Status addUser(const std::string& login, std::string_view password, bool isAdmin) override;
 
   Status login(const std::string& login, std::string_view password, ServerLogin* out) override;
   Status changePassword(const std::string& login, std::string_view oldPassword, std::string_view newPassword) override;
@@ -64,6 +94,11 @@ class LocalFolderServer : public ServerStore {
   Status removeCatalog(const std::string& name) override;
   // The folder and its user list are still there.
   bool reachable() override;
+  // This process's own hold on the folder's catalogs.
+  std::unique_ptr<IDatabaseActivity> activity() override;
+  std::string kind() const override { return "folder"; }
+  // The catalog schema its catalogs are written in.
+  std::string version() override;
 
   const std::string& folder() const { return folder_; }
 

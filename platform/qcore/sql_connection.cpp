@@ -4,151 +4,37 @@ namespace qcore {
 
 namespace {
 
-// The file of a connection, as the user named it, for messages.
-std::string fileOf(sqlite3* db) {
-  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-  return file && *file ? file : "(no file)";
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
 }
 
 }  // namespace
 
-Status sqlFailure(sqlite3* db, int rc, const std::string& text) {
-  const int primary = rc & 0xFF;
-  const Error code = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Error::Locked
-                     : primary == SQLITE_READONLY                       ? Error::ReadOnly
-                     : primary == SQLITE_NOTADB                         ? Error::NotACatalog
-                     : primary == SQLITE_CORRUPT                        ? Error::Damaged
-                                                                        : Error::Storage;
-  return fail(code, "database error in \"" + fileOf(db) + "\": " + text);
-}
-
-SqlStatement& SqlStatement::bind(int index, int64_t v) {
-  sqlite3_bind_int64(stmt_, index, v);
-  return *this;
-}
-
-SqlStatement& SqlStatement::bind(int index, double v) {
-  sqlite3_bind_double(stmt_, index, v);
-  return *this;
-}
-
-SqlStatement& SqlStatement::bind(int index, std::string_view text) {
-  sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  return *this;
-}
-
-SqlStatement& SqlStatement::bindBlob(int index, std::span<const uint8_t> bytes) {
-  // A zero-length blob is still a blob, not NULL.
-  static const uint8_t empty = 0;
-  sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-  return *this;
-}
-
-SqlStatement& SqlStatement::bindNull(int index) {
-  sqlite3_bind_null(stmt_, index);
-  return *this;
-}
-
-bool SqlStatement::step() {
-  int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) {
-    sqlite3* db = sqlite3_db_handle(stmt_);
-    status_ = sqlFailure(db, rc, sqlite3_errmsg(db));
-  }
-  return false;
-}
-
-Status SqlStatement::run() {
-  while (step()) {
-  }
-  return status_;
-}
-
-void SqlStatement::reset() {
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
-  status_ = Status::ok();
-}
-
-std::string SqlStatement::getText(int column) const {
-  const unsigned char* p = sqlite3_column_text(stmt_, column);
-  int n = sqlite3_column_bytes(stmt_, column);
-  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
-}
-
-std::vector<uint8_t> SqlStatement::getBlob(int column) const {
-  const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
-  int n = sqlite3_column_bytes(stmt_, column);
-  return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
-}
-
-SqlConnection::~SqlConnection() { close(); }
-
-int SqlConnection::open(const std::string& path, int flags) {
-  close();
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
-  if (rc == SQLITE_OK) sqlite3_extended_result_codes(db_, 1);
-  return rc;
-}
-
-void SqlConnection::close() {
-  for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt->raw());
-  cache_.clear();
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
-}
-
-Status SqlConnection::exec(const char* sql) {
-  char* msg = nullptr;
-  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
-  if (rc == SQLITE_OK) return Status::ok();
-  std::string text = msg ? msg : sqlite3_errstr(rc);
-  sqlite3_free(msg);
-  return sqlFailure(db_, rc, text);
-}
-
-SqlStatement* SqlConnection::prepare(const std::string& sql) {
-  auto it = cache_.find(sql);
-  if (it != cache_.end()) return it->second.get();
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                         nullptr) != SQLITE_OK)
-    return nullptr;
-  auto* s = new SqlStatement(stmt);
-  cache_.emplace(sql, std::unique_ptr<SqlStatement>(s));
-  return s;
-}
-
-std::unique_ptr<SqlStatement, void (*)(SqlStatement*)> SqlConnection::prepareOnce(const std::string& sql,
-                                                                                  Status* status) {
-  auto deleter = [](SqlStatement* s) {
-    if (s) {
-      sqlite3_finalize(s->raw());
-      delete s;
-    }
-  };
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-    if (status) *status = storageError("cannot prepare a statement");
-    return {nullptr, deleter};
-  }
-  return {new SqlStatement(stmt), deleter};
-}
-
-std::string SqlConnection::lastError() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
-
-Status SqlConnection::storageError(const std::string& what) const {
-  return fail((lastErrorCode() & 0xFF) == SQLITE_CORRUPT ? Error::Damaged : Error::Storage,
-              what + " in \"" + fileOf(db_) + "\": " + lastError());
+std::string SqlDialect::schemaText(const char* sqlite) const {
+  std::string text(sqlite);
+  if (!postgres()) return text;
+  // A value of a record or category holds one kind of value; its text also
+  // keeps the key that the name sort orders by, written by this library.
+  replaceAll(text, "value BLOB NOT NULL",
+             "value_int BIGINT, value_real DOUBLE PRECISION, value_text TEXT, value_blob BYTEA, sort_key BYTEA,\n"
+             "  CHECK(num_nonnulls(value_int, value_real, value_text, value_blob) = 1)");
+  // Settings and a user's own values are texts and numbers.
+  replaceAll(text, "key TEXT PRIMARY KEY, value BLOB", "key TEXT PRIMARY KEY, value TEXT");
+  replaceAll(text, "  value BLOB,\n", "  value TEXT,\n");
+  replaceAll(text, "INTEGER PRIMARY KEY", "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+  replaceAll(text, " INTEGER", " BIGINT");
+  replaceAll(text, " BLOB", " BYTEA");
+  replaceAll(text, ") WITHOUT ROWID", ")");
+  return text;
 }
 
 SqlTransaction::SqlTransaction(SqlConnection& db) : db_(db) {
-  if (!sqlite3_get_autocommit(db.raw())) {
+  if (db.inTransaction()) {
     outer_ = true;
     return;
   }
-  begun_ = db.exec("BEGIN IMMEDIATE");
+  begun_ = db.exec(db.dialect().beginWrite());
 }
 
 SqlTransaction::~SqlTransaction() {

@@ -1,7 +1,16 @@
 #pragma once
-// A thin layer over one SQLite connection: prepared statements that are
-// compiled once and kept, typed binding and reading, and transactions that roll
-// back unless committed. Text bound here is always a parameter, never SQL.
+// The catalog's database connection, whatever engine is behind it: prepared
+// statements that are compiled once and kept, typed binding and reading, and
+// transactions that roll back unless committed. Text bound here is always a
+// parameter, never SQL.
+//
+// Two drivers stand behind this interface: SQLite for catalog files
+// (sqlite_connection.h) and PostgreSQL for server catalogs (pg/pg_connection.h).
+// Statements are written in the SQL both engines take; placeholders are
+// written "?" or "?N" and the PostgreSQL driver turns them into "$N". What
+// differs beyond that the callers ask the connection's dialect. Failures carry
+// SQLite's extended result codes on both drivers (lastErrorCode), so callers
+// tell a broken foreign key or a taken unique name apart in one way.
 
 #include <sqlite3.h>
 
@@ -10,48 +19,86 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/qcore/status.h"
 
 namespace qcore {
 
-// The status of an engine failure on a connection: its kind from the result
-// code, and a message that names the connection's file.
-Status sqlFailure(sqlite3* db, int rc, const std::string& text);
+// What the SQL of the two engines does differently.
+class SqlDialect {
+ public:
+  enum class Engine { Sqlite, Postgres };
+  explicit constexpr SqlDialect(Engine engine) : engine_(engine) {}
+
+  Engine engine() const { return engine_; }
+  bool postgres() const { return engine_ == Engine::Postgres; }
+
+  // Starts a transaction that writes, and one that only reads one state.
+  const char* beginWrite() const { return postgres() ? "BEGIN" : "BEGIN IMMEDIATE"; }
+  const char* beginRead() const {
+    return postgres() ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN DEFERRED";
+  }
+  // The case-blind LIKE of ASCII letters.
+  const char* like() const { return postgres() ? " ILIKE " : " LIKE "; }
+  // `column op param`, with ASCII letters compared without their case.
+  std::string noCaseComparison(const std::string& column, const char* op, const std::string& param) const {
+    return postgres() ? "lower(" + column + ")" + op + "lower(" + param + ")"
+                      : column + op + param + " COLLATE NOCASE";
+  }
+  // A step of the catalog schema, written for SQLite, in this engine's words:
+  // identity columns, bytea, no WITHOUT ROWID; a value column becomes one
+  // column per kind of value and the sort key of texts.
+  std::string schemaText(const char* sqlite) const;
+
+ private:
+  Engine engine_;
+};
+
+inline constexpr SqlDialect kSqliteDialect{SqlDialect::Engine::Sqlite};
+inline constexpr SqlDialect kPostgresDialect{SqlDialect::Engine::Postgres};
 
 class SqlStatement {
  public:
-  explicit SqlStatement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  virtual ~SqlStatement() = default;
   SqlStatement(const SqlStatement&) = delete;
   SqlStatement& operator=(const SqlStatement&) = delete;
 
-  // Binding; index counts from 1 as in SQLite.
-  SqlStatement& bind(int index, int64_t v);
-  SqlStatement& bind(int index, double v);
-  SqlStatement& bind(int index, std::string_view text);
-  SqlStatement& bindBlob(int index, std::span<const uint8_t> bytes);
-  SqlStatement& bindNull(int index);
+  // Binding; index counts from 1.
+  virtual SqlStatement& bind(int index, int64_t v) = 0;
+  virtual SqlStatement& bind(int index, double v) = 0;
+  virtual SqlStatement& bind(int index, std::string_view text) = 0;
+  virtual SqlStatement& bindBlob(int index, std::span<const uint8_t> bytes) = 0;
+  virtual SqlStatement& bindNull(int index) = 0;
 
   // Steps once: true while a row is there. Errors are kept for status().
-  bool step();
+  virtual bool step() = 0;
   // Runs to completion and gives the outcome.
-  Status run();
+  Status run() {
+    while (step()) {
+    }
+    return status_;
+  }
+  // Runs an INSERT … RETURNING of one new row and gives its first column.
+  Status runInsert(int64_t* id) {
+    *id = step() ? getInt(0) : 0;
+    return run();
+  }
   Status status() const { return status_; }
-  void reset();
+  virtual void reset() = 0;
 
-  int64_t getInt(int column) const { return sqlite3_column_int64(stmt_, column); }
-  double getReal(int column) const { return sqlite3_column_double(stmt_, column); }
-  std::string getText(int column) const;
-  std::vector<uint8_t> getBlob(int column) const;
-  bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-  int columnType(int column) const { return sqlite3_column_type(stmt_, column); }
+  virtual int64_t getInt(int column) const = 0;
+  virtual double getReal(int column) const = 0;
+  virtual std::string getText(int column) const = 0;
+  virtual std::vector<uint8_t> getBlob(int column) const = 0;
+  // The size in bytes of a text or blob column.
+  virtual size_t columnBytes(int column) const = 0;
+  bool isNull(int column) const { return columnType(column) == SQLITE_NULL; }
+  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+  virtual int columnType(int column) const = 0;
 
-  sqlite3_stmt* raw() const { return stmt_; }
-
- private:
-  sqlite3_stmt* stmt_;
+ protected:
+  SqlStatement() = default;
   Status status_;
 };
 
@@ -69,36 +116,40 @@ class SqlQuery {
 
 class SqlConnection {
  public:
-  SqlConnection() = default;
-  ~SqlConnection();
+  virtual ~SqlConnection() = default;
   SqlConnection(const SqlConnection&) = delete;
   SqlConnection& operator=(const SqlConnection&) = delete;
 
-  // flags as for sqlite3_open_v2. The raw result code stays available for the
-  // caller that turns it into a user's error.
-  int open(const std::string& path, int flags);
-  void close();
-  bool isOpen() const { return db_ != nullptr; }
+  virtual const SqlDialect& dialect() const = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
 
   // Runs SQL text written by this library (no outside input reaches it).
-  Status exec(const char* sql);
+  virtual Status exec(const char* sql) = 0;
+  Status exec(const std::string& sql) { return exec(sql.c_str()); }
   // A statement compiled once and cached by its text. Null on error; see lastError().
-  SqlStatement* prepare(const std::string& sql);
+  virtual SqlStatement* prepare(const std::string& sql) = 0;
   // A statement for one use (queries built per call).
-  std::unique_ptr<SqlStatement, void (*)(SqlStatement*)> prepareOnce(const std::string& sql, Status* status);
+  virtual std::unique_ptr<SqlStatement> prepareOnce(const std::string& sql, Status* status) = 0;
 
-  int64_t lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-  int changes() const { return sqlite3_changes(db_); }
-  std::string lastError() const;
-  int lastErrorCode() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE; }
-  sqlite3* raw() const { return db_; }
+  // Rows the last statement changed.
+  virtual int changes() const = 0;
+  // A number that grows with every change made through this connection.
+  virtual int64_t totalChanges() const = 0;
+  // Inside a transaction (begun by BEGIN, not yet ended).
+  virtual bool inTransaction() const = 0;
+  virtual std::string lastError() const = 0;
+  // SQLite's extended result code of the last failure (see above).
+  virtual int lastErrorCode() const = 0;
+  // The SQLite handle of a catalog file, for the jobs only a file has (its
+  // checks, backup, collations); null on other drivers.
+  virtual sqlite3* raw() const { return nullptr; }
 
-  // A failure of `what`, naming the file and the engine's message.
-  Status storageError(const std::string& what) const;
+  // A failure of `what`, naming the database and the engine's message.
+  virtual Status storageError(const std::string& what) const = 0;
 
- private:
-  sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, std::unique_ptr<SqlStatement>> cache_;
+ protected:
+  SqlConnection() = default;
 };
 
 // A write transaction: begun at construction, rolled back at destruction unless

@@ -13,11 +13,12 @@ Status StringLists::create(const std::string& name, int32_t* id) {
   if (name.empty()) return fail(Error::InvalidArgument, "a string list needs a name");
   int32_t existing = 0;
   if (findByName(name, &existing)) return fail(Error::AlreadyExists, "a string list \"" + name + "\" exists");
-  SqlStatement* s = catalog_.db().prepare("INSERT INTO StringLists(name) VALUES(?)");
+  SqlStatement* s = catalog_.db().prepare("INSERT INTO StringLists(name) VALUES(?) RETURNING id");
   if (!s) return catalog_.db().storageError("cannot add a string list");
   SqlQuery q(*s);
-  QCORE_TRY(q->bind(1, name).run());
-  if (id) *id = static_cast<int32_t>(catalog_.db().lastInsertId());
+  int64_t made = 0;
+  QCORE_TRY(q->bind(1, name).runInsert(&made));
+  if (id) *id = static_cast<int32_t>(made);
   return Status::ok();
 }
 
@@ -60,7 +61,7 @@ Status StringLists::addEntry(int32_t listId, const std::string& text, int32_t* e
   SqlConnection& db = catalog_.db();
   SqlTransaction tx(db);
   QCORE_TRY(tx.begun());
-  SqlStatement* next = db.prepare("SELECT IFNULL(MAX(entry_id), 0) + 1 FROM StringListEntries WHERE list_id = ?");
+  SqlStatement* next = db.prepare("SELECT COALESCE(MAX(entry_id), 0) + 1 FROM StringListEntries WHERE list_id = ?");
   SqlStatement* add = db.prepare("INSERT INTO StringListEntries(list_id, entry_id) VALUES(?, ?)");
   if (!next || !add) return db.storageError("cannot add a list entry");
   int32_t id = 0;
@@ -82,7 +83,8 @@ Status StringLists::addEntry(int32_t listId, const std::string& text, int32_t* e
 Status StringLists::setText(int32_t listId, int32_t entryId, uint8_t language, const std::string& text) {
   QCORE_TRY(catalog_.checkWritable());
   SqlStatement* s = catalog_.db().prepare(
-      "INSERT OR REPLACE INTO StringListTexts(list_id, entry_id, language, text) VALUES(?, ?, ?, ?)");
+      "INSERT INTO StringListTexts(list_id, entry_id, language, text) VALUES(?, ?, ?, ?)"
+      " ON CONFLICT(list_id, entry_id, language) DO UPDATE SET text = excluded.text");
   if (!s) return catalog_.db().storageError("cannot change a list entry");
   SqlQuery q(*s);
   Status st = q->bind(1, int64_t{listId}).bind(2, int64_t{entryId}).bind(3, int64_t{language}).bind(4, text).run();

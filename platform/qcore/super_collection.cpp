@@ -459,6 +459,18 @@ void CSuperCollection::catalogChanged(int32_t catalogId, const std::vector<Catal
         tell([&](CCollectionNotifier* n) { n->propertiesChanged(catalogId, name); });
         break;
       }
+      case ChangeKind::CatalogReloaded: {
+        // Another client changed more than it could name: the layout and the
+        // properties are read again.
+        std::string name;
+        if (Catalog* c = CatalogHub::instance().catalog(catalogId)) {
+          CatalogLock lock(catalogId);
+          name = c->name();
+        }
+        tell([&](CCollectionNotifier* n) { n->layoutChanged(catalogId, 0, false); });
+        tell([&](CCollectionNotifier* n) { n->propertiesChanged(catalogId, name); });
+        break;
+      }
     }
   }
 }

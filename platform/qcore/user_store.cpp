@@ -20,14 +20,15 @@ Status runSimple(Catalog& c, const char* sql, int64_t id, const std::string& wha
 Status insertNamed(Catalog& c, const char* sql, const std::string& name, const std::string& what, int32_t* id) {
   QCORE_TRY(c.checkWritable());
   if (name.empty()) return fail(Error::InvalidArgument, "a " + what + " needs a name");
-  SqlStatement* s = c.db().prepare(sql);
+  SqlStatement* s = c.db().prepare(std::string(sql) + " RETURNING id");
   if (!s) return c.db().storageError("cannot add a " + what);
   SqlQuery q(*s);
-  Status st = q->bind(1, name).run();
+  int64_t made = 0;
+  Status st = q->bind(1, name).runInsert(&made);
   if (!st && (c.db().lastErrorCode() & 0xFF) == SQLITE_CONSTRAINT)
     return fail(Error::AlreadyExists, "a " + what + " \"" + name + "\" exists");
   QCORE_TRY(st);
-  if (id) *id = static_cast<int32_t>(c.db().lastInsertId());
+  if (id) *id = static_cast<int32_t>(made);
   return Status::ok();
 }
 
@@ -65,7 +66,7 @@ Status UserStore::removeRole(int32_t id) { return runSimple(catalog_, "DELETE FR
 
 Status UserStore::getRole(int32_t id, Role* out) const {
   SqlStatement* s = catalog_.db().prepare(
-      "SELECT id, name, IFNULL(group_id, 0), html_template, record_filter, category_filter FROM Roles WHERE id = ?");
+      "SELECT id, name, COALESCE(group_id, 0), html_template, record_filter, category_filter FROM Roles WHERE id = ?");
   SqlStatement* r = catalog_.db().prepare("SELECT permission FROM RoleRights WHERE role_id = ?");
   if (!s || !r) return catalog_.db().storageError("cannot read roles");
   SqlQuery q(*s);
@@ -147,17 +148,19 @@ Status UserStore::addUser(const std::string& login, std::string_view password, i
   PasswordHash h;
   QCORE_TRY(pwdHash(password, &h));
   SqlStatement* s = catalog_.db().prepare(
-      "INSERT INTO Users(login, role_id, is_admin, salt, password_hash, iterations) VALUES(?, ?, ?, ?, ?, ?)");
+      "INSERT INTO Users(login, role_id, is_admin, salt, password_hash, iterations) VALUES(?, ?, ?, ?, ?, ?)"
+      " RETURNING id");
   if (!s) return catalog_.db().storageError("cannot add a user");
   SqlQuery q(*s);
   q->bind(1, login);
   if (roleId) q->bind(2, int64_t{roleId}); else q->bindNull(2);
   q->bind(3, int64_t{isAdmin ? 1 : 0}).bindBlob(4, h.salt).bindBlob(5, h.hash).bind(6, int64_t{h.iterations});
-  Status st = q->run();
+  int64_t made = 0;
+  Status st = q->runInsert(&made);
   if (!st && (catalog_.db().lastErrorCode() & 0xFF) == SQLITE_CONSTRAINT)
     return fail(Error::AlreadyExists, "a user \"" + login + "\" exists, or the role does not");
   QCORE_TRY(st);
-  if (id) *id = static_cast<int32_t>(catalog_.db().lastInsertId());
+  if (id) *id = static_cast<int32_t>(made);
   return Status::ok();
 }
 
@@ -165,7 +168,7 @@ Status UserStore::removeUser(int32_t id) { return runSimple(catalog_, "DELETE FR
 
 Status UserStore::getUser(int32_t id, UserInfo* out) const {
   SqlStatement* s =
-      catalog_.db().prepare("SELECT id, login, IFNULL(role_id, 0), is_admin, is_guest FROM Users WHERE id = ?");
+      catalog_.db().prepare("SELECT id, login, COALESCE(role_id, 0), is_admin, is_guest FROM Users WHERE id = ?");
   if (!s) return catalog_.db().storageError("cannot read users");
   SqlQuery q(*s);
   if (!q->bind(1, int64_t{id}).step()) return fail(Error::NotFound, "no user " + std::to_string(id));
@@ -176,7 +179,7 @@ Status UserStore::getUser(int32_t id, UserInfo* out) const {
 std::vector<UserInfo> UserStore::users() const {
   std::vector<UserInfo> out;
   SqlStatement* s =
-      catalog_.db().prepare("SELECT id, login, IFNULL(role_id, 0), is_admin, is_guest FROM Users ORDER BY id");
+      catalog_.db().prepare("SELECT id, login, COALESCE(role_id, 0), is_admin, is_guest FROM Users ORDER BY id");
   if (!s) return out;
   SqlQuery q(*s);
   while (q->step())
@@ -212,7 +215,7 @@ bool readHash(SqlConnection& db, const char* sql, auto key, PasswordHash* h, int
   return true;
 }
 constexpr char kHashColumns[] =
-    "SELECT id, IFNULL(salt, x''), IFNULL(password_hash, x''), iterations, login, is_admin, is_guest FROM Users";
+    "SELECT id, salt, password_hash, iterations, login, is_admin, is_guest FROM Users";
 }  // namespace
 
 Status UserStore::changePassword(int32_t id, std::string_view oldPassword, std::string_view newPassword) {
@@ -240,8 +243,8 @@ constexpr uint8_t kVersion4PermissionsUid[16] = {0x6E, 0x3B, 0x1D, 0x40, 0x5A, 0
 Status UserStore::setVersion4Permissions(int32_t id, int32_t bits) {
   QCORE_TRY(catalog_.checkWritable());
   SqlStatement* s = catalog_.db().prepare(
-      "INSERT OR REPLACE INTO UserFieldValues(user_id, field_uid, type, name, value) "
-      "VALUES(?, ?, 2, 'Permissions', ?)");
+      "INSERT INTO UserFieldValues(user_id, field_uid, type, name, value) VALUES(?, ?, 2, 'Permissions', ?)"
+      " ON CONFLICT(user_id, field_uid) DO UPDATE SET type = excluded.type, name = excluded.name, value = excluded.value");
   if (!s) return catalog_.db().storageError("cannot store a user's permissions");
   SqlQuery q(*s);
   q->bind(1, int64_t{id}).bindBlob(2, kVersion4PermissionsUid).bind(3, int64_t{bits});

@@ -206,6 +206,7 @@ TEST_F(RecordsTest, ABatchAnnouncesEveryChangeOnceInOrder) {
 }
 
 TEST_F(RecordsTest, CrashBetweenTwoChangesLosesOnlyTheUncommittedOne) {
+  QUORVEL_FILE_CATALOGS_ONLY();
   int32_t title = addField(FieldType::Text, "Title");
   catalog_.reset();
   pid_t pid = fork();

@@ -160,6 +160,7 @@ TEST_F(UsersTest, RolesGrantTheirRightsAndLoginChecksThePassword) {
 }
 
 TEST_F(UsersTest, PasswordsNeverReachTheFileInTheClear) {
+  QUORVEL_FILE_CATALOGS_ONLY();
   ASSERT_OK(catalog_->users().addUser("bob", "Pl41nT3xtN3v3r", 0, false, nullptr));
   catalog_.reset();
   std::ifstream in(path_, std::ios::binary);

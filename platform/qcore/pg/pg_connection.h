@@ -1,0 +1,143 @@
+#pragma once
+// The PostgreSQL driver of SqlConnection, over libpq: one connection to a
+// server's database. Statements are prepared on the server the first time
+// they run, with the types of the values bound to them, and kept; results
+// come back as text and are read as SQLite's kinds of value.
+
+#include <libpq-fe.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/qcore/sql_connection.h"
+
+namespace qcore {
+
+// Where a server's database is and how to reach it.
+struct PgServerSettings {
+  std::string host;          // a host name, or the folder of the server's socket
+  int port = 5432;
+  std::string database = "quorvel";
+  std::string sslmode = "prefer";
+};
+
+// Who connects, and what the server's activity list shows of the connection.
+struct PgLogin {
+  std::string user;
+  std::string password;
+  std::string applicationName;
+};
+
+// SQL text written for both engines ("?" and "?N" placeholders, "IS ?") in
+// PostgreSQL's words ("$N", "IS NOT DISTINCT FROM $N").
+// `parameters` gets the number of parameters the text takes.
+std::string pgStatementText(const std::string& sql, int* parameters = nullptr);
+
+class PgConnection;
+
+class PgStatement : public SqlStatement {
+ public:
+  PgStatement(PgConnection& db, const std::string& sql, std::string name);
+  ~PgStatement() override;
+
+  SqlStatement& bind(int index, int64_t v) override;
+  SqlStatement& bind(int index, double v) override;
+  SqlStatement& bind(int index, std::string_view text) override;
+  SqlStatement& bindBlob(int index, std::span<const uint8_t> bytes) override;
+  SqlStatement& bindNull(int index) override;
+  bool step() override;
+  void reset() override;
+  // The server forgot the statement (a new session): it is prepared again.
+  void forgetPrepared() { prepared_ = false; }
+
+  int64_t getInt(int column) const override;
+  double getReal(int column) const override;
+  std::string getText(int column) const override;
+  std::vector<uint8_t> getBlob(int column) const override;
+  size_t columnBytes(int column) const override;
+  int columnType(int column) const override;
+
+ private:
+  struct Param {
+    Oid type = 0;  // 0: the server infers it (texts and NULL)
+    bool null = true;
+    std::string data;
+  };
+  Param& param(int index);
+  bool execute();
+
+  PgConnection& db_;
+  std::string sql_;
+  std::string name_;  // empty: run once, unprepared
+  int parameters_ = 0;
+  bool writes_ = false;  // INSERT, UPDATE or DELETE
+  std::vector<Param> params_;
+  std::vector<Oid> preparedTypes_;
+  bool prepared_ = false;
+  PGresult* result_ = nullptr;
+  int row_ = -1;
+  bool executed_ = false;
+};
+
+class PgConnection : public SqlConnection {
+ public:
+  PgConnection() = default;
+  ~PgConnection() override;
+
+  // Connects; a refused login fails with AccessDenied, an unreachable server
+  // with Storage. The password goes to libpq only, never into SQL text.
+  Status connect(const PgServerSettings& server, const PgLogin& login);
+  // Names the schema that unqualified names mean (a name this library makes).
+  Status useSchema(const std::string& schema);
+  // Connects again with the same settings and login (after the server ended
+  // the connection), with the same schema.
+  Status reconnect();
+
+  const SqlDialect& dialect() const override { return kPostgresDialect; }
+  void close() override;
+  bool isOpen() const override { return conn_ != nullptr; }
+  using SqlConnection::exec;
+  Status exec(const char* sql) override;
+  SqlStatement* prepare(const std::string& sql) override;
+  std::unique_ptr<SqlStatement> prepareOnce(const std::string& sql, Status* status) override;
+  int changes() const override { return changes_; }
+  int64_t totalChanges() const override { return totalChanges_; }
+  bool inTransaction() const override;
+  std::string lastError() const override { return lastError_; }
+  int lastErrorCode() const override { return lastErrorCode_; }
+  Status storageError(const std::string& what) const override;
+
+  PGconn* handle() const { return conn_; }
+  const std::string& server() const { return server_; }
+  // The SQLSTATE of the last failure ("" when the last command succeeded).
+  const std::string& lastSqlState() const { return lastSqlState_; }
+
+  // Takes a finished result: records its outcome and gives the failure, if
+  // any. A failed result is always freed; a good one unless `keep`.
+  Status note(PGresult* result, bool keep = false);
+  // Fails when the server ended the connection meanwhile.
+  Status checkAlive();
+  // The result of what was just sent (the last one when there are several).
+  PGresult* lastResult();
+  // Sends a change with `send` inside a savepoint of its own, in one
+  // exchange; its result. A failed change is rolled back to the savepoint.
+  PGresult* runInSavepoint(const std::function<int()>& send);
+
+ private:
+  PGconn* conn_ = nullptr;
+  std::string server_;  // for messages: the host or socket folder and database
+  std::string schema_;
+  std::string noticeState_;  // the SQLSTATE of the server's last notice
+  std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
+  int nextName_ = 0;
+  int changes_ = 0;
+  int64_t totalChanges_ = 0;
+  std::string lastError_;
+  std::string lastSqlState_;
+  int lastErrorCode_ = SQLITE_OK;
+};
+
+}  // namespace qcore
