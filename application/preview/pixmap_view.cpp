@@ -549,7 +549,7 @@ void CPreviewPixmapView::drawTiles(const CP_Region* region, CP_Region* drawn, co
     display = icmOpenDisplayProfile();
     if (display) {
       HPROFILE pair[2] = {m_sourceProfile, display};
-      const DWORD intents[2] = {INTENT_PERCEPTUAL, INTENT_PERCEPTUAL};
+      const DWORD intents[2] = {ICM_INTENT_PERCEPTUAL, ICM_INTENT_PERCEPTUAL};
       displayTransform =
           CreateMultiProfileTransform(pair, 2, intents, 2, NORMAL_MODE | USE_RELATIVE_COLORIMETRIC, INDEX_DONT_CARE);
       if (displayTransform && m_colourMode == kPreviewGamutWarning) {

@@ -154,7 +154,8 @@ long CDataLoading::ensureBytes(char** cursor, uint32_t n) {
   }
   const uint32_t avail = uint32_t(bufferEnd() - *cursor);
   if (need <= avail) return 1;
-  if (m_remaining == 0 || !m_dataStream) return 0;  // the data ends sooner
+  // Nothing more to read: the data ends within the reserve.
+  if (m_remaining == 0 || !m_dataStream) return avail >= n ? 1 : 0;
   const uint32_t toRead = uint32_t(std::min<uint64_t>(m_bufferSize - avail, m_remaining));
   ULONGLONG done = 0;
   if (toRead < m_remaining) {

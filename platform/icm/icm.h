@@ -37,7 +37,7 @@ inline constexpr DWORD NORMAL_MODE = 0x00000002;
 inline constexpr DWORD ENABLE_GAMUT_CHECKING = 0x00010000;
 inline constexpr DWORD USE_RELATIVE_COLORIMETRIC = 0x00020000;
 inline constexpr DWORD INDEX_DONT_CARE = 0;
-inline constexpr DWORD INTENT_PERCEPTUAL = 0;
+inline constexpr DWORD ICM_INTENT_PERCEPTUAL = 0;
 
 // Bitmap formats of TranslateBitmapBits and CheckBitmapBits (8 bits a channel).
 enum BMFORMAT : DWORD {
