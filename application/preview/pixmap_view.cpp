@@ -68,7 +68,7 @@ CPreviewPixmapView::CPreviewPixmapView(CPreviewOwner* owner, COrvikPreviewView* 
     m_sizeChoice = session->getPreferences()->getIntLRU(kSizeDomain, kSizeKey, 1);
   initPreviewPreferencesRec(&m_prefs);
   if (m_container) SetBackgroundColor(m_container->getBackgroundColor());
-  AddListener(container);
+  if (container) AddListener(container);
 }
 
 CPreviewPixmapView::~CPreviewPixmapView() {
