@@ -82,10 +82,12 @@ cmsHTRANSFORM transformFor(Transform* t, BMFORMAT in, BMFORMAT out) {
   } else {
     // A proofing transform to Lab: colours the proofing (last) profile cannot
     // reproduce come out as the alarm code, which no real colour reaches.
+    // Unoptimised, so that no interpolation blends the alarm into its
+    // neighbours at the gamut's edge.
     const cmsUInt16Number alarm[cmsMAXCHANNELS] = {0xFFFF, 0xFFFF, 0xFFFF};
     cmsSetAlarmCodes(alarm);
     h = cmsCreateProofingTransform(t->chain.front(), inFmt, t->lab, TYPE_Lab_16, t->chain.back(), t->intents[0],
-                                   INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_GAMUTCHECK | cmsFLAGS_SOFTPROOFING);
+                                   INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_GAMUTCHECK | cmsFLAGS_NOOPTIMIZE);
   }
   if (!h) return nullptr;
   t->made.push_back({in, out, h});

@@ -6,6 +6,7 @@
 // error. Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +25,9 @@
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/qcore/content_provider.h"
+#include "platform/qcore/preferences.h"
+#include "platform/qcore/session.h"
+#include "application/shell/profile_description.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
@@ -34,6 +38,14 @@ namespace {
 namespace fs = std::filesystem;
 
 quorvel::test::Xvfb* g_server = nullptr;
+
+}  // namespace
+
+// Puts a display profile on the root window (empty bytes remove it); false
+// when the display cannot be opened (root_profile.cpp).
+bool setRootProfile(const std::string& display, const std::vector<uint8_t>& bytes);
+
+namespace {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -257,6 +269,172 @@ TEST_F(PreviewScreenTest, ThePreviewPaneShowsStepsZoomsTurnsAndPagesTheRecords) 
 
   // Ctrl+7 again: the record list is back.
   ASSERT_TRUE(key("ctrl+7", [&] { return !pane->IsVisible() && w->getRecordList()->IsVisible(); }));
+}
+
+// The picture's samples through LittleCMS from its profile to `display`,
+// checked against `printer` with the alarm colour when one is given; rows
+// of 0xRRGGBB.
+std::vector<uint32_t> lcmsPixels(const qcore::DecodedPicture& picture, cmsHPROFILE display, cmsHPROFILE printer,
+                                 uint32_t alarm) {
+  cmsHPROFILE source = cmsOpenProfileFromMem(picture.profile.data(), cmsUInt32Number(picture.profile.size()));
+  const cmsUInt32Number format = picture.space == qcore::kColourSpaceCMYK ? TYPE_CMYK_8
+                                 : picture.space == qcore::kColourSpaceGrey ? TYPE_GRAY_8
+                                                                            : TYPE_RGB_8;
+  cmsHTRANSFORM t = cmsCreateTransform(source, format, display, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  std::vector<uint8_t> rgb(size_t(picture.width) * size_t(picture.height) * 3);
+  const cmsUInt32Number count = cmsUInt32Number(picture.width * picture.height);
+  if (t) cmsDoTransform(t, picture.samples.data(), rgb.data(), count);
+  if (t) cmsDeleteTransform(t);
+  if (printer) {
+    // LittleCMS's own gamut check: its proofing transform paints the alarm
+    // colour where the printer cannot reproduce a colour.
+    const cmsUInt16Number codes[cmsMAXCHANNELS] = {cmsUInt16Number((alarm >> 16 & 255) * 257),
+                                                   cmsUInt16Number((alarm >> 8 & 255) * 257),
+                                                   cmsUInt16Number((alarm & 255) * 257)};
+    cmsSetAlarmCodes(codes);
+    cmsHTRANSFORM proof = cmsCreateProofingTransform(source, format, display, TYPE_RGB_8, printer, INTENT_PERCEPTUAL,
+                                                     INTENT_RELATIVE_COLORIMETRIC,
+                                                     cmsFLAGS_GAMUTCHECK | cmsFLAGS_NOOPTIMIZE);
+    std::vector<uint8_t> proofed(rgb.size());
+    if (proof) cmsDoTransform(proof, picture.samples.data(), proofed.data(), count);
+    if (proof) cmsDeleteTransform(proof);
+    for (size_t i = 0; i < count; ++i)
+      if (proofed[i * 3] == (alarm >> 16 & 255) && proofed[i * 3 + 1] == (alarm >> 8 & 255) &&
+          proofed[i * 3 + 2] == (alarm & 255))
+        rgb[i * 3] = uint8_t(alarm >> 16), rgb[i * 3 + 1] = uint8_t(alarm >> 8), rgb[i * 3 + 2] = uint8_t(alarm);
+  }
+  cmsCloseProfile(source);
+  std::vector<uint32_t> out(size_t(picture.width) * size_t(picture.height));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+  return out;
+}
+
+// The largest difference of one channel between the picture on the screen
+// and `expected`; -1 when the picture does not lie on the screen.
+int screenDifference(const Screen& screen, CPreviewPixmapView* view, long width, long height,
+                     const std::vector<uint32_t>& expected) {
+  POINT p = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+  ClientToScreen(view->GetPortWindow(), &p);
+  if (p.x < 0 || p.y < 0 || p.x + width > screen.width || p.y + height > screen.height) return -1;
+  int worst = 0;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x) {
+      const uint32_t a = screen.at(p.x + x, p.y + y), b = expected[size_t(y) * size_t(width) + size_t(x)];
+      for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+    }
+  return worst;
+}
+
+TEST_F(PreviewScreenTest, ColoursFollowTheEmbeddedTheDisplayAndThePrinterProfiles) {
+  const fs::path srgb = "/usr/share/color/icc/sRGB.icc", wide = "/usr/share/color/icc/colord/AdobeRGB1998.icc",
+                 monitor = "/usr/share/color/icc/colord/AppleRGB.icc",
+                 printer = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+  for (const fs::path& p : {srgb, wide, monitor, printer})
+    if (!fs::exists(p)) GTEST_SKIP() << p << " is missing (icc-profiles-free, colord-data, ghostscript)";
+  // A JPEG with an embedded wide-gamut profile, and a CMYK one of pure red.
+  const fs::path photo = dir / "wide.jpg", red = dir / "red.jpg";
+  ASSERT_EQ(run("convert '" + (corpus / "jpeg/libjpeg-turbo/testorig.jpg").string() + "' -profile '" + srgb.string() +
+                "' -profile '" + wide.string() + "' '" + photo.string() + "'"),
+            0);
+  ASSERT_EQ(run("convert -size 40x30 xc:red -profile '" + srgb.string() + "' -profile '" + printer.string() + "' '" +
+                red.string() + "'"),
+            0);
+  CCatalogView* w = catalogedWindow({{photo, "a-wide.jpg"}, {red, "b-red.jpg"}});
+  ASSERT_TRUE(w);
+  w->Select();
+  w->DoMenuCommand(kCmdSortFieldFirst);
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  ASSERT_TRUE(prefs->setPreviewDisplay(kPreviewManaged));
+  w->getRecordList()->SelectOne(0);
+  w->getRecordList()->SetTargetSelf();
+  pump(100);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  const std::vector<uint8_t> bytes = fileBytes(photo);
+  qcore::DecodedPicture picture;
+  std::string error;
+  ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+  ASSERT_FALSE(picture.profile.empty());
+
+  // Without a display profile on the root window: sRGB.
+  cmsHPROFILE srgbProfile = cmsCreate_sRGBProfile();
+  pump(200);
+  Screen screen;
+  screenshot("colour-srgb-display", &screen);
+  EXPECT_EQ(view->getColourMode(), kPreviewManaged);
+  EXPECT_LE(screenDifference(screen, view, picture.width, picture.height, lcmsPixels(picture, srgbProfile, nullptr, 0)), 1);
+  EXPECT_GE(screenDifference(screen, view, picture.width, picture.height, lcmsPixels(picture, srgbProfile, nullptr, 0)), 0);
+
+  // The root window's profile: the picture follows it.
+  const std::vector<uint8_t> monitorBytes = fileBytes(monitor);
+  ASSERT_TRUE(setRootProfile(g_server->display(), monitorBytes));
+  cmsHPROFILE monitorProfile = cmsOpenProfileFromFile(monitor.c_str(), "r");
+  InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
+  pump(300);
+  screenshot("colour-root-profile", &screen);
+  const std::vector<uint32_t> onMonitor = lcmsPixels(picture, monitorProfile, nullptr, 0);
+  EXPECT_LE(screenDifference(screen, view, picture.width, picture.height, onMonitor), 1);
+  EXPECT_GT(screenDifference(screen, view, picture.width, picture.height, lcmsPixels(picture, srgbProfile, nullptr, 0)), 1)
+      << "the two display profiles give other colours";
+  EXPECT_TRUE(setRootProfile(g_server->display(), {}));
+
+  // Mode 2 with Ghostscript's CMYK printer profile, which the installed
+  // printer profiles list: out-of-gamut pixels in the alarm colour (green).
+  CXString description;
+  {
+    cmsHPROFILE p = cmsOpenProfileFromFile(printer.c_str(), "r");
+    const cmsInt32Number size = cmsReadRawTag(p, cmsSigProfileDescriptionTag, nullptr, 0);
+    std::vector<uint8_t> raw(size_t(std::max(0, size)));
+    cmsReadRawTag(p, cmsSigProfileDescriptionTag, raw.data(), cmsUInt32Number(raw.size()));
+    cmsCloseProfile(p);
+    ASSERT_EQ(readProfileDescription(raw.data(), uint32_t(raw.size()), description), 1);
+  }
+  const std::vector<std::string> printers = icmEnumProfiles(CLASS_PRINTER);
+  EXPECT_NE(std::find(printers.begin(), printers.end(), printer.string()), printers.end());
+  std::string found;
+  ASSERT_TRUE(CPreviewPixmapView::findPrinterProfilePath(description, &found));
+  EXPECT_EQ(found, printer.string());
+  ASSERT_TRUE(prefs->setPreviewDisplay(kPreviewGamutWarning));
+  ASSERT_TRUE(prefs->setPrinterProfile(description.getUTF8()));
+  ASSERT_TRUE(prefs->setAlarmColor(0x00FF00));
+  pane->moveTo(-1, 0);  // the record again, with the new preferences
+  ASSERT_TRUE(pumpUntil([&] { return !pane->loadPending(); }));
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(300);
+  screenshot("colour-gamut-warning", &screen);
+  EXPECT_EQ(view->getColourMode(), kPreviewGamutWarning);
+  cmsHPROFILE printerProfile = cmsOpenProfileFromFile(printer.c_str(), "r");
+  const std::vector<uint32_t> proofed = lcmsPixels(picture, srgbProfile, printerProfile, 0x00FF00);
+  EXPECT_LE(screenDifference(screen, view, picture.width, picture.height, proofed), 1);
+  EXPECT_GT(std::count(proofed.begin(), proofed.end(), 0x00FF00u), 0) << "the photo has colours a press cannot print";
+
+  // A printer profile that is not installed: managed colours from then on
+  // (the pane shown again, which opens the printer profile anew).
+  ASSERT_TRUE(prefs->setPrinterProfile("No Such Printer"));
+  ASSERT_TRUE(key("ctrl+7", [&] { return !pane->IsVisible(); }));
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && view->isLoaded(); }));
+  pump(200);
+  EXPECT_EQ(view->getColourMode(), kPreviewManaged);
+
+  // The CMYK picture: red stays red.
+  ASSERT_TRUE(key("Next", [&] { return shownName(pane) == "b-red.jpg" && !pane->loadPending(); }));
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(200);
+  screenshot("colour-cmyk-red", &screen);
+  const std::vector<uint8_t> redBytes = fileBytes(red);
+  qcore::DecodedPicture redPicture;
+  ASSERT_TRUE(qcore::decodePicture(redBytes.data(), redBytes.size(), 0, 0, 0, redPicture, error)) << error;
+  ASSERT_EQ(redPicture.space, qcore::kColourSpaceCMYK);
+  const std::vector<uint32_t> redPixels = lcmsPixels(redPicture, srgbProfile, nullptr, 0);
+  EXPECT_LE(screenDifference(screen, view, redPicture.width, redPicture.height, redPixels), 1);
+  const uint32_t centre = redPixels[size_t(15 * 40 + 20)];
+  EXPECT_GT(centre >> 16 & 255, 180u);
+  EXPECT_LT(centre & 255, 90u);
+  cmsCloseProfile(srgbProfile);
+  cmsCloseProfile(monitorProfile);
+  cmsCloseProfile(printerProfile);
 }
 
 }  // namespace
