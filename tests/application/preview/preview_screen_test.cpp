@@ -437,4 +437,65 @@ TEST_F(PreviewScreenTest, ColoursFollowTheEmbeddedTheDisplayAndThePrinterProfile
   cmsCloseProfile(printerProfile);
 }
 
+// An Escape waiting when a draw of many tiles begins stops it: the tiles after
+// the first are only erased, and the next paint draws the picture whole. In
+// full screen the Escape asks the window to leave full screen at the next
+// idle time, not inside its paint.
+TEST_F(PreviewScreenTest, EscapeStopsATiledDrawAndTheNextPaintDrawsThePictureWhole) {
+  const fs::path big = dir / "big.jpg";
+  ASSERT_EQ(run("convert '" + (corpus / "jpeg/libjpeg-turbo/testorig.jpg").string() + "' -resize 3000x2000! '" +
+                big.string() + "'"),
+            0);
+  CCatalogView* w = catalogedWindow({{big, "big.jpg"}});
+  ASSERT_TRUE(w);
+  w->Select();
+  w->getRecordList()->SelectOne(0);
+  w->getRecordList()->SetTargetSelf();
+  pump(100);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  ASSERT_TRUE(key("ctrl+shift+f", [&] { return view->getZoom() < 0.2; }));
+  pump(200);
+  Screen whole, stopped, again;
+  screenshot("escape-before", &whole);
+  // The picture's part of the screen.
+  POINT p = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+  ClientToScreen(view->GetPortWindow(), &p);
+  const CP_Size size = view->GetImageSize();
+  auto same = [&](const Screen& a, const Screen& b) {
+    long equal = 0;
+    for (long y = p.y; y < p.y + size.height; ++y)
+      for (long x = p.x; x < p.x + size.width; ++x) equal += a.at(x, y) == b.at(x, y);
+    return equal;
+  };
+  const HWND window = view->GetPortWindow();
+  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_TRUE(view->escapePressed());
+  screenshot("escape-stopped", &stopped);
+  const long area = size.width * size.height;
+  EXPECT_LT(same(whole, stopped), area / 2) << "most tiles were erased, not drawn";
+  // The next draw request (the window uncovered) redraws the whole view.
+  pump(100);
+  EXPECT_TRUE(view->escapePressed()) << "nothing asked for a draw yet";
+  InvalidateRect(window, nullptr, FALSE);
+  ASSERT_TRUE(pumpUntil([&] { return !view->escapePressed(); }));
+  pump(300);
+  screenshot("escape-after", &again);
+  EXPECT_EQ(same(whole, again), area);
+
+  // Full screen: the window is asked to leave it at the next idle time.
+  bool left = false;
+  view->setFullScreen(true, [&] { left = true; });
+  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_TRUE(view->leaveFullScreenPending());
+  EXPECT_FALSE(left) << "not inside the paint";
+  ASSERT_TRUE(pumpUntil([&] { return left; }));
+  view->setFullScreen(false, {});
+}
+
 }  // namespace
