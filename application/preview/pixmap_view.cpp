@@ -7,7 +7,7 @@
 
 #include "application/base/start_state.h"
 #include "application/preview/preview_view.h"
-#include "application/shell/profile_description.h"
+#include "application/shell/data/profile_description.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_canvas.h"

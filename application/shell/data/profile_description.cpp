@@ -1,8 +1,8 @@
-#include "application/shell/profile_description.h"
+#include "application/shell/data/profile_description.h"
 
 #include <vector>
 
-#include "application/shell/data_loading.h"
+#include "application/shell/data/data_loading.h"
 
 namespace {
 
