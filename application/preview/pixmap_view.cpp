@@ -6,6 +6,7 @@
 #include <new>
 
 #include "application/base/start_state.h"
+#include "application/preview/preview_support.h"
 #include "application/preview/preview_view.h"
 #include "application/shell/data/profile_description.h"
 #include "platform/orvik/error_state.h"
@@ -38,18 +39,7 @@ BMFORMAT inputFormat(long space, bool* known) {
   }
 }
 
-CXString menuText(long id) {
-  CXString text;
-  text.loadRsrc(getStringsResourceName(), id, 0);
-  return StripMacUIString(text);
-}
-
-// Restores the thread's error mode when it goes.
-struct ErrorMode {
-  long previous;
-  explicit ErrorMode(long mode) : previous(uerSetMode_func(mode, "PreviewPixmapView", __LINE__)) {}
-  ~ErrorMode() { uerSetMode_func(previous, "PreviewPixmapView", __LINE__); }
-};
+using preview::menuText;
 
 bool touches(const CP_Region& region, const CP_Rect& r) {
   CP_Region part(r);
@@ -223,7 +213,7 @@ bool CPreviewPixmapView::LoadPreviewPixmap(long width, long height, bool* sizeCh
   };
   bool loaded = false;
   if (m_colourMode == kPreviewManaged || m_colourMode == kPreviewGamutWarning) {
-    ErrorMode silent(kErrModeSilent);
+    preview::ErrorMode silent(kErrModeSilent, "PreviewPixmapView");
     CInterfacePtr<IUnknown> object;
     CInterfacePtr<qcore::IICCPixmap> icc;
     LONG depth = 0, w = 0, h = 0, space = 0;
@@ -540,7 +530,7 @@ void CPreviewPixmapView::drawTiles(const CP_Region* region, CP_Region* drawn, co
   }
   const double deadline = oiuCurrentPreciseTime() + 0.7;
   bool waitCursor = false;
-  ErrorMode silent(kErrModeSilent);
+  preview::ErrorMode silent(kErrModeSilent, "PreviewPixmapView");
   if (!m_iccPixmap) m_colourMode = kPreviewPlain;
   HPROFILE display = nullptr;
   HTRANSFORM displayTransform = nullptr, gamutTransform = nullptr;

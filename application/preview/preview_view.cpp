@@ -4,6 +4,7 @@
 #include <new>
 
 #include "application/base/start_state.h"
+#include "application/preview/preview_support.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -24,18 +25,7 @@ COrvikPreviewView::SubViewMaker& maker(COrvikPreviewView::SubViewKind kind) {
   return makers[kind];
 }
 
-CXString menuText(long id) {
-  CXString text;
-  text.loadRsrc(getStringsResourceName(), id, 0);
-  return StripMacUIString(text);
-}
-
-// Restores the thread's error mode when it goes.
-struct ErrorMode {
-  long previous;
-  explicit ErrorMode(long mode) : previous(uerSetMode_func(mode, "PreviewView", __LINE__)) {}
-  ~ErrorMode() { uerSetMode_func(previous, "PreviewView", __LINE__); }
-};
+using preview::menuText;
 
 }  // namespace
 
@@ -211,7 +201,7 @@ bool COrvikPreviewView::loadAsset(const PreviewRecordRef* record, qcore::IAssetT
     // The record's catalog environment gives the store manager that makes accesses.
     CAppEnv* env = nullptr;
     {
-      ErrorMode silent(kErrModeSilent);
+      preview::ErrorMode silent(kErrModeSilent, "PreviewView");
       CQuorvelSession* session = m_owner ? m_owner->previewSession() : nullptr;
       if (!session || !session->getDefaultAppEnvByICatalog(int32_t(m_loadedRef.catalogId), &env, 0, 0)) env = nullptr;
     }
@@ -232,7 +222,7 @@ bool COrvikPreviewView::loadAsset(const PreviewRecordRef* record, qcore::IAssetT
   if (ok) {
     // The sub-views in their order: DirectShow, QuickTime, the still image.
     if (m_directShowView && !m_fullScreen) {
-      ErrorMode silent(kErrModeSilent);
+      preview::ErrorMode silent(kErrModeSilent, "PreviewView");
       if (m_directShowView->openPreview(m_loadedRef, access.get())) {
         m_activeView = m_directShowView->pane();
         showOnly(m_activeView);
@@ -240,7 +230,7 @@ bool COrvikPreviewView::loadAsset(const PreviewRecordRef* record, qcore::IAssetT
       }
     }
     if (!shown && m_quickTimeView && !m_fullScreen) {
-      ErrorMode silent(kErrModeSilent);
+      preview::ErrorMode silent(kErrModeSilent, "PreviewView");
       if (m_quickTimeView->openPreview(m_loadedRef, access.get())) {
         m_activeView = m_quickTimeView->pane();
         showOnly(m_activeView);
@@ -399,11 +389,9 @@ void COrvikPreviewView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler
     case 90:
     case 93:
     case 96:
+    case 97:
     case 98:
     case 99:
-      if (normal && m_owner->previewCommandAllowed(command)) enabler->EnableItem(command);
-      return;
-    case 97:
       if (normal && m_owner->previewCommandAllowed(command)) enabler->EnableItem(command);
       return;
     case 10:

@@ -445,16 +445,7 @@ class PicturePixmap final
   }
   HRESULT STDMETHODCALLTYPE CopyRect(LONG left, LONG top, LONG right, LONG bottom, ULONGLONG size,
                                      void* buffer) override {
-    if (!buffer) return E_POINTER;
-    if (!rectFits(left, top, right, bottom, 3, size)) return E_INVALIDARG;
-    const std::vector<uint32_t>& rgb = native();
-    auto* out = static_cast<uint8_t*>(buffer);
-    for (LONG y = top; y < bottom; ++y)
-      for (LONG x = left; x < right; ++x) {
-        const uint32_t p = rgb[size_t(y) * size_t(picture_.width) + size_t(x)];
-        *out++ = uint8_t(p >> 16), *out++ = uint8_t(p >> 8), *out++ = uint8_t(p);
-      }
-    return S_OK;
+    return opmCopyRectRGB(native().data(), picture_.width, picture_.height, left, top, right, bottom, size, buffer);
   }
   HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
