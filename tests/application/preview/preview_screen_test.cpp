@@ -24,6 +24,7 @@
 #include "application/preview/preview_view.h"
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
+#include "platform/orvik/ui/ui_menu.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
@@ -202,6 +203,11 @@ TEST_F(PreviewScreenTest, ThePreviewPaneShowsStepsZoomsTurnsAndPagesTheRecords) 
   EXPECT_TRUE(CP_M_Commander::QueryStatus(305).checked);
   EXPECT_EQ(shownName(pane), "a-colours.png");
   CPreviewPixmapView* view = pane->getPixmapView();
+  // In a catalog window's pane the context menus have no item 297.
+  ASSERT_TRUE(pane->getContextMenu() && pane->getFullScreenContextMenu());
+  EXPECT_FALSE(pane->getContextMenu()->getMenuItemByID(297));
+  EXPECT_FALSE(pane->getFullScreenContextMenu()->getMenuItemByID(297));
+  EXPECT_TRUE(pane->getContextMenu()->getMenuItemByID(316));
 
   // 100 %: the picture's pixels on the screen are the decoder's.
   ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
@@ -496,6 +502,55 @@ TEST_F(PreviewScreenTest, EscapeStopsATiledDrawAndTheNextPaintDrawsThePictureWho
   EXPECT_FALSE(left) << "not inside the paint";
   ASSERT_TRUE(pumpUntil([&] { return left; }));
   view->setFullScreen(false, {});
+}
+
+// The zoom limits at their edges: the smaller side may not fall below 16
+// display pixels, the larger may not pass 20 000; a zoom outside is ignored.
+TEST_F(PreviewScreenTest, ZoomsOutsideThePicturesLimitsAreIgnored) {
+  struct Picture {
+    const char* name;
+    const char* size;
+  };
+  const Picture pictures[] = {{"a-16.png", "16x16"}, {"b-15.png", "15x15"}, {"c-13333.png", "13333x20"},
+                              {"d-13334.png", "13334x20"}};
+  std::vector<std::pair<fs::path, std::string>> files;
+  for (const Picture& p : pictures) {
+    const fs::path file = dir / p.name;
+    ASSERT_EQ(run(std::string("convert -size ") + p.size + " gradient:red-blue '" + file.string() + "'"), 0);
+    files.push_back({file, p.name});
+  }
+  CCatalogView* w = catalogedWindow(files);
+  ASSERT_TRUE(w);
+  w->Select();
+  w->DoMenuCommand(kCmdSortFieldFirst);
+  w->getRecordList()->SelectOne(0);
+  w->getRecordList()->SetTargetSelf();
+  pump(100);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  // A key whose effect shows, after one that may be ignored: keys run in order.
+  auto thenTurn = [&](const std::string& keys) {
+    const long turns = view->getRotation();
+    return key(keys + " ctrl+shift+r", [&] { return view->getRotation() == (turns + 1) % 4; });
+  };
+  struct Case {
+    const char* name;
+    const char* keys;
+    double zoom;  // after the keys
+  };
+  const Case cases[] = {
+      {"a-16.png", "ctrl+shift+a", 1.0},    // 16 / 16: 100 % is the smallest zoom
+      {"b-15.png", "ctrl+shift+a", -1},     // 16 / 15 > 1: 100 % is ignored, the zoom stays
+      {"c-13333.png", "ctrl+shift+a ctrl+shift+i", 1.5},  // 20000 / 13333 >= 1.5
+      {"d-13334.png", "ctrl+shift+a ctrl+shift+i", 1.0},  // 20000 / 13334 < 1.5: ignored
+  };
+  for (const Case& c : cases) {
+    if (shownName(pane) != c.name) ASSERT_TRUE(key("Next", [&] { return shownName(pane) == c.name && !pane->loadPending(); }));
+    const double before = view->getZoom();
+    ASSERT_TRUE(thenTurn(c.keys)) << c.name;
+    EXPECT_DOUBLE_EQ(view->getZoom(), c.zoom < 0 ? before : c.zoom) << c.name;
+  }
 }
 
 }  // namespace
