@@ -386,6 +386,9 @@ class CCatalogView : public CP_Window,
   // Commands 96 and 97: the selected assets' files copied or moved into a
   // folder the user chooses (moved records point at their new place).
   long copyOrMoveSelectedAssets(bool move);
+  // Command 99: the selected assets' pictures written as PNG, JPEG or TIFF
+  // files (the user picks the format, then the folder).
+  long convertSelectedAssets();
   // Commands 284 and 285: a new window on the selected records (all of them
   // when none is selected) or on the whole collection.
   CCatalogView* newWindowFromSelection(bool wholeCollection);

@@ -232,7 +232,7 @@ constexpr MenuRule kRecordListRules[] = {
     {7, 8, Rule::Selection},
     {90, 90, Rule::Selection},
     {92, 96, Rule::Selection},
-    {98, 98, Rule::Selection},  // 99 (convert) has no conversion to offer: it stays disabled
+    {98, 99, Rule::Selection},
     {35, 36, Rule::SelectionModify},
     {57, 57, Rule::SelectionModify},
     {76, 77, Rule::SelectionModify},

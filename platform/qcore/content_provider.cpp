@@ -626,6 +626,100 @@ std::vector<uint32_t> pictureRGB(const DecodedPicture& p) {
   return rgb;
 }
 
+const char* pictureExtension(int kind) {
+  switch (kind) {
+    case kPicturePNG: return "png";
+    case kPictureJPEG: return "jpg";
+    case kPictureTIFF: return "tif";
+    default: return "";
+  }
+}
+
+bool encodePicture(const std::vector<uint32_t>& rgb, long width, long height, int kind, const std::string& path,
+                   std::string& error) {
+  if (width <= 0 || height <= 0 || rgb.size() < size_t(width) * size_t(height)) {
+    error = "the picture is empty";
+    return false;
+  }
+  std::vector<uint8_t> rows(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+    rows[i * 3] = uint8_t(rgb[i] >> 16), rows[i * 3 + 1] = uint8_t(rgb[i] >> 8), rows[i * 3 + 2] = uint8_t(rgb[i]);
+  switch (kind) {
+    case kPicturePNG: {
+      png_image image;
+      std::memset(&image, 0, sizeof image);
+      image.version = PNG_IMAGE_VERSION;
+      image.width = png_uint_32(width);
+      image.height = png_uint_32(height);
+      image.format = PNG_FORMAT_RGB;
+      if (png_image_write_to_file(&image, path.c_str(), 0, rows.data(), png_int_32(width * 3), nullptr)) return true;
+      error = std::string("the PNG file cannot be written: ") + image.message;
+      return false;
+    }
+    case kPictureJPEG: {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      if (!f) {
+        error = "the file \"" + path + "\" cannot be created";
+        return false;
+      }
+      jpeg_compress_struct info;
+      JpegError err;
+      info.err = jpeg_std_error(&err.manager);
+      err.manager.error_exit = jpegFail;
+      if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        std::fclose(f);
+        std::remove(path.c_str());
+        error = std::string("the JPEG file cannot be written: ") + err.text;
+        return false;
+      }
+      jpeg_create_compress(&info);
+      jpeg_stdio_dest(&info, f);
+      info.image_width = JDIMENSION(width);
+      info.image_height = JDIMENSION(height);
+      info.input_components = 3;
+      info.in_color_space = JCS_RGB;
+      jpeg_set_defaults(&info);
+      jpeg_set_quality(&info, 90, TRUE);
+      jpeg_start_compress(&info, TRUE);
+      while (info.next_scanline < info.image_height) {
+        JSAMPROW line = rows.data() + size_t(info.next_scanline) * size_t(width) * 3;
+        jpeg_write_scanlines(&info, &line, 1);
+      }
+      jpeg_finish_compress(&info);
+      jpeg_destroy_compress(&info);
+      const bool ok = std::fclose(f) == 0;
+      if (!ok) error = "the JPEG file cannot be written";
+      return ok;
+    }
+    case kPictureTIFF: {
+      TIFF* tif = TIFFOpen(path.c_str(), "w");
+      if (!tif) {
+        error = "the file \"" + path + "\" cannot be created";
+        return false;
+      }
+      TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+      TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+      TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+      TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+      bool ok = true;
+      for (long y = 0; y < height && ok; ++y)
+        ok = TIFFWriteScanline(tif, rows.data() + size_t(y) * size_t(width) * 3, uint32_t(y), 0) >= 0;
+      TIFFClose(tif);
+      if (!ok) {
+        std::remove(path.c_str());
+        error = "the TIFF file cannot be written";
+      }
+      return ok;
+    }
+    default: error = "the format is not one this program writes"; return false;
+  }
+}
+
 IContentProvider* qcContentProvider() {
   static Provider provider;
   return &provider;

@@ -87,6 +87,13 @@ std::vector<uint32_t> pictureRGB(const DecodedPicture& picture);
 // {9760991B-4663-4EE5-9F7B-98A7D856942F}
 constexpr IID IID_IContentProvider = {0x9760991B, 0x4663, 0x4EE5, {0x9F, 0x7B, 0x98, 0xA7, 0xD8, 0x56, 0x94, 0x2F}};
 
+// Writes rows of 0x00RRGGBB as a picture file of a kind (PNG, JPEG at
+// quality 90, or TIFF with LZW); false with `error` set when it cannot.
+bool encodePicture(const std::vector<uint32_t>& rgb, long width, long height, int kind, const std::string& path,
+                   std::string& error);
+// The file name extension of a kind written by encodePicture ("png", "jpg", "tif").
+const char* pictureExtension(int kind);
+
 struct IContentProvider : IUnknown {
   // A pixmap of the asset: `iid` IID_IPixmap or IID_IColorSyncPixmap, at
   // least `width` by `height` when the decoder scales; `options` is handed on.

@@ -25,6 +25,8 @@
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
@@ -551,6 +553,86 @@ TEST_F(PreviewScreenTest, ZoomsOutsideThePicturesLimitsAreIgnored) {
     ASSERT_TRUE(thenTurn(c.keys)) << c.name;
     EXPECT_DOUBLE_EQ(view->getZoom(), c.zoom < 0 ? before : c.zoom) << c.name;
   }
+}
+
+// Records > Convert Pictures To (command 99, sent along the command chain as
+// its menu item sends it): the format from its menu (whose answer stands in
+// for the user's pick), the folder from the folder dialog (with Return); the selected pictures are written there and
+// decode as the originals.
+TEST_F(PreviewScreenTest, ConvertPicturesToWritesTheSelectedPicturesInTheChosenFormat) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "b-bitmap.bmp"}});
+  ASSERT_TRUE(w);
+  w->Select();
+  w->DoMenuCommand(kCmdSortFieldFirst);
+  pump(100);
+  w->getRecordList()->SelectOne(0);
+  w->getRecordList()->SetSelectItem(1, true);
+  w->getRecordList()->SetTargetSelf();
+  pump(100);
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(99).enabled);
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  std::atomic<bool> asked{false};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& dialog) {
+    dialog.Chooser().SetFolder(CP_FileSpec(out.string()));
+    dialog.GetNameField()->SetTargetSelf();
+    asked = true;
+  });
+  struct Format {
+    const char* key;
+    const char* extension;
+  };
+  // The format menu answers as the user's pick (its items as the file names
+  // them); the Records menu and the folder dialog are the user's.
+  static std::string wanted;
+  static std::vector<std::string> offered;
+  auto* const savedRunner = gCP_ContextMenuRunner;
+  gCP_ContextMenuRunner = [](CUI_Menu* menu, HWND, const CP_Point&) -> long {
+    offered.clear();
+    long command = 0;
+    for (long i = 0; i < menu->countMenuItems(); ++i) {
+      const std::string title = menu->getMenuItem(i)->getName().getUTF8();
+      offered.push_back(title);
+      if (title.find(wanted) != std::string::npos) command = menu->getMenuItem(i)->getCommand();
+    }
+    return command;
+  };
+  for (const Format& f : {Format{"TIFF", "tif"}, Format{"PNG", "png"}}) {
+    asked = false;
+    wanted = f.key;
+    std::atomic<bool> sent{false};
+    // The folder dialog runs its own loop: this thread types Return once the
+    // dialog is up.
+    std::thread typist([&] {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!asked.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      run("xdotool key Return");
+      sent = true;
+    });
+    // The command as the Records menu's item sends it, from the list.
+    w->getRecordList()->SetTargetSelf();
+    CP_M_Commander::DispatchCommand(99);
+    const bool written =
+        pumpUntil([&] { return sent.load() && fs::exists(out / (std::string("b-bitmap.") + f.extension)); });
+    typist.join();
+    ASSERT_TRUE(written) << f.extension;
+    pump(100);
+    for (const char* name : {"a-colours", "b-bitmap"}) {
+      const fs::path written = out / (std::string(name) + "." + f.extension);
+      const fs::path original = dir / "assets" / (std::string(name) + (name[0] == 'a' ? ".png" : ".bmp"));
+      const std::vector<uint8_t> a = fileBytes(written), b = fileBytes(original);
+      qcore::DecodedPicture pa, pb;
+      std::string error;
+      ASSERT_TRUE(qcore::decodePicture(a.data(), a.size(), 0, 0, 0, pa, error)) << written << ": " << error;
+      ASSERT_TRUE(qcore::decodePicture(b.data(), b.size(), 0, 0, 0, pb, error)) << error;
+      EXPECT_EQ(qcore::pictureRGB(pa), qcore::pictureRGB(pb)) << written;
+    }
+  }
+  gCP_ContextMenuRunner = savedRunner;
+  EXPECT_EQ(offered, (std::vector<std::string>{"&PNG", "&JPEG", "&TIFF"}));
+  CP_FileDialogWindow::SetOpenedHook(nullptr);
 }
 
 }  // namespace
