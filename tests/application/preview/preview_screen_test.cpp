@@ -168,6 +168,16 @@ class PreviewScreenTest : public ::testing::Test {
     }));
     return w;
   }
+  // The window in front, its rows in name order, the first selected and the
+  // list the command target.
+  void frontWithFirstRow(CCatalogView* w, bool sorted = true) {
+    w->Select();
+    if (sorted) w->DoMenuCommand(kCmdSortFieldFirst);
+    pump(100);
+    w->getRecordList()->SelectOne(0);
+    w->getRecordList()->SetTargetSelf();
+    pump(100);
+  }
   std::string shownName(COrvikPreviewView* pane) {
     const std::string status = pane->getStatusText().getUTF8();
     return status.substr(0, status.find(' '));
@@ -189,13 +199,7 @@ TEST_F(PreviewScreenTest, ThePreviewPaneShowsStepsZoomsTurnsAndPagesTheRecords) 
                                      {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "d-bitmap.bmp"},
                                      {corpus / "png/pngsuite/xcsn0g01.png", "e-broken.png"}});
   ASSERT_TRUE(w);
-  w->Select();
-  // The rows in name order, the first selected.
-  w->DoMenuCommand(kCmdSortFieldFirst);
-  pump(100);
-  w->getRecordList()->SelectOne(0);
-  w->getRecordList()->SetTargetSelf();
-  pump(100);
+  frontWithFirstRow(w);
 
   // View > Preview Pane by its key.
   COrvikPreviewView* pane = w->getPreviewPane();
@@ -349,13 +353,9 @@ TEST_F(PreviewScreenTest, ColoursFollowTheEmbeddedTheDisplayAndThePrinterProfile
             0);
   CCatalogView* w = catalogedWindow({{photo, "a-wide.jpg"}, {red, "b-red.jpg"}});
   ASSERT_TRUE(w);
-  w->Select();
-  w->DoMenuCommand(kCmdSortFieldFirst);
   CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
   ASSERT_TRUE(prefs->setPreviewDisplay(kPreviewManaged));
-  w->getRecordList()->SelectOne(0);
-  w->getRecordList()->SetTargetSelf();
-  pump(100);
+  frontWithFirstRow(w);
   COrvikPreviewView* pane = w->getPreviewPane();
   ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
   CPreviewPixmapView* view = pane->getPixmapView();
@@ -456,10 +456,7 @@ TEST_F(PreviewScreenTest, EscapeStopsATiledDrawAndTheNextPaintDrawsThePictureWho
             0);
   CCatalogView* w = catalogedWindow({{big, "big.jpg"}});
   ASSERT_TRUE(w);
-  w->Select();
-  w->getRecordList()->SelectOne(0);
-  w->getRecordList()->SetTargetSelf();
-  pump(100);
+  frontWithFirstRow(w, false);
   COrvikPreviewView* pane = w->getPreviewPane();
   ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
   CPreviewPixmapView* view = pane->getPixmapView();
@@ -523,11 +520,7 @@ TEST_F(PreviewScreenTest, ZoomsOutsideThePicturesLimitsAreIgnored) {
   }
   CCatalogView* w = catalogedWindow(files);
   ASSERT_TRUE(w);
-  w->Select();
-  w->DoMenuCommand(kCmdSortFieldFirst);
-  w->getRecordList()->SelectOne(0);
-  w->getRecordList()->SetTargetSelf();
-  pump(100);
+  frontWithFirstRow(w);
   COrvikPreviewView* pane = w->getPreviewPane();
   ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
   CPreviewPixmapView* view = pane->getPixmapView();
@@ -563,13 +556,8 @@ TEST_F(PreviewScreenTest, ConvertPicturesToWritesTheSelectedPicturesInTheChosenF
   CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"},
                                      {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "b-bitmap.bmp"}});
   ASSERT_TRUE(w);
-  w->Select();
-  w->DoMenuCommand(kCmdSortFieldFirst);
-  pump(100);
-  w->getRecordList()->SelectOne(0);
+  frontWithFirstRow(w);
   w->getRecordList()->SetSelectItem(1, true);
-  w->getRecordList()->SetTargetSelf();
-  pump(100);
   EXPECT_TRUE(CP_M_Commander::QueryStatus(99).enabled);
   const fs::path out = dir / "out";
   fs::create_directories(out);
