@@ -340,8 +340,9 @@ int screenDifference(const Screen& screen, CPreviewPixmapView* view, long width,
 TEST_F(PreviewScreenTest, ColoursFollowTheEmbeddedTheDisplayAndThePrinterProfiles) {
   const fs::path srgb = "/usr/share/color/icc/sRGB.icc", wide = "/usr/share/color/icc/colord/AdobeRGB1998.icc",
                  monitor = "/usr/share/color/icc/colord/AppleRGB.icc",
-                 printer = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
-  for (const fs::path& p : {srgb, wide, monitor, printer})
+                 printer = "/usr/share/color/icc/ghostscript/default_cmyk.icc",
+                 abstract = "/usr/share/color/icc/CineLogCurve.icc";
+  for (const fs::path& p : {srgb, wide, monitor, printer, abstract})
     if (!fs::exists(p)) GTEST_SKIP() << p << " is missing (icc-profiles-free, colord-data, ghostscript)";
   // A JPEG with an embedded wide-gamut profile, and a CMYK one of pure red.
   const fs::path photo = dir / "wide.jpg", red = dir / "red.jpg";
@@ -386,6 +387,13 @@ TEST_F(PreviewScreenTest, ColoursFollowTheEmbeddedTheDisplayAndThePrinterProfile
   EXPECT_LE(screenDifference(screen, view, picture.width, picture.height, onMonitor), 1);
   EXPECT_GT(screenDifference(screen, view, picture.width, picture.height, lcmsPixels(picture, srgbProfile, nullptr, 0)), 1)
       << "the two display profiles give other colours";
+  // A display profile no transform can end in (an abstract Lab profile): the
+  // picture still shows, as its plain colours.
+  ASSERT_TRUE(setRootProfile(g_server->display(), fileBytes(abstract)));
+  InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
+  pump(300);
+  screenshot("colour-no-display-transform", &screen);
+  EXPECT_EQ(screenDifference(screen, view, picture.width, picture.height, qcore::pictureRGB(picture)), 0);
   EXPECT_TRUE(setRootProfile(g_server->display(), {}));
 
   // Mode 2 with Ghostscript's CMYK printer profile, which the installed
