@@ -8,6 +8,7 @@
 #include <map>
 
 #include "application/catalog/catalog_view.h"
+#include "application/preview/preview_view.h"
 #include "application/catalog/preferences_dialog.h"
 #include "application/catalog/record_list.h"
 #include "application/catalog/status_item.h"
@@ -217,6 +218,8 @@ void CCatalogView::updateCounts() {
     withSelection.Format("%s (%d %s)", counts, selected, text(kStrSelected, "selected"));
     counts = withSelection;
   }
+  // The preview pane, when shown, names its record.
+  if (m_previewPane && m_previewPane->IsVisible()) counts = m_previewPane->getStatusText();
   m_recordsStatus->setText(counts);
   CXString categories;
   if (m_categoryPane)

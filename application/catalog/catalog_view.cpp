@@ -203,6 +203,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (m_contextMenu) m_recordList->AttachContextMenu(m_contextMenu);
   if (!reloadLayouts(0, 1)) return 0;
   setViewMode(kCmdRows, 1);
+  // The preview pane, hidden until it is wanted; without it the window has none.
+  createPreviewPane();
 
   if (live.left != -1 && live.top != -1 && live.windowWidth > 0 && live.windowHeight > 0) {
     SetLocation({live.left, live.top});
@@ -237,8 +239,6 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   }
   return 1;
 }
-
-void CCatalogView::layoutPanes() {}
 
 void CCatalogView::On_WM_SIZE(HWND hwnd, UINT kind, int width, int height) { CP_Window::On_WM_SIZE(hwnd, kind, width, height); }
 
@@ -513,6 +513,7 @@ constexpr long kMsgRecordListChanged = 119;
 }  // namespace
 
 long CCatalogView::DoMenuCommand(long command) {
+  if (runPaneCommand(command)) return 0;
   if (command == kCmdChangePassword) {
     changePassword();
     return 0;

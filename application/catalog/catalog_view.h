@@ -25,6 +25,7 @@
 #include "platform/qcore/super_collection.h"
 #include "application/catalog/column_layout.h"
 #include "application/preview/print_view.h"
+#include "application/preview/preview_owner.h"
 #include "application/catalog/application_list.h"
 #include "application/catalog/desktop_programs.h"
 #include "platform/orvik/widgets/wdg_files.h"
@@ -49,6 +50,7 @@ class CP_ComboPopupMenu;
 class CP_PictureButton;
 class CSelectionHelper;
 class CAppEnv;
+class COrvikPreviewView;
 
 // The folder of the record query files in the user's application data (made when missing).
 std::string queryFolderPath();
@@ -95,7 +97,8 @@ class CCatalogView : public CP_Window,
                      public CP_M_Listener,
                      public CP_M_Idler,
                      public CCatalogCategorySource,
-                     public CPrintPreviewOwner {
+                     public CPrintPreviewOwner,
+                     public CPreviewOwner {
  public:
   CCatalogView(CP_M_Commander* superCommander, const CP_S_WindowProperty& property, const CXString& title,
                long serverConnection);
@@ -175,6 +178,30 @@ class CCatalogView : public CP_Window,
   long getMeasurementUnit() const { return m_measurementUnit; }
   void setMeasurementUnit(long unit) { m_measurementUnit = static_cast<uint8_t>(unit); }
   long getSortDirection() const { return m_sortDirection; }
+
+  // ---- the panes of the window (catalog_panes.cpp): the category side
+  // (tree and its status item) left of the splitter, the record side right
+  // of it with one record pane at a time (the record list, the preview pane
+  // or the information pane) above the records status item.
+  void showRecordList(long show);
+  void showPreviewPane(long show);
+  void arrangeWindow(long showCategories, long switchTarget);
+  void showRecordSide(long show);
+  // Shows the record side when no record pane is visible; whether one was.
+  long ensureRecordPaneVisible();
+  bool isRecordPaneVisible() const;
+  // Commands 60 (the category side), 61 (the record side) and 305 (the
+  // preview pane in place of the list); false for another command.
+  bool runPaneCommand(long command);
+  COrvikPreviewView* getPreviewPane() const { return m_previewPane; }
+  // CPreviewOwner
+  qcore::IAssetTagSuperCollection* previewCollection() override { return m_collectionInterface.get(); }
+  CQuorvelSession* previewSession() override;
+  CP_RGBColor previewBackground(long inWindow) override;
+  void previewSelectRecord(long position) override;
+  void previewUpdateCounts() override { updateCounts(); }
+  long previewRecordCommand(long command, const PreviewRecordRef& record) override;
+  bool previewCommandAllowed(long command) override;
 
   // ---- collection files and saved state (collection_files.cpp)
   enum : long { kFileModeKept = 1, kFileModeChosen = 2 };
@@ -359,6 +386,9 @@ class CCatalogView : public CP_Window,
   // Commands 96 and 97: the selected assets' files copied or moved into a
   // folder the user chooses (moved records point at their new place).
   long copyOrMoveSelectedAssets(bool move);
+  // Command 99: the selected assets' pictures written as PNG, JPEG or TIFF
+  // files (the user picks the format, then the folder).
+  long convertSelectedAssets();
   // Commands 284 and 285: a new window on the selected records (all of them
   // when none is selected) or on the whole collection.
   CCatalogView* newWindowFromSelection(bool wholeCollection);
@@ -492,6 +522,8 @@ class CCatalogView : public CP_Window,
   void installMenuCallback(long command);
   bool anyRecordPaneVisible() const;
   void layoutPanes();
+  void moveAndWidenPane(CP_Pane* pane, long x, long widthChange);
+  bool createPreviewPane();
   long buildSuperLayout(long kind, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout);
   long registerNotifiers();
   void releaseNotifiers();
@@ -548,6 +580,7 @@ class CCatalogView : public CP_Window,
   CUI_WindowListHeader* m_header = nullptr;
   CCategoryPane* m_categoryPane = nullptr;
   CP_Pane* m_recordsArea = nullptr;
+  COrvikPreviewView* m_previewPane = nullptr;
   CUI_Splitter* m_splitter = nullptr;
   long m_closing = 0;
   CUI_Menu* m_contextMenu = nullptr;

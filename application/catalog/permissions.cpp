@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "application/catalog/catalog_view.h"
+#include "application/preview/preview_view.h"
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
@@ -231,7 +232,7 @@ constexpr MenuRule kRecordListRules[] = {
     {7, 8, Rule::Selection},
     {90, 90, Rule::Selection},
     {92, 96, Rule::Selection},
-    {98, 98, Rule::Selection},  // 99 (convert) has no conversion to offer: it stays disabled
+    {98, 99, Rule::Selection},
     {35, 36, Rule::SelectionModify},
     {57, 57, Rule::SelectionModify},
     {76, 77, Rule::SelectionModify},
@@ -346,10 +347,7 @@ void CCatalogView::installMenuCallback(long command) {
     if (CUI_Menu* menu = bar->getMenuAndSubMenuByID(command)) menu->setMenuOpenedCallback(fill, this);
 }
 
-bool CCatalogView::anyRecordPaneVisible() const {
-  // The record list is this window's only record pane.
-  return m_recordList && m_recordList->IsVisible();
-}
+bool CCatalogView::anyRecordPaneVisible() const { return isRecordPaneVisible(); }
 
 bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler) {
   if (!m_recordList) return false;
@@ -431,8 +429,11 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
         check(visible && (viewMode == 1 || viewMode == 2));
         return true;
       case 305:
+        enable(!palette && m_previewPane);
+        check(m_previewPane && m_previewPane->IsVisible());
+        return true;
       case 306:
-        // No preview or information pane in this window.
+        // No information pane in this window.
         enable(!palette);
         check(false);
         return true;

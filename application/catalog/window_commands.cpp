@@ -32,6 +32,9 @@
 #include "application/catalog/preferences_dialog.h"
 #include "platform/orvik/ui/ui_application.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/qcore/content_provider.h"
+#include "platform/win32/user/user.h"
+#include "application/base/start_state.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -102,6 +105,9 @@ bool CCatalogView::runSelectionCommand(long command) {
     case 96:
     case 97:
       copyOrMoveSelectedAssets(command == 97);
+      return true;
+    case 99:
+      convertSelectedAssets();
       return true;
     case kCmdNewWindowFromSelection:
     case kCmdNewWindowFromCollection:
@@ -503,6 +509,33 @@ long CCatalogView::copyOrMoveSelectedAssets(bool move) {
   if (app) app->EnableMainframe();
   if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
   if (move) invalidateRecordCache(0, 0);
+  return done;
+}
+
+long CCatalogView::convertSelectedAssets() {
+  if (!m_recordList || !m_collection) return 0;
+  const std::vector<long> rows = m_recordList->GetSelectedRows();
+  if (rows.empty()) return 0;
+  // The format from a menu of the three (its items' commands are the kinds).
+  CUI_Menu* formats = loadMenuFromXML("Menu Convert Formats", applicationResourceModule());
+  if (!formats || !gCP_ContextMenuRunner) {
+    if (formats) formats->Release();
+    return 0;
+  }
+  POINT at{0, 0};
+  GetCursorPos(&at);
+  const long kind = gCP_ContextMenuRunner(formats, GetFrameWindow(), CP_Point(at.x, at.y));
+  formats->Release();
+  if (kind != qcore::kPicturePNG && kind != qcore::kPictureJPEG && kind != qcore::kPictureTIFF) return 0;
+  CP_SelectDirectory_Dialog dialog;
+  CP_FileSpec folder;
+  if (!dialog.SelectDirectory(CXString("Convert the Pictures to"), nullptr, folder)) return 0;
+  CUI_Application* app = CUI_Application::gUIApplication;
+  if (app) app->DisableMainframe();
+  CSelectionHelper helper(m_collection->peekQuorvelSession(), m_collection, &rows, 1);
+  const long done = helper.ConvertSelectedAssets(folder.Path(), int(kind));
+  if (app) app->EnableMainframe();
+  if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
   return done;
 }
 

@@ -23,20 +23,7 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>> 
   }
   HRESULT STDMETHODCALLTYPE CopyRect(LONG left, LONG top, LONG right, LONG bottom, ULONGLONG size,
                                      void* buffer) override {
-    if (!buffer) return E_POINTER;
-    if (left < 0 || top < 0 || right > width_ || bottom > height_ || left >= right || top >= bottom)
-      return E_INVALIDARG;
-    const size_t rowBytes = (size_t(right - left) * 24 + 7) / 8;
-    if (size < rowBytes * size_t(bottom - top)) return E_INVALIDARG;
-    auto* out = static_cast<uint8_t*>(buffer);
-    for (LONG y = top; y < bottom; ++y)
-      for (LONG x = left; x < right; ++x) {
-        const uint32_t p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
-        *out++ = uint8_t(p >> 16);
-        *out++ = uint8_t(p >> 8);
-        *out++ = uint8_t(p);
-      }
-    return S_OK;
+    return opmCopyRectRGB(pixels_.data(), width_, height_, left, top, right, bottom, size, buffer);
   }
   HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
@@ -63,6 +50,23 @@ IPixmap* opmNewPixmap(const uint32_t* pixels, long width, long height) {
   auto* p = new (std::nothrow) Pixmap(width, height);
   if (p) std::memcpy(p->pixels().data(), pixels, p->pixels().size() * sizeof(uint32_t));
   return p;
+}
+
+HRESULT opmCopyRectRGB(const uint32_t* pixels, long width, long height, LONG left, LONG top, LONG right, LONG bottom,
+                       ULONGLONG size, void* buffer) {
+  if (!buffer || !pixels) return E_POINTER;
+  if (left < 0 || top < 0 || right > width || bottom > height || left >= right || top >= bottom) return E_INVALIDARG;
+  const size_t rowBytes = (size_t(right - left) * 24 + 7) / 8;
+  if (size < rowBytes * size_t(bottom - top)) return E_INVALIDARG;
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (LONG y = top; y < bottom; ++y)
+    for (LONG x = left; x < right; ++x) {
+      const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+      *out++ = uint8_t(p >> 16);
+      *out++ = uint8_t(p >> 8);
+      *out++ = uint8_t(p);
+    }
+  return S_OK;
 }
 
 IPixmap* opmNewEmptyPixmap() { return new (std::nothrow) Pixmap(0, 0); }

@@ -40,6 +40,10 @@ inline constexpr long kPixmapMaxSide = 16384;
 // A new pixmap (one reference) of the pixels (0x00RRGGBB, rows from the top);
 // null for a side of 0 or above kPixmapMaxSide.
 IPixmap* opmNewPixmap(const uint32_t* pixels, long width, long height);
+// Slot 4 of a pixmap of 0x00RRGGBB pixels: the rectangle as packed rows of
+// red, green, blue; E_INVALIDARG for a rectangle outside or a short buffer.
+HRESULT opmCopyRectRGB(const uint32_t* pixels, long width, long height, LONG left, LONG top, LONG right, LONG bottom,
+                       ULONGLONG size, void* buffer);
 // An empty pixmap (0 by 0), as the components factory makes it.
 IPixmap* opmNewEmptyPixmap();
 // A pixmap of PNG bytes; null when they are not a PNG picture this library reads.

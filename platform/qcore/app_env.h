@@ -9,6 +9,7 @@
 #include "platform/orvik/pack.h"
 #include "platform/qcore/asset_formats.h"
 #include "platform/qcore/asset_interfaces.h"
+#include "platform/qcore/content_provider.h"
 
 // The options of an asset handling set, as its settings pack holds them.
 struct AssetHandlingOptions {
@@ -38,6 +39,8 @@ class CAppEnv {
   qcore::CAssetFormats& getAssetFormats() { return formats_; }
   // Lent; lives as long as the environment.
   qcore::IAssetStoreMgr* getAssetStoreMgr() const { return storeMgr_; }
+  // The content provider (slot 16): the assets' pictures. Lent.
+  qcore::IContentProvider* getContentProvider() const { return qcore::qcContentProvider(); }
   // A new access to a file (the caller releases it); null when there is none.
   qcore::IAssetAccess* newAccessForPath(const std::string& path) const;
 

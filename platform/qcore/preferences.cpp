@@ -217,6 +217,14 @@ long CApplicationPreferences::getPreviewViewPreferences(tPreviewPreferencesRec* 
 long CApplicationPreferences::setPreviewViewPreferences(const tPreviewPreferencesRec& rec, long inside) {
   return writePreview(kApp + (inside ? "preview-view-inside" : "preview-view"), rec);
 }
+long CApplicationPreferences::getPreviewDisplay() const { return std::clamp(prefGetInt(kApp + "preview-display", 0), 0L, 2L); }
+long CApplicationPreferences::setPreviewDisplay(long mode) { return prefSetInt(kApp + "preview-display", std::clamp(mode, 0L, 2L)); }
+long CApplicationPreferences::getAlarmColor() const { return prefGetInt(kApp + "alarm-color", 255) & 0xFFFFFF; }
+long CApplicationPreferences::setAlarmColor(long colour) { return prefSetInt(kApp + "alarm-color", colour & 0xFFFFFF); }
+std::string CApplicationPreferences::getPrinterProfile() const { return prefGetText(kApp + "printer-profile", ""); }
+long CApplicationPreferences::setPrinterProfile(const std::string& description) {
+  return prefSetText(kApp + "printer-profile", description);
+}
 long CApplicationPreferences::getPrintingUseHiRes() const { return prefGetInt(kApp + "print-hires", 1); }
 long CApplicationPreferences::setPrintingUseHiRes(long on) { return prefSetInt(kApp + "print-hires", on ? 1 : 0); }
 

@@ -100,6 +100,15 @@ class CApplicationPreferences {
   long setPreviewViewPreferences(const tPreviewPreferencesRec& rec, long inside);
   long getPrintingUseHiRes() const;
   long setPrintingUseHiRes(long on);
+  // How previews show colours: 0 as stored, 1 managed to the display, 2
+  // managed with the printer's gamut marked in the alarm colour (0x00BBGGRR),
+  // the printer profile named by its description.
+  long getPreviewDisplay() const;
+  long setPreviewDisplay(long mode);
+  long getAlarmColor() const;
+  long setAlarmColor(long colour);
+  std::string getPrinterProfile() const;
+  long setPrinterProfile(const std::string& description);
   // The fields a quick search looks in (by UID).
   std::vector<GUID> getSearchFieldList() const;
   long setSearchFieldList(const std::vector<GUID>& fields);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "platform/qcore/asset_actions.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/standard_fields.h"
 
@@ -188,6 +190,33 @@ long CSelectionHelper::CopySelectedAssets(const std::string& folder) {
     fs::copy_file(p, target, fs::copy_options::none, ec);
     if (ec) report("cannot copy \"" + p + "\": " + ec.message());
     else ++n;
+  }
+  return n;
+}
+
+long CSelectionHelper::ConvertSelectedAssets(const std::string& folder, int kind) {
+  Running running;
+  long n = 0;
+  for (const RecordKey& k : selection_) {
+    if (!allowed(k, "$TransferAssets")) continue;
+    const std::string p = filePath(k);
+    if (p.empty()) continue;
+    std::error_code ec;
+    const fs::path target = fs::path(folder) / fs::path(p).filename().replace_extension(pictureExtension(kind));
+    if (fs::exists(fs::symlink_status(target, ec))) {
+      report("\"" + target.string() + "\" exists already");
+      continue;
+    }
+    std::ifstream in(p, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    DecodedPicture picture;
+    std::string error;
+    if (!in.good() && !in.eof()) error = "cannot be read";
+    if (error.empty() && decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error) &&
+        encodePicture(pictureRGB(picture), picture.width, picture.height, kind, target.string(), error))
+      ++n;
+    else
+      report("\"" + p + "\": " + error);
   }
   return n;
 }

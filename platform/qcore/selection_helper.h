@@ -42,6 +42,10 @@ class CSelectionHelper {
   // Copies the files into a folder; a file of the same name there is kept
   // and reported, never overwritten.
   long CopySelectedAssets(const std::string& folder);
+  // The selected assets' pictures written into `folder` as files of a kind
+  // (kPicturePNG, kPictureJPEG, kPictureTIFF of content_provider.h), named
+  // as the asset with the kind's extension; an existing file is not replaced.
+  long ConvertSelectedAssets(const std::string& folder, int kind);
   // Moves the files into a folder and points the records at their new place.
   long MoveSelectedAssets(const std::string& folder);
   // Takes the records out of their catalogs; the files stay.

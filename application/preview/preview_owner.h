@@ -1,0 +1,38 @@
+#pragma once
+// What the previews need of the catalog window they belong to: its records,
+// its session and the record commands run on the shown record alone. The
+// catalog window implements it.
+
+#include "platform/orvik/ui/ui_geometry.h"
+
+class CQuorvelSession;
+namespace qcore {
+struct IAssetTagSuperCollection;
+}
+
+// A record: its catalog and its record ID.
+struct PreviewRecordRef {
+  long catalogId = 0;
+  long recordId = 0;
+  bool operator==(const PreviewRecordRef&) const = default;
+};
+
+class CPreviewOwner {
+ public:
+  virtual qcore::IAssetTagSuperCollection* previewCollection() = 0;
+  virtual CQuorvelSession* previewSession() = 0;
+  // The background of previews: in a preview window (1) or in the pane (0).
+  virtual CP_RGBColor previewBackground(long inWindow) = 0;
+  // Selects the row of a collection position in the record list.
+  virtual void previewSelectRecord(long position) = 0;
+  // The status texts changed (the preview's title among them).
+  virtual void previewUpdateCounts() = 0;
+  // A record command (4-8, 90, 93, 96-99, 1100-1219) on one record: 0 when
+  // run, -1 when the window has no such command.
+  virtual long previewRecordCommand(long command, const PreviewRecordRef& record) = 0;
+  // Whether the window allows a record command at all (rights, programs).
+  virtual bool previewCommandAllowed(long command) = 0;
+
+ protected:
+  ~CPreviewOwner() = default;
+};

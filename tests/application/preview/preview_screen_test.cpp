@@ -1,0 +1,634 @@
+// The preview pane of a catalog window as a user reaches it under Xvfb with
+// xdotool: View > Preview Pane (Ctrl+7) shows the selected record's picture;
+// at 100 % the screen's pixels are the decoder's; Page Down and End step
+// through the records; zoom in and out, 100 % and fit; a quarter turn; the
+// next page of a multi-page TIFF; an unreadable asset shows its name and the
+// error. Screenshots are kept in artifacts/.
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "application/catalog/catalog_view.h"
+#include "application/catalog/record_list.h"
+#include "application/preview/preview_view.h"
+#include "application/shell/application.h"
+#include "platform/orvik/strings_file.h"
+#include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/widgets/wdg_text_field.h"
+#include "platform/qcore/content_provider.h"
+#include "platform/qcore/preferences.h"
+#include "platform/qcore/session.h"
+#include "application/shell/data/profile_description.h"
+#include "platform/win32/user/user.h"
+#include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+quorvel::test::Xvfb* g_server = nullptr;
+
+}  // namespace
+
+// Puts a display profile on the root window (empty bytes remove it); false
+// when the display cannot be opened (root_profile.cpp).
+bool setRootProfile(const std::string& display, const std::vector<uint8_t>& bytes);
+
+namespace {
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+fs::path corpusFolder() {
+  const char* dir = std::getenv("QUORVEL_CORPUS_DIR");
+  const fs::path folder = dir && *dir ? fs::path(dir) : fs::path(QUORVEL_CORPUS);
+  std::error_code ec;
+  return fs::is_directory(folder / "png", ec) ? folder : fs::path();
+}
+
+std::vector<uint8_t> fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The screen as rows of 0xRRGGBB, read with xwd and ImageMagick.
+struct Screen {
+  long width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(long x, long y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+bool grabScreen(const std::string& display, const std::string& keep, Screen& out) {
+  // The root window of the test's server is 1024 x 768.
+  const std::string raw = keep + ".rgb";
+  if (run("xwd -root -silent -display " + display + " | convert xwd:- -depth 8 'rgb:" + raw + "' && convert -size 1024x768 -depth 8 'rgb:" + raw + "' '" + keep + ".png'") != 0)
+    return false;
+  const std::vector<uint8_t> bytes = fileBytes(raw);
+  fs::remove(raw);
+  out.width = 1024, out.height = 768;
+  if (bytes.size() != size_t(out.width) * size_t(out.height) * 3) return false;
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (size_t i = 0; i < out.pixels.size(); ++i) {
+    const uint8_t* p = bytes.data() + i * 3;
+    out.pixels[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+  return true;
+}
+
+class PreviewScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_server = new quorvel::test::Xvfb("1024x768x24");
+    std::atexit([] { delete g_server; });
+    if (!g_server->running()) return;
+    setenv("DISPLAY", g_server->display().c_str(), 1);
+    unsetenv("QUORVEL_HEADLESS");
+    ursAddStringsFolder(CLIENT_RESOURCES);
+  }
+  void SetUp() override {
+    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (run("command -v xdotool >/dev/null && command -v convert >/dev/null") != 0)
+      GTEST_SKIP() << "xdotool or ImageMagick is not installed";
+    corpus = corpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "the corpus folder " << QUORVEL_CORPUS << " is missing";
+    dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+    ASSERT_TRUE(app->initialize() && app->Initialize());
+  }
+  void TearDown() override {
+    if (!app) return;
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+    app.reset();
+  }
+  void pump(int turns = 50) {
+    for (int i = 0; i < turns; ++i) {
+      app->ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  template <class Done>
+  bool pumpUntil(Done done, int ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pump(20);
+    }
+    return true;
+  }
+  // A key stroke from another thread while this one turns the loop, then
+  // the loop until `done` holds.
+  template <class Done>
+  bool key(const std::string& keys, Done done) {
+    std::atomic<bool> sent{false};
+    std::thread typist([&] {
+      run("xdotool key --clearmodifiers " + keys);
+      sent = true;
+    });
+    const bool typed = pumpUntil([&] { return sent.load(); });
+    typist.join();
+    return typed && pumpUntil(done);
+  }
+  void screenshot(const std::string& name, Screen* screen = nullptr) {
+    fs::create_directories(ARTIFACT_DIR);
+    Screen s;
+    EXPECT_TRUE(grabScreen(g_server->display(), std::string(ARTIFACT_DIR) + "/" + name, screen ? *screen : s));
+  }
+  // A window on a new catalog holding copies of corpus files (source=name),
+  // cataloged through the window.
+  CCatalogView* catalogedWindow(const std::vector<std::pair<fs::path, std::string>>& files) {
+    const std::string path = (dir / "previews.ccf").string();
+    EXPECT_EQ(cattest::makeCatalog(path, "previews", 0), "");
+    CCatalogView* w = nullptr;
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w), 1);
+    if (!w) return nullptr;
+    const fs::path folder = dir / "assets";
+    fs::create_directories(folder);
+    std::vector<std::string> assets;
+    for (const auto& [from, name] : files) {
+      fs::copy_file(from, folder / name, fs::copy_options::overwrite_existing);
+      assets.push_back((folder / name).string());
+    }
+    const long before = w->getCollection()->getCount();
+    EXPECT_EQ(w->startCataloging(&assets, nullptr, -1, -1, -1), 1);
+    EXPECT_TRUE(pumpUntil([&] {
+      return w->countCatalogingThreads() == 0 && w->getCollection()->getCount() == before + long(files.size());
+    }));
+    return w;
+  }
+  // The window in front, its rows in name order, the first selected and the
+  // list the command target.
+  void frontWithFirstRow(CCatalogView* w, bool sorted = true) {
+    w->Select();
+    if (sorted) w->DoMenuCommand(kCmdSortFieldFirst);
+    pump(100);
+    w->getRecordList()->SelectOne(0);
+    w->getRecordList()->SetTargetSelf();
+    pump(100);
+  }
+  std::string shownName(COrvikPreviewView* pane) {
+    const std::string status = pane->getStatusText().getUTF8();
+    return status.substr(0, status.find(' '));
+  }
+
+  std::unique_ptr<CApplication> app;
+  fs::path dir, corpus;
+};
+
+TEST_F(PreviewScreenTest, ThePreviewPaneShowsStepsZoomsTurnsAndPagesTheRecords) {
+  // A two-page TIFF of two corpus pictures, and a broken PNG of PngSuite.
+  const fs::path pages = dir / "pages.tif";
+  ASSERT_EQ(run("convert '" + (corpus / "png/pngsuite/basn2c08.png").string() + "' '" +
+                (corpus / "png/pngsuite/basn0g08.png").string() + "' '" + pages.string() + "'"),
+            0);
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"},
+                                     {corpus / "jpeg/libjpeg-turbo/testorig.jpg", "b-photo.jpg"},
+                                     {pages, "c-pages.tif"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "d-bitmap.bmp"},
+                                     {corpus / "png/pngsuite/xcsn0g01.png", "e-broken.png"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+
+  // View > Preview Pane by its key.
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  EXPECT_FALSE(w->getRecordList()->IsVisible());
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(305).checked);
+  EXPECT_EQ(shownName(pane), "a-colours.png");
+  CPreviewPixmapView* view = pane->getPixmapView();
+  // In a catalog window's pane the context menus have no item 297.
+  ASSERT_TRUE(pane->getContextMenu() && pane->getFullScreenContextMenu());
+  EXPECT_FALSE(pane->getContextMenu()->getMenuItemByID(297));
+  EXPECT_FALSE(pane->getFullScreenContextMenu()->getMenuItemByID(297));
+  EXPECT_TRUE(pane->getContextMenu()->getMenuItemByID(316));
+
+  // 100 %: the picture's pixels on the screen are the decoder's.
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(200);
+  Screen screen;
+  screenshot("preview-actual-size", &screen);
+  {
+    const std::vector<uint8_t> bytes = fileBytes(corpus / "png/pngsuite/basn2c08.png");
+    qcore::DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+    const std::vector<uint32_t> rgb = qcore::pictureRGB(picture);
+    const CP_Point origin = view->getImageOrigin();
+    POINT p = view->LocalToPort(origin).ToPOINT();
+    ClientToScreen(view->GetPortWindow(), &p);
+    ASSERT_GE(p.x, 0);
+    ASSERT_LE(p.x + picture.width, screen.width);
+    long different = 0;
+    for (long y = 0; y < picture.height; ++y)
+      for (long x = 0; x < picture.width; ++x)
+        if (screen.at(p.x + x, p.y + y) != rgb[size_t(y) * size_t(picture.width) + size_t(x)]) ++different;
+    EXPECT_EQ(different, 0) << "of " << picture.width * picture.height << " pixels at " << p.x << "," << p.y;
+    // Around the picture: the background.
+    EXPECT_EQ(screen.at(p.x - 1, p.y + 1), 0xFFFFFFu);
+  }
+
+  // Zoom in, zoom out, 100 %, fit.
+  ASSERT_TRUE(key("ctrl+shift+i", [&] { return view->getZoom() == 1.5; }));
+  EXPECT_EQ(view->GetImageSize().width, 48);
+  ASSERT_TRUE(key("ctrl+shift+o", [&] { return std::abs(view->getZoom() - 1.0) < 1e-9; }));
+  ASSERT_TRUE(key("ctrl+shift+f", [&] { return view->getZoom() > 1.5; }));
+  // Fitting the whole 32 x 32 picture: its larger zoomed side fills the view's shorter side.
+  const CP_Size frame = view->GetFrameSize();
+  EXPECT_EQ(std::max(view->GetImageSize().width, view->GetImageSize().height) / 2 * 2,
+            std::min(frame.width, frame.height) / 2 * 2);
+  screenshot("preview-fit");
+
+  // Page Down: the next record, loaded at the next idle time.
+  ASSERT_TRUE(key("Next", [&] { return shownName(pane) == "b-photo.jpg" && !pane->loadPending(); }));
+  EXPECT_EQ(pane->getPosition(), 1);
+  EXPECT_EQ(w->getRecordList()->GetSelectedRows(), std::vector<long>{1});
+  // A quarter turn swaps the displayed sides.
+  const CP_Size stored = view->storedSize();
+  ASSERT_TRUE(key("ctrl+shift+r", [&] { return view->getRotation() == 1; }));
+  EXPECT_EQ(view->displaySize().width, stored.height);
+  EXPECT_EQ(view->displaySize().height, stored.width);
+  screenshot("preview-turned");
+
+  // The two-page TIFF: the next page.
+  ASSERT_TRUE(key("Next", [&] { return shownName(pane) == "c-pages.tif"; }));
+  EXPECT_EQ(view->getPageCount(), 2u);
+  EXPECT_FALSE(CP_M_Commander::QueryStatus(313).enabled);
+  ASSERT_TRUE(key("ctrl+shift+n", [&] { return view->getPageIndex() == 1; }));
+  EXPECT_NE(pane->getStatusText().getUTF8().find("(2/2)"), std::string::npos) << pane->getStatusText().getUTF8();
+  EXPECT_FALSE(CP_M_Commander::QueryStatus(314).enabled);
+  screenshot("preview-second-page");
+
+  // End: the last record, whose picture is broken: its name and the error.
+  ASSERT_TRUE(key("End", [&] { return pane->getPosition() == 4 && !pane->loadPending(); }));
+  const std::string message = view->messageText().getUTF8();
+  EXPECT_EQ(message.rfind("e-broken.png : ", 0), 0u) << message;
+  EXPECT_NE(message.find("broken"), std::string::npos) << message;
+  EXPECT_FALSE(CP_M_Commander::QueryStatus(310).enabled);
+  screenshot("preview-broken");
+
+  // Ctrl+7 again: the record list is back.
+  ASSERT_TRUE(key("ctrl+7", [&] { return !pane->IsVisible() && w->getRecordList()->IsVisible(); }));
+}
+
+// The picture's samples through LittleCMS from its profile to `display`,
+// checked against `printer` with the alarm colour when one is given; rows
+// of 0xRRGGBB.
+std::vector<uint32_t> lcmsPixels(const qcore::DecodedPicture& picture, cmsHPROFILE display, cmsHPROFILE printer,
+                                 uint32_t alarm) {
+  cmsHPROFILE source = cmsOpenProfileFromMem(picture.profile.data(), cmsUInt32Number(picture.profile.size()));
+  const cmsUInt32Number format = picture.space == qcore::kColourSpaceCMYK ? TYPE_CMYK_8
+                                 : picture.space == qcore::kColourSpaceGrey ? TYPE_GRAY_8
+                                                                            : TYPE_RGB_8;
+  cmsHTRANSFORM t = cmsCreateTransform(source, format, display, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  std::vector<uint8_t> rgb(size_t(picture.width) * size_t(picture.height) * 3);
+  const cmsUInt32Number count = cmsUInt32Number(picture.width * picture.height);
+  if (t) cmsDoTransform(t, picture.samples.data(), rgb.data(), count);
+  if (t) cmsDeleteTransform(t);
+  if (printer) {
+    // LittleCMS's own gamut check: its proofing transform paints the alarm
+    // colour where the printer cannot reproduce a colour.
+    const cmsUInt16Number codes[cmsMAXCHANNELS] = {cmsUInt16Number((alarm >> 16 & 255) * 257),
+                                                   cmsUInt16Number((alarm >> 8 & 255) * 257),
+                                                   cmsUInt16Number((alarm & 255) * 257)};
+    cmsSetAlarmCodes(codes);
+    cmsHTRANSFORM proof = cmsCreateProofingTransform(source, format, display, TYPE_RGB_8, printer, INTENT_PERCEPTUAL,
+                                                     INTENT_RELATIVE_COLORIMETRIC,
+                                                     cmsFLAGS_GAMUTCHECK | cmsFLAGS_NOOPTIMIZE);
+    std::vector<uint8_t> proofed(rgb.size());
+    if (proof) cmsDoTransform(proof, picture.samples.data(), proofed.data(), count);
+    if (proof) cmsDeleteTransform(proof);
+    for (size_t i = 0; i < count; ++i)
+      if (proofed[i * 3] == (alarm >> 16 & 255) && proofed[i * 3 + 1] == (alarm >> 8 & 255) &&
+          proofed[i * 3 + 2] == (alarm & 255))
+        rgb[i * 3] = uint8_t(alarm >> 16), rgb[i * 3 + 1] = uint8_t(alarm >> 8), rgb[i * 3 + 2] = uint8_t(alarm);
+  }
+  cmsCloseProfile(source);
+  std::vector<uint32_t> out(size_t(picture.width) * size_t(picture.height));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+  return out;
+}
+
+// The largest difference of one channel between the picture on the screen
+// and `expected`; -1 when the picture does not lie on the screen.
+int screenDifference(const Screen& screen, CPreviewPixmapView* view, long width, long height,
+                     const std::vector<uint32_t>& expected) {
+  POINT p = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+  ClientToScreen(view->GetPortWindow(), &p);
+  if (p.x < 0 || p.y < 0 || p.x + width > screen.width || p.y + height > screen.height) return -1;
+  int worst = 0;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x) {
+      const uint32_t a = screen.at(p.x + x, p.y + y), b = expected[size_t(y) * size_t(width) + size_t(x)];
+      for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+    }
+  return worst;
+}
+
+TEST_F(PreviewScreenTest, ColoursFollowTheEmbeddedTheDisplayAndThePrinterProfiles) {
+  const fs::path srgb = "/usr/share/color/icc/sRGB.icc", wide = "/usr/share/color/icc/colord/AdobeRGB1998.icc",
+                 monitor = "/usr/share/color/icc/colord/AppleRGB.icc",
+                 printer = "/usr/share/color/icc/ghostscript/default_cmyk.icc",
+                 abstract = "/usr/share/color/icc/CineLogCurve.icc";
+  for (const fs::path& p : {srgb, wide, monitor, printer, abstract})
+    if (!fs::exists(p)) GTEST_SKIP() << p << " is missing (icc-profiles-free, colord-data, ghostscript)";
+  // A JPEG with an embedded wide-gamut profile, and a CMYK one of pure red.
+  const fs::path photo = dir / "wide.jpg", red = dir / "red.jpg";
+  ASSERT_EQ(run("convert '" + (corpus / "jpeg/libjpeg-turbo/testorig.jpg").string() + "' -profile '" + srgb.string() +
+                "' -profile '" + wide.string() + "' '" + photo.string() + "'"),
+            0);
+  ASSERT_EQ(run("convert -size 40x30 xc:red -profile '" + srgb.string() + "' -profile '" + printer.string() + "' '" +
+                red.string() + "'"),
+            0);
+  CCatalogView* w = catalogedWindow({{photo, "a-wide.jpg"}, {red, "b-red.jpg"}});
+  ASSERT_TRUE(w);
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  ASSERT_TRUE(prefs->setPreviewDisplay(kPreviewManaged));
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  const std::vector<uint8_t> bytes = fileBytes(photo);
+  qcore::DecodedPicture picture;
+  std::string error;
+  ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+  ASSERT_FALSE(picture.profile.empty());
+
+  // Without a display profile on the root window: sRGB.
+  cmsHPROFILE srgbProfile = cmsCreate_sRGBProfile();
+  pump(200);
+  Screen screen;
+  screenshot("colour-srgb-display", &screen);
+  EXPECT_EQ(view->getColourMode(), kPreviewManaged);
+  EXPECT_LE(screenDifference(screen, view, picture.width, picture.height, lcmsPixels(picture, srgbProfile, nullptr, 0)), 1);
+  EXPECT_GE(screenDifference(screen, view, picture.width, picture.height, lcmsPixels(picture, srgbProfile, nullptr, 0)), 0);
+
+  // The root window's profile: the picture follows it.
+  const std::vector<uint8_t> monitorBytes = fileBytes(monitor);
+  ASSERT_TRUE(setRootProfile(g_server->display(), monitorBytes));
+  cmsHPROFILE monitorProfile = cmsOpenProfileFromFile(monitor.c_str(), "r");
+  InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
+  pump(300);
+  screenshot("colour-root-profile", &screen);
+  const std::vector<uint32_t> onMonitor = lcmsPixels(picture, monitorProfile, nullptr, 0);
+  EXPECT_LE(screenDifference(screen, view, picture.width, picture.height, onMonitor), 1);
+  EXPECT_GT(screenDifference(screen, view, picture.width, picture.height, lcmsPixels(picture, srgbProfile, nullptr, 0)), 1)
+      << "the two display profiles give other colours";
+  // A display profile no transform can end in (an abstract Lab profile): the
+  // picture still shows, as its plain colours.
+  ASSERT_TRUE(setRootProfile(g_server->display(), fileBytes(abstract)));
+  InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
+  pump(300);
+  screenshot("colour-no-display-transform", &screen);
+  EXPECT_EQ(screenDifference(screen, view, picture.width, picture.height, qcore::pictureRGB(picture)), 0);
+  EXPECT_TRUE(setRootProfile(g_server->display(), {}));
+
+  // Mode 2 with Ghostscript's CMYK printer profile, which the installed
+  // printer profiles list: out-of-gamut pixels in the alarm colour (green).
+  CXString description;
+  {
+    cmsHPROFILE p = cmsOpenProfileFromFile(printer.c_str(), "r");
+    const cmsInt32Number size = cmsReadRawTag(p, cmsSigProfileDescriptionTag, nullptr, 0);
+    std::vector<uint8_t> raw(size_t(std::max(0, size)));
+    cmsReadRawTag(p, cmsSigProfileDescriptionTag, raw.data(), cmsUInt32Number(raw.size()));
+    cmsCloseProfile(p);
+    ASSERT_EQ(readProfileDescription(raw.data(), uint32_t(raw.size()), description), 1);
+  }
+  const std::vector<std::string> printers = icmEnumProfiles(CLASS_PRINTER);
+  EXPECT_NE(std::find(printers.begin(), printers.end(), printer.string()), printers.end());
+  std::string found;
+  ASSERT_TRUE(CPreviewPixmapView::findPrinterProfilePath(description, &found));
+  EXPECT_EQ(found, printer.string());
+  ASSERT_TRUE(prefs->setPreviewDisplay(kPreviewGamutWarning));
+  ASSERT_TRUE(prefs->setPrinterProfile(description.getUTF8()));
+  ASSERT_TRUE(prefs->setAlarmColor(0x00FF00));
+  pane->moveTo(-1, 0);  // the record again, with the new preferences
+  ASSERT_TRUE(pumpUntil([&] { return !pane->loadPending(); }));
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(300);
+  screenshot("colour-gamut-warning", &screen);
+  EXPECT_EQ(view->getColourMode(), kPreviewGamutWarning);
+  cmsHPROFILE printerProfile = cmsOpenProfileFromFile(printer.c_str(), "r");
+  const std::vector<uint32_t> proofed = lcmsPixels(picture, srgbProfile, printerProfile, 0x00FF00);
+  EXPECT_LE(screenDifference(screen, view, picture.width, picture.height, proofed), 1);
+  EXPECT_GT(std::count(proofed.begin(), proofed.end(), 0x00FF00u), 0) << "the photo has colours a press cannot print";
+
+  // A printer profile that is not installed: managed colours from then on
+  // (the pane shown again, which opens the printer profile anew).
+  ASSERT_TRUE(prefs->setPrinterProfile("No Such Printer"));
+  ASSERT_TRUE(key("ctrl+7", [&] { return !pane->IsVisible(); }));
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && view->isLoaded(); }));
+  pump(200);
+  EXPECT_EQ(view->getColourMode(), kPreviewManaged);
+
+  // The CMYK picture: red stays red.
+  ASSERT_TRUE(key("Next", [&] { return shownName(pane) == "b-red.jpg" && !pane->loadPending(); }));
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(200);
+  screenshot("colour-cmyk-red", &screen);
+  const std::vector<uint8_t> redBytes = fileBytes(red);
+  qcore::DecodedPicture redPicture;
+  ASSERT_TRUE(qcore::decodePicture(redBytes.data(), redBytes.size(), 0, 0, 0, redPicture, error)) << error;
+  ASSERT_EQ(redPicture.space, qcore::kColourSpaceCMYK);
+  const std::vector<uint32_t> redPixels = lcmsPixels(redPicture, srgbProfile, nullptr, 0);
+  EXPECT_LE(screenDifference(screen, view, redPicture.width, redPicture.height, redPixels), 1);
+  const uint32_t centre = redPixels[size_t(15 * 40 + 20)];
+  EXPECT_GT(centre >> 16 & 255, 180u);
+  EXPECT_LT(centre & 255, 90u);
+  cmsCloseProfile(srgbProfile);
+  cmsCloseProfile(monitorProfile);
+  cmsCloseProfile(printerProfile);
+}
+
+// An Escape waiting when a draw of many tiles begins stops it: the tiles after
+// the first are only erased, and the next paint draws the picture whole. In
+// full screen the Escape asks the window to leave full screen at the next
+// idle time, not inside its paint.
+TEST_F(PreviewScreenTest, EscapeStopsATiledDrawAndTheNextPaintDrawsThePictureWhole) {
+  const fs::path big = dir / "big.jpg";
+  ASSERT_EQ(run("convert '" + (corpus / "jpeg/libjpeg-turbo/testorig.jpg").string() + "' -resize 3000x2000! '" +
+                big.string() + "'"),
+            0);
+  CCatalogView* w = catalogedWindow({{big, "big.jpg"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w, false);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  ASSERT_TRUE(key("ctrl+shift+f", [&] { return view->getZoom() < 0.2; }));
+  pump(200);
+  Screen whole, stopped, again;
+  screenshot("escape-before", &whole);
+  // The picture's part of the screen.
+  POINT p = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+  ClientToScreen(view->GetPortWindow(), &p);
+  const CP_Size size = view->GetImageSize();
+  auto same = [&](const Screen& a, const Screen& b) {
+    long equal = 0;
+    for (long y = p.y; y < p.y + size.height; ++y)
+      for (long x = p.x; x < p.x + size.width; ++x) equal += a.at(x, y) == b.at(x, y);
+    return equal;
+  };
+  const HWND window = view->GetPortWindow();
+  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_TRUE(view->escapePressed());
+  screenshot("escape-stopped", &stopped);
+  const long area = size.width * size.height;
+  EXPECT_LT(same(whole, stopped), area / 2) << "most tiles were erased, not drawn";
+  // The next draw request (the window uncovered) redraws the whole view.
+  pump(100);
+  EXPECT_TRUE(view->escapePressed()) << "nothing asked for a draw yet";
+  InvalidateRect(window, nullptr, FALSE);
+  ASSERT_TRUE(pumpUntil([&] { return !view->escapePressed(); }));
+  pump(300);
+  screenshot("escape-after", &again);
+  EXPECT_EQ(same(whole, again), area);
+
+  // Full screen: the window is asked to leave it at the next idle time.
+  bool left = false;
+  view->setFullScreen(true, [&] { left = true; });
+  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_TRUE(view->leaveFullScreenPending());
+  EXPECT_FALSE(left) << "not inside the paint";
+  ASSERT_TRUE(pumpUntil([&] { return left; }));
+  view->setFullScreen(false, {});
+}
+
+// The zoom limits at their edges: the smaller side may not fall below 16
+// display pixels, the larger may not pass 20 000; a zoom outside is ignored.
+TEST_F(PreviewScreenTest, ZoomsOutsideThePicturesLimitsAreIgnored) {
+  struct Picture {
+    const char* name;
+    const char* size;
+  };
+  const Picture pictures[] = {{"a-16.png", "16x16"}, {"b-15.png", "15x15"}, {"c-13333.png", "13333x20"},
+                              {"d-13334.png", "13334x20"}};
+  std::vector<std::pair<fs::path, std::string>> files;
+  for (const Picture& p : pictures) {
+    const fs::path file = dir / p.name;
+    ASSERT_EQ(run(std::string("convert -size ") + p.size + " gradient:red-blue '" + file.string() + "'"), 0);
+    files.push_back({file, p.name});
+  }
+  CCatalogView* w = catalogedWindow(files);
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  // A key whose effect shows, after one that may be ignored: keys run in order.
+  auto thenTurn = [&](const std::string& keys) {
+    const long turns = view->getRotation();
+    return key(keys + " ctrl+shift+r", [&] { return view->getRotation() == (turns + 1) % 4; });
+  };
+  struct Case {
+    const char* name;
+    const char* keys;
+    double zoom;  // after the keys
+  };
+  const Case cases[] = {
+      {"a-16.png", "ctrl+shift+a", 1.0},    // 16 / 16: 100 % is the smallest zoom
+      {"b-15.png", "ctrl+shift+a", -1},     // 16 / 15 > 1: 100 % is ignored, the zoom stays
+      {"c-13333.png", "ctrl+shift+a ctrl+shift+i", 1.5},  // 20000 / 13333 >= 1.5
+      {"d-13334.png", "ctrl+shift+a ctrl+shift+i", 1.0},  // 20000 / 13334 < 1.5: ignored
+  };
+  for (const Case& c : cases) {
+    if (shownName(pane) != c.name) ASSERT_TRUE(key("Next", [&] { return shownName(pane) == c.name && !pane->loadPending(); }));
+    const double before = view->getZoom();
+    ASSERT_TRUE(thenTurn(c.keys)) << c.name;
+    EXPECT_DOUBLE_EQ(view->getZoom(), c.zoom < 0 ? before : c.zoom) << c.name;
+  }
+}
+
+// Records > Convert Pictures To (command 99, sent along the command chain as
+// its menu item sends it): the format from its menu (whose answer stands in
+// for the user's pick), the folder from the folder dialog (with Return); the selected pictures are written there and
+// decode as the originals.
+TEST_F(PreviewScreenTest, ConvertPicturesToWritesTheSelectedPicturesInTheChosenFormat) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "b-bitmap.bmp"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+  w->getRecordList()->SetSelectItem(1, true);
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(99).enabled);
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  std::atomic<bool> asked{false};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& dialog) {
+    dialog.Chooser().SetFolder(CP_FileSpec(out.string()));
+    dialog.GetNameField()->SetTargetSelf();
+    asked = true;
+  });
+  struct Format {
+    const char* key;
+    const char* extension;
+  };
+  // The format menu answers as the user's pick (its items as the file names
+  // them); the Records menu and the folder dialog are the user's.
+  static std::string wanted;
+  static std::vector<std::string> offered;
+  auto* const savedRunner = gCP_ContextMenuRunner;
+  gCP_ContextMenuRunner = [](CUI_Menu* menu, HWND, const CP_Point&) -> long {
+    offered.clear();
+    long command = 0;
+    for (long i = 0; i < menu->countMenuItems(); ++i) {
+      const std::string title = menu->getMenuItem(i)->getName().getUTF8();
+      offered.push_back(title);
+      if (title.find(wanted) != std::string::npos) command = menu->getMenuItem(i)->getCommand();
+    }
+    return command;
+  };
+  for (const Format& f : {Format{"TIFF", "tif"}, Format{"PNG", "png"}}) {
+    asked = false;
+    wanted = f.key;
+    std::atomic<bool> sent{false};
+    // The folder dialog runs its own loop: this thread types Return once the
+    // dialog is up.
+    std::thread typist([&] {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!asked.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      run("xdotool key Return");
+      sent = true;
+    });
+    // The command as the Records menu's item sends it, from the list.
+    w->getRecordList()->SetTargetSelf();
+    CP_M_Commander::DispatchCommand(99);
+    const bool written =
+        pumpUntil([&] { return sent.load() && fs::exists(out / (std::string("b-bitmap.") + f.extension)); });
+    typist.join();
+    ASSERT_TRUE(written) << f.extension;
+    pump(100);
+    for (const char* name : {"a-colours", "b-bitmap"}) {
+      const fs::path written = out / (std::string(name) + "." + f.extension);
+      const fs::path original = dir / "assets" / (std::string(name) + (name[0] == 'a' ? ".png" : ".bmp"));
+      const std::vector<uint8_t> a = fileBytes(written), b = fileBytes(original);
+      qcore::DecodedPicture pa, pb;
+      std::string error;
+      ASSERT_TRUE(qcore::decodePicture(a.data(), a.size(), 0, 0, 0, pa, error)) << written << ": " << error;
+      ASSERT_TRUE(qcore::decodePicture(b.data(), b.size(), 0, 0, 0, pb, error)) << error;
+      EXPECT_EQ(qcore::pictureRGB(pa), qcore::pictureRGB(pb)) << written;
+    }
+  }
+  gCP_ContextMenuRunner = savedRunner;
+  EXPECT_EQ(offered, (std::vector<std::string>{"&PNG", "&JPEG", "&TIFF"}));
+  CP_FileDialogWindow::SetOpenedHook(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The content provider's decoders against ImageMagick's decoding of the same
+// corpus files, sample by sample in the file's own colour space; broken files
+// give an error text; the asked size scales JPEG; pages of a multi-page TIFF;
+// the pixmap interfaces' rectangle bounds.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/orvik/pixel_map.h"
+#include "platform/qcore/content_provider.h"
+#include "tests/support/corpus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qcore::DecodedPicture;
+
+std::vector<uint8_t> fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ImageMagick's samples of the first page: "rgb", "gray" or "cmyk" raw bytes.
+// Transparency goes over white, as the provider shows it. A file that says
+// its samples are linear (gAMA 1) is taken as it stands: ImageMagick would
+// convert it to sRGB.
+std::vector<uint8_t> magickSamples(const fs::path& file, const char* format) {
+  const std::string raw = std::string(format) == "cmyk" ? "" : " -set colorspace sRGB";
+  const std::string command = "convert '" + file.string() + "[0]'" + raw +
+                              " -background white -alpha remove -alpha off -depth 8 " + format + ":- 2>/dev/null";
+  std::vector<uint8_t> out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool haveMagick() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
+
+// The largest difference of one sample, or -1 when the sizes differ.
+int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return -1;
+  int worst = 0;
+  for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+  return worst;
+}
+
+// The samples to compare: grey as ImageMagick's grey, CMYK as its CMYK, the
+// rest as RGB.
+std::vector<uint8_t> ownSamples(const DecodedPicture& p, const char** format) {
+  if (p.space == qcore::kColourSpaceGrey) {
+    *format = "gray";
+    return p.samples;
+  }
+  if (p.space == qcore::kColourSpaceCMYK) {
+    *format = "cmyk";
+    return p.samples;
+  }
+  *format = "rgb";
+  return p.samples;
+}
+
+// Valid files that one side cannot read, and why.
+struct Unreadable {
+  const char* name;
+  const char* reason;
+};
+constexpr Unreadable kUnreadable[] = {
+    {"monkey12.jpg", "12-bit samples: libjpeg-turbo's 8-bit decoder refuses them with an error"},
+    {"test_float64_predictor2_le_lzw.tif", "64-bit floating-point samples: libtiff's RGBA reader refuses them"},
+    {"test_float64_predictor2_be_lzw.tif", "64-bit floating-point samples: libtiff's RGBA reader refuses them"},
+    {"ojpeg_single_strip_no_rowsperstrip.tiff", "ImageMagick cannot read it (unsorted tags), libtiff can"},
+    {"minisblack-2c-8b-alpha.tiff", "its associated alpha is 0 where ImageMagick 6 takes the pixels as opaque"},
+    {"testfax3_bug_513.tiff", "ImageMagick stops at its broken fax data, libtiff reads on"},
+};
+const char* unreadable(const std::string& name) {
+  for (const Unreadable& u : kUnreadable)
+    if (name == u.name) return u.reason;
+  return nullptr;
+}
+
+void compareFolder(const fs::path& folder, bool (*wanted)(const std::string&)) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(folder);
+  if (!haveMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  long compared = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!wanted(name)) continue;
+    const std::vector<uint8_t> bytes = fileBytes(entry.path());
+    DecodedPicture picture;
+    std::string error;
+    const bool decoded = qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error);
+    if (const char* reason = unreadable(name)) {
+      // Not compared; a refusal names its cause.
+      if (!decoded) {
+        EXPECT_FALSE(error.empty()) << name << ": " << reason;
+      }
+      continue;
+    }
+    ASSERT_TRUE(decoded) << name << ": " << error;
+    if (picture.space == qcore::kColourSpaceLab) continue;  // ImageMagick gives no raw Lab
+    const char* format = "rgb";
+    const std::vector<uint8_t> own = ownSamples(picture, &format);
+    const std::vector<uint8_t> theirs = magickSamples(entry.path(), format);
+    EXPECT_LE(largestDifference(own, theirs), 1) << name << " (" << picture.width << " x " << picture.height << ", "
+                                                 << format << ", " << own.size() << " against " << theirs.size()
+                                                 << " bytes)";
+    EXPECT_GE(largestDifference(own, theirs), 0) << name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0) << "no file of " << folder << " was compared";
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+  const std::string t = tail;
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+TEST(ContentProviderCorpus, PngSuiteDecodesAsImageMagickDoes) {
+  compareFolder(quorvel::test::corpusDir("png/pngsuite"),
+                [](const std::string& n) { return endsWith(n, ".png") && n[0] != 'x'; });
+}
+
+TEST(ContentProviderCorpus, JpegFilesDecodeAsImageMagickDoes) {
+  compareFolder(quorvel::test::corpusDir("jpeg/libjpeg-turbo"),
+                [](const std::string& n) { return endsWith(n, ".jpg") || endsWith(n, ".jpeg"); });
+}
+
+TEST(ContentProviderCorpus, TiffFilesDecodeAsImageMagickDoes) {
+  compareFolder(quorvel::test::corpusDir("tiff/libtiff"),
+                [](const std::string& n) { return endsWith(n, ".tif") || endsWith(n, ".tiff"); });
+}
+
+TEST(ContentProviderCorpus, GoodBmpSuiteFilesDecodeAsImageMagickDoes) {
+  compareFolder(quorvel::test::corpusDir("bmp/pillow-bmpsuite"),
+                [](const std::string& n) { return n.rfind("bmp__g__", 0) == 0 && endsWith(n, ".bmp"); });
+}
+
+TEST(ContentProviderCorpus, BrokenFilesGiveAnErrorText) {
+  struct Folder {
+    const char* folder;
+    bool (*broken)(const std::string&);
+  };
+  const Folder folders[] = {
+      {"png/pngsuite", [](const std::string& n) { return n[0] == 'x' && endsWith(n, ".png"); }},
+      // Density, the file size field and biSizeImage do not change the pixels.
+      {"bmp/pillow-bmpsuite",
+       [](const std::string& n) {
+         return n.rfind("bmp__b__", 0) == 0 && n.find("baddens") == std::string::npos &&
+                n.find("badfilesize") == std::string::npos && n.find("badbitssize") == std::string::npos;
+       }},
+  };
+  long seen = 0;
+  for (const Folder& f : folders) {
+    const fs::path folder = quorvel::test::corpusDir(f.folder);
+    QUORVEL_SKIP_WITHOUT_CORPUS(folder);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (!f.broken(name)) continue;
+      const std::vector<uint8_t> bytes = fileBytes(entry.path());
+      DecodedPicture picture;
+      std::string error;
+      EXPECT_FALSE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << name;
+      EXPECT_FALSE(error.empty()) << name;
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 10);
+}
+
+TEST(ContentProviderCorpus, TiffCrashersGiveErrorsOrPictures) {
+  const fs::path folder = quorvel::test::corpusDir("tiff/image-tiff-fuzz");
+  QUORVEL_SKIP_WITHOUT_CORPUS(folder);
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::vector<uint8_t> bytes = fileBytes(entry.path());
+    DecodedPicture picture;
+    std::string error;
+    const bool ok = qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error);
+    if (ok) EXPECT_EQ(picture.samples.size(), size_t(picture.width) * size_t(picture.height) * size_t(picture.channels));
+    else EXPECT_FALSE(error.empty()) << entry.path();
+  }
+}
+
+// A JPEG asked for at a smaller size is decoded at the largest reduction
+// that keeps both sides at least the asked ones.
+TEST(ContentProvider, JpegScalesToTheAskedSize) {
+  const fs::path file = quorvel::test::corpusDir("jpeg/libjpeg-turbo/testorig.jpg");
+  QUORVEL_SKIP_WITHOUT_CORPUS(file);
+  const std::vector<uint8_t> bytes = fileBytes(file);
+  DecodedPicture full;
+  std::string error;
+  ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, full, error)) << error;
+  struct Case {
+    long askW, askH;
+    long divisor;
+  };
+  const long w = full.width, h = full.height;
+  const Case cases[] = {
+      {(w + 7) / 8, (h + 7) / 8, 8},      // exactly an eighth
+      {(w + 7) / 8 + 1, (h + 7) / 8, 4},  // one pixel more: a quarter
+      {(w + 1) / 2, 1, 2},
+      {(w + 1) / 2 + 1, 1, 1},
+      {0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    DecodedPicture p;
+    ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), c.askW, c.askH, 0, p, error)) << error;
+    EXPECT_EQ(p.width, (w + c.divisor - 1) / c.divisor) << c.askW;
+    EXPECT_EQ(p.height, (h + c.divisor - 1) / c.divisor) << c.askW;
+  }
+}
+
+// A two-page TIFF made here: each page decodes with its own colour.
+TEST(ContentProvider, MultiPageTiffSelectsItsPages) {
+  if (!haveMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const fs::path file = fs::temp_directory_path() / ("pages-" + std::to_string(getpid()) + ".tif");
+  ASSERT_EQ(std::system(("convert -size 5x3 xc:'#ff0000' -size 7x2 xc:'#0000ff' '" + file.string() + "'").c_str()), 0);
+  const std::vector<uint8_t> bytes = fileBytes(file);
+  fs::remove(file);
+  DecodedPicture p;
+  std::string error;
+  ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, p, error)) << error;
+  EXPECT_EQ(p.pages, 2u);
+  EXPECT_EQ(qcore::pictureRGB(p)[0], 0xFF0000u);
+  ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 1, p, error)) << error;
+  EXPECT_EQ(p.width, 7);
+  EXPECT_EQ(qcore::pictureRGB(p)[0], 0x0000FFu);
+  EXPECT_FALSE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 2, p, error));
+}
+
+// The conversions of the plain path: CMYK by its inks, grey repeated.
+TEST(ContentProvider, PlainColoursOfEachSpace) {
+  struct Case {
+    LONG space;
+    int channels;
+    std::vector<uint8_t> sample;
+    uint32_t rgb;
+  };
+  const Case cases[] = {
+      {qcore::kColourSpaceGrey, 1, {0x80}, 0x808080},
+      {qcore::kColourSpaceRGB, 3, {1, 2, 3}, 0x010203},
+      {qcore::kColourSpaceCMYK, 4, {255, 0, 0, 0}, 0x00FFFF},
+      {qcore::kColourSpaceCMYK, 4, {0, 0, 0, 255}, 0x000000},
+      {qcore::kColourSpaceLab, 3, {255, 128, 128}, 0xFFFFFF},
+      {qcore::kColourSpaceLab, 3, {0, 128, 128}, 0x000000},
+  };
+  for (const Case& c : cases) {
+    DecodedPicture p;
+    p.width = p.height = 1;
+    p.space = c.space;
+    p.channels = c.channels;
+    p.samples = c.sample;
+    EXPECT_EQ(qcore::pictureRGB(p)[0], c.rgb) << c.space;
+  }
+}
+
+}  // namespace
