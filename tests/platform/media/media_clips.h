@@ -3,7 +3,13 @@
 // a tone. Each call answers the path, or "" (with the reason in *why) when the
 // tool or an element is missing, so the caller can skip.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -69,6 +75,24 @@ inline std::string makeToneWav(const std::filesystem::path& dir, double seconds,
     return {};
   }
   return out.string();
+}
+
+// The 16-bit samples a multifilesink wrote as files "<prefix>NNNNN.raw" in `dir`, in order.
+inline std::vector<int16_t> readHeardSamples(const std::filesystem::path& dir, const std::string& prefix) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<int16_t> out;
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t n = bytes.size() / 2;
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, bytes.data(), n * 2);
+  }
+  return out;
 }
 
 }  // namespace quorvel::test

@@ -106,8 +106,10 @@ TEST(MediaGraph, TheSoundOfAWavReachesTheConfiguredSink) {
   const auto dir = freshDir("graph-wav");
   const std::string wav = quorvel::test::makeToneWav(dir, 0.5, 8000, &why);
   if (wav.empty()) GTEST_SKIP() << why;
-  const auto out = dir / "heard.raw";
-  media::mdaSetAudioSink("audioconvert ! audio/x-raw,format=S16LE,channels=1 ! filesink location=" + out.string());
+  // One file a buffer: a file sink would truncate its file when the graph
+  // flushes on its way back to the start.
+  media::mdaSetAudioSink("audioconvert ! audio/x-raw,format=S16LE,channels=1 ! multifilesink next-file=buffer location=" +
+                         (dir / "heard-%05d.raw").string());
   {
     CMediaGraph g;
     ASSERT_TRUE(g.renderFile(wav)) << g.errorText();
@@ -118,15 +120,12 @@ TEST(MediaGraph, TheSoundOfAWavReachesTheConfiguredSink) {
     EXPECT_NEAR(static_cast<double>(duration), 5.0e6, 2.0e5);
     ASSERT_TRUE(g.run());
     ASSERT_TRUE(waitFor([&] { return g.pollEvents(); }));
+    // Back to the start after the end, as the view does: what was heard stays.
+    ASSERT_TRUE(g.stop());
   }
   media::mdaSetAudioSink("");
-  std::ifstream in(out, std::ios::binary | std::ios::ate);
-  ASSERT_TRUE(in);
-  const auto bytes = static_cast<long>(in.tellg());
-  EXPECT_GT(bytes, 0.4 * 8000 * 2);  // resampled to the sink's rate: at least the samples of 0.4 s
-  in.seekg(0);
-  std::vector<int16_t> samples(static_cast<size_t>(bytes / 2));
-  in.read(reinterpret_cast<char*>(samples.data()), bytes);
+  const std::vector<int16_t> samples = quorvel::test::readHeardSamples(dir, "heard-");
+  EXPECT_GT(samples.size(), 0.4 * 8000);  // resampled to the sink's rate: at least the samples of 0.4 s
   int peak = 0;
   for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
   EXPECT_GT(peak, 1000);  // the tone, not silence

@@ -1,0 +1,317 @@
+// The media preview on a real X server, used as a person uses it: generated
+// Ogg and WebM clips of one known colour and a WAV are opened; the space bar
+// (xdotool) plays, the slider advances, the video rectangle on the screen has
+// the clip's colour, 200 % doubles it, and a click on the stop button returns
+// to the start. The WAV's samples reach the test sink; a JPEG is never opened.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "application/preview/preview_media_view.h"
+#include "platform/media/media_engine.h"
+#include "platform/media/media_types.h"
+#include "platform/orvik/ui/ui_application.h"
+#include "platform/orvik/ui/ui_window.h"
+#include "platform/orvik/widgets/wdg_controls.h"
+#include "platform/qcore/asset_objects.h"
+#include "platform/win32/user/user.h"
+#include "tests/platform/media/media_clips.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+quorvel::test::Xvfb* g_server = nullptr;
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+class TestApp : public CUI_Application {
+ public:
+  explicit TestApp(const std::string& program) : CUI_Application(program.c_str(), nullptr) { SetMenuBarFile("MBar Media"); }
+};
+
+class HostWindow : public CP_Window {
+ public:
+  HostWindow(CP_M_Commander* super, long width, long height) : CP_Window(super, property(width, height), "Media Host") {}
+
+ private:
+  static CP_S_WindowProperty property(long width, long height) {
+    CP_S_PaneInfo pane;
+    pane.left = 40, pane.top = 40, pane.width = width, pane.height = height;
+    return CP_S_WindowProperty(pane, kCP_WindowDocument);
+  }
+};
+
+// The RGB of a screen pixel, from a screenshot of the whole screen.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  unsigned at(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+  }
+};
+
+bool near(unsigned a, unsigned b, int tolerance = 40) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+class MediaViewScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (g_server) return;  // one server for both suites
+    g_server = new quorvel::test::Xvfb("800x600x24");
+    std::atexit([] { delete g_server; });
+    if (!g_server->running()) return;
+    setenv("DISPLAY", g_server->display().c_str(), 1);
+    unsetenv("QUORVEL_HEADLESS");
+  }
+  void SetUp() override {
+    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (run("command -v xdotool >/dev/null && command -v xwd >/dev/null && command -v convert >/dev/null") != 0)
+      GTEST_SKIP() << "xdotool, xwd or convert is missing";
+    if (!media::mdaStartEngine()) GTEST_SKIP() << "the media engine is not installed";
+    media::mdaRegisterMediaTypes();
+    media::mdaSetAudioSink("fakesink");
+    dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::ofstream(dir / "MBar Media.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<menubar><menu id=\"1\" title=\"File\"><item id=\"700\" title=\"Nothing\"/></menu></menubar>\n";
+    // One program and window for all the tests, as a person keeps one open.
+    if (!app) {
+      app = std::make_unique<TestApp>((dir / "TestProgram").string());
+      ASSERT_TRUE(app->Initialize());
+      window = new HostWindow(app.get(), 480, 360);
+      CP_S_PaneInfo info;
+      info.width = 480, info.height = 360;
+      info.bindings = {true, true, true, true};
+      view = new CPreviewDirectShowView(window, window, info);
+      view->SetBackgroundColor(CP_RGBColor(0x2000, 0x2000, 0x2000));
+      view->createControls();
+      window->Show();
+      window->Select();
+    }
+    view->Show();
+    view->setZoom(1, 1);
+    view->SetTargetSelf();
+  }
+  void TearDown() override { media::mdaSetAudioSink(""); }
+  static void TearDownTestSuite() {
+    delete window;
+    window = nullptr;
+    view = nullptr;
+    app.reset();
+  }
+  // Turns the loop until the condition holds or 30 s passed.
+  template <class F>
+  bool pumpUntil(F done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      app->ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  void pumpFor(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+      app->ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  long open(const std::string& path) {
+    qcore::IAssetAccess* access = qcore::qcNewFileAccess(path);
+    PreviewRecordRef ref{1, 7};
+    const long ok = view->OpenDirectShowPreview(&ref, access);
+    access->Release();
+    return ok;
+  }
+  POINT screenPoint(CP_Pane* pane, const CP_Point& local) {
+    POINT pt = pane->LocalToPort(local).ToPOINT();
+    ClientToScreen(pane->GetPortWindow(), &pt);
+    return pt;
+  }
+  void key(const std::string& name) {
+    const POINT p = screenPoint(view, {200, 200});
+    // A click in the view first, as a person would, makes its window the active one.
+    ASSERT_EQ(run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"), 0);
+    pumpFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(run("xdotool key " + name), 0);
+  }
+  void click(CP_Pane* pane, const CP_Point& local) {
+    const POINT p = screenPoint(pane, local);
+    ASSERT_EQ(run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"), 0);
+  }
+  Screenshot shot(const std::string& name) {
+    fs::create_directories(ARTIFACT_DIR);
+    const std::string png = std::string(ARTIFACT_DIR) + "/" + name + ".png";
+    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + png + "'"), 0);
+    const std::string ppm = (dir / (name + ".ppm")).string();
+    EXPECT_EQ(run("convert '" + png + "' -strip -depth 8 ppm:'" + ppm + "'"), 0);
+    Screenshot s;
+    FILE* f = std::fopen(ppm.c_str(), "rb");
+    if (!f) return s;
+    int maxval = 0;
+    if (std::fscanf(f, "P6 %d %d %d", &s.width, &s.height, &maxval) == 3) {
+      std::fgetc(f);
+      s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
+      if (std::fread(s.rgb.data(), 1, s.rgb.size(), f) != s.rgb.size()) s.rgb.clear();
+    }
+    std::fclose(f);
+    return s;
+  }
+  // The colour at the middle of the view's video rectangle on the screen.
+  unsigned videoColour(const std::string& name, CP_Rect* onScreen = nullptr) {
+    const CP_Rect v = view->videoRect();
+    const POINT tl = screenPoint(view, v.TopLeft());
+    if (onScreen) *onScreen = CP_Rect(CP_Point{tl.x, tl.y}, v.Size());
+    const Screenshot s = shot(name);
+    if (s.rgb.empty()) return 0xFFFFFFFF;
+    return s.at(tl.x + v.Size().width / 2, tl.y + v.Size().height / 2);
+  }
+
+  fs::path dir;
+  static inline std::unique_ptr<TestApp> app;
+  static inline HostWindow* window = nullptr;
+  static inline CPreviewDirectShowView* view = nullptr;
+};
+
+class MediaViewClipTest : public MediaViewScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MediaViewClipTest, SpacePlaysTheSliderAdvancesZoomDoublesAndStopReturns) {
+  std::string why;
+  const std::string clip = quorvel::test::makeColourClip(dir, GetParam(), 0x00C000, 160, 120, 4.0, &why);
+  if (clip.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(open(clip), 1);
+  EXPECT_EQ(view->videoWidth(), 160);
+  EXPECT_EQ(view->videoHeight(), 120);
+  EXPECT_EQ(view->playState(), 0) << "an open does not play";
+  ASSERT_TRUE(pumpUntil([&] { return view->graph()->frameSerial() > 0; }));
+  pumpFor(std::chrono::milliseconds(100));
+
+  key("space");
+  ASSERT_TRUE(pumpUntil([&] { return view->playState() == 2 && view->sliderValue() > 0; })) << "space plays";
+  const long early = view->sliderValue();
+  ASSERT_TRUE(pumpUntil([&] { return view->sliderValue() > early; })) << "the slider advances";
+  EXPECT_TRUE(near(videoColour(std::string("media-") + GetParam() + "-playing"), 0x00C000));
+
+  // 200 %: the video rectangle doubles.
+  CP_M_Commander::DispatchCommand(316);  // 100 % -> 200 %
+  EXPECT_EQ(view->getZoomText().getUTF8(), "200%");
+  EXPECT_EQ(view->videoRect().Size().width, 320);
+  EXPECT_EQ(view->videoRect().Size().height, 240);
+  pumpFor(std::chrono::milliseconds(200));
+  CP_Rect big;
+  EXPECT_TRUE(near(videoColour(std::string("media-") + GetParam() + "-200", &big), 0x00C000));
+  {
+    const Screenshot s = shot(std::string("media-") + GetParam() + "-200-edges");
+    ASSERT_FALSE(s.rgb.empty());
+    EXPECT_TRUE(near(s.at(big.left + 2, big.top + 2), 0x00C000));
+    EXPECT_TRUE(near(s.at(big.right - 3, big.bottom - 3), 0x00C000));
+    EXPECT_FALSE(near(s.at(big.left - 3, big.top + 10), 0x00C000)) << "the background beside it";
+  }
+
+  // The stop button, clicked: back to the start, stopped.
+  click(view->stopButton(), {12, 12});
+  ASSERT_TRUE(pumpUntil([&] { return view->playState() == 0; })) << "stop";
+  EXPECT_EQ(view->sliderValue(), 0);
+  long long pos = -1;
+  ASSERT_TRUE(view->graph()->getCurrentPosition(&pos));
+  EXPECT_LT(pos, 1'000'000);
+
+  // The play button plays too; hidden, the view pauses and lets go of the asset.
+  click(view->playButton(), {12, 12});
+  ASSERT_TRUE(pumpUntil([&] { return view->playState() == 2; }));
+  view->Hide();
+  EXPECT_EQ(view->playState(), 1);
+  CXString status;
+  view->getStatusText(&status);
+  EXPECT_TRUE(status.getUTF8().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediaViewClipTest, ::testing::Values("ogv", "webm"));
+
+TEST_F(MediaViewScreenTest, AWavPlaysIntoTheTestSinkAndAJpegIsNeverOpened) {
+  std::string why;
+  const std::string wav = quorvel::test::makeToneWav(dir, 1.0, 8000, &why);
+  if (wav.empty()) GTEST_SKIP() << why;
+  // A sink that takes the samples at the pace of the clock, as a sound card does.
+  media::mdaSetAudioSink("fakesink sync=true");
+  ASSERT_EQ(open(wav), 1);
+  EXPECT_EQ(view->videoWidth(), 0);
+  CP_Size preferred;
+  view->getPreferredSize(&preferred);
+  EXPECT_EQ(preferred.height, CPreviewDirectShowView::kStripHeight) << "sound only: the strip";
+  CXString status;
+  view->getStatusText(&status);
+  EXPECT_EQ(status.getUTF8(), "tone.wav (0:01) 100%");
+  key("space");
+  ASSERT_TRUE(pumpUntil([&] { return view->playState() == 2; }));
+  EXPECT_EQ(view->playButton()->GetShownPictureID(), 528) << "the pause picture while it plays";
+  // The end of the sound: back at the start, the play picture again.
+  ASSERT_TRUE(pumpUntil([&] { return view->playState() == 0; }));
+  EXPECT_EQ(view->playButton()->GetShownPictureID(), 502);
+  EXPECT_EQ(view->sliderValue(), 0);
+
+  // Into a file sink: the samples arrive there.
+  media::mdaSetAudioSink("audioconvert ! audio/x-raw,format=S16LE,channels=1,rate=8000 ! multifilesink next-file=buffer location=" +
+                         (dir / "heard-%05d.raw").string());
+  ASSERT_EQ(open(wav), 1);
+  key("space");
+  ASSERT_TRUE(pumpUntil([&] { return !quorvel::test::readHeardSamples(dir, "heard-").empty() && view->playState() == 0; }));
+
+  // A JPEG, even one whose bytes match a media type, is left to the still view.
+  const fs::path jpeg = dir / "picture.JPG";
+  fs::copy_file(wav, jpeg);
+  EXPECT_EQ(open(jpeg.string()), 0);
+  EXPECT_EQ(view->graph(), nullptr);
+  // The graph of the sound is gone now, and its sink has written what it took.
+  EXPECT_EQ(quorvel::test::readHeardSamples(dir, "heard-").size(), 8000u) << "the samples reached the sink";
+  // The same bytes without the extension are found by their check bytes.
+  const fs::path unnamed = dir / "sound.dat";
+  fs::copy_file(wav, unnamed);
+  EXPECT_EQ(open(unnamed.string()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MediaViewScreenTest, ZoomStepsAndTheirTexts) {
+  struct Case {
+    unsigned long n, d;
+    const char* text;
+    unsigned long inN, inD, outN, outD;  // zoom in and zoom out from there
+  } const cases[] = {
+      {1, 4, "25%", 1, 2, 1, 4},      // zoom out at 1/4 stays
+      {3, 4, "3/4", 1, 1, 1, 2},
+      {1, 1, "100%", 2, 1, 3, 4},
+      {4, 1, "400%", 4, 1, 2, 1},     // zoom in at 4/1 changes nothing
+      {1, 8, "12%", 1, 4, 1, 4},      // from a fitted 1/8: out goes to 1/4
+      {5, 4, "125%", 2, 1, 1, 1},
+      {1, 3, "33%", 1, 2, 1, 4},
+  };
+  for (const Case& c : cases) {
+    view->setZoom(c.n, c.d);
+    EXPECT_EQ(view->getZoomText().getUTF8(), c.text);
+    view->zoomIn();
+    EXPECT_EQ(view->zoomNumerator() * c.inD, c.inN * view->zoomDenominator()) << c.text << " in";
+    view->setZoom(c.n, c.d);
+    view->zoomOut();
+    EXPECT_EQ(view->zoomNumerator() * c.outD, c.outN * view->zoomDenominator()) << c.text << " out";
+  }
+  view->setZoom(3, 0);
+  EXPECT_EQ(view->getZoomText().getUTF8(), "300%") << "a denominator of 0 counts as 1";
+}
+
+}  // namespace
