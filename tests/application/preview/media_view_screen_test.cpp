@@ -315,3 +315,42 @@ TEST_F(MediaViewScreenTest, ZoomStepsAndTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string capture(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST_F(MediaViewScreenTest, AFullScreenWindowCarriesTheStateOnTheScreen) {
+  if (capture("command -v xprop").empty()) GTEST_SKIP() << "xprop is missing";
+  // A top-level window of its own, as the full-screen movie window is.
+  HWND frame = CreateWindowExA(WS_EX_TOPMOST, "CP_Window", "SlideShow", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  std::string xid;
+  pumpUntil([&] {
+    xid = capture("xdotool search --name '^SlideShow$' 2>/dev/null | head -1");
+    return !xid.empty();
+  });
+  while (!xid.empty() && (xid.back() == '\n' || xid.back() == ' ')) xid.pop_back();
+  ASSERT_FALSE(xid.empty());
+  auto state = [&] { return capture("xprop -id " + xid + " _NET_WM_STATE"); };
+  EXPECT_EQ(state().find("_NET_WM_STATE_FULLSCREEN"), std::string::npos);
+  ASSERT_TRUE(usrSetWindowFullScreen(frame, TRUE));
+  EXPECT_TRUE(usrIsWindowFullScreen(frame));
+  EXPECT_TRUE(pumpUntil([&] { return state().find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; })) << state();
+  ASSERT_TRUE(usrSetWindowFullScreen(frame, FALSE));
+  EXPECT_FALSE(usrIsWindowFullScreen(frame));
+  EXPECT_TRUE(pumpUntil([&] { return state().find("_NET_WM_STATE_FULLSCREEN") == std::string::npos; })) << state();
+  DestroyWindow(frame);
+  EXPECT_FALSE(usrSetWindowFullScreen(nullptr, TRUE));
+}
+
+}  // namespace
