@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "application/preview/media_zoom.h"
 #include "platform/media/media_check_bytes.h"
 #include "platform/media/media_engine.h"
 #include "platform/orvik/registry_access.h"
@@ -58,9 +59,6 @@ class CMediaPositionSlider : public CP_Slider {
  private:
   bool m_tracking = false;
 };
-
-const CPreviewDirectShowView::ZoomStep CPreviewDirectShowView::kZoomSteps[6] = {
-    {1, 4, "25%"}, {1, 2, "50%"}, {3, 4, "3/4"}, {1, 1, "100%"}, {2, 1, "200%"}, {4, 1, "400%"}};
 
 CPreviewDirectShowView::CPreviewDirectShowView(CP_Pane* parent, CP_M_Commander* super, const CP_S_PaneInfo& info)
     : CP_View(parent, CP_Rect(CP_Point{info.left, info.top}, CP_Size{info.width, info.height}), info.paneID),
@@ -270,23 +268,17 @@ void CPreviewDirectShowView::setZoom(unsigned long numerator, unsigned long deno
 }
 
 void CPreviewDirectShowView::zoomIn() {
-  for (const ZoomStep& s : kZoomSteps)
-    if (s.numerator * m_zoomDenominator > m_zoomNumerator * s.denominator) return setZoom(s.numerator, s.denominator);
+  const MediaZoom z = mediaZoomIn({m_zoomNumerator, m_zoomDenominator});
+  if (z.numerator != m_zoomNumerator || z.denominator != m_zoomDenominator) setZoom(z.numerator, z.denominator);
 }
 
 void CPreviewDirectShowView::zoomOut() {
-  for (int i = 5; i >= 1; --i)
-    if (kZoomSteps[i].numerator * m_zoomDenominator < m_zoomNumerator * kZoomSteps[i].denominator)
-      return setZoom(kZoomSteps[i].numerator, kZoomSteps[i].denominator);
-  setZoom(kZoomSteps[0].numerator, kZoomSteps[0].denominator);
+  const MediaZoom z = mediaZoomOut({m_zoomNumerator, m_zoomDenominator}, true);
+  setZoom(z.numerator, z.denominator);
 }
 
 CXString CPreviewDirectShowView::getZoomText() const {
-  for (const ZoomStep& s : kZoomSteps)
-    if (s.numerator == m_zoomNumerator && s.denominator == m_zoomDenominator) return CXString::fromUTF8(s.text);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%d%%", static_cast<int>(m_zoomNumerator * 100 / m_zoomDenominator));
-  return CXString::fromUTF8(buf);
+  return CXString::fromUTF8(mediaZoomText({m_zoomNumerator, m_zoomDenominator}));
 }
 
 void CPreviewDirectShowView::applySizeMode(const tPreviewPreferencesRec* prefs) {

@@ -45,12 +45,6 @@ class CPreviewDirectShowView : public CP_View,
  public:
   static constexpr long kStripHeight = 28;
   static constexpr long kSliderRange = 10000;
-  struct ZoomStep {
-    unsigned long numerator, denominator;
-    const char* text;
-  };
-  static const ZoomStep kZoomSteps[6];
-
   CPreviewDirectShowView(CP_Pane* parent, CP_M_Commander* super, const CP_S_PaneInfo& info);
   ~CPreviewDirectShowView() override;
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "application/preview/preview_media_view.h"
+#include "application/preview/quicktime_view.h"
 #include "platform/media/media_engine.h"
 #include "platform/media/media_types.h"
 #include "platform/orvik/ui/ui_application.h"
@@ -351,6 +352,157 @@ TEST_F(MediaViewScreenTest, AFullScreenWindowCarriesTheStateOnTheScreen) {
   EXPECT_TRUE(pumpUntil([&] { return state().find("_NET_WM_STATE_FULLSCREEN") == std::string::npos; })) << state();
   DestroyWindow(frame);
   EXPECT_FALSE(usrSetWindowFullScreen(nullptr, TRUE));
+}
+
+}  // namespace
+
+namespace {
+
+// The movie view in a second window: a generated movie of one colour plays by
+// the space bar, loops, goes full screen (the state read back with xprop) and
+// comes back with Escape.
+class MovieViewScreenTest : public MediaViewScreenTest {
+ protected:
+  void SetUp() override {
+    MediaViewScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!movieWindow) {
+      movieWindow = new HostWindow(app.get(), 320, 280);
+      CP_S_PaneInfo info;
+      info.width = 320, info.height = 280;
+      movieView = new CPreviewQuickTimeView(movieWindow, movieWindow, info);
+      movieView->SetBackgroundColor(CP_RGBColor(0x2000, 0x2000, 0x2000));
+      movieWindow->Show();
+    }
+    movieWindow->Select();
+    movieView->SetTargetSelf();
+  }
+  static void TearDownTestSuite() {
+    delete movieWindow;
+    movieWindow = nullptr;
+    movieView = nullptr;
+    MediaViewScreenTest::TearDownTestSuite();
+  }
+  void movieKey(const std::string& name) {
+    const CP_Rect m = movieView->movieRect();
+    const POINT p = screenPoint(movieView, {(m.left + m.right) / 2, (m.top + m.bottom) / 2});
+    ASSERT_EQ(run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"), 0);
+    pumpFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(run("xdotool key " + name), 0);
+  }
+  static inline HostWindow* movieWindow = nullptr;
+  static inline CPreviewQuickTimeView* movieView = nullptr;
+};
+
+TEST_F(MovieViewScreenTest, AMoviePlaysLoopsAndGoesFullScreen) {
+  if (!media::mdaMovieServicesAvailable() || capture("command -v xprop").empty())
+    GTEST_SKIP() << "the movie elements or xprop are missing";
+  const std::string mov = (dir / "blue.mov").string();
+  ASSERT_TRUE(quorvel::test::runLaunch("videotestsrc pattern=solid-color foreground-color=0xFF0000C0 num-buffers=10 ! "
+                                       "video/x-raw,width=96,height=64,framerate=10/1 ! videoconvert ! jpegenc ! qtmux ! "
+                                       "filesink location=" + mov));
+  qcore::IAssetAccess* text = qcore::qcNewFileAccess((dir / "MBar Media.xml").string());
+  EXPECT_EQ(movieView->OpenQuickTimePreview(nullptr, text, 0), 0) << "not a movie";
+  text->Release();
+  qcore::IAssetAccess* access = qcore::qcNewFileAccess(mov);
+  PreviewRecordRef ref{1, 9};
+  ASSERT_EQ(movieView->OpenQuickTimePreview(&ref, access, 0), 1);
+  access->Release();
+  EXPECT_EQ(movieView->naturalWidth(), 96);
+  CXString status;
+  movieView->getStatusText(&status);
+  EXPECT_EQ(status.getUTF8(), "blue.mov 100%");
+  EXPECT_EQ(movieView->barRect().top, movieView->movieRect().bottom) << "the bar below the picture";
+
+  CP_M_Commander::DispatchCommand(298);  // loop on
+  EXPECT_EQ(movieView->isLooping(), 1);
+  movieKey("space");
+  ASSERT_TRUE(pumpUntil([&] { return movieView->playState() == 2; })) << "space plays";
+  // Looping: the position comes back to the start and it goes on playing.
+  long long last = 0, pos = 0;
+  bool wrapped = false;
+  ASSERT_TRUE(pumpUntil([&] {
+    if (movieView->graph()->getCurrentPosition(&pos)) {
+      wrapped = wrapped || pos + 2'000'000 < last;
+      last = pos;
+    }
+    return wrapped;
+  }));
+  EXPECT_EQ(movieView->playState(), 2);
+  pumpFor(std::chrono::milliseconds(100));
+  const CP_Rect m = movieView->movieRect();
+  const POINT mid = screenPoint(movieView, {(m.left + m.right) / 2, (m.top + m.bottom) / 2});
+  {
+    const Screenshot s = shot("movie-view");
+    ASSERT_FALSE(s.rgb.empty());
+    EXPECT_TRUE(near(s.at(mid.x, mid.y), 0x0000C0)) << std::hex << s.at(mid.x, mid.y);
+  }
+
+  // Full screen: a "SlideShow" window with the state; Escape leaves.
+  movieView->SetTargetSelf();
+  CP_M_Commander::DispatchCommand(297);
+  HWND full = movieView->fullScreenWindow();
+  ASSERT_NE(full, nullptr);
+  std::string xid;
+  ASSERT_TRUE(pumpUntil([&] {
+    xid = capture("xdotool search --name '^SlideShow$' 2>/dev/null | head -1");
+    while (!xid.empty() && (xid.back() == '\n' || xid.back() == ' ')) xid.pop_back();
+    return !xid.empty() && capture("xprop -id " + xid + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+  }));
+  pumpFor(std::chrono::milliseconds(200));
+  {
+    const Screenshot s = shot("movie-full-screen");
+    ASSERT_FALSE(s.rgb.empty());
+    EXPECT_TRUE(near(s.at(s.width / 2, s.height / 2), 0x0000C0)) << "the movie fills the screen";
+    EXPECT_TRUE(near(s.at(10, 10), 0x0000C0));
+  }
+  ASSERT_EQ(run("xdotool mousemove 400 300 key Escape"), 0);
+  ASSERT_TRUE(pumpUntil([&] { return movieView->fullScreenWindow() == nullptr; })) << "Escape leaves full screen";
+  EXPECT_FALSE(IsWindow(full));
+  // Destroyed from outside, the window leaves no stale handle behind.
+  CP_M_Commander::DispatchCommand(297);
+  full = movieView->fullScreenWindow();
+  ASSERT_NE(full, nullptr);
+  DestroyWindow(full);
+  EXPECT_EQ(movieView->fullScreenWindow(), nullptr);
+  CP_M_Commander::DispatchCommand(297);
+  ASSERT_NE(movieView->fullScreenWindow(), nullptr);
+  CP_M_Commander::DispatchCommand(297);  // and off again by the command
+  EXPECT_EQ(movieView->fullScreenWindow(), nullptr);
+
+  // Hidden, the view holds no movie.
+  movieView->Hide();
+  EXPECT_FALSE(movieView->hasMovie());
+  movieView->getStatusText(&status);
+  EXPECT_TRUE(status.getUTF8().empty());
+  movieView->Show();
+}
+
+TEST_F(MovieViewScreenTest, MovieZoomStepsAndTheirCommands) {
+  struct Case {
+    unsigned long n, d;
+    const char* text;
+    unsigned long inN, inD, outN, outD;
+    bool canIn, canOut;
+  } const cases[] = {
+      {3, 4, "3/4", 1, 1, 1, 2, true, true},
+      {1, 1, "100%", 2, 1, 3, 4, true, true},
+      {1, 3, "33%", 1, 2, 1, 4, true, true},
+      {1, 4, "25%", 1, 2, 1, 4, true, false},  // zoom out is disabled at 1/4
+      {4, 1, "400%", 4, 1, 2, 1, false, true},  // zoom in at 4/1
+  };
+  for (const Case& c : cases) {
+    movieView->setZoom(c.n, c.d);
+    EXPECT_EQ(movieView->getZoomText().getUTF8(), c.text);
+    const CP_MenuStatus in = CP_M_Commander::QueryStatus(316), out = CP_M_Commander::QueryStatus(317);
+    EXPECT_EQ(in.enabled, c.canIn) << c.text;
+    EXPECT_EQ(out.enabled, c.canOut) << c.text;
+    CP_M_Commander::DispatchCommand(316);
+    EXPECT_EQ(movieView->zoom().numerator * c.inD, c.inN * movieView->zoom().denominator) << c.text << " in";
+    movieView->setZoom(c.n, c.d);
+    CP_M_Commander::DispatchCommand(317);
+    EXPECT_EQ(movieView->zoom().numerator * c.outD, c.outN * movieView->zoom().denominator) << c.text << " out";
+  }
 }
 
 }  // namespace
