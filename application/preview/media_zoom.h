@@ -24,3 +24,11 @@ std::string mediaZoomText(MediaZoom z);
 // Whether a step above or below z exists.
 bool mediaCanZoomIn(MediaZoom z);
 bool mediaCanZoomOut(MediaZoom z);
+
+// The zoom a preview size mode gives (preferences words: 2 the mode, 3-8 the
+// enlarge and shrink words of modes 1, 3 and 4, 9 the fixed size) for a
+// picture of w x h in W x H. The views differ only in how mode 1 compares.
+MediaZoom mediaSizeModeZoom(const long* words, unsigned long W, unsigned long H, unsigned long w, unsigned long h,
+                            bool fitByHeightWhenTaller);
+// The words a fit command (71 whole, 344 width, 345 height) sets.
+void mediaSetFitWords(long* words, long command);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "application/preview/media_paint.h"
 #include "application/preview/media_zoom.h"
 #include "platform/media/media_check_bytes.h"
 #include "platform/media/media_engine.h"
@@ -27,12 +28,6 @@ long g_stateBeforeDrag = 0;
 
 constexpr long kPicturePlay = 502, kPicturePlayOff = 504, kPicturePause = 528, kPicturePauseOff = 529;
 constexpr long kPictureStop = 501, kPictureStopOff = 505;
-
-std::string text(WCHAR* s) {
-  std::string out = s ? qcore::utf16ToUtf8(reinterpret_cast<const char16_t*>(s)) : std::string();
-  uStringDispose(s);
-  return out;
-}
 
 CP_RGBColor buttonFace() {
   const DWORD c = GetSysColor(COLOR_BTNFACE);
@@ -95,7 +90,7 @@ void CPreviewDirectShowView::setPreviewPreferences(const tPreviewPreferencesRec&
 bool CPreviewDirectShowView::isPlayable(qcore::IAssetAccess* access) {
   if (!access) return false;
   WCHAR* e = nullptr;
-  std::string ext = SUCCEEDED(access->GetExtension(&e)) ? text(e) : text(nullptr);
+  std::string ext = SUCCEEDED(access->GetExtension(&e)) ? mediaTakeText(e) : mediaTakeText(nullptr);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* still : {"bmp", "dib", "gif", "jfif", "jpe", "jpeg", "jpg", "tga"})
     if (ext == still) return false;
@@ -118,7 +113,7 @@ long CPreviewDirectShowView::OpenDirectShowPreview(const PreviewRecordRef* ref, 
     CInterfacePtr<IWinFileAssetAccess> file;
     WCHAR* p = nullptr;
     ok = SUCCEEDED(m_access.queryInterface(IID_IWinFileAssetAccess, file)) && SUCCEEDED(file->GetFilePath(&p));
-    path = text(p);
+    path = mediaTakeText(p);
     if (ok) {
       m_graph = std::make_unique<media::CMediaGraph>();
       ok = m_graph->renderFile(path);
@@ -282,38 +277,15 @@ CXString CPreviewDirectShowView::getZoomText() const {
 }
 
 void CPreviewDirectShowView::applySizeMode(const tPreviewPreferencesRec* prefs) {
-  const long* w = (prefs ? prefs : &m_prefs)->words;
   const CP_Size frame = GetFrameSize();
-  const unsigned long W = static_cast<unsigned long>(std::max(0L, frame.width));
-  const unsigned long H = static_cast<unsigned long>(std::max(0L, frame.height - kStripHeight));
-  const unsigned long vw = static_cast<unsigned long>(m_videoWidth), vh = static_cast<unsigned long>(m_videoHeight);
-  if (!vw || !vh) return setZoom(1, 1);
-  unsigned long n = 1, d = 1;
-  const long mode = w[2];
-  switch (mode) {
-    case 1:
-      if (vh * W > vw * H) n = H, d = vh;
-      else n = W, d = vw;
-      break;
-    case 2: n = static_cast<unsigned long>(std::max(0L, m_prefs.words[9])), d = std::max(vw, vh); break;
-    case 3: n = W, d = vw; break;
-    case 4: n = H, d = vh; break;
-    default: break;  // 0, and 5 without a readable preset size: actual size
-  }
-  if (mode == 1 || mode == 3 || mode == 4) {
-    const int enlarge = mode == 1 ? 3 : mode == 3 ? 5 : 7;
-    if (n > d && !w[enlarge]) n = d = 1;
-    if (n < d && !w[enlarge + 1]) n = d = 1;
-  }
-  setZoom(n, d);
+  const MediaZoom z = mediaSizeModeZoom((prefs ? prefs : &m_prefs)->words, static_cast<unsigned long>(std::max(0L, frame.width)),
+                                        static_cast<unsigned long>(std::max(0L, frame.height - kStripHeight)),
+                                        static_cast<unsigned long>(m_videoWidth), static_cast<unsigned long>(m_videoHeight), true);
+  setZoom(z.numerator, z.denominator);
 }
 
 void CPreviewDirectShowView::fitCommand(long command) {
-  const long mode = command == 71 ? 1 : command == 344 ? 3 : 4;
-  const int enlarge = mode == 1 ? 3 : mode == 3 ? 5 : 7;
-  m_prefs.words[2] = mode;
-  m_prefs.words[enlarge] = 1;
-  m_prefs.words[enlarge + 1] = 1;
+  mediaSetFitWords(m_prefs.words, command);
   applySizeMode(&m_prefs);
 }
 
@@ -326,7 +298,7 @@ void CPreviewDirectShowView::getStatusText(CXString* out) const {
   *out = CXString();
   if (!m_access) return;
   WCHAR* n = nullptr;
-  std::string s = SUCCEEDED(m_access->GetName(&n)) ? text(n) : text(nullptr);
+  std::string s = SUCCEEDED(m_access->GetName(&n)) ? mediaTakeText(n) : mediaTakeText(nullptr);
   if (m_duration > 0) {
     const long long seconds = (m_duration + 5'000'000) / 10'000'000;
     char buf[32];
@@ -365,21 +337,7 @@ void CPreviewDirectShowView::OnDrawSelf() {
   canvas->FillRect(CP_Rect(video.bottom, below.left, below.bottom, below.right), background);
   canvas->FillRect(CP_Rect(video.top, below.left, video.bottom, video.left), background);
   canvas->FillRect(CP_Rect(video.top, video.right, video.bottom, below.right), background);
-  media::MediaFrame picture;
-  if (!m_graph || !m_graph->copyFrame(&picture) || picture.width <= 0) {
-    canvas->FillRect(video, background);
-    return;
-  }
-  m_paintedSerial = m_graph->frameSerial();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = picture.width;
-  info.bmiHeader.biHeight = -picture.height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  StretchDIBits(canvas->GetDC(), video.left, video.top, video.right - video.left, video.bottom - video.top, 0, 0,
-                picture.width, picture.height, picture.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  if (!m_graph || !mediaPaintFrame(canvas->GetDC(), *m_graph, video.ToRECT(), &m_paintedSerial)) canvas->FillRect(video, background);
 }
 
 void CPreviewDirectShowView::ShowSelf() {

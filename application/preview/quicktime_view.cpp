@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "application/preview/media_paint.h"
 #include "platform/media/media_discover.h"
 #include "platform/media/media_engine.h"
 #include "platform/orvik/ui/ui_canvas.h"
@@ -19,12 +20,6 @@ constexpr long kMsgCommandsChanged = -101, kMsgContentChanged = -102;
 constexpr long kKeySpace = 32, kKeyLeft = 193, kKeyRight = 194, kKeyUp = 195, kKeyDown = 196;
 // A step moves a tenth of a second.
 constexpr long long kStepUnits = 1'000'000;
-
-std::string text(WCHAR* s) {
-  std::string out = s ? qcore::utf16ToUtf8(reinterpret_cast<const char16_t*>(s)) : std::string();
-  uStringDispose(s);
-  return out;
-}
 
 }  // namespace
 
@@ -109,36 +104,14 @@ void CQuickTimeView::zoomOut() {
 }
 
 void CQuickTimeView::applyPreviewSize(const tPreviewPreferencesRec* prefs) {
-  const long* w = (prefs ? prefs : &m_prefs)->words;
-  const unsigned long W = static_cast<unsigned long>(std::max(0L, GetFrameSize().width));
-  const unsigned long H = static_cast<unsigned long>(std::max(0L, GetFrameSize().height - kBarHeight));
-  const unsigned long nw = static_cast<unsigned long>(m_naturalWidth), nh = static_cast<unsigned long>(m_naturalHeight);
-  if (!nw || !nh) return setZoom(1, 1);
-  unsigned long n = 1, d = 1;
-  const long mode = w[2];
-  switch (mode) {
-    case 1:
-      if (H * nw < W * nh) n = H, d = nh;
-      else n = W, d = nw;
-      break;
-    case 2: n = static_cast<unsigned long>(std::max(0L, w[9])), d = std::max(nw, nh); break;
-    case 3: n = W, d = nw; break;
-    case 4: n = H, d = nh; break;
-    default: break;  // 0, and 5 without a readable preset size: actual size
-  }
-  if (mode == 1 || mode == 3 || mode == 4) {
-    const int enlarge = mode == 1 ? 3 : mode == 3 ? 5 : 7;
-    if ((n > d && !w[enlarge]) || (n < d && !w[enlarge + 1])) n = d = 1;
-  }
-  setZoom(n, d);
+  const MediaZoom z = mediaSizeModeZoom((prefs ? prefs : &m_prefs)->words, static_cast<unsigned long>(std::max(0L, GetFrameSize().width)),
+                                        static_cast<unsigned long>(std::max(0L, GetFrameSize().height - kBarHeight)),
+                                        static_cast<unsigned long>(m_naturalWidth), static_cast<unsigned long>(m_naturalHeight), false);
+  setZoom(z.numerator, z.denominator);
 }
 
 void CQuickTimeView::setFitMode(long command) {
-  const long mode = command == kCmdFit ? 1 : command == kCmdFitWidth ? 3 : 4;
-  const int enlarge = mode == 1 ? 3 : mode == 3 ? 5 : 7;
-  m_prefs.words[2] = mode;
-  m_prefs.words[enlarge] = 1;
-  m_prefs.words[enlarge + 1] = 1;
+  mediaSetFitWords(m_prefs.words, command);
   applyPreviewSize(&m_prefs);
 }
 
@@ -160,18 +133,7 @@ CP_Rect CQuickTimeView::barRect() const {
 }
 
 void CQuickTimeView::paintFrame(HDC dc, const RECT& target) {
-  media::MediaFrame picture;
-  if (!m_graph || !m_graph->copyFrame(&picture) || picture.width <= 0) return;
-  m_paintedSerial = m_graph->frameSerial();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = picture.width;
-  info.bmiHeader.biHeight = -picture.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  StretchDIBits(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, 0, 0,
-                picture.width, picture.height, picture.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  if (m_graph) mediaPaintFrame(dc, *m_graph, target, &m_paintedSerial);
 }
 
 void CQuickTimeView::OnDrawSelf() {
@@ -388,7 +350,7 @@ long CPreviewQuickTimeView::OpenQuickTimePreview(const PreviewRecordRef* ref, qc
   WCHAR* p = nullptr;
   if (!access || FAILED(m_access.queryInterface(qcore::IID_IWinFileAssetAccess, file)) || FAILED(file->GetFilePath(&p)))
     return 0;
-  const std::string path = text(p);
+  const std::string path = mediaTakeText(p);
   media::MediaInfo info;
   if (!media::mdaDiscover(path, &info) || !info.playable) return 0;
   return setMovie(path);
@@ -398,7 +360,7 @@ void CPreviewQuickTimeView::getStatusText(CXString* out) const {
   *out = CXString();
   if (!m_access) return;
   WCHAR* n = nullptr;
-  const std::string name = SUCCEEDED(m_access->GetName(&n)) ? text(n) : text(nullptr);
+  const std::string name = SUCCEEDED(m_access->GetName(&n)) ? mediaTakeText(n) : mediaTakeText(nullptr);
   *out = CXString::fromUTF8(name + " " + getZoomText().getUTF8());
 }
 

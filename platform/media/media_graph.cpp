@@ -169,6 +169,7 @@ bool CMediaGraph::stop() {
   if (!impl_->playbin) return false;
   if (gst_element_set_state(impl_->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return false;
   if (!waitForState(GST_STATE_PAUSED)) return false;
+  state_ = 1;  // paused now: the seek below waits until the start is ready
   if (!setPositions(0)) return false;
   state_ = 0;
   atEnd_ = false;

@@ -156,9 +156,11 @@ class MediaViewScreenTest : public ::testing::Test {
   Screenshot shot(const std::string& name) {
     fs::create_directories(ARTIFACT_DIR);
     const std::string png = std::string(ARTIFACT_DIR) + "/" + name + ".png";
-    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + png + "'"), 0);
-    const std::string ppm = (dir / (name + ".ppm")).string();
-    EXPECT_EQ(run("convert '" + png + "' -strip -depth 8 ppm:'" + ppm + "'"), 0);
+    // The pixels are read from this test's own copy; the PNG is the kept artifact.
+    const std::string xwd = (dir / (name + ".xwd")).string(), ppm = (dir / (name + ".ppm")).string();
+    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " > '" + xwd + "'"), 0);
+    EXPECT_EQ(run("convert xwd:'" + xwd + "' -strip -depth 8 ppm:'" + ppm + "'"), 0);
+    run("convert xwd:'" + xwd + "' png:'" + png + "'");
     Screenshot s;
     FILE* f = std::fopen(ppm.c_str(), "rb");
     if (!f) return s;
