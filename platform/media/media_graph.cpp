@@ -110,7 +110,7 @@ bool CMediaGraph::renderFile(const std::string& path) {
     return false;
   }
   GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
-  g_object_set(vsink, "caps", caps, "sync", TRUE, "max-buffers", 2, "drop", TRUE, nullptr);
+  g_object_set(vsink, "caps", caps, "sync", paced_ ? TRUE : FALSE, "max-buffers", 2, "drop", TRUE, nullptr);
   gst_caps_unref(caps);
   GstAppSinkCallbacks callbacks{};
   callbacks.new_preroll = &Impl::onPreroll;

@@ -34,6 +34,9 @@ class CMediaGraph {
   // playing. False (and an error text) when the engine is missing, the file
   // cannot be read or nothing in it can be decoded.
   bool renderFile(const std::string& path);
+  // Paced (the default) plays at the media's speed; unpaced decodes as fast as
+  // the machine goes (measurements, frame extraction). Set before renderFile.
+  void setPaced(bool paced) { paced_ = paced; }
   bool isOpen() const;
   const std::string& errorText() const { return error_; }
 
@@ -72,6 +75,7 @@ class CMediaGraph {
   std::unique_ptr<Impl> impl_;
   long state_ = 0;
   long volume_ = 0;
+  bool paced_ = true;
   bool atEnd_ = false;
   std::string error_;
 };
