@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/media/media_engine.h"
+#include "platform/media/media_pipeline.h"
 
 namespace media {
 namespace {
@@ -50,13 +51,8 @@ std::string tail(int rate, int channels) {
 
 bool mdaDecodeAudioFile(const std::string& path, int rate, int channels, std::vector<int16_t>* out) {
   if (!mdaStartEngine() || rate <= 0 || channels <= 0) return false;
-  GError* err = nullptr;
-  GstElement* p = gst_parse_launch(("uridecodebin name=src" + tail(rate, channels)).c_str(), &err);
-  if (err) {
-    g_error_free(err);
-    if (p) gst_object_unref(p);
-    return false;
-  }
+  GstElement* p = mdaLaunch(("uridecodebin name=src" + tail(rate, channels)));
+  if (!p) return false;
   GstElement* src = gst_bin_get_by_name(GST_BIN(p), "src");
   g_object_set(src, "uri", mdaFileUri(path).c_str(), nullptr);
   gst_object_unref(src);
@@ -65,13 +61,8 @@ bool mdaDecodeAudioFile(const std::string& path, int rate, int channels, std::ve
 
 bool mdaDecodeAudioBytes(const uint8_t* data, size_t size, int rate, int channels, std::vector<int16_t>* out) {
   if (!mdaStartEngine() || !data || !size || rate <= 0 || channels <= 0) return false;
-  GError* err = nullptr;
-  GstElement* p = gst_parse_launch(("appsrc name=in ! decodebin" + tail(rate, channels)).c_str(), &err);
-  if (err) {
-    g_error_free(err);
-    if (p) gst_object_unref(p);
-    return false;
-  }
+  GstElement* p = mdaLaunch(("appsrc name=in ! decodebin" + tail(rate, channels)));
+  if (!p) return false;
   GstElement* in = gst_bin_get_by_name(GST_BIN(p), "in");
   GstBuffer* b = gst_buffer_new_allocate(nullptr, size, nullptr);
   gst_buffer_fill(b, 0, data, size);

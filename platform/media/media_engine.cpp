@@ -1,4 +1,5 @@
 #include "platform/media/media_engine.h"
+#include "platform/media/media_pipeline.h"
 
 #include <gst/gst.h>
 
@@ -76,6 +77,18 @@ long mdaLinearToVolume(double linear) {
   if (linear >= 1.0) return 0;
   const long v = std::lround(2000.0 * std::log10(linear));
   return v < -10000 ? -10000 : v;
+}
+
+GstElement* mdaLaunch(const std::string& description, std::string* error) {
+  GError* err = nullptr;
+  GstElement* p = gst_parse_launch(description.c_str(), &err);
+  if (err) {
+    if (error) *error = err->message;
+    g_error_free(err);
+    if (p) gst_object_unref(p);
+    return nullptr;
+  }
+  return p;
 }
 
 std::string mdaFileUri(const std::string& path) {

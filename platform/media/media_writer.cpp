@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/media/media_engine.h"
+#include "platform/media/media_pipeline.h"
 
 namespace media {
 
@@ -61,14 +62,8 @@ bool CMovieWriter::open(const std::string& path, const MovieFormat& f) {
     description += " appsrc name=a format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=" +
                    std::to_string(f.sampleRate) + ",channels=" + std::to_string(f.channels) +
                    " ! audioconvert ! queue ! mux.";
-  GError* err = nullptr;
-  GstElement* pipeline = gst_parse_launch(description.c_str(), &err);
-  if (err) {
-    error_ = err->message;
-    g_error_free(err);
-    if (pipeline) gst_object_unref(pipeline);
-    return false;
-  }
+  GstElement* pipeline = mdaLaunch(description, &error_);
+  if (!pipeline) return false;
   impl_->pipeline = pipeline;
   impl_->format = f;
   impl_->soundFrames = 0;

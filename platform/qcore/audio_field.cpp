@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/media/media_engine.h"
+#include "platform/media/media_pipeline.h"
 
 namespace {
 
@@ -164,13 +165,8 @@ long CAudioField::startPlaying() {
   if (m_data.empty() || m_engine->recording || !media::mdaStartEngine()) return 0;
   const std::string description =
       "appsrc name=src ! wavparse ! audioconvert ! audioresample ! " + media::mdaAudioSink();
-  GError* err = nullptr;
-  GstElement* p = gst_parse_launch(description.c_str(), &err);
-  if (err) {
-    g_error_free(err);
-    if (p) gst_object_unref(p);
-    return 0;
-  }
+  GstElement* p = media::mdaLaunch(description);
+  if (!p) return 0;
   GstElement* src = gst_bin_get_by_name(GST_BIN(p), "src");
   GstBuffer* b = gst_buffer_new_allocate(nullptr, m_data.size(), nullptr);
   gst_buffer_fill(b, 0, m_data.data(), m_data.size());
@@ -213,13 +209,8 @@ long CAudioField::startRecording(uint32_t /*compression: every code records as P
                            ",channels=" + std::to_string(channels);
   const std::string description =
       media::mdaAudioSource() + " ! audioconvert ! audioresample ! " + caps + " ! appsink name=sink sync=false";
-  GError* err = nullptr;
-  GstElement* p = gst_parse_launch(description.c_str(), &err);
-  if (err) {
-    g_error_free(err);
-    if (p) gst_object_unref(p);
-    return 0;
-  }
+  GstElement* p = media::mdaLaunch(description);
+  if (!p) return 0;
   GstElement* sink = gst_bin_get_by_name(GST_BIN(p), "sink");
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = &Engine::onSample;

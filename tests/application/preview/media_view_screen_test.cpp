@@ -30,6 +30,8 @@
 
 namespace {
 
+const auto capture = quorvel::test::commandOutput;
+
 namespace fs = std::filesystem;
 quorvel::test::Xvfb* g_server = nullptr;
 
@@ -320,16 +322,6 @@ TEST_F(MediaViewScreenTest, ZoomStepsAndTheirTexts) {
 }  // namespace
 
 namespace {
-
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 TEST_F(MediaViewScreenTest, AFullScreenWindowCarriesTheStateOnTheScreen) {
   if (capture("command -v xprop").empty()) GTEST_SKIP() << "xprop is missing";

@@ -18,21 +18,14 @@
 #include "application/slideshow/slideshow_timeline.h"
 #include "platform/media/media_engine.h"
 #include "platform/qcore/audio_field.h"
+#include "tests/platform/media/media_clips.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+const auto output = quorvel::test::commandOutput;
 
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+namespace fs = std::filesystem;
 
 TEST(SlideShowTimeline, SlidesFramesTransitionsAndCaptions) {
   // Three slides of 2 s with transitions: D = 1200.

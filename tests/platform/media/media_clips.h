@@ -4,6 +4,9 @@
 // tool or an element is missing, so the caller can skip.
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,28 @@
 #include "platform/media/media_engine.h"
 
 namespace quorvel::test {
+
+// Polls until the condition holds or the deadline passes.
+template <typename F>
+bool waitFor(F condition, std::chrono::seconds deadline = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+// What a shell command writes on its standard output.
+inline std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
 
 inline bool haveElements(std::initializer_list<const char*> names, std::string* why) {
   if (!media::mdaStartEngine()) {

@@ -18,20 +18,11 @@
 
 namespace {
 
+using quorvel::test::waitFor;
+
 using media::CMediaGraph;
 using media::MediaFrame;
 using quorvel::test::freshDir;
-
-// Polls until the condition holds or the deadline passes.
-template <typename F>
-bool waitFor(F condition, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 bool near(uint32_t pixel, unsigned rgb, int tolerance = 24) {
   for (int shift : {0, 8, 16}) {

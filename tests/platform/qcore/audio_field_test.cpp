@@ -13,32 +13,16 @@
 #include <thread>
 
 #include "platform/media/media_engine.h"
+#include "tests/platform/media/media_clips.h"
 #include "tests/platform/qcore/catalog_fixture.h"
 
 namespace {
 
+const auto run = quorvel::test::commandOutput;
+
+using quorvel::test::waitFor;
+
 using qcore::test::CatalogTest;
-
-template <typename F>
-bool waitFor(F condition, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 bool haveRecordingElements() {
   return media::mdaStartEngine() && media::mdaHasElement("audiotestsrc") && media::mdaHasElement("wavparse") &&
