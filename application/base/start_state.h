@@ -35,7 +35,12 @@ class CApplicationHost {
   virtual long statusItemsShown() = 0;
   // Whether the main window is in palette mode.
   virtual bool IsPaletteMode() = 0;
+  // The movie services (the slide show, movie previews): 1 when the media
+  // engine started with every element that playing and writing movies needs.
   virtual long quickTimeAvailable() const = 0;
+  // The media engine (playing and recording sound, audio and video previews):
+  // 1 when it started.
+  virtual long mediaAvailable() const = 0;
   // Whether a Java plug-in listens for menu command `command` and wants it.
   virtual bool javaListensFor(long command) = 0;
   // Takes the splash screen out of the way of a dialog that must be answered

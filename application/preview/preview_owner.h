@@ -3,6 +3,7 @@
 // its session and the record commands run on the shown record alone. The
 // catalog window implements it.
 
+#include "application/preview/preview_record_ref.h"
 #include "platform/orvik/ui/ui_geometry.h"
 
 class CQuorvelSession;
@@ -10,12 +11,6 @@ namespace qcore {
 struct IAssetTagSuperCollection;
 }
 
-// A record: its catalog and its record ID.
-struct PreviewRecordRef {
-  long catalogId = 0;
-  long recordId = 0;
-  bool operator==(const PreviewRecordRef&) const = default;
-};
 
 class CPreviewOwner {
  public:

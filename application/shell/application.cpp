@@ -24,6 +24,8 @@
 #include "application/shell/hand_over.h"
 #include "application/base/java_events.h"
 #include "application/base/start_state.h"
+#include "platform/media/media_engine.h"
+#include "platform/media/media_types.h"
 #include "platform/mfc/ole_app.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/handle_table.h"
@@ -81,8 +83,13 @@ void CApplication::setCommandLineObserver(CommandLineObserver observer) { g_comm
 CApplication::CApplication(const char* programPath, HINSTANCE resourceInstance)
     : CUI_Application(programPath, resourceInstance, 128), m_programPath(programPath) {
   setApplication(this);
-  // There is no QuickTime on this platform: the commands that need it stay off.
-  m_quickTimeAvailable = 0;
+  // One media engine serves sound, audio and video previews and movies: the
+  // engine's start sets the media flag, and its movie elements the flag of
+  // the slide show and movie views. The media types it reads go into the
+  // registry store, where the previews look them up.
+  m_mediaAvailable = media::mdaStartEngine() ? 1 : 0;
+  m_quickTimeAvailable = media::mdaMovieServicesAvailable() ? 1 : 0;
+  if (m_mediaAvailable) media::mdaRegisterMediaTypes();
 }
 
 CApplication::~CApplication() {

@@ -208,8 +208,9 @@ class CApplication : public CUI_Application,
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }
   bool isActiveApplication() const { return m_appActive; }
-  // QuickTime does not exist on this platform: always 0.
+  // Set at construction from the media engine's start (platform/media).
   long quickTimeAvailable() const override { return m_quickTimeAvailable; }
+  long mediaAvailable() const override { return m_mediaAvailable; }
 
   // What the command line asked to open, in order (also when the open failed).
   const std::vector<std::u16string>& requestedFiles() const { return m_requestedFiles; }
@@ -234,6 +235,7 @@ class CApplication : public CUI_Application,
   std::string m_clipboardFile;
   std::string m_clipboardFolder;
   long m_quickTimeAvailable = 0;
+  long m_mediaAvailable = 0;
   long m_closeRefused = 0;
   CJavaVM* m_javaVM = nullptr;
   CJavaEventManager* m_javaEvents = nullptr;

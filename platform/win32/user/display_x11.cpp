@@ -60,7 +60,7 @@ struct XWin {
   bool mapped = false;
   bool framed = false;                // the window manager's frame is around it
   unsigned long lastRequest = 0;      // serial of our last move or resize
-  bool maximized = false, above = false;  // the _NET_WM_STATE last set
+  bool maximized = false, above = false, fullScreen = false;  // the _NET_WM_STATE last set
 };
 
 enum AtomId {
@@ -80,6 +80,7 @@ enum AtomId {
   kStateMaxVert,
   kStateMaxHorz,
   kStateAbove,
+  kStateFullScreen,
   kNetWorkArea,
   kNetCurrentDesktop,
   kNetFrameExtents,
@@ -118,6 +119,7 @@ const char* const kAtomNames[kAtomCount] = {
     "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_FULLSCREEN",
     "_NET_WORKAREA",
     "_NET_CURRENT_DESKTOP",
     "_NET_FRAME_EXTENTS",
@@ -178,6 +180,7 @@ struct WindowFacts {
   std::string className;
   HWND owner = nullptr;
   HICON big = nullptr, small = nullptr;
+  bool fullScreen = false;
 };
 WindowFacts factsOf(const Window& w) {
   std::lock_guard g(lock());
@@ -188,6 +191,7 @@ WindowFacts factsOf(const Window& w) {
   f.title = w.text;
   f.className = w.cls ? w.cls->name : std::string();
   f.owner = w.owner;
+  f.fullScreen = w.fullScreen;
   f.big = w.iconBig ? w.iconBig : (w.cls ? w.cls->icon : nullptr);
   f.small = w.iconSmall ? w.iconSmall : (w.cls && w.cls->iconSmall ? w.cls->iconSmall : f.big);
   return f;
@@ -607,7 +611,7 @@ class X11Display final : public Display {
   // window is mapped, or with a manager that leaves the state to the client, the
   // property is ours to write; a mapped window asks an EWMH manager instead.
   void syncState(XWin& x, const WindowFacts& f) {
-    const bool maximized = f.style & WS_MAXIMIZE, above = f.exStyle & WS_EX_TOPMOST;
+    const bool maximized = f.style & WS_MAXIMIZE, above = f.exStyle & WS_EX_TOPMOST, full = f.fullScreen;
     const bool ask = x.mapped && x.framed && ewmh_;
     auto request = [&](bool on, Atom a1, Atom a2) {
       XEvent e{};
@@ -624,17 +628,20 @@ class X11Display final : public Display {
     if (ask) {
       if (maximized != x.maximized) request(maximized, atoms_[kStateMaxVert], atoms_[kStateMaxHorz]);
       if (above != x.above) request(above, atoms_[kStateAbove], None);
-    } else if (!x.id || maximized != x.maximized || above != x.above || !x.mapped) {
+      if (full != x.fullScreen) request(full, atoms_[kStateFullScreen], None);
+    } else if (!x.id || maximized != x.maximized || above != x.above || full != x.fullScreen || !x.mapped) {
       std::vector<long> state;
       if (maximized) {
         state.push_back(static_cast<long>(atoms_[kStateMaxVert]));
         state.push_back(static_cast<long>(atoms_[kStateMaxHorz]));
       }
       if (above) state.push_back(static_cast<long>(atoms_[kStateAbove]));
+      if (full) state.push_back(static_cast<long>(atoms_[kStateFullScreen]));
       setProperty(x.id, atoms_[kNetWmState], XA_ATOM, state);
     }
     x.maximized = maximized;
     x.above = above;
+    x.fullScreen = full;
   }
 
   // ---- the manager's frame ----------------------------------------------------------------

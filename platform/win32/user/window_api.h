@@ -46,6 +46,12 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size);
 int GetWindowTextLengthA(HWND hwnd);
 int GetWindowTextLengthW(HWND hwnd);
 
+// Full screen: a top-level window that the display shows over the whole
+// screen, above the others (on X11 the _NET_WM_STATE_FULLSCREEN state). The
+// window keeps its own rectangle; the caller sizes it to the screen.
+BOOL usrSetWindowFullScreen(HWND hwnd, BOOL on);
+BOOL usrIsWindowFullScreen(HWND hwnd);
+
 // Properties; a name may be an atom (MAKEINTATOM).
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data);
 HANDLE GetPropA(HWND hwnd, LPCSTR name);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/user/display.h"
 #include "platform/win32/user/message_api.h"
 #include "platform/win32/user/user_errors.h"
 #include "platform/win32/user/window_api.h"
@@ -186,6 +187,25 @@ int GetWindowTextLengthW(HWND hwnd) {
   if (isRemoteHandle(hwnd)) return GetWindowTextLengthA(hwnd);
   if (!get(hwnd)) return 0;
   return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+BOOL usrSetWindowFullScreen(HWND hwnd, BOOL on) {
+  WindowPtr w = get(hwnd);
+  if (!w) return FALSE;
+  {
+    std::lock_guard g(lock());
+    if (w->fullScreen == (on != FALSE)) return TRUE;
+    w->fullScreen = on != FALSE;
+  }
+  if (!w->parent && reallyVisible(*w)) display().moved(w);
+  return TRUE;
+}
+
+BOOL usrIsWindowFullScreen(HWND hwnd) {
+  WindowPtr w = get(hwnd);
+  if (!w) return FALSE;
+  std::lock_guard g(lock());
+  return w->fullScreen ? TRUE : FALSE;
 }
 
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data) {

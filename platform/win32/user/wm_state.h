@@ -127,6 +127,7 @@ struct Window {
   POINT minPos{-1, -1};
   POINT maxPos{-1, -1};
   bool restoreToMaximized = false;
+  bool fullScreen = false;  // the display shows it over the whole screen (usrSetWindowFullScreen)
 
   // Painting.
   Region update;            // client coordinates

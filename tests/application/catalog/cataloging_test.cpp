@@ -1093,7 +1093,7 @@ TEST_F(CatalogingTest, TheWindowsMenuStatusFollowsItsPanesSelectionAndViewMode) 
       {511, false, true, 1, Mark::On, nullptr},
       {512, false, true, 1, Mark::Off, nullptr},
       {121, false, true, 0, Mark::Any, nullptr},  // no collection file
-      {136, false, true, 0, Mark::Any, nullptr},  // no QuickTime
+      {136, false, true, app->quickTimeAvailable() ? 1 : 0, Mark::Any, nullptr},  // with the movie services
       {349, false, true, 0, Mark::Any, nullptr},  // not a server window
       {522, false, false, 1, Mark::Any, nullptr},
       {1000, false, false, 1, Mark::Any, nullptr},
