@@ -13,6 +13,16 @@ RGBColor16 gDefaultColour{0, 0, 0};
 
 }  // namespace
 
+namespace {
+DrawOptions gDrawOptions{{0, 0, 0, 0}, 1, 16};
+LinkState gLinkState{{{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+}  // namespace
+
+void appInitDrawOptions() { gDrawOptions = {{0, 0, 0, 0}, 1, 16}; }
+DrawOptions* appGetDrawOptions() { return &gDrawOptions; }
+LinkState* appGetLinkState() { return &gLinkState; }
+void appResetLinkState() { geoIdentityMatrix3(&gLinkState.transform); }
+
 void rndInitDrawParams(DrawParams* params) {
   if (!params) return;
   std::memset(params, 0, sizeof *params);

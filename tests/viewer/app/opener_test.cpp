@@ -35,6 +35,7 @@
 #include "viewer/import/cgm/reader.h"
 #include "viewer/docfile/document_file.h"
 #include "viewer/docfile/formats.h"
+#include "viewer/docfile/insert.h"
 #include "viewer/docfile/opener.h"
 #include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
@@ -44,9 +45,11 @@
 #include "viewer/model/neighbours.h"
 #include "viewer/model/object.h"
 #include "viewer/model/record.h"
+#include "viewer/model/snap.h"
 #include "viewer/port/fontlist.h"
 #include "viewer/port/port.h"
 #include "viewer/raster/pixcopy.h"
+#include "viewer/render/render.h"
 #include "viewer/raster/pixmap.h"
 #include "viewer/text/text_objects.h"
 #include "tests/support/corpus.h"
@@ -533,6 +536,26 @@ TEST_F(Opener, TheGeneratedLibraryGivesHatches1To19AndWithoutItTheModelStillStar
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(appHatchLibraryResult(), resOk);
   EXPECT_NE(said.find("DefaultHatchings.dyo"), std::string::npos) << said;
+}
+
+// The model's start-up clears what an earlier insertion or drawing left
+// behind and sets the snapping box and the draw options to their start values.
+TEST_F(Opener, ModelStartUpResetsInsertionSnapBoxAndDrawOptions) {
+  appGetInsertState()->threeD = true;
+  appGetDrawOptions()->first = 7;
+  appGetDrawOptions()->words[2] = 9;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(docInitModelTables(), resOk);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(appGetInsertState()->threeD);
+  EXPECT_EQ(appGetDrawOptions()->first, 1);
+  EXPECT_EQ(appGetDrawOptions()->second, 16);
+  EXPECT_EQ(appGetDrawOptions()->words[2], 0u);
+  const WorldRect* box = objGetSnapBounds();
+  EXPECT_EQ(box->xMin, -1e6f);
+  EXPECT_EQ(box->yMin, -1e6f);
+  EXPECT_EQ(box->xMax, 1e6f);
+  EXPECT_EQ(box->yMax, 1e6f);
 }
 
 }  // namespace
