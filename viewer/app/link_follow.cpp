@@ -74,7 +74,7 @@ bool linkActivateIfOpen(const char16_t* path, HWND* window) {
   for (HWND w = vwFirstWindowOfKind(kWindowDocument); w && !found; w = vwNextWindowOfKind(w, kWindowDocument)) {
     FileStream* shown = nullptr;
     if (docGetFileStream(w, &shown) && shown && shown->path[0] && fsSameFile(shown, wanted)) {
-      vwActivateDocumentWindow(w);
+      vwActivateWindow(w);
       if (window) *window = w;
       found = true;
     }

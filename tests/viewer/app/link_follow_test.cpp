@@ -115,7 +115,7 @@ TEST_F(LinkFollow, AHotspotsLinkOpensItsTargetAtTheNamedView) {
   EXPECT_NEAR(view.scale, expected, 1e-3 * expected);
 
   // Followed again, the open window is brought to the front, not opened twice.
-  vwActivateDocumentWindow(source);
+  vwActivateWindow(source);
   NamedAttribute again = entry;
   ASSERT_EQ(memNewHandle(&again.value.handle, static_cast<uint32_t>((text.size() + 1) * 2)), resOk);
   std::memcpy(memHandleData(again.value.handle), text.c_str(), (text.size() + 1) * 2);
