@@ -602,9 +602,9 @@ Result readBody(HWND document, FileStream* stream, bool v1024, bool normaliseLay
   appSetTextConversionMode(v1024 ? dfileIsBackgroundNamedV1024(stream) : dfileIsBackgroundNamedV768(stream));
   Handle map = nullptr;
   Result r = v1024 ? dfileReadOldTablesV1024(document, stream, false, &map) : dfileReadOldTablesV768(document, stream, &map);
-  if (r == resHeaderMismatch) {
-    r = resOk;
-  } else if (r == resOk) {
+  // A directory that does not match the layout is an error, not an empty
+  // document: saving that would write over the file with nothing.
+  if (r == resOk) {
     Handle list = nullptr;
     r = fsSetPosition(stream, 0, kOldObjectListOffset);
     if (r == resOk) r = dfileReadObjectList(&rd, &list);

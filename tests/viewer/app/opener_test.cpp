@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/win32/user/user.h"
+#include "tests/viewer/docfile/old_document_builder.h"
 #include "viewer/app/document_windows.h"
 #include "viewer/app/global_state.h"
 #include "viewer/app/model_startup.h"
@@ -36,6 +37,8 @@
 #include "viewer/docfile/document_file.h"
 #include "viewer/docfile/formats.h"
 #include "viewer/docfile/insert.h"
+#include "viewer/docfile/old_tables.h"
+#include "viewer/docfile/body_v768.h"
 #include "viewer/docfile/opener.h"
 #include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
@@ -502,6 +505,34 @@ TEST_F(Opener, DvQuorvelRenderReportsAPictureItCannotWriteByItsFolder) {
     // name, result, message, objects, milliseconds
     const size_t m = fields.find('\t', fields.find('\t') + 1) + 1;
     EXPECT_EQ(fields.substr(m, fields.find('\t', m) - m), c.message);
+  }
+}
+
+// A document of version 768 or 1024 whose table directory does not match
+// the layout is refused: no empty window that a save would write over the
+// file with, and the file stays as it was.
+TEST_F(Opener, AnOldDocumentWithADamagedDirectoryRefusesToOpen) {
+  for (const uint32_t version : {768u, 1024u}) {
+    SCOPED_TRACE(version);
+    old_doc::Document d(version, false);
+    d.setWord(kOldDirReserved, 1);
+    d.objects(old_doc::marker(kOldListEnd));
+    const std::string path = temp("damaged.dyo");
+    const old_doc::Bytes bytes = d.build();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const int32_t windows = vwCountWindowsOfKind(kWindowDocument);
+    HWND w = nullptr;
+    int32_t objects = 0;
+    EXPECT_EQ(open(path, &w, &objects), resHeaderMismatch);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(vwCountWindowsOfKind(kWindowDocument), windows);
+    EXPECT_EQ(slurp(path), std::string(bytes.begin(), bytes.end()));
+    // The same file with a sound directory opens.
+    d.setWord(kOldDirReserved, 0);
+    const old_doc::Bytes sound = d.build();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(sound.data()), sound.size());
+    EXPECT_EQ(open(path, &w, &objects), resOk);
+    EXPECT_NE(w, nullptr);
   }
 }
 
