@@ -27,6 +27,8 @@
 #include "viewer/doc/line_tables.h"
 #include "viewer/doc/patterns.h"
 #include "viewer/model/bounds.h"
+#include "viewer/appstate/viewer_state.h"
+#include "viewer/base/strings16.h"
 #include "viewer/model/arcs.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/layers.h"
@@ -441,6 +443,37 @@ TEST_F(RenderTest, ALayerColourDrawsEverythingInIt) {
   EXPECT_EQ(highlight.blue, 255);
   EXPECT_EQ(highlight.red, 0);
   expectPicture("layer-colour");
+}
+
+// A selected path on the markup layer is stroked in the markup colour at half
+// strength; unselected, or on another layer, in its pen's colour.
+TEST_F(RenderTest, ASelectedMarkupStrokeShowsInTheHalvedMarkupColour) {
+  const Point3 a{10, 30, 0}, c1{20, 30, 0}, c2{40, 30, 0}, b{50, 30, 0};
+  const StrokeAttributes stroke{black_, 1, -256};
+  Handle path = objNewBezierPath(&a, &c1, &c2, &b, &stroke, 0, 0);
+  ASSERT_NE(path, nullptr);
+  uint16_t* markupColour = appGetViewerState()->redliningLineColour;
+  markupColour[0] = 200, markupColour[1] = 100, markupColour[2] = 51;
+  objUpdateBounds(path);
+  for (const char16_t* name : {u"__Redlining__", u"Notes"}) {
+    Handle layer = objAllocate(ObjKindLayer, 0);
+    objects_.push_back(layer);
+    wstrCopyMax(name, objAs<LayerObject>(layer)->name, kLayerNameLength - 1);
+    objAs<LayerObject>(layer)->visible = 1;
+    objRecord(layer)->firstChild = path;
+    objRecord(path)->parent = layer;
+    for (const uint32_t selected : {1u, 0u}) {
+      SCOPED_TRACE(std::to_string(selected) + (name[0] == u'_' ? " on the markup layer" : " elsewhere"));
+      objRecord(path)->selection = selected;
+      gpEraseRect(&box_);
+      rndDrawObject(window(), path, nullptr);
+      const bool markup = selected && name[0] == u'_';
+      EXPECT_EQ(pixel(60, 60), markup ? 0x643219u : kBlack);
+    }
+    objRecord(layer)->firstChild = nullptr;
+  }
+  objRecord(path)->parent = nullptr;
+  objects_.push_back(path);
 }
 
 TEST_F(RenderTest, EllipsesFlattenByDeviceRadius) {
