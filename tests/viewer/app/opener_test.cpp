@@ -464,6 +464,49 @@ TEST_F(Opener, DvQuorvelRenderDrawsTheBackgroundLayersRasterUnderTheDrawing) {
   imgUnlockPixMap(pm);
 }
 
+// Lineweights are paper millimetres: a drawing 20 units wide and one 20000
+// units wide, each with a vertical line of 1 mm, give lines of the same
+// width in DvQuorvelRender's pictures of one size (the drawing laid on the
+// A2 page: 1 mm is 1236 / (594 x 1.04), 2 pixels), never a slab.
+TEST_F(Opener, LineweightsKeepTheirPaperWidthAtEveryDrawingSize) {
+  namespace fs = std::filesystem;
+  const fs::path out = fs::path(temp("lineweights"));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  std::vector<int> widths;
+  for (const int size : {20, 20000}) {
+    SCOPED_TRACE(size);
+    const auto line = [](double x0, double y0, double x1, double y1) {
+      return "0\nLINE\n8\n0\n370\n100\n10\n" + std::to_string(x0) + "\n20\n" + std::to_string(y0) + "\n11\n" +
+             std::to_string(x1) + "\n21\n" + std::to_string(y1) + "\n";
+    };
+    const std::string name = "weights-" + std::to_string(size) + ".dxf";
+    std::ofstream((out / name).string()) << "0\nSECTION\n2\nENTITIES\n"
+                                         << line(0, 0, size, 0) << line(size / 2.0, 0, size / 2.0, size / 2.0)
+                                         << "0\nENDSEC\n0\nEOF\n";
+    const std::string command = "'" + (fs::path(QUORVEL_BIN_DIR) / "DvQuorvelRender").string() + "' -w 1236 -o '" +
+                                out.string() + "' '" + (out / name).string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    HWND picture = nullptr;
+    int32_t objects = 0;
+    ASSERT_EQ(open((out / (name + ".png")).string(), &picture, &objects), resOk);
+    PixMap pm = objAs<RasterObject>(objRecord(layGetCurrent(picture))->firstChild)->pixMap;
+    DeviceRect bounds{};
+    ASSERT_EQ(imgGetPixMapBounds(pm, &bounds), resOk);
+    const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const int32_t bytes = imgGetPixMapRowBytes(pm) / width;
+    const uint8_t* row = imgLockPixMap(pm) + static_cast<size_t>(height / 2) * imgGetPixMapRowBytes(pm);
+    int dark = 0;
+    for (int32_t x = 0; x < width; ++x) dark += row[x * bytes + (bytes == 4 ? 1 : 0)] < 128;
+    imgUnlockPixMap(pm);
+    widths.push_back(dark);
+  }
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_GE(widths[0], 1);
+  EXPECT_LE(widths[0], 3);
+  EXPECT_LE(std::abs(widths[0] - widths[1]), 1);
+}
+
 // A PNG that cannot be written is a write error that names the folder, not a
 // file that cannot be read.
 TEST_F(Opener, DvQuorvelRenderReportsAPictureItCannotWriteByItsFolder) {
