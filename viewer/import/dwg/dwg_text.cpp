@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "viewer/base/geometry/matrix.h"
 #include "viewer/import/common/conversion_settings.h"
@@ -83,8 +85,8 @@ Matrix3 textMatrix(const Placement& p) {
   return m;
 }
 
-Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placement& p, const std::u16string& text,
-                     uint16_t font) {
+Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placement& p,
+                     const std::vector<DwgMtextRun>& runs, uint16_t font) {
   Handle object = objAllocate(ObjKindText, 0);
   if (!object) return nullptr;
   auto* t = objAs<TextObject>(object);
@@ -103,8 +105,23 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
   a.colourB = colour;
   TextBox box{0, 0, 0, float(p.wrapWidth * kPointsPerMm)};
   TextRecord* record = nullptr;
-  if (txtNewTextFromString(&record, &box, txtTextObjectHook, &a, nullptr) != resOk ||
-      txtAppendCharacters(record, text.c_str(), int32_t(text.size()), &a) != resOk) {
+  bool ok = txtNewTextFromString(&record, &box, txtTextObjectHook, &a, nullptr) == resOk;
+  for (size_t i = 0; ok && i < runs.size(); ++i) {
+    const DwgMtextRun& r = runs[i];
+    TextAttributes own = a;
+    if (r.height > 0) own.format.size = float(r.height * c->scale * kPointsPerMm);
+    if (!r.face.empty())
+      if (const uint16_t id = fntGetFontId(r.face.c_str())) own.format.fontId = id;
+    own.format.styleBits = uint16_t((r.bold ? 1 : 0) | (r.italic ? 2 : 0));
+    if (r.colour >= 0 || r.trueColour >= 0) {
+      KitEntityHeader coloured = *h;
+      coloured.colour = int16_t(r.colour >= 0 ? r.colour : coloured.colour);
+      coloured.trueColour = r.trueColour;
+      dwgEntityColour(c, &coloured, &own.colourB);
+    }
+    ok = txtAppendCharacters(record, r.text.c_str(), int32_t(r.text.size()), &own) == resOk;
+  }
+  if (!ok) {
     if (record) txtDisposeTextNodes(&record);
     memDisposeHandle(object);
     return nullptr;
@@ -125,7 +142,7 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
 
 // Places the text (and its copy lifted by the thickness) in the entity's
 // object coordinate system and adds it.
-void placeText(DwgImportContext* c, const KitEntityHeader* h, Placement p, const std::u16string& text,
+void placeText(DwgImportContext* c, const KitEntityHeader* h, Placement p, const std::vector<DwgMtextRun>& text,
                uint16_t font) {
   Matrix4 ocs{};
   geoIdentityMatrix4(&ocs);
@@ -186,7 +203,7 @@ void convertText(DwgImportContext* c, const KitEntityHeader* h, const KitTextDat
           : ((d->horizontal != 0 || d->vertical != 0) && d->horizontal != 5 && aligned);
   const KitPoint& at = useAlignment ? KitPoint{d->alignment.x, d->alignment.y, d->insertion.z} : d->insertion;
   p.position = dwgScaled(at, c->scale);
-  placeText(c, h, p, text, styleFont(c, style, style ? style->name : d->style));
+  placeText(c, h, p, {DwgMtextRun{text, 0}}, styleFont(c, style, style ? style->name : d->style));
 }
 
 void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextData* d) {
@@ -194,8 +211,9 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
   const KitTextStyle* style = findStyle(c, d->styleHandle, d->style);
   std::u16string text = decoded(c, d->text);
   dwgCleanTextCodes(&text);
-  dwgStripMtextCodes(&text);
-  if (text.empty()) return;
+  const double height = d->height > 0 ? d->height : style && style->height > 0 ? style->height : 2.5;
+  const std::vector<DwgMtextRun> runs = dwgParseMtext(text, height);
+  if (runs.empty()) return;
   Placement p;
   const int a = d->attachment;
   if (a >= 1 && a <= 9) {
@@ -204,12 +222,12 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
     p.alignment = column == 0 ? 1 : column == 1 ? 4 : 2;
     p.hAnchor = int16_t(column == 0 ? 0 : column == 1 ? 1 : -1);
   }
-  p.height = (d->height > 0 ? d->height : style && style->height > 0 ? style->height : 2.5) * c->scale;
+  p.height = height * c->scale;
   const double angle = std::atan2(d->xDirection.y, d->xDirection.x);
   p.rotation = std::fabs(angle) >= 0.0001 ? angle : (std::fabs(d->rotation) >= 0.0001 ? d->rotation : 0.0);
   p.wrapWidth = d->referenceWidth > 0 ? d->referenceWidth * c->scale : 0;
   p.position = dwgScaled(d->insertion, c->scale);
-  placeText(c, h, p, text, styleFont(c, style, style ? style->name : d->style));
+  placeText(c, h, p, runs, styleFont(c, style, style ? style->name : d->style));
 }
 
 }  // namespace
@@ -231,7 +249,8 @@ void dwgConvertProxyText(DwgImportContext* c, const KitEntityHeader* h, const Ki
   p.oblique = primitive.obliqueAngle;
   p.rotation = std::atan2(primitive.direction.y, primitive.direction.x);
   if (p.height <= 0 || text.empty()) return;
-  if (Handle o = newTextObject(c, h, p, text, styleFont(c, nullptr, "STANDARD"))) dwgAddObject(c, h, o);
+  if (Handle o = newTextObject(c, h, p, {DwgMtextRun{text, 0}}, styleFont(c, nullptr, "STANDARD")))
+    dwgAddObject(c, h, o);
 }
 
 int dwgHexDigitValue(char16_t c) {
@@ -280,28 +299,120 @@ size_t skipToSemicolon(const std::u16string& s, size_t i) {
 
 }  // namespace
 
-void dwgStripMtextCodes(std::u16string* text) {
-  const std::u16string s = *text;
-  std::u16string out;
+std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
+  std::vector<DwgMtextRun> runs;
+  DwgMtextRun current;
+  current.height = height;
+  std::vector<DwgMtextRun> groups;  // the formats outside the open groups
+  // A new run whenever the format changes after characters were taken.
+  const auto flush = [&] {
+    if (!current.text.empty()) runs.push_back(current);
+    current.text.clear();
+  };
+  const auto argument = [&](size_t from, size_t* end) {
+    *end = skipToSemicolon(s, from);
+    const size_t stop = *end > from && *end <= s.size() && s[*end - 1] == u';' ? *end - 1 : *end;
+    return s.substr(from, stop - from);
+  };
+  const auto number = [](const std::u16string& t, double* out) {
+    std::string a(t.begin(), t.end());
+    char* end = nullptr;
+    const double v = std::strtod(a.c_str(), &end);
+    if (end == a.c_str() || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+  };
   for (size_t i = 0; i < s.size();) {
     const char16_t ch = s[i];
-    if (ch == u'{' || ch == u'}') {
+    if (ch == u'{') {
+      flush();
+      groups.push_back(current);
+      ++i;
+      continue;
+    }
+    if (ch == u'}') {
+      flush();
+      if (!groups.empty()) {
+        current = groups.back();
+        current.text.clear();
+        groups.pop_back();
+      }
       ++i;
       continue;
     }
     if (ch != u'\\') {
-      out += ch;
+      current.text += ch;
       ++i;
       continue;
     }
     if (i + 1 >= s.size()) break;  // a backslash at the end ends the text
     const char16_t code = s[i + 1];
+    size_t end = i + 2;
     switch (code) {
-      case u'O': case u'o': case u'L': case u'l': case u'~': i += 2; continue;
-      case u'\\': case u'{': case u'}': out += code; i += 2; continue;
-      case u'P': case u'p': out += u'\r'; i += 2; continue;
-      case u'C': case u'c': case u'F': case u'f': case u'H': case u'h': case u'S': case u's':
-      case u'T': case u't': case u'Q': case u'q': case u'W': case u'w': case u'A': case u'a':
+      case u'O': case u'o': case u'L': case u'l': case u'K': case u'k': i += 2; continue;
+      case u'~': current.text += u'\u00A0'; i += 2; continue;
+      case u'\\': case u'{': case u'}': current.text += code; i += 2; continue;
+      case u'P': case u'N': case u'X': current.text += u'\r'; i += 2; continue;
+      case u'H': case u'h': {
+        std::u16string a = argument(i + 2, &end);
+        const bool relative = !a.empty() && (a.back() == u'x' || a.back() == u'X');
+        if (relative) a.pop_back();
+        double v = 0;
+        if (number(a, &v) && v > 0 && v < 1e6) {
+          flush();
+          current.height = relative ? current.height * v : v;
+        }
+        i = end;
+        continue;
+      }
+      case u'C': {
+        double v = 0;
+        if (number(argument(i + 2, &end), &v) && v >= 0 && v <= 257) {
+          flush();
+          current.colour = int32_t(v), current.trueColour = -1;
+        }
+        i = end;
+        continue;
+      }
+      case u'c': {
+        double v = 0;
+        if (number(argument(i + 2, &end), &v) && v >= 0 && v <= 0xFFFFFF) {
+          flush();
+          current.trueColour = int32_t(v);
+        }
+        i = end;
+        continue;
+      }
+      case u'f': {
+        const std::u16string a = argument(i + 2, &end);
+        flush();
+        const size_t bar = a.find(u'|');
+        current.face = a.substr(0, bar);
+        current.bold = a.find(u"|b1") != std::u16string::npos;
+        current.italic = a.find(u"|i1") != std::u16string::npos;
+        i = end;
+        continue;
+      }
+      case u'S': {
+        const std::u16string a = argument(i + 2, &end);
+        std::u16string stacked;
+        for (size_t k = 0; k < a.size(); ++k) {
+          if (a[k] == u'\\' && k + 1 < a.size()) {
+            stacked += a[++k];
+          } else if (a[k] == u'#') {
+            stacked += u'/';
+          } else if (a[k] == u'^') {
+            stacked += u' ';
+          } else {
+            stacked += a[k];
+          }
+        }
+        current.text += stacked;
+        i = end;
+        continue;
+      }
+      case u'F': case u'T': case u't': case u'Q': case u'q': case u'W': case u'w': case u'A': case u'a':
+      case u'p':
         i = skipToSemicolon(s, i + 2);
         continue;
       case u'U':
@@ -314,7 +425,7 @@ void dwgStripMtextCodes(std::u16string* text) {
             value = value * 16 + (d < 0 ? 0 : d);
           }
           if (ok) {
-            out += char16_t(value);
+            current.text += char16_t(value);
             i += 7;
             continue;
           }
@@ -322,8 +433,15 @@ void dwgStripMtextCodes(std::u16string* text) {
         break;
       default: break;
     }
-    out += ch;  // a backslash before any other character is kept
+    current.text += ch;  // a backslash before any other character is kept
     ++i;
   }
+  flush();
+  return runs;
+}
+
+void dwgStripMtextCodes(std::u16string* text) {
+  std::u16string out;
+  for (const DwgMtextRun& r : dwgParseMtext(*text, 1.0)) out += r.text;
   *text = out;
 }

@@ -31,13 +31,48 @@ TEST(MtextCodes, FormattingCodesGoAndTheirTextsStay) {
       {u"\\U+00b0", u"\\U+00b0"},                   // the digits are upper case
       {u"x\\U+00B", u"x\\U+00B"},                   // six characters must follow the backslash
       {u"\\U+00B0", u"\u00B0"},                     // exactly six do
-      {u"\\H2.5x;\\C1;\\Ored\\o \\Lline\\l\\~end", u"red lineend"},  // "\\~" goes too
+      {u"\\H2.5x;\\C1;\\Ored\\o \\Lline\\l\\~end", u"red line\u00A0end"},  // "\\~" a no-break space
       {u"a\\\\b\\{c\\}", u"a\\b{c}"},
-      {u"\\A1;\\S1/2;\\Tx;\\Qy;\\Wz;q", u"q"},
+      {u"\\A1;\\S1/2;\\Tx;\\Qy;\\Wz;q", u"1/2q"},  // a stack keeps its numbers
+      {u"\\S+0.1^-0.2;\\S3#4;", u"+0.1 -0.23/4"},  // a tolerance stack and a diagonal one
+      {u"a\\pxi-3,l3;b\\Nc\\Xd", u"ab\rc\rd"},  // paragraph formats go, columns break
       {u"end\\", u"end"},
       {u"\\Fno semicolon", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(stripped(c.in), c.out);
+}
+
+// The runs of a paragraph text carry the heights, colours and faces of
+// their codes; a group's format ends with the group.
+TEST(MtextCodes, RunsKeepTheFormatsOfTheirCodes) {
+  const std::vector<DwgMtextRun> runs =
+      dwgParseMtext(u"Plain {\\H5;big {\\H0.5x;half}} {\\C1;red}\\P{\\fTimes New Roman|b1|i1;bold}\\H7.5;end", 2.5);
+  struct Expected {
+    std::u16string text;
+    double height;
+    int32_t colour;
+    std::u16string face;
+    bool bold;
+  };
+  const Expected want[] = {{u"Plain ", 2.5, -1, u"", false}, {u"big ", 5, -1, u"", false},
+                           {u"half", 2.5, -1, u"", false},   {u" ", 2.5, -1, u"", false},
+                           {u"red", 2.5, 1, u"", false},     {u"\r", 2.5, -1, u"", false},
+                           {u"bold", 2.5, -1, u"Times New Roman", true}, {u"end", 7.5, -1, u"", false}};
+  ASSERT_EQ(runs.size(), std::size(want));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(runs[i].text, want[i].text);
+    EXPECT_DOUBLE_EQ(runs[i].height, want[i].height);
+    EXPECT_EQ(runs[i].colour, want[i].colour);
+    EXPECT_EQ(runs[i].face, want[i].face);
+    EXPECT_EQ(runs[i].bold, want[i].bold);
+    EXPECT_EQ(runs[i].italic, want[i].bold);
+  }
+  // Heights that are no number, zero or beyond reason change nothing.
+  for (const char16_t* bad : {u"\\Hx;a", u"\\H0;a", u"\\H-2;a", u"\\H1e9;a", u"\\Hnan;a"})
+    EXPECT_DOUBLE_EQ(dwgParseMtext(bad, 2.5).at(0).height, 2.5) << std::u16string(bad).size();
+  // An unbalanced closing brace and an unclosed group end cleanly.
+  EXPECT_EQ(dwgParseMtext(u"}a{\\H3;b", 1).size(), 2u);
 }
 
 TEST(TextCodes, PercentCodesAreMappedOrRemoved) {
@@ -114,6 +149,33 @@ TEST_F(DwgTest, TextAnchorsFollowTheirJustification) {
     EXPECT_GT(t->box[3] - t->box[1], 4.0f) << i;
     EXPECT_GT(t->box[2] - t->box[0], 2.0f) << i;
   }
+}
+
+// An MTEXT with inline codes becomes one text object whose runs carry the
+// texts and sizes of its codes, not scattered pieces.
+TEST_F(DwgTest, MtextCodesBecomeRunsOfOneText) {
+  Drawing d;
+  d.entities = entity("MTEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {71, "1"}, {1, "Base {\\H4;Big} \\S1/2;\\Pnext"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 1u);
+  std::vector<std::pair<std::u16string, float>> runs;
+  for (TextNode* para = txtObjectText(o[0])->first; para; para = para->next)
+    for (TextNode* run = para->firstChild; run; run = run->next)
+      if (run->kind == TextNodeRun && !run->chars.empty()) runs.emplace_back(run->chars, run->format->size);
+  std::u16string all;
+  for (const auto& r : runs) all += r.first;
+  EXPECT_EQ(all.find(u"Base Big 1/2"), 0u) << std::string(all.begin(), all.end());
+  EXPECT_NE(all.find(u"next"), std::u16string::npos);
+  bool big = false;
+  for (const auto& r : runs) {
+    if (r.first.find(u"Big") != std::u16string::npos) {
+      big = true;
+      EXPECT_FLOAT_EQ(r.second, 4 * kPointsPerMm);
+    }
+    if (r.first.find(u"Base") != std::u16string::npos) EXPECT_FLOAT_EQ(r.second, 2 * kPointsPerMm);
+  }
+  EXPECT_TRUE(big);
 }
 
 }  // namespace
