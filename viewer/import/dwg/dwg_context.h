@@ -98,6 +98,7 @@ struct DwgImportContext {
   std::map<std::pair<int32_t, int32_t>, int32_t> penIds;  // (colour id, lineweight)
   std::map<std::pair<std::string, float>, int32_t> lineStyleIds;
   std::map<std::string, Handle> layers;  // drawing layer name (upper case) to document layer
+  std::map<std::string, int32_t> textStyleIds;  // drawing text style name (upper case) to document style
   int16_t defaultLineweight = -3;
   bool tablesFailed = false;
 };

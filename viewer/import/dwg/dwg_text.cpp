@@ -2,6 +2,7 @@
 
 #include "viewer/import/dwg/dwg_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "viewer/port/fontlist.h"
 #include "viewer/text/text.h"
 #include "viewer/text/text_objects.h"
+#include "viewer/text/text_styles.h"
+#include "viewer/doc/document.h"
 
 namespace {
 
@@ -46,6 +49,37 @@ uint16_t styleFont(DwgImportContext* c, const KitTextStyle* style, const std::st
   return id ? id : fntGetDefaultFontId();
 }
 
+// The document's text style named after the drawing's, with its font and
+// its fixed height (none when it has no fixed height); kUnsetId when it
+// cannot be made.
+int32_t textStyleFor(DwgImportContext* c, const KitTextStyle* style, const std::string& styleName, uint16_t font) {
+  const std::string key = upper(style ? style->name : styleName);
+  if (key.empty()) return kUnsetId;
+  if (auto found = c->textStyleIds.find(key); found != c->textStyleIds.end()) return found->second;
+  TextStyleTable table{};
+  if (!docGetTextStyleTable(c->document, &table)) return kUnsetId;
+  std::u16string name = kitDecodeText(c->drawing, style ? style->name : styleName);
+  if (name.size() >= kStyleNameLength) name.resize(kStyleNameLength - 1);
+  int32_t id = kUnsetId;
+  if (const int32_t existing = txtFindTextStyleByName(&table, name.c_str()); existing >= 0) {
+    id = existing;
+  } else {
+    TextStyle s{};
+    txtInitTextStyle(&s);
+    s.id = txtNewTextStyleId(&table);
+    std::copy(name.begin(), name.end(), s.name);
+    s.name[name.size()] = 0;
+    s.fontId = font;
+    if (style && style->height > 0) s.size = float(style->height * c->scale * kPointsPerMm);
+    if (txtAppendTextStyle(&table, &s)) {
+      id = s.id;
+      docSetTextStyleTable(c->document, &table);
+    }
+  }
+  c->textStyleIds.emplace(key, id);
+  return id;
+}
+
 struct Placement {
   Point3 position;
   double height = 0;       // millimetres
@@ -56,6 +90,7 @@ struct Placement {
   uint16_t alignment = 1;  // 1 left, 2 right, 4 centre
   int16_t hAnchor = 0, vAnchor = 4;
   double wrapWidth = 0;    // millimetres, 0 none
+  int32_t styleId = kUnsetId;  // the document style of the drawing's text style
 };
 
 void textAlignment(uint8_t horizontal, uint8_t vertical, Placement* p) {
@@ -94,7 +129,7 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
   t->transform.m3 = textMatrix(p);
   TextAttributes a{};
   txtInitTextAttributes(&a);
-  a.styleId = kUnsetId;
+  a.styleId = p.styleId;
   a.format.fontId = font;
   a.format.size = float(p.height * kPointsPerMm);
   a.alignment = p.alignment;
@@ -203,7 +238,9 @@ void convertText(DwgImportContext* c, const KitEntityHeader* h, const KitTextDat
           : ((d->horizontal != 0 || d->vertical != 0) && d->horizontal != 5 && aligned);
   const KitPoint& at = useAlignment ? KitPoint{d->alignment.x, d->alignment.y, d->insertion.z} : d->insertion;
   p.position = dwgScaled(at, c->scale);
-  placeText(c, h, p, {DwgMtextRun{text, 0}}, styleFont(c, style, style ? style->name : d->style));
+  const uint16_t font = styleFont(c, style, style ? style->name : d->style);
+  p.styleId = textStyleFor(c, style, d->style, font);
+  placeText(c, h, p, {DwgMtextRun{text, 0}}, font);
 }
 
 void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextData* d) {
@@ -227,7 +264,9 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
   p.rotation = std::fabs(angle) >= 0.0001 ? angle : (std::fabs(d->rotation) >= 0.0001 ? d->rotation : 0.0);
   p.wrapWidth = d->referenceWidth > 0 ? d->referenceWidth * c->scale : 0;
   p.position = dwgScaled(d->insertion, c->scale);
-  placeText(c, h, p, runs, styleFont(c, style, style ? style->name : d->style));
+  const uint16_t font = styleFont(c, style, style ? style->name : d->style);
+  p.styleId = textStyleFor(c, style, d->style, font);
+  placeText(c, h, p, runs, font);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "viewer/import/dwg/dwg_text.h"
 #include "viewer/text/text.h"
 #include "viewer/text/text_objects.h"
+#include "viewer/text/text_styles.h"
+#include "viewer/doc/document.h"
 
 namespace dwg_test {
 namespace {
@@ -176,6 +178,45 @@ TEST_F(DwgTest, MtextCodesBecomeRunsOfOneText) {
     if (r.first.find(u"Base") != std::u16string::npos) EXPECT_FLOAT_EQ(r.second, 2 * kPointsPerMm);
   }
   EXPECT_TRUE(big);
+}
+
+// The drawing's text styles become document styles of the same names, each
+// with its mapped font: STANDARD and SHX fonts a metric TrueType face, a
+// TrueType file its family; every text refers to the style it was written in.
+TEST_F(DwgTest, TextStylesOfTheDrawingBecomeDocumentStyles) {
+  Drawing d;
+  d.style("STANDARD", "txt");
+  d.style("Notes", "romans.shx", 3.5);
+  d.style("Mono", "Courier New.ttf");
+  d.entities = entity("TEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {7, "STANDARD"}, {1, "a"}}) +
+               entity("TEXT", {{10, "0"}, {20, "5"}, {40, "2"}, {7, "Notes"}, {1, "b"}}) +
+               entity("MTEXT", {{10, "0"}, {20, "9"}, {40, "2"}, {7, "Mono"}, {1, "c"}}) +
+               entity("TEXT", {{10, "0"}, {20, "12"}, {40, "2"}, {7, "notes"}, {1, "d"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  TextStyleTable table{};
+  ASSERT_TRUE(docGetTextStyleTable(doc, &table));
+  struct Want {
+    const char16_t* name;
+    uint16_t font;
+    float size;  // 0: no fixed size
+  };
+  const Want want[] = {{u"STANDARD", doc_test::kFakeArialId, 0}, {u"Notes", doc_test::kFakeArialId, 3.5f * kPointsPerMm},
+                       {u"Mono", doc_test::kFakeCourierId, 0}};
+  std::vector<int32_t> ids;
+  for (const Want& w : want) {
+    SCOPED_TRACE(std::string(w.name, w.name + std::char_traits<char16_t>::length(w.name)));
+    const int32_t id = txtFindTextStyleByName(&table, w.name);
+    ASSERT_GE(id, 0);
+    const TextStyle* s = txtStyleAt(&table, txtFindTextStyleIndex(&table, id));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->fontId, w.font);
+    if (w.size > 0) EXPECT_FLOAT_EQ(s->size, w.size);
+    ids.push_back(s->id);
+  }
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 4u);
+  const int32_t expected[] = {ids[0], ids[1], ids[2], ids[1]};  // names compare without case
+  for (size_t i = 0; i < o.size(); ++i) EXPECT_EQ(txtObjectText(o[i])->first->styleId, expected[i]) << i;
 }
 
 }  // namespace
