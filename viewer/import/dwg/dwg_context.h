@@ -129,6 +129,11 @@ StrokeAttributes dwgAttributeTriple(DwgImportContext* context, const KitEntityHe
 // The drawing's own RAYs and XLINEs, cut to the extents of the rest of it
 // (so that they leave the extents as they are), onto their layers.
 void dwgPlaceUnboundedLines(DwgImportContext* context);
+// The path of a B-spline of the given degree, knots, control points and
+// weights (used when rational), scaled; null when the data do not make one.
+Handle dwgBSplinePath(int degree, const std::vector<double>& knots, const std::vector<KitPoint>& controls,
+                      const std::vector<double>& weights, bool rational, double scale,
+                      const StrokeAttributes& stroke);
 // The extents of the objects on the layers; false when there are none.
 bool dwgDrawingExtents(DwgImportContext* context, double* x0, double* y0, double* x1, double* y1);
 // Lineweights are hundredths of a millimetre on paper: the drawing laid on
