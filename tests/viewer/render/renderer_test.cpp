@@ -995,6 +995,48 @@ TEST(Zoom, StepsAndCommandsStayWithinTheLimits) {
   rndSetZoomLimits(base, 2 * base);
   EXPECT_NEAR(rndZoomScale(base, base, kZoomStep, 0x200, 0), base, 1e-9);
   rndSetZoomLimits(0, 0);
+  // Below the smallest step (a view fitted to a huge drawing) a step out
+  // stays, a step in doubles until the limit is reached.
+  const double fitted = base / 1000;
+  EXPECT_NEAR(rndZoomScale(fitted, base, kZoomStep, 0x200, 0), fitted, 1e-12);
+  EXPECT_NEAR(rndZoomScale(fitted, base, kZoomStep, 0, 0), 2 * fitted, 1e-12);
+  EXPECT_NEAR(rndZoomScale(base / 200, base, kZoomStep, 0, 0), base / 100, 1e-12);  // still below 1 / 64
+  EXPECT_NEAR(rndZoomScale(base / 100, base, kZoomStep, 0, 0), base / 50, 1e-12);   // above it
+}
+
+// Fitting the contents shows the whole drawing, also one of millions of
+// millimetres, whose scale lies far below the smallest zoom step.
+TEST_F(RenderTest, FittingTheContentsShowsEvenAHugeDrawingWhole) {
+  const double dpi = geoGetResolution();
+  geoSetResolution(96);
+  for (const float half : {2.7e6f, 50.0f}) {
+    SCOPED_TRACE(half);
+    Handle a = line(-half, -half / 2, half, half / 2, black_);
+    objUpdateBounds(a);
+    Handle layer = objAllocate(ObjKindLayer, 0);
+    objects_.push_back(layer);
+    objAs<LayerObject>(layer)->visible = 1;
+    objRecord(layer)->firstChild = a;
+    objRecord(a)->parent = layer;
+    objUpdateBounds(layer);
+    Handle old = nullptr;
+    docGetLayerList(window(), &old);
+    docSetLayerList(window(), layer);
+    const DeviceRect client{0, 0, 600, 800};
+    rndZoomToRect(window(), kZoomCommand, 575, nullptr, 0, &client);
+    ViewRecord v{};
+    ASSERT_TRUE(docGetViewRect(window(), &v));
+    // Both ends inside the client rectangle, the drawing filling its width.
+    for (const float x : {-half, half}) {
+      const double px = (x - v.originX) * v.scale;
+      EXPECT_GE(px, -1.0);
+      EXPECT_LE(px, 801.0);
+    }
+    EXPECT_GT(2.0 * half * v.scale, 700.0);
+    objRecord(layer)->firstChild = nullptr;
+    docSetLayerList(window(), old);
+  }
+  geoSetResolution(static_cast<int16_t>(dpi));
 }
 
 TEST_F(RenderTest, SelectionMarksAreSquaresAtThePoints) {
