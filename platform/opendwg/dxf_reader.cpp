@@ -872,6 +872,7 @@ KitEntity* Reader::decodeEntity() {
       KitLeaderData v;
       each([&](const DxfToken& t) {
         if (t.code == 71) v.arrowhead = i16(t);
+        if (t.code == 72) v.pathType = i16(t);
         if (t.code == 10) v.vertices.push_back({t.real, 0, 0});
         if (t.code == 20 && !v.vertices.empty()) v.vertices.back().y = t.real;
         if (t.code == 30 && !v.vertices.empty()) v.vertices.back().z = t.real;

@@ -240,7 +240,21 @@ void convertText(DwgImportContext* c, const KitEntityHeader* h, const KitTextDat
   p.position = dwgScaled(at, c->scale);
   const uint16_t font = styleFont(c, style, style ? style->name : d->style);
   p.styleId = textStyleFor(c, style, d->style, font);
-  placeText(c, h, p, {DwgMtextRun{text, 0}}, font);
+  const std::vector<DwgMtextRun> runs{DwgMtextRun{text, 0}};
+  if (h->type != kitTypeText && d->horizontal == 5) {
+    // A fitted attribute fills the distance between its two points: the
+    // text is measured at its natural width, which gives the width factor.
+    const double span = std::hypot(d->alignment.x - d->insertion.x, d->alignment.y - d->insertion.y) * c->scale;
+    Placement natural = p;
+    natural.widthFactor = 1;
+    if (Handle probe = newTextObject(c, h, natural, runs, font)) {
+      const TextBox& frame = txtObjectText(probe)->frame;
+      const double width = double(frame.right) - frame.left;
+      if (width > 0.0001 && span > 0.0001) p.widthFactor = span * kPointsPerMm / width;
+      dwgDeleteList(&probe);
+    }
+  }
+  placeText(c, h, p, runs, font);
 }
 
 void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextData* d) {

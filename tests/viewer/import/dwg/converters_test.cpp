@@ -695,5 +695,26 @@ TEST_F(Converters, SplineEdgesOfAHatchFollowTheCurve) {
   EXPECT_NEAR(top, 5.0f, 0.01f);
 }
 
+// A spline leader is a curve through its vertices; a straight one their
+// polyline.
+TEST_F(Converters, SplineLeadersAreCurvesThroughTheirVertices) {
+  const auto leader = [](const char* path) {
+    return entity("LEADER", {{71, "0"}, {72, path}, {76, "3"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "5"}, {20, "5"},
+                             {30, "0"}, {10, "10"}, {20, "0"}, {30, "0"}});
+  };
+  auto o = convert(leader("1") + leader("0"));
+  ASSERT_EQ(o.size(), 2u);
+  ASSERT_EQ(objKindOf(o[0]), ObjKindBezierPath);
+  ASSERT_EQ(objCheckedCount(o[0]), 2);
+  EXPECT_FLOAT_EQ(segment(o[0], 0)->end.x, 5);  // through the middle vertex
+  EXPECT_FLOAT_EQ(segment(o[0], 0)->end.y, 5);
+  EXPECT_FLOAT_EQ(segment(o[0], 1)->end.x, 10);
+  // Smooth at the middle vertex: the tangent runs level there.
+  EXPECT_FLOAT_EQ(segment(o[0], 0)->control2.y, 5);
+  EXPECT_FLOAT_EQ(segment(o[0], 1)->control1.y, 5);
+  EXPECT_EQ(objKindOf(o[1]), ObjKindPolyline);
+  EXPECT_EQ(points(o[1]).size(), 3u);
+}
+
 }  // namespace
 }  // namespace dwg_test

@@ -219,5 +219,25 @@ TEST_F(DwgTest, TextStylesOfTheDrawingBecomeDocumentStyles) {
   for (size_t i = 0; i < o.size(); ++i) EXPECT_EQ(txtObjectText(o[i])->first->styleId, expected[i]) << i;
 }
 
+// A fitted attribute fills the distance between its two points: twice the
+// distance, twice the width factor; its measured width times the factor is
+// the distance.
+TEST_F(DwgTest, FittedAttributesFillTheDistanceBetweenTheirPoints) {
+  Drawing d;
+  const auto fitted = [](const char* x2) {
+    return entity("ATTDEF", {{10, "0"}, {20, "0"}, {40, "2"}, {1, "v"}, {2, "FITTED"}, {72, "5"}, {11, x2}, {21, "0"}});
+  };
+  d.entities = fitted("10") + fitted("20") +
+               entity("ATTDEF", {{10, "0"}, {20, "0"}, {40, "2"}, {1, "v"}, {2, "FITTED"}, {41, "1"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 3u);
+  const double f10 = objAs<TextObject>(o[0])->transform.m3.m[0], f20 = objAs<TextObject>(o[1])->transform.m3.m[0];
+  EXPECT_NEAR(f20 / f10, 2.0, 1e-6);
+  EXPECT_DOUBLE_EQ(objAs<TextObject>(o[2])->transform.m3.m[0], 1.0);  // not fitted: its own width factor
+  const TextBox& frame = txtObjectText(o[2])->frame;  // the natural width
+  EXPECT_NEAR((frame.right - frame.left) * f10, 10 * kPointsPerMm, 0.01);
+}
+
 }  // namespace
 }  // namespace dwg_test
