@@ -716,5 +716,27 @@ TEST_F(Converters, SplineLeadersAreCurvesThroughTheirVertices) {
   EXPECT_EQ(points(o[1]).size(), 3u);
 }
 
+// A table draws as its anonymous block, placed once at its insertion point,
+// whatever its own groups (row and column counts, heights) say.
+TEST_F(Converters, ATableDrawsItsAnonymousBlock) {
+  const std::string cells = entity("LINE", {{10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}}) +
+                            entity("LINE", {{10, "0"}, {20, "1"}, {11, "4"}, {21, "1"}});
+  const std::string table =
+      entity("ACAD_TABLE", {{2, "*T1"}, {10, "5"}, {20, "5"}, {30, "0"}, {100, "AcDbTable"}, {280, "0"}, {11, "1"},
+                            {21, "0"}, {31, "0"}, {90, "22"}, {91, "2"}, {92, "1"}, {41, "3"}, {42, "3"}, {70, "4"},
+                            {71, "4"}, {44, "7"}, {45, "7"}, {141, "1"}, {142, "4"}, {1, "cell text"}});
+  auto o = convert(table, blockOf("*T1", cells));
+  ASSERT_EQ(o.size(), 1u) << lastLog();
+  std::vector<Handle> lines = objKindOf(o[0]) == ObjKindGroup ? children(o[0]) : o;
+  ASSERT_EQ(lines.size(), 2u);
+  for (Handle l : lines) {
+    ASSERT_EQ(objKindOf(l), ObjKindPolyline);
+    const std::vector<Point3> p = points(l);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_FLOAT_EQ(p[0].x, 5);  // moved to the insertion point, not scaled or repeated
+    EXPECT_FLOAT_EQ(p[1].x, 9);
+  }
+}
+
 }  // namespace
 }  // namespace dwg_test
