@@ -474,10 +474,15 @@ TEST_F(OldDocument, PlacedDocumentRecordsDecodeInsteadOfEndingTheRead) {
   Common one;
   one.id = 3;
   d.objects(cat({record(ObjKindPlacedDocument, 0, data, sizeFor(ObjKindPlacedDocument, 0)), polyline(one, 1),
-                 marker(kOldListEnd)}));
+                 record(ObjKindPlacedDocument, 0, data, sizeFor(ObjKindPlacedDocument, 0)), marker(kOldListEnd)}));
+  testing::internal::CaptureStderr();
   ASSERT_EQ(load(w, d.build()), resOk);
+  // Said once for the file, not per object, and never silently.
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("old.dyo: 2 placed documents are left out"), std::string::npos) << said;
+  EXPECT_EQ(said.find("placed document", said.find("placed document") + 1), std::string::npos) << said;
   const auto v = listOf(objects(w));
-  ASSERT_EQ(v.size(), 2u);
+  ASSERT_EQ(v.size(), 3u);
   const auto* p = objAs<PlacedDocumentObject>(v[0]);
   EXPECT_EQ(p->base.kind, ObjKindPlacedDocument);
   EXPECT_FLOAT_EQ(p->frame.yMin, 1.0f);
