@@ -642,6 +642,15 @@ Result readBody(HWND document, FileStream* stream, bool v1024, bool normaliseLay
       AttributeTableSet* tables = docTablesOf(document);
       tblApplyLineStyleMap(map, list, tables);
       dfileReportPlacedDocuments(stream, list);
+      // The settings record of these versions has no place for the 3-D
+      // flag: the header's is the document's, so that it draws, inserts and
+      // saves as the 3-D document it is.
+      if (rd.threeD) {
+        DocumentSettings settings{};
+        docGetSettings(document, &settings);
+        settings.view.formatVariant = 1;
+        docSetSettings(document, &settings);
+      }
       Handle old = nullptr;
       docGetLayerList(document, &old);
       docSetLayerList(document, list);

@@ -570,12 +570,16 @@ TEST_F(Opener, AnOldDocumentWithADamagedDirectoryRefusesToOpen) {
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(vwCountWindowsOfKind(kWindowDocument), windows);
     EXPECT_EQ(slurp(path), std::string(bytes.begin(), bytes.end()));
-    // The same file with a sound directory opens.
-    d.setWord(kOldDirReserved, 0);
-    const old_doc::Bytes sound = d.build();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(sound.data()), sound.size());
-    EXPECT_EQ(open(path, &w, &objects), resOk);
-    EXPECT_NE(w, nullptr);
+    // The same file with a sound directory opens, as a 3-D document too.
+    for (const bool threeD : {false, true}) {
+      old_doc::Document sound(version, threeD);
+      sound.objects(old_doc::marker(kOldListEnd));
+      const old_doc::Bytes bytes = sound.build();
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      EXPECT_EQ(open(path, &w, &objects), resOk) << threeD;
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(docGetFormatVariant(w) != 0, threeD);
+    }
   }
 }
 

@@ -598,20 +598,35 @@ TEST_F(OldDocument, SavedAs1536ReopensEqual) {
   EXPECT_FLOAT_EQ(objAs<EllipseObject>(ca[1])->radius, objAs<EllipseObject>(cb[1])->radius);
 }
 
+// Cut at every offset, a file of either version never crashes and never
+// gives more objects than the whole file holds.
 TEST_F(OldDocument, BrokenFilesNeverCrash) {
-  Document d(1024, false);
-  Pen pen{6, "Thin"};
-  d.block(kOldDirPens, penBlock({pen}));
-  d.block(kOldDirLineStyles, lineStyleBlock({{6, "Dotted"}}));
-  Common c;
-  c.dataBlock = dataBlock(1, 0, 0, "n", {5});
-  d.objects(cat({record(ObjKindLayer, 0, layerData(3, "L", 0, 0, 0), sizeFor(ObjKindLayer, 0)),
-                 marker(kOldChildList), polyline(c, 2), marker(kOldListEnd), polyline(Common{}, 1),
-                 marker(kOldListEnd)}));
-  const Bytes full = d.build();
-  for (size_t n = 0; n < full.size(); ++n) {
-    HWND w = openDocument(int(n % 50) + 2);
-    load(w, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+  const auto count = [](Handle list) {
+    int32_t n = 0;
+    for (Handle h = list; h; h = objRecord(h)->next) n += 1 + objListCount(objRecord(h)->firstChild);
+    return n;
+  };
+  for (const uint32_t version : {768u, 1024u}) {
+    SCOPED_TRACE(version);
+    Document d(version, false);
+    Pen pen{6, "Thin"};
+    d.block(kOldDirPens, penBlock({pen}));
+    d.block(kOldDirLineStyles, lineStyleBlock({{6, "Dotted"}}));
+    Common c;
+    c.dataBlock = dataBlock(1, 0, 0, "n", {5});
+    d.objects(cat({record(ObjKindLayer, 0, layerData(3, "L", 0, 0, 0), sizeFor(ObjKindLayer, 0)),
+                   marker(kOldChildList), polyline(c, 2), marker(kOldListEnd), polyline(Common{}, 1),
+                   marker(kOldListEnd)}));
+    const Bytes full = d.build();
+    HWND whole = openDocument(1);
+    ASSERT_EQ(load(whole, full), resOk);
+    const int32_t all = count(objects(whole));
+    ASSERT_EQ(all, 3);  // the layer, its polyline and the polyline after it
+    for (size_t n = 0; n < full.size(); ++n) {
+      HWND w = openDocument(int(n % 50) + 2);
+      load(w, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+      EXPECT_LE(count(objects(w)), all) << n;
+    }
   }
 }
 
