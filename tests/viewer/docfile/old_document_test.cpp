@@ -285,15 +285,7 @@ OldDocument* gInserting = nullptr;
 // document; the file's other layer stays out.
 TEST_F(OldDocument, LayersOfVersions768And1024InsertIntoTheFrontDocument) {
   gInserting = this;
-  OpenerWindows windows;
-  windows.openWindow = [](bool) { return gInserting->openForOpener(9); };
-  windows.closeWindow = [](HWND w) {
-    Handle d = docFromHandle(w);
-    docAttachToWindow(w, nullptr);
-    docRelease(d);
-  };
-  dfileSetOpenerWindows(windows);
-  mdlNeighbours().vwFirstWindowOfKind = [](uint32_t) { return window(2); };
+  docfile_test::installOpenerWindows([](bool) { return gInserting->openForOpener(9); });
   for (const uint32_t version : {768u, 1024u}) {
     SCOPED_TRACE(version);
     Document d(version, false);
