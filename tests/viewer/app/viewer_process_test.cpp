@@ -143,7 +143,8 @@ TEST(ViewerProcess, AMissingFileOnTheCommandLineShowsAnAlert) {
 
 // The last opened files outlive the viewer: a second run that opens another
 // file lists both, the newer first, in the preferences folder's list that
-// the File menu shows.
+// the File menu shows; a file handed over by a second start is opened by the
+// running viewer and listed too.
 TEST(ViewerProcess, TheLastOpenedFilesAreKeptAcrossRuns) {
   namespace fs = std::filesystem;
   const fs::path corpus = quorvel::test::corpusDir() / "cgm";
@@ -173,6 +174,23 @@ TEST(ViewerProcess, TheLastOpenedFilesAreKeptAcrossRuns) {
     EXPECT_EQ(viewer.waitForExit(20000), 0u);
   }
   EXPECT_EQ(lines(), (std::vector<std::string>{second.string(), first.string()}));
+
+  // A second start with a file hands it to the running viewer, whose opener
+  // opens it (and so lists it first), and ends.
+  ViewerProcess running("", kShowHidden);
+  HWND frame = startAndFind(running);
+  ASSERT_NE(frame, nullptr);
+  {
+    ViewerProcess handing("\"" + first.string() + "\"", 1);
+    ASSERT_TRUE(handing.started);
+    EXPECT_EQ(handing.waitForExit(20000), 0u);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((lines().empty() || lines()[0] != first.string()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(lines(), (std::vector<std::string>{first.string(), second.string()}));
+  ASSERT_TRUE(PostMessageA(frame, WM_COMMAND, kCmdExit, 0));
+  EXPECT_EQ(running.waitForExit(20000), 0u);
 }
 
 // The frame menu's Exit ends the viewer the way the system close does.
