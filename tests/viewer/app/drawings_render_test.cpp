@@ -339,9 +339,11 @@ const char* const kEzdxfDrawsOtherwise[] = {
     // here, where ezdxf turns them along their two points; some TrueType
     // texts stand upright here.
     "examples_dxf__text_alignments.dxf", "examples_dxf__text_stacked_true_type_font.dxf",
-    // The texts are drawn black here, where ezdxf gives them their layers'
-    // colours through the viewports' overrides.
+    // Small notes of the drawing that ezdxf leaves out are drawn here.
     "examples_dxf__viewport_frozen_layers.dxf",
+    // Its small texts, mirrored and in light colours, barely show on a
+    // white page; ezdxf draws them on a dark one.
+    "examples_dxf__text_mirror_shx_font.dxf",
     // The centre lines are drawn solid and longer here, ezdxf dash-dotted
     // at its own line-type scale.
     "misc__screw.dxf", "screw2012ascii.DXF",

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "viewer/base/geometry/matrix.h"
@@ -140,7 +141,18 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
   a.colourB = colour;
   TextBox box{0, 0, 0, float(p.wrapWidth * kPointsPerMm)};
   TextRecord* record = nullptr;
-  bool ok = txtNewTextFromString(&record, &box, txtTextObjectHook, &a, nullptr) == resOk;
+  // The characters' colour is format data of the text: the entity's goes
+  // with the first paragraph, each run of another colour adds a format node.
+  const auto colourData = [&](const ColourDescriptor& characters) {
+    Handle data = nullptr;
+    const ColourDescriptor pair[2] = {a.colourA, characters};
+    txtTextObjectHook(record, TextMsgNewFormat, &data, reinterpret_cast<intptr_t>(pair));
+    return data;
+  };
+  Handle first = colourData(colour);
+  bool ok = txtNewTextFromString(&record, &box, txtTextObjectHook, &a, first) == resOk;
+  if (first) txtTextObjectHook(record, TextMsgFreeFormat, &first, 0);
+  ColourDescriptor current = colour;
   for (size_t i = 0; ok && i < runs.size(); ++i) {
     const DwgMtextRun& r = runs[i];
     TextAttributes own = a;
@@ -154,7 +166,14 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
       coloured.trueColour = r.trueColour;
       dwgEntityColour(c, &coloured, &own.colourB);
     }
-    ok = txtAppendCharacters(record, r.text.c_str(), int32_t(r.text.size()), &own) == resOk;
+    if (std::memcmp(&own.colourB, &current, sizeof current) != 0) {
+      Handle data = colourData(own.colourB);
+      TextNode* node = nullptr;
+      ok = data && txtNewFormatNode(&node, 1, data) == resOk && txtAppendChild(txtLastNode(record->first), node) == resOk;
+      if (data) txtTextObjectHook(record, TextMsgFreeFormat, &data, 0);
+      current = own.colourB;
+    }
+    ok = ok && txtAppendCharacters(record, r.text.c_str(), int32_t(r.text.size()), &own) == resOk;
   }
   if (!ok) {
     if (record) txtDisposeTextNodes(&record);

@@ -8,6 +8,7 @@
 #include "viewer/text/text.h"
 #include "viewer/text/text_objects.h"
 #include "viewer/text/text_styles.h"
+#include "viewer/doc/colours.h"
 #include "viewer/doc/document.h"
 
 namespace dwg_test {
@@ -237,6 +238,31 @@ TEST_F(DwgTest, FittedAttributesFillTheDistanceBetweenTheirPoints) {
   EXPECT_DOUBLE_EQ(objAs<TextObject>(o[2])->transform.m3.m[0], 1.0);  // not fitted: its own width factor
   const TextBox& frame = txtObjectText(o[2])->frame;  // the natural width
   EXPECT_NEAR((frame.right - frame.left) * f10, 10 * kPointsPerMm, 0.01);
+}
+
+// Texts take the entity's colour, by layer too, and an MTEXT's colour codes
+// colour their runs: the colours of the text's format data in order.
+TEST_F(DwgTest, TextsAreDrawnInTheirEntitysColourAndTheirRunsColours) {
+  Drawing d;
+  d.layer("RED", 1);
+  d.entities = entity("TEXT", {{8, "RED"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "by layer"}}) +
+               entity("MTEXT", {{8, "RED"}, {62, "5"}, {10, "0"}, {20, "9"}, {40, "2"}, {1, "blue {\\C3;green} blue"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 2u);
+  const auto colours = [&](Handle h) {
+    std::vector<uint32_t> out;
+    for (TextNode* para = txtObjectText(h)->first; para; para = para->next)
+      for (TextNode* n = para->firstChild; n; n = n->next) {
+        if (n->kind != TextNodeFormat || !n->data) continue;
+        float c[3];
+        tblColourToRgbFloat(docTablesOf(doc), memHandleAs<ColourDescriptor>(n->data)[1].model, c);
+        out.push_back(uint32_t(c[0] * 255 + 0.5) << 16 | uint32_t(c[1] * 255 + 0.5) << 8 | uint32_t(c[2] * 255 + 0.5));
+      }
+    return out;
+  };
+  EXPECT_EQ(colours(o[0]), (std::vector<uint32_t>{0xFF0000}));
+  EXPECT_EQ(colours(o[1]), (std::vector<uint32_t>{0x0000FF, 0x00FF00, 0x0000FF}));
 }
 
 }  // namespace
