@@ -335,10 +335,8 @@ const char* const kEzdxfDrawsOtherwise[] = {
     // side with other widths and gaps, and its wrapping at other places.
     "integration_tests__data__mtext_text_frame.dxf", "integration_tests__data__mtext_columns_R2018.dxf",
     "examples_dxf__wipeout_door.dxf",
-    // TEXTs of aligned and fitted justification keep their own rotation
-    // here, where ezdxf turns them along their two points; some TrueType
-    // texts stand upright here.
-    "examples_dxf__text_alignments.dxf", "examples_dxf__text_stacked_true_type_font.dxf",
+    // Some of its TrueType texts stand upright here.
+    "examples_dxf__text_stacked_true_type_font.dxf",
     // Small notes of the drawing that ezdxf leaves out are drawn here.
     "examples_dxf__viewport_frozen_layers.dxf",
     // Its small texts, mirrored and in light colours, barely show on a

@@ -260,16 +260,21 @@ void convertText(DwgImportContext* c, const KitEntityHeader* h, const KitTextDat
   const uint16_t font = styleFont(c, style, style ? style->name : d->style);
   p.styleId = textStyleFor(c, style, d->style, font);
   const std::vector<DwgMtextRun> runs{DwgMtextRun{text, 0}};
-  if (h->type != kitTypeText && d->horizontal == 5) {
-    // A fitted attribute fills the distance between its two points: the
-    // text is measured at its natural width, which gives the width factor.
-    const double span = std::hypot(d->alignment.x - d->insertion.x, d->alignment.y - d->insertion.y) * c->scale;
+  const double dx = d->alignment.x - d->insertion.x, dy = d->alignment.y - d->insertion.y;
+  const double span = std::hypot(dx, dy) * c->scale;
+  if ((d->horizontal == 5 || (h->type == kitTypeText && d->horizontal == 3)) && span > 0.0001) {
+    // A fitted or aligned text fills the distance between its two points,
+    // along the line through them: measured at its natural width, the text
+    // gives the width factor (fit) or the height (aligned, which keeps its
+    // proportions).
+    if (h->type == kitTypeText) p.rotation = std::atan2(dy, dx);
     Placement natural = p;
     natural.widthFactor = 1;
     if (Handle probe = newTextObject(c, h, natural, runs, font)) {
       const TextBox& frame = txtObjectText(probe)->frame;
       const double width = double(frame.right) - frame.left;
-      if (width > 0.0001 && span > 0.0001) p.widthFactor = span * kPointsPerMm / width;
+      if (width > 0.0001 && d->horizontal == 5) p.widthFactor = span * kPointsPerMm / width;
+      if (width > 0.0001 && d->horizontal == 3) p.height *= span * kPointsPerMm / (width * std::max(d->widthFactor, 0.01));
       dwgDeleteList(&probe);
     }
   }

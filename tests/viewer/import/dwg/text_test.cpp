@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/viewer/import/dwg/dwg_fixture.h"
 #include "viewer/import/dwg/dwg_text.h"
 #include "viewer/text/text.h"
@@ -263,6 +265,35 @@ TEST_F(DwgTest, TextsAreDrawnInTheirEntitysColourAndTheirRunsColours) {
   };
   EXPECT_EQ(colours(o[0]), (std::vector<uint32_t>{0xFF0000}));
   EXPECT_EQ(colours(o[1]), (std::vector<uint32_t>{0x0000FF, 0x00FF00, 0x0000FF}));
+}
+
+// Fitted and aligned TEXTs run along the line through their two points; an
+// aligned one keeps its proportions and takes the height that fills it.
+TEST_F(DwgTest, FittedAndAlignedTextsRunAlongTheirTwoPoints) {
+  Drawing d;
+  const auto text = [](const char* justification) {
+    return entity("TEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {1, "run"}, {72, justification}, {11, "10"}, {21, "10"}});
+  };
+  d.entities = text("5") + text("3") + text("0");
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    const Matrix3& m = objAs<TextObject>(o[i])->transform.m3;
+    EXPECT_NEAR(std::atan2(m.m[1], m.m[0]), M_PI / 4, 1e-6) << i;  // along (0, 0) .. (10, 10)
+  }
+  const Matrix3& plain = objAs<TextObject>(o[2])->transform.m3;
+  EXPECT_NEAR(plain.m[1], 0.0, 1e-9);  // left justified: its own rotation, none
+  // Both fill the 14.1 mm between the points: the fitted one by its width
+  // factor, the aligned one by its height (its factor stays 1).
+  const double span = std::hypot(10.0, 10.0) * kPointsPerMm;
+  for (int i = 0; i < 2; ++i) {
+    const Matrix3& m = objAs<TextObject>(o[i])->transform.m3;
+    const TextBox& frame = txtObjectText(o[i])->frame;
+    EXPECT_NEAR((frame.right - frame.left) * std::hypot(m.m[0], m.m[1]), span, 0.05 * span) << i;
+  }
+  EXPECT_NEAR(std::hypot(objAs<TextObject>(o[1])->transform.m3.m[0], objAs<TextObject>(o[1])->transform.m3.m[1]), 1.0,
+              1e-6);
 }
 
 }  // namespace
