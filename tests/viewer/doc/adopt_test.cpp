@@ -62,21 +62,17 @@ class AdoptTest : public DocTest {
     tblAppendPattern(source_, &stripes);
   }
 
-  static HatchEntry hatch(int32_t id, const char16_t* name) {
-    HatchEntry e{};
+  // A hatch or pattern entry with a tile of one line.
+  template <class E>
+  static E tiled(int32_t id, const char16_t* name) {
+    E e{};
     e.id = id;
     wstrCopyMax(name, e.name, kTableNameLength - 1);
     e.tileObjects = makeLine(1);
     return e;
   }
-
-  static PatternEntry pattern(int32_t id, const char16_t* name) {
-    PatternEntry e{};
-    e.id = id;
-    wstrCopyMax(name, e.name, kTableNameLength - 1);
-    e.tileObjects = makeLine(1);
-    return e;
-  }
+  static HatchEntry hatch(int32_t id, const char16_t* name) { return tiled<HatchEntry>(id, name); }
+  static PatternEntry pattern(int32_t id, const char16_t* name) { return tiled<PatternEntry>(id, name); }
 
   static Handle filled(int32_t kind, int32_t id) {
     Handle h = makeLine(1);
