@@ -328,8 +328,8 @@ const char* const kEzdxfDrawsOtherwise[] = {
     "r13__v.dxf", "r10__entities.dxf", "integration_tests__data__duplicate_handles.dxf",
     // Four coloured frames are drawn here that ezdxf leaves out.
     "examples_dxf__VP4.dxf",
-    // A rotated MINSERT's array is laid out unrotated here, without its
-    // attributes.
+    // A rotated MINSERT's array steps along the drawing's axes here, as the
+    // import is built to, where ezdxf turns it; its attributes are missing.
     "examples_dxf__multi_insert_with_attribs.dxf",
     // MTEXT: only its first paragraphs (a framed text), its columns side by
     // side with other widths and gaps, and its wrapping at other places.
