@@ -589,6 +589,10 @@ KitEntity* Reader::decodeEntity() {
   KitEntity& e = d_->entities.emplace_back();
   e.typeName = typeName_;
   e.type = typeOf(typeName_);
+  // A table is a reference to its anonymous block ("*T..."), which holds
+  // the drawn cells: it is read as an insert of that block.
+  const bool table = typeName_ == "ACAD_TABLE";
+  if (table) e.type = kitTypeInsert;
   if (e.type == kitTypeUnknown) {
     for (const KitClass& k : d_->classes)
       if (k.dxfName == typeName_) e.type = static_cast<int16_t>(std::min(k.typeNumber, 32767));
@@ -839,6 +843,18 @@ KitEntity* Reader::decodeEntity() {
     }
     case kitTypeInsert: {
       KitInsertData v;
+      if (table) {
+        // Only the reference's groups: the table's own reuse the codes.
+        double dx = 1;
+        each([&](const DxfToken& t) {
+          setPoint(v.insertion, t, 10);
+          if (t.code == 2 && v.blockName.empty()) v.blockName = textOf(t);
+          if (t.code == 11) dx = t.real;
+          if (t.code == 21) v.rotation = std::atan2(t.real, dx);
+        });
+        e.data.geometry = std::move(v);
+        break;
+      }
       each([&](const DxfToken& t) {
         setPoint(v.insertion, t, 10);
         switch (t.code) {
@@ -872,6 +888,7 @@ KitEntity* Reader::decodeEntity() {
       KitLeaderData v;
       each([&](const DxfToken& t) {
         if (t.code == 71) v.arrowhead = i16(t);
+        if (t.code == 72) v.pathType = i16(t);
         if (t.code == 10) v.vertices.push_back({t.real, 0, 0});
         if (t.code == 20 && !v.vertices.empty()) v.vertices.back().y = t.real;
         if (t.code == 30 && !v.vertices.empty()) v.vertices.back().z = t.real;

@@ -317,6 +317,7 @@ struct KitDimensionData {
 };
 struct KitLeaderData {
   int16_t arrowhead = 1;
+  int16_t pathType = 0;  // 0 straight segments, 1 a spline through the vertices
   std::vector<KitPoint> vertices;
 };
 struct KitViewportData {

@@ -11,6 +11,7 @@
 #include "viewer/app/window_procs.h"
 #include "viewer/appstate/window_globals.h"
 #include "viewer/dialogs/scroll_bars.h"
+#include "viewer/dialogs/tips.h"
 #include "viewer/base/geometry/mapping.h"
 #include "viewer/base/globals.h"
 #include "viewer/doc/document.h"
@@ -20,6 +21,7 @@
 #include "viewer/port/regions.h"
 #include "viewer/redlining/redlining.h"
 #include "viewer/port/port_window.h"
+#include "viewer/doc/doc_hooks.h"
 #include "viewer/model/identity.h"
 #include "viewer/model/record.h"
 #include "viewer/render/hotspots.h"
@@ -55,9 +57,15 @@ void placeBehind(HWND w, HWND behind) {
   gWindows.insert(at == gWindows.end() ? at : at + 1, moved);
 }
 
-void dropRecord(HWND w) {
-  gWindows.erase(std::remove_if(gWindows.begin(), gWindows.end(), [w](const Entry& e) { return e.window == w; }),
-                 gWindows.end());
+void dropRecord(HWND w) { vwStoreWindowRecord(w, nullptr); }
+
+// A record kept only for a port, a dialog record or tip areas goes when the
+// last of them does.
+void dropIfUnused(HWND w) {
+  const Entry* e = find(w);
+  if (e && (e->record.kind == 0 || e->record.kind == kWindowDialog || e->record.kind == kWindowTip) &&
+      !e->record.port && !e->record.content && !e->record.tips.entries)
+    dropRecord(w);
 }
 
 void activate(HWND w) {
@@ -97,9 +105,9 @@ HWND createDocumentWindow(const DeviceRect& place, bool visible) {
     return nullptr;
   }
   gWindows.insert(gWindows.end(),
-                  Entry{w, WindowRecord{kWindowDocument, document, nullptr, {}, {}, geoGetDeviceScale()}});
+                  Entry{w, WindowRecord{kWindowDocument, document, nullptr, {}, {}, geoGetDeviceScale(), {}}});
   GraphicsPort port = nullptr;
-  if (gpNewWindowPort(&port, w) == resOk) find(w)->record.port = port;
+  gpNewWindowPort(&port, w);  // kept in the record through the port services
   if (!layCreateDefaultLayers(w)) {
     appCloseDocumentView(w, 0);
     return nullptr;
@@ -294,8 +302,86 @@ int32_t vwCountWindowsOfKind(uint32_t mask) {
 
 HWND vwGetFrontDocumentWindow() { return vwFirstWindowOfKind(kWindowDocument); }
 
-void vwActivateDocumentWindow(HWND w) {
-  if (find(w)) activate(w);
+void vwActivateWindow(HWND w) {
+  if (!find(w)) return;
+  HWND client = vwGetMdiClient();
+  if (client && GetParent(w) == client && IsWindowVisible(w))
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+  if (gWindows.front().window != w || appGetCurrentDocument() != w) activate(w);
+}
+
+HWND vwGetFrontToolWindow() { return vwFirstWindowOfKind(kWindowTool | kWindowFloatingTool); }
+
+bool vwIsToolWindow(HWND w) {
+  const WindowRecord* r = vwGetWindowRecord(w);
+  return r && (r->kind & (kWindowTool | kWindowFloatingTool));
+}
+
+bool vwIsPaletteWindow(HWND w) {
+  const WindowRecord* r = vwGetWindowRecord(w);
+  return r && (r->kind & kWindowPalette);
+}
+
+bool vwIsWindowVisible(HWND w) { return w && IsWindowVisible(w); }
+
+void vwPlaceWindowBehind(HWND w, HWND behind) {
+  if (!find(w) || w == behind) return;
+  placeBehind(w, behind);
+  if (behind) SetWindowPos(w, behind, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+HWND vwWindowFromPoint(POINT framePoint) {
+  HWND frame = vwGetFrameWindow();
+  if (frame) ClientToScreen(frame, &framePoint);
+  for (const Entry& e : gWindows) {
+    if (e.record.kind == 0 || e.record.kind == kWindowTip || !IsWindowVisible(e.window)) continue;
+    RECT r{};
+    GetWindowRect(e.window, &r);
+    if (framePoint.x >= r.left && framePoint.x < r.right && framePoint.y >= r.top && framePoint.y < r.bottom)
+      return e.window;
+  }
+  return nullptr;
+}
+
+WindowTipAreas* vwGetWindowTimers(HWND w) {
+  WindowRecord* r = vwGetWindowRecord(w);
+  return r ? &r->tips : nullptr;
+}
+
+void vwShowWindow(HWND w, bool show) {
+  if (w) ShowWindow(w, show ? SW_SHOW : SW_HIDE);
+}
+
+void vwDestroyWindow(HWND w) {
+  if (w) DestroyWindow(w);
+}
+
+void vwSetArrowCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
+
+Result vwAttachWindowRecord(HWND w, uint32_t kind) {
+  if (!w) return resBadArgument;
+  if (Entry* e = find(w)) {
+    if (e->record.kind == 0) e->record.kind = kind;
+    return resOk;
+  }
+  gWindows.push_back(Entry{w, WindowRecord{kind, nullptr, nullptr, {}, {}, 1.0, {}}});
+  return resOk;
+}
+
+void vwFreeWindowRecord(WindowRecord* r) {
+  if (r) dlgDisposeTipRecord(&r->tips);
+}
+
+void vwStoreWindowRecord(HWND w, const WindowRecord* record) {
+  auto it = std::find_if(gWindows.begin(), gWindows.end(), [w](const Entry& e) { return e.window == w; });
+  if (!record) {
+    if (it == gWindows.end()) return;
+    vwFreeWindowRecord(&it->record);
+    gWindows.erase(it);
+    return;
+  }
+  if (it != gWindows.end()) it->record = *record;
+  else gWindows.push_back(Entry{w, *record});
 }
 
 bool vwIsDocumentWindow(HWND w) {
@@ -335,9 +421,30 @@ HWND rndNewDocumentWindow() {
   return w;
 }
 
-bool appCloseDocumentView(HWND w, int16_t) {
+bool appCloseDocumentView(HWND w, int16_t closeCode) {
   if (!vwIsDocumentWindow(w)) return false;
-  DestroyWindow(w);  // the procedure releases the document and the record
+  return appCloseDocumentWindow(w, closeCode, true);
+}
+
+bool appCloseDocumentWindow(HWND w, int16_t, bool) {
+  const HWND front = vwGetFrontDocumentWindow();
+  if (!w || !vwIsDocumentWindow(w)) return false;
+  if (!vwGetWindowContent(w)) return true;
+  redSyncMarkup(w);
+  if (w == front) {
+    if (HWND next = vwNextWindowOfKind(w, kWindowDocument)) {
+      vwPlaceWindowBehind(next, w);
+      vwActivateWindow(next);
+    } else {
+      appSetCurrentDocument(nullptr);
+    }
+  }
+  vwShowWindow(w, false);
+  const Handle document = vwGetWindowContent(w);
+  docAttachToWindow(w, nullptr);
+  docRelease(document);
+  vwDestroyWindow(w);  // the procedure frees the port and the record
+  vwSetArrowCursor();
   return true;
 }
 
@@ -390,9 +497,16 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       if (vwGetWindowRecord(window) && pressOnHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
       break;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
       if (gPress.window == window) trackHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      // The window's tip areas answer the pointer as the frame's would.
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (HWND frame = vwGetFrameWindow(); frame && vwGetWindowRecord(window)) {
+        MapWindowPoints(window, frame, &p, 1);
+        dlgUpdateTip(p);
+      }
       break;
+    }
     case WM_LBUTTONUP:
       if (gPress.window == window) {
         endHotspotPress(window, true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -411,8 +525,9 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (gPress.window == window) endHotspotPress(window, false, 0, 0);
       Entry* e = find(window);
       if (!e) break;
-      // The markup of the document goes to its markup file, or goes away with an empty layer.
-      redSyncMarkup(window);
+      // The markup of a document still attached goes to its markup file, or
+      // goes away with an empty layer.
+      if (e->record.content) redSyncMarkup(window);
       e = find(window);
       if (!e) break;
       OffscreenBuffer* b = rndViewBuffer();
@@ -456,6 +571,43 @@ void vwInstallDocumentWindows() {
     return docGetViewRect(w, &v) ? v.scale : 1.0f;
   };
   dlgInstallScrollServices(scroll);
+  // One place for a window's port: its record (a window without one gets a
+  // record for the port alone).
+  PortWindowServices ports;
+  ports.setWindowPort = [](HWND w, GraphicsPort port) {
+    if (!find(w) && (!port || vwAttachWindowRecord(w, 0) != resOk)) return;
+    find(w)->record.port = port;
+    if (!port) dropIfUnused(w);
+  };
+  ports.getWindowPort = [](HWND w) -> GraphicsPort {
+    const WindowRecord* r = vwGetWindowRecord(w);
+    return r ? r->port : nullptr;
+  };
+  ports.takeWindowPort = [](HWND w) -> GraphicsPort {
+    WindowRecord* r = vwGetWindowRecord(w);
+    if (!r) return nullptr;
+    GraphicsPort port = r->port;
+    r->port = nullptr;
+    dropIfUnused(w);
+    return port;
+  };
+  gpInstallWindowServices(ports);
+  // Dialogs keep their records, and program windows their tip areas, in the
+  // window records.
+  DialogServices dialogs;
+  dialogs.attachDialogRecord = [](HWND dialog, Handle record) -> Result {
+    if (Result r = vwAttachWindowRecord(dialog, kWindowDialog); r != resOk) return r;
+    vwSetWindowContent(dialog, record);
+    return resOk;
+  };
+  dialogs.dialogRecordOf = vwGetWindowContent;
+  dialogs.detachDialogRecord = [](HWND dialog) {
+    vwSetWindowContent(dialog, nullptr);
+    dropIfUnused(dialog);
+  };
+  dialogs.windowFromPoint = vwWindowFromPoint;
+  dialogs.windowTipAreas = vwGetWindowTimers;
+  dlgInstallServices(dialogs);
   DocHooks& d = docHooks();
   d.vwGetViewDocument = vwGetWindowContent;
   d.vwSetWindowContent = vwSetWindowContent;
@@ -466,7 +618,7 @@ void vwInstallDocumentWindows() {
   n.appCloseDocumentView = appCloseDocumentView;
   RedliningWindows markup;
   markup.frontDocument = vwGetFrontDocumentWindow;
-  markup.activate = vwActivateDocumentWindow;
+  markup.activate = vwActivateWindow;
   redSetWindows(markup);
   redInstallModelNeighbours();
   rndInstallModelNeighbours();

@@ -9,18 +9,24 @@
 #include "platform/win32/types.h"
 #include "viewer/base/geometry/coords.h"
 #include "viewer/base/memory.h"
+#include "viewer/dialogs/dialog_services.h"
+#include "viewer/port/port_record.h"
 
 constexpr uint32_t kWindowDocument = 1;
 constexpr uint32_t kWindowTool = 2;
+constexpr uint32_t kWindowFloatingTool = 4;
 constexpr uint32_t kWindowPalette = 8;
+constexpr uint32_t kWindowDialog = 16;
+constexpr uint32_t kWindowTip = 32;
 
 struct WindowRecord {
-  uint32_t kind;
-  Handle content;  // the document record of a document window
-  Handle port;     // the window's graphics port
+  uint32_t kind;  // 0: a window known only for its port
+  Handle content;  // the document record of a document window, the DialogRecord of a dialog
+  GraphicsPort port;  // the window's graphics port (the one place it is kept)
   DeviceRect scrollRect;
   HWND bars[2];  // horizontal and vertical
   double scale;
+  WindowTipAreas tips;  // the tip areas of the window, owned
 };
 
 // The record of a program window, or null.
@@ -31,8 +37,27 @@ HWND vwNextWindowOfKind(HWND window, uint32_t mask);
 int32_t vwCountWindowsOfKind(uint32_t mask);
 HWND vwGetFrontDocumentWindow();
 // Brings a document window to the front and makes it the current document.
-void vwActivateDocumentWindow(HWND window);
+void vwActivateWindow(HWND window);
 bool vwIsDocumentWindow(HWND window);
+HWND vwGetFrontToolWindow();
+bool vwIsToolWindow(HWND window);  // kinds 2 and 4
+bool vwIsPaletteWindow(HWND window);
+bool vwIsWindowVisible(HWND window);
+// Moves the window directly behind another in the window order and on the screen.
+void vwPlaceWindowBehind(HWND window, HWND behind);
+// The front program window with a record under a point of the frame's client area.
+HWND vwWindowFromPoint(POINT framePoint);
+// The tip areas kept in the window's record (null without a record).
+WindowTipAreas* vwGetWindowTimers(HWND window);
+void vwShowWindow(HWND window, bool show);
+void vwDestroyWindow(HWND window);
+void vwSetArrowCursor();
+// A record of the given kind for a window (kept when it has one); 0 or -50.
+Result vwAttachWindowRecord(HWND window, uint32_t kind);
+// Frees what a record owns (its tip areas).
+void vwFreeWindowRecord(WindowRecord* record);
+// Stores a copy of the record as the window's; null drops the window's record.
+void vwStoreWindowRecord(HWND window, const WindowRecord* record);
 Handle vwGetWindowContent(HWND window);
 void vwSetWindowContent(HWND window, Handle content);
 
@@ -49,6 +74,10 @@ WorldPoint vwViewCentre(HWND window);
 void vwZoomDocument(HWND window, int16_t mode, uint32_t command, const WorldPoint* centre);
 // Closes a document window and releases its document; true when closed.
 bool appCloseDocumentView(HWND window, int16_t closeCode);
+// The steps of closing a document window: its markup saved, the next document
+// window brought behind it and activated, then the window hidden, its record
+// released and the window destroyed. False when it is no document window.
+bool appCloseDocumentWindow(HWND window, int16_t closeCode, bool flag);
 
 // The window records answer the document layer, the model and the window
 // globals from now on.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "viewer/app/document_windows.h"
 #include "viewer/app/menu_commands.h"
 #include "viewer/app/open_document.h"
+#include "viewer/app/prefs_folder.h"
 #include "viewer/app/resources.h"
 #include "viewer/appstate/window_globals.h"
 #include "viewer/base/winpath.h"
@@ -40,6 +42,42 @@ constexpr uint8_t kDisplayAllHotspots = 0x02;
 constexpr int kPathBytes = 32768;  // room for many chosen files
 
 std::vector<std::u16string> gRecent;  // newest first
+bool gRecentLoaded = false;
+
+// The last opened files are kept across runs in "Recent Files.txt" of the
+// preferences folder, one UTF-8 path a line, newest first.
+std::string recentFilesPath() {
+  const std::u16string& folder = prefGetFolder();
+  return folder.empty() ? std::string() : pathUtf8((folder + u"Recent Files.txt").c_str());
+}
+
+std::vector<std::u16string>& recentFiles() {
+  if (gRecentLoaded) return gRecent;
+  const std::string file = recentFilesPath();
+  if (file.empty()) return gRecent;  // no folder yet: nothing to read
+  gRecentLoaded = true;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line) && gRecent.size() < static_cast<size_t>(kRecentFiles)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.find('\0') != std::string::npos) continue;
+    const std::u16string path = pathFromUtf8(line);
+    if (std::find(gRecent.begin(), gRecent.end(), path) == gRecent.end()) gRecent.push_back(path);
+  }
+  return gRecent;
+}
+
+void storeRecentFiles() {
+  const std::string file = recentFilesPath();
+  if (file.empty()) return;
+  const std::string part = file + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    for (const std::u16string& path : gRecent) out << pathUtf8(path.c_str()) << '\n';
+    if (!out) return;
+  }
+  std::rename(part.c_str(), file.c_str());
+}
 
 // The formats the opener reads, as the Open dialog offers them.
 struct FormatFilter {
@@ -330,10 +368,12 @@ std::string menuLabel(int n, const std::u16string& text) {
 }  // namespace
 
 void vwRememberOpenedFile(const std::u16string& path) {
-  if (path.empty()) return;
-  std::erase(gRecent, path);
-  gRecent.insert(gRecent.begin(), path);
-  if (gRecent.size() > static_cast<size_t>(kRecentFiles)) gRecent.resize(kRecentFiles);
+  if (path.empty() || path.find(u'\n') != std::u16string::npos) return;
+  std::vector<std::u16string>& recent = recentFiles();
+  std::erase(recent, path);
+  recent.insert(recent.begin(), path);
+  if (recent.size() > static_cast<size_t>(kRecentFiles)) recent.resize(kRecentFiles);
+  storeRecentFiles();
 }
 
 void vwUpdateFrameMenu(HWND frame, HMENU popup) {
@@ -343,7 +383,7 @@ void vwUpdateFrameMenu(HWND frame, HMENU popup) {
   if (popup == GetSubMenu(bar, 0)) {
     for (WORD id : {kCmdClose, kCmdSaveAs, kCmdExportPostScript, kCmdPageSetup, kCmdPrint}) setItem(popup, id, w, false);
     dropTail(popup, kCmdRecentFirst, kCmdRecentFirst + kRecentFiles - 1);
-    if (!gRecent.empty()) {
+    if (!recentFiles().empty()) {
       // Before the separator that comes before Exit.
       int exit = GetMenuItemCount(popup) - 1;
       while (exit > 0 && GetMenuItemID(popup, exit) != kCmdExit) --exit;
@@ -410,8 +450,8 @@ bool vwRunFrameCommand(HWND frame, WORD command) {
   }
   if (command >= kCmdRecentFirst && command < kCmdRecentFirst + kRecentFiles) {
     const size_t i = command - kCmdRecentFirst;
-    if (i < gRecent.size()) {
-      const std::u16string path = gRecent[i];
+    if (i < recentFiles().size()) {
+      const std::u16string path = recentFiles()[i];
       if (vwOpenNamedFile(path) == resOk) vwRememberOpenedFile(path);
     }
     return true;

@@ -1,14 +1,19 @@
 #include "viewer/app/link_follow.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/win32/user/user.h"
 #include "viewer/app/document_windows.h"
 #include "viewer/app/open_document.h"
 #include "viewer/appstate/viewer_state.h"
 #include "viewer/base/globals.h"
+#include "viewer/base/winpath.h"
 #include "viewer/doc/document.h"
 #include "viewer/links/link_request.h"
 #include "viewer/links/links.h"
@@ -74,7 +79,7 @@ bool linkActivateIfOpen(const char16_t* path, HWND* window) {
   for (HWND w = vwFirstWindowOfKind(kWindowDocument); w && !found; w = vwNextWindowOfKind(w, kWindowDocument)) {
     FileStream* shown = nullptr;
     if (docGetFileStream(w, &shown) && shown && shown->path[0] && fsSameFile(shown, wanted)) {
-      vwActivateDocumentWindow(w);
+      vwActivateWindow(w);
       if (window) *window = w;
       found = true;
     }
@@ -196,6 +201,26 @@ HWND linkExpandPlaceholders(const char16_t* path, const char16_t* viewName, HWND
   return target;
 }
 
+bool linkOpenUrl(const std::u16string& url) {
+  // Web and mail addresses only, and nothing the opener could take for an
+  // option or that would change what it is handed.
+  static const char* const schemes[] = {"http://", "https://", "ftp://", "mailto:"};
+  std::string text = pathUtf8(url.c_str());
+  std::string lower = text;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (std::none_of(std::begin(schemes), std::end(schemes), [&](const char* s) { return lower.rfind(s, 0) == 0; }))
+    return false;
+  if (std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }))
+    return false;
+  extern char** environ;
+  char program[] = "xdg-open";
+  char* argv[] = {program, text.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // the opener returns at once
+  return true;
+}
+
 HWND linkFollowHotspotLink(HWND documentWindow, const NamedAttribute* entry) {
   if (!documentWindow || !entry) return nullptr;
   const Text text = linkTextOf(entry);
@@ -209,7 +234,9 @@ HWND linkFollowHotspotLink(HWND documentWindow, const NamedAttribute* entry) {
       return true;
     }
     linkBuildTargetAddress(parsed.address, title.c_str(), &address, &fileName);
-    return !linkIsUrl(address.c_str());
+    if (!linkIsUrl(address.c_str())) return true;
+    linkOpenUrl(address);  // a web address goes to the desktop's browser
+    return false;
   };
   switch (parsed.kind) {
     case kViewLinkView: {

@@ -6,6 +6,7 @@
 // "$_ELTID_" and its number.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win32/types.h"
 #include "viewer/model/identity.h"
@@ -22,3 +23,8 @@ bool linkActivateIfOpen(const char16_t* path, HWND* window);
 HWND linkFollowHotspotLink(HWND documentWindow, const NamedAttribute* entry);
 // Makes the renderer follow links through this code.
 void linkInstallFollower();
+
+// Hands a web or mail address (http, https, ftp, mailto) to the desktop's
+// opener, xdg-open, as its one argument; false for any other text or when
+// the opener cannot be started.
+bool linkOpenUrl(const std::u16string& url);

@@ -16,12 +16,15 @@
 #include "viewer/doc/point_buffer.h"
 #include "viewer/doc/printer_setup.h"
 #include "viewer/docfile/formats.h"
+#include "viewer/docfile/insert.h"
 #include "viewer/docfile/opener.h"
 #include "viewer/import/cgm/reader.h"
 #include "viewer/model/object_context.h"
 #include "viewer/model/record.h"
+#include "viewer/model/snap.h"
 #include "viewer/redlining/redlining.h"
 #include "viewer/render/render.h"
+#include "viewer/render/views.h"
 #include "viewer/model/transform_operation.h"
 #include "viewer/requests/session.h"
 #include "viewer/text/text_styles.h"
@@ -49,11 +52,13 @@ void closeLibraryDocument(HWND window) {
 
 Result docInitModelTables() {
   if (Result r = txtInstallStyleLookup(); r != resOk) return r;
+  appResetInsertState();
   if (Result r = objInitObjectTable(); r != resOk) return r;
   docInitPrinterSetup();
   if (Result r = tblInitPatternGlobals(); r != resOk) return r;
   appBuildSinCosTable();
   rndInitDrawState(appGetDrawTransform());
+  objResetSnapBounds();
   // A missing or incomplete hatch library is no reason not to start: the
   // viewer says why and goes on without the hatches it lacks.
   docHooks().dfileOpenLibraryDocument = openLibraryDocument;
@@ -66,6 +71,7 @@ Result docInitModelTables() {
                  "DefaultHatchings.dyo", gHatchLibrary == kResHatchLibraryIncomplete ? "incomplete" : "missing",
                  static_cast<int>(gHatchLibrary));
   }
+  appInitDrawOptions();
   reqResetSession(true);
   return resOk;
 }
@@ -74,6 +80,11 @@ Result docInitModel() { return docInitModelTables(); }
 
 Result appInitGlobalState() {
   appClearGlobals();
+  if (!rndViewBuffer()) {
+    objNoteError(resOutOfMemory, "appInitGlobalState");
+    return resOutOfMemory;
+  }
+  appResetLinkState();
   vwRegisterFileFormats();
   vwSetFileArgOpener([](const std::u16string& name) {
     if (vwOpenNamedFile(name) == resOk) vwRememberOpenedFile(name);
@@ -82,15 +93,20 @@ Result appInitGlobalState() {
   Result r = tblInitDefaultTables();
   cgmInitAttributeState(&cgmApplicationOptions());
   vwInitViewerState();
-  prefLoadAtStartup();
-  redResetIndex();
+  // Preferences name entries of the default tables: without them there is
+  // nothing to apply them to.
+  if (r == resOk) prefLoadAtStartup();
   rndInitDrawParams(appGetRenderContext());
   if (r == resOk) r = docInitModel();
+  if (r == resOk) redResetIndex();
   objNoteError(r, "appInitGlobalState");
   return r;
 }
 
 void appFreeGlobalState() {
+  appSetCurrentDocument(nullptr);
+  rndFreeViewBuffer();
+  appFreeInsertState();
   redFreeIndex();
   objFreeObjectTable();
   docFreePrinterRecord();

@@ -23,6 +23,14 @@ int32_t tblMergeColourInto(AttributeTableSet* target, const ColourEntry* colour)
 void tblRenumberColours(AttributeTableSet* source, AttributeTableSet* target, Handle objects);
 Handle tblCollectUsedColours(Handle colours, Handle objects, const AttributeTableSet* reduced);
 Handle tblSubsetColours(Handle colours, Handle indices);
+// The colour steps of pruning and adopting a whole table set.
+inline Handle tblListUsedColours(Handle colours, Handle objects, const AttributeTableSet* reduced) {
+  return tblCollectUsedColours(colours, objects, reduced);
+}
+inline Handle tblCompactColours(Handle colours, Handle indices) { return tblSubsetColours(colours, indices); }
+inline void tblAdoptColours(AttributeTableSet* source, AttributeTableSet* target, Handle objects) {
+  tblRenumberColours(source, target, objects);
+}
 void tblSyncBuiltinColourNames(const AttributeTableSet* set, Handle other);
 int32_t tblMatchColour(const AttributeTableSet* set, const ColourEntry* colour);
 // Rewrites the colour references of pens and dashes, and the base ids of tints.

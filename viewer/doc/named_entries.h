@@ -22,6 +22,12 @@ int32_t tblMergeNamedEntryInto(AttributeTableSet* target, const NamedEntry* entr
 void tblRenumberNamedEntries(AttributeTableSet* source, AttributeTableSet* target, Handle objects);
 Handle tblCollectUsedNamedEntries(Handle table, Handle objects);
 Handle tblSubsetNamedEntries(Handle table, Handle indices);
+// The named-entry steps of pruning and adopting a whole table set.
+inline Handle tblListUsedNamedEntries(Handle table, Handle objects) { return tblCollectUsedNamedEntries(table, objects); }
+inline Handle tblCompactNamedEntries(Handle table, Handle indices) { return tblSubsetNamedEntries(table, indices); }
+inline void tblAdoptNamedEntries(AttributeTableSet* source, AttributeTableSet* target, Handle objects) {
+  tblRenumberNamedEntries(source, target, objects);
+}
 void tblSyncFirstNamedEntryName(const AttributeTableSet* set, Handle other);
 
 // Whole tables (deep: the fill blocks are copied and freed with them).

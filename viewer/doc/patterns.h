@@ -28,6 +28,12 @@ Result tblDuplicatePatternTable(Handle table, Handle* out);
 // or less or a failed copy.
 int32_t tblMergePatternInto(AttributeTableSet* target, const PatternEntry* entry);
 void tblRenumberPatterns(AttributeTableSet* source, AttributeTableSet* target, Handle objects);
+// The pattern steps of pruning and adopting a whole table set.
+inline Handle tblListUsedPatterns(Handle table, Handle objects) { return tblCollectUsedPatterns(table, objects); }
+inline Handle tblCompactPatterns(Handle table, Handle indices) { return tblSubsetPatterns(table, indices); }
+inline void tblAdoptPatterns(AttributeTableSet* source, AttributeTableSet* target, Handle objects) {
+  tblRenumberPatterns(source, target, objects);
+}
 
 // ---- hatches ----
 bool tblAppendHatch(AttributeTableSet* set, const HatchEntry* entry);  // takes tile and tables over
@@ -47,6 +53,12 @@ Result tblCopyHatchEntry(const HatchEntry* source, HatchEntry* out);
 Result tblDuplicateHatchTable(Handle table, Handle* out);
 int32_t tblMergeHatchInto(AttributeTableSet* target, const HatchEntry* entry);
 void tblRenumberHatches(AttributeTableSet* source, AttributeTableSet* target, Handle objects);
+// The hatch steps of pruning and adopting a whole table set.
+inline Handle tblListUsedHatches(Handle table, Handle objects) { return tblCollectUsedHatches(table, objects); }
+inline Handle tblCompactHatches(Handle table, Handle indices) { return tblSubsetHatches(table, indices); }
+inline void tblAdoptHatches(AttributeTableSet* source, AttributeTableSet* target, Handle objects) {
+  tblRenumberHatches(source, target, objects);
+}
 
 // The id of the first hatch whose first tile object's identity holds an id
 // string that reads as n; -1 when none.

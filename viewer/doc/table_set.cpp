@@ -108,8 +108,8 @@ void tblPruneTableSet(Handle tree, const AttributeTableSet* source, AttributeTab
   objInitFill(&result->currentFill);
   objCopyFill(&source->currentFill, &result->currentFill);
 
-  Handle list = tblCollectUsedNamedEntries(source->namedEntries, tree);
-  result->namedEntries = tblSubsetNamedEntries(source->namedEntries, list);
+  Handle list = tblListUsedNamedEntries(source->namedEntries, tree);
+  result->namedEntries = tblCompactNamedEntries(source->namedEntries, list);
   if (list) memDisposeHandle(list);
 
   list = tblListUsedPens(source->pens, tree, result);
@@ -124,16 +124,16 @@ void tblPruneTableSet(Handle tree, const AttributeTableSet* source, AttributeTab
   result->dashes = tblCompactDashes(source->dashes, list);
   if (list) memDisposeHandle(list);
 
-  list = tblCollectUsedColours(source->colours, tree, result);
-  result->colours = tblSubsetColours(source->colours, list);
+  list = tblListUsedColours(source->colours, tree, result);
+  result->colours = tblCompactColours(source->colours, list);
   if (list) memDisposeHandle(list);
 
-  list = tblCollectUsedHatches(source->hatches, tree);
-  result->hatches = tblSubsetHatches(source->hatches, list);
+  list = tblListUsedHatches(source->hatches, tree);
+  result->hatches = tblCompactHatches(source->hatches, list);
   if (list) memDisposeHandle(list);
 
-  list = tblCollectUsedPatterns(source->patterns, tree);
-  result->patterns = tblSubsetPatterns(source->patterns, list);
+  list = tblListUsedPatterns(source->patterns, tree);
+  result->patterns = tblCompactPatterns(source->patterns, list);
   if (list) memDisposeHandle(list);
 }
 
@@ -157,13 +157,13 @@ void tblPruneTableSetEx(const AttributeTableSet* source, Handle tree, Handle* pe
 void tblAdoptTableSet(AttributeTableSet* source, AttributeTableSet* destination, Handle tree) {
   if (!source || !destination) return;
   tblResetTableCounts();
-  tblRenumberColours(source, destination, tree);
+  tblAdoptColours(source, destination, tree);
   tblAdoptDashes(source, destination, tree);
   tblAdoptLineStyles(source, destination, tree);
   tblAdoptPens(source, destination, tree);
-  tblRenumberHatches(source, destination, tree);
-  tblRenumberPatterns(source, destination, tree);
-  tblRenumberNamedEntries(source, destination, tree);
+  tblAdoptHatches(source, destination, tree);
+  tblAdoptPatterns(source, destination, tree);
+  tblAdoptNamedEntries(source, destination, tree);
 }
 
 void tblScaleTableSet(AttributeTableSet* set, Handle tree, double factor, uint32_t mask) {

@@ -2,6 +2,8 @@
 
 #include "viewer/docfile/body_old.h"
 
+#include "viewer/docfile/body_v768.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -670,6 +672,7 @@ Result dfileReadBodyOld(HWND document, FileStream* stream, uint32_t version) {
   }
   // The file keeps the objects last-drawn first, at every level.
   objListReverse(&list);
+  dfileReportPlacedDocuments(stream, list);
   if (version < 608) {
     if (!list) return resOk;
     Handle layer = currentLayer(document);

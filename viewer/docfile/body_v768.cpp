@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "viewer/base/geometry/matrix.h"
 #include "viewer/base/globals.h"
+#include "viewer/base/winpath.h"
 #include "viewer/doc/document.h"
 #include "viewer/doc/table_refs.h"
 #include "viewer/doc/tables.h"
@@ -591,6 +593,26 @@ Result dfileReadObjectList(OldListReader* rd, Handle* list, int depth) {
 
 namespace {
 
+int32_t countPlaced(Handle list) {
+  int32_t n = 0;
+  for (Handle h = list; h; h = objRecord(h)->next)
+    n += (objRecord(h)->kind == ObjKindPlacedDocument) + countPlaced(objRecord(h)->firstChild);
+  return n;
+}
+
+}  // namespace
+
+void dfileReportPlacedDocuments(FileStream* stream, Handle list) {
+  const int32_t n = countPlaced(list);
+  if (n == 0) return;
+  char16_t name[kStreamPathChars] = {};
+  fsGetFileName(stream, name);
+  std::fprintf(stderr, "DvQuorvel: %s: %d placed document%s left out: the file keeps no source to draw %s from\n",
+               pathUtf8(name).c_str(), static_cast<int>(n), n == 1 ? " is" : "s are", n == 1 ? "it" : "them");
+}
+
+namespace {
+
 Result readBody(HWND document, FileStream* stream, bool v1024, bool normaliseLayers) {
   Handle headerHandle = nullptr;
   if (!docGetHeader(document, &headerHandle) || !headerHandle) return resBadArgument;
@@ -602,9 +624,9 @@ Result readBody(HWND document, FileStream* stream, bool v1024, bool normaliseLay
   appSetTextConversionMode(v1024 ? dfileIsBackgroundNamedV1024(stream) : dfileIsBackgroundNamedV768(stream));
   Handle map = nullptr;
   Result r = v1024 ? dfileReadOldTablesV1024(document, stream, false, &map) : dfileReadOldTablesV768(document, stream, &map);
-  if (r == resHeaderMismatch) {
-    r = resOk;
-  } else if (r == resOk) {
+  // A directory that does not match the layout is an error, not an empty
+  // document: saving that would write over the file with nothing.
+  if (r == resOk) {
     Handle list = nullptr;
     r = fsSetPosition(stream, 0, kOldObjectListOffset);
     if (r == resOk) r = dfileReadObjectList(&rd, &list);
@@ -619,6 +641,16 @@ Result readBody(HWND document, FileStream* stream, bool v1024, bool normaliseLay
       }
       AttributeTableSet* tables = docTablesOf(document);
       tblApplyLineStyleMap(map, list, tables);
+      dfileReportPlacedDocuments(stream, list);
+      // The settings record of these versions has no place for the 3-D
+      // flag: the header's is the document's, so that it draws, inserts and
+      // saves as the 3-D document it is.
+      if (rd.threeD) {
+        DocumentSettings settings{};
+        docGetSettings(document, &settings);
+        settings.view.formatVariant = 1;
+        docSetSettings(document, &settings);
+      }
       Handle old = nullptr;
       docGetLayerList(document, &old);
       docSetLayerList(document, list);

@@ -50,3 +50,7 @@ Result dfileReadObjectList(OldListReader* reader, Handle* list, int depth = 0);
 Result dfileGrowRecordBuffer(Handle* buffer, uint32_t length);
 // Moves to the next plausible header (just after it) and answers it.
 Result dfileResyncObjectRecord(OldListReader* reader, OldRecordHeader* header);
+
+// Placed documents of old files keep no source to draw them from: the read
+// says once, with the file's name, how many the document holds.
+void dfileReportPlacedDocuments(FileStream* stream, Handle list);

@@ -1,5 +1,7 @@
 #include "viewer/docfile/insert.h"
 
+#include "viewer/docfile/old_tables.h"
+
 #include <cstring>
 #include <algorithm>
 #include <string>
@@ -12,6 +14,7 @@
 #include "viewer/docfile/docpart.h"
 #include "viewer/docfile/document_file.h"
 #include "viewer/docfile/header.h"
+#include "viewer/docfile/old_tables.h"
 #include "viewer/docfile/opener.h"
 #include "viewer/model/bounds.h"
 #include "viewer/model/dispose.h"
@@ -125,7 +128,7 @@ Result dfileReadInsertLayerList(FileStream* stream, Handle* fileList, bool* thre
     const DocumentHeader* h = memHandleAs<DocumentHeader>(header);
     *threeD = h->variantFlag != 0;
     if (h->version < 768 || dfileIsOldVersion(h->version)) r = resNoLayerList;
-    else if (h->version < 1280) r = resHeaderMismatch;  // no reader of those versions here
+    else if (h->version < 1280) r = dfileReadOldLayerTable(stream, fileList);
     else r = dfileReadLayerTable(stream, fileList, h->wideNames & 1, h->version >= 1536, length);
     memDisposeHandle(header);
   }

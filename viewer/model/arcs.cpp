@@ -324,3 +324,40 @@ Result objArcToPath(Handle h, Handle* path) {
   if (*path) objUpdateBounds(*path);
   return result;
 }
+
+std::vector<ArcWidthJoin> objArcWidthJoins(Handle arcs, const std::function<double(int32_t penId)>& penWidth) {
+  std::vector<ArcWidthJoin> joins;
+  const int32_t n = arcs ? objRecord(arcs)->elementCount : 0;
+  if (n < 1) return joins;
+  auto el = [&](int32_t i) { return *static_cast<const ArcElement*>(objGetElement(arcs, i)); };
+  auto add = [&](double a, double from, double to, double w1, double w2, int32_t pen) {
+    ArcWidthJoin j{};
+    j.penId = pen;
+    if (objEvalCurvePoint(arcs, a, from, to, w1, w2, j.points)) joins.push_back(j);
+  };
+  double previous = penWidth(el(0).stroke.penId);
+  for (int32_t i = 1; i < n; ++i) {
+    const ArcElement a = el(i - 1), b = el(i);
+    if (a.stroke.lineStyleId != 1 || b.stroke.lineStyleId != 1) continue;
+    const double w = penWidth(b.stroke.penId);
+    if (std::fabs(w - previous) > 0.0001 && b.startAngle <= a.endAngle + 0.0001) {
+      if (previous <= w)
+        add(a.endAngle, a.startAngle, a.endAngle, previous, w, a.stroke.penId);
+      else
+        add(b.startAngle, b.startAngle, b.endAngle, previous, w, a.stroke.penId);
+    }
+    previous = w;
+  }
+  // The join of a full turn, between the last element and the first.
+  const ArcElement first = el(0), last = el(n - 1);
+  if (n < 2 || first.stroke.lineStyleId != 1 || last.stroke.lineStyleId != 1 ||
+      std::fabs(last.endAngle - first.startAngle - 360) > 0.0001)
+    return joins;
+  const double w1 = penWidth(first.stroke.penId), w2 = penWidth(last.stroke.penId);
+  if (std::fabs(w2 - w1) <= 0.0001) return joins;
+  if (w2 > w1)
+    add(first.startAngle, first.startAngle, first.endAngle, w2, w1, last.stroke.penId);
+  else
+    add(last.endAngle, last.startAngle, last.endAngle, w2, w1, last.stroke.penId);
+  return joins;
+}

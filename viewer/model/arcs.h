@@ -5,6 +5,8 @@
 // ellipses into paths.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/win32/types.h"
 #include "viewer/base/geometry/coords.h"
@@ -42,3 +44,14 @@ Result objArcToPath(Handle h, Handle* path);
 // than 5 degrees.
 bool objEvalCurvePoint(Handle ellipse, double a, double rangeStart, double rangeEnd, double width1, double width2,
                        WorldPoint out[8]);
+
+// The joins of an arc chain (kinds 5-7) where the pen width changes between
+// two consecutive solid elements (line style 1) that meet, and between the
+// last and the first element of a full turn: each the band of
+// objEvalCurvePoint from the previous width to the next, and the pen of the
+// previous element, whose colour it is painted in.
+struct ArcWidthJoin {
+  WorldPoint points[8];
+  int32_t penId;
+};
+std::vector<ArcWidthJoin> objArcWidthJoins(Handle arcs, const std::function<double(int32_t penId)>& penWidth);

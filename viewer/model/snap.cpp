@@ -13,6 +13,13 @@
 #include "viewer/model/shape_access.h"
 
 namespace {
+WorldRect gSnapBounds{};  // empty until the model starts
+}  // namespace
+
+void objResetSnapBounds() { gSnapBounds = {-1e6f, -1e6f, 1e6f, 1e6f}; }
+const WorldRect* objGetSnapBounds() { return &gSnapBounds; }
+
+namespace {
 
 uint32_t gSnapMode = kSnapModePoints | kSnapModeCrossings | kSnapModeOutlines;
 

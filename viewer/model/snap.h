@@ -23,6 +23,10 @@ constexpr uint32_t kSnapModeCrossings = 2;
 constexpr uint32_t kSnapModeOutlines = 4;
 uint32_t appGetSnapMode();
 void appSetSnapMode(uint32_t mode);
+// The box that snapped points stay in; the model's start-up sets it to
+// -1e6 .. 1e6 in x and y.
+void objResetSnapBounds();
+const WorldRect* objGetSnapBounds();
 
 // The event flag bit of the Control key inverts grid snapping.
 SnapCode objSnapPoint(WorldPoint* point, uint32_t eventFlags);

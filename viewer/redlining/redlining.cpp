@@ -418,7 +418,7 @@ void redApplyMarkupFont() {
 
 // ---- markup of documents ----
 
-Result redLoadMarkup(const char16_t* path) {
+Result redLoadMarkup(HWND document, const char16_t* path) {
   RedliningIndexEntry e;
   if (redFindEntry(path, &e) < 0) return resOk;
   std::u16string file;
@@ -426,14 +426,19 @@ Result redLoadMarkup(const char16_t* path) {
   FileStream* s = nullptr;
   if (Result r = streamOn(file, &s); r != resOk) return r;
   Handle list = markupLayerList();
-  Result r = list ? dfileInsertDocument(s, list, 0, nullptr) : resOutOfMemory;
+  // The insertion goes into the front document: the markup's own document
+  // is front while it runs.
+  HWND previous = frontDocument();
+  if (document && previous != document && gWindows.activate) gWindows.activate(document);
+  Result r = !list ? resOutOfMemory
+             : document && frontDocument() != document ? resBadArgument
+                                                       : dfileInsertDocument(s, list, 0, nullptr);
   if (list) memDisposeHandle(list);
   const bool gone = !fsFileExists(s);
   fsDisposeStream(s);
-  if (r == resOk) {
-    redApplyMarkupFont();
-    return resOk;
-  }
+  if (r == resOk) redApplyMarkupFont();
+  if (previous && previous != frontDocument() && gWindows.activate) gWindows.activate(previous);
+  if (r == resOk) return resOk;
   // A file that is there but cannot be read now (locked, a newer format, a
   // document of the other kind) keeps its markup for a later open.
   if (r != resOutOfMemory && gone) redDeleteEntry(path);

@@ -98,10 +98,12 @@ Result redDeleteEntry(const char16_t* path);
 std::u16string redNewMarkupName(const DateRecord& now);
 
 // ---- markup of documents ----
-// Inserts the markup of a path into the front document and applies the
-// redlining font; 0 without an entry. A markup file that cannot be
-// inserted loses its entry only when the file is gone.
-Result redLoadMarkup(const char16_t* path);
+// Inserts the markup of a path into the given document (null: the front
+// one), which is brought to the front for it and put back behind the
+// previous front document afterwards, and applies the redlining font; 0
+// without an entry. A markup file that cannot be inserted loses its entry
+// only when the file is gone.
+Result redLoadMarkup(HWND document, const char16_t* path);
 // Saves the markup layer of the window's document for the path; the first
 // save adds an entry and writes the index. 0 and nothing saved when the
 // document has no markup layer.

@@ -8,6 +8,7 @@
 #include "platform/win32/types.h"
 #include "viewer/base/colour.h"
 #include "viewer/base/geometry/coords.h"
+#include "viewer/base/geometry/matrix.h"
 #include "viewer/base/geometry/pointlist.h"
 #include "viewer/base/memory.h"
 
@@ -43,6 +44,23 @@ void rndInitDrawParams(DrawParams* params);
 DrawParams* appGetRenderContext();
 // The viewer's default colour that new draw parameters start from.
 void rndSetDefaultColour(const RGBColor16* colour);
+
+// The small option record beside the globals that object drawing reads:
+// every word 0 but the two u16 words of 1 and 16 (`appInitDrawOptions`).
+struct DrawOptions {
+  uint32_t words[4];
+  uint16_t first;
+  uint16_t second;
+};
+void appInitDrawOptions();
+DrawOptions* appGetDrawOptions();
+// The link and hotspot state of the globals; it starts with an identity
+// transformation.
+struct LinkState {
+  Matrix3 transform;
+};
+LinkState* appGetLinkState();
+void appResetLinkState();
 
 void rndResolveDrawParams(Handle object, DrawParams* out, const DrawParams* inherited);
 void rndDrawObjectList(HWND document, Handle first, const DrawParams* params);

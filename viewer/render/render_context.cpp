@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "viewer/appstate/viewer_state.h"
+#include "viewer/base/strings16.h"
+#include "viewer/model/layers.h"
 #include "viewer/model/neighbours.h"
 #include "viewer/model/object.h"
 #include "viewer/render/render.h"
@@ -12,6 +15,16 @@ DrawParams gContext{};
 RGBColor16 gDefaultColour{0, 0, 0};
 
 }  // namespace
+
+namespace {
+DrawOptions gDrawOptions{{0, 0, 0, 0}, 1, 16};
+LinkState gLinkState{{{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+}  // namespace
+
+void appInitDrawOptions() { gDrawOptions = {{0, 0, 0, 0}, 1, 16}; }
+DrawOptions* appGetDrawOptions() { return &gDrawOptions; }
+LinkState* appGetLinkState() { return &gLinkState; }
+void appResetLinkState() { geoIdentityMatrix3(&gLinkState.transform); }
 
 void rndInitDrawParams(DrawParams* params) {
   if (!params) return;
@@ -25,6 +38,18 @@ void rndSetDefaultColour(const RGBColor16* colour) {
   if (colour) gDefaultColour = *colour;
 }
 
+namespace {
+
+// A selected path whose layer is the markup layer.
+bool isSelectedMarkupPath(const GraphicObject* o) {
+  if (o->kind != ObjKindBezierPath || o->selection == 0) return false;
+  for (Handle h = o->parent; h; h = objRecord(h)->parent)
+    if (objRecord(h)->kind == ObjKindLayer) return wstrCompare(objAs<LayerObject>(h)->name, kRedliningLayerName) == 0;
+  return false;
+}
+
+}  // namespace
+
 // An object with an identity takes the request interface's overrides: the
 // base colour when one is set; the widths, colours and sizes each when the
 // value given for it is not 0.0, a colour together with its tint.
@@ -35,7 +60,18 @@ void rndResolveDrawParams(Handle object, DrawParams* out, const DrawParams* inhe
   else
     rndInitDrawParams(out);
   const GraphicObject* o = objRecord(object);
-  if (!o || !o->identity) return;
+  if (!o) return;
+  if (isSelectedMarkupPath(o)) {
+    // A selected markup stroke shows in the markup colour at half strength,
+    // whatever the request interface set for it.
+    const ViewerState* v = appGetViewerState();
+    out->strokeColour = {static_cast<uint16_t>(v->redliningLineColour[0] >> 1),
+                         static_cast<uint16_t>(v->redliningLineColour[1] >> 1),
+                         static_cast<uint16_t>(v->redliningLineColour[2] >> 1)};
+    out->strokeTint = -1.0f;
+    return;
+  }
+  if (!o->identity) return;
   const ModelNeighbours& n = mdlNeighbours();
   RGBColor16 c{};
   if (n.reqGetApiBaseColor(object, &c)) out->baseColour = c;

@@ -57,3 +57,8 @@ int32_t rndArcStep(double deviceRadius, bool metafile);
 // Buffers the arc s..e (degrees) of the current matrix's unit circle; false
 // when the angles are not finite.
 bool rndBufferArc(double s, double e, const StrokeAttributes& a, int32_t cap, int32_t join, int32_t step);
+
+// The tapered bands over the width changes of an arc chain, drawn into
+// metafiles (kinds 5-7), and one such band painted in a colour.
+void rndPaintArcWidthJoins(HWND document, Handle object);
+void rndPaintBandOutline(const WorldPoint band[8], const RGBColor16& colour);

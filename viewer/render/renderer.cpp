@@ -2,12 +2,15 @@
 // outline, and the per-kind stroke dispatch.
 
 #include <cstring>
+#include <vector>
 
 #include "viewer/base/geometry/mapping.h"
 #include "viewer/base/globals.h"
 #include "viewer/doc/colours.h"
 #include "viewer/doc/document.h"
 #include "viewer/doc/table_set.h"
+#include "viewer/doc/pens.h"
+#include "viewer/model/arcs.h"
 #include "viewer/model/fill.h"
 #include "viewer/model/layers.h"
 #include "viewer/model/neighbours.h"
@@ -146,6 +149,56 @@ void rndDrawObjectList(HWND document, Handle first, const DrawParams* params) {
   }
 }
 
+namespace {
+
+// A point of the cubic p0..p3 at t.
+WorldPoint cubicAt(const WorldPoint* p, double t) {
+  const double u = 1 - t, a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return {static_cast<float>(a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x),
+          static_cast<float>(a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y)};
+}
+
+}  // namespace
+
+// The band between its two edge curves as one polygon, painted in the colour.
+void rndPaintBandOutline(const WorldPoint band[8], const RGBColor16& colour) {
+  constexpr int kSteps = 21;
+  std::vector<DevicePoint> points;
+  const auto put = [&](const WorldPoint& w) { points.push_back({geoWorldToDeviceX(w.x), geoWorldToDeviceY(w.y)}); };
+  for (int edge = 0; edge < 2; ++edge) {
+    put(band[edge * 4]);
+    for (int k = 0; k < kSteps; ++k) put(cubicAt(band + edge * 4, k / double(kSteps - 1)));
+  }
+  put(band[0]);
+  PointList polygon = nullptr;
+  if (geoNewPointList(&polygon, points.data(), static_cast<int32_t>(points.size())) != resOk) return;
+  RGBColor16 fore;
+  gpGetForeColor(&fore);
+  gpSetForeColor(&colour);
+  gpPaintPolygon(polygon);
+  gpSetForeColor(&fore);
+  memDisposeHandle(polygon);
+}
+
+// Where the pen width changes along an arc chain the strokes of the two
+// widths leave a step; a metafile gets a tapered band over it in the
+// previous element's colour, unless the document turns the joins off.
+void rndPaintArcWidthJoins(HWND document, Handle object) {
+  const GraphicObject* o = objRecord(object);
+  if (!o || (o->kind != ObjKindEllipse && o->kind != ObjKindInternalThread && o->kind != ObjKindExternalThread)) return;
+  if (!(appGetFlags() & kAppFlagMetafile) || renderFlagsOf(document).noWidthJoins) return;
+  const AttributeTableSet* tables = docTablesOf(document);
+  const auto pen = [tables](int32_t id) {
+    PenEntry p{};
+    tblCopyPen(tables, &p, id);
+    return p;
+  };
+  for (const ArcWidthJoin& j : objArcWidthJoins(object, [&](int32_t id) { return double(pen(id).width); })) {
+    const PenEntry p = pen(j.penId);
+    rndPaintBandOutline(j.points, tblDisplayColour(tables, &p.colour));
+  }
+}
+
 void rndDrawObject(HWND document, Handle object, const DrawParams* params) {
   const GraphicObject* o = objRecord(object);
   if (!o) return;
@@ -177,6 +230,7 @@ void rndDrawObject(HWND document, Handle object, const DrawParams* params) {
   memDisposeHandle(polygon);
   *appGetRenderContext() = local;
   rndStrokeObject(document, object);
+  rndPaintArcWidthJoins(document, object);
 }
 
 void rndDrawLayerList(HWND document, Handle firstLayer, const DrawParams* params) {

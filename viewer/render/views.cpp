@@ -67,13 +67,18 @@ void rndDisposeOffscreen(OffscreenBuffer* b) {
   delete b;
 }
 
+namespace {
+OffscreenBuffer* gViewBuffer = nullptr;
+}  // namespace
+
 OffscreenBuffer* rndViewBuffer() {
-  static OffscreenBuffer* buffer = [] {
-    OffscreenBuffer* b = nullptr;
-    rndNewOffscreen(&b);
-    return b;
-  }();
-  return buffer;
+  if (!gViewBuffer) rndNewOffscreen(&gViewBuffer);
+  return gViewBuffer;
+}
+
+void rndFreeViewBuffer() {
+  rndDisposeOffscreen(gViewBuffer);
+  gViewBuffer = nullptr;
 }
 
 Result rndBindOffscreen(OffscreenBuffer* b, HWND window, bool offscreen) {

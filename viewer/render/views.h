@@ -52,8 +52,9 @@ void rndReleaseOffscreenPorts(OffscreenBuffer* buffer);
 Result rndBindOffscreen(OffscreenBuffer* buffer, HWND window, bool offscreen);
 void rndSetViewRect(OffscreenBuffer* buffer, const DeviceRect* rect);
 bool rndViewHasOffscreen(const OffscreenBuffer* buffer, HWND window);
-// The program's buffer (made on first use).
+// The program's buffer: made at start-up (or on first use), freed at exit.
 OffscreenBuffer* rndViewBuffer();
+void rndFreeViewBuffer();
 // The client rectangle less the scroll bars; with the inset switch top and
 // left move in by 18 pixels.
 void rndGetViewClientRect(HWND window, bool inset, DeviceRect* out);

@@ -31,7 +31,11 @@ void rndSetZoomLimits(double minimum, double maximum) {
 double rndZoomScale(double s, double base, int16_t mode, uint32_t command, double given) {
   switch (mode) {
     case kZoomStep:
-      if (command & 0x200) return clampScale(s * 0.5, base);
+      // A view fitted to a drawing larger than the smallest zoom shows
+      // allows (a scale below the limit) keeps its steps from there: out
+      // goes no further, in doubles.
+      if (command & 0x200) return std::min(s, clampScale(s * 0.5, base));
+      if (s < clampScale(s, base)) return std::min(2 * s, clampScale(2 * s, base));
       return clampScale(s < 64 * base ? 2 * s : 64 * base, base);
     case kZoomGiven:
       return clampScale(std::min(given, 64 * base), base);
@@ -64,7 +68,13 @@ void rndZoomToRect(HWND document, int16_t mode, uint32_t command, const WorldPoi
       if (w > 0.0001 && h > 0.0001 && std::isfinite(w) && std::isfinite(h) && cw > 0 && ch > 0) {
         const WorldPoint centre{static_cast<float>((double(box.xMin) + box.xMax) / 2),
                                 static_cast<float>((double(box.yMin) + box.yMax) / 2)};
-        rndZoomToRect(document, kZoomGiven, 0, &centre, clampScale(std::min(cw / w, ch / h), base), client);
+        // The whole drawing is shown, however large: the fitted scale may go
+        // below the smallest zoom step, never above the largest.
+        const double fitted = std::min(cw / w, ch / h);
+        view.scale = static_cast<float>(std::min(fitted, clampScale(fitted, base)));
+        if (!(view.scale > 0)) view.scale = static_cast<float>(clampScale(fitted, base));
+        docSetViewRect(document, &view);
+        rndCentreView(document, &centre, client);
         return;
       }
     }

@@ -17,11 +17,7 @@ void reqInstallRedliningStore() {
     const ModelNeighbours& n = mdlNeighbours();
     return create && n.vwFirstWindowOfKind && n.vwFirstWindowOfKind(1) == document ? redGetMarkupLayer(true) : nullptr;
   };
-  t.loadMarkup = [](HWND document, const char16_t* path) -> Result {
-    const ModelNeighbours& n = mdlNeighbours();
-    if (!n.vwFirstWindowOfKind || n.vwFirstWindowOfKind(1) != document) return resOk;
-    return redLoadMarkup(path);
-  };
+  t.loadMarkup = [](HWND document, const char16_t* path) -> Result { return redLoadMarkup(document, path); };
   t.drawNoteMarkers = redDrawNoteMarkers;
   t.strokeBegin = redStrokeBegin;
   t.strokeAdd = redStrokeAdd;

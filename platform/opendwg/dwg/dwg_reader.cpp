@@ -1136,7 +1136,7 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
       KitLeaderData v;
       bits.b();
       bits.bs();  // annotation type
-      bits.bs();  // path type
+      v.pathType = static_cast<int16_t>(bits.bs());
       const uint32_t count = bits.count(bits.bl(), 6);
       v.vertices.reserve(count);
       for (uint32_t i = 0; i < count && !bits.failed(); ++i) v.vertices.push_back(bits.bd3());

@@ -26,6 +26,7 @@
 #include "plugins/filter/filter_tables.h"
 #include "tests/plugins/filter/filter_fixtures.h"
 #include "tests/plugins/filter/picture_compare.h"
+#include "tests/support/corpus.h"
 #include "tests/support/test_env.h"
 #include "tests/viewer/doc/doc_fixture.h"
 #include "tests/viewer/docfile/sample_tree.h"
@@ -281,6 +282,68 @@ TEST_F(Cataloging, TheCatalogersRecordStoresTheThumbnailAtTheCatalogsSize) {
         << "the sheet is drawn";
     picture->Release();
   }
+}
+
+// The thumbnail of a CGM made through the filter is the render program's
+// picture of it: the ATA sample's black strokes and dashed leaders, not the
+// light blue or crossing lines the viewer's windows once drew.
+TEST_F(Cataloging, TheThumbnailOfACgmIsTheRenderProgramsPicture) {
+  const fs::path nav = quorvel::test::corpusDir() / "cgm/twenzel-CGM/ata-grexchange/nav1.cgm";
+  if (!fs::exists(nav)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
+  const fs::path own = quorvel::test::freshDir("cgm-thumbnail");
+  fs::copy_file(nav, own / "nav1.cgm", fs::copy_options::overwrite_existing);
+  const auto renderAt = [&](long width) {
+    EXPECT_EQ(run(std::string("'") + RENDER_PROGRAM + "' -o '" + own.string() + "' -w " + std::to_string(width) + " '" +
+                  (own / "nav1.cgm").string() + "' -s > /dev/null"),
+              0);
+    std::ifstream in(own / "nav1.cgm.png", std::ios::binary);
+    const Bytes png(std::istreambuf_iterator<char>(in), {});
+    IPixmap* picture = opmPixmapFromPNG(png.data(), png.size());
+    RgbImage image;
+    if (!picture) return image;
+    LONG depth = 0, w = 0, h = 0;
+    picture->GetInfo(&depth, &w, &h);
+    const uint32_t* pixels = nullptr;
+    picture->GetNativePixels(&pixels);
+    image = imageOfPixels(pixels, w, h);
+    picture->Release();
+    return image;
+  };
+  // The thumbnail fits the drawing into its square: a drawing taller than
+  // wide is drawn at the width that makes it as tall as the square.
+  RgbImage expected = renderAt(kThumbnailSide);
+  ASSERT_GT(expected.height, 0);
+  if (expected.height > kThumbnailSide) expected = renderAt(kThumbnailSide * kThumbnailSide / expected.height);
+  qcore::CAssetFormats formats = qcore::CAssetFormats::fromRegistry(0);
+  const std::vector<const qcore::CAssetFormat*> cgm = formats.formatsForExtension("cgm");
+  ASSERT_FALSE(cgm.empty());
+  qcore::IFilter* filter = formats.filterOf(*cgm[0]);
+  ASSERT_NE(filter, nullptr);
+  qcore::IPlugInModule* module = nullptr;
+  ASSERT_EQ(filter->QueryInterface(qcore::IID_IPlugInModule, reinterpret_cast<void**>(&module)), S_OK);
+  Options options(0, kThumbnailSide);
+  ASSERT_EQ(module->Init(nullptr, &options), S_OK);
+  module->Release();
+  qcore::IAssetAccess* asset = qcore::qcNewFileAccess((own / "nav1.cgm").string());
+  Record record;
+  const HRESULT hr = filter->FillFilterRecord(asset, cgm[0]->getFormatIndexInFilter(), &record);
+  asset->Release();
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_TRUE(record.hasThumbnail);
+  const RgbImage got = imageOfRows(record.thumbnail.rows.data(), record.thumbnail.width, record.thumbnail.height);
+  const PictureDifference d = comparePictures(expected, got);
+  EXPECT_TRUE(d.bothDrawn) << "one of the pictures is blank";
+  EXPECT_LT(d.meanDifference, kMeanTolerance) << "the drawings differ";
+  EXPECT_LT(d.worstCell, kCellTolerance) << "a part of the drawings differs";
+  // The strokes are dark, not the light blue of a lost stroke colour.
+  const std::vector<uint8_t>& rows = record.thumbnail.rows;
+  size_t lightBlue = 0, dark = 0;
+  for (size_t i = 0; i + 2 < rows.size(); i += 3) {
+    const int r = rows[i], g = rows[i + 1], b = rows[i + 2];
+    lightBlue += b > 200 && r > 100 && r < 170 && g > 100 && g < 170;
+    dark += r < 80 && g < 80 && b < 80;
+  }
+  EXPECT_GT(dark, 50 * lightBlue + 100);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "viewer/app/window_procs.h"
 #include "viewer/appstate/window_globals.h"
 #include "viewer/dialogs/scroll_bars.h"
+#include "viewer/dialogs/dialog_services.h"
+#include "viewer/dialogs/tips.h"
+#include "viewer/base/strings16.h"
 #include "platform/win32/controls/control_messages.h"
 #include "viewer/base/geometry/mapping.h"
 #include "viewer/base/globals.h"
@@ -91,6 +94,71 @@ TEST_F(DocumentWindowTest, WindowsAreTitledCountedWalkedAndClosed) {
   HWND again = rndOpenDocumentWindow(nullptr);
   EXPECT_EQ(titleOf(again), "Untitled - 1");
   SendMessageA(again, WM_CLOSE, 0, 0);
+}
+
+// Closing the front of two documents brings the other forward as the current
+// one; closing the last leaves none.
+TEST_F(DocumentWindowTest, ClosingTheFrontDocumentActivatesTheNext) {
+  HWND back = rndOpenDocumentWindow(nullptr);
+  HWND front = rndOpenDocumentWindow(nullptr);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(front, nullptr);
+  ASSERT_EQ(vwGetFrontDocumentWindow(), front);
+  EXPECT_NE(vwGetWindowPort(front), nullptr);  // the port lives in the record
+  EXPECT_EQ(vwGetWindowPort(front), vwGetWindowRecord(front)->port);
+  EXPECT_TRUE(appCloseDocumentView(front, 0));
+  EXPECT_FALSE(IsWindow(front));
+  EXPECT_EQ(vwGetWindowRecord(front), nullptr);
+  EXPECT_EQ(vwGetFrontDocumentWindow(), back);
+  EXPECT_EQ(appGetCurrentDocument(), back);
+  EXPECT_FALSE(appCloseDocumentView(vwGetFrameWindow(), 0));  // not a document window
+  EXPECT_TRUE(appCloseDocumentView(back, 0));
+  EXPECT_EQ(appGetCurrentDocument(), nullptr);
+}
+
+uint32_t gFakeTicks = 1000;
+int16_t areaTip(HWND, int16_t code, TipInfo* tip) {
+  if (code == 3) wstrCopy(u"Rotate the view", tip->text);
+  return 0;
+}
+
+// A resting pointer over a tip area of a document window shows that area's
+// tip; off the areas no tip shows.
+TEST_F(DocumentWindowTest, TipAreasOfADocumentWindowShowTheirTips) {
+  DialogServices clock;
+  clock.ticks = [] { return gFakeTicks; };
+  dlgInstallServices(clock);
+  dlgInitTipState();
+  ShowWindow(vwGetFrameWindow(), SW_SHOW);  // only a window on the screen has a tip
+  HWND w = rndOpenDocumentWindow(nullptr);
+  ASSERT_NE(w, nullptr);
+  WindowTipAreas* areas = vwGetWindowTimers(w);
+  ASSERT_NE(areas, nullptr);
+  ASSERT_EQ(memNewHandle(&areas->entries, sizeof(TipAreaEntry)), resOk);
+  *memHandleAs<TipAreaEntry>(areas->entries) = TipAreaEntry{{20, 20, 60, 120}, 4};
+  areas->tipProc = areaTip;
+  const auto shown = [] {
+    HWND tip = appGetTipState()->tipWindow;
+    return tip && IsWindowVisible(tip);
+  };
+  const auto restAt = [&](int x, int y) {
+    SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    gFakeTicks += 20;
+    dlgTipTimerTick();
+  };
+  restAt(50, 40);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(std::u16string(appGetTipState()->tip.text), u"Rotate the view");
+  restAt(119, 59);  // the last pixel of the area
+  EXPECT_TRUE(shown());
+  restAt(120, 59);  // the first pixel beside it
+  EXPECT_FALSE(shown());
+  restAt(50, 40);
+  restAt(50, 60);  // the first pixel below it
+  EXPECT_FALSE(shown());
+  SendMessageA(w, WM_CLOSE, 0, 0);
+  dlgEndTips();
+  ShowWindow(vwGetFrameWindow(), SW_HIDE);
 }
 
 TEST_F(DocumentWindowTest, AWindowPaintsItsDocumentAndZoomsByKeys) {

@@ -83,6 +83,8 @@ class Drawings : public ::testing::Test {
   static fs::path office() { return kWork / "libreoffice"; }
   static fs::path files() { return kWork / "files"; }
   static fs::path thin() { return kWork / "thin"; }
+  static fs::path ezdxf() { return kWork / "ezdxf"; }
+  static fs::path ezdxfPng(const fs::path& f) { return ezdxf() / (f.filename().string() + ".png"); }
   static fs::path ourPng(const fs::path& f) { return ours() / (f.filename().string() + ".png"); }
   static fs::path thinPng(const fs::path& f) { return thin() / (f.filename().string() + ".png"); }
   static fs::path officePng(const fs::path& f) { return office() / (f.stem().string() + ".png"); }
@@ -94,6 +96,8 @@ class Drawings : public ::testing::Test {
     fs::create_directories(files());
     fs::create_directories(ours());
     fs::create_directories(thin());
+    fs::remove_all(ezdxf());
+    fs::create_directories(ezdxf());
     fs::create_directories(office() / "profile");
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(kCorpus / "dxf", ec)) {
@@ -142,6 +146,18 @@ class Drawings : public ::testing::Test {
         return run(command + " 2>/dev/null", &status);
       }));
     }
+    // ezdxf's drawing add-on draws the text DXFs too, in parallel pieces.
+    std::vector<std::future<void>> ezdxfParts;
+    if (std::system("/usr/bin/python3 -c 'import ezdxf, matplotlib' > /dev/null 2>&1") == 0) {
+      for (size_t k = 0; k < 4; ++k) {
+        std::string command = "/usr/bin/python3 '" + std::string(EZDXF_RENDER) + "' " + quoted(ezdxf());
+        for (size_t i = k; i < dxf.size(); i += 4) command += " " + quoted(dxf[i]);
+        ezdxfParts.push_back(std::async(std::launch::async, [command] {
+          int status = 0;
+          run(command + " >/dev/null 2>&1", &status);
+        }));
+      }
+    }
     // The text DXFs once more with their lines at screen width, as
     // LibreOffice draws them, for comparing the shapes drawn.
     std::vector<std::future<void>> thinParts;
@@ -154,6 +170,7 @@ class Drawings : public ::testing::Test {
       }));
     }
     for (auto& part : thinParts) part.get();
+    for (auto& part : ezdxfParts) part.get();
     for (auto& part : parts) {
       std::istringstream lines(part.get());
       std::string line;
@@ -296,6 +313,63 @@ TEST_F(Drawings, EveryFileBothReadAgreesWithLibreOffice) {
   std::printf("LibreOffice draws nothing of:%s\n", onlyOurs.c_str());
   EXPECT_GE(compared, 70);
   EXPECT_GE(agreed, 49);
+}
+
+// The drawings ezdxf's drawing add-on draws otherwise, each for its reason
+// (seen side by side when the comparison was made).
+const char* const kEzdxfDrawsOtherwise[] = {
+    // MODEL holds one POINT, which gives no object here; MULTILEADER is not
+    // imported.
+    "integration_tests__data__MODEL.dxf", "mleader.dxf",
+    // Yellow lines and frames, which barely stand out from a white page.
+    "sample_2000.dxf", "sample_2007.dxf", "sample_2013.dxf", "examples_dxf__insert_bricscad_level_1.dxf",
+    // ezdxf draws these texts taller (it takes the height for the capitals
+    // of its own font), which moves the crop.
+    "r13__v.dxf", "r10__entities.dxf", "integration_tests__data__duplicate_handles.dxf",
+    // Four coloured frames are drawn here that ezdxf leaves out.
+    "examples_dxf__VP4.dxf",
+    // A rotated MINSERT's array steps along the drawing's axes here, as the
+    // import is built to, where ezdxf turns it; its attributes are missing.
+    "examples_dxf__multi_insert_with_attribs.dxf",
+    // MTEXT: only its first paragraphs (a framed text), its columns side by
+    // side with other widths and gaps, and its wrapping at other places.
+    "integration_tests__data__mtext_text_frame.dxf", "integration_tests__data__mtext_columns_R2018.dxf",
+    "examples_dxf__wipeout_door.dxf",
+    // Some of its TrueType texts stand upright here.
+    "examples_dxf__text_stacked_true_type_font.dxf",
+    // Small notes of the drawing that ezdxf leaves out are drawn here.
+    "examples_dxf__viewport_frozen_layers.dxf",
+    // Its small texts, mirrored and in light colours, barely show on a
+    // white page; ezdxf draws them on a dark one.
+    "examples_dxf__text_mirror_shx_font.dxf",
+    // The centre lines are drawn solid and longer here, ezdxf dash-dotted
+    // at its own line-type scale.
+    "misc__screw.dxf", "screw2012ascii.DXF",
+};
+
+// Our pictures at screen width agree with ezdxf's of the same text DXFs: at
+// least 0.6 of each picture's ink lies within 3 pixels of the other's once
+// both are cropped to their drawing and scaled to one size (ezdxf draws on a
+// dark page, so the outlines of lines and areas are compared), unless the
+// table above names the file.
+TEST_F(Drawings, EveryTextDxfAgreesWithEzdxfOrItsDifferenceIsNamed) {
+  if (dxf.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
+  if (std::system("/usr/bin/python3 -c 'import ezdxf, matplotlib' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ezdxf or matplotlib is missing";
+  int compared = 0;
+  for (const fs::path& f : dxf) {
+    const std::string name = f.filename().string();
+    Ink mine, theirs;
+    if (!readInk(ezdxfPng(f), &theirs, InkRule::Edges) || theirs.count() == 0) continue;
+    ASSERT_TRUE(readInk(thinPng(f), &mine, InkRule::Edges)) << name;
+    ++compared;
+    const double share = agreement(mine, theirs);
+    const bool otherwise = std::find_if(std::begin(kEzdxfDrawsOtherwise), std::end(kEzdxfDrawsOtherwise),
+                                        [&](const char* n) { return name == n; }) != std::end(kEzdxfDrawsOtherwise);
+    std::printf("ezdxf %s %-55s %.3f\n", otherwise ? "otherwise" : "agrees   ", name.c_str(), share);
+    if (!otherwise) EXPECT_GE(share, 0.6) << name;
+  }
+  EXPECT_GE(compared, 90);
 }
 
 }  // namespace

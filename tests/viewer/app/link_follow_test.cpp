@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -115,7 +121,7 @@ TEST_F(LinkFollow, AHotspotsLinkOpensItsTargetAtTheNamedView) {
   EXPECT_NEAR(view.scale, expected, 1e-3 * expected);
 
   // Followed again, the open window is brought to the front, not opened twice.
-  vwActivateDocumentWindow(source);
+  vwActivateWindow(source);
   NamedAttribute again = entry;
   ASSERT_EQ(memNewHandle(&again.value.handle, static_cast<uint32_t>((text.size() + 1) * 2)), resOk);
   std::memcpy(memHandleData(again.value.handle), text.c_str(), (text.size() + 1) * 2);
@@ -123,12 +129,37 @@ TEST_F(LinkFollow, AHotspotsLinkOpensItsTargetAtTheNamedView) {
   memDisposeHandle(again.value.handle);
   EXPECT_EQ(vwCountWindowsOfKind(kWindowDocument), 2);
 
-  // A URL is not followed.
-  const std::u16string url = u"http://example.com/x.dyo";
+  // A URL opens no document here: it goes to the desktop's opener (a
+  // stand-in on the PATH that writes down what it was handed).
+  namespace fs = std::filesystem;
+  const fs::path bin = fs::path(testing::TempDir()) / "opener-bin", said = bin / "said.txt";
+  fs::create_directories(bin);
+  fs::remove(said);
+  {
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << said.string() << ".part' && mv '" << said.string()
+           << ".part' '" << said.string() << "'\n";
+  }
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string searched = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + searched).c_str(), 1);
+  const std::u16string url = u"http://example.com/x.dyo?a=1&b=$(id)";
   ASSERT_EQ(memNewHandle(&again.value.handle, static_cast<uint32_t>((url.size() + 1) * 2)), resOk);
   std::memcpy(memHandleData(again.value.handle), url.c_str(), (url.size() + 1) * 2);
   EXPECT_EQ(linkFollowHotspotLink(source, &again), nullptr);
   memDisposeHandle(again.value.handle);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(said) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream in(said);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "http://example.com/x.dyo?a=1&b=$(id)");  // one argument, as written
+  // Only web and mail addresses are handed over.
+  for (const char16_t* refused : {u"file:///etc/passwd", u"javascript:alert(1)", u"-x http://a", u"http://a\nb",
+                                  u"/usr/bin/xterm"})
+    EXPECT_FALSE(linkOpenUrl(refused)) << pathUtf8(refused);
+  setenv("PATH", searched.c_str(), 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/win32/user/user.h"
+#include "tests/viewer/docfile/old_document_builder.h"
 #include "viewer/app/document_windows.h"
 #include "viewer/app/global_state.h"
 #include "viewer/app/model_startup.h"
@@ -35,6 +36,9 @@
 #include "viewer/import/cgm/reader.h"
 #include "viewer/docfile/document_file.h"
 #include "viewer/docfile/formats.h"
+#include "viewer/docfile/insert.h"
+#include "viewer/docfile/old_tables.h"
+#include "viewer/docfile/body_v768.h"
 #include "viewer/docfile/opener.h"
 #include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
@@ -44,9 +48,11 @@
 #include "viewer/model/neighbours.h"
 #include "viewer/model/object.h"
 #include "viewer/model/record.h"
+#include "viewer/model/snap.h"
 #include "viewer/port/fontlist.h"
 #include "viewer/port/port.h"
 #include "viewer/raster/pixcopy.h"
+#include "viewer/render/render.h"
 #include "viewer/raster/pixmap.h"
 #include "viewer/text/text_objects.h"
 #include "tests/support/corpus.h"
@@ -458,6 +464,49 @@ TEST_F(Opener, DvQuorvelRenderDrawsTheBackgroundLayersRasterUnderTheDrawing) {
   imgUnlockPixMap(pm);
 }
 
+// Lineweights are paper millimetres: a drawing 20 units wide and one 20000
+// units wide, each with a vertical line of 1 mm, give lines of the same
+// width in DvQuorvelRender's pictures of one size (the drawing laid on the
+// A2 page: 1 mm is 1236 / (594 x 1.04), 2 pixels), never a slab.
+TEST_F(Opener, LineweightsKeepTheirPaperWidthAtEveryDrawingSize) {
+  namespace fs = std::filesystem;
+  const fs::path out = fs::path(temp("lineweights"));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  std::vector<int> widths;
+  for (const int size : {20, 20000}) {
+    SCOPED_TRACE(size);
+    const auto line = [](double x0, double y0, double x1, double y1) {
+      return "0\nLINE\n8\n0\n370\n100\n10\n" + std::to_string(x0) + "\n20\n" + std::to_string(y0) + "\n11\n" +
+             std::to_string(x1) + "\n21\n" + std::to_string(y1) + "\n";
+    };
+    const std::string name = "weights-" + std::to_string(size) + ".dxf";
+    std::ofstream((out / name).string()) << "0\nSECTION\n2\nENTITIES\n"
+                                         << line(0, 0, size, 0) << line(size / 2.0, 0, size / 2.0, size / 2.0)
+                                         << "0\nENDSEC\n0\nEOF\n";
+    const std::string command = "'" + (fs::path(QUORVEL_BIN_DIR) / "DvQuorvelRender").string() + "' -w 1236 -o '" +
+                                out.string() + "' '" + (out / name).string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    HWND picture = nullptr;
+    int32_t objects = 0;
+    ASSERT_EQ(open((out / (name + ".png")).string(), &picture, &objects), resOk);
+    PixMap pm = objAs<RasterObject>(objRecord(layGetCurrent(picture))->firstChild)->pixMap;
+    DeviceRect bounds{};
+    ASSERT_EQ(imgGetPixMapBounds(pm, &bounds), resOk);
+    const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const int32_t bytes = imgGetPixMapRowBytes(pm) / width;
+    const uint8_t* row = imgLockPixMap(pm) + static_cast<size_t>(height / 2) * imgGetPixMapRowBytes(pm);
+    int dark = 0;
+    for (int32_t x = 0; x < width; ++x) dark += row[x * bytes + (bytes == 4 ? 1 : 0)] < 128;
+    imgUnlockPixMap(pm);
+    widths.push_back(dark);
+  }
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_GE(widths[0], 1);
+  EXPECT_LE(widths[0], 3);
+  EXPECT_LE(std::abs(widths[0] - widths[1]), 1);
+}
+
 // A PNG that cannot be written is a write error that names the folder, not a
 // file that cannot be read.
 TEST_F(Opener, DvQuorvelRenderReportsAPictureItCannotWriteByItsFolder) {
@@ -502,6 +551,38 @@ TEST_F(Opener, DvQuorvelRenderReportsAPictureItCannotWriteByItsFolder) {
   }
 }
 
+// A document of version 768 or 1024 whose table directory does not match
+// the layout is refused: no empty window that a save would write over the
+// file with, and the file stays as it was.
+TEST_F(Opener, AnOldDocumentWithADamagedDirectoryRefusesToOpen) {
+  for (const uint32_t version : {768u, 1024u}) {
+    SCOPED_TRACE(version);
+    old_doc::Document d(version, false);
+    d.setWord(kOldDirReserved, 1);
+    d.objects(old_doc::marker(kOldListEnd));
+    const std::string path = temp("damaged.dyo");
+    const old_doc::Bytes bytes = d.build();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const int32_t windows = vwCountWindowsOfKind(kWindowDocument);
+    HWND w = nullptr;
+    int32_t objects = 0;
+    EXPECT_EQ(open(path, &w, &objects), resHeaderMismatch);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(vwCountWindowsOfKind(kWindowDocument), windows);
+    EXPECT_EQ(slurp(path), std::string(bytes.begin(), bytes.end()));
+    // The same file with a sound directory opens, as a 3-D document too.
+    for (const bool threeD : {false, true}) {
+      old_doc::Document sound(version, threeD);
+      sound.objects(old_doc::marker(kOldListEnd));
+      const old_doc::Bytes bytes = sound.build();
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      EXPECT_EQ(open(path, &w, &objects), resOk) << threeD;
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(docGetFormatVariant(w) != 0, threeD);
+    }
+  }
+}
+
 TEST_F(Opener, AMissingFileOpensNothing) {
   FileStream* s = nullptr;
   ASSERT_EQ(fsNewStream(&s, pathFromUtf8(temp("absent.dyo")).c_str()), resOk);
@@ -533,6 +614,26 @@ TEST_F(Opener, TheGeneratedLibraryGivesHatches1To19AndWithoutItTheModelStillStar
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(appHatchLibraryResult(), resOk);
   EXPECT_NE(said.find("DefaultHatchings.dyo"), std::string::npos) << said;
+}
+
+// The model's start-up clears what an earlier insertion or drawing left
+// behind and sets the snapping box and the draw options to their start values.
+TEST_F(Opener, ModelStartUpResetsInsertionSnapBoxAndDrawOptions) {
+  appGetInsertState()->threeD = true;
+  appGetDrawOptions()->first = 7;
+  appGetDrawOptions()->words[2] = 9;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(docInitModelTables(), resOk);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(appGetInsertState()->threeD);
+  EXPECT_EQ(appGetDrawOptions()->first, 1);
+  EXPECT_EQ(appGetDrawOptions()->second, 16);
+  EXPECT_EQ(appGetDrawOptions()->words[2], 0u);
+  const WorldRect* box = objGetSnapBounds();
+  EXPECT_EQ(box->xMin, -1e6f);
+  EXPECT_EQ(box->yMin, -1e6f);
+  EXPECT_EQ(box->xMax, 1e6f);
+  EXPECT_EQ(box->yMax, 1e6f);
 }
 
 }  // namespace

@@ -386,9 +386,10 @@ TEST_F(ViewerDesktop, ZoomKeysStepTheScaleTheWheelScrollsAndCtrlWheelZoomsAboutT
 }
 
 TEST_F(ViewerDesktop, FilesOpenedThroughTheMenuShowAsTheRenderProgramDrawsThem) {
-  // The DWG samples open and are titled, but their first view is not yet
-  // compared: the viewer finds bounds of millions of millimetres for their
-  // objects, where the render program finds the drawing's.
+  // The DWG sample opens titled and fitted whole (its first view lies below
+  // the smallest zoom step: the renderer's fitting test holds that), but its
+  // picture is not compared: its text is drawn taller than the bounds its
+  // measure gives it, so the two fits differ by a few per cent.
   const struct {
     const char* file;
     bool compared;

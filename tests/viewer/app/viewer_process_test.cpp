@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_env.h"
@@ -18,6 +20,8 @@
 #include "tests/viewer/requests/request_builder.h"
 #include "viewer/dialogs/dialogs.h"
 #include "viewer/app/menu_commands.h"
+#include "viewer/app/prefs_folder.h"
+#include "viewer/base/winpath.h"
 #include "viewer/requests/api_preferences.h"
 #include "viewer/requests/request_record.h"
 #include "viewer/requests/shared_map.h"
@@ -135,6 +139,58 @@ TEST(ViewerProcess, AMissingFileOnTheCommandLineShowsAnAlert) {
   ASSERT_NE(frame, nullptr);
   EXPECT_NE(windowOfProcess(kDialogClass, viewer.pi.dwProcessId), nullptr);
   EXPECT_EQ(sendRequest(frame, REQ_CONNECT, {}), 1);
+}
+
+// The last opened files outlive the viewer: a second run that opens another
+// file lists both, the newer first, in the preferences folder's list that
+// the File menu shows; a file handed over by a second start is opened by the
+// running viewer and listed too.
+TEST(ViewerProcess, TheLastOpenedFilesAreKeptAcrossRuns) {
+  namespace fs = std::filesystem;
+  const fs::path corpus = quorvel::test::corpusDir() / "cgm";
+  const fs::path first = corpus / "jcgm-core/allelm01.cgm", second = corpus / "gnu-plotutils/plot2cgm_d08b196.cgm";
+  if (!fs::exists(first) || !fs::exists(second)) GTEST_SKIP() << "third-party test files missing in " << corpus;
+  std::u16string folder;
+  ASSERT_TRUE(prefLocateFolder(&folder));
+  const fs::path list = fs::path(pathUtf8(folder.c_str())) / "Recent Files.txt";
+  fs::remove(list);
+  const auto lines = [&] {
+    std::vector<std::string> out;
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  for (const fs::path& file : {first, second}) {
+    SCOPED_TRACE(file.string());
+    ViewerProcess viewer("\"" + file.string() + "\"", kShowHidden);
+    HWND frame = startAndFind(viewer);
+    ASSERT_NE(frame, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((lines().empty() || lines()[0] != file.string()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines()[0], file.string());
+    ASSERT_TRUE(PostMessageA(frame, WM_COMMAND, kCmdExit, 0));
+    EXPECT_EQ(viewer.waitForExit(20000), 0u);
+  }
+  EXPECT_EQ(lines(), (std::vector<std::string>{second.string(), first.string()}));
+
+  // A second start with a file hands it to the running viewer, whose opener
+  // opens it (and so lists it first), and ends.
+  ViewerProcess running("", kShowHidden);
+  HWND frame = startAndFind(running);
+  ASSERT_NE(frame, nullptr);
+  {
+    ViewerProcess handing("\"" + first.string() + "\"", 1);
+    ASSERT_TRUE(handing.started);
+    EXPECT_EQ(handing.waitForExit(20000), 0u);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((lines().empty() || lines()[0] != first.string()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(lines(), (std::vector<std::string>{first.string(), second.string()}));
+  ASSERT_TRUE(PostMessageA(frame, WM_COMMAND, kCmdExit, 0));
+  EXPECT_EQ(running.waitForExit(20000), 0u);
 }
 
 // The frame menu's Exit ends the viewer the way the system close does.

@@ -2,7 +2,9 @@
 #include "viewer/doc/colours.h"
 #include "viewer/doc/line_tables.h"
 #include "viewer/doc/named_entries.h"
+#include "viewer/doc/patterns.h"
 #include "viewer/doc/pens.h"
+#include "viewer/model/fill.h"
 #include "viewer/doc/table_ops.h"
 #include "viewer/doc/table_set.h"
 
@@ -47,11 +49,41 @@ class AdoptTest : public DocTest {
     label.id = 2;
     label.frame = {5, 17, 5};
     tblAppendNamedEntry(source_, &label);
+
+    // A hatch and a pattern that only the source has, beside entries of the
+    // same ids and other names in the target.
+    HatchEntry targetHatch = hatch(2, u"Target hatch");
+    tblAppendHatch(target_, &targetHatch);
+    HatchEntry grid = hatch(2, u"Grid");
+    tblAppendHatch(source_, &grid);
+    PatternEntry targetTile = pattern(2, u"Target tile");
+    tblAppendPattern(target_, &targetTile);
+    PatternEntry stripes = pattern(2, u"Stripes");
+    tblAppendPattern(source_, &stripes);
+  }
+
+  // A hatch or pattern entry with a tile of one line.
+  template <class E>
+  static E tiled(int32_t id, const char16_t* name) {
+    E e{};
+    e.id = id;
+    wstrCopyMax(name, e.name, kTableNameLength - 1);
+    e.tileObjects = makeLine(1);
+    return e;
+  }
+  static HatchEntry hatch(int32_t id, const char16_t* name) { return tiled<HatchEntry>(id, name); }
+  static PatternEntry pattern(int32_t id, const char16_t* name) { return tiled<PatternEntry>(id, name); }
+
+  static Handle filled(int32_t kind, int32_t id) {
+    Handle h = makeLine(1);
+    FillPattern ref{id, nullptr, {}};
+    objSetFillKind(&objRecord(h)->fill, kind, &ref);
+    return h;
   }
 
   Handle sourceTree() {
     Handle box = objNewTextBox(2);
-    return makeList({makeLine(5, 17, 5), box});
+    return makeList({makeLine(5, 17, 5), box, filled(kFillHatch, 2), filled(kFillPattern, 2)});
   }
 
   // Prunes the source to a tree and adopts it into the target.
@@ -70,7 +102,8 @@ class AdoptTest : public DocTest {
   uint32_t entries() const {
     return tblEntryCount<PenEntry>(target_->pens) + tblEntryCount<LineStyleEntry>(target_->lineStyles) +
            tblEntryCount<DashEntry>(target_->dashes) + tblEntryCount<ColourEntry>(target_->colours) +
-           tblEntryCount<NamedEntry>(target_->namedEntries);
+           tblEntryCount<NamedEntry>(target_->namedEntries) + tblEntryCount<HatchEntry>(target_->hatches) +
+           tblEntryCount<PatternEntry>(target_->patterns);
   }
 
   AttributeTableSet* target_ = nullptr;
@@ -101,6 +134,19 @@ TEST_F(AdoptTest, SecondInsertionFindsEveryEntryAgain) {
   EXPECT_EQ(label.frame.penId, 6);
   EXPECT_EQ(label.frame.lineStyleId, 18);
   EXPECT_EQ(label.frame.dashId, 6);
+  // The hatch and the pattern come in under new ids and keep their names.
+  const Handle hatched = objRecord(objRecord(first)->next)->next;
+  const Handle tiled = objRecord(hatched)->next;
+  const int32_t hatchId = objRecord(hatched)->fill.pattern.patternId;
+  const int32_t patternId = objRecord(tiled)->fill.pattern.patternId;
+  EXPECT_NE(hatchId, 2);
+  EXPECT_NE(patternId, 2);
+  HatchEntry h{};
+  tblCopyHatch(target_, &h, hatchId);
+  EXPECT_EQ(std::u16string(h.name), u"Grid");
+  PatternEntry t{};
+  tblCopyPattern(target_, &t, patternId);
+  EXPECT_EQ(std::u16string(t.name), u"Stripes");
 
   const uint32_t before = entries();
   Handle second = insertOnce();
@@ -110,6 +156,9 @@ TEST_F(AdoptTest, SecondInsertionFindsEveryEntryAgain) {
   EXPECT_EQ(s2.lineStyleId, s1.lineStyleId);
   EXPECT_EQ(s2.dashId, s1.dashId);
   EXPECT_EQ(objAs<TextBoxObject>(objRecord(second)->next)->namedEntryId, labelId);
+  const Handle hatched2 = objRecord(objRecord(second)->next)->next;
+  EXPECT_EQ(objRecord(hatched2)->fill.pattern.patternId, hatchId);
+  EXPECT_EQ(objRecord(objRecord(hatched2)->next)->fill.pattern.patternId, patternId);
   deleteList(&first);
   deleteList(&second);
 }

@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "viewer/base/winpath.h"
+#include "viewer/doc/document.h"
 #include "viewer/docfile/header.h"
+#include "viewer/docfile/opener.h"
+#include "viewer/model/neighbours.h"
 
 namespace docfile_test {
 
@@ -46,6 +49,18 @@ Bytes currentHeader(uint32_t version, uint8_t variant, size_t size) {
   putU16(b, 12, 1);
   b[14] = variant;
   return b;
+}
+
+void installOpenerWindows(HWND (*open)(bool hidden)) {
+  OpenerWindows windows;
+  windows.openWindow = open;
+  windows.closeWindow = [](HWND w) {
+    Handle d = docFromHandle(w);
+    docAttachToWindow(w, nullptr);
+    docRelease(d);
+  };
+  dfileSetOpenerWindows(windows);
+  mdlNeighbours().vwFirstWindowOfKind = [](uint32_t) { return reinterpret_cast<HWND>(uintptr_t(0x500 + 2)); };
 }
 
 }  // namespace docfile_test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/types.h"
 #include "viewer/base/filestream.h"
 
 namespace docfile_test {
@@ -20,6 +21,9 @@ void putU32(Bytes& b, size_t at, uint32_t v);
 void putU16(Bytes& b, size_t at, uint16_t v);
 // `size` bytes of a version 1280+ header: magic, version, variant flag.
 Bytes currentHeader(uint32_t version, uint8_t variant = 0, size_t size = 72);
+// Installs opener windows that open with `open` and close by releasing the
+// window's document, and makes window 2 the front document window.
+void installOpenerWindows(HWND (*open)(bool hidden));
 
 }  // namespace docfile_test
 

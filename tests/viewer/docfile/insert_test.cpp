@@ -33,15 +33,7 @@ class Insert : public doc_test::DocTest {
   void SetUp() override {
     DocTest::SetUp();
     self = this;
-    OpenerWindows windows;
-    windows.openWindow = [](bool) { return self->openDocument(9); };
-    windows.closeWindow = [](HWND w) {
-      Handle d = docFromHandle(w);
-      docAttachToWindow(w, nullptr);
-      docRelease(d);
-    };
-    dfileSetOpenerWindows(windows);
-    mdlNeighbours().vwFirstWindowOfKind = [](uint32_t) { return window(2); };
+    installOpenerWindows([](bool) { return self->openDocument(9); });
   }
   void TearDown() override {
     dfileSetOpenerWindows(OpenerWindows{});

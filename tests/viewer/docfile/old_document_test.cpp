@@ -26,6 +26,12 @@
 #include "viewer/raster/pixmap.h"
 #include "viewer/doc/document.h"
 #include "viewer/docfile/header.h"
+#include "viewer/docfile/insert.h"
+#include "viewer/docfile/opener.h"
+#include "viewer/base/strings16.h"
+#include "viewer/base/winpath.h"
+#include "viewer/model/layers.h"
+#include "viewer/model/neighbours.h"
 
 using docfile_test::StreamCloser;
 using namespace old_doc;
@@ -48,6 +54,9 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 class OldDocument : public doc_test::DocTest {
+ public:
+  HWND openForOpener(int n) { return openDocument(n); }
+
  protected:
   // The layer list as the file has it (normalising has its own test).
   Result load(HWND w, const Bytes& bytes) {
@@ -258,16 +267,61 @@ TEST_F(OldDocument, ReservedWordOrBlocksOutsideTheFileLeaveTheDocumentsTables) {
   ASSERT_EQ(load(w, d.build()), resOk);
   EXPECT_EQ(tblEntryCount<PenEntry>(tables(w)->pens), pensBefore);
   EXPECT_TRUE(objects(w));
-  // A set reserved word: the layout does not match, nothing is read.
+  // A set reserved word: the layout does not match, nothing is read and the
+  // document is refused.
   HWND w2 = openDocument(2);
   Document e(768, false);
   e.setWord(kOldDirReserved, 1);
   e.objects(cat({polyline(Common{}, 1), marker(kOldListEnd)}));
-  ASSERT_EQ(load(w2, e.build()), resOk);
+  ASSERT_EQ(load(w2, e.build()), resHeaderMismatch);
   EXPECT_FALSE(objects(w2));
 }
 
 // ---- the object list ----
+
+OldDocument* gInserting = nullptr;
+
+// The "__Redlining__" layer of a 768 and of a 1024 file goes into the front
+// document; the file's other layer stays out.
+TEST_F(OldDocument, LayersOfVersions768And1024InsertIntoTheFrontDocument) {
+  gInserting = this;
+  docfile_test::installOpenerWindows([](bool) { return gInserting->openForOpener(9); });
+  for (const uint32_t version : {768u, 1024u}) {
+    SCOPED_TRACE(version);
+    Document d(version, false);
+    Bytes layers;
+    for (const char* name : {"Walls", "__Redlining__"}) {
+      name32(layers, name);
+      be32(layers, 1);
+    }
+    d.block(kOldDirLayers, layers);
+    const auto layer = [](uint32_t id, const char* name) {
+      return record(ObjKindLayer, 0, layerData(id, name, 0, 0, 0), sizeFor(ObjKindLayer, 0));
+    };
+    d.objects(cat({layer(3, "Walls"), marker(kOldChildList), polyline(Common{}, 1), marker(kOldListEnd),
+                   layer(4, "__Redlining__"), marker(kOldChildList), polyline(Common{}, 2), polyline(Common{}, 3),
+                   marker(kOldListEnd), marker(kOldListEnd)}));
+    FileStream* file = docfile_test::streamOf("markup.dyo", d.build());
+    StreamCloser closer{file};
+
+    HWND front = openDocument(2);
+    Handle own = doc_test::makeLayer({});
+    wstrCopyMax(u"__Redlining__", objAs<LayerObject>(own)->name, kLayerNameLength - 1);
+    docSetLayerList(front, own);
+    LayerNameEntry wanted{};
+    wstrCopyMax(u"__Redlining__", wanted.name, kLayerNameLength - 1);
+    Handle request = nullptr;
+    ASSERT_EQ(memNewHandleFromPtr(&wanted, &request, sizeof wanted), resOk);
+    EXPECT_EQ(dfileInsertDocument(file, request, 0, nullptr), resOk);
+    memDisposeHandle(request);
+    const auto v = listOf(objects(front));
+    ASSERT_EQ(v.size(), 1u);  // poured into the document's own markup layer
+    const auto children = listOf(objRecord(v[0])->firstChild);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(objRecord(children[0])->elementCount + objRecord(children[1])->elementCount, 5);
+  }
+  dfileSetOpenerWindows(OpenerWindows{});
+}
 
 TEST_F(OldDocument, PolylineRecordFieldsReadBack) {
   HWND w = openDocument();
@@ -412,10 +466,15 @@ TEST_F(OldDocument, PlacedDocumentRecordsDecodeInsteadOfEndingTheRead) {
   Common one;
   one.id = 3;
   d.objects(cat({record(ObjKindPlacedDocument, 0, data, sizeFor(ObjKindPlacedDocument, 0)), polyline(one, 1),
-                 marker(kOldListEnd)}));
+                 record(ObjKindPlacedDocument, 0, data, sizeFor(ObjKindPlacedDocument, 0)), marker(kOldListEnd)}));
+  testing::internal::CaptureStderr();
   ASSERT_EQ(load(w, d.build()), resOk);
+  // Said once for the file, not per object, and never silently.
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("old.dyo: 2 placed documents are left out"), std::string::npos) << said;
+  EXPECT_EQ(said.find("placed document", said.find("placed document") + 1), std::string::npos) << said;
   const auto v = listOf(objects(w));
-  ASSERT_EQ(v.size(), 2u);
+  ASSERT_EQ(v.size(), 3u);
   const auto* p = objAs<PlacedDocumentObject>(v[0]);
   EXPECT_EQ(p->base.kind, ObjKindPlacedDocument);
   EXPECT_FLOAT_EQ(p->frame.yMin, 1.0f);
@@ -531,20 +590,35 @@ TEST_F(OldDocument, SavedAs1536ReopensEqual) {
   EXPECT_FLOAT_EQ(objAs<EllipseObject>(ca[1])->radius, objAs<EllipseObject>(cb[1])->radius);
 }
 
+// Cut at every offset, a file of either version never crashes and never
+// gives more objects than the whole file holds.
 TEST_F(OldDocument, BrokenFilesNeverCrash) {
-  Document d(1024, false);
-  Pen pen{6, "Thin"};
-  d.block(kOldDirPens, penBlock({pen}));
-  d.block(kOldDirLineStyles, lineStyleBlock({{6, "Dotted"}}));
-  Common c;
-  c.dataBlock = dataBlock(1, 0, 0, "n", {5});
-  d.objects(cat({record(ObjKindLayer, 0, layerData(3, "L", 0, 0, 0), sizeFor(ObjKindLayer, 0)),
-                 marker(kOldChildList), polyline(c, 2), marker(kOldListEnd), polyline(Common{}, 1),
-                 marker(kOldListEnd)}));
-  const Bytes full = d.build();
-  for (size_t n = 0; n < full.size(); ++n) {
-    HWND w = openDocument(int(n % 50) + 2);
-    load(w, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+  const auto count = [](Handle list) {
+    int32_t n = 0;
+    for (Handle h = list; h; h = objRecord(h)->next) n += 1 + objListCount(objRecord(h)->firstChild);
+    return n;
+  };
+  for (const uint32_t version : {768u, 1024u}) {
+    SCOPED_TRACE(version);
+    Document d(version, false);
+    Pen pen{6, "Thin"};
+    d.block(kOldDirPens, penBlock({pen}));
+    d.block(kOldDirLineStyles, lineStyleBlock({{6, "Dotted"}}));
+    Common c;
+    c.dataBlock = dataBlock(1, 0, 0, "n", {5});
+    d.objects(cat({record(ObjKindLayer, 0, layerData(3, "L", 0, 0, 0), sizeFor(ObjKindLayer, 0)),
+                   marker(kOldChildList), polyline(c, 2), marker(kOldListEnd), polyline(Common{}, 1),
+                   marker(kOldListEnd)}));
+    const Bytes full = d.build();
+    HWND whole = openDocument(1);
+    ASSERT_EQ(load(whole, full), resOk);
+    const int32_t all = count(objects(whole));
+    ASSERT_EQ(all, 3);  // the layer, its polyline and the polyline after it
+    for (size_t n = 0; n < full.size(); ++n) {
+      HWND w = openDocument(int(n % 50) + 2);
+      load(w, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+      EXPECT_LE(count(objects(w)), all) << n;
+    }
   }
 }
 

@@ -226,13 +226,35 @@ TEST_F(Redlining, MarkupIsStoredAtCloseAndLoadedByTheSamePathWithBackslashes) {
     if (c == u'/') c = u'\\';
   HWND b = document(2, path, -1);
   gFront = b;
-  ASSERT_EQ(redLoadMarkup(backslashed.c_str()), resOk);
+  ASSERT_EQ(redLoadMarkup(b, backslashed.c_str()), resOk);
   EXPECT_EQ(markupCount(b), 2);
 
   // The same name in other case is another document, without markup.
   std::u16string lower = path;
   lower[lower.size() - 8] = u'p';
   EXPECT_EQ(redFindEntry(lower.c_str(), nullptr), -1);
+}
+
+// Documents opened behind the front one each get their own markup, and the
+// front document stays in front.
+TEST_F(Redlining, MarkupLoadsIntoItsOwnDocumentBehindTheFrontOne) {
+  const std::u16string first = pathFromUtf8(testing::TempDir() + "own/First.dyo");
+  const std::u16string second = pathFromUtf8(testing::TempDir() + "own/Second.dyo");
+  HWND a = document(1, first, 1);
+  HWND b = document(2, second, 3);
+  gFront = a;
+  redSyncMarkup(a);
+  redSyncMarkup(b);
+  HWND front = document(3, pathFromUtf8(testing::TempDir() + "own/Front.dyo"), -1);
+  HWND c = document(4, first, -1);
+  HWND d = document(5, second, -1);
+  gFront = front;
+  ASSERT_EQ(redLoadMarkup(d, second.c_str()), resOk);
+  ASSERT_EQ(redLoadMarkup(c, first.c_str()), resOk);
+  EXPECT_EQ(gFront, front);
+  EXPECT_EQ(markupCount(c), 1);
+  EXPECT_EQ(markupCount(d), 3);
+  EXPECT_EQ(markupCount(front), -1);  // no markup layer
 }
 
 TEST_F(Redlining, NamesDifferingInCaseKeepSeparateMarkup) {
@@ -250,7 +272,7 @@ TEST_F(Redlining, NamesDifferingInCaseKeepSeparateMarkup) {
   EXPECT_NE(ea.markupName, eb.markupName);
   HWND c = document(3, upper, -1);
   gFront = c;
-  ASSERT_EQ(redLoadMarkup(upper.c_str()), resOk);
+  ASSERT_EQ(redLoadMarkup(c, upper.c_str()), resOk);
   EXPECT_EQ(markupCount(c), 1);
 }
 
@@ -277,13 +299,13 @@ TEST_F(Redlining, AMarkupFileThatFailsToInsertIsKeptUnlessGone) {
   ASSERT_EQ(redAddEntry(path.c_str(), u"redbroken", u"", kDate, true), resOk);
   HWND w = document(1, path, -1);
   gFront = w;
-  EXPECT_NE(redLoadMarkup(path.c_str()), resOk);
+  EXPECT_NE(redLoadMarkup(nullptr, path.c_str()), resOk);
   EXPECT_EQ(redFindEntry(path.c_str(), nullptr), 0);
   EXPECT_TRUE(fs::exists(store() / "redbroken"));
   fs::remove(store() / "redbroken");
-  EXPECT_NE(redLoadMarkup(path.c_str()), resOk);
+  EXPECT_NE(redLoadMarkup(nullptr, path.c_str()), resOk);
   EXPECT_EQ(redFindEntry(path.c_str(), nullptr), -1);
-  EXPECT_EQ(redLoadMarkup(u"/d/never.dyo"), resOk);  // no entry: nothing to do
+  EXPECT_EQ(redLoadMarkup(nullptr, u"/d/never.dyo"), resOk);  // no entry: nothing to do
 }
 
 TEST_F(Redlining, PurgeKeepsEntriesOfThatExactDate) {

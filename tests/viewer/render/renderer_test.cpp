@@ -27,6 +27,9 @@
 #include "viewer/doc/line_tables.h"
 #include "viewer/doc/patterns.h"
 #include "viewer/model/bounds.h"
+#include "viewer/appstate/viewer_state.h"
+#include "viewer/base/strings16.h"
+#include "viewer/model/arcs.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/layers.h"
 #include "viewer/model/object.h"
@@ -440,6 +443,37 @@ TEST_F(RenderTest, ALayerColourDrawsEverythingInIt) {
   EXPECT_EQ(highlight.blue, 255);
   EXPECT_EQ(highlight.red, 0);
   expectPicture("layer-colour");
+}
+
+// A selected path on the markup layer is stroked in the markup colour at half
+// strength; unselected, or on another layer, in its pen's colour.
+TEST_F(RenderTest, ASelectedMarkupStrokeShowsInTheHalvedMarkupColour) {
+  const Point3 a{10, 30, 0}, c1{20, 30, 0}, c2{40, 30, 0}, b{50, 30, 0};
+  const StrokeAttributes stroke{black_, 1, -256};
+  Handle path = objNewBezierPath(&a, &c1, &c2, &b, &stroke, 0, 0);
+  ASSERT_NE(path, nullptr);
+  uint16_t* markupColour = appGetViewerState()->redliningLineColour;
+  markupColour[0] = 200, markupColour[1] = 100, markupColour[2] = 51;
+  objUpdateBounds(path);
+  for (const char16_t* name : {u"__Redlining__", u"Notes"}) {
+    Handle layer = objAllocate(ObjKindLayer, 0);
+    objects_.push_back(layer);
+    wstrCopyMax(name, objAs<LayerObject>(layer)->name, kLayerNameLength - 1);
+    objAs<LayerObject>(layer)->visible = 1;
+    objRecord(layer)->firstChild = path;
+    objRecord(path)->parent = layer;
+    for (const uint32_t selected : {1u, 0u}) {
+      SCOPED_TRACE(std::to_string(selected) + (name[0] == u'_' ? " on the markup layer" : " elsewhere"));
+      objRecord(path)->selection = selected;
+      gpEraseRect(&box_);
+      rndDrawObject(window(), path, nullptr);
+      const bool markup = selected && name[0] == u'_';
+      EXPECT_EQ(pixel(60, 60), markup ? 0x643219u : kBlack);
+    }
+    objRecord(layer)->firstChild = nullptr;
+  }
+  objRecord(path)->parent = nullptr;
+  objects_.push_back(path);
 }
 
 TEST_F(RenderTest, EllipsesFlattenByDeviceRadius) {
@@ -961,6 +995,48 @@ TEST(Zoom, StepsAndCommandsStayWithinTheLimits) {
   rndSetZoomLimits(base, 2 * base);
   EXPECT_NEAR(rndZoomScale(base, base, kZoomStep, 0x200, 0), base, 1e-9);
   rndSetZoomLimits(0, 0);
+  // Below the smallest step (a view fitted to a huge drawing) a step out
+  // stays, a step in doubles until the limit is reached.
+  const double fitted = base / 1000;
+  EXPECT_NEAR(rndZoomScale(fitted, base, kZoomStep, 0x200, 0), fitted, 1e-12);
+  EXPECT_NEAR(rndZoomScale(fitted, base, kZoomStep, 0, 0), 2 * fitted, 1e-12);
+  EXPECT_NEAR(rndZoomScale(base / 200, base, kZoomStep, 0, 0), base / 100, 1e-12);  // still below 1 / 64
+  EXPECT_NEAR(rndZoomScale(base / 100, base, kZoomStep, 0, 0), base / 50, 1e-12);   // above it
+}
+
+// Fitting the contents shows the whole drawing, also one of millions of
+// millimetres, whose scale lies far below the smallest zoom step.
+TEST_F(RenderTest, FittingTheContentsShowsEvenAHugeDrawingWhole) {
+  const double dpi = geoGetResolution();
+  geoSetResolution(96);
+  for (const float half : {2.7e6f, 50.0f}) {
+    SCOPED_TRACE(half);
+    Handle a = line(-half, -half / 2, half, half / 2, black_);
+    objUpdateBounds(a);
+    Handle layer = objAllocate(ObjKindLayer, 0);
+    objects_.push_back(layer);
+    objAs<LayerObject>(layer)->visible = 1;
+    objRecord(layer)->firstChild = a;
+    objRecord(a)->parent = layer;
+    objUpdateBounds(layer);
+    Handle old = nullptr;
+    docGetLayerList(window(), &old);
+    docSetLayerList(window(), layer);
+    const DeviceRect client{0, 0, 600, 800};
+    rndZoomToRect(window(), kZoomCommand, 575, nullptr, 0, &client);
+    ViewRecord v{};
+    ASSERT_TRUE(docGetViewRect(window(), &v));
+    // Both ends inside the client rectangle, the drawing filling its width.
+    for (const float x : {-half, half}) {
+      const double px = (x - v.originX) * v.scale;
+      EXPECT_GE(px, -1.0);
+      EXPECT_LE(px, 801.0);
+    }
+    EXPECT_GT(2.0 * half * v.scale, 700.0);
+    objRecord(layer)->firstChild = nullptr;
+    docSetLayerList(window(), old);
+  }
+  geoSetResolution(static_cast<int16_t>(dpi));
 }
 
 TEST_F(RenderTest, SelectionMarksAreSquaresAtThePoints) {
@@ -1291,6 +1367,82 @@ TEST_F(RenderTest, ThreadLinesEndOnHostileSpacings) {
   rndInstallModelNeighbours();
 }
 
+// Played by another process: the object list recorded at the port's scale
+// into a metafile of the port's frame, drawn into a square of `side` pixels.
+std::vector<uint32_t> recordAndPlay(HWND document, Handle first, const DeviceRect& frame, int side,
+                                    const char* name) {
+  GraphicsPort recorder = nullptr;
+  EXPECT_EQ(gpNewMetafilePort(&recorder, &frame), 0);
+  if (!recorder) return {};
+  GraphicsPort previous = gpGetPort();
+  gpSetPort(recorder);
+  appSetFlags(kAppFlagPrinting | kAppFlagMetafile);
+  rndDrawObjectList(document, first, nullptr);
+  appSetFlags(0);
+  gpReleasePort(recorder);
+  if (previous) gpSetPort(previous);
+  HENHMETAFILE recorded = gpCloseMetafilePort(recorder);
+  EXPECT_NE(recorded, nullptr);
+  const std::string file = ::testing::TempDir() + name + ".emf", out = ::testing::TempDir() + name + ".px";
+  HENHMETAFILE saved = CopyEnhMetaFileA(recorded, file.c_str());
+  EXPECT_NE(saved, nullptr);
+  DeleteEnhMetaFile(saved);
+  DeleteEnhMetaFile(recorded);
+  const std::string edge = std::to_string(side);
+  const char* argv[] = {PLAYER, file.c_str(), edge.c_str(), edge.c_str(), out.c_str(), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, PLAYER, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<uint32_t> played(size_t(side) * side);
+  std::ifstream in(out, std::ios::binary);
+  in.read(reinterpret_cast<char*>(played.data()), static_cast<std::streamsize>(played.size() * 4));
+  EXPECT_TRUE(in.good());
+  return played;
+}
+
+// A circle drawn half with a thin pen and half with a thick one: in a
+// metafile the step at each width change gets a tapered band in the
+// previous pen's colour, which a second process plays back; the screen and
+// a document that turns the joins off keep the plain step.
+TEST_F(RenderTest, WidthJoinsOfAnArcReachTheMetafileOnly) {
+  const int32_t thick = addPen(6.0f, {0, 1, 1, 0});  // red, 12 px at 2 px/mm
+  const Point3 centre{30, 30, 0};
+  Handle circle = objNewEllipse(nullptr, &centre, 20, 90, 0, 0, 360, 1, -256);
+  ASSERT_NE(circle, nullptr);
+  objects_.push_back(circle);
+  int changes = 0;
+  for (int32_t i = 0; i < objRecord(circle)->elementCount; ++i) {
+    auto* e = static_cast<ArcElement*>(objGetElement(circle, i));
+    e->stroke.penId = e->startAngle < 180 ? black_ : thick;
+    changes += i > 0 && e->startAngle == 180;
+  }
+  objUpdateBounds(circle);
+  ASSERT_EQ(changes, 1);  // one change inside, one at the full turn
+
+  const auto blackInk = [](const uint32_t* px, int n) {
+    int k = 0;
+    for (int i = 0; i < n; ++i) k += (px[i] & 0xFFFFFF) == 0;
+    return k;
+  };
+  rndDrawObject(window(), circle, nullptr);
+  GdiFlush();
+  const int screen = blackInk(static_cast<const uint32_t*>(gpRecord(port_)->bits), kSize * kSize);
+  EXPECT_GT(screen, 0);
+  const std::vector<uint32_t> joined = recordAndPlay(window(), circle, box_, kSize, "width_joins");
+  ASSERT_FALSE(joined.empty());
+  // Two bands of up to 45 degrees each, up to 12 px wide, in the thin pen's black.
+  const int withJoins = blackInk(joined.data(), kSize * kSize);
+  EXPECT_GT(withJoins, screen + 100);
+
+  DocRenderFlags off{kDisplayFills, 0, 1, 0};
+  docSetRenderFlags(window(), &off);
+  const std::vector<uint32_t> plain = recordAndPlay(window(), circle, box_, kSize, "no_width_joins");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_LT(blackInk(plain.data(), kSize * kSize), screen + 20);
+}
+
 TEST_F(RenderTest, AMetafileRecordingPlaysBackLikeTheDirectDrawing) {
   Handle rect = filledRect(10, 10, 30, 25, {0, 1, 1, 0});
   Handle stroke = line(5, 50, 55, 40, black_);
@@ -1302,34 +1454,10 @@ TEST_F(RenderTest, AMetafileRecordingPlaysBackLikeTheDirectDrawing) {
   objUpdateBounds(ellipse);
   link({rect, stroke, ellipse});
 
-  // Recorded at 2 px/mm into a 120 x 120 frame with the metafile flags set.
-  GraphicsPort recorder = nullptr;
-  ASSERT_EQ(gpNewMetafilePort(&recorder, &box_), 0);
-  gpSetPort(recorder);
-  appSetFlags(kAppFlagPrinting | kAppFlagMetafile);
-  rndDrawObjectList(window(), rect, nullptr);
-  appSetFlags(0);
-  gpReleasePort(recorder);
-  HENHMETAFILE recorded = gpCloseMetafilePort(recorder);
-  ASSERT_NE(recorded, nullptr);
-  // Saved to a file and played by another process into a port twice the size.
-  const std::string file = ::testing::TempDir() + "render_scene.emf", out = ::testing::TempDir() + "render_scene.px";
-  HENHMETAFILE saved = CopyEnhMetaFileA(recorded, file.c_str());
-  ASSERT_NE(saved, nullptr);
-  DeleteEnhMetaFile(saved);
-  DeleteEnhMetaFile(recorded);
-  const std::string side = std::to_string(2 * kSize);
-  const char* argv[] = {PLAYER, file.c_str(), side.c_str(), side.c_str(), out.c_str(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, PLAYER, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  std::vector<uint32_t> played(4 * kSize * kSize);
-  std::ifstream in(out, std::ios::binary);
-  in.read(reinterpret_cast<char*>(played.data()), static_cast<std::streamsize>(played.size() * 4));
-  ASSERT_TRUE(in.good());
+  // Recorded at 2 px/mm into a 120 x 120 frame with the metafile flags set,
+  // saved to a file and played by another process into a port twice the size.
+  const std::vector<uint32_t> played = recordAndPlay(window(), rect, box_, 2 * kSize, "render_scene");
+  ASSERT_EQ(played.size(), size_t(4 * kSize * kSize));
 
   // Drawn directly at twice the scale.
   const DeviceRect big{0, 0, 2 * kSize, 2 * kSize};

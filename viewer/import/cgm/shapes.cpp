@@ -679,37 +679,12 @@ void cgmCollectWidthTransitions(CgmReader* r, Handle chain) {
   CgmInterpretation& s = cgmState(r);
   s.transitions.clear();
   const AttributeTableSet* t = tablesOf(r);
-  const int32_t n = objRecord(chain)->elementCount;
-  if (!t || n < 1) return;
-  auto el = [&](int32_t i) { return *static_cast<const ArcElement*>(objGetElement(chain, i)); };
-  auto add = [&](double a, double from, double to, double w1, double w2) {
+  if (!t) return;
+  for (const ArcWidthJoin& j : objArcWidthJoins(chain, [t](int32_t pen) { return cgmPenWidth(t, pen); })) {
     CgmWidthTransition record{};
-    if (objEvalCurvePoint(chain, a, from, to, w1, w2, record.points)) s.transitions.push_back(record);
-  };
-  double previous = cgmPenWidth(t, el(0).stroke.penId);
-  for (int32_t i = 1; i < n; ++i) {
-    const ArcElement a = el(i - 1), b = el(i);
-    if (a.stroke.lineStyleId != 1 || b.stroke.lineStyleId != 1) continue;
-    const double w = cgmPenWidth(t, b.stroke.penId);
-    if (std::fabs(w - previous) > 0.0001 && b.startAngle <= a.endAngle + 0.0001) {
-      if (previous <= w)
-        add(a.endAngle, a.startAngle, a.endAngle, previous, w);
-      else
-        add(b.startAngle, b.startAngle, b.endAngle, previous, w);
-    }
-    previous = w;
+    std::copy(std::begin(j.points), std::end(j.points), record.points);
+    s.transitions.push_back(record);
   }
-  // The joint of a full turn, between the last element and the first.
-  const ArcElement first = el(0), last = el(n - 1);
-  if (n < 2 || first.stroke.lineStyleId != 1 || last.stroke.lineStyleId != 1 ||
-      std::fabs(last.endAngle - first.startAngle - 360) > 0.0001)
-    return;
-  const double w1 = cgmPenWidth(t, first.stroke.penId), w2 = cgmPenWidth(t, last.stroke.penId);
-  if (std::fabs(w2 - w1) <= 0.0001) return;
-  if (w2 > w1)
-    add(first.startAngle, first.startAngle, first.endAngle, w2, w1);
-  else
-    add(last.endAngle, last.startAngle, last.endAngle, w2, w1);
 }
 
 // A new chain, or the arc joined to the open one. The chain keeps its object

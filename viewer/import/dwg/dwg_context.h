@@ -3,6 +3,7 @@
 // the output step, the attribute triple, colours, pens, line styles, the
 // object coordinate system, object transformation and the log lines.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -97,6 +98,7 @@ struct DwgImportContext {
   std::map<std::pair<int32_t, int32_t>, int32_t> penIds;  // (colour id, lineweight)
   std::map<std::pair<std::string, float>, int32_t> lineStyleIds;
   std::map<std::string, Handle> layers;  // drawing layer name (upper case) to document layer
+  std::map<std::string, int32_t> textStyleIds;  // drawing text style name (upper case) to document style
   int16_t defaultLineweight = -3;
   bool tablesFailed = false;
 };
@@ -127,6 +129,22 @@ StrokeAttributes dwgAttributeTriple(DwgImportContext* context, const KitEntityHe
 // The drawing's own RAYs and XLINEs, cut to the extents of the rest of it
 // (so that they leave the extents as they are), onto their layers.
 void dwgPlaceUnboundedLines(DwgImportContext* context);
+// The path of a B-spline of the given degree, knots, control points and
+// weights (used when rational), scaled; null when the data do not make one.
+Handle dwgBSplinePath(int degree, const std::vector<double>& knots, const std::vector<KitPoint>& controls,
+                      const std::vector<double>& weights, bool rational, double scale,
+                      const StrokeAttributes& stroke);
+// The extents of the objects on the layers; false when there are none.
+bool dwgDrawingExtents(DwgImportContext* context, double* x0, double* y0, double* x1, double* y1);
+// Lineweights are hundredths of a millimetre on paper: the drawing laid on
+// the document's page (its extents fitted into the page, larger or smaller)
+// gives the factor from paper to drawing millimetres.
+inline double dwgPaperScale(double width, double height, double pageWidth, double pageHeight) {
+  const double f = std::max(width / pageWidth, height / pageHeight);
+  return f > 0 ? f : 1.0;
+}
+// The widths of the pens made from lineweights, at that factor.
+void dwgScaleLineweights(DwgImportContext* context);
 void dwgSolidFill(DwgImportContext* context, const KitEntityHeader* header, Handle object);
 // Creates one document layer per drawing layer; frozen layers are hidden.
 bool dwgCreateLayers(DwgImportContext* context);

@@ -9,6 +9,8 @@
 #include "viewer/import/dwg/dwg_geometry.h"
 #include "viewer/base/globals.h"
 #include "viewer/doc/document.h"
+#include "viewer/doc/pens.h"
+#include "viewer/doc/table_ops.h"
 #include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/list.h"
@@ -126,12 +128,11 @@ void convertUnbounded(DwgImportContext* c, const KitEntityHeader* h, const KitRa
 
 }  // namespace
 
-void dwgPlaceUnboundedLines(DwgImportContext* c) {
-  // The extents of everything on the layers, the rays and lines left out;
-  // the import holds bounds back, so they are made here.
+bool dwgDrawingExtents(DwgImportContext* c, double* x0, double* y0, double* x1, double* y1) {
+  // The import holds bounds back, so they are made here.
   const bool suspended = (appGetFlags() & kAppFlagSuspendBounds) != 0;
   if (suspended) appClearFlagBits(kAppFlagSuspendBounds);
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  *x0 = *y0 = 1e300, *x1 = *y1 = -1e300;
   Handle layers = nullptr;
   docGetLayerList(c->document, &layers);
   for (Handle layer = layers; layer; layer = objNext(layer))
@@ -139,10 +140,33 @@ void dwgPlaceUnboundedLines(DwgImportContext* c) {
       objUpdateBounds(o);
       const Box3& b = objRecord(o)->bounds;
       if (!(b.xMin <= b.xMax) || !(b.yMin <= b.yMax)) continue;
-      x0 = std::min<double>(x0, b.xMin), x1 = std::max<double>(x1, b.xMax);
-      y0 = std::min<double>(y0, b.yMin), y1 = std::max<double>(y1, b.yMax);
+      *x0 = std::min<double>(*x0, b.xMin), *x1 = std::max<double>(*x1, b.xMax);
+      *y0 = std::min<double>(*y0, b.yMin), *y1 = std::max<double>(*y1, b.yMax);
     }
   if (suspended) appSetFlagBits(kAppFlagSuspendBounds);
+  return *x0 <= *x1;
+}
+
+void dwgScaleLineweights(DwgImportContext* c) {
+  double x0, y0, x1, y1;
+  ViewRecord page{};
+  if (!dwgDrawingExtents(c, &x0, &y0, &x1, &y1) || !docGetViewRect(c->document, &page) || !(page.pageWidth > 0) ||
+      !(page.pageHeight > 0))
+    return;
+  const double factor = dwgPaperScale(x1 - x0, y1 - y0, page.pageWidth, page.pageHeight);
+  AttributeTableSet* set = docTablesOf(c->document);
+  for (const auto& [key, id] : c->penIds) {
+    const int32_t lineweight = key.second;
+    const int32_t index = tblFindPenById(set, id);
+    if (lineweight <= 0 || index < 0) continue;
+    tblEntries<PenEntry>(set->pens)[index].width = static_cast<float>(lineweight / 100.0 * factor);
+  }
+}
+
+void dwgPlaceUnboundedLines(DwgImportContext* c) {
+  // The extents of everything on the layers, the rays and lines left out.
+  double x0, y0, x1, y1;
+  dwgDrawingExtents(c, &x0, &y0, &x1, &y1);
   std::vector<DwgImportContext::Unbounded> pending;
   pending.swap(c->unbounded);
   for (const auto& r : pending) {

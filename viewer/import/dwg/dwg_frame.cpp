@@ -244,6 +244,7 @@ Result dwgReadBlocksAndEntities(DwgImportContext* c) {
     if (c->polylineOpen) dwgConvertSeqend(c);
   }
   dwgPlaceUnboundedLines(c);
+  dwgScaleLineweights(c);
   return resOk;
 }
 

@@ -80,13 +80,44 @@ void dwgConvertSolid(DwgImportContext* c, const KitEntityHeader* h, const KitCor
   dwgAddObject(c, h, list);
 }
 
+namespace {
+
+// A smooth path through the points: each piece a cubic whose end tangents
+// are those of the neighbouring points (a spline leader's curve).
+Handle curveThrough(const std::vector<Point3>& p, const StrokeAttributes& stroke) {
+  const auto tangent = [&](size_t i) {
+    const Point3& a = p[i == 0 ? 0 : i - 1];
+    const Point3& b = p[i + 1 < p.size() ? i + 1 : i];
+    const float f = (i == 0 || i + 1 == p.size()) ? 1.0f : 0.5f;
+    return Point3{(b.x - a.x) * f, (b.y - a.y) * f, (b.z - a.z) * f};
+  };
+  Handle path = nullptr;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    const Point3 t0 = tangent(i), t1 = tangent(i + 1);
+    const Point3 c1{p[i].x + t0.x / 3, p[i].y + t0.y / 3, p[i].z + t0.z / 3};
+    const Point3 c2{p[i + 1].x - t1.x / 3, p[i + 1].y - t1.y / 3, p[i + 1].z - t1.z / 3};
+    if (!path) {
+      path = objNewBezierPath(&p[i], &c1, &c2, &p[i + 1], &stroke, 0, 0);
+      if (!path) return nullptr;
+    } else if (objAppendPathSegment(path, kAppendAtEnd, &c1, &c2, &p[i + 1], &stroke, 0) != resOk) {
+      dwgDeleteList(&path);
+      return nullptr;
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
 void dwgConvertLeader(DwgImportContext* c, const KitEntityHeader* h, const KitLeaderData* d) {
   StrokeAttributes stroke = dwgAttributeTriple(c, h);
   // The arrowhead is drawn as the line style's arrow end.
   if (d->arrowhead) stroke.lineStyleId = 7;
   std::vector<Point3> p;
   for (const KitPoint& v : d->vertices) p.push_back(dwgScaled(v, c->scale));
-  if (Handle l = pointList(p, false, stroke)) dwgAddObject(c, h, l);
+  // A spline leader is the curve through its vertices, not their polyline.
+  Handle l = d->pathType == 1 && p.size() >= 3 ? curveThrough(p, stroke) : pointList(p, false, stroke);
+  if (l) dwgAddObject(c, h, l);
 }
 
 namespace {

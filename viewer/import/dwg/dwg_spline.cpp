@@ -128,30 +128,31 @@ void fitPoints(DwgImportContext* c, const KitEntityHeader* h, const KitSplineDat
 
 }  // namespace
 
-void dwgConvertSpline(DwgImportContext* c, const KitEntityHeader* h, const KitSplineData* d) {
-  const size_t nc = d->controlPoints.size();
-  const int p = d->degree;
-  if (p < 1 || nc < size_t(p) + 1 || d->knots.size() != nc + size_t(p) + 1) return fitPoints(c, h, d);
-  for (size_t i = 1; i < d->knots.size(); ++i)
-    if (!(d->knots[i] >= d->knots[i - 1])) return fitPoints(c, h, d);  // decreasing or not a number
+Handle dwgBSplinePath(int p, const std::vector<double>& knots, const std::vector<KitPoint>& controls,
+                      const std::vector<double>& weights, bool rationalFlag, double scale,
+                      const StrokeAttributes& stroke) {
+  const size_t nc = controls.size();
+  if (p < 1 || nc < size_t(p) + 1 || knots.size() != nc + size_t(p) + 1) return nullptr;
+  for (size_t i = 1; i < knots.size(); ++i)
+    if (!(knots[i] >= knots[i - 1])) return nullptr;  // decreasing or not a number
   BSplineCurve curve;
   curve.p = p;
   curve.n = int(nc) - 1;
-  curve.knots = d->knots;
-  const bool rational = (d->flags & 4) && d->weights.size() == nc;
+  curve.knots = knots;
+  const bool rational = rationalFlag && weights.size() == nc;
   bool uniform = true;
-  for (size_t i = 0; rational && i < nc; ++i) uniform = uniform && std::fabs(d->weights[i] - d->weights[0]) < 0.0001;
+  for (size_t i = 0; rational && i < nc; ++i) uniform = uniform && std::fabs(weights[i] - weights[0]) < 0.0001;
   for (size_t i = 0; i < nc; ++i) {
-    const double w = rational && !uniform ? d->weights[i] : 1.0;
-    if (!(w > 0)) return fitPoints(c, h, d);
-    const KitPoint& q = d->controlPoints[i];
+    const double w = rational && !uniform ? weights[i] : 1.0;
+    if (!(w > 0)) return nullptr;
+    const KitPoint& q = controls[i];
     curve.control.push_back(Vec4{q.x * w, q.y * w, q.z * w, w});
   }
   // The parameter range: the knots at the ends of the clamped part.
   curve.t0 = curve.knots[size_t(p)];
   curve.t1 = curve.knots[nc];
   Emitter out;
-  out.stroke = dwgAttributeTriple(c, h);
+  out.stroke = stroke;
   const bool polyline = p == 1 && (!rational || uniform);
   for (int span = p; span < int(nc) && out.ok; ++span) {
     const double a = curve.knots[size_t(span)], b = curve.knots[size_t(span) + 1];
@@ -160,14 +161,26 @@ void dwgConvertSpline(DwgImportContext* c, const KitEntityHeader* h, const KitSp
       double pa[3], pb[3], dd[3];
       evaluate(curve, span, a, pa, dd);
       evaluate(curve, span, b, pb, dd);
-      const Point3 s = toPoint(pa, c->scale), e = toPoint(pb, c->scale);
+      const Point3 s = toPoint(pa, scale), e = toPoint(pb, scale);
       const Point3 c1{s.x + (e.x - s.x) / 3, s.y + (e.y - s.y) / 3, s.z + (e.z - s.z) / 3};
       const Point3 c2{s.x + 2 * (e.x - s.x) / 3, s.y + 2 * (e.y - s.y) / 3, s.z + 2 * (e.z - s.z) / 3};
       out.segment(s, c1, c2, e, 1);
     } else {
-      cubicSpan(curve, span, a, b, c->scale, 0, &out);
+      cubicSpan(curve, span, a, b, scale, 0, &out);
     }
   }
-  if (!out.ok) return dwgDeleteList(&out.path);
-  if (out.path) dwgAddObject(c, h, out.path);
+  if (!out.ok) {
+    dwgDeleteList(&out.path);
+    return nullptr;
+  }
+  return out.path;
+}
+
+void dwgConvertSpline(DwgImportContext* c, const KitEntityHeader* h, const KitSplineData* d) {
+  // A spline whose data make no curve is drawn through its fit points.
+  if (Handle path = dwgBSplinePath(d->degree, d->knots, d->controlPoints, d->weights, (d->flags & 4) != 0, c->scale,
+                                   dwgAttributeTriple(c, h)))
+    dwgAddObject(c, h, path);
+  else
+    fitPoints(c, h, d);
 }

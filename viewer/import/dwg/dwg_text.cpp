@@ -2,8 +2,12 @@
 
 #include "viewer/import/dwg/dwg_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "viewer/base/geometry/matrix.h"
 #include "viewer/import/common/conversion_settings.h"
@@ -12,6 +16,8 @@
 #include "viewer/port/fontlist.h"
 #include "viewer/text/text.h"
 #include "viewer/text/text_objects.h"
+#include "viewer/text/text_styles.h"
+#include "viewer/doc/document.h"
 
 namespace {
 
@@ -44,6 +50,37 @@ uint16_t styleFont(DwgImportContext* c, const KitTextStyle* style, const std::st
   return id ? id : fntGetDefaultFontId();
 }
 
+// The document's text style named after the drawing's, with its font and
+// its fixed height (none when it has no fixed height); kUnsetId when it
+// cannot be made.
+int32_t textStyleFor(DwgImportContext* c, const KitTextStyle* style, const std::string& styleName, uint16_t font) {
+  const std::string key = upper(style ? style->name : styleName);
+  if (key.empty()) return kUnsetId;
+  if (auto found = c->textStyleIds.find(key); found != c->textStyleIds.end()) return found->second;
+  TextStyleTable table{};
+  if (!docGetTextStyleTable(c->document, &table)) return kUnsetId;
+  std::u16string name = kitDecodeText(c->drawing, style ? style->name : styleName);
+  if (name.size() >= kStyleNameLength) name.resize(kStyleNameLength - 1);
+  int32_t id = kUnsetId;
+  if (const int32_t existing = txtFindTextStyleByName(&table, name.c_str()); existing >= 0) {
+    id = existing;
+  } else {
+    TextStyle s{};
+    txtInitTextStyle(&s);
+    s.id = txtNewTextStyleId(&table);
+    std::copy(name.begin(), name.end(), s.name);
+    s.name[name.size()] = 0;
+    s.fontId = font;
+    if (style && style->height > 0) s.size = float(style->height * c->scale * kPointsPerMm);
+    if (txtAppendTextStyle(&table, &s)) {
+      id = s.id;
+      docSetTextStyleTable(c->document, &table);
+    }
+  }
+  c->textStyleIds.emplace(key, id);
+  return id;
+}
+
 struct Placement {
   Point3 position;
   double height = 0;       // millimetres
@@ -54,6 +91,7 @@ struct Placement {
   uint16_t alignment = 1;  // 1 left, 2 right, 4 centre
   int16_t hAnchor = 0, vAnchor = 4;
   double wrapWidth = 0;    // millimetres, 0 none
+  int32_t styleId = kUnsetId;  // the document style of the drawing's text style
 };
 
 void textAlignment(uint8_t horizontal, uint8_t vertical, Placement* p) {
@@ -83,8 +121,8 @@ Matrix3 textMatrix(const Placement& p) {
   return m;
 }
 
-Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placement& p, const std::u16string& text,
-                     uint16_t font) {
+Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placement& p,
+                     const std::vector<DwgMtextRun>& runs, uint16_t font) {
   Handle object = objAllocate(ObjKindText, 0);
   if (!object) return nullptr;
   auto* t = objAs<TextObject>(object);
@@ -92,7 +130,7 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
   t->transform.m3 = textMatrix(p);
   TextAttributes a{};
   txtInitTextAttributes(&a);
-  a.styleId = kUnsetId;
+  a.styleId = p.styleId;
   a.format.fontId = font;
   a.format.size = float(p.height * kPointsPerMm);
   a.alignment = p.alignment;
@@ -103,8 +141,41 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
   a.colourB = colour;
   TextBox box{0, 0, 0, float(p.wrapWidth * kPointsPerMm)};
   TextRecord* record = nullptr;
-  if (txtNewTextFromString(&record, &box, txtTextObjectHook, &a, nullptr) != resOk ||
-      txtAppendCharacters(record, text.c_str(), int32_t(text.size()), &a) != resOk) {
+  // The characters' colour is format data of the text: the entity's goes
+  // with the first paragraph, each run of another colour adds a format node.
+  const auto colourData = [&](const ColourDescriptor& characters) {
+    Handle data = nullptr;
+    const ColourDescriptor pair[2] = {a.colourA, characters};
+    txtTextObjectHook(record, TextMsgNewFormat, &data, reinterpret_cast<intptr_t>(pair));
+    return data;
+  };
+  Handle first = colourData(colour);
+  bool ok = txtNewTextFromString(&record, &box, txtTextObjectHook, &a, first) == resOk;
+  if (first) txtTextObjectHook(record, TextMsgFreeFormat, &first, 0);
+  ColourDescriptor current = colour;
+  for (size_t i = 0; ok && i < runs.size(); ++i) {
+    const DwgMtextRun& r = runs[i];
+    TextAttributes own = a;
+    if (r.height > 0) own.format.size = float(r.height * c->scale * kPointsPerMm);
+    if (!r.face.empty())
+      if (const uint16_t id = fntGetFontId(r.face.c_str())) own.format.fontId = id;
+    own.format.styleBits = uint16_t((r.bold ? 1 : 0) | (r.italic ? 2 : 0));
+    if (r.colour >= 0 || r.trueColour >= 0) {
+      KitEntityHeader coloured = *h;
+      coloured.colour = int16_t(r.colour >= 0 ? r.colour : coloured.colour);
+      coloured.trueColour = r.trueColour;
+      dwgEntityColour(c, &coloured, &own.colourB);
+    }
+    if (std::memcmp(&own.colourB, &current, sizeof current) != 0) {
+      Handle data = colourData(own.colourB);
+      TextNode* node = nullptr;
+      ok = data && txtNewFormatNode(&node, 1, data) == resOk && txtAppendChild(txtLastNode(record->first), node) == resOk;
+      if (data) txtTextObjectHook(record, TextMsgFreeFormat, &data, 0);
+      current = own.colourB;
+    }
+    ok = ok && txtAppendCharacters(record, r.text.c_str(), int32_t(r.text.size()), &own) == resOk;
+  }
+  if (!ok) {
     if (record) txtDisposeTextNodes(&record);
     memDisposeHandle(object);
     return nullptr;
@@ -125,7 +196,7 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
 
 // Places the text (and its copy lifted by the thickness) in the entity's
 // object coordinate system and adds it.
-void placeText(DwgImportContext* c, const KitEntityHeader* h, Placement p, const std::u16string& text,
+void placeText(DwgImportContext* c, const KitEntityHeader* h, Placement p, const std::vector<DwgMtextRun>& text,
                uint16_t font) {
   Matrix4 ocs{};
   geoIdentityMatrix4(&ocs);
@@ -186,7 +257,28 @@ void convertText(DwgImportContext* c, const KitEntityHeader* h, const KitTextDat
           : ((d->horizontal != 0 || d->vertical != 0) && d->horizontal != 5 && aligned);
   const KitPoint& at = useAlignment ? KitPoint{d->alignment.x, d->alignment.y, d->insertion.z} : d->insertion;
   p.position = dwgScaled(at, c->scale);
-  placeText(c, h, p, text, styleFont(c, style, style ? style->name : d->style));
+  const uint16_t font = styleFont(c, style, style ? style->name : d->style);
+  p.styleId = textStyleFor(c, style, d->style, font);
+  const std::vector<DwgMtextRun> runs{DwgMtextRun{text, 0}};
+  const double dx = d->alignment.x - d->insertion.x, dy = d->alignment.y - d->insertion.y;
+  const double span = std::hypot(dx, dy) * c->scale;
+  if ((d->horizontal == 5 || (h->type == kitTypeText && d->horizontal == 3)) && span > 0.0001) {
+    // A fitted or aligned text fills the distance between its two points,
+    // along the line through them: measured at its natural width, the text
+    // gives the width factor (fit) or the height (aligned, which keeps its
+    // proportions).
+    if (h->type == kitTypeText) p.rotation = std::atan2(dy, dx);
+    Placement natural = p;
+    natural.widthFactor = 1;
+    if (Handle probe = newTextObject(c, h, natural, runs, font)) {
+      const TextBox& frame = txtObjectText(probe)->frame;
+      const double width = double(frame.right) - frame.left;
+      if (width > 0.0001 && d->horizontal == 5) p.widthFactor = span * kPointsPerMm / width;
+      if (width > 0.0001 && d->horizontal == 3) p.height *= span * kPointsPerMm / (width * std::max(d->widthFactor, 0.01));
+      dwgDeleteList(&probe);
+    }
+  }
+  placeText(c, h, p, runs, font);
 }
 
 void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextData* d) {
@@ -194,8 +286,9 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
   const KitTextStyle* style = findStyle(c, d->styleHandle, d->style);
   std::u16string text = decoded(c, d->text);
   dwgCleanTextCodes(&text);
-  dwgStripMtextCodes(&text);
-  if (text.empty()) return;
+  const double height = d->height > 0 ? d->height : style && style->height > 0 ? style->height : 2.5;
+  const std::vector<DwgMtextRun> runs = dwgParseMtext(text, height);
+  if (runs.empty()) return;
   Placement p;
   const int a = d->attachment;
   if (a >= 1 && a <= 9) {
@@ -204,12 +297,14 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
     p.alignment = column == 0 ? 1 : column == 1 ? 4 : 2;
     p.hAnchor = int16_t(column == 0 ? 0 : column == 1 ? 1 : -1);
   }
-  p.height = (d->height > 0 ? d->height : style && style->height > 0 ? style->height : 2.5) * c->scale;
+  p.height = height * c->scale;
   const double angle = std::atan2(d->xDirection.y, d->xDirection.x);
   p.rotation = std::fabs(angle) >= 0.0001 ? angle : (std::fabs(d->rotation) >= 0.0001 ? d->rotation : 0.0);
   p.wrapWidth = d->referenceWidth > 0 ? d->referenceWidth * c->scale : 0;
   p.position = dwgScaled(d->insertion, c->scale);
-  placeText(c, h, p, text, styleFont(c, style, style ? style->name : d->style));
+  const uint16_t font = styleFont(c, style, style ? style->name : d->style);
+  p.styleId = textStyleFor(c, style, d->style, font);
+  placeText(c, h, p, runs, font);
 }
 
 }  // namespace
@@ -231,7 +326,8 @@ void dwgConvertProxyText(DwgImportContext* c, const KitEntityHeader* h, const Ki
   p.oblique = primitive.obliqueAngle;
   p.rotation = std::atan2(primitive.direction.y, primitive.direction.x);
   if (p.height <= 0 || text.empty()) return;
-  if (Handle o = newTextObject(c, h, p, text, styleFont(c, nullptr, "STANDARD"))) dwgAddObject(c, h, o);
+  if (Handle o = newTextObject(c, h, p, {DwgMtextRun{text, 0}}, styleFont(c, nullptr, "STANDARD")))
+    dwgAddObject(c, h, o);
 }
 
 int dwgHexDigitValue(char16_t c) {
@@ -280,28 +376,120 @@ size_t skipToSemicolon(const std::u16string& s, size_t i) {
 
 }  // namespace
 
-void dwgStripMtextCodes(std::u16string* text) {
-  const std::u16string s = *text;
-  std::u16string out;
+std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
+  std::vector<DwgMtextRun> runs;
+  DwgMtextRun current;
+  current.height = height;
+  std::vector<DwgMtextRun> groups;  // the formats outside the open groups
+  // A new run whenever the format changes after characters were taken.
+  const auto flush = [&] {
+    if (!current.text.empty()) runs.push_back(current);
+    current.text.clear();
+  };
+  const auto argument = [&](size_t from, size_t* end) {
+    *end = skipToSemicolon(s, from);
+    const size_t stop = *end > from && *end <= s.size() && s[*end - 1] == u';' ? *end - 1 : *end;
+    return s.substr(from, stop - from);
+  };
+  const auto number = [](const std::u16string& t, double* out) {
+    std::string a(t.begin(), t.end());
+    char* end = nullptr;
+    const double v = std::strtod(a.c_str(), &end);
+    if (end == a.c_str() || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+  };
   for (size_t i = 0; i < s.size();) {
     const char16_t ch = s[i];
-    if (ch == u'{' || ch == u'}') {
+    if (ch == u'{') {
+      flush();
+      groups.push_back(current);
+      ++i;
+      continue;
+    }
+    if (ch == u'}') {
+      flush();
+      if (!groups.empty()) {
+        current = groups.back();
+        current.text.clear();
+        groups.pop_back();
+      }
       ++i;
       continue;
     }
     if (ch != u'\\') {
-      out += ch;
+      current.text += ch;
       ++i;
       continue;
     }
     if (i + 1 >= s.size()) break;  // a backslash at the end ends the text
     const char16_t code = s[i + 1];
+    size_t end = i + 2;
     switch (code) {
-      case u'O': case u'o': case u'L': case u'l': case u'~': i += 2; continue;
-      case u'\\': case u'{': case u'}': out += code; i += 2; continue;
-      case u'P': case u'p': out += u'\r'; i += 2; continue;
-      case u'C': case u'c': case u'F': case u'f': case u'H': case u'h': case u'S': case u's':
-      case u'T': case u't': case u'Q': case u'q': case u'W': case u'w': case u'A': case u'a':
+      case u'O': case u'o': case u'L': case u'l': case u'K': case u'k': i += 2; continue;
+      case u'~': current.text += u'\u00A0'; i += 2; continue;
+      case u'\\': case u'{': case u'}': current.text += code; i += 2; continue;
+      case u'P': case u'N': case u'X': current.text += u'\r'; i += 2; continue;
+      case u'H': case u'h': {
+        std::u16string a = argument(i + 2, &end);
+        const bool relative = !a.empty() && (a.back() == u'x' || a.back() == u'X');
+        if (relative) a.pop_back();
+        double v = 0;
+        if (number(a, &v) && v > 0 && v < 1e6) {
+          flush();
+          current.height = relative ? current.height * v : v;
+        }
+        i = end;
+        continue;
+      }
+      case u'C': {
+        double v = 0;
+        if (number(argument(i + 2, &end), &v) && v >= 0 && v <= 257) {
+          flush();
+          current.colour = int32_t(v), current.trueColour = -1;
+        }
+        i = end;
+        continue;
+      }
+      case u'c': {
+        double v = 0;
+        if (number(argument(i + 2, &end), &v) && v >= 0 && v <= 0xFFFFFF) {
+          flush();
+          current.trueColour = int32_t(v);
+        }
+        i = end;
+        continue;
+      }
+      case u'f': {
+        const std::u16string a = argument(i + 2, &end);
+        flush();
+        const size_t bar = a.find(u'|');
+        current.face = a.substr(0, bar);
+        current.bold = a.find(u"|b1") != std::u16string::npos;
+        current.italic = a.find(u"|i1") != std::u16string::npos;
+        i = end;
+        continue;
+      }
+      case u'S': {
+        const std::u16string a = argument(i + 2, &end);
+        std::u16string stacked;
+        for (size_t k = 0; k < a.size(); ++k) {
+          if (a[k] == u'\\' && k + 1 < a.size()) {
+            stacked += a[++k];
+          } else if (a[k] == u'#') {
+            stacked += u'/';
+          } else if (a[k] == u'^') {
+            stacked += u' ';
+          } else {
+            stacked += a[k];
+          }
+        }
+        current.text += stacked;
+        i = end;
+        continue;
+      }
+      case u'F': case u'T': case u't': case u'Q': case u'q': case u'W': case u'w': case u'A': case u'a':
+      case u'p':
         i = skipToSemicolon(s, i + 2);
         continue;
       case u'U':
@@ -314,7 +502,7 @@ void dwgStripMtextCodes(std::u16string* text) {
             value = value * 16 + (d < 0 ? 0 : d);
           }
           if (ok) {
-            out += char16_t(value);
+            current.text += char16_t(value);
             i += 7;
             continue;
           }
@@ -322,8 +510,15 @@ void dwgStripMtextCodes(std::u16string* text) {
         break;
       default: break;
     }
-    out += ch;  // a backslash before any other character is kept
+    current.text += ch;  // a backslash before any other character is kept
     ++i;
   }
+  flush();
+  return runs;
+}
+
+void dwgStripMtextCodes(std::u16string* text) {
+  std::u16string out;
+  for (const DwgMtextRun& r : dwgParseMtext(*text, 1.0)) out += r.text;
   *text = out;
 }

@@ -2,14 +2,30 @@
 // The text clean-up of the importer: the control codes of single-line
 // texts ("%%d" ...) and the formatting codes of paragraph texts ("\P" ...).
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // "%%d" degree, "%%p" plus-minus, "%%c" diameter, "%%%" percent, "%%nnn"
 // the character nnn; the "%%u" and "%%o" toggles are removed.
 void dwgCleanTextCodes(std::u16string* text);
-// Removes the formatting codes of a paragraph text in place: "\P" becomes a
-// carriage return, "\U+XXXX" (upper-case digits) its character, the escapes
-// "\\", "\{", "\}" their character; font, height, colour and the other
-// codes up to their ";" and the braces go.
+// One run of a paragraph text: its characters and the format its codes give.
+struct DwgMtextRun {
+  std::u16string text;
+  double height;            // drawing units
+  int32_t colour = -1;      // the colour index of "\C", -1 the entity's
+  int32_t trueColour = -1;  // 0xRRGGBB of "\c", -1 none
+  std::u16string face;      // the face of "\f", empty the style's
+  bool bold = false, italic = false;
+};
+// The runs of a paragraph text: "{...}" groups keep their format inside;
+// "\H2.5;" sets the height, "\H2x;" multiplies it; "\C1;" and "\c255;"
+// the colour; "\fArial|b1|i0;" the face, bold and italic; "\P", "\N" and
+// "\X" break the line; "\S1/2;" stacks as "1/2" ("1^2" as "1 2"); "\~" is a
+// no-break space; "\U+XXXX" (upper-case digits) its character; "\\", "\{",
+// "\}" their character; the other codes up to their ";" (alignment, tracking,
+// width, paragraph and font file) and the line toggles go.
+std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& text, double height);
+// The characters of the runs alone.
 void dwgStripMtextCodes(std::u16string* text);
 int dwgHexDigitValue(char16_t c);  // upper-case digits; -1 for any other character

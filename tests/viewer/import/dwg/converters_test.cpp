@@ -622,5 +622,121 @@ TEST_F(Converters, SolidHatchesAreOnePathOfTheirLoopsAndLeadersAPolyline) {
   EXPECT_EQ(static_cast<const PointElement*>(objGetElement(o[1], 0))->stroke.lineStyleId, 7);
 }
 
+// A pattern hatch is its boundary clipping the lines of the pattern's line
+// families over the boundary's box: one family of solid lines 1 apart, one
+// of dashes 1 long with gaps of 1 on lines 2 apart. The boundary is made of
+// four separate line edges, one of them written backwards: no spike.
+TEST_F(Converters, PatternHatchesClipTheirLineFamiliesToTheBoundary) {
+  const std::string hatch = entity(
+      "HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {2, "GRID"}, {70, "0"}, {71, "0"}, {91, "1"},
+                {92, "1"}, {93, "4"}, {72, "1"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {72, "1"},
+                {10, "10"}, {20, "10"}, {11, "10"}, {21, "0"},  // backwards
+                {72, "1"}, {10, "10"}, {20, "10"}, {11, "0"}, {21, "10"}, {72, "1"}, {10, "0"}, {20, "10"},
+                {11, "0"}, {21, "0"}, {97, "0"}, {75, "0"}, {76, "1"}, {52, "0"}, {41, "1"}, {77, "0"}, {78, "2"},
+                {53, "0"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "1"}, {79, "0"},
+                {53, "90"}, {43, "0.5"}, {44, "0.5"}, {45, "-2"}, {46, "0"}, {79, "2"}, {49, "1"}, {49, "-1"},
+                {98, "0"}});
+  auto o = convert(hatch);
+  ASSERT_EQ(o.size(), 1u) << lastLog();
+  ASSERT_EQ(objKindOf(o[0]), ObjKindBezierPath);
+  EXPECT_NE(objRecord(o[0])->attachments, 0);  // the outline clips its children
+  EXPECT_EQ(objRecord(o[0])->fill.kind, kFillNone);
+  // The boundary runs round the square's corners in order.
+  const PathObject* outline = objAs<PathObject>(o[0]);
+  EXPECT_FLOAT_EQ(outline->start.x, 0);
+  const float corners[4][2] = {{10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  ASSERT_EQ(objCheckedCount(o[0]), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(segment(o[0], i)->end.x, corners[i][0]) << i;
+    EXPECT_FLOAT_EQ(segment(o[0], i)->end.y, corners[i][1]) << i;
+  }
+  std::vector<float> horizontal;
+  int dashes = 0;
+  for (Handle line : children(o[0])) {
+    const std::vector<Point3> p = points(line);
+    ASSERT_EQ(p.size(), 2u);
+    if (p[0].y == p[1].y) {
+      horizontal.push_back(p[0].y);
+      EXPECT_LE(std::min(p[0].x, p[1].x), 0.0f);
+      EXPECT_GE(std::max(p[0].x, p[1].x), 10.0f);
+    } else {
+      ++dashes;
+      EXPECT_NEAR(std::fabs(p[1].y - p[0].y), 1.0, 1e-4);
+      EXPECT_NEAR(std::fmod(p[0].x - 0.5 + 100, 2.0), 0.0, 1e-4);  // on x = 0.5 + 2k
+    }
+  }
+  std::sort(horizontal.begin(), horizontal.end());
+  ASSERT_EQ(horizontal.size(), 11u);  // y = 0 .. 10
+  for (size_t i = 1; i < horizontal.size(); ++i) EXPECT_NEAR(horizontal[i] - horizontal[i - 1], 1.0, 1e-4);
+  EXPECT_EQ(dashes, 25);  // five lines of five dashes, from y = 0.5, 2.5 ... 8.5
+}
+
+// A spline edge of a hatch boundary follows the curve, not its control
+// polygon: the quadratic over (0, 0), (5, 10), (10, 0) peaks at y = 5.
+TEST_F(Converters, SplineEdgesOfAHatchFollowTheCurve) {
+  const std::string hatch = entity(
+      "HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
+                {92, "1"}, {93, "2"}, {72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"}, {96, "3"},
+                {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                {10, "0"}, {20, "0"}, {10, "5"}, {20, "10"}, {10, "10"}, {20, "0"},
+                {72, "1"}, {10, "10"}, {20, "0"}, {11, "0"}, {21, "0"}, {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+  auto o = convert(hatch);
+  ASSERT_EQ(o.size(), 1u);
+  ASSERT_EQ(objKindOf(o[0]), ObjKindBezierPath);
+  EXPECT_EQ(objRecord(o[0])->fill.kind, kFillSolid);
+  // The highest point of the segments, each taken at its middle and its end.
+  float top = 0;
+  Point3 from = objAs<PathObject>(o[0])->start;
+  for (int32_t i = 0; i < objCheckedCount(o[0]); ++i) {
+    const PathSegment* g = segment(o[0], i);
+    top = std::max({top, g->end.y, 0.125f * (from.y + 3 * g->control1.y + 3 * g->control2.y + g->end.y)});
+    from = g->end;
+  }
+  EXPECT_NEAR(top, 5.0f, 0.01f);
+}
+
+// A spline leader is a curve through its vertices; a straight one their
+// polyline.
+TEST_F(Converters, SplineLeadersAreCurvesThroughTheirVertices) {
+  const auto leader = [](const char* path) {
+    return entity("LEADER", {{71, "0"}, {72, path}, {76, "3"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "5"}, {20, "5"},
+                             {30, "0"}, {10, "10"}, {20, "0"}, {30, "0"}});
+  };
+  auto o = convert(leader("1") + leader("0"));
+  ASSERT_EQ(o.size(), 2u);
+  ASSERT_EQ(objKindOf(o[0]), ObjKindBezierPath);
+  ASSERT_EQ(objCheckedCount(o[0]), 2);
+  EXPECT_FLOAT_EQ(segment(o[0], 0)->end.x, 5);  // through the middle vertex
+  EXPECT_FLOAT_EQ(segment(o[0], 0)->end.y, 5);
+  EXPECT_FLOAT_EQ(segment(o[0], 1)->end.x, 10);
+  // Smooth at the middle vertex: the tangent runs level there.
+  EXPECT_FLOAT_EQ(segment(o[0], 0)->control2.y, 5);
+  EXPECT_FLOAT_EQ(segment(o[0], 1)->control1.y, 5);
+  EXPECT_EQ(objKindOf(o[1]), ObjKindPolyline);
+  EXPECT_EQ(points(o[1]).size(), 3u);
+}
+
+// A table draws as its anonymous block, placed once at its insertion point,
+// whatever its own groups (row and column counts, heights) say.
+TEST_F(Converters, ATableDrawsItsAnonymousBlock) {
+  const std::string cells = entity("LINE", {{10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}}) +
+                            entity("LINE", {{10, "0"}, {20, "1"}, {11, "4"}, {21, "1"}});
+  const std::string table =
+      entity("ACAD_TABLE", {{2, "*T1"}, {10, "5"}, {20, "5"}, {30, "0"}, {100, "AcDbTable"}, {280, "0"}, {11, "1"},
+                            {21, "0"}, {31, "0"}, {90, "22"}, {91, "2"}, {92, "1"}, {41, "3"}, {42, "3"}, {70, "4"},
+                            {71, "4"}, {44, "7"}, {45, "7"}, {141, "1"}, {142, "4"}, {1, "cell text"}});
+  auto o = convert(table, blockOf("*T1", cells));
+  ASSERT_EQ(o.size(), 1u) << lastLog();
+  std::vector<Handle> lines = objKindOf(o[0]) == ObjKindGroup ? children(o[0]) : o;
+  ASSERT_EQ(lines.size(), 2u);
+  for (Handle l : lines) {
+    ASSERT_EQ(objKindOf(l), ObjKindPolyline);
+    const std::vector<Point3> p = points(l);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_FLOAT_EQ(p[0].x, 5);  // moved to the insertion point, not scaled or repeated
+    EXPECT_FLOAT_EQ(p[1].x, 9);
+  }
+}
+
 }  // namespace
 }  // namespace dwg_test

@@ -80,6 +80,11 @@ void Drawing::lineType(const std::string& name, std::initializer_list<double> el
   lineTypes += pairs(p);
 }
 
+void Drawing::style(const std::string& name, const std::string& font, double height) {
+  styles += pairs({{0, "STYLE"}, {2, name}, {70, "0"}, {40, number(height)}, {41, "1"}, {50, "0"}, {71, "0"},
+                   {42, "2.5"}, {3, font}, {4, ""}});
+}
+
 void Drawing::block(const std::string& name, const std::string& body, double bx, double by) {
   blocks += pairs({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, number(bx)}, {20, number(by)}, {30, "0"}, {3, name}});
   blocks += body;
@@ -91,6 +96,7 @@ std::string Drawing::text() const {
   out += pairs({{0, "SECTION"}, {2, "HEADER"}}) + header + pairs({{0, "ENDSEC"}});
   out += pairs({{0, "SECTION"}, {2, "TABLES"}});
   out += pairs({{0, "TABLE"}, {2, "LTYPE"}}) + lineTypes + pairs({{0, "ENDTAB"}});
+  if (!styles.empty()) out += pairs({{0, "TABLE"}, {2, "STYLE"}}) + styles + pairs({{0, "ENDTAB"}});
   out += pairs({{0, "TABLE"}, {2, "LAYER"}}) + pairs({{0, "LAYER"}, {2, "0"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}}) +
          layers + pairs({{0, "ENDTAB"}});
   out += pairs({{0, "ENDSEC"}});

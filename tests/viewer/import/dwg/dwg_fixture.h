@@ -22,10 +22,12 @@ using Pairs = std::vector<std::pair<int, std::string>>;
 // DXF text of a drawing: its tables, blocks and entities as group pairs.
 struct Drawing {
   std::string header;  // pairs of the HEADER section
-  std::string layers, lineTypes, blocks, entities;
+  std::string layers, lineTypes, styles, blocks, entities;
   void layer(const std::string& name, int colour, int flags = 0, const std::string& lineType = "CONTINUOUS",
              int lineweight = -3, int trueColour = -1);
   void lineType(const std::string& name, std::initializer_list<double> elements);
+  // A text style with its font file and fixed height (0: none).
+  void style(const std::string& name, const std::string& font, double height = 0);
   // A block of the given entities (each made with entity()).
   void block(const std::string& name, const std::string& body, double bx = 0, double by = 0);
   std::string text() const;

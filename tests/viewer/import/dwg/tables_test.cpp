@@ -65,6 +65,9 @@ TEST_F(Tables, ColoursPensAndLineStylesOfAFixtureDrawing) {
                line({{62, "1"}, {8, "RED"}}) +                  // 5: the same pen as 0
                entity("INSERT", {{2, "OUTER"}, {8, "RED"}, {62, "4"}, {370, "70"}, {6, "CONTINUOUS"}, {10, "0"}, {20, "0"}});
   ASSERT_EQ(import(d.text()), resOk);
+  // Lineweights are paper millimetres: the drawing, 1 unit wide, laid on
+  // the A2 page draws them 594 times finer.
+  const float paper = 1.0f / 594.0f;
   const auto red = objects("RED");
   const auto rest = objects("0");
   const auto tc = objects("TRUE");
@@ -73,24 +76,24 @@ TEST_F(Tables, ColoursPensAndLineStylesOfAFixtureDrawing) {
   ASSERT_EQ(tc.size(), 1u);
 
   EXPECT_EQ(rgb(red[0]), 0xFF0000u);
-  EXPECT_FLOAT_EQ(pen(red[0]).width, 0.5f);
+  EXPECT_FLOAT_EQ(pen(red[0]).width, 0.5f * paper);
   EXPECT_EQ(style(red[0]).patternKind, kPatternDashed);
   EXPECT_FLOAT_EQ(style(red[0]).lengths[0], 1.0f);  // 0.5 x $LTSCALE 2
   EXPECT_FLOAT_EQ(style(red[0]).lengths[1], 0.5f);
   EXPECT_EQ(first(red[1])->stroke.penId, first(red[0])->stroke.penId);
 
   EXPECT_EQ(rgb(rest[0]), 0x0000FFu);
-  EXPECT_FLOAT_EQ(pen(rest[0]).width, 0.35f);
+  EXPECT_FLOAT_EQ(pen(rest[0]).width, 0.35f * paper);
   EXPECT_FLOAT_EQ(style(rest[0]).lengths[0], 3.0f);  // x the entity's scale 3
   EXPECT_EQ(rgb(tc[0]), 0x123456u);
   EXPECT_EQ(rgb(rest[1]), 0xFF00FFu);
   EXPECT_EQ(rgb(rest[2]), 0x000000u);
-  EXPECT_FLOAT_EQ(pen(rest[2]).width, 0.25f);
+  EXPECT_FLOAT_EQ(pen(rest[2]).width, 0.25f * paper);
   EXPECT_EQ(style(rest[2]).patternKind, kPatternDotted);
 
   // BYBLOCK through two blocks: the outer insert's cyan, 0.7 mm, continuous.
   EXPECT_EQ(rgb(red[2]), 0x00FFFFu);
-  EXPECT_FLOAT_EQ(pen(red[2]).width, 0.7f);
+  EXPECT_FLOAT_EQ(pen(red[2]).width, 0.7f * paper);
   EXPECT_EQ(first(red[2])->stroke.lineStyleId, 1);
   EXPECT_EQ(std::u16string(style(red[0]).name), u"DASHED");
 }

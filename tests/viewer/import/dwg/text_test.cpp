@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/viewer/import/dwg/dwg_fixture.h"
 #include "viewer/import/dwg/dwg_text.h"
 #include "viewer/text/text.h"
 #include "viewer/text/text_objects.h"
+#include "viewer/text/text_styles.h"
+#include "viewer/doc/colours.h"
+#include "viewer/doc/document.h"
 
 namespace dwg_test {
 namespace {
@@ -31,13 +36,48 @@ TEST(MtextCodes, FormattingCodesGoAndTheirTextsStay) {
       {u"\\U+00b0", u"\\U+00b0"},                   // the digits are upper case
       {u"x\\U+00B", u"x\\U+00B"},                   // six characters must follow the backslash
       {u"\\U+00B0", u"\u00B0"},                     // exactly six do
-      {u"\\H2.5x;\\C1;\\Ored\\o \\Lline\\l\\~end", u"red lineend"},  // "\\~" goes too
+      {u"\\H2.5x;\\C1;\\Ored\\o \\Lline\\l\\~end", u"red line\u00A0end"},  // "\\~" a no-break space
       {u"a\\\\b\\{c\\}", u"a\\b{c}"},
-      {u"\\A1;\\S1/2;\\Tx;\\Qy;\\Wz;q", u"q"},
+      {u"\\A1;\\S1/2;\\Tx;\\Qy;\\Wz;q", u"1/2q"},  // a stack keeps its numbers
+      {u"\\S+0.1^-0.2;\\S3#4;", u"+0.1 -0.23/4"},  // a tolerance stack and a diagonal one
+      {u"a\\pxi-3,l3;b\\Nc\\Xd", u"ab\rc\rd"},  // paragraph formats go, columns break
       {u"end\\", u"end"},
       {u"\\Fno semicolon", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(stripped(c.in), c.out);
+}
+
+// The runs of a paragraph text carry the heights, colours and faces of
+// their codes; a group's format ends with the group.
+TEST(MtextCodes, RunsKeepTheFormatsOfTheirCodes) {
+  const std::vector<DwgMtextRun> runs =
+      dwgParseMtext(u"Plain {\\H5;big {\\H0.5x;half}} {\\C1;red}\\P{\\fTimes New Roman|b1|i1;bold}\\H7.5;end", 2.5);
+  struct Expected {
+    std::u16string text;
+    double height;
+    int32_t colour;
+    std::u16string face;
+    bool bold;
+  };
+  const Expected want[] = {{u"Plain ", 2.5, -1, u"", false}, {u"big ", 5, -1, u"", false},
+                           {u"half", 2.5, -1, u"", false},   {u" ", 2.5, -1, u"", false},
+                           {u"red", 2.5, 1, u"", false},     {u"\r", 2.5, -1, u"", false},
+                           {u"bold", 2.5, -1, u"Times New Roman", true}, {u"end", 7.5, -1, u"", false}};
+  ASSERT_EQ(runs.size(), std::size(want));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(runs[i].text, want[i].text);
+    EXPECT_DOUBLE_EQ(runs[i].height, want[i].height);
+    EXPECT_EQ(runs[i].colour, want[i].colour);
+    EXPECT_EQ(runs[i].face, want[i].face);
+    EXPECT_EQ(runs[i].bold, want[i].bold);
+    EXPECT_EQ(runs[i].italic, want[i].bold);
+  }
+  // Heights that are no number, zero or beyond reason change nothing.
+  for (const char16_t* bad : {u"\\Hx;a", u"\\H0;a", u"\\H-2;a", u"\\H1e9;a", u"\\Hnan;a"})
+    EXPECT_DOUBLE_EQ(dwgParseMtext(bad, 2.5).at(0).height, 2.5) << std::u16string(bad).size();
+  // An unbalanced closing brace and an unclosed group end cleanly.
+  EXPECT_EQ(dwgParseMtext(u"}a{\\H3;b", 1).size(), 2u);
 }
 
 TEST(TextCodes, PercentCodesAreMappedOrRemoved) {
@@ -114,6 +154,146 @@ TEST_F(DwgTest, TextAnchorsFollowTheirJustification) {
     EXPECT_GT(t->box[3] - t->box[1], 4.0f) << i;
     EXPECT_GT(t->box[2] - t->box[0], 2.0f) << i;
   }
+}
+
+// An MTEXT with inline codes becomes one text object whose runs carry the
+// texts and sizes of its codes, not scattered pieces.
+TEST_F(DwgTest, MtextCodesBecomeRunsOfOneText) {
+  Drawing d;
+  d.entities = entity("MTEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {71, "1"}, {1, "Base {\\H4;Big} \\S1/2;\\Pnext"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 1u);
+  std::vector<std::pair<std::u16string, float>> runs;
+  for (TextNode* para = txtObjectText(o[0])->first; para; para = para->next)
+    for (TextNode* run = para->firstChild; run; run = run->next)
+      if (run->kind == TextNodeRun && !run->chars.empty()) runs.emplace_back(run->chars, run->format->size);
+  std::u16string all;
+  for (const auto& r : runs) all += r.first;
+  EXPECT_EQ(all.find(u"Base Big 1/2"), 0u) << std::string(all.begin(), all.end());
+  EXPECT_NE(all.find(u"next"), std::u16string::npos);
+  bool big = false;
+  for (const auto& r : runs) {
+    if (r.first.find(u"Big") != std::u16string::npos) {
+      big = true;
+      EXPECT_FLOAT_EQ(r.second, 4 * kPointsPerMm);
+    }
+    if (r.first.find(u"Base") != std::u16string::npos) EXPECT_FLOAT_EQ(r.second, 2 * kPointsPerMm);
+  }
+  EXPECT_TRUE(big);
+}
+
+// The drawing's text styles become document styles of the same names, each
+// with its mapped font: STANDARD and SHX fonts a metric TrueType face, a
+// TrueType file its family; every text refers to the style it was written in.
+TEST_F(DwgTest, TextStylesOfTheDrawingBecomeDocumentStyles) {
+  Drawing d;
+  d.style("STANDARD", "txt");
+  d.style("Notes", "romans.shx", 3.5);
+  d.style("Mono", "Courier New.ttf");
+  d.entities = entity("TEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {7, "STANDARD"}, {1, "a"}}) +
+               entity("TEXT", {{10, "0"}, {20, "5"}, {40, "2"}, {7, "Notes"}, {1, "b"}}) +
+               entity("MTEXT", {{10, "0"}, {20, "9"}, {40, "2"}, {7, "Mono"}, {1, "c"}}) +
+               entity("TEXT", {{10, "0"}, {20, "12"}, {40, "2"}, {7, "notes"}, {1, "d"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  TextStyleTable table{};
+  ASSERT_TRUE(docGetTextStyleTable(doc, &table));
+  struct Want {
+    const char16_t* name;
+    uint16_t font;
+    float size;  // 0: no fixed size
+  };
+  const Want want[] = {{u"STANDARD", doc_test::kFakeArialId, 0}, {u"Notes", doc_test::kFakeArialId, 3.5f * kPointsPerMm},
+                       {u"Mono", doc_test::kFakeCourierId, 0}};
+  std::vector<int32_t> ids;
+  for (const Want& w : want) {
+    SCOPED_TRACE(std::string(w.name, w.name + std::char_traits<char16_t>::length(w.name)));
+    const int32_t id = txtFindTextStyleByName(&table, w.name);
+    ASSERT_GE(id, 0);
+    const TextStyle* s = txtStyleAt(&table, txtFindTextStyleIndex(&table, id));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->fontId, w.font);
+    if (w.size > 0) EXPECT_FLOAT_EQ(s->size, w.size);
+    ids.push_back(s->id);
+  }
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 4u);
+  const int32_t expected[] = {ids[0], ids[1], ids[2], ids[1]};  // names compare without case
+  for (size_t i = 0; i < o.size(); ++i) EXPECT_EQ(txtObjectText(o[i])->first->styleId, expected[i]) << i;
+}
+
+// A fitted attribute fills the distance between its two points: twice the
+// distance, twice the width factor; its measured width times the factor is
+// the distance.
+TEST_F(DwgTest, FittedAttributesFillTheDistanceBetweenTheirPoints) {
+  Drawing d;
+  const auto fitted = [](const char* x2) {
+    return entity("ATTDEF", {{10, "0"}, {20, "0"}, {40, "2"}, {1, "v"}, {2, "FITTED"}, {72, "5"}, {11, x2}, {21, "0"}});
+  };
+  d.entities = fitted("10") + fitted("20") +
+               entity("ATTDEF", {{10, "0"}, {20, "0"}, {40, "2"}, {1, "v"}, {2, "FITTED"}, {41, "1"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 3u);
+  const double f10 = objAs<TextObject>(o[0])->transform.m3.m[0], f20 = objAs<TextObject>(o[1])->transform.m3.m[0];
+  EXPECT_NEAR(f20 / f10, 2.0, 1e-6);
+  EXPECT_DOUBLE_EQ(objAs<TextObject>(o[2])->transform.m3.m[0], 1.0);  // not fitted: its own width factor
+  const TextBox& frame = txtObjectText(o[2])->frame;  // the natural width
+  EXPECT_NEAR((frame.right - frame.left) * f10, 10 * kPointsPerMm, 0.01);
+}
+
+// Texts take the entity's colour, by layer too, and an MTEXT's colour codes
+// colour their runs: the colours of the text's format data in order.
+TEST_F(DwgTest, TextsAreDrawnInTheirEntitysColourAndTheirRunsColours) {
+  Drawing d;
+  d.layer("RED", 1);
+  d.entities = entity("TEXT", {{8, "RED"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "by layer"}}) +
+               entity("MTEXT", {{8, "RED"}, {62, "5"}, {10, "0"}, {20, "9"}, {40, "2"}, {1, "blue {\\C3;green} blue"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 2u);
+  const auto colours = [&](Handle h) {
+    std::vector<uint32_t> out;
+    for (TextNode* para = txtObjectText(h)->first; para; para = para->next)
+      for (TextNode* n = para->firstChild; n; n = n->next) {
+        if (n->kind != TextNodeFormat || !n->data) continue;
+        float c[3];
+        tblColourToRgbFloat(docTablesOf(doc), memHandleAs<ColourDescriptor>(n->data)[1].model, c);
+        out.push_back(uint32_t(c[0] * 255 + 0.5) << 16 | uint32_t(c[1] * 255 + 0.5) << 8 | uint32_t(c[2] * 255 + 0.5));
+      }
+    return out;
+  };
+  EXPECT_EQ(colours(o[0]), (std::vector<uint32_t>{0xFF0000}));
+  EXPECT_EQ(colours(o[1]), (std::vector<uint32_t>{0x0000FF, 0x00FF00, 0x0000FF}));
+}
+
+// Fitted and aligned TEXTs run along the line through their two points; an
+// aligned one keeps its proportions and takes the height that fills it.
+TEST_F(DwgTest, FittedAndAlignedTextsRunAlongTheirTwoPoints) {
+  Drawing d;
+  const auto text = [](const char* justification) {
+    return entity("TEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {1, "run"}, {72, justification}, {11, "10"}, {21, "10"}});
+  };
+  d.entities = text("5") + text("3") + text("0");
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    const Matrix3& m = objAs<TextObject>(o[i])->transform.m3;
+    EXPECT_NEAR(std::atan2(m.m[1], m.m[0]), M_PI / 4, 1e-6) << i;  // along (0, 0) .. (10, 10)
+  }
+  const Matrix3& plain = objAs<TextObject>(o[2])->transform.m3;
+  EXPECT_NEAR(plain.m[1], 0.0, 1e-9);  // left justified: its own rotation, none
+  // Both fill the 14.1 mm between the points: the fitted one by its width
+  // factor, the aligned one by its height (its factor stays 1).
+  const double span = std::hypot(10.0, 10.0) * kPointsPerMm;
+  for (int i = 0; i < 2; ++i) {
+    const Matrix3& m = objAs<TextObject>(o[i])->transform.m3;
+    const TextBox& frame = txtObjectText(o[i])->frame;
+    EXPECT_NEAR((frame.right - frame.left) * std::hypot(m.m[0], m.m[1]), span, 0.05 * span) << i;
+  }
+  EXPECT_NEAR(std::hypot(objAs<TextObject>(o[1])->transform.m3.m[0], objAs<TextObject>(o[1])->transform.m3.m[1]), 1.0,
+              1e-6);
 }
 
 }  // namespace
