@@ -1,5 +1,10 @@
 #include "platform/qcore/server.h"
 
+#include <filesystem>
+
+#include "platform/orvik/pack.h"
+#include "platform/orvik/xstring.h"
+
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_object.h"
 #include "platform/qcore/connection_manager.h"
@@ -13,8 +18,141 @@ using namespace qcore;
 
 // ---- CServerCatalogs
 
-CServerCatalogs::CServerCatalogs(CServer* server) : server_(server) {
-  for (ServerCatalogInfo& info : server->store().catalogs()) catalogs_.emplace_back(server, std::move(info));
+CServerCatalogs::CServerCatalogs(CServer* server) : server_(server) { reread(); }
+
+CServerCatalogs::~CServerCatalogs() {
+  if (counted_) server_->Release();
+}
+
+void CServerCatalogs::reread() {
+  catalogs_.clear();
+  for (ServerCatalogInfo& info : server_->store().catalogs()) catalogs_.emplace_back(server_, std::move(info));
+}
+
+CQuorvelSession* CServerCatalogs::getQuorvelSession() const { return server_->getQuorvelSession(); }
+
+Status CServerCatalogs::handOut(const CServerCatalog* entry, const std::string& what, CServerCatalog** out) {
+  *out = nullptr;
+  if (!entry) return fail(Error::NotFound, "the server \"" + server_->getName() + "\" has no catalog " + what);
+  auto* made = new CServerCatalog(*entry);
+  made->parent_ = this;
+  AddRef();
+  *out = made;
+  return Status::ok();
+}
+
+Status CServerCatalogs::getServerCatalog(long index, CServerCatalog** out) {
+  return handOut(getServerCatalog(index), "at position " + std::to_string(index), out);
+}
+
+Status CServerCatalogs::getServerCatalog(const std::string& name, CServerCatalog** out) {
+  return handOut(getServerCatalog(name), "\"" + name + "\"", out);
+}
+
+Status CServerCatalogs::getServerCatalogByID1(int32_t id, CServerCatalog** out) {
+  return handOut(getServerCatalogByID1(id), "of ID " + std::to_string(id), out);
+}
+
+Status CServerCatalogs::getServerCatalog(const CPack& reference, CServerCatalog** out) {
+  *out = nullptr;
+  std::u16string text;
+  if (reference.getUString(fourCC("srvr"), text) && CXString(text).getUTF8() != server_->getName())
+    return fail(Error::NotFound, "the catalog reference names another server");
+  int32_t id = 0;
+  if (reference.getInt32(fourCC("scid"), id)) return getServerCatalogByID1(id, out);
+  if (reference.getUString(fourCC("name"), text)) return getServerCatalog(CXString(text).getUTF8(), out);
+  return fail(Error::InvalidArgument, "the catalog reference names no server catalog");
+}
+
+Status CServerCatalogs::addServerCatalog(const std::string& file, const GUID& /*kind*/, CServerCatalog** out) {
+  *out = nullptr;
+  if (!server_->getIsAdministrator()) return fail(Error::AccessDenied, "only an administrator may add server catalogs");
+  const std::string name = std::filesystem::path(file).stem().string();
+  QCORE_TRY(server_->store().addCatalogFile(file, name, nullptr));
+  reread();
+  return getServerCatalog(name, out);
+}
+
+Status CServerCatalogs::newServerCatalog(const std::string& name, const std::string& file, const GUID& /*kind*/,
+                                         CServerCatalog** out) {
+  *out = nullptr;
+  if (!file.empty()) return restoreServerCatalog(name, file, GUID{}, out);
+  QCORE_TRY(server_->newServerCatalog(name));
+  reread();
+  return getServerCatalog(name, out);
+}
+
+Status CServerCatalogs::restoreServerCatalog(const std::string& name, const std::string& file, const GUID& /*kind*/,
+                                             CServerCatalog** out) {
+  *out = nullptr;
+  if (!server_->getIsAdministrator()) return fail(Error::AccessDenied, "only an administrator may restore server catalogs");
+  if (file.empty()) return fail(Error::InvalidArgument, "no catalog file to restore \"" + name + "\" from");
+  QCORE_TRY(server_->store().addCatalogFile(file, name, nullptr));
+  reread();
+  return getServerCatalog(name, out);
+}
+
+Status CServerCatalogs::removeServerCatalog(long index) {
+  const CServerCatalog* entry = getServerCatalog(index);
+  if (!entry) return fail(Error::NotFound, "no server catalog at position " + std::to_string(index));
+  return removeServerCatalog1(entry->getName());
+}
+
+Status CServerCatalogs::removeServerCatalog1(const std::string& name) {
+  Status st = server_->removeServerCatalog(name);
+  reread();
+  return st;
+}
+
+Status CServerCatalogs::removeServerCatalogByID(int32_t id) {
+  const CServerCatalog* entry = getServerCatalogByID1(id);
+  if (!entry) return fail(Error::NotFound, "no server catalog of ID " + std::to_string(id));
+  return removeServerCatalog1(entry->getName());
+}
+
+// ---- CServerCatalog
+
+CServerCatalog::~CServerCatalog() {
+  if (parent_) parent_->Release();
+}
+
+CQuorvelSession* CServerCatalog::getQuorvelSession() const { return server_->getQuorvelSession(); }
+
+bool CServerCatalog::equals(const CServerCatalog* other) const {
+  return other && other->server_ == server_ && other->info_.id == info_.id;
+}
+
+Status CServerCatalog::setFlag(uint32_t flag, long on) {
+  if (!server_->getIsAdministrator()) return fail(Error::AccessDenied, "only an administrator may change a server catalog's flags");
+  const uint32_t flags = on ? (info_.flags | flag) : (info_.flags & ~flag);
+  QCORE_TRY(server_->store().setCatalogFlags(info_.name, flags));
+  info_.flags = flags;
+  return Status::ok();
+}
+
+Status CServerCatalog::setIsShared(long on) { return setFlag(kServerCatalogShared, on); }
+Status CServerCatalog::setIsPublishedToInternet(long on) { return setFlag(kServerCatalogPublished, on); }
+
+Status CServerCatalog::open(const char* query, CCatalogCollection** out) {
+  *out = nullptr;
+  CQuorvelSession* session = server_->getQuorvelSession();
+  if (!session) return fail(Error::Storage, "the server has no session");
+  CSuperCollection* collection = server_->getEmptySuperCollection(session);
+  if (!collection) return fail(Error::Storage, "no collection on the server");
+  collection->holdSession();
+  int32_t id = 0;
+  Status st = server_->openServerCatalog(info_.name, collection, &id);
+  if (st) st = collection->findAllRecords();
+  if (st && query && *query) {
+    long count = 0;
+    if (!collection->getCatalogByID(id)->find(query, 0, &count)) st = fail(Error::InvalidArgument, "the find of the opened catalog failed");
+  }
+  if (st) {
+    *out = collection->getCatalogByID(id);
+    (*out)->AddRef();
+  }
+  collection->Release();  // the catalog collection holds it from now on
+  return st;
 }
 
 const CServerCatalog* CServerCatalogs::getServerCatalog(long index) const {
@@ -40,7 +178,33 @@ CServer::CServer(std::string name, std::unique_ptr<qcore::ServerStore> store, qc
   CConnectionManager::instance().add(this);
 }
 
-CServer::~CServer() { CConnectionManager::instance().remove(this); }
+CServer::~CServer() {
+  if (session_) {
+    session_->serverGone();
+    session_->Release();
+  }
+  CConnectionManager::instance().remove(this);
+}
+
+CQuorvelSession* CServer::getQuorvelSession() {
+  std::lock_guard<std::mutex> g(sessionLock_);
+  if (!session_) {
+    session_ = new CQuorvelSession;
+    session_->initializeOwnedBy(this, login_.login.c_str());
+  }
+  return session_;
+}
+
+CServerCatalogs* CServer::newServerCatalogs() {
+  auto* list = new CServerCatalogs(this);
+  list->counted_ = true;
+  AddRef();
+  return list;
+}
+
+Status CServer::sendMessage(const std::string& message, std::span<const uint8_t> data, std::vector<uint8_t>* reply) {
+  return store_->message(name_, message, data, reply);
+}
 
 namespace {
 std::string locationPath(const char* name) { return std::string("/SRVR/") + name + "/folder"; }

@@ -67,7 +67,16 @@ CQuorvelSession::CQuorvelSession() : preferences_(std::make_unique<CPreferences>
 
 CQuorvelSession::~CQuorvelSession() {
   for (auto& [name, env] : envs_) env->Release();
-  if (server_) server_->Release();
+  if (server_ && serverCounted_) server_->Release();
+}
+
+long CQuorvelSession::initializeOwnedBy(CServer* server, const char* login) {
+  if (!server || server_) return 0;
+  server_ = server;
+  serverCounted_ = false;
+  user_.login_ = login && *login ? login : systemUser();
+  preferences_ = std::make_unique<CPreferences>(user_.login_);
+  return 1;
 }
 
 long CQuorvelSession::attachServer(CServer* server) {
@@ -79,8 +88,9 @@ long CQuorvelSession::attachServer(CServer* server) {
 
 long CQuorvelSession::initialize(long /*flags*/, CServer* server, const char* login) {
   if (server) server->AddRef();
-  if (server_) server_->Release();
+  if (server_ && serverCounted_) server_->Release();
   server_ = server;
+  serverCounted_ = true;
   user_.login_ = login && *login ? login : systemUser();
   preferences_ = std::make_unique<CPreferences>(user_.login_);
   return 1;

@@ -58,6 +58,11 @@ class CQuorvelSession {
   CServer* getServer() const { return server_; }
   // Puts the session on a server (held with a reference) when it is on none; 0 else.
   long attachServer(CServer* server);
+  // The session a server keeps of its own: it names the server without a
+  // reference (the server holds the session), and the server takes itself
+  // back with serverGone before it goes.
+  long initializeOwnedBy(CServer* server, const char* login);
+  void serverGone() { server_ = nullptr; }
 
   // The environment of an asset handling set ("" or null: the default set)
   // with a reference for the caller in *out; 0 for an unknown set.
@@ -114,6 +119,7 @@ class CQuorvelSession {
   std::unique_ptr<CPreferences> preferences_;
   CUserContext user_;
   CServer* server_ = nullptr;
+  bool serverCounted_ = true;
   std::mutex envLock_;
   std::map<std::string, CAppEnv*> envs_;
   std::atomic<long> refs_{1};

@@ -28,6 +28,8 @@
 #include "platform/orvik/java_bridge.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/qcore_module.h"
+#include "platform/qcore/server.h"
+#include "platform/qcore/server_store.h"
 #include "platform/qcore/collection_file.h"
 #include "platform/qcore/data_stream_object.h"
 #include "platform/qcore/session.h"
@@ -435,6 +437,47 @@ TEST(CoreNativesTest, APlugInCopiesAStreamAndBadRangesAreRefused) {
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(readFile(copy), readFile(source));
   EXPECT_EQ(CObjectHeap::liveObjects(CDataStream::kClass), 0) << "both streams went with their Java objects";
+}
+
+// A plug-in on a catalog server: it connects, reads the server's answer to
+// "ServerInfo", makes, adds, restores, flags, opens and removes server
+// catalogs as the administrator, and is refused all of it as a user. What it
+// left on the server is in the server's files.
+TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-server");
+  const std::string folder = (dir / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
+  ASSERT_EQ(CServer::setServerLocation("Java Studio", folder.c_str()), 1);
+  const std::string catalog = (dir / "Beta.ccf").string();
+  ASSERT_EQ(makeCatalog(catalog), "");
+  ASSERT_TRUE(startVM());
+  setProperty("com.orvik.quorvel.test.server", "Java Studio");
+  setProperty("com.orvik.quorvel.test.admin", "chief");
+  setProperty("com.orvik.quorvel.test.adminPassword", "Chief-Pass-1");
+  setProperty("com.orvik.quorvel.test.user", "ulla");
+  setProperty("com.orvik.quorvel.test.userPassword", "Ulla-Pass-1");
+  setProperty("com.orvik.quorvel.test.catalog", catalog);
+  setProperty("com.orvik.quorvel.test.records", "1000");
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.ServerNativesTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 8 passed 8 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".ccf") files.insert(e.path().stem().string());
+  EXPECT_EQ(files, (std::set<std::string>{"Alpha"}));
+  Db alpha((fs::path(folder) / "Alpha.ccf").string());
+  EXPECT_EQ(alpha.one("SELECT value FROM CatalogSettings WHERE key = 'server-catalog-flags'"),
+            std::to_string(qcore::kServerCatalogShared));
+  // The user's password is the first one again.
+  CServer* user = nullptr;
+  ASSERT_TRUE(CServer::connectToServer("Java Studio", "ulla", "Ulla-Pass-1", &user));
+  user->Release();
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+package com.orvik.quorvel;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.List;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.MethodOrderer;
+import org.junit.jupiter.api.Order;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.TestMethodOrder;
+
+/**
+ * A plug-in's way to a catalog server, on the server that the system property
+ * com.orvik.quorvel.test.server names (set up by the test program with an administrator and a
+ * user, whose logins and passwords the properties ...admin, ...adminPassword, ...user and
+ * ...userPassword give; ...catalog is a catalog file of ...records records to put on it).
+ * The catalogs it leaves on the server are checked by the test program afterwards.
+ */
+@TestMethodOrder(MethodOrderer.OrderAnnotation.class)
+class ServerNativesTest {
+  private static final String server = System.getProperty("com.orvik.quorvel.test.server");
+  private static final String admin = System.getProperty("com.orvik.quorvel.test.admin");
+  private static final String adminPassword = System.getProperty("com.orvik.quorvel.test.adminPassword");
+  private static final String user = System.getProperty("com.orvik.quorvel.test.user");
+  private static final String userPassword = System.getProperty("com.orvik.quorvel.test.userPassword");
+  private static final String catalogFile = System.getProperty("com.orvik.quorvel.test.catalog");
+  private static final int records = Integer.getInteger("com.orvik.quorvel.test.records", -1);
+  private static final List<NativePeer> made = new ArrayList<>();
+  private static Server chief;
+
+  private static <T extends NativePeer> T kept(T peer) {
+    assertNotNull(peer);
+    made.add(peer);
+    return peer;
+  }
+
+  private static int fourCC(String s) {
+    return (s.charAt(0) << 24) | (s.charAt(1) << 16) | (s.charAt(2) << 8) | s.charAt(3);
+  }
+
+  @BeforeAll
+  static void connect() {
+    Quorvel.QuorvelStart1("");
+    chief = kept(Server.connectToServer1(server, false, admin, adminPassword, null));
+  }
+
+  @AfterAll
+  static void disconnect() throws ReflectiveOperationException {
+    for (int i = made.size() - 1; i >= 0; --i) {
+      NativePeer peer = made.get(i);
+      peer.getClass().getMethod("finalizeNative").invoke(peer);
+    }
+    Quorvel.QuorvelStop1();
+  }
+
+  @Test
+  @Order(1)
+  void theConnectionTellsWhoAndWhere() {
+    assertEquals(server, chief.getName());
+    assertTrue(chief.getIsAdministrator());
+    assertFalse(chief.getIsEnterpriseServer());
+    assertTrue(chief.isEqual(chief));
+    QuorvelSession session = kept(chief.getQuorvelSession());
+    Object parent = chief.getParent();
+    assertTrue(parent instanceof QuorvelSession);
+    kept((QuorvelSession) parent);
+    Server again = kept(Server.connectToServer1(server, true, admin, adminPassword, ""));
+    assertFalse(chief.isEqual(again), "every connection is one of its own");
+    assertEquals(chief.hashCode(), chief.hashCode());
+    assertNotNull(session);
+  }
+
+  @Test
+  @Order(2)
+  void wrongLoginsAndMissingServersAreRefused() {
+    assertThrows(QuorvelException.class, () -> Server.connectToServer1(server, false, admin, "not the password", null));
+    assertThrows(QuorvelException.class, () -> Server.connectToServer1(server, false, admin, null, null));
+    assertThrows(QuorvelException.class, () -> Server.connectToServer1(server, false, null, adminPassword, null));
+    assertThrows(QuorvelException.class, () -> Server.connectToServer1(null, false, admin, adminPassword, null));
+    assertThrows(QuorvelException.class, () -> Server.connectToServer1("No Such Server", false, admin, adminPassword, null));
+    Server none = new Server(0);
+    assertThrows(QuorvelException.class, none::hashCode);
+    assertThrows(QuorvelException.class, none::getName);
+    assertThrows(QuorvelException.class, () -> new ServerCatalogs(0).hashCode());
+    assertThrows(QuorvelException.class, () -> new ServerCatalog(0).hashCode());
+  }
+
+  @Test
+  @Order(3)
+  void theServerAnswersServerInfoAndNoOtherMessage() {
+    byte[] reply = chief.sendMessage1("ServerInfo", new byte[0]);
+    assertNotNull(reply);
+    Pack info = kept(new Pack(reply));
+    assertEquals(server, info.getString(fourCC("name")));
+    assertFalse(info.getString(fourCC("kind")).isEmpty());
+    assertThrows(QuorvelException.class, () -> chief.sendMessage1("Shutdown", new byte[] {1, 2, 3}));
+    assertThrows(QuorvelException.class, () -> chief.sendMessage1(null, new byte[0]));
+    assertNull(chief.sendMessage1("Shutdown", null), "without data nothing is sent");
+  }
+
+  @Test
+  @Order(4)
+  void anAdministratorMakesFindsAndFlagsCatalogs() {
+    ServerCatalogs list = kept(chief.getServerCatalogs());
+    final int before = list.countServerCatalogs();
+    ServerCatalog alpha = kept(list.newServerCatalog("Alpha", null, null));
+    assertEquals("Alpha", alpha.getName());
+    ServerCatalog beta = kept(list.addServerCatalog(catalogFile, null));
+    ServerCatalog gamma = kept(list.restoreServerCatalog("Gamma", catalogFile, null));
+    assertEquals(before + 3, list.countServerCatalogs());
+    assertThrows(QuorvelException.class, () -> list.newServerCatalog("Alpha", null, null), "a taken name");
+    assertThrows(QuorvelException.class, () -> list.restoreServerCatalog("Delta", null, null), "no file");
+
+    // Found by name, ID, position and reference pack; positions end at the count.
+    ServerCatalog byName = kept(list.getServerCatalog1("Gamma"));
+    assertTrue(byName.isEqual(gamma));
+    assertEquals(gamma.getID(), byName.getID());
+    assertEquals(gamma.hashCode(), byName.hashCode());
+    assertTrue(kept(list.getServerCatalogByID(beta.getID())).isEqual(beta));
+    assertFalse(beta.isEqual(gamma));
+    final int last = list.countServerCatalogs() - 1;
+    assertNotNull(kept(list.getServerCatalog(last)));
+    assertNotNull(kept(list.getServerCatalog(0)));
+    assertThrows(QuorvelException.class, () -> list.getServerCatalog(last + 1));
+    assertThrows(QuorvelException.class, () -> list.getServerCatalog(-1));
+    assertThrows(QuorvelException.class, () -> list.getServerCatalog1("Nowhere"));
+    Pack byId = kept(new Pack());
+    byId.putInt(fourCC("scid"), alpha.getID());
+    assertTrue(kept(list.getServerCatalog2(byId)).isEqual(alpha));
+    Pack named = kept(new Pack());
+    named.putString(fourCC("name"), "Beta");
+    named.putString(fourCC("srvr"), server);
+    assertTrue(kept(list.getServerCatalog2(named)).isEqual(beta));
+    Pack elsewhere = kept(new Pack());
+    elsewhere.putString(fourCC("name"), "Beta");
+    elsewhere.putString(fourCC("srvr"), "Another Server");
+    assertThrows(QuorvelException.class, () -> list.getServerCatalog2(elsewhere));
+    assertThrows(QuorvelException.class, () -> list.getServerCatalog2(null));
+
+    // The flags stay with the server's catalog: a new list sees them.
+    assertFalse(alpha.getIsShared());
+    alpha.setIsShared(true);
+    gamma.setIsPublishedToInternet(true);
+    ServerCatalogs fresh = kept(chief.getServerCatalogs());
+    assertTrue(kept(fresh.getServerCatalog1("Alpha")).getIsShared());
+    assertFalse(kept(fresh.getServerCatalog1("Alpha")).getIsPublishedToInternet());
+    assertTrue(kept(fresh.getServerCatalog1("Gamma")).getIsPublishedToInternet());
+    assertFalse(kept(fresh.getServerCatalog1("Gamma")).getIsShared());
+
+    // Parents: the entry's list, the list's server; each a Java object of its own.
+    Object parentList = alpha.getParent();
+    assertTrue(parentList instanceof ServerCatalogs);
+    assertTrue(((ServerCatalogs) parentList).isEqual(list));
+    ((ServerCatalogs) parentList).finalizeNative();
+    assertEquals("Alpha", alpha.getName(), "the entry keeps its list");
+    Object parentServer = list.getParent();
+    assertTrue(parentServer instanceof Server);
+    assertTrue(((Server) parentServer).isEqual(chief));
+    kept((Server) parentServer);
+    assertTrue(kept(list.getQuorvelSession()).getLanguageID() >= 0);
+    kept(alpha.getQuorvelSession());
+  }
+
+  @Test
+  @Order(5)
+  void aServerCatalogOpensAsACollection() {
+    ServerCatalogs list = kept(chief.getServerCatalogs());
+    ServerCatalog beta = kept(list.getServerCatalog1("Beta"));
+    // Each collection and its records go with the test: a catalog in use stays on the server.
+    CatalogCollection all = beta.open(null);
+    Records allRecords = all.getRecords();
+    assertEquals(records, allRecords.countRecords());
+    CatalogCollection empty = kept(list.getServerCatalog1("Alpha")).open("");
+    Records none = empty.getRecords();
+    assertEquals(0, none.countRecords());
+    for (Records r : new Records[] {allRecords, none}) {
+      r.finalizeNative();
+    }
+    for (CatalogCollection c : new CatalogCollection[] {all, empty}) {
+      c.close();
+      c.finalizeNative();
+    }
+  }
+
+  @Test
+  @Order(6)
+  void aUserMayNeitherMakeNorFlagNorRemove() {
+    Server plain = kept(Server.connectToServer1(server, false, user, userPassword, null));
+    assertFalse(plain.getIsAdministrator());
+    ServerCatalogs list = kept(plain.getServerCatalogs());
+    assertThrows(QuorvelException.class, () -> list.newServerCatalog("Mine", null, null));
+    assertThrows(QuorvelException.class, () -> list.addServerCatalog(catalogFile, null));
+    assertThrows(QuorvelException.class, () -> list.restoreServerCatalog("Mine", catalogFile, null));
+    assertThrows(QuorvelException.class, () -> list.removeServerCatalog1("Alpha"));
+    ServerCatalog alpha = kept(list.getServerCatalog1("Alpha"));
+    assertThrows(QuorvelException.class, () -> alpha.setIsShared(false));
+    assertTrue(alpha.getIsShared());
+  }
+
+  @Test
+  @Order(7)
+  void passwordsChangeWithTheOldOne() {
+    Server plain = kept(Server.connectToServer1(server, false, user, userPassword, null));
+    assertThrows(QuorvelException.class, () -> plain.changePassword1("wrong", "Next-Pass-1"));
+    plain.changePassword1(userPassword, "Next-Pass-1");
+    assertThrows(QuorvelException.class, () -> Server.connectToServer1(server, false, user, userPassword, null));
+    kept(Server.connectToServer1(server, false, user, "Next-Pass-1", null));
+    Server.changePassword2(server, user, "Next-Pass-1", userPassword, null);
+    kept(Server.connectToServer1(server, false, user, userPassword, null));
+    assertThrows(QuorvelException.class, () -> Server.changePassword2(server, user, "Next-Pass-1", "x", null));
+  }
+
+  @Test
+  @Order(8)
+  void catalogsGoByPositionNameAndID() {
+    ServerCatalogs list = kept(chief.getServerCatalogs());
+    kept(list.newServerCatalog("Omega", "", null));
+    int omega = -1;
+    for (int i = 0; i < list.countServerCatalogs(); ++i) {
+      if (kept(list.getServerCatalog(i)).getName().equals("Omega")) {
+        omega = i;
+      }
+    }
+    assertTrue(omega >= 0);
+    final int withOmega = list.countServerCatalogs();
+    list.removeServerCatalog(omega);
+    assertEquals(withOmega - 1, list.countServerCatalogs());
+    assertThrows(QuorvelException.class, () -> list.getServerCatalog1("Omega"));
+    final int count = list.countServerCatalogs();
+    int beta = kept(list.getServerCatalog1("Beta")).getID();
+    list.removeServerCatalogByID(beta);
+    list.removeServerCatalog1("Gamma");
+    assertThrows(QuorvelException.class, () -> list.removeServerCatalog1("Gamma"));
+    assertThrows(QuorvelException.class, () -> list.removeServerCatalogByID(beta));
+    assertThrows(QuorvelException.class, () -> list.removeServerCatalog(count - 2));
+    assertEquals(count - 2, list.countServerCatalogs());
+    assertThrows(QuorvelException.class, () -> list.getServerCatalog1("Beta"));
+    // Alpha stays on the server for the test program.
+    assertNotNull(kept(list.getServerCatalog1("Alpha")));
+  }
+}
