@@ -28,6 +28,7 @@
 #include "platform/orvik/java_bridge.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/qcore_module.h"
+#include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/server.h"
 #include "platform/qcore/server_store.h"
 #include "platform/qcore/collection_file.h"
@@ -35,6 +36,7 @@
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/qcore/standard_fields.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -442,22 +444,15 @@ TEST(CoreNativesTest, APlugInCopiesAStreamAndBadRangesAreRefused) {
 // A plug-in on a catalog server: it connects, reads the server's answer to
 // "ServerInfo", makes, adds, restores, flags, opens and removes server
 // catalogs as the administrator, and is refused all of it as a user. What it
-// left on the server is in the server's files.
-TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
-  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
-  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
-  const fs::path dir = quorvel::test::freshDir("core-server");
-  const std::string folder = (dir / "server").string();
-  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
-  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
-  ASSERT_EQ(CServer::setServerLocation("Java Studio", folder.c_str()), 1);
+// left on the server is what the server lists afterwards.
+void runServerSuite(const std::string& server, const std::string& admin, const std::string& user, const fs::path& dir) {
   const std::string catalog = (dir / "Beta.ccf").string();
   ASSERT_EQ(makeCatalog(catalog), "");
   ASSERT_TRUE(startVM());
-  setProperty("com.orvik.quorvel.test.server", "Java Studio");
-  setProperty("com.orvik.quorvel.test.admin", "chief");
+  setProperty("com.orvik.quorvel.test.server", server);
+  setProperty("com.orvik.quorvel.test.admin", admin);
   setProperty("com.orvik.quorvel.test.adminPassword", "Chief-Pass-1");
-  setProperty("com.orvik.quorvel.test.user", "ulla");
+  setProperty("com.orvik.quorvel.test.user", user);
   setProperty("com.orvik.quorvel.test.userPassword", "Ulla-Pass-1");
   setProperty("com.orvik.quorvel.test.catalog", catalog);
   setProperty("com.orvik.quorvel.test.records", "1000");
@@ -467,6 +462,33 @@ TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
 
+  CServer* chief = nullptr;
+  ASSERT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief));
+  std::set<std::string> names;
+  uint32_t alphaFlags = 0;
+  for (const qcore::ServerCatalogInfo& info : chief->store().catalogs()) {
+    names.insert(info.name);
+    if (info.name == "Alpha") alphaFlags = info.flags;
+  }
+  chief->Release();
+  EXPECT_EQ(names, (std::set<std::string>{"Alpha"}));
+  EXPECT_EQ(alphaFlags, qcore::kServerCatalogShared);
+  // The user's password is the first one again.
+  CServer* plain = nullptr;
+  ASSERT_TRUE(CServer::connectToServer(server, user, "Ulla-Pass-1", &plain));
+  plain->Release();
+}
+
+TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-server");
+  const std::string folder = (dir / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
+  ASSERT_EQ(CServer::setServerLocation("Java Studio", folder.c_str()), 1);
+  runServerSuite("Java Studio", "chief", "ulla", dir);
+  // The folder holds the one catalog left, with its flags in its settings.
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(folder))
     if (e.path().extension() == ".ccf") files.insert(e.path().stem().string());
@@ -474,10 +496,33 @@ TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
   Db alpha((fs::path(folder) / "Alpha.ccf").string());
   EXPECT_EQ(alpha.one("SELECT value FROM CatalogSettings WHERE key = 'server-catalog-flags'"),
             std::to_string(qcore::kServerCatalogShared));
-  // The user's password is the first one again.
-  CServer* user = nullptr;
-  ASSERT_TRUE(CServer::connectToServer("Java Studio", "ulla", "Ulla-Pass-1", &user));
-  user->Release();
+}
+
+TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAPostgreSQLServer) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  qcore::PgServerSettings settings;
+  settings.host = cluster->socketDir();
+  settings.port = cluster->port();
+  settings.database = "quorvel_java_server";
+  settings.sslmode = "disable";
+  {
+    qcore::PgConnection owner;
+    qcore::PgServerSettings postgres = settings;
+    postgres.database = "postgres";
+    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
+    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
+  }
+  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
+                                          "jchief", "Chief-Pass-1"));
+  {
+    qcore::PgServerStore store(settings);
+    ASSERT_TRUE(store.login("jchief", "Chief-Pass-1", nullptr));
+    ASSERT_TRUE(store.addUser("julla", "Ulla-Pass-1", false));
+  }
+  ASSERT_EQ(CServer::setPgServer("Java PG", settings), 1);
+  runServerSuite("Java PG", "jchief", "julla", quorvel::test::freshDir("core-pg-server"));
 }
 
 }  // namespace

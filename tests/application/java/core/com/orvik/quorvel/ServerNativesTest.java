@@ -25,13 +25,13 @@ import org.junit.jupiter.api.TestMethodOrder;
  */
 @TestMethodOrder(MethodOrderer.OrderAnnotation.class)
 class ServerNativesTest {
-  private static final String server = System.getProperty("com.orvik.quorvel.test.server");
-  private static final String admin = System.getProperty("com.orvik.quorvel.test.admin");
-  private static final String adminPassword = System.getProperty("com.orvik.quorvel.test.adminPassword");
-  private static final String user = System.getProperty("com.orvik.quorvel.test.user");
-  private static final String userPassword = System.getProperty("com.orvik.quorvel.test.userPassword");
-  private static final String catalogFile = System.getProperty("com.orvik.quorvel.test.catalog");
-  private static final int records = Integer.getInteger("com.orvik.quorvel.test.records", -1);
+  private static String server;
+  private static String admin;
+  private static String adminPassword;
+  private static String user;
+  private static String userPassword;
+  private static String catalogFile;
+  private static int records;
   private static final List<NativePeer> made = new ArrayList<>();
   private static Server chief;
 
@@ -47,6 +47,15 @@ class ServerNativesTest {
 
   @BeforeAll
   static void connect() {
+    // Read anew for each run: the test program runs the suite against more than one server.
+    server = System.getProperty("com.orvik.quorvel.test.server");
+    admin = System.getProperty("com.orvik.quorvel.test.admin");
+    adminPassword = System.getProperty("com.orvik.quorvel.test.adminPassword");
+    user = System.getProperty("com.orvik.quorvel.test.user");
+    userPassword = System.getProperty("com.orvik.quorvel.test.userPassword");
+    catalogFile = System.getProperty("com.orvik.quorvel.test.catalog");
+    records = Integer.getInteger("com.orvik.quorvel.test.records", -1);
+    made.clear();
     Quorvel.QuorvelStart1("");
     chief = kept(Server.connectToServer1(server, false, admin, adminPassword, null));
   }
