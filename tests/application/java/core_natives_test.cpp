@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <lcms2.h>
 #include <sqlite3.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +31,8 @@
 #include "platform/orvik/java_bridge.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/qcore_module.h"
+#include "platform/orvik/ui/ui_canvas.h"
+#include "platform/win32/fonts/font_alias.h"
 #include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/server.h"
 #include "platform/qcore/server_store.h"
@@ -38,6 +43,13 @@
 #include "platform/qcore/standard_fields.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+// Last, with the macros the code below spells otherwise taken back.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#undef Status
+#undef None
 
 namespace fs = std::filesystem;
 
@@ -523,6 +535,98 @@ TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAPostgreSQLServer) {
   }
   ASSERT_EQ(CServer::setPgServer("Java PG", settings), 1);
   runServerSuite("Java PG", "jchief", "julla", quorvel::test::freshDir("core-pg-server"));
+}
+
+// An installed ICC profile of a device class with a description.
+void writeProfile(const fs::path& file, cmsProfileClassSignature deviceClass, const char* description) {
+  cmsHPROFILE profile = cmsCreate_sRGBProfile();
+  cmsSetDeviceClass(profile, deviceClass);
+  cmsMLU* text = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(text, "en", "US", description);
+  cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+  cmsMLUfree(text);
+  ASSERT_TRUE(cmsSaveProfileToFile(profile, file.c_str()));
+  cmsCloseProfile(profile);
+}
+
+// The families fontconfig lists that are bitmap or sfnt (TrueType, CFF)
+// fonts, by their first name, once each without regard to case; with them
+// the Windows core faces the fonts layer offers where their metric-compatible
+// family is among them.
+std::string expectedFamilies() {
+  std::map<std::string, std::string, bool (*)(const std::string&, const std::string&)> families(
+      [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  FILE* list = popen("fc-list --format '%{family[0]}\\t%{fontformat}\\t%{outline}\\n'", "r");
+  if (!list) return "fc-list did not run";
+  char line[1024];
+  while (std::fgets(line, sizeof line, list)) {
+    std::istringstream in(line);
+    std::string family, format, outline;
+    std::getline(in, family, '\t');
+    std::getline(in, format, '\t');
+    std::getline(in, outline);
+    const bool bitmap = outline.rfind("False", 0) == 0;
+    if (family.empty() || family.size() >= 32 || !(bitmap || format == "TrueType" || format == "CFF")) continue;
+    families.emplace(family, family);
+  }
+  pclose(list);
+  for (const FntAlias* const* a = fntListedAliases(); *a; ++a)
+    if (families.count((*a)->families[0])) families.emplace((*a)->name, (*a)->name);
+  std::string out;
+  for (const auto& [key, name] : families) out += (out.empty() ? "" : "\n") + name;
+  return out;
+}
+
+// What a plug-in learns of the platform: the font families as fontconfig has
+// them, the installed printer profiles by description (a monitor profile and
+// a second spelling of a name left out), the screen's resolution from
+// Xft.dpi and, without it, from the screen's millimetres.
+TEST(CoreNativesTest, APlugInReadsFontsProfilesAndTheScreen) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-platform");
+  const fs::path icc = dir / "data" / "icc";
+  fs::create_directories(icc);
+  fs::create_directories(dir / "system");
+  writeProfile(icc / "a.icc", cmsSigOutputClass, "Test Press Matte");
+  writeProfile(icc / "b.icc", cmsSigOutputClass, "test press MATTE");
+  writeProfile(icc / "c.icc", cmsSigOutputClass, "Proof Glossy");
+  writeProfile(icc / "d.icc", cmsSigDisplayClass, "Screen Only");
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (dir / "system").c_str(), 1);
+  quorvel::test::Xvfb xvfb("1024x768x24");
+  ASSERT_TRUE(xvfb.running());
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  Display* display = XOpenDisplay(xvfb.display().c_str());
+  ASSERT_NE(display, nullptr);
+  const int screen = DefaultScreen(display);
+  const long byMillimetres = std::lround(DisplayHeight(display, screen) * 25.4 / DisplayHeightMM(display, screen));
+
+  ASSERT_TRUE(startVM());
+  setProperty("com.orvik.quorvel.test.fonts", expectedFamilies());
+  setProperty("com.orvik.quorvel.test.profiles", "Proof Glossy\ntest press MATTE");
+  CP_Font small;
+  Init_SmallSystem_CP_Font(small);
+  setProperty("com.orvik.quorvel.test.fontName", small.GetName().getUTF8());
+  setProperty("com.orvik.quorvel.test.fontSize", std::to_string(small.GetPointSize()));
+  for (const long dpi : {144L, 0L}) {
+    SCOPED_TRACE(dpi ? "Xft.dpi set" : "no Xft.dpi");
+    const Window root = RootWindow(display, screen);
+    if (dpi) {
+      const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(dpi) + "\n";
+      XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    } else {
+      XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+    }
+    XSync(display, False);
+    setProperty("com.orvik.quorvel.test.dpi", std::to_string(dpi ? dpi : byMillimetres));
+    std::string vmText;
+    const std::string report = runJUnit("com.orvik.quorvel.PlatformUtilsTest", dir / "vm.log", &vmText);
+    EXPECT_NE(report.find("found 4 passed 4 failed 0"), std::string::npos) << report << vmText;
+    EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  }
+  XCloseDisplay(display);
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+// The natives of com/orvik/quorvel/utils/PlatformUtils that tell what the
+// platform has: the installed font families, the small system font, the
+// screen's vertical resolution, the printer profiles and whether the movie
+// services started. No peer of their own.
+#include <strings.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "application/base/start_state.h"
+#include "application/java/natives/core_natives.h"
+#include "application/shell/data/profile_description.h"
+#include "platform/icm/icm.h"
+#include "platform/orvik/ui/ui_canvas.h"
+#include "platform/win32/fonts/fonts.h"
+#include "platform/win32/gdi/gdi.h"
+
+using namespace corenatives;
+
+namespace {
+
+constexpr const char* kSource = "JPlatformUtils";
+
+// Names kept once each in order without regard to case; a name already
+// there gives way to the newer spelling.
+class CNoCaseNames {
+ public:
+  void add(const std::string& name) {
+    auto [it, added] = names_.emplace(name, name);
+    if (!added) it->second = name;
+  }
+  std::vector<std::string> list() const {
+    std::vector<std::string> out;
+    for (const auto& [key, name] : names_) out.push_back(name);
+    return out;
+  }
+
+ private:
+  struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+  };
+  std::map<std::string, std::string, NoCase> names_;
+};
+
+long toJavaArray(JNIEnv* env, const std::vector<std::string>& names, jobjectArray* out) {
+  jclass stringClass = env->FindClass("java/lang/String");
+  if (!stringClass) return 0;
+  *out = env->NewObjectArray(static_cast<jsize>(names.size()), stringClass, nullptr);
+  env->DeleteLocalRef(stringClass);
+  if (!*out) return 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    jstring text = nullptr;
+    if (!toJava(env, names[i], &text)) return 0;
+    env->SetObjectArrayElement(*out, static_cast<jsize>(i), text);
+    env->DeleteLocalRef(text);
+  }
+  return 1;
+}
+
+// A native of the class: no peer, the frame around the work.
+template <class R, class Work>
+R onClass(JNIEnv* env, R empty, Work&& work) {
+  beginNativeCall(0, 0);
+  R result = empty;
+  const long ok = work(result);
+  endNativeCall(ok, env, 0, 0);
+  return ok ? result : empty;
+}
+
+int collectFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
+  if (!(type & (RASTER_FONTTYPE | TRUETYPE_FONTTYPE))) return 1;
+  reinterpret_cast<CNoCaseNames*>(data)->add(font->lfFaceName);
+  return 1;
+}
+
+long screenDpi(int* out);  // below, after the X headers
+
+}  // namespace
+
+CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_utils_PlatformUtils_getFontFamilyNames__(JNIEnv* env, jclass) {
+  return onClass<jobjectArray>(env, nullptr, [&](jobjectArray& out) {
+    CNoCaseNames names;
+    if (HDC dc = CreateCompatibleDC(nullptr)) {
+      LOGFONTA font{};
+      font.lfCharSet = DEFAULT_CHARSET;
+      EnumFontFamiliesExA(dc, &font, collectFamily, reinterpret_cast<LPARAM>(&names), 0);
+      DeleteDC(dc);
+    }
+    return toJavaArray(env, names.list(), &out);
+  });
+}
+
+CORE_NATIVE(jstring) Java_com_orvik_quorvel_utils_PlatformUtils_getDefaultSystemFontName__(JNIEnv* env, jclass) {
+  return onClass<jstring>(env, nullptr, [&](jstring& out) {
+    CP_Font font;
+    Init_SmallSystem_CP_Font(font);
+    return to_jstring(env, font.GetName(), &out);
+  });
+}
+
+CORE_NATIVE(jint) Java_com_orvik_quorvel_utils_PlatformUtils_getDefaultSystemFontSize__(JNIEnv* env, jclass) {
+  return onClass<jint>(env, 0, [&](jint& out) {
+    CP_Font font;
+    Init_SmallSystem_CP_Font(font);
+    out = static_cast<int16_t>(font.GetPointSize());
+    return 1L;
+  });
+}
+
+CORE_NATIVE(jint) Java_com_orvik_quorvel_utils_PlatformUtils_getVerticalScreenResolution__(JNIEnv* env, jclass) {
+  return onClass<jint>(env, 0, [&](jint& out) {
+    int dpi = 0;
+    if (!screenDpi(&dpi)) return 0L;
+    out = dpi;
+    return 1L;
+  });
+}
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_utils_PlatformUtils_supportsColorMatching__(JNIEnv* env, jclass) {
+  return onClass<jboolean>(env, JNI_FALSE, [](jboolean& out) {
+    out = JNI_TRUE;
+    return 1L;
+  });
+}
+
+// The descriptions of the installed printer profiles; a profile that does
+// not open or describe itself is left out.
+CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_utils_PlatformUtils_getPrinterProfileNames__(JNIEnv* env, jclass) {
+  return onClass<jobjectArray>(env, nullptr, [&](jobjectArray& out) {
+    CNoCaseNames names;
+    for (const std::string& file : icmEnumProfiles(CLASS_PRINTER)) {
+      PROFILE p{PROFILE_FILENAME, const_cast<char*>(file.c_str()), DWORD(file.size() + 1)};
+      HPROFILE profile = OpenColorProfileA(&p, PROFILE_READ, ICM_FILE_SHARE_READ, ICM_OPEN_EXISTING);
+      if (!profile) continue;
+      DWORD size = 0;
+      if (GetColorProfileElement(profile, TAG_DESCRIPTION, 0, &size, nullptr, nullptr) && size) {
+        std::vector<uint8_t> bytes(size);
+        CXString text;
+        if (GetColorProfileElement(profile, TAG_DESCRIPTION, 0, &size, bytes.data(), nullptr) &&
+            readProfileDescription(bytes.data(), size, text))
+          names.add(text.getUTF8());
+      }
+      CloseColorProfile(profile);
+    }
+    return toJavaArray(env, names.list(), &out);
+  });
+}
+
+// The application's own flag of its movie services; nothing is started here.
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_utils_PlatformUtils_isQuickTimeAvailable__(JNIEnv* env, jclass) {
+  return onClass<jboolean>(env, JNI_FALSE, [](jboolean& out) {
+    CApplicationHost* host = getApplicationHost();
+    out = host && host->quickTimeAvailable() ? JNI_TRUE : JNI_FALSE;
+    return 1L;
+  });
+}
+
+// Xlib's macros (None, Status, Bool) stay out of everything above.
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+
+namespace {
+
+// The vertical dots per inch of the X screen: the resource Xft.dpi when the
+// desktop sets one, else the screen's height in pixels over its millimetres.
+long screenDpi(int* out) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return qcReportStatus(qcore::fail(qcore::Error::NotFound, "no X display to measure"), kSource, __LINE__);
+  double dpi = 0;
+  XrmInitialize();
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value{};
+    if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) dpi = std::atof(value.addr);
+    if (db) XrmDestroyDatabase(db);
+  }
+  const int screen = DefaultScreen(display);
+  if (dpi <= 0 && DisplayHeightMM(display, screen) > 0)
+    dpi = DisplayHeight(display, screen) * 25.4 / DisplayHeightMM(display, screen);
+  XCloseDisplay(display);
+  if (dpi <= 0)
+    return qcReportStatus(qcore::fail(qcore::Error::NotFound, "the X screen tells no resolution"), kSource, __LINE__);
+  *out = static_cast<int>(std::lround(dpi));
+  return 1;
+}
+
+}  // namespace
