@@ -9,6 +9,7 @@
 #include "application/base/report_status.h"
 #include "application/conversion/catalog_conversion.h"
 #include "application/catalog/catalog_view.h"
+#include "application/find/find_window.h"
 #include "application/java/java_event_manager.h"
 #include "application/java/java_vm.h"
 #include "application/java/quorvel_application.h"
@@ -546,8 +547,9 @@ void CApplication::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
       else enabler->DisableItem(command);
       return;
     case kCmdSavedQueries:
-      // The saved queries come with the find window.
-      enabler->DisableItem(command);
+      // The find window and the kept queries act on the catalog window in front.
+      if (m_catalogs.activeCatalogWindow()) enabler->EnableItem(command);
+      else enabler->DisableItem(command);
       return;
     default:
       if (m_historyPopup)
@@ -644,6 +646,10 @@ long CApplication::deleteClipboardTempFile() {
 bool CApplication::javaListensFor(long command) {
   long answer = 0;
   return m_javaEvents && m_javaEvents->hasListener(command, &answer) && answer;
+}
+
+CP_Window* CApplication::openFindWindow(CCatalogView* owner, long categoryFlag) {
+  return ::openFindWindow(owner, owner ? owner->getCollection() : nullptr, categoryFlag);
 }
 
 long CApplication::openCatalogInto(long command, CCatalogView* window) {

@@ -204,6 +204,7 @@ class CApplication : public CUI_Application,
   CQuorvelApplication* quorvelApplication() const { return m_javaApplication; }
   CJavaVM* javaVM() const { return m_javaVM; }
   long openCatalogInto(long command, CCatalogView* window) override;
+  CP_Window* openFindWindow(CCatalogView* owner, long categoryFlag) override;
   bool javaHostStarted() const { return m_javaHostStarted; }
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }
