@@ -1,6 +1,9 @@
 // The find window's controls: row boxes, picture buttons, inserters, query button.
 #include "application/find/find_controls.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "application/find/find_condition.h"
 #include "application/find/find_text.h"
 #include "application/find/find_window.h"
@@ -14,8 +17,57 @@
 
 // ---- row boxes
 
+namespace {
+// The items the control disabled, while its menu runs (menus are modal).
+std::vector<long> g_disabledItems;
+}  // namespace
+
+bool findMenuItemDisabled(long command) {
+  return std::find(g_disabledItems.begin(), g_disabledItems.end(), command) != g_disabledItems.end();
+}
+
+long findRunControlMenu(CUI_Menu* menu, CP_Pane* button, CP_M_Commander* target) {
+  if (!menu || !button || !gCP_ContextMenuRunner) return 0;
+  g_disabledItems.clear();
+  for (long i = 0; i < menu->countMenuItems(); ++i)
+    if (CUI_MenuItem* item = menu->getMenuItem(i); !item->isSeparator() && !item->isEnabled())
+      g_disabledItems.push_back(item->getCommand() + kFindMenuCommandBase);
+  // The menu asks the target's chain about its items: the find window's.
+  if (target && !target->IsOnDuty()) CP_M_Commander::SwitchTarget(target);
+  for (long i = 0; i < menu->countMenuItems(); ++i)
+    if (CUI_MenuItem* item = menu->getMenuItem(i); !item->isSeparator() && item->getCommand() < kFindMenuCommandBase)
+      item->setCommand(item->getCommand() + kFindMenuCommandBase);
+  const CP_Rect f = button->GetPortBoundsRect();
+  const long chosen = gCP_ContextMenuRunner(menu, button->GetPortWindow(), button->PortToGlobal(CP_Point(f.left, f.bottom)));
+  for (long i = 0; i < menu->countMenuItems(); ++i)
+    if (CUI_MenuItem* item = menu->getMenuItem(i); !item->isSeparator() && item->getCommand() >= kFindMenuCommandBase)
+      item->setCommand(item->getCommand() - kFindMenuCommandBase);
+  g_disabledItems.clear();
+  return chosen >= kFindMenuCommandBase && chosen < kFindMenuCommandEnd ? chosen - kFindMenuCommandBase : 0;
+}
+
 CFindComboBox::CFindComboBox(CP_Pane* parent, CFindCondition* row, const CP_Rect& frame)
     : CP_ComboPopupMenu(parent, frame), m_row(row) {}
+
+void CFindComboBox::OnControlClicked() {
+  if (CountMenuItems() == 0 || !IsEnabled()) return;
+  auto* menu = new (std::nothrow) CUI_Menu;
+  if (!menu) return;
+  menu->initialize(CUI_Menu::getNextMenuID(), "");
+  for (long i = 1; i <= CountMenuItems(); ++i) {
+    auto* item = new (std::nothrow) CUI_MenuItem;
+    if (!item) break;
+    item->initialize(i, GetItemText(i));
+    item->setCommand(i);
+    item->setChecked(i == GetControlVal());
+    menu->addMenuItem(-1, item);
+    item->Release();
+  }
+  // Working a row's box makes the row the current one.
+  const long chosen = findRunControlMenu(menu, this, m_row ? m_row->getFirstTarget() : nullptr);
+  menu->Release();
+  if (chosen >= 1 && chosen <= CountMenuItems()) SetControlVal(chosen);
+}
 
 CFindValueEdit::CFindValueEdit(CP_Pane* parent, CFindCondition* row, const CP_Rect& frame)
     : CUI_EditText(parent, frame, row, 0, 255), m_row(row) {}
@@ -107,9 +159,7 @@ CComplexButton::~CComplexButton() {
 }
 
 void CComplexButton::OnControlClicked() {
-  if (!m_menu || !gCP_ContextMenuRunner) return;
-  const CP_Rect f = GetPortBoundsRect();
-  const long chosen = gCP_ContextMenuRunner(m_menu, GetPortWindow(), PortToGlobal(CP_Point(f.left, f.bottom)));
+  const long chosen = findRunControlMenu(m_menu, this, m_window->complexText());
   if (chosen > 0) insertItem(chosen);
 }
 
@@ -220,11 +270,10 @@ void CFindQueryButton::runMenuCommand(CUI_Menu* menu, long command) {
 }
 
 void CFindQueryButton::OnControlClicked() {
-  if (!gCP_ContextMenuRunner) return;
   CUI_Menu* menu = buildMenu();
   if (!menu) return;
-  const CP_Rect f = GetPortBoundsRect();
-  const long chosen = gCP_ContextMenuRunner(menu, GetPortWindow(), PortToGlobal(CP_Point(f.left, f.bottom)));
+  CP_M_Commander* target = m_window->rows().empty() ? nullptr : m_window->rows().front()->getFirstTarget();
+  const long chosen = findRunControlMenu(menu, this, target);
   if (chosen > 0) runMenuCommand(menu, chosen);
   menu->Release();
 }

@@ -12,6 +12,17 @@ class CFindCondition;
 class CFindWindow;
 class CUI_Menu;
 
+// The menus of the find window's own controls number their items from here:
+// menus ask the command chain which of their items are enabled, and numbers of
+// this range are the find window's alone (it enables every one of them).
+inline constexpr long kFindMenuCommandBase = 0x40000000;
+inline constexpr long kFindMenuCommandEnd = kFindMenuCommandBase + 0x10000;
+// Runs a menu of the find window's controls below `button` with the target in
+// `window`; the chosen item's own number (without the base), 0 for none.
+long findRunControlMenu(CUI_Menu* menu, CP_Pane* button, CP_M_Commander* target);
+// Whether an item of the menu being run was disabled by its control.
+bool findMenuItemDisabled(long command);
+
 // A combo box of a condition row: a list of items (connector, field,
 // operator, and the value of truth values and string lists).
 class CFindComboBox : public CP_ComboPopupMenu {
@@ -22,6 +33,8 @@ class CFindComboBox : public CP_ComboPopupMenu {
   void selectItem(long item) { SetControlVal(item); }
   void setText(const CXString& text) { SetText(text); }
   CFindCondition* row() const { return m_row; }
+  // Offers the items as a menu of the find window.
+  void OnControlClicked() override;
 
  private:
   CFindCondition* m_row;

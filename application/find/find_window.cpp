@@ -65,13 +65,14 @@ CFindWindow::~CFindWindow() {
                             place.top);
     saveSettings();
   }
-  if (CP_M_Commander::gCurrentTarget && CP_M_Commander::gCurrentTarget->IsOnDuty() && IsOnDuty())
-    CP_M_Commander::SwitchTarget(this);
   while (!m_rows.empty()) {
     delete m_rows.front();
     m_rows.erase(m_rows.begin());
   }
   m_currentRow = nullptr;
+  // The window itself never is the target: nothing of it may stay the target.
+  if (CP_M_Commander::gCurrentTarget && (m_tabGroup->IsOnDuty() || CP_M_Commander::gCurrentTarget == this))
+    CP_M_Commander::SwitchTarget(nullptr);
   if (m_collection) m_collection->Release();
 }
 
@@ -499,6 +500,11 @@ long CFindWindow::DoMenuCommand(long command) {
 
 void CFindWindow::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
   if (!IsVisible() || !enabler) return;
+  // The items of the menus of the window's own controls.
+  if (command >= kFindMenuCommandBase && command < kFindMenuCommandEnd) {
+    findMenuItemDisabled(command) ? enabler->DisableItem(command) : enabler->EnableItem(command);
+    return;
+  }
   switch (command) {
     case kFindCmdClose:
     case kFindCmdCloseWindow:

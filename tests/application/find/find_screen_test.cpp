@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
+#include "platform/orvik/ui/ui_mdi.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/find/find_fixture.h"
@@ -190,36 +192,93 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
       if (box->GetItemText(k).getUTF8() == label) return k;
     return 0L;
   };
-  // A click on a combo box opens its menu; Down picks item after item.
+  // A click on a combo box opens its menu (its loop runs inside the click);
+  // once it is open, Down picks item after item.
   auto choose = [&](CFindComboBox* box, long item) {
     if (item < 1) return false;
+    if (box->GetControlVal() == item) return true;
     std::string keys;
     for (long i = 0; i < item; ++i) keys += " Down";
-    if (run("xdotool mousemove " + at(box) + " click 1 sleep 0.2 key --delay 40" + keys + " Return") != 0) return false;
-    return pumpUntil(app, [&] { return box->GetControlVal() == item; }, 20000);
+    std::atomic<bool> opened{false}, done{false};
+    std::thread user([&] {
+      run("xdotool mousemove " + at(box) + " click 1");
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      opened = CUI_MDIMainWindow::IsMenuOpen();
+      // The menu's window shows a moment after the flag.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      run("xdotool key --delay 60" + keys + " sleep 0.2 key Return");
+      // A menu that missed the keys is closed, so that the test goes on to fail.
+      const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < closeBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (CUI_MDIMainWindow::IsMenuOpen()) run("xdotool key Escape");
+      done = true;
+    });
+    const bool chosen = pumpUntil(app, [&] { return done && box->GetControlVal() == item; }, 30000);
+    user.join();
+    if (chosen) return true;
+    ADD_FAILURE() << (opened ? "" : "the menu did not open; ") << "item " << box->GetControlVal()
+                  << " is chosen, not item " << item;
+    return false;
   };
   auto type = [&](CFindValueEdit* edit, const std::string& value) {
     if (run("xdotool mousemove " + at(edit) + " click 1") != 0) return false;
     if (!pumpUntil(app, [&] { return edit->IsTarget(); }, 20000)) return false;
-    if (run("xdotool key ctrl+a BackSpace type --delay 15 '" + value + "'") != 0) return false;
-    return pumpUntil(app, [&] { return edit->GetText().getUTF8() == value; }, 20000);
+    // The click leaves the caret at the end: back over the old text, then the new one.
+    const size_t old = edit->GetText().length();
+    if (old && run("xdotool key --delay 5 --repeat " + std::to_string(old) + " BackSpace") != 0) return false;
+    if (!pumpUntil(app, [&] { return edit->GetText().isEmpty(); }, 20000)) return false;
+    if (run("xdotool type --delay 15 -- '" + value + "'") != 0) return false;
+    if (pumpUntil(app, [&] { return edit->GetText().getUTF8() == value; }, 20000)) return true;
+    ADD_FAILURE() << "the value shows \"" << edit->GetText().getUTF8() << "\", not \"" << value << "\"";
+    return false;
   };
   auto click = [&](CP_Pane* pane) { return run("xdotool mousemove " + at(pane) + " click 1") == 0; };
+  // A row becomes the current one with a click in its value, or by working
+  // one of its boxes when the value is a list.
+  auto makeCurrent = [&](CFindCondition* row) {
+    if (row->valueEdit()->IsShown()) {
+      return click(row->valueEdit()) && pumpUntil(app, [&] { return row->valueEdit()->IsTarget(); });
+    }
+    return choose(row->connectorBox(), 3 - row->connectorBox()->GetControlVal());
+  };
 
+  // A case that hangs leaves a picture of the screen.
+  std::atomic<int> caseNumber{0};
+  std::atomic<bool> over{false};
+  std::thread watchdog([&] {
+    int seen = -1;
+    auto since = std::chrono::steady_clock::now();
+    while (!over) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (caseNumber != seen) seen = caseNumber, since = std::chrono::steady_clock::now();
+      else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(45)) {
+        run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" ARTIFACT_DIR "/hang.png'");
+        since = std::chrono::steady_clock::now() + std::chrono::hours(1);
+      }
+    }
+  });
+  struct Join {
+    std::atomic<bool>& over;
+    std::thread& t;
+    ~Join() { over = true, t.join(); }
+  } join{over, watchdog};
+  std::filesystem::create_directories(ARTIFACT_DIR);
   for (const Case& c : cases) {
+    ++caseNumber;
     SCOPED_TRACE(c.what);
     // As many rows as the case has: the picture buttons beside the current row.
     while (find->rows().size() < c.rows.size()) {
       const size_t before = find->rows().size();
-      ASSERT_TRUE(click(find->rows().back()->valueEdit()));
-      ASSERT_TRUE(pumpUntil(app, [&] { return find->rows().back()->valueEdit()->IsTarget(); }));
+      ASSERT_TRUE(makeCurrent(find->rows().back()));
       ASSERT_TRUE(click(find->pictureButton(CPicturePane::kInsertAfter)));
       ASSERT_TRUE(pumpUntil(app, [&] { return find->rows().size() == before + 1; }));
     }
     while (find->rows().size() > c.rows.size()) {
       const size_t before = find->rows().size();
-      ASSERT_TRUE(click(find->rows().back()->valueEdit()));
-      ASSERT_TRUE(pumpUntil(app, [&] { return find->rows().back()->valueEdit()->IsTarget(); }));
+      ASSERT_TRUE(makeCurrent(find->rows().back()));
       ASSERT_TRUE(click(find->pictureButton(CPicturePane::kRemove)));
       ASSERT_TRUE(pumpUntil(app, [&] { return find->rows().size() == before - 1; }));
     }
