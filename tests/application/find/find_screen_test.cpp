@@ -333,9 +333,42 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
   EXPECT_EQ(find->buildQueryText(false), lastRows);
   EXPECT_EQ(find->searchMethod(), 2);
 
+  // The complex view shows the rows as query text, which finds the same records.
+  ASSERT_TRUE(click(find->item(kFindItemNewSearch)));
+  ASSERT_TRUE(click(find->item(kFindItemView)));
+  ASSERT_TRUE(pumpUntil(app, [&] { return find->isComplexView() && find->searchMethod() == 0; }));
+  EXPECT_EQ(find->complexText()->GetText().getUTF8(), "(Name ^ asset)");
+  {
+    std::set<int32_t> startsWithAsset;
+    for (const auto& [id, fields] : values)
+      if (lower(*text(id, f.name)).starts_with("asset")) startsWithAsset.insert(id);
+    ASSERT_TRUE(pumpUntil(app, [&] { return find->complexText()->IsTarget(); }));
+    ASSERT_EQ(run("xdotool key Return"), 0);
+    pumpUntil(app, [&] { return shownRecords(w) == startsWithAsset; }, 30000);
+    EXPECT_TRUE(shownRecords(w) == startsWithAsset) << find->lastError();
+  }
+  // Text that does not parse names its place, and nothing runs.
+  {
+    const std::set<int32_t> before = shownRecords(w);
+    ASSERT_TRUE(click(find->complexText()));
+    const size_t old = find->complexText()->GetText().length();
+    ASSERT_EQ(run("xdotool key --delay 5 --repeat " + std::to_string(old) + " BackSpace"), 0);
+    ASSERT_TRUE(pumpUntil(app, [&] { return find->complexText()->GetText().isEmpty(); }));
+    ASSERT_EQ(run("xdotool type --delay 15 -- '(Count > 5) && (Count <'"), 0);
+    ASSERT_TRUE(pumpUntil(app, [&] { return find->complexText()->GetText().length() == 23; }));
+    ASSERT_EQ(run("xdotool key Return"), 0);
+    ASSERT_TRUE(pumpUntil(app, [&] { return !find->lastError().empty(); }));
+    EXPECT_NE(find->lastError().find("position 24"), std::string::npos) << find->lastError();
+    EXPECT_EQ(find->counter()->GetText().getUTF8(), find->lastError());
+    EXPECT_TRUE(shownRecords(w) == before);
+  }
+  // Back to the rows, which the complex text did not change.
+  ASSERT_TRUE(click(find->item(kFindItemView)));
+  ASSERT_TRUE(pumpUntil(app, [&] { return !find->isComplexView(); }));
+  EXPECT_EQ(find->buildQueryText(false), lastRows);
+
   // Into a new window: the owner keeps its records, the new window shows the found ones.
   const std::set<int32_t> ownerBefore = shownRecords(w);
-  ASSERT_TRUE(click(find->item(kFindItemNewSearch)));
   ASSERT_TRUE(click(find->item(kFindItemIntoNewWindow)));
   ASSERT_TRUE(pumpUntil(app, [&] { return find->resultsIntoNewWindow() && find->searchMethod() == 0; }));
   CFindCondition* row = find->rows().front();
