@@ -116,6 +116,6 @@ void BM_FindWindowQuery(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainSqliteSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindWindowQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindWindowQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();
