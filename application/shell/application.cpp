@@ -106,6 +106,10 @@ CApplication::~CApplication() {
   CPrefs::setPrefString("QuickSearch", m_quickSearchText);
   delete m_splash;
   m_splash = nullptr;
+  if (m_queryPopup) {
+    m_queryPopup->Release();
+    m_queryPopup = nullptr;
+  }
   if (m_historyPopup) {
     m_historyPopup->Release();
     m_historyPopup = nullptr;
@@ -495,6 +499,7 @@ long CApplication::DoMenuCommand(long command) {
       return 0;
     default:
       if (onQuickSearchHistoryCommand(command)) return 0;
+      if (command != kCmdSavedQueries && runQueryMenuItem(command)) return 0;
       if (command >= kCmdFirstPlugInCommand) return -1;
       if (command >= kCmdLastCatalogFirst && command <= kCmdLastCatalogFirst + kMaxLastCatalogs) {
         m_catalogs.openLastCatalog(command);
@@ -552,6 +557,12 @@ void CApplication::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
       else enabler->DisableItem(command);
       return;
     default:
+      // The kept queries of the toolbar's query menu run in the catalog window in front.
+      if (m_queryPopup && command != kCmdSavedQueries && m_queryPopup->getMenuItemByCommand(command)) {
+        if (m_catalogs.activeCatalogWindow()) enabler->EnableItem(command);
+        else enabler->DisableItem(command);
+        return;
+      }
       if (m_historyPopup)
         for (long i = 0; i < m_historyPopup->countMenuItems(); ++i) {
           CUI_MenuItem* item = m_historyPopup->getMenuItem(i);

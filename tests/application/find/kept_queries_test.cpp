@@ -119,6 +119,24 @@ TEST_F(KeptQueriesTest, QueryFilesAndNamedQueriesAreListedWithTheirKindAndRunFro
   ASSERT_EQ(w->runQueryFromFile("nines", false), 1);
   EXPECT_EQ(shownRecords(w), countIs(9));
 
+  // The toolbar's query menu: the find window and show all first, then the kept queries.
+  ASSERT_EQ(app.buildQueryMenu(), 1);
+  CUI_Menu* toolbar = app.queryPopup();
+  if (toolbar && app.catalogWindows().activeCatalogWindow() == w) {
+    ASSERT_GE(toolbar->countMenuItems(), 5);
+    EXPECT_EQ(toolbar->getMenuItem(0)->getCommand(), 127);
+    EXPECT_EQ(toolbar->getMenuItem(1)->getCommand(), 129);
+    CUI_MenuItem* barSevens = itemNamed(toolbar, "sevens.cqe");
+    CUI_MenuItem* barEights = itemNamed(toolbar, "eights");
+    ASSERT_TRUE(barSevens && barEights);
+    ASSERT_TRUE(app.runQueryMenuItem(barSevens->getCommand()));
+    EXPECT_EQ(shownRecords(w), countIs(7));
+    ASSERT_TRUE(app.runQueryMenuItem(barEights->getCommand()));
+    EXPECT_EQ(shownRecords(w), countIs(8));
+  } else {
+    ADD_FAILURE() << "the toolbar has no query menu, or the catalog window is not in front";
+  }
+
   // The query button's menu: loading the file gives the rows back in the simple view.
   CUI_Menu* own = find->queryButton()->buildMenu();
   ASSERT_NE(own, nullptr);
