@@ -41,6 +41,18 @@ TEST_F(QueryStoreTest, AQueryFileIsWrittenWholeAndReadWithItsKind) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
+TEST_F(QueryStoreTest, AWriteThatCannotTakeTheNameLeavesNoTemporaryFileBehind) {
+  const std::filesystem::path dir = quorvel::test::freshDir("query_store_taken");
+  // A folder of that name, with something in it, cannot be replaced by a file.
+  std::filesystem::create_directories(dir / "taken.cqe");
+  { std::ofstream(dir / "taken.cqe" / "inside") << "kept"; }
+  const qcore::Status st = writeQueryFile((dir / "taken.cqe").string(), "(Count > 6)");
+  EXPECT_FALSE(st);
+  EXPECT_NE(st.message().find("taken.cqe"), std::string::npos) << st.message();
+  EXPECT_EQ(contents(dir / "taken.cqe" / "inside"), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
 TEST_F(QueryStoreTest, AFailedWriteKeepsTheOldFile) {
   const std::filesystem::path dir = quorvel::test::freshDir("query_store_kept");
   const std::string path = (dir / "kept.cqe").string();
