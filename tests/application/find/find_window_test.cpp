@@ -123,6 +123,23 @@ TEST_F(FindWindowTest, BrokenStoredRowsSayWhichRowAndWhy) {
   EXPECT_EQ(find_->buildQueryText(true), "(Count >= 5)\ror (Note !*)");
 }
 
+TEST_F(FindWindowTest, TheRowsOfTheLastSearchComeBackAfterTheProgramStartsAgain) {
+  const std::string rows = "\tName\tcontains\ta \\t tab\\tand (\"quotes\")\rand\tCount\tis at least\t5";
+  ASSERT_TRUE(find_->loadQueryText(rows));
+  ASSERT_EQ(find_->findInView(w_), 1) << find_->lastError();
+  app_->catalogWindows().closeAll();
+  app_.reset();
+  app_ = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app_->initialize() && app_->Initialize());
+  ASSERT_EQ(app_->catalogWindows().openCatalogFile(CXString::fromUTF8(file_).getUChars(), nullptr, &w_), 1);
+  w_->DoMenuCommand(kFindCmdRecordFind);
+  find_ = static_cast<CFindWindow*>(w_->getFindWindow(0));
+  ASSERT_NE(find_, nullptr);
+  ASSERT_EQ(find_->rows().size(), 2u);
+  EXPECT_EQ(find_->rows()[0]->valueEdit()->GetText().getUTF8(), "a \t tab\tand (\"quotes\")");
+  EXPECT_EQ(find_->buildQueryText(false), rows);
+}
+
 TEST_F(FindWindowTest, TheRecordWindowKeepsMethodAndResultUnderTheCrossedKeys) {
   find_->loadQueryText("\tCount\tis\t7");
   find_->DoMenuCommand(kFindCmdClose);
