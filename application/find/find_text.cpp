@@ -68,7 +68,7 @@ std::string storedLineOf(const tStoredRow& row) {
 }
 
 bool readStoredLine(const std::string& line, tStoredRow* row, std::string* error) {
-  std::string pieces[4];
+  std::string columns[4];
   size_t start = 0;
   static const char* const kNames[] = {"connector", "field", "operator"};
   for (int i = 0; i < 3; ++i) {
@@ -77,13 +77,13 @@ bool readStoredLine(const std::string& line, tStoredRow* row, std::string* error
       *error = std::string("the line ends after its ") + kNames[i] + " without a tab";
       return false;
     }
-    pieces[i] = line.substr(start, tab - start);
+    columns[i] = line.substr(start, tab - start);
     start = tab + 1;
   }
-  pieces[3] = line.substr(start);
+  columns[3] = line.substr(start);
   std::string* fields[] = {&row->connector, &row->field, &row->op, &row->value};
   for (int i = 0; i < 4; ++i)
-    if (!unescapeStoredField(pieces[i], fields[i])) {
+    if (!unescapeStoredField(columns[i], fields[i])) {
       *error = "a backslash in the line stands before no escaped character";
       return false;
     }
