@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include "application/catalog/auto_sync.h"
 #include "application/catalog/cataloging.h"
@@ -79,6 +80,8 @@ CCatalogView::~CCatalogView() {
   m_autoSync.reset();
   setServerConnection(nullptr);
   closePrintPreviews();
+  for (CP_Window*& find : m_findWindows)
+    if (CP_Window* window = std::exchange(find, nullptr)) delete window;
   StopIdling();
   if (CCatalogWindows* windows = CCatalogWindows::ofApplication()) std::erase(windows->list(), this);
   if (m_contextMenu) {
@@ -541,6 +544,18 @@ long CCatalogView::DoMenuCommand(long command) {
     sortByFieldCommand(command);
     return 0;
   }
+  if (command == 127 || command == 124) {
+    showFindWindow(command == 124 ? 1 : 0);
+    return 0;
+  }
+  if (command == 125) {
+    // Every category again; a category find window counts them.
+    if (CP_Window* find = m_findWindows[1]) find->DoMenuCommand(125);
+    else if (m_collection && m_collection->findAllCategories(0))
+      if (CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCurrentCategoryModel() : nullptr)
+        model->refreshRowCounts(0);
+    return 0;
+  }
   if (runSelectionCommand(command)) return 0;
   // The category commands go to the model of the tree shown.
   if (CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCurrentCategoryModel() : nullptr;
@@ -579,6 +594,18 @@ long CCatalogView::DoMenuCommand(long command) {
     return 0;
   }
   return CP_Window::DoMenuCommand(command);
+}
+
+long CCatalogView::showFindWindow(long categoryFlag) {
+  CP_Window*& find = m_findWindows[categoryFlag ? 1 : 0];
+  if (!find) {
+    CApplicationHost* host = getApplicationHost();
+    if (!host || !m_collection) return 0;
+    find = host->openFindWindow(this, categoryFlag);
+    if (!find) return 0;
+  }
+  find->Select();
+  return 1;
 }
 
 bool CCatalogView::OnKeyDown(long key, CP_Event* event) {

@@ -474,6 +474,12 @@ class CCatalogView : public CP_Window,
   long runQueryFromFile(const std::string& name, bool named);
   // Finds records with one query per catalog (in the collection's order) and shows them.
   long findRecords(const std::vector<qcore::Query>& queries);
+  // The window's find windows (categoryFlag 0: records, else categories);
+  // a find window clears its place when it goes.
+  CP_Window* getFindWindow(long categoryFlag) const { return m_findWindows[categoryFlag ? 1 : 0]; }
+  void setFindWindow(CP_Window* window, long categoryFlag) { m_findWindows[categoryFlag ? 1 : 0] = window; }
+  // Commands 127 and 124: the find window of the kind, opened once and brought to the front.
+  long showFindWindow(long categoryFlag);
   // The category commands' menu status while the category tree is shown.
   bool categoryMenuStatus(long command, CP_M_MenuEnabler* enabler);
   // While set, the window's menu status is not computed.
@@ -530,6 +536,7 @@ class CCatalogView : public CP_Window,
   qcore::IAssetTag* currentTag() const { return m_currentTag.get(); }
 
   long m_serial;
+  CP_Window* m_findWindows[2] = {};
   std::vector<std::unique_ptr<CCatalogAssetsLocalThread>> m_catalogingThreads;
   long m_closeWhenCatalogingEnds = 0;
   std::unique_ptr<CFolderAutoSync> m_autoSync;
