@@ -347,8 +347,7 @@ void CCatalogView::installMenuCallback(long command) {
 }
 
 bool CCatalogView::anyRecordPaneVisible() const {
-  // The record list is this window's only record pane.
-  return m_recordList && m_recordList->IsVisible();
+  return (m_recordList && m_recordList->IsVisible()) || isInfoPaneVisible();
 }
 
 bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler) {
@@ -431,10 +430,13 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
         check(visible && (viewMode == 1 || viewMode == 2));
         return true;
       case 305:
-      case 306:
-        // No preview or information pane in this window.
+        // No preview pane in this window.
         enable(!palette);
         check(false);
+        return true;
+      case 306:
+        enable(!palette && m_infoPane);
+        check(isInfoPaneVisible());
         return true;
       case 307:
       case 308:
