@@ -312,6 +312,8 @@ CInfoViewLink* openInformationWindow(CCatalogView* window, long records, long al
     delete w;
     return nullptr;
   }
+  // The stored location is the window's frame.
+  w->SetLocation(location);
   if (state == 2 || state == 3) CCatalogView::restoreWindowPlacementOf(w->GetFrameWindow(), state == 3 ? 3 : 2, nullptr);
   return w->view();
 }

@@ -23,6 +23,7 @@
 #include "application/info/info_view.h"
 #include "application/info/info_window.h"
 #include "application/shell/application.h"
+#include "platform/orvik/prefs.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_dialog.h"
@@ -371,6 +372,108 @@ TEST_F(InfoScreenTest, LeavingThePaneWithEditsAsksAndDontSaveRestoresTheValues) 
   closeWindows();
   pump(20);
   EXPECT_EQ(stored(name, infotest::kCount), std::to_string(shown.count));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfoScreenTest, AnInformationWindowAsksBeforeClosingAndReopensWhereItWasAfterARestart) {
+  path = (dir / "Windows.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  auto openWindow = [&] {
+    window = nullptr;
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+    pump(200);
+    CRecordList* list = window->getRecordList();
+    const CP_Rect first = list->GetCellRect(0, 0);
+    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+    EXPECT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+    // Records > Record Information...
+    xdotoolSteps({"key alt+r", "key d"});
+    EXPECT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+    return window->infoWindows().empty() ? nullptr : static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  };
+  CInfoView* view = openWindow();
+  ASSERT_NE(view, nullptr);
+  CInfoWindow* info = view->ownerWindow();
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(view->contents()->records().size(), 1u);
+  EXPECT_NE(info->GetTitle().getUTF8().find(firstRecordName().empty() ? "" : view->contents()->findRow(qcore::kFieldRecordName)->shownText().getUTF8()), std::string::npos);
+  info->SetLocation({130, 70});
+  pump(50);
+  const CP_Rect placed = info->GetSavableLocation();
+
+  // An edit, then Escape: the question; Escape again answers Cancel and the window stays.
+  retype(view->contents()->findRow(infotest::kCount), "55");
+  std::atomic<bool> found{false}, done{false};
+  std::thread typist([&] {
+    run("xdotool key Escape");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!found && std::chrono::steady_clock::now() < end) {
+      if (run("xdotool search --onlyvisible --name '^Question$' >/dev/null 2>&1") == 0) found = true;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (found) run("xdotool key Escape");
+    done = true;
+  });
+  pumpUntil([&] { return done.load(); });
+  typist.join();
+  pump(50);
+  EXPECT_TRUE(found) << "closing with an edit asks";
+  ASSERT_EQ(window->infoWindows().size(), 1u) << "Cancel keeps the window";
+  EXPECT_EQ(view->contents()->findRow(infotest::kCount)->shownText().getUTF8(), "55");
+  // Without edits Escape closes it, and its placement is kept.
+  view->contents()->revertChanges();
+  clickAt(view->contents()->findRow(infotest::kCount)->textField());
+  xdotool("key Escape");
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().empty(); }, 20000));
+  std::vector<uint8_t> stored(20);
+  ASSERT_EQ(CPrefs::getPrefBinary(kRecordInfoPlacementPref, stored.data(), stored.size()), 1);
+  InfoWindowPlacement placement;
+  ASSERT_TRUE(unpackInfoWindowPlacement(stored, &placement));
+  EXPECT_EQ(placement.state, 1);
+  EXPECT_EQ(placement.left, placed.left);
+  EXPECT_EQ(placement.top, placed.top);
+
+  // After a restart the next information window opens there.
+  closeWindows();
+  app.reset();
+  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app->initialize() && app->Initialize());
+  view = openWindow();
+  ASSERT_NE(view, nullptr);
+  const CP_Rect again = view->ownerWindow()->GetSavableLocation();
+  EXPECT_EQ(again.left, placed.left);
+  EXPECT_EQ(again.top, placed.top);
+  screenshot("info-window");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfoScreenTest, ARecordChangedElsewhereAfterAnOwnSaveIsShown) {
+  CInfoView* view = openPane(kTwo, "Outside");
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  retype(contents->findRow(infotest::kNotes), "own save");
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  EXPECT_EQ(contents->findRow(infotest::kNotes)->shownText().getUTF8(), "own save");
+  // Another window of the program changes the record and saves it.
+  const tInfoItemRec& shown = contents->records().front();
+  CInterfacePtr<qcore::IAssetTag> tag;
+  tag.attach(window->getCollection()->getAssetTag(shown.catalogId, shown.itemId));
+  ASSERT_TRUE(tag);
+  CInterfacePtr<qcore::IAssetInformation> info;
+  ASSERT_TRUE(SUCCEEDED(tag.queryInterface(qcore::IID_IAssetInformation, info)));
+  ASSERT_TRUE(SUCCEEDED(info->SetString(infotest::kNotes, reinterpret_cast<const WCHAR*>(u"changed elsewhere"))));
+  ASSERT_TRUE(SUCCEEDED(tag->Save()));
+  EXPECT_TRUE(pumpUntil([&] { return contents->findRow(infotest::kNotes)->shownText().getUTF8() == "changed elsewhere"; },
+                        20000))
+      << "the change after the own save is not taken for its echo";
 }
 
 }  // namespace
