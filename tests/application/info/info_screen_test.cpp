@@ -28,8 +28,13 @@
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
+#include "platform/orvik/widgets/wdg_printer.h"
+#include "platform/win32/comdlg/commdlg.h"
+#include "platform/win32/controls/control_messages.h"
+#include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/info/info_catalog.h"
+#include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -474,6 +479,46 @@ TEST_F(InfoScreenTest, ARecordChangedElsewhereAfterAnOwnSaveIsShown) {
   EXPECT_TRUE(pumpUntil([&] { return contents->findRow(infotest::kNotes)->shownText().getUTF8() == "changed elsewhere"; },
                         20000))
       << "the change after the own save is not taken for its echo";
+}
+
+}  // namespace
+
+namespace {
+
+HWND waitForDialog(const char* title) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", title); w; w = FindWindowExA(nullptr, w, "#32770", title))
+      if (IsWindowVisible(w)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+TEST_F(InfoScreenTest, PrintingTheInformationPutsARowTallerThanAPageOnAPageOfItsOwn) {
+  // Notes of 300 lines: taller than a page.
+  std::string notes;
+  for (int i = 0; i < 300; ++i) notes += "line " + std::to_string(i) + "\n";
+  CInfoView* view = openPane({{"Tall", notes, true, 20240101, 3, 1.0, 1700000000u, 2}}, "Printed");
+  ASSERT_NE(view, nullptr);
+  const std::string file = (dir / "information.ps").string();
+  std::filesystem::remove(file);
+  std::thread print([&] {
+    HWND dialog = waitForDialog("Print");
+    if (!dialog) return;
+    SendMessageA(GetDlgItem(dialog, kPrintDlgToFile), BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, kPrintDlgFileName, file.c_str());
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  // File > Print (Ctrl+P) while a row of the pane has the keyboard.
+  clickAt(view->contents()->findRow(infotest::kCount)->textField());
+  std::thread typist([] { run("xdotool key ctrl+p"); });
+  EXPECT_TRUE(pumpUntil([&] { return std::filesystem::exists(file) && quorvel::test::ghostscriptPages(file) > 0; }));
+  print.join();
+  typist.join();
+  // The name on page 1; the notes alone on page 2, cut at its end; the other rows on page 3.
+  EXPECT_EQ(quorvel::test::ghostscriptPages(file), 3);
+  CP_Printer::Instance().Settings() = CP_PrintSettings{};
 }
 
 }  // namespace
