@@ -162,24 +162,34 @@ class InfoScreenTest : public ::testing::Test {
         << row->textField()->GetText().getUTF8();
   }
   std::string stored(const std::string& record, const GUID& uid) { return infotest::storedValue(path, record, uid); }
-  // Ctrl+S while another process waits for the message dialog ("Question")
-  // and answers it with Return; true when the dialog came.
-  bool saveAndAnswerMessage() {
+  // Presses `trigger` while another thread waits for the framework's
+  // question dialog ("Question") and answers it: with the keys `answerKeys`,
+  // or a click on the button `button` where the framework put it (the loop
+  // waits in the dialog meanwhile). True when the dialog came.
+  bool answerQuestion(const std::string& trigger, const std::string& answerKeys, long button = 0) {
     std::atomic<bool> found{false}, done{false};
     std::thread typist([&] {
-      run("xdotool key ctrl+s");
+      run("xdotool key " + trigger);
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (!found && std::chrono::steady_clock::now() < end) {
         if (run("xdotool search --onlyvisible --name '^Question$' >/dev/null 2>&1") == 0) found = true;
         else std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      if (found) run("xdotool key Return");
+      if (found && button) {
+        std::string where;
+        for (CP_Window* w : CP_Window::AllWindows())
+          if (CP_Pane* b = w->GetTitle().getUTF8() == "Question" ? w->FindPaneByID(button) : nullptr)
+            where = screenPoint(b, {20, 10});
+        if (!where.empty()) run("xdotool mousemove " + where + " click 1");
+      } else if (found) {
+        run("xdotool key " + answerKeys);
+      }
       done = true;
     });
     pumpUntil([&] { return done.load(); });
     typist.join();
-    pump(50);
+    pump(60);
     return found;
   }
 
@@ -276,7 +286,7 @@ TEST_F(InfoScreenTest, AValueItsFieldCannotTakeStopsTheSaveAndNothingIsWritten) 
     // A good edit beside the bad one: it is not written either.
     retype(contents->findRow(infotest::kNotes), "kept back");
     retype(contents->findRow(c.field), c.typed);
-    EXPECT_TRUE(saveAndAnswerMessage()) << "a message names the field";
+    EXPECT_TRUE(answerQuestion("ctrl+s", "Return")) << "a message names the field";
     EXPECT_TRUE(contents->hasUnsavedChanges()) << "the edits stay";
     EXPECT_TRUE(contents->findRow(c.field)->textField()->IsTarget()) << "the refused field takes the focus";
     if (n == 1) screenshot("info-refused");
@@ -333,36 +343,7 @@ TEST_F(InfoScreenTest, LeavingThePaneWithEditsAsksAndDontSaveRestoresTheValues) 
   // View > As List (Ctrl+1) asks; another process waits for the question
   // and presses its button (Escape for Cancel, a click on Don't Save).
   auto answer = [&](long button) {
-    std::atomic<bool> found{false}, done{false};
-    std::thread typist([&, button] {
-      run("xdotool key ctrl+1");
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!found && std::chrono::steady_clock::now() < end) {
-        if (run("xdotool search --onlyvisible --name '^Question$' >/dev/null 2>&1") == 0) found = true;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      if (!found) {
-        done = true;
-        return;
-      }
-      if (button == 2) {
-        run("xdotool key Escape");
-      } else {
-        // The dialog's button, where the framework put it (the loop waits in the dialog).
-        std::string where;
-        for (CP_Window* w : CP_Window::AllWindows())
-          if (CP_Pane* b = w->GetTitle().getUTF8() == "Question" ? w->FindPaneByID(button) : nullptr)
-            where = screenPoint(b, {20, 10});
-        if (!where.empty()) run("xdotool mousemove " + where + " click 1");
-      }
-      done = true;
-    });
-    pumpUntil([&] { return done.load(); });
-    typist.join();
-    pump(60);
-    if (!found) screenshot("info-no-question");
-    EXPECT_TRUE(found) << "the question came";
+    EXPECT_TRUE(answerQuestion("ctrl+1", "Escape", button == 2 ? 0 : button)) << "the question came";
   };
   answer(2);
   EXPECT_TRUE(window->isInfoPaneVisible());
@@ -411,21 +392,7 @@ TEST_F(InfoScreenTest, AnInformationWindowAsksBeforeClosingAndReopensWhereItWasA
 
   // An edit, then Escape: the question; Escape again answers Cancel and the window stays.
   retype(view->contents()->findRow(infotest::kCount), "55");
-  std::atomic<bool> found{false}, done{false};
-  std::thread typist([&] {
-    run("xdotool key Escape");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!found && std::chrono::steady_clock::now() < end) {
-      if (run("xdotool search --onlyvisible --name '^Question$' >/dev/null 2>&1") == 0) found = true;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (found) run("xdotool key Escape");
-    done = true;
-  });
-  pumpUntil([&] { return done.load(); });
-  typist.join();
-  pump(50);
+  const bool found = answerQuestion("Escape", "Escape");
   EXPECT_TRUE(found) << "closing with an edit asks";
   ASSERT_EQ(window->infoWindows().size(), 1u) << "Cancel keeps the window";
   EXPECT_EQ(view->contents()->findRow(infotest::kCount)->shownText().getUTF8(), "55");
