@@ -489,3 +489,45 @@ TEST_F(InfoScreenTest, PrintingTheInformationPutsARowTallerThanAPageOnAPageOfIts
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfoScreenTest, SeveralRecordsWithDifferentValuesShowThePlaceholderAndTakeTheNewValueAll) {
+  const std::vector<Record> three = {{"One", "first", false, 20240101, 1, 1.0, 1700000000u, 0},
+                                     {"Two", "second", true, 20240101, 1, 2.0, 1700000000u, 1},
+                                     {"Three", "third", false, 20240101, 1, 3.0, 1700000000u, 2}};
+  path = (dir / "Three.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, three), "");
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  xdotool("key ctrl+a");
+  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 3; }));
+  xdotool("key ctrl+i");
+  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
+  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  ASSERT_EQ(contents->records().size(), 3u);
+  CInfoItem* notes = contents->findRow(infotest::kNotes);
+  EXPECT_TRUE(notes->valuesDiffer());
+  EXPECT_TRUE(notes->shownText().isEmpty()) << "differing texts show the placeholder over an empty editor";
+  EXPECT_EQ(contents->findRow(infotest::kApproved)->checkValue(), 2) << "differing booleans are mixed";
+  EXPECT_FALSE(contents->findRow(infotest::kCount)->valuesDiffer()) << "the same count in all three";
+  EXPECT_EQ(contents->findRow(infotest::kCount)->shownText().getUTF8(), "1");
+  screenshot("info-three-records");
+  retype(notes, "common");
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  EXPECT_FALSE(notes->valuesDiffer()) << "the row shows the now common text";
+  closeWindows();
+  pump(20);
+  for (const Record& r : three) {
+    EXPECT_EQ(stored(r.name, infotest::kNotes), "common") << r.name;
+    EXPECT_EQ(stored(r.name, infotest::kApproved), r.approved ? "1" : "0") << "a mixed check box is not written";
+  }
+}
+
+}  // namespace
