@@ -1,4 +1,5 @@
 #include "application/catalog/catalog_view.h"
+#include "application/catalog/info_panes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -82,6 +83,7 @@ CCatalogView::~CCatalogView() {
   closePrintPreviews();
   for (CP_Window*& find : m_findWindows)
     if (CP_Window* window = std::exchange(find, nullptr)) delete window;
+  closeInformation();
   StopIdling();
   if (CCatalogWindows* windows = CCatalogWindows::ofApplication()) std::erase(windows->list(), this);
   if (m_contextMenu) {
@@ -208,6 +210,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   setViewMode(kCmdRows, 1);
   // The preview pane, hidden until it is wanted; without it the window has none.
   createPreviewPane();
+  // The information pane, hidden until command 306 shows it.
+  if (infoViewMaker().makePane) m_infoPane = infoViewMaker().makePane(this, m_recordsArea, CP_Rect(0, 0, area.height, area.width));
 
   if (live.left != -1 && live.top != -1 && live.windowWidth > 0 && live.windowHeight > 0) {
     SetLocation({live.left, live.top});
@@ -428,6 +432,10 @@ void CCatalogView::setViewMode(long command, long switchTarget) {
     case kCmdThumbnails: mode = 1; break;
     default: return;
   }
+  // The information pane gives way to the list unless it keeps its edits.
+  if (isInfoPaneVisible()) {
+    if (!showInfoPane(m_infoPane, 0, 1, nullptr)) return;
+  }
   forgetCurrentRecord();
   clearRecordCache();
   m_lastViewCommand = command;
@@ -526,6 +534,15 @@ long CCatalogView::DoMenuCommand(long command) {
     return 0;
   }
   switch (command) {
+    case kCmdRecordInformation:
+      showInfo(1);
+      return 0;
+    case kCmdCategoryInformation:
+      showInfo(0);
+      return 0;
+    case kCmdInformationPane:
+      showInformationInRecordSide();
+      return 0;
     case kCmdThumbnailsLarge:
     case kCmdThumbnailsMedium:
     case kCmdThumbnailsSmall:
@@ -670,6 +687,7 @@ bool CCatalogView::OKToCloseWindow() {
     m_closeWhenCatalogingEnds = 1;
     return false;
   }
+  if (!informationMayClose()) return false;
   return askSaveOnClose() == 0;
 }
 

@@ -1,4 +1,5 @@
 #include "application/shell/application.h"
+#include "application/info/info_view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,8 @@ long CApplication::initialize() {
   // A damaged preferences store is set aside by the store itself and the
   // defaults are used: the start goes on.
   CCommonPreferences::load();
+  // The catalog windows' information pane and windows.
+  installInformationViews();
   // Page Setup... and printing ask with the system's dialogs, over the main window.
   CP_Printer::SetDialogPresenter(CP_Printer::CommonDialogs([]() -> HWND {
     auto* app = static_cast<CUI_Application*>(CP_Application::gApplication);
