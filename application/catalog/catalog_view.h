@@ -573,7 +573,6 @@ class CCatalogView : public CP_Window,
   void layoutPanes();
   void moveAndWidenPane(CP_Pane* pane, long x, long widthChange);
   bool createPreviewPane();
-  long buildSuperLayout(long kind, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout);
   // The information pane over the records area, or the list and its header.
   void layoutRecordSideForInformation(bool information);
   long registerNotifiers();

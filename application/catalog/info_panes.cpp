@@ -6,6 +6,7 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/info_panes.h"
+#include "application/preview/preview_view.h"
 #include "application/catalog/record_list.h"
 #include "application/catalog/status_item.h"
 #include "application/categories/category_pane.h"
