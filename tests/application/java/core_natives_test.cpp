@@ -29,6 +29,10 @@
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/catalog_model.h"
+#include "platform/qcore/permission_model.h"
+#include "platform/qcore/user_store.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/collection_file.h"
 #include "platform/qcore/data_stream_object.h"
@@ -591,6 +595,121 @@ TEST(CoreNativesTest, APlugInTurnsJpegStreamsAndPacksJpegFiles) {
   EXPECT_LT(error / double(a.size()), 4.0) << "mean difference per sample";
 
   for (IDataStream* s : kept) s->Release();
+}
+
+
+// Each permission set as one text, the way CorePermissionsTest.row writes it.
+std::vector<std::string> permissionRows(const std::string& catalog) {
+  Db db(catalog);
+  std::string sql = "SELECT name";
+  for (const char* right : {"$DeleteRecords", "$ModifyCategories", "$ModifyRecords", "$TransferAssets", "$OpenCatalog"})
+    sql += std::string(" || '|' || (SELECT COUNT(*) FROM RoleRights WHERE role_id = r.id AND permission = '") + right + "')";
+  sql += " || '|' || IFNULL(group_id, 0) || '|' || html_template || '|' || record_filter || '|' || category_filter"
+         " FROM Roles r ORDER BY id";
+  std::vector<std::string> out;
+  for (const auto& row : db.rows(sql)) out.push_back(row.at(0));
+  return out;
+}
+
+jobjectArray javaTexts(const std::vector<std::string>& texts) {
+  jclass stringClass = g_env->FindClass("java/lang/String");
+  jobjectArray array = g_env->NewObjectArray(static_cast<jsize>(texts.size()), stringClass, nullptr);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    jstring t = g_env->NewStringUTF(texts[i].c_str());
+    g_env->SetObjectArrayElement(array, static_cast<jsize>(i), t);
+    g_env->DeleteLocalRef(t);
+  }
+  g_env->DeleteLocalRef(stringClass);
+  return array;
+}
+
+// A catalog with users, seen from Java by its administrator and by a plain
+// user: both read SQLite's rows, the user's changes are refused and leave the
+// rows as they were, the administrator's reach the file.
+TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM());
+  const fs::path dir = quorvel::test::freshDir("core-permissions");
+  const std::string path = (dir / "users.ccf").string();
+  int32_t id = 0, group = 0;
+  ASSERT_TRUE(qcore::CatalogHub::instance().create(path, "Users", &id).isOk());
+  {
+    qcore::CatalogLock lock(id);
+    qcore::UserStore& users = qcore::CatalogHub::instance().catalog(id)->users();
+    int32_t editors = 0, viewers = 0;
+    ASSERT_TRUE(users.addGroup("Staff", &group).isOk());
+    ASSERT_TRUE(users.addRole("Editors", &editors).isOk());
+    ASSERT_TRUE(users.addRole("Viewers", &viewers).isOk());
+    qcore::Role role;
+    ASSERT_TRUE(users.getRole(editors, &role).isOk());
+    role.rights = {"$DeleteRecords", "$ModifyRecords", "$OpenCatalog"};
+    role.groupId = group;
+    role.htmlTemplate = "editors.html";
+    role.recordFilter = "Rating > 3";
+    ASSERT_TRUE(users.saveRole(role).isOk());
+    ASSERT_TRUE(users.getRole(viewers, &role).isOk());
+    role.rights = {"$OpenCatalog"};
+    role.categoryFilter = "Name = 'Public'";
+    ASSERT_TRUE(users.saveRole(role).isOk());
+    ASSERT_TRUE(users.addUser("ada", "test only: ada", 0, true, nullptr).isOk());
+    ASSERT_TRUE(users.addUser("bob", "test only: bob", viewers, false, nullptr).isOk());
+  }
+  qcore::CatalogHub::instance().release(id);  // SQLite reads the file while the client has it closed
+  const std::vector<std::string> before = permissionRows(path);
+  ASSERT_TRUE(qcore::CatalogHub::instance().open(path, {}, &id).isOk());
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[0], "Editors|1|0|1|0|1|" + std::to_string(group) + "|editors.html|Rating > 3|");
+
+  // Earlier tests' objects may wait for the collector: only this test's are counted.
+  const char* const kinds[] = {CCatalog::kClass, CUserPermissions::kClass, CUserPermission::kClass};
+  long alive[std::size(kinds)];
+  for (size_t k = 0; k < std::size(kinds); ++k) alive[k] = CModelObject::liveObjects(kinds[k]);
+  auto* administrator = new CQuorvelSession;
+  auto* user = new CQuorvelSession;
+  ASSERT_TRUE(administrator->loginToCatalog(id, "ada", "test only: ada").isOk());
+  ASSERT_TRUE(user->loginToCatalog(id, "bob", "test only: bob").isOk());
+  jobject adminCatalog = nullptr, userCatalog = nullptr;
+  ASSERT_TRUE(to_jobject(g_env, "Catalog", CCatalog::create(administrator, id), &adminCatalog));
+  ASSERT_TRUE(to_jobject(g_env, "Catalog", CCatalog::create(user, id), &userCatalog));
+  administrator->Release();  // the catalogs hold them
+  user->Release();
+  jclass given = g_env->FindClass("com/orvik/quorvel/test/PermissionsGiven");
+  ASSERT_NE(given, nullptr);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "administrator", "Lcom/orvik/quorvel/Catalog;"), adminCatalog);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "user", "Lcom/orvik/quorvel/Catalog;"), userCatalog);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "rows", "[Ljava/lang/String;"), javaTexts(before));
+  g_env->SetStaticIntField(given, g_env->GetStaticFieldID(given, "group", "I"), group);
+
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CorePermissionsTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+
+  auto after = static_cast<jobjectArray>(g_env->GetStaticObjectField(given, g_env->GetStaticFieldID(given, "after", "[Ljava/lang/String;")));
+  ASSERT_NE(after, nullptr);
+  std::vector<std::string> read;
+  for (jsize i = 0; i < g_env->GetArrayLength(after); ++i) {
+    auto t = static_cast<jstring>(g_env->GetObjectArrayElement(after, i));
+    const char* chars = g_env->GetStringUTFChars(t, nullptr);
+    read.emplace_back(chars);
+    g_env->ReleaseStringUTFChars(t, chars);
+  }
+  for (jobject catalog : {adminCatalog, userCatalog}) {
+    jclass c = g_env->GetObjectClass(catalog);
+    g_env->CallVoidMethod(catalog, g_env->GetMethodID(c, "finalizeNative", "()V"));
+    EXPECT_FALSE(g_env->ExceptionCheck());
+    g_env->ExceptionClear();
+    g_env->DeleteLocalRef(c);
+  }
+  qcore::CatalogHub::instance().release(id);
+  for (size_t k = 0; k < std::size(kinds); ++k)
+    EXPECT_EQ(CModelObject::liveObjects(kinds[k]), alive[k]) << kinds[k] << ": every object went with its Java object";
+  const std::vector<std::string> now = permissionRows(path);
+  EXPECT_EQ(read, now) << "what Java read after its changes is what the file holds";
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], before[0]);
+  EXPECT_EQ(now[1], "Readers|1|0|0|0|0|" + std::to_string(group) + "|readers.html|Rating > 2|");
 }
 
 }  // namespace
