@@ -624,7 +624,8 @@ jobjectArray javaTexts(const std::vector<std::string>& texts) {
 }
 
 // A catalog with users, seen from Java by its administrator and by a plain
-// user: both read SQLite's rows, the user's changes are refused and leave the
+// user: each session's user context names its user and what the user may do;
+// both read SQLite's rows, the user's changes are refused and leave the
 // rows as they were, the administrator's reach the file.
 TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
   if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
@@ -667,6 +668,7 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
   for (size_t k = 0; k < std::size(kinds); ++k) alive[k] = CModelObject::liveObjects(kinds[k]);
   auto* administrator = new CQuorvelSession;
   auto* user = new CQuorvelSession;
+  ASSERT_TRUE(administrator->initialize(0, nullptr, "ada") && user->initialize(0, nullptr, "bob"));
   ASSERT_TRUE(administrator->loginToCatalog(id, "ada", "test only: ada").isOk());
   ASSERT_TRUE(user->loginToCatalog(id, "bob", "test only: bob").isOk());
   jobject adminCatalog = nullptr, userCatalog = nullptr;
@@ -683,7 +685,7 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
 
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.CorePermissionsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 4 passed 4 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
 
   auto after = static_cast<jobjectArray>(g_env->GetStaticObjectField(given, g_env->GetStaticFieldID(given, "after", "[Ljava/lang/String;")));

@@ -62,6 +62,28 @@ class CorePermissionsTest {
   }
 
   @Test
+  @Order(1)
+  void eachSessionKnowsItsUserAndWhatTheUserMay() {
+    // session, login, may delete records in the catalog
+    Object[][] cases = {{PermissionsGiven.user, "bob", false}, {PermissionsGiven.administrator, "ada", true}};
+    for (Object[] c : cases) {
+      Catalog catalog = (Catalog) c[0];
+      QuorvelSession session = catalog.getQuorvelSession();
+      UserContext context = session.getUserContext();
+      assertEquals(c[1], context.getLoginName());
+      assertEquals(c[2], context.hasPermission("$DeleteRecords", catalog), c[1] + " deletes records");
+      assertEquals(c[2], context.hasPermission("$DeleteRecords", null), c[1] + " deletes records somewhere");
+      assertEquals(true, context.hasPermission("$OpenCatalog", catalog), c[1] + " opens the catalog");
+      assertEquals(false, context.isGuestN());
+      QuorvelSession same = context.getQuorvelSession();
+      assertEquals(c[1], same.getUserContext().getLoginName());
+      context.finalizeNative();
+      same.finalizeNative();
+      session.finalizeNative();
+    }
+  }
+
+  @Test
   @Order(2)
   void aUserWhoDoesNotAdministerChangesNothing() {
     UserPermissions all = PermissionsGiven.user.getUserPermissions();
