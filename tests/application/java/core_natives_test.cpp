@@ -685,7 +685,7 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
 
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.CorePermissionsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 4 passed 4 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 5 passed 5 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
 
   auto after = static_cast<jobjectArray>(g_env->GetStaticObjectField(given, g_env->GetStaticFieldID(given, "after", "[Ljava/lang/String;")));

@@ -84,6 +84,17 @@ class CorePermissionsTest {
   }
 
   @Test
+  @Order(1)
+  void aLocalCatalogsEngineHasNoPreferencesDialog() {
+    Catalog catalog = PermissionsGiven.user;
+    assertEquals(false, com.orvik.quorvel.modules.DBEngineModule.hasPreferencesDialog(catalog));
+    QuorvelException e = assertThrows(QuorvelException.class,
+        () -> com.orvik.quorvel.modules.DBEngineModule.showPreferencesDialog(catalog));
+    assertEquals("the catalog's database engine has no preferences dialog: not supported", e.getMessage());
+    assertThrows(QuorvelException.class, () -> com.orvik.quorvel.modules.DBEngineModule.hasPreferencesDialog(null));
+  }
+
+  @Test
   @Order(2)
   void aUserWhoDoesNotAdministerChangesNothing() {
     UserPermissions all = PermissionsGiven.user.getUserPermissions();
