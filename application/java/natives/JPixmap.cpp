@@ -18,8 +18,10 @@
 #include "platform/orvik/pixmap.h"
 #include "platform/qcore/data_stream_object.h"
 #include "platform/qcore/jpeg_transform.h"
+#include "platform/qcore/picture_ops.h"
 
 using namespace corenatives;
+using qcore::Picture;
 
 namespace {
 
@@ -39,12 +41,6 @@ COrvikPackage* packOf(JNIEnv* env, jobject pack) {
   return peer;
 }
 
-// A decoded picture: 0x00RRGGBB pixels, rows from the top.
-struct Picture {
-  long width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-};
-
 bool pictureOf(const CPack& pack, Picture* out) {
   IPixmap* pixmap = opmPixmapFromPack(pack);
   if (!pixmap) return false;
@@ -58,49 +54,6 @@ bool pictureOf(const CPack& pack, Picture* out) {
   }
   pixmap->Release();
   return ok;
-}
-
-// The picture at a smaller size, each pixel the mean of the source pixels it covers.
-Picture shrunk(const Picture& from, long width, long height) {
-  Picture to;
-  to.width = width;
-  to.height = height;
-  to.pixels.resize(size_t(width) * size_t(height));
-  for (long y = 0; y < height; ++y) {
-    const long y0 = y * from.height / height, y1 = std::max(y0 + 1, (y + 1) * from.height / height);
-    for (long x = 0; x < width; ++x) {
-      const long x0 = x * from.width / width, x1 = std::max(x0 + 1, (x + 1) * from.width / width);
-      uint64_t r = 0, g = 0, b = 0, n = 0;
-      for (long sy = y0; sy < y1; ++sy)
-        for (long sx = x0; sx < x1; ++sx) {
-          const uint32_t p = from.pixels[size_t(sy) * size_t(from.width) + size_t(sx)];
-          r += p >> 16 & 0xFF;
-          g += p >> 8 & 0xFF;
-          b += p & 0xFF;
-          ++n;
-        }
-      to.pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(b / n);
-    }
-  }
-  return to;
-}
-
-// The picture turned clockwise by quarter turns (1 to 3).
-Picture turned(const Picture& from, long quarters) {
-  Picture to;
-  const bool across = quarters % 2 == 1;
-  to.width = across ? from.height : from.width;
-  to.height = across ? from.width : from.height;
-  to.pixels.resize(from.pixels.size());
-  for (long y = 0; y < from.height; ++y)
-    for (long x = 0; x < from.width; ++x) {
-      long tx = x, ty = y;
-      if (quarters == 1) tx = from.height - 1 - y, ty = x;
-      if (quarters == 2) tx = from.width - 1 - x, ty = from.height - 1 - y;
-      if (quarters == 3) tx = y, ty = from.width - 1 - x;
-      to.pixels[size_t(ty) * size_t(to.width) + size_t(tx)] = from.pixels[size_t(y) * size_t(from.width) + size_t(x)];
-    }
-  return to;
 }
 
 // JPEG bytes of a picture, grey or in colour, at a quality of 1 to 100.
@@ -162,9 +115,9 @@ CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_Pixmap_getAsJPEG__Lcom_orvik_quor
         // never shrinks below one pixel.
         const uint32_t longer = height > width ? height : width;
         const auto scaled = [&](uint32_t side) { return std::max<uint64_t>(1, uint64_t(side) * most / longer); };
-        picture = shrunk(picture, long(height > width ? scaled(width) : most), long(height > width ? most : scaled(height)));
+        picture = qcore::qcShrinkPicture(picture, long(height > width ? scaled(width) : most), long(height > width ? most : scaled(height)));
       }
-      if (rotation & 3) picture = turned(picture, rotation & 3);
+      if (rotation & 3) picture = qcore::qcTurnPicture(picture, rotation & 3);
       const double level = std::min(1.0, double(static_cast<uint32_t>(quality) * 0.1f));
       std::vector<uint8_t> jpeg;
       ok = encoded(picture, depth <= 8, std::max(1, static_cast<int>(level * 100 + 0.5)), &jpeg);
