@@ -20,6 +20,8 @@ enum : long {
 // What the catalog windows, their dialogs and the print views need of the
 // application object. The application implements it and registers itself
 // while it lives (setApplicationHost).
+class CP_Window;
+
 class CApplicationHost {
  public:
   // The root of the command chain: the super-commander of the catalog
@@ -52,6 +54,12 @@ class CApplicationHost {
   // One of the commands that open catalogs, from `window`: the catalogs go
   // into that window where the user's choice allows, else into a new one.
   virtual long openCatalogInto(long command, CCatalogView* window) = 0;
+  // A new find window of `owner` (categoryFlag nonzero: its categories);
+  // null when none can be opened.
+  virtual CP_Window* openFindWindow(CCatalogView* owner, long categoryFlag) {
+    (void)owner, (void)categoryFlag;
+    return nullptr;
+  }
 
  protected:
   ~CApplicationHost() = default;

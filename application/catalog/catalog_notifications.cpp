@@ -141,6 +141,7 @@ void CCatalogView::onRecordChanged(void* reference, int32_t catalogId, int32_t r
     }
   }
   self->updateSortHeader(0);
+  self->forwardRecordChange(catalogId, recordId, 0);
 }
 
 void CCatalogView::onRecordRemoved(void* reference, int32_t catalogId, int32_t recordId, long row) {
@@ -154,6 +155,7 @@ void CCatalogView::onRecordRemoved(void* reference, int32_t catalogId, int32_t r
   self->forgetCurrentRecord();
   self->removeCachedRecord(catalogId, recordId);
   self->m_countsCurrent = 0;
+  self->forwardRecordChange(catalogId, recordId, 1);
 }
 
 void CCatalogView::onRecordsReset(void* reference) {

@@ -37,7 +37,8 @@ bool CCatalogView::createPreviewPane() {
 }
 
 bool CCatalogView::isRecordPaneVisible() const {
-  return (m_recordList && m_recordList->IsVisible()) || (m_previewPane && m_previewPane->IsVisible());
+  return (m_recordList && m_recordList->IsVisible()) || (m_previewPane && m_previewPane->IsVisible()) ||
+         isInfoPaneVisible();
 }
 
 void CCatalogView::showRecordList(long show) {
@@ -162,6 +163,8 @@ bool CCatalogView::runPaneCommand(long command) {
         showRecordList(1);
         if (m_recordList) m_recordList->SetTargetSelf();
       } else {
+        // The preview takes the record side from the list or the information.
+        if (isInfoPaneVisible() && !showInfoPane(m_infoPane, 0, 1, nullptr)) return true;
         showRecordList(0);
         showPreviewPane(1);
       }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "application/catalog/catalog_view.h"
+#include "application/catalog/info_panes.h"
 #include "application/preview/preview_view.h"
 #include "application/catalog/preferences_dialog.h"
 #include "application/catalog/record_list.h"
@@ -213,7 +214,10 @@ void CCatalogView::updateCounts() {
   CXString counts;
   counts.Format("%d %s %d %s", rows, text(kStrOf, "of"), records, text(kStrRecords, "records"));
   const long selected = m_recordList ? m_recordList->CountSelected() : 0;
-  if (selected > 0) {
+  if (isInfoPaneVisible()) {
+    // The information pane names the records it shows.
+    counts = m_infoPane->buildTitle(0);
+  } else if (selected > 0) {
     CXString withSelection;
     withSelection.Format("%s (%d %s)", counts, selected, text(kStrSelected, "selected"));
     counts = withSelection;

@@ -1,8 +1,10 @@
 #include "application/catalog/catalog_view.h"
+#include "application/catalog/info_panes.h"
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include "application/catalog/auto_sync.h"
 #include "application/catalog/cataloging.h"
@@ -79,6 +81,9 @@ CCatalogView::~CCatalogView() {
   m_autoSync.reset();
   setServerConnection(nullptr);
   closePrintPreviews();
+  for (CP_Window*& find : m_findWindows)
+    if (CP_Window* window = std::exchange(find, nullptr)) delete window;
+  closeInformation();
   StopIdling();
   if (CCatalogWindows* windows = CCatalogWindows::ofApplication()) std::erase(windows->list(), this);
   if (m_contextMenu) {
@@ -205,6 +210,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   setViewMode(kCmdRows, 1);
   // The preview pane, hidden until it is wanted; without it the window has none.
   createPreviewPane();
+  // The information pane, hidden until command 306 shows it.
+  if (infoViewMaker().makePane) m_infoPane = infoViewMaker().makePane(this, m_recordsArea, CP_Rect(0, 0, area.height, area.width));
 
   if (live.left != -1 && live.top != -1 && live.windowWidth > 0 && live.windowHeight > 0) {
     SetLocation({live.left, live.top});
@@ -425,6 +432,10 @@ void CCatalogView::setViewMode(long command, long switchTarget) {
     case kCmdThumbnails: mode = 1; break;
     default: return;
   }
+  // The information pane gives way to the list unless it keeps its edits.
+  if (isInfoPaneVisible()) {
+    if (!showInfoPane(m_infoPane, 0, 1, nullptr)) return;
+  }
   forgetCurrentRecord();
   clearRecordCache();
   m_lastViewCommand = command;
@@ -523,6 +534,15 @@ long CCatalogView::DoMenuCommand(long command) {
     return 0;
   }
   switch (command) {
+    case kCmdRecordInformation:
+      showInfo(1);
+      return 0;
+    case kCmdCategoryInformation:
+      showInfo(0);
+      return 0;
+    case kCmdInformationPane:
+      showInformationInRecordSide();
+      return 0;
     case kCmdThumbnailsLarge:
     case kCmdThumbnailsMedium:
     case kCmdThumbnailsSmall:
@@ -539,6 +559,18 @@ long CCatalogView::DoMenuCommand(long command) {
   }
   if (command >= kCmdSortFieldFirst && command <= kCmdSortFieldLast) {
     sortByFieldCommand(command);
+    return 0;
+  }
+  if (command == 127 || command == 124) {
+    showFindWindow(command == 124 ? 1 : 0);
+    return 0;
+  }
+  if (command == 125) {
+    // Every category again; a category find window counts them.
+    if (CP_Window* find = m_findWindows[1]) find->DoMenuCommand(125);
+    else if (m_collection && m_collection->findAllCategories(0))
+      if (CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCurrentCategoryModel() : nullptr)
+        model->refreshRowCounts(0);
     return 0;
   }
   if (runSelectionCommand(command)) return 0;
@@ -579,6 +611,18 @@ long CCatalogView::DoMenuCommand(long command) {
     return 0;
   }
   return CP_Window::DoMenuCommand(command);
+}
+
+long CCatalogView::showFindWindow(long categoryFlag) {
+  CP_Window*& find = m_findWindows[categoryFlag ? 1 : 0];
+  if (!find) {
+    CApplicationHost* host = getApplicationHost();
+    if (!host || !m_collection) return 0;
+    find = host->openFindWindow(this, categoryFlag);
+    if (!find) return 0;
+  }
+  find->Select();
+  return 1;
 }
 
 bool CCatalogView::OnKeyDown(long key, CP_Event* event) {
@@ -643,6 +687,7 @@ bool CCatalogView::OKToCloseWindow() {
     m_closeWhenCatalogingEnds = 1;
     return false;
   }
+  if (!informationMayClose()) return false;
   return askSaveOnClose() == 0;
 }
 

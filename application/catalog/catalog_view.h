@@ -51,6 +51,7 @@ class CP_PictureButton;
 class CSelectionHelper;
 class CAppEnv;
 class COrvikPreviewView;
+class CInfoViewLink;
 
 // The folder of the record query files in the user's application data (made when missing).
 std::string queryFolderPath();
@@ -91,6 +92,10 @@ enum : long {
   kCmdPreviewRecords = 255,
   kCmdPrintSelectedRecords = 526,
   kCmdPrintRecords = 527,
+  kCmdRecordInformation = 90,
+  kCmdCategoryInformation = 105,
+  kCmdInformationPane = 306,
+  kCmdSaveInformation = 221,
 };
 
 class CCatalogView : public CP_Window,
@@ -474,6 +479,12 @@ class CCatalogView : public CP_Window,
   long runQueryFromFile(const std::string& name, bool named);
   // Finds records with one query per catalog (in the collection's order) and shows them.
   long findRecords(const std::vector<qcore::Query>& queries);
+  // The window's find windows (categoryFlag 0: records, else categories);
+  // a find window clears its place when it goes.
+  CP_Window* getFindWindow(long categoryFlag) const { return m_findWindows[categoryFlag ? 1 : 0]; }
+  void setFindWindow(CP_Window* window, long categoryFlag) { m_findWindows[categoryFlag ? 1 : 0] = window; }
+  // Commands 127 and 124: the find window of the kind, opened once and brought to the front.
+  long showFindWindow(long categoryFlag);
   // The category commands' menu status while the category tree is shown.
   bool categoryMenuStatus(long command, CP_M_MenuEnabler* enabler);
   // While set, the window's menu status is not computed.
@@ -515,6 +526,44 @@ class CCatalogView : public CP_Window,
   // How many times a row was redrawn because its record changed.
   long rowRedraws() const { return m_rowRedraws; }
 
+  // ---- record information (info_panes.cpp)
+  // Shows or hides an information view (the window's pane or the view of one
+  // of its information windows); showing fills it with `record`, else with
+  // the selection (records) or the selected categories. Hiding asks about
+  // unsaved edits first: 0 when they are kept and the view stays.
+  long showInfoPane(CInfoViewLink* pane, long show, long records, const RecordKey* record);
+  // Record (records nonzero) or category information as the preferences ask:
+  // one window, or one per selected item.
+  void showRecordInfo(const RecordKey* record, long records);
+  void showInfo(long records) { showRecordInfo(nullptr, records); }
+  // Brings a window that shows exactly `record` to the front, else opens one.
+  long openInfoWindowFor(const RecordKey* record, long alwaysOnTop, long records);
+  CInfoViewLink* getInfoPane() const { return m_infoPane; }
+  bool isInfoPaneVisible() const;
+  // Command 306: the information pane in place of the record list.
+  long showInformationInRecordSide();
+  // The information windows register themselves while they live.
+  const std::vector<CInfoViewLink*>& infoWindows() const { return m_infoWindows; }
+  void addInfoWindow(CInfoViewLink* window) { m_infoWindows.push_back(window); }
+  void removeInfoWindow(CInfoViewLink* window);
+  // The label column of information windows (150 unless the user resized it)
+  // and of the pane.
+  long getInfoLabelWidth() const { return m_infoLabelWidth; }
+  void setInfoLabelWidth(long width) { m_infoLabelWidth = width; }
+  long getPaneLabelWidth() const { return m_paneLabelWidth; }
+  void setPaneLabelWidth(long width) { m_paneLabelWidth = width; }
+  // The next selection change of the record list is not followed once.
+  void ignoreNextSelectionChange() { m_ignoreSelectionChange = 1; }
+  // The fields of `requests` over the collection's catalogs, by UID or by
+  // name and type.
+  long buildSuperLayout(long kind, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout);
+  // Asks every information view about its unsaved edits; false when one keeps them.
+  bool informationMayClose();
+  // Closes the information windows and lets the pane's records go (the window goes).
+  void closeInformation();
+  // The information views hear of a changed, removed or reset record.
+  void forwardRecordChange(int32_t catalogId, int32_t recordId, long removed);
+
  private:
   static CCatalogView* fromReference(void* reference);
   // The menu shortcut answers yes for more than 50 records over several catalogs.
@@ -524,12 +573,14 @@ class CCatalogView : public CP_Window,
   void layoutPanes();
   void moveAndWidenPane(CP_Pane* pane, long x, long widthChange);
   bool createPreviewPane();
-  long buildSuperLayout(long kind, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout);
+  // The information pane over the records area, or the list and its header.
+  void layoutRecordSideForInformation(bool information);
   long registerNotifiers();
   void releaseNotifiers();
   qcore::IAssetTag* currentTag() const { return m_currentTag.get(); }
 
   long m_serial;
+  CP_Window* m_findWindows[2] = {};
   std::vector<std::unique_ptr<CCatalogAssetsLocalThread>> m_catalogingThreads;
   long m_closeWhenCatalogingEnds = 0;
   std::unique_ptr<CFolderAutoSync> m_autoSync;
@@ -592,6 +643,12 @@ class CCatalogView : public CP_Window,
   long m_currentRecordId = -1;
   CInterfacePtr<qcore::IAssetInformation> m_currentInformation;
   CInterfacePtr<qcore::IAssetTag> m_currentTag;
+
+  CInfoViewLink* m_infoPane = nullptr;  // a sub-pane of the records area
+  std::vector<CInfoViewLink*> m_infoWindows;
+  long m_infoLabelWidth = 150;
+  long m_paneLabelWidth = 150;
+  long m_ignoreSelectionChange = 0;
 
   CViewSettings m_viewSettings;
   std::vector<std::pair<GUID, long>> m_columnWidths[3];  // per view kind, from the view set

@@ -433,9 +433,8 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
         check(m_previewPane && m_previewPane->IsVisible());
         return true;
       case 306:
-        // No information pane in this window.
-        enable(!palette);
-        check(false);
+        enable(!palette && m_infoPane);
+        check(isInfoPaneVisible());
         return true;
       case 307:
       case 308:

@@ -30,6 +30,7 @@
 #include "platform/qcore/query_text.h"
 #include "platform/qcore/preferences.h"
 #include "application/catalog/preferences_dialog.h"
+#include "application/find/query_store.h"
 #include "platform/orvik/ui/ui_application.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/qcore/content_provider.h"
@@ -866,28 +867,10 @@ namespace {
 // Each range: named queries from its first command, query files from its middle.
 constexpr long kEnterpriseQueriesFirst = 1220, kEnterpriseFilesFirst = 1319, kEnterpriseQueriesLast = 1419;
 constexpr long kQueriesFirst = 1420, kFilesFirst = 1519, kQueriesLast = 1619;
-constexpr DWORD kKeyQueryText = fourCC("QryS");
-
-CUI_MenuItem* newItem(const CXString& text, long command) {
-  auto* item = new (std::nothrow) CUI_MenuItem;
-  if (!item) {
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
-    return nullptr;
-  }
-  item->initialize(CUI_MenuItem::getNextMenuItemID(), text);
-  item->setCommand(command);
-  return item;
-}
 
 }  // namespace
 
-std::string queryFolderPath() {
-  // (The client's strings give 45359 to the collections folder.)
-  const std::string path = ospGetAppDataDir() + "/Record Queries";
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return path;
-}
+std::string queryFolderPath() { return getQueryFolderPath(0); }
 
 void CCatalogView::fillQueryMenu(CUI_Menu* menu, bool enterprise) {
   if (!menu) return;
@@ -895,38 +878,11 @@ void CCatalogView::fillQueryMenu(CUI_Menu* menu, bool enterprise) {
   const long first = enterprise ? kEnterpriseQueriesFirst : kQueriesFirst;
   const long filesFirst = enterprise ? kEnterpriseFilesFirst : kFilesFirst;
   const long last = enterprise ? kEnterpriseQueriesLast : kQueriesLast;
-  // The named queries of the preferences, by name.
+  // The named queries of the preferences, then every file of the query folder.
   CQuorvelSession* session = m_collection ? m_collection->peekQuorvelSession() : nullptr;
-  if (session && session->getPreferences()) {
-    const CNamedSets queries = session->getPreferences()->getNamedSets(kNamedSetRecordQueries);
-    std::vector<std::string> names;
-    for (long i = 0, n = queries.count(); i < n; ++i)
-      if (std::string name; queries.getNameAt(i, &name)) names.push_back(std::move(name));
-    std::sort(names.begin(), names.end());
-    long command = first;
-    for (const std::string& name : names) {
-      if (command >= filesFirst) break;
-      if (CUI_MenuItem* item = newItem(CXString::fromUTF8(name), command++)) {
-        menu->addMenuItem(-1, item);
-        item->Release();
-      }
-    }
-  }
-  // Then every file of the query folder, by name.
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(queryFolderPath(), ec))
-    if (entry.is_regular_file(ec)) files.push_back(entry.path().filename().string());
-  std::sort(files.begin(), files.end());
-  if (!files.empty() && menu->countMenuItems() > 0) menu->addSeparator(-1);
-  long command = filesFirst;
-  for (const std::string& file : files) {
-    if (command > last) break;
-    if (CUI_MenuItem* item = newItem(CXString::fromUTF8(file), command++)) {
-      menu->addMenuItem(-1, item);
-      item->Release();
-    }
-  }
+  long next = first;
+  fillSavedQueriesMenu(menu, session, 0, first, &next, filesFirst - 1);
+  fillQueryFilesMenu(menu, 0, menu->countMenuItems() > 0, filesFirst, last);
 }
 
 void CCatalogView::fillEnterpriseQueryMenu(CUI_Menu* menu, void* window) {
@@ -943,8 +899,9 @@ long CCatalogView::runQueryMenuCommand(long command) {
   CUI_Menu* menu = bar ? bar->getMenuAndSubMenuByID(enterprise ? 350 : 351) : nullptr;
   CUI_MenuItem* item = menu ? menu->getMenuItemByCommand(command) : nullptr;
   if (!item || item->getName().isEmpty()) return 0;
-  const bool named = command < (enterprise ? kEnterpriseFilesFirst : kFilesFirst);
-  return runQueryFromFile(item->getName().getUTF8(), named);
+  const long kind = queryItemKind(menu, command);
+  if (!kind) return 0;
+  return runQueryFromFile(item->getName().getUTF8(), kind == static_cast<long>(QueryItemKind::NamedQuery));
 }
 
 long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
@@ -955,28 +912,24 @@ long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
   };
   std::string text;
   if (named) {
-    CQuorvelSession* session = m_collection->peekQuorvelSession();
-    CPack settings;
-    if (!session || !session->getPreferences()->getNamedSets(kNamedSetRecordQueries).getByName(name, &settings))
-      return report("there is no saved query \"" + name + "\"", __LINE__);
-    std::u16string query;
-    settings.getUString(kKeyQueryText, query);
-    text = CXString(query).getUTF8();
+    if (qcore::Status st = readNamedQuery(name, m_collection->peekQuorvelSession(), 0, &text, nullptr); !st)
+      return report(st.message(), __LINE__);
   } else {
     // Only a file of the query folder itself, by its plain name.
     if (name.find('/') != std::string::npos || name == "." || name == "..")
       return report("\"" + name + "\" is no query file", __LINE__);
-    std::ifstream in(std::filesystem::path(queryFolderPath()) / name, std::ios::binary);
-    if (!in) return report("the query file \"" + name + "\" cannot be read", __LINE__);
-    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (qcore::Status st = readQueryFile(queryFolderPath() + "/" + name, &text, nullptr, nullptr); !st)
+      return report(st.message(), __LINE__);
   }
-  if (!qcore::quIsComplexQuery(text))
-    return report("the query \"" + name + "\" holds condition rows, which the find window reads", __LINE__);
+  // Condition rows are run through their query-language form.
+  std::string query;
+  if (qcore::Status st = keptQueryToQueryLanguage(text, &query); !st)
+    return report("the query \"" + name + "\" cannot be read: " + st.message(), __LINE__);
   std::vector<const qcore::Catalog*> catalogs;
   for (long i = 0; i < m_collection->countCatalogs(); ++i)
     if (const qcore::Catalog* c = m_collection->getIndCatalog(i)->getCatalog()) catalogs.push_back(c);
   std::vector<qcore::Query> queries;
-  if (qcore::Status st = qcore::quQueryListFromString(text, 0, catalogs, qcore::TableKind::Records, &queries); !st) {
+  if (qcore::Status st = qcore::quQueryListFromString(query, 0, catalogs, qcore::TableKind::Records, &queries); !st) {
     reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }

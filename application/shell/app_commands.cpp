@@ -19,6 +19,7 @@
 #include "application/shell/application.h"
 #include "application/catalog/quick_search_history.h"
 #include "application/catalog/server_dialogs.h"
+#include "application/find/query_store.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/app_help.h"
@@ -185,6 +186,9 @@ class CClientToolbar final : public CUI_Toolbar {
   using CUI_Toolbar::CUI_Toolbar;
   void OnHandleToolbarCommand(long command) override {
     CUI_ToolbarButton* button = getButtonByID(command);
+    // The kept queries are read anew whenever their menu opens.
+    if (command == kCmdSavedQueries && button && button->getPopupMenu())
+      if (auto* app = dynamic_cast<CApplication*>(CP_Application::gApplication)) app->buildQueryMenu();
     if (button && button->isEnabled() && !button->getPopupMenu() && CP_M_Commander::gCurrentTarget) {
       CP_M_Commander::DispatchCommand(command);
       UpdateButtonStates();
@@ -214,6 +218,13 @@ void CApplication::createToolbar(long request) {
         if (m_historyPopup) {
           m_historyPopup->initialize(CUI_Menu::getNextMenuID(), CXString());
           history->setPopupMenu(m_historyPopup);
+        }
+      }
+      if (CUI_ToolbarButton* queries = m_toolbar->getButtonByID(kCmdSavedQueries)) {
+        m_queryPopup = new (std::nothrow) CUI_Menu;
+        if (m_queryPopup) {
+          m_queryPopup->initialize(CUI_Menu::getNextMenuID(), CXString());
+          queries->setPopupMenu(m_queryPopup);
         }
       }
       if (CUI_ToolbarButton* field = m_toolbar->getButtonByID(kCmdQuickSearchField); field && field->pane) {
@@ -559,6 +570,61 @@ long CApplication::reopenCollections() {
   CErrorModeScope quiet(2, "Application", __LINE__);
   for (const auto& file : files) opened += m_catalogs.openCollectionFile(CXString::fromUTF8(file.string()).str16()) ? 1 : 0;
   return opened;
+}
+
+// ---- the toolbar's query menu ----
+
+namespace {
+// Named queries, then query files; the kind of each item is its own.
+constexpr long kQueryMenuNamedFirst = 1700, kQueryMenuNamedLast = 1796;
+constexpr long kQueryMenuFilesFirst = 1800, kQueryMenuFilesLast = 1899;
+constexpr long kCmdShowAllRecords = 129;
+
+// The menu bar's text of a command, without its marks.
+CXString menuBarText(long command) {
+  CUI_MenuBar* bar = CUI_MenuBar::Instance();
+  CUI_MenuItem* item = bar ? bar->getMenuItemByCommand(command) : nullptr;
+  std::u16string out;
+  for (char16_t c : item ? item->getName().str16() : std::u16string())
+    if (c != u'&') out += c;
+  return CXString(out);
+}
+
+void addCommandItem(CUI_Menu* menu, const CXString& text, long command) {
+  auto* item = new (std::nothrow) CUI_MenuItem;
+  if (!item) return;
+  item->initialize(CUI_MenuItem::getNextMenuItemID(), text);
+  item->setCommand(command);
+  menu->addMenuItem(-1, item);
+  item->Release();
+}
+}  // namespace
+
+long CApplication::buildQueryMenu() {
+  if (!m_queryPopup) return 1;
+  while (m_queryPopup->countMenuItems() > 0) m_queryPopup->removeMenuItemAt(0);
+  addCommandItem(m_queryPopup, menuBarText(kCmdSavedQueries), kCmdSavedQueries);
+  addCommandItem(m_queryPopup, menuBarText(kCmdShowAllRecords), kCmdShowAllRecords);
+  CCatalogView* window = m_catalogs.activeCatalogWindow();
+  CQuorvelSession* session = window && window->getCollection() ? window->getCollection()->peekQuorvelSession() : nullptr;
+  long next = kQueryMenuNamedFirst;
+  const bool named = session && fillSavedQueriesMenu(m_queryPopup, session, 0, kQueryMenuNamedFirst, &next,
+                                                      kQueryMenuNamedLast);
+  fillQueryFilesMenu(m_queryPopup, 0, !named, kQueryMenuFilesFirst, kQueryMenuFilesLast);
+  return 1;
+}
+
+bool CApplication::runQueryMenuItem(long command) {
+  CCatalogView* window = m_catalogs.activeCatalogWindow();
+  if (command == kCmdSavedQueries || command == kCmdShowAllRecords) {
+    if (window) window->DoMenuCommand(command);
+    return true;
+  }
+  if (command < kQueryMenuNamedFirst || command > kQueryMenuFilesLast || !m_queryPopup) return false;
+  CUI_MenuItem* item = m_queryPopup->getMenuItemByCommand(command);
+  const long kind = queryItemKind(m_queryPopup, command);
+  if (window && item && kind) window->runQueryFromFile(item->getName().getUTF8(), kind == static_cast<long>(QueryItemKind::NamedQuery));
+  return true;
 }
 
 // ---- the quick-search history popup ----

@@ -1,4 +1,5 @@
 #include "application/shell/application.h"
+#include "application/info/info_view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "application/base/report_status.h"
 #include "application/conversion/catalog_conversion.h"
 #include "application/catalog/catalog_view.h"
+#include "application/find/find_window.h"
 #include "application/java/java_event_manager.h"
 #include "application/java/java_vm.h"
 #include "application/java/quorvel_application.h"
@@ -112,6 +114,10 @@ CApplication::~CApplication() {
   CPrefs::setPrefString("QuickSearch", m_quickSearchText);
   delete m_splash;
   m_splash = nullptr;
+  if (m_queryPopup) {
+    m_queryPopup->Release();
+    m_queryPopup = nullptr;
+  }
   if (m_historyPopup) {
     m_historyPopup->Release();
     m_historyPopup = nullptr;
@@ -154,6 +160,8 @@ long CApplication::initialize() {
   // A damaged preferences store is set aside by the store itself and the
   // defaults are used: the start goes on.
   CCommonPreferences::load();
+  // The catalog windows' information pane and windows.
+  installInformationViews();
   // Page Setup... and printing ask with the system's dialogs, over the main window.
   CP_Printer::SetDialogPresenter(CP_Printer::CommonDialogs([]() -> HWND {
     auto* app = static_cast<CUI_Application*>(CP_Application::gApplication);
@@ -501,6 +509,7 @@ long CApplication::DoMenuCommand(long command) {
       return 0;
     default:
       if (onQuickSearchHistoryCommand(command)) return 0;
+      if (command != kCmdSavedQueries && runQueryMenuItem(command)) return 0;
       if (command >= kCmdFirstPlugInCommand) return -1;
       if (command >= kCmdLastCatalogFirst && command <= kCmdLastCatalogFirst + kMaxLastCatalogs) {
         m_catalogs.openLastCatalog(command);
@@ -553,10 +562,17 @@ void CApplication::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
       else enabler->DisableItem(command);
       return;
     case kCmdSavedQueries:
-      // The saved queries come with the find window.
-      enabler->DisableItem(command);
+      // The find window and the kept queries act on the catalog window in front.
+      if (m_catalogs.activeCatalogWindow()) enabler->EnableItem(command);
+      else enabler->DisableItem(command);
       return;
     default:
+      // The kept queries of the toolbar's query menu run in the catalog window in front.
+      if (m_queryPopup && command != kCmdSavedQueries && m_queryPopup->getMenuItemByCommand(command)) {
+        if (m_catalogs.activeCatalogWindow()) enabler->EnableItem(command);
+        else enabler->DisableItem(command);
+        return;
+      }
       if (m_historyPopup)
         for (long i = 0; i < m_historyPopup->countMenuItems(); ++i) {
           CUI_MenuItem* item = m_historyPopup->getMenuItem(i);
@@ -651,6 +667,10 @@ long CApplication::deleteClipboardTempFile() {
 bool CApplication::javaListensFor(long command) {
   long answer = 0;
   return m_javaEvents && m_javaEvents->hasListener(command, &answer) && answer;
+}
+
+CP_Window* CApplication::openFindWindow(CCatalogView* owner, long categoryFlag) {
+  return ::openFindWindow(owner, owner ? owner->getCollection() : nullptr, categoryFlag);
 }
 
 long CApplication::openCatalogInto(long command, CCatalogView* window) {

@@ -181,6 +181,13 @@ class CApplication : public CUI_Application,
   void rebuildQuickSearchMenu();
   CUI_Menu* quickSearchPopup() const { return m_historyPopup; }
   bool onQuickSearchHistoryCommand(long command);
+  // The toolbar's query menu (button 127): the record find window, show all,
+  // then the named record queries and the record query files. Rebuilt before
+  // it opens; returns 1.
+  long buildQueryMenu();
+  // Runs the chosen item of that menu (by its command); false for another command.
+  bool runQueryMenuItem(long command);
+  CUI_Menu* queryPopup() const { return m_queryPopup; }
   void onQuickSearchHistoryItem(long index);
   // The text of the quick-search field (Return there runs the quick search:
   // the history of the window in front gains it and the window searches).
@@ -204,6 +211,7 @@ class CApplication : public CUI_Application,
   CQuorvelApplication* quorvelApplication() const { return m_javaApplication; }
   CJavaVM* javaVM() const { return m_javaVM; }
   long openCatalogInto(long command, CCatalogView* window) override;
+  CP_Window* openFindWindow(CCatalogView* owner, long categoryFlag) override;
   bool javaHostStarted() const { return m_javaHostStarted; }
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }
@@ -249,6 +257,7 @@ class CApplication : public CUI_Application,
   MainWindowState m_mainState;
   CUI_Toolbar* m_toolbar = nullptr;
   CUI_Menu* m_historyPopup = nullptr;
+  CUI_Menu* m_queryPopup = nullptr;
   CXString m_quickSearchText;
   HWND m_quickSearchField = nullptr;  // an edit control over the toolbar's field
   long m_mainframeDisables = 0;

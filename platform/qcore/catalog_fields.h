@@ -20,6 +20,9 @@ class CFieldDef {
   int32_t getShortID() const { return def_.shortId; }
   long IsEditable() const { return (def_.flags & qcore::kFieldEditable) ? 1 : 0; }
   long getStringEnum() const { return def_.stringList; }
+  // How the field is indexed: bit 1 for comparisons, bit 2 for words (see fieldIndexKind).
+  long getIndexKinds() const { return static_cast<long>(qcore::fieldIndexKind(def_.flags)); }
+  long getInterpretation() const { return static_cast<long>(def_.interpretation); }
 
  private:
   qcore::FieldDef def_;

@@ -163,7 +163,10 @@ bool decodePNG(const uint8_t* bytes, size_t size, DecodedPicture& out, std::stri
   }
   png_infop info = png_create_info_struct(png);
   PngSource source{bytes, size, 0};
+  // Everything the decoder's error jump may leave is made before the jump
+  // point, so it is freed on the way out however the decoding ends.
   std::vector<uint8_t> rgba;
+  std::vector<png_bytep> rows;
   if (!info || setjmp(png_jmpbuf(png))) {
     error = "the PNG data is broken: " + message.text;
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -193,7 +196,7 @@ bool decodePNG(const uint8_t* bytes, size_t size, DecodedPicture& out, std::stri
   }
   out.space = grey ? kColourSpaceGrey : kColourSpaceRGB;
   rgba.resize(size_t(w) * size_t(h) * 4);
-  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  rows.assign(static_cast<size_t>(h), nullptr);
   for (long y = 0; y < h; ++y) rows[size_t(y)] = rgba.data() + size_t(y) * size_t(w) * 4;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);

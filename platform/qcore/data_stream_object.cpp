@@ -63,6 +63,11 @@ long CDataStream::setPos(uint64_t position) {
   return open("move") && report(stream_->setPos(position), "move there");
 }
 
+long CDataStream::setSize(uint64_t size) {
+  std::lock_guard<std::mutex> g(lock_);
+  return open("change its size") && report(stream_->setSize(size), "change its size");
+}
+
 long CDataStream::movePos(int64_t distance) {
   std::lock_guard<std::mutex> g(lock_);
   return open("move") && report(stream_->movePos(distance), "move so far");

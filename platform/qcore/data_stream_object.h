@@ -30,6 +30,8 @@ class CDataStream {
   long getPos(uint64_t* position) const;
   long setPos(uint64_t position);
   long movePos(int64_t distance);
+  // Cuts the stream (or lengthens it) to a size; the position stays.
+  long setSize(uint64_t size);
   // Reads up to count bytes; *done says how many came (fewer at the end).
   long read(void* buffer, uint64_t count, uint64_t* done);
   long write(const void* data, uint64_t count);

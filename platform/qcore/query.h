@@ -68,8 +68,14 @@ class Query {
 
   const std::vector<std::vector<QueryTerm>>& alternatives() const { return alternatives_; }
 
+  // A query that finds nothing whatever its conditions (the mode 2 of a query
+  // object): a catalog that cannot take part in a search over several.
+  void setFindsNothing(bool on) { findsNothing_ = on; }
+  bool findsNothing() const { return findsNothing_; }
+
  private:
   TableKind table_;
+  bool findsNothing_ = false;
   std::vector<std::vector<QueryTerm>> alternatives_;
 };
 

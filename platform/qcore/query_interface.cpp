@@ -21,8 +21,10 @@ class QueryObject final : public ComObject<QueryObject, Implements<IQuery, IID_I
     else return E_INVALIDARG;
     return S_OK;
   }
+  // Mode 2: the query finds nothing.
   HRESULT SetMode(LONG mode) override {
     mode_ = mode;
+    stack_.front().query.setFindsNothing(mode == 2);
     return S_OK;
   }
 
@@ -70,6 +72,7 @@ class QueryObject final : public ComObject<QueryObject, Implements<IQuery, IID_I
   HRESULT Clear() override {
     TableKind t = stack_.front().query.table();
     stack_.assign(1, {Query(t), Connector::And});
+    stack_.front().query.setFindsNothing(mode_ == 2);
     count_ = 0;
     return S_OK;
   }

@@ -298,6 +298,8 @@ Status qcCompileQuery(const Catalog& catalog, const Query& query, CompiledQuery*
 }
 
 Status qcRunQuery(Catalog& catalog, const Query& query, std::vector<int32_t>* ids) {
+  ids->clear();
+  if (query.findsNothing()) return Status::ok();
   CompiledQuery compiled;
   QCORE_TRY(qcCompileQuery(catalog, query, &compiled));
   // Queries of the same shape share one compiled statement.

@@ -402,6 +402,8 @@ Status quToString(const Query& query, uint8_t language, const Catalog& catalog, 
   return p.query(query, out);
 }
 
+std::string quQuoteText(const std::string& text) { return quoteIfNeeded(text); }
+
 bool quIsComplexQuery(const std::string& text) { return text.find('\t') == std::string::npos; }
 
 Status quConvertQuickSearchForFieldList(const std::string& text, const std::vector<GUID>& fields, uint8_t language,

@@ -43,6 +43,11 @@ bool quIsComplexQuery(const std::string& text);
 Status quConvertQuickSearchForFieldList(const std::string& text, const std::vector<GUID>& fields, uint8_t language,
                                         const Catalog& catalog, std::string* out);
 
+// The text in double quotes (a backslash before each quote and backslash) when it would not
+// read back as one word of the language: blanks, tabs, line ends,
+// parentheses, quotes, operators and connectors.
+std::string quQuoteText(const std::string& text);
+
 // The tokens of the operators, by operator id (index 0 unused); "" for none.
 const char* quOperatorToken(Operator op, bool negated = false);
 

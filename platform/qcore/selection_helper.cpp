@@ -28,6 +28,7 @@
 
 #include "platform/qcore/cataloger.h"
 #include "platform/qcore/field_value.h"
+#include "platform/qcore/picture_ops.h"
 #include "platform/qcore/session.h"
 
 extern char** environ;
@@ -628,11 +629,6 @@ long CSelectionHelper::GetHistoryOfSelectedAssets(std::vector<RecordHistory>* ou
 
 namespace {
 
-struct Picture {
-  long width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-};
-
 bool decodeThumbnail(const Bytes& png, Picture* out) {
   IPixmap* pixmap = opmPixmapFromPNG(png.data(), png.size());
   if (!pixmap) return false;
@@ -656,46 +652,11 @@ Bytes encodeThumbnail(const Picture& p) {
   return png;
 }
 
-// Clockwise by quarter turns.
-Picture rotated(const Picture& p, long turn) {
-  Picture r;
-  const bool swap = turn % 2 == 1;
-  r.width = swap ? p.height : p.width;
-  r.height = swap ? p.width : p.height;
-  r.pixels.resize(p.pixels.size());
-  for (long y = 0; y < p.height; ++y)
-    for (long x = 0; x < p.width; ++x) {
-      long nx = x, ny = y;
-      if (turn == 1) nx = p.height - 1 - y, ny = x;
-      else if (turn == 2) nx = p.width - 1 - x, ny = p.height - 1 - y;
-      else if (turn == 3) nx = y, ny = p.width - 1 - x;
-      r.pixels[static_cast<size_t>(ny * r.width + nx)] = p.pixels[static_cast<size_t>(y * p.width + x)];
-    }
-  return r;
-}
-
 // The picture scaled down to fit `side` by `side`, each target pixel the mean of its source area.
 Picture fitted(const Picture& p, long side) {
   const double scale = std::min(static_cast<double>(side) / p.width, static_cast<double>(side) / p.height);
-  Picture r;
-  r.width = std::max(1L, static_cast<long>(p.width * scale + 0.5));
-  r.height = std::max(1L, static_cast<long>(p.height * scale + 0.5));
-  r.pixels.resize(static_cast<size_t>(r.width * r.height));
-  for (long y = 0; y < r.height; ++y)
-    for (long x = 0; x < r.width; ++x) {
-      const long x0 = x * p.width / r.width, x1 = std::max(x0 + 1, (x + 1) * p.width / r.width);
-      const long y0 = y * p.height / r.height, y1 = std::max(y0 + 1, (y + 1) * p.height / r.height);
-      uint64_t sum[3] = {0, 0, 0};
-      for (long sy = y0; sy < y1; ++sy)
-        for (long sx = x0; sx < x1; ++sx) {
-          const uint32_t c = p.pixels[static_cast<size_t>(sy * p.width + sx)];
-          sum[0] += (c >> 16) & 0xFF, sum[1] += (c >> 8) & 0xFF, sum[2] += c & 0xFF;
-        }
-      const uint64_t n = static_cast<uint64_t>((x1 - x0) * (y1 - y0));
-      r.pixels[static_cast<size_t>(y * r.width + x)] =
-          static_cast<uint32_t>(((sum[0] + n / 2) / n) << 16 | ((sum[1] + n / 2) / n) << 8 | ((sum[2] + n / 2) / n));
-    }
-  return r;
+  return qcShrinkPicture(p, std::max(1L, static_cast<long>(p.width * scale + 0.5)),
+                         std::max(1L, static_cast<long>(p.height * scale + 0.5)));
 }
 
 }  // namespace
@@ -739,7 +700,7 @@ long CSelectionHelper::RotateSelectedThumbnails(long turn) {
     return 0;
   }
   return changeThumbnails([&](Catalog&, const Bytes&, const Picture& p) -> std::optional<Bytes> {
-    return encodeThumbnail(rotated(p, turn));
+    return encodeThumbnail(qcTurnPicture(p, turn));
   });
 }
 

@@ -63,7 +63,10 @@ long CUserContext::isGuest() const {
 
 // ---- CQuorvelSession
 
-CQuorvelSession::CQuorvelSession() : preferences_(std::make_unique<CPreferences>()) {}
+long CUserContext::AddRef() { return session_->AddRef(); }
+long CUserContext::Release() { return session_->Release(); }
+
+CQuorvelSession::CQuorvelSession() : preferences_(std::make_unique<CPreferences>()) { user_.session_ = this; }
 
 CQuorvelSession::~CQuorvelSession() {
   for (auto& [name, env] : envs_) env->Release();

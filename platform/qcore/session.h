@@ -20,11 +20,16 @@
 #include "platform/qcore/user_store.h"
 
 class CServer;
+class CQuorvelSession;
 class CSuperCollection;
 class CCatalogCollection;
 
 class CUserContext {
  public:
+  // The context lives as long as its session: its references are the session's.
+  CQuorvelSession* getQuorvelSession() const { return session_; }
+  long AddRef();
+  long Release();
   const std::string& getLoginName() const { return login_; }
   // Nonzero when the user holds the permission in the catalog; with catalog 0,
   // in every catalog the user works with.
@@ -36,6 +41,7 @@ class CUserContext {
 
  private:
   friend class CQuorvelSession;
+  CQuorvelSession* session_ = nullptr;
   std::string login_;
   mutable std::mutex lock_;
   std::map<int32_t, qcore::UserContext> contexts_;

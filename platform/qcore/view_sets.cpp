@@ -180,4 +180,28 @@ long CRecordViewSets::setViewLook(const std::string& setName, const char* viewKe
   });
 }
 
+bool getInfoViewSettings(const std::string& set, bool window, std::vector<InfoFieldDescriptor>* out,
+                         uint32_t* colour) {
+  if (!out) return false;
+  const char* key = window ? kInfoWindowKey : kInfoViewKey;
+  const CRecordViewSets sets;
+  std::vector<ViewSetField> fields;
+  if (set.empty() || !sets.getViewFields(set, key, &fields)) fields = defaultInfoViewFields();
+  ViewSetLook look;
+  const bool ownLook = !set.empty() && sets.getViewLook(set, key, &look);
+  out->clear();
+  for (const ViewSetField& f : fields) {
+    InfoFieldDescriptor d;
+    d.uid = f.uid;
+    d.name = f.name;
+    d.lines = f.displayKind;
+    d.pictureHeight = f.size > 0 ? f.size : 64;
+    d.ownLook = ownLook;
+    d.look = look;
+    out->push_back(std::move(d));
+  }
+  if (colour) *colour = ownLook ? look.background : 0xC0C0C0;
+  return true;
+}
+
 }  // namespace qcore

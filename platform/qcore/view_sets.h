@@ -63,6 +63,27 @@ class CRecordViewSets {
   long setViewLook(const std::string& set, const char* viewKey, const ViewSetLook& look);
 };
 
+// The information views: the pane of a catalog window and the information
+// windows. Of their fields the display kind is the number of text lines a
+// row shows (1 to 3) and the size the height of a picture.
+inline constexpr char kInfoViewKey[] = "com.orvik.recordviewsets.views.InfoView";
+inline constexpr char kInfoWindowKey[] = "com.orvik.recordviewsets.views.InfoWindow";
+
+struct InfoFieldDescriptor {
+  GUID uid{};
+  std::string name;  // found by name in catalogs without the UID
+  long lines = 1;
+  long pictureHeight = 64;
+  bool ownLook = false;  // the view names its font and colours
+  ViewSetLook look;
+};
+
+// The fields the information view of `set` shows (the window's with `window`,
+// else the pane's), the defaults when the set names none, and the view's
+// background (0xRRGGBB) in `colour`. False when `out` is null.
+bool getInfoViewSettings(const std::string& set, bool window, std::vector<InfoFieldDescriptor>* out,
+                         uint32_t* colour);
+
 inline RecordViewSet defaultRecordViewSet() {
   return {{{kFieldRecordName, "Name", 2, 200},
            {kFieldFormat, "Format", 2, 100},
@@ -70,6 +91,12 @@ inline RecordViewSet defaultRecordViewSet() {
            {kFieldFileModified, "Modified", 2, 100},
            {kFieldCategories, "Categories", 2, 180}},
           {{kFieldThumbnail, "Thumbnail", 2, 128}, {kFieldRecordName, "Name", 1, 128}}};
+}
+
+// What an information view shows when its set names no fields.
+inline std::vector<ViewSetField> defaultInfoViewFields() {
+  return {{kFieldRecordName, "Name", 1, 64}, {kFieldThumbnail, "Thumbnail", 1, 64}, {kFieldFormat, "Format", 1, 64},
+          {kFieldFileSize, "Size", 1, 64},   {kFieldFileModified, "Modified", 1, 64}, {kFieldCategories, "Categories", 2, 64}};
 }
 
 }  // namespace qcore

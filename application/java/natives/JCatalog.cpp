@@ -5,6 +5,7 @@
 
 #include "application/java/natives/core_natives.h"
 #include "platform/orvik/thread_action.h"
+#include "platform/qcore/permission_model.h"
 
 using namespace corenatives;
 
@@ -208,4 +209,11 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getRecordLayout1__(JNIEnv* e
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getCategoryLayout1__(JNIEnv* env, jobject self) {
   return objectResult<CCatalog, CLayout>(env, self, "Layout", [](CCatalog* c, CLayout** out) { return c->getCategoryLayout(out); });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getUserPermissions__(JNIEnv* env, jobject self) {
+  return objectResult<CCatalog, CUserPermissions>(env, self, "UserPermissions", [](CCatalog* c, CUserPermissions** out) {
+    *out = CUserPermissions::create(c);
+    return *out ? 1L : 0L;
+  });
 }

@@ -79,7 +79,8 @@ void CP_TextField_SingleLine::replaceSelection(const CXString& with) {
 bool CP_TextField_SingleLine::AddCharacter(char16_t c) {
   if (m_readOnly || !IsEnabled()) return false;
   if ((c == u'\n' || c == u'\r') && !isMultiLine()) return false;
-  if (static_cast<long>(m_text.length()) - (m_selEnd - m_selStart) + 1 > m_maxLength) return false;
+  const long after = static_cast<long>(m_text.length()) - (m_selEnd - m_selStart) + 1;
+  if (after > m_maxLength || (m_typingLimit > 0 && after > m_typingLimit)) return false;
   if (m_filter) {
     std::u16string s(m_text.getUChars(), m_text.length());
     s.replace(static_cast<size_t>(m_selStart), static_cast<size_t>(m_selEnd - m_selStart), 1, c);

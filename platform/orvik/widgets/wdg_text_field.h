@@ -49,6 +49,11 @@ class CP_TextField_SingleLine : public CP_Control, public CP_M_Commander {
   void OnClearCommand();
   void SetReadOnly(bool on) { m_readOnly = on; }
   bool IsReadOnly() const { return m_readOnly; }
+  // Typing adds characters only while the text is shorter than `limit`
+  // (0: only the field's maximum length bounds it); set texts are not cut
+  // to it.
+  void limitTextLength(long limit) { m_typingLimit = limit; }
+  long typingLimit() const { return m_typingLimit; }
   // The field owns the filter (null removes it).
   void AttachFilter(CP_TextFilter* filter) { m_filter.reset(filter); }
   void SetFocus();
@@ -66,6 +71,7 @@ class CP_TextField_SingleLine : public CP_Control, public CP_M_Commander {
   long m_selStart = 0;
   long m_selEnd = 0;
   long m_maxLength;
+  long m_typingLimit = 0;
   bool m_readOnly = false;
   std::unique_ptr<CP_TextFilter> m_filter;
 };

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <lcms2.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -30,6 +32,10 @@
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/catalog_model.h"
+#include "platform/qcore/permission_model.h"
+#include "platform/qcore/user_store.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/win32/fonts/font_alias.h"
@@ -40,6 +46,7 @@
 #include "platform/qcore/data_stream_object.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
+#include "tests/support/corpus.h"
 #include "platform/qcore/standard_fields.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/test_env.h"
@@ -627,6 +634,275 @@ TEST(CoreNativesTest, APlugInReadsFontsProfilesAndTheScreen) {
     EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   }
   XCloseDisplay(display);
+}
+
+// A JPEG's DCT coefficients, every component's blocks in their order.
+std::vector<JCOEF> coefficientsOf(const std::string& jpeg) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr err{};
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  std::vector<JCOEF> out;
+  if (jpeg_read_header(&d, TRUE) == JPEG_HEADER_OK) {
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+    for (int c = 0; c < d.num_components; ++c) {
+      const jpeg_component_info& info = d.comp_info[c];
+      for (JDIMENSION row = 0; row < info.height_in_blocks; ++row) {
+        JBLOCKARRAY line = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), arrays[c], row, 1, FALSE);
+        for (JDIMENSION col = 0; col < info.width_in_blocks; ++col)
+          out.insert(out.end(), line[0][col], line[0][col] + DCTSIZE2);
+      }
+    }
+    jpeg_finish_decompress(&d);
+  }
+  jpeg_destroy_decompress(&d);
+  return out;
+}
+
+// RGB pixels of a JPEG, with its size.
+std::vector<uint8_t> pixelsOf(const std::string& jpeg, int* width, int* height) {
+  tjhandle tj = tjInitDecompress();
+  int sub = 0, space = 0;
+  std::vector<uint8_t> rgb;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+  if (tjDecompressHeader3(tj, bytes, jpeg.size(), width, height, &sub, &space) == 0) {
+    rgb.resize(size_t(*width) * size_t(*height) * 3);
+    if (tjDecompress2(tj, bytes, jpeg.size(), rgb.data(), *width, 0, *height, TJPF_RGB, 0) != 0) rgb.clear();
+  }
+  tjDestroy(tj);
+  return rgb;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::string streamBytes(IDataStream* stream) {
+  ULONGLONG size = 0, done = 0;
+  stream->getSize(&size);
+  std::string bytes(size, '\0');
+  stream->setPos(0);
+  if (size) stream->read(bytes.data(), size, &done);
+  return bytes;
+}
+
+// A plug-in turns a corpus JPEG by quarter turns from one stream into others
+// (the DCT coefficients jpegtran gives, after the bytes the target held), bad
+// sources leave the target as it was, and a pack of the file comes back as a
+// JPEG of the same size and nearly the same pixels.
+TEST(CoreNativesTest, APlugInTurnsJpegStreamsAndPacksJpegFiles) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path file = quorvel::test::corpusDir("jpeg/libjpeg-turbo/testorig.jpg");
+  QUORVEL_SKIP_WITHOUT_CORPUS(file);
+  if (run("command -v jpegtran").empty()) GTEST_SKIP() << "jpegtran (libjpeg-turbo-progs) is not installed";
+  ASSERT_TRUE(startVM());
+  const fs::path dir = quorvel::test::freshDir("core-pixmap");
+  const std::string original = readFile(file);
+  ASSERT_GT(original.size(), 1000u);
+
+  auto* session = new CQuorvelSession;
+  std::vector<IDataStream*> kept;  // the test's own references, to read them afterwards
+  auto given = [&](IDataStream* stream, const char* className) {
+    CDataStream* peer = CDataStream::create(session, stream);
+    jobject object = nullptr;
+    EXPECT_TRUE(peer && to_jobject(g_env, className, peer, &object));
+    kept.push_back(stream);
+    return object;
+  };
+  auto memory = [&](const std::string& bytes) {
+    IDataStream* s = dstNewMemoryStream();
+    s->write(bytes.data(), bytes.size());
+    return s;
+  };
+  const std::string before = "KEEP";
+  jclass givenClass = g_env->FindClass("com/orvik/quorvel/test/PixmapGiven");
+  ASSERT_NE(givenClass, nullptr);
+  jclass outClass = g_env->FindClass("com/orvik/quorvel/OutputDataStream");
+  jclass inClass = g_env->FindClass("com/orvik/quorvel/InputDataStream");
+  jobjectArray targets = g_env->NewObjectArray(4, outClass, nullptr);
+  for (int code = 0; code < 4; ++code) g_env->SetObjectArrayElement(targets, code, given(memory(before), "OutputDataStream"));
+  std::string flipped = original;
+  flipped[0] = static_cast<char>(~flipped[0]);
+  flipped[1] = static_cast<char>(~flipped[1]);
+  jobjectArray bad = g_env->NewObjectArray(2, inClass, nullptr);
+  g_env->SetObjectArrayElement(bad, 0, given(memory(original.substr(0, original.size() / 2)), "InputDataStream"));
+  g_env->SetObjectArrayElement(bad, 1, given(memory(flipped), "InputDataStream"));
+  jobject keptTarget = given(memory(before), "OutputDataStream");
+  jobject source = given(dstNewFileStream(file.string(), 0), "InputDataStream");
+  session->Release();  // the streams hold it
+  auto field = [&](const char* name, const char* type) { return g_env->GetStaticFieldID(givenClass, name, type); };
+  jstring path = g_env->NewStringUTF(file.string().c_str());
+  g_env->SetStaticObjectField(givenClass, field("path", "Ljava/lang/String;"), path);
+  g_env->SetStaticObjectField(givenClass, field("source", "Lcom/orvik/quorvel/InputDataStream;"), source);
+  g_env->SetStaticObjectField(givenClass, field("targets", "[Lcom/orvik/quorvel/OutputDataStream;"), targets);
+  g_env->SetStaticObjectField(givenClass, field("bad", "[Lcom/orvik/quorvel/InputDataStream;"), bad);
+  g_env->SetStaticObjectField(givenClass, field("kept", "Lcom/orvik/quorvel/OutputDataStream;"), keptTarget);
+
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CorePixmapTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+
+  // Each turn: the four bytes kept, then the coefficients jpegtran gives.
+  const std::vector<JCOEF> unturned = coefficientsOf(original);
+  for (int code = 0; code < 4; ++code) {
+    const std::string written = streamBytes(kept[size_t(code)]);
+    ASSERT_GT(written.size(), before.size()) << "code " << code;
+    EXPECT_EQ(written.substr(0, before.size()), before) << "code " << code;
+    const std::string turned = written.substr(before.size());
+    if (code == 0) {
+      EXPECT_EQ(turned, original) << "no turn copies the file";
+      continue;
+    }
+    const std::string reference = run("jpegtran -rotate " + std::to_string(90 * code) + " '" + file.string() + "'");
+    ASSERT_FALSE(reference.empty()) << "jpegtran gave nothing";
+    const std::vector<JCOEF> expected = coefficientsOf(reference);
+    EXPECT_EQ(coefficientsOf(turned), expected) << "code " << code;
+    EXPECT_NE(expected, unturned) << "the turn changed the blocks";
+  }
+  EXPECT_EQ(streamBytes(kept[6]), before) << "bad sources and codes left the target as it was";
+
+  // The pack's JPEG: same size, pixels within the error of quality 90.
+  auto packed = static_cast<jbyteArray>(g_env->GetStaticObjectField(givenClass, field("packed", "[B")));
+  ASSERT_NE(packed, nullptr);
+  std::string back(static_cast<size_t>(g_env->GetArrayLength(packed)), '\0');
+  g_env->GetByteArrayRegion(packed, 0, static_cast<jsize>(back.size()), reinterpret_cast<jbyte*>(back.data()));
+  int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+  const std::vector<uint8_t> a = pixelsOf(original, &w0, &h0), b = pixelsOf(back, &w1, &h1);
+  EXPECT_EQ(std::make_pair(w1, h1), std::make_pair(w0, h0));
+  EXPECT_EQ(run("identify -format '%wx%h' '" + file.string() + "'"), std::to_string(w1) + "x" + std::to_string(h1));
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_FALSE(a.empty());
+  double error = 0;
+  for (size_t i = 0; i < a.size(); ++i) error += std::abs(int(a[i]) - int(b[i]));
+  EXPECT_LT(error / double(a.size()), 4.0) << "mean difference per sample";
+
+  for (IDataStream* s : kept) s->Release();
+}
+
+
+// Each permission set as one text, the way CorePermissionsTest.row writes it.
+std::vector<std::string> permissionRows(const std::string& catalog) {
+  Db db(catalog);
+  std::string sql = "SELECT name";
+  for (const char* right : {"$DeleteRecords", "$ModifyCategories", "$ModifyRecords", "$TransferAssets", "$OpenCatalog"})
+    sql += std::string(" || '|' || (SELECT COUNT(*) FROM RoleRights WHERE role_id = r.id AND permission = '") + right + "')";
+  sql += " || '|' || IFNULL(group_id, 0) || '|' || html_template || '|' || record_filter || '|' || category_filter"
+         " FROM Roles r ORDER BY id";
+  std::vector<std::string> out;
+  for (const auto& row : db.rows(sql)) out.push_back(row.at(0));
+  return out;
+}
+
+jobjectArray javaTexts(const std::vector<std::string>& texts) {
+  jclass stringClass = g_env->FindClass("java/lang/String");
+  jobjectArray array = g_env->NewObjectArray(static_cast<jsize>(texts.size()), stringClass, nullptr);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    jstring t = g_env->NewStringUTF(texts[i].c_str());
+    g_env->SetObjectArrayElement(array, static_cast<jsize>(i), t);
+    g_env->DeleteLocalRef(t);
+  }
+  g_env->DeleteLocalRef(stringClass);
+  return array;
+}
+
+// A catalog with users, seen from Java by its administrator and by a plain
+// user: each session's user context names its user and what the user may do;
+// both read SQLite's rows, the user's changes are refused and leave the
+// rows as they were, the administrator's reach the file.
+TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM());
+  const fs::path dir = quorvel::test::freshDir("core-permissions");
+  const std::string path = (dir / "users.ccf").string();
+  int32_t id = 0, group = 0;
+  ASSERT_TRUE(qcore::CatalogHub::instance().create(path, "Users", &id).isOk());
+  {
+    qcore::CatalogLock lock(id);
+    qcore::UserStore& users = qcore::CatalogHub::instance().catalog(id)->users();
+    int32_t editors = 0, viewers = 0;
+    ASSERT_TRUE(users.addGroup("Staff", &group).isOk());
+    ASSERT_TRUE(users.addRole("Editors", &editors).isOk());
+    ASSERT_TRUE(users.addRole("Viewers", &viewers).isOk());
+    qcore::Role role;
+    ASSERT_TRUE(users.getRole(editors, &role).isOk());
+    role.rights = {"$DeleteRecords", "$ModifyRecords", "$OpenCatalog"};
+    role.groupId = group;
+    role.htmlTemplate = "editors.html";
+    role.recordFilter = "Rating > 3";
+    ASSERT_TRUE(users.saveRole(role).isOk());
+    ASSERT_TRUE(users.getRole(viewers, &role).isOk());
+    role.rights = {"$OpenCatalog"};
+    role.categoryFilter = "Name = 'Public'";
+    ASSERT_TRUE(users.saveRole(role).isOk());
+    ASSERT_TRUE(users.addUser("ada", "test only: ada", 0, true, nullptr).isOk());
+    ASSERT_TRUE(users.addUser("bob", "test only: bob", viewers, false, nullptr).isOk());
+  }
+  qcore::CatalogHub::instance().release(id);  // SQLite reads the file while the client has it closed
+  const std::vector<std::string> before = permissionRows(path);
+  ASSERT_TRUE(qcore::CatalogHub::instance().open(path, {}, &id).isOk());
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[0], "Editors|1|0|1|0|1|" + std::to_string(group) + "|editors.html|Rating > 3|");
+
+  // Earlier tests' objects may wait for the collector: only this test's are counted.
+  const char* const kinds[] = {CCatalog::kClass, CUserPermissions::kClass, CUserPermission::kClass};
+  long alive[std::size(kinds)];
+  for (size_t k = 0; k < std::size(kinds); ++k) alive[k] = CModelObject::liveObjects(kinds[k]);
+  auto* administrator = new CQuorvelSession;
+  auto* user = new CQuorvelSession;
+  ASSERT_TRUE(administrator->initialize(0, nullptr, "ada") && user->initialize(0, nullptr, "bob"));
+  ASSERT_TRUE(administrator->loginToCatalog(id, "ada", "test only: ada").isOk());
+  ASSERT_TRUE(user->loginToCatalog(id, "bob", "test only: bob").isOk());
+  jobject adminCatalog = nullptr, userCatalog = nullptr;
+  ASSERT_TRUE(to_jobject(g_env, "Catalog", CCatalog::create(administrator, id), &adminCatalog));
+  ASSERT_TRUE(to_jobject(g_env, "Catalog", CCatalog::create(user, id), &userCatalog));
+  administrator->Release();  // the catalogs hold them
+  user->Release();
+  jclass given = g_env->FindClass("com/orvik/quorvel/test/PermissionsGiven");
+  ASSERT_NE(given, nullptr);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "administrator", "Lcom/orvik/quorvel/Catalog;"), adminCatalog);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "user", "Lcom/orvik/quorvel/Catalog;"), userCatalog);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "rows", "[Ljava/lang/String;"), javaTexts(before));
+  g_env->SetStaticIntField(given, g_env->GetStaticFieldID(given, "group", "I"), group);
+
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CorePermissionsTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 5 passed 5 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+
+  auto after = static_cast<jobjectArray>(g_env->GetStaticObjectField(given, g_env->GetStaticFieldID(given, "after", "[Ljava/lang/String;")));
+  ASSERT_NE(after, nullptr);
+  std::vector<std::string> read;
+  for (jsize i = 0; i < g_env->GetArrayLength(after); ++i) {
+    auto t = static_cast<jstring>(g_env->GetObjectArrayElement(after, i));
+    const char* chars = g_env->GetStringUTFChars(t, nullptr);
+    read.emplace_back(chars);
+    g_env->ReleaseStringUTFChars(t, chars);
+  }
+  for (jobject catalog : {adminCatalog, userCatalog}) {
+    jclass c = g_env->GetObjectClass(catalog);
+    g_env->CallVoidMethod(catalog, g_env->GetMethodID(c, "finalizeNative", "()V"));
+    EXPECT_FALSE(g_env->ExceptionCheck());
+    g_env->ExceptionClear();
+    g_env->DeleteLocalRef(c);
+  }
+  qcore::CatalogHub::instance().release(id);
+  for (size_t k = 0; k < std::size(kinds); ++k)
+    EXPECT_EQ(CModelObject::liveObjects(kinds[k]), alive[k]) << kinds[k] << ": every object went with its Java object";
+  const std::vector<std::string> now = permissionRows(path);
+  EXPECT_EQ(read, now) << "what Java read after its changes is what the file holds";
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], before[0]);
+  EXPECT_EQ(now[1], "Readers|1|0|0|0|0|" + std::to_string(group) + "|readers.html|Rating > 2|");
 }
 
 }  // namespace

@@ -572,6 +572,35 @@ TEST_F(QueryTest, InterfaceConditionsMatchThePlainFilter) {
   q->Release();
 }
 
+TEST_F(QueryTest, AQueryInModeTwoFindsNothingWhateverItsConditions) {
+  std::vector<int32_t> all, none;
+  for (LONG mode : {0, 2}) {
+    IQuery* q = qcNewQuery();
+    ASSERT_EQ(q->SetTable("AssetRecords"), S_OK);
+    ASSERT_EQ(q->SetMode(mode), S_OK);
+    std::vector<int32_t>& found = mode == 2 ? none : all;
+    // An empty query finds every record; in mode 2 it finds none, and so
+    // does one with conditions, also after the conditions are cleared.
+    ASSERT_OK(qcRunQuery(*catalog_, *qcQueryOf(q), &found));
+    int32_t v = 0;
+    ASSERT_EQ(q->AddFieldCondition(0, int_, 0, 7, kValueLong, &v, 4, 0), S_OK);
+    std::vector<int32_t> withCondition;
+    ASSERT_OK(qcRunQuery(*catalog_, *qcQueryOf(q), &withCondition));
+    ASSERT_EQ(q->Clear(), S_OK);
+    std::vector<int32_t> cleared;
+    ASSERT_OK(qcRunQuery(*catalog_, *qcQueryOf(q), &cleared));
+    if (mode == 2) {
+      EXPECT_TRUE(withCondition.empty());
+      EXPECT_TRUE(cleared.empty());
+    } else {
+      EXPECT_EQ(cleared, all);
+    }
+    q->Release();
+  }
+  EXPECT_FALSE(all.empty());
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
 }  // namespace qcore::test
 

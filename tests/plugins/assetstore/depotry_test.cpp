@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -296,13 +297,14 @@ class DepotryDialog : public Depotry {
       window.Chooser().SetFolder(CP_FileSpec(chosen.string()));
       window.Accept();
     });
-    uitest::FunctionIdler driver([&](uitest::FunctionIdler& self) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    uitest::FunctionIdler driver([&](uitest::FunctionIdler&) {
       CUI_Dialog* shown = nullptr;
       for (CP_Window* w : CP_Window::AllWindows())
         if (auto* d = dynamic_cast<CDepotryParametersDlgLocal*>(w); d && d->IsRunning()) shown = d;
       if (!shown) return;
       dialogOnMain = GetCurrentThreadId() == mainThread;
-      if (self.turns > 600) shown->EndDialog(2);
+      if (std::chrono::steady_clock::now() > giveUp) shown->EndDialog(2);
       drive(*shown);
     });
     driver.StartIdling();
@@ -395,14 +397,16 @@ TEST_F(DepotryDialog, UnchangedOkKeepsEntriesAndCancelLeavesTheResult) {
   for (const auto& c : cases) {
     CInterfacePtr<IPackSDK> result = newPack();
     result->putShort(depotryKey("Mark"), 7);
-    int step = 0;
+    bool clicked = false;
     std::string secondShown;
     std::vector<uerError> errors;
+    // Once the dialog shows the stored second path, the button is pressed.
     const HRESULT hr = runDialog(params.get(), result.get(), [&](CUI_Dialog& d) {
-      if (step++ == 4) {
-        secondShown = d.GetItemText(kParamsSecondPath).getUTF8();
-        click(d, c.button);
-      }
+      if (clicked) return;
+      secondShown = d.GetItemText(kParamsSecondPath).getUTF8();
+      if (secondShown.empty()) return;
+      clicked = true;
+      click(d, c.button);
     }, chosen, &errors);
     EXPECT_EQ(hr, c.answer) << c.button;
     EXPECT_EQ(secondShown, "Second Folder");

@@ -1,0 +1,554 @@
+#include "application/info/info_item.h"
+
+#include <algorithm>
+
+#include "application/base/start_state.h"
+#include "application/catalog/catalog_view.h"
+#include "application/catalog/field_format.h"
+#include "application/info/info_contents.h"
+#include "platform/qcore/qcore_module.h"
+#include "platform/orvik/ui/ui_canvas.h"
+#include "platform/orvik/ustring.h"
+#include "platform/orvik/widgets/wdg_combo_popup.h"
+#include "platform/orvik/widgets/wdg_controls.h"
+#include "platform/qcore/field_table.h"
+#include "platform/qcore/standard_fields.h"
+
+namespace {
+
+constexpr long kStringDiffering = 153;  // the placeholder of records that differ
+constexpr long kStringMixed = 36035;
+
+constexpr GUID kFieldRelationsA = {0xAF4B2E71, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+constexpr GUID kFieldRelationsB = {0xAF4B2E72, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+constexpr long kDrawnCharacters = 4000;
+
+CXString resourceText(long number, const char* fallback) {
+  CXString text;
+  if (!text.loadRsrc(getStringsResourceName(), number, 0)) text = CXString::fromUTF8(fallback);
+  return text;
+}
+
+long fontLineHeight() {
+  CP_Font font;
+  Init_SmallSystem_CP_Font(font);
+  return std::max(1L, font.Height());
+}
+
+}  // namespace
+
+// ---- editors
+
+CInfoTextField::CInfoTextField(CInfoItem* row, const CP_Rect& frame, bool multiLine)
+    : CP_TextField_MultiLine(row, frame, row, 0, 0x7FFFFFFF), m_row(row), m_multiLine(multiLine) {
+  limitTextLength(kInfoTypingLimit);
+}
+
+void CInfoTextField::OnDrawSelf() {
+  if (m_multiLine && GetText().length() > kDrawnCharacters) {
+    // A long text shows its beginning: laying all of it out on every
+    // keystroke would make typing crawl.
+    CP_Canvas* canvas = GetCanvas();
+    if (!canvas) return;
+    CP_Rect r = CalcLocalFrameRect();
+    canvas->FillRect(r, IsReadOnly() ? CP_RGB_GRAY_1_COLOR : GetBackgroundColor());
+    canvas->FrameRect(r, IsTarget() ? CP_RGB_BLUE : CP_RGB_GRAY_5_COLOR);
+    r.Inset(3, 2);
+    Use_SmallSystem_CP_Font(canvas);
+    canvas->SetForegroundColor(CP_RGB_BLACK);
+    CP_ImgShape_Text::Draw(canvas, CXString(GetText().getUChars(), size_t(kDrawnCharacters)), r, kCP_AlignLeft);
+    return;
+  }
+  if (m_multiLine) CP_TextField_MultiLine::OnDrawSelf();
+  else CP_TextField_SingleLine::OnDrawSelf();
+  // Records with different values: the grey placeholder over the empty field.
+  if (!m_row->valuesDiffer() || !GetText().isEmpty()) return;
+  CP_Canvas* canvas = GetCanvas();
+  if (!canvas) return;
+  CP_Rect r = CalcLocalFrameRect();
+  r.Inset(4, 2);
+  r.Offset(0, 2);
+  const CP_RGBColor keep = canvas->GetForegroundColor();
+  canvas->SetForegroundColor(CP_RGB_GRAY_4_COLOR);
+  CP_ImgShape_Text::DrawSingleLine(canvas, resourceText(kStringDiffering, "(values differ)"), r, kCP_AlignLeft);
+  canvas->SetForegroundColor(keep);
+}
+
+bool CInfoTextField::OnKeyDown(long key, CP_Event* event) {
+  // Tab moves between rows; the contents decide.
+  if ((key & kCP_CharacterKey) && (key & 0xFFFF) == 9) return CP_M_Commander::OnKeyDown(key, event);
+  return CP_TextField_MultiLine::OnKeyDown(key, event);
+}
+
+CInfoCheckBox::CInfoCheckBox(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* super)
+    : CP_Control(superView, frame), CP_M_Commander(super) {
+  SetLimits(0, 2);
+}
+
+void CInfoCheckBox::OnControlClicked() {
+  SetTargetSelf();
+  // Mixed and off turn on; on turns off.
+  SetValue(GetValue() == 1 ? 0 : 1);
+  CP_Control::OnControlClicked();
+}
+
+bool CInfoCheckBox::OnKeyDown(long key, CP_Event* event) {
+  if ((key & kCP_CharacterKey) && (key & 0xFFFF) == ' ') {
+    if (IsEnabled()) OnControlClicked();
+    return true;
+  }
+  return CP_M_Commander::OnKeyDown(key, event);
+}
+
+void CInfoCheckBox::OnDrawSelf() {
+  CP_Canvas* canvas = GetCanvas();
+  if (!canvas) return;
+  const CP_Rect r = CalcLocalFrameRect();
+  const long side = std::min(12L, r.Height());
+  const CP_Rect box(r.top + 2, r.left, r.top + 2 + side, r.left + side);
+  canvas->FillRect(box, IsEnabled() ? CP_RGB_WHITE : CP_RGB_GRAY_2_COLOR);
+  canvas->FrameRect(box, IsTarget() ? CP_RGB_BLUE : CP_RGB_GRAY_6_COLOR);
+  canvas->SetForegroundColor(CP_RGB_BLACK);
+  if (GetValue() == 1) {
+    canvas->DrawLine({box.left + 2, box.top + side / 2}, {box.left + side / 2 - 1, box.bottom - 3});
+    canvas->DrawLine({box.left + side / 2 - 1, box.bottom - 3}, {box.right - 3, box.top + 2});
+  } else if (GetValue() == 2) {
+    canvas->FillRect(CP_Rect(box.top + side / 2 - 1, box.left + 3, box.top + side / 2 + 1, box.right - 3), CP_RGB_BLACK);
+  }
+}
+
+CInfoPopup::CInfoPopup(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* super)
+    : CP_ComboPopupMenu(superView, frame), CP_M_Commander(super) {}
+
+void CInfoPopup::HandleClickSelf(const CP_Point& local, CP_Event* event) {
+  if (!IsEnabled()) return;
+  SetTargetSelf();
+  m_open = true;
+  CP_ComboPopupMenu::HandleClickSelf(local, event);
+  m_open = false;
+}
+
+void CInfoPopup::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
+  if (m_open && command >= 1 && command <= CountMenuItems()) {
+    enabler->EnableItem(command);
+    return;
+  }
+  CP_M_Commander::UpdateMenuStatus(command, enabler);
+}
+
+bool CInfoPopup::OnKeyDown(long key, CP_Event* event) {
+  // Space opens the entries, as a click does.
+  if ((key & kCP_CharacterKey) && (key & 0xFFFF) == ' ' && IsEnabled()) {
+    m_open = true;
+    OnControlClicked();
+    m_open = false;
+    return true;
+  }
+  return CP_M_Commander::OnKeyDown(key, event);
+}
+
+// ---- the row
+
+CInfoItem::CInfoItem(CInfoContents* contents, const CP_Rect& frame)
+    : CP_View(contents, frame), CP_M_Commander(contents), m_contents(contents) {
+  SetBackgroundColor(GetBackgroundColor());
+}
+
+CInfoItem::~CInfoItem() = default;
+
+long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valueType, long subtype,
+                         const CXString& label, CCatalogView* window, long* top) {
+  m_descriptor = descriptor;
+  m_descriptor.lines = std::clamp(descriptor.lines, 1L, 3L);
+  m_valueType = valueType;
+  m_subtype = subtype;
+  m_label = label;
+  m_window = window;
+  // Permission: the relation fields are never written; a read-only catalog,
+  // or a user who may not change its records, keeps every row read-only.
+  m_permissionReadOnly = descriptor.uid == kFieldRelationsA || descriptor.uid == kFieldRelationsB;
+  CSuperCollection* collection = window ? window->getCollection() : nullptr;
+  if (!collection) return 0;
+  for (long i = 0; i < collection->countCatalogs() && !m_permissionReadOnly; ++i) {
+    CCatalogCollection* cc = collection->getIndCatalog(i);
+    qcore::ICatalog* catalog = cc ? cc->peekICatalog() : nullptr;
+    if (!catalog) return 0;
+    CInterfacePtr<qcore::IDatabase> database;
+    if (FAILED(catalog->GetDatabase(database.put())) || !database) return 0;
+    LONG readOnly = 0, protectedFile = 0;
+    if (FAILED(database->IsReadOnly(&readOnly)) || FAILED(database->IsWriteProtected(&protectedFile))) return 0;
+    m_permissionReadOnly = readOnly || protectedFile;
+    if (!m_permissionReadOnly) {
+      const long allowed = m_contents->isRecordInformation() ? window->canCreateRecords(cc->getCatalogID(), 0)
+                                                             : window->canCreateCategories(cc->getCatalogID(), 0);
+      m_permissionReadOnly = !allowed;
+    }
+  }
+
+  m_lineHeight = fontLineHeight();
+  const long width = GetFrameSize().width;
+  const long labelWidth = m_contents->labelWidth();
+  const long contentHeight = m_descriptor.lines * m_lineHeight + 8;
+  DoMove(0, *top, false);
+  ResizeFrameTo(width, contentHeight + 8, false);
+  m_labelPane = new (std::nothrow) CUI_StaticText(this, CP_Rect(4, 4, 4 + contentHeight, std::max(5L, labelWidth - 4)), m_label);
+  const CP_Rect value(4, labelWidth + 4, 4 + contentHeight, std::max(labelWidth + 5, width - 4));
+  switch (valueType) {
+    case kValueBoolean:
+      m_check = new (std::nothrow) CInfoCheckBox(this, CP_Rect(value.top + 2, value.left, value.top + 18, value.left + 18), this);
+      if (m_check) m_check->AddListener(this);
+      break;
+    case kValueStringList:
+      m_popup = new (std::nothrow) CInfoPopup(this, CP_Rect(value.top, value.left, value.top + 20, value.right), this);
+      if (m_popup) m_popup->AddListener(this);
+      break;
+    case kValueText:
+    case kValueInteger:
+    case kValueReal:
+    case kValueDate:
+      m_edit = new (std::nothrow) CInfoTextField(this, value, valueType == kValueText || m_descriptor.lines > 1);
+      if (m_edit) m_edit->AddListener(this);
+      break;
+    default:
+      break;  // pictures, sounds and binary fields show their name only
+  }
+  if (m_edit) m_edit->SetBindings(true, true, false, true);
+  if (m_popup) m_popup->SetBindings(true, true, false, true);
+  *top += contentHeight + 8;
+  return 1;
+}
+
+bool CInfoItem::isCommandTarget() const {
+  CP_M_Commander* target = gCurrentTarget;
+  return target && (target == m_edit || target == m_check || target == m_popup ||
+                    target == static_cast<const CP_M_Commander*>(this));
+}
+
+bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup; }
+
+void CInfoItem::BeTargetSelf() {
+  // The focus goes on to the editor.
+  if (m_edit) {
+    m_edit->SetTargetSelf();
+    m_edit->SelectAll();
+  } else if (m_check) {
+    m_check->SetTargetSelf();
+  } else if (m_popup) {
+    m_popup->SetTargetSelf();
+  }
+}
+
+void CInfoItem::ListenForMessage(const CP_Message& message) {
+  if (m_popup && message.sender == m_popup) {
+    m_changed = m_popup->GetControlVal() != m_choice ? 1 : 0;
+    return;
+  }
+  if (message.code == kCP_MsgFocusGained) m_contents->scrollToRow(
+      static_cast<long>(std::find(m_contents->rows().begin(), m_contents->rows().end(), this) - m_contents->rows().begin()));
+}
+
+void CInfoItem::OnDrawSelf() {
+  if (CP_Canvas* canvas = GetCanvas()) canvas->FillRect(CalcLocalFrameRect(), m_contents->GetBackgroundColor());
+}
+
+void CInfoItem::layoutControls() {
+  const long width = m_contents->GetFrameSize().width;
+  ResizeFrameTo(width, GetFrameSize().height, false);
+  const long labelWidth = m_contents->labelWidth();
+  if (m_labelPane) m_labelPane->ResizeFrameTo(std::clamp(labelWidth - 8, 1L, width), m_labelPane->GetFrameSize().height, false);
+  auto place = [&](CP_Pane* pane) {
+    if (!pane) return;
+    pane->DoMove(labelWidth + 4, pane->GetFrame().top, false);
+    if (pane != m_check) pane->ResizeFrameTo(std::max(1L, width - labelWidth - 8), pane->GetFrameSize().height, false);
+  };
+  place(m_edit);
+  place(m_check);
+  place(m_popup);
+  if (IsVisible()) DoRefresh();
+}
+
+// ---- loading
+
+CXString CInfoItem::normalizeLineEnds(const CXString& text) const {
+  if (IsUnicodeAllowedWin()) return text;
+  std::u16string s(text.getUChars(), text.length());
+  for (size_t at = s.find(u"\r\n"); at != std::u16string::npos; at = s.find(u"\r\n", at + 1)) s.erase(at + 1, 1);
+  return CXString(s.c_str(), s.size());
+}
+
+void CInfoItem::updateReadOnly() {
+  m_readOnly = m_permissionReadOnly || m_contents->records().empty();
+  // The categories row and the category lists are edited elsewhere.
+  if (m_descriptor.uid == qcore::kFieldCategories) m_readOnly = true;
+  for (const tInfoItemRec& entry : m_contents->records()) {
+    if (m_readOnly) break;
+    if (!entry.layout) continue;
+    const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
+        m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
+    if (!field) continue;
+    qcore::tFieldDesc desc{};
+    if (FAILED(entry.layout->LookupField(field->catalogUid, &desc)) || !(desc.flags & qcore::kFieldEditable))
+      m_readOnly = true;
+  }
+}
+
+bool CInfoItem::allRecordsHaveValue() {
+  const long column = m_contents->fieldLayout().findColumn(m_descriptor.uid);
+  for (const tInfoItemRec& entry : m_contents->records()) {
+    const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(column, entry.catalogId);
+    if (!field || !entry.information) return false;
+    LONG has = 0;
+    if (FAILED(entry.information->HasValue(field->catalogUid, &has)) || !has) return false;
+  }
+  return true;
+}
+
+long CInfoItem::loadTextValue() {
+  const long column = m_contents->fieldLayout().findColumn(m_descriptor.uid);
+  bool first = true;
+  CXString candidate;
+  for (const tInfoItemRec& entry : m_contents->records()) {
+    CXString text;
+    const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(column, entry.catalogId);
+    if (field && m_window &&
+        !m_window->formatFieldValue(m_valueType, m_subtype, field->catalogUid, entry.catalogId, entry.tag.get(), -1, text))
+      return 0;
+    if (first) {
+      candidate = text;
+      first = false;
+    } else if (!(text == candidate)) {
+      m_valuesDiffer = true;
+      return 1;
+    }
+  }
+  // The whole text: editing a long one must not cut it.
+  m_loadedText = candidate;
+  return 1;
+}
+
+long CInfoItem::loadBooleanValue() {
+  const long column = m_contents->fieldLayout().findColumn(m_descriptor.uid);
+  long common = -1;
+  for (const tInfoItemRec& entry : m_contents->records()) {
+    const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(column, entry.catalogId);
+    LONG v = 0;
+    if (!field || !entry.information || FAILED(entry.information->GetBoolean(field->catalogUid, &v))) return 0;
+    const long value = v ? 1 : 0;
+    if (common >= 0 && common != value) {
+      m_valuesDiffer = true;
+      m_choice = 2;
+      return 1;
+    }
+    common = value;
+  }
+  m_choice = common < 0 ? 2 : common;
+  return 1;
+}
+
+long CInfoItem::loadStringList() {
+  m_listEntries.clear();
+  if (m_popup) m_popup->RemoveAllMenuItems();
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  if (records.empty() || !records.front().layout) return 1;
+  const tInfoItemRec& firstEntry = records.front();
+  const long column = m_contents->fieldLayout().findColumn(m_descriptor.uid);
+  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(column, firstEntry.catalogId);
+  if (!field) {
+    m_readOnly = true;
+    return 1;
+  }
+  CInterfacePtr<qcore::IStringListTable> table;
+  if (FAILED(firstEntry.layout->GetStringListTable(field->catalogUid, table.put())) || !table) {
+    m_readOnly = true;
+    return 1;
+  }
+  LONG count = 0;
+  if (FAILED(table->Count(&count))) return 0;
+  for (LONG i = 0; i < count; ++i) {
+    LONG id = 0;
+    WCHAR* s = nullptr;
+    LONG found = 0;
+    if (FAILED(table->GetIDAt(i, &id)) || FAILED(table->GetText(id, CQuorvel::g_LanguageID, &s, &found))) {
+      uStringDispose(s);
+      return 0;
+    }
+    const CXString text = takeString(s);
+    if (m_popup) m_popup->AppendMenuItem(text);
+    m_listEntries.push_back(id);
+  }
+  // The last, empty entry takes the value away.
+  if (m_popup) m_popup->AppendMenuItem(CXString());
+  // The entry every shown record holds; none when they differ.
+  long common = -1;
+  for (const tInfoItemRec& entry : records) {
+    const CColumnFieldEntry* f = m_contents->fieldLayout().getIndFieldEntryByCatalogID(column, entry.catalogId);
+    LONG has = 0, id = 0;
+    long index = 0;
+    if (f && entry.information && SUCCEEDED(entry.information->HasValue(f->catalogUid, &has)) && has &&
+        SUCCEEDED(entry.information->GetListEntry(f->catalogUid, &id))) {
+      const auto at = std::find(m_listEntries.begin(), m_listEntries.end(), id);
+      index = at == m_listEntries.end() ? 0 : static_cast<long>(at - m_listEntries.begin()) + 1;
+    }
+    if (common >= 0 && common != index) {
+      m_valuesDiffer = true;
+      common = 0;
+      break;
+    }
+    common = index;
+  }
+  m_choice = std::max(0L, common);
+  return 1;
+}
+
+long CInfoItem::loadValue(long) {
+  m_choice = m_check ? 2 : 0;
+  m_loadedText = CXString();
+  m_valuesDiffer = false;
+  m_changed = 0;
+  updateReadOnly();
+  long ok = 1;
+  if (m_valueType == kValueStringList) {
+    ok = loadStringList();
+  } else if (m_valueType == kValueText || allRecordsHaveValue()) {
+    switch (m_valueType) {
+      case kValueText:
+      case kValueInteger:
+      case kValueReal:
+      case kValueDate: ok = loadTextValue(); break;
+      case kValueBoolean: ok = loadBooleanValue(); break;
+      default: break;
+    }
+  }
+  putStateIntoControls();
+  return ok;
+}
+
+void CInfoItem::putStateIntoControls() {
+  if (m_edit) {
+    m_edit->SetText(m_loadedText);
+    m_loadedText = normalizeLineEnds(m_edit->GetText());
+    m_edit->SetReadOnly(m_readOnly);
+    m_edit->SetSelection(0, 0);
+  }
+  if (m_check) {
+    m_check->SetValue(m_choice);
+    if (m_readOnly) m_check->Disable();
+    else m_check->Enable();
+  }
+  if (m_popup) {
+    if (m_choice > 0) m_popup->SetControlVal(m_choice);
+    else m_popup->SetText(CXString());
+    if (m_readOnly) m_popup->Disable();
+    else m_popup->Enable();
+  }
+  DoRefresh();
+}
+
+// ---- edits
+
+CXString CInfoItem::shownText() const {
+  if (m_edit) return m_edit->GetText();
+  if (m_check) {
+    const long v = m_check->GetValue();
+    return v == 2 ? resourceText(kStringMixed, "Mixed") : resourceText(v ? 36031 : 36032, v ? "Yes" : "No");
+  }
+  if (m_popup) return m_popup->GetControlVal() > 0 ? m_popup->GetItemText(m_popup->GetControlVal()) : CXString();
+  return CXString();
+}
+
+long CInfoItem::checkValue() const { return m_check ? m_check->GetValue() : -1; }
+
+long CInfoItem::hasUnsavedChanges() {
+  if (m_contents->records().empty() || m_readOnly) return 0;
+  if (m_edit && !(normalizeLineEnds(m_edit->GetText()) == m_loadedText)) m_changed = 1;
+  if (m_check && m_check->GetValue() != m_choice) m_changed = 1;
+  if (m_popup && m_popup->GetControlVal() != m_choice) m_changed = 1;
+  return m_changed;
+}
+
+void CInfoItem::setChanged(long changed) {
+  m_changed = changed;
+  if (changed) return;
+  if (m_edit) m_edit->SetText(m_loadedText);
+  if (m_check) m_check->SetValue(m_choice);
+  if (m_popup) {
+    if (m_choice > 0) m_popup->SetControlVal(m_choice);
+    else m_popup->SetText(CXString());
+  }
+}
+
+long CInfoItem::prepareCommit(CXString* message) {
+  if (!hasUnsavedChanges() || !m_edit) return 0;
+  const CXString text = normalizeLineEnds(m_edit->GetText());
+  const long refused = parseFieldText(m_valueType, m_subtype, text, &m_prepared);
+  if (!refused) return 0;
+  if (message) *message = refusedValueMessage(refused, m_label, text);
+  m_edit->SetTargetSelf();
+  m_edit->SelectAll();
+  return refused;
+}
+
+long CInfoItem::writeEntry(const tInfoItemRec& entry, long mode) {
+  const long column = m_contents->fieldLayout().findColumn(m_descriptor.uid);
+  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(column, entry.catalogId);
+  if (!field) return 1;  // the record's catalog has no such field
+  qcore::IAssetInformation* info = entry.information.get();
+  if (!info) return 0;
+  const GUID& uid = field->catalogUid;
+  switch (m_valueType) {
+    case kValueText: {
+      const CXString text = normalizeLineEnds(m_edit->GetText());
+      if (text.isEmpty()) return SUCCEEDED(info->DeleteValue(uid));
+      CXString value = text;
+      LONG has = 0;
+      if (m_valuesDiffer && (mode == 0 || mode == 1) && SUCCEEDED(info->HasValue(uid, &has)) && has) {
+        WCHAR* own = nullptr;
+        if (FAILED(info->GetString(uid, &own))) return 0;
+        const CXString old = takeString(own);
+        value = mode == 0 ? text + CXString(u"\r") + old : old + CXString(u"\r") + text;
+      }
+      uString s = value.getNewUString();
+      if (!s) return 0;
+      const HRESULT hr = info->SetString(uid, reinterpret_cast<const WCHAR*>(s));
+      uStringDispose(s);
+      return SUCCEEDED(hr);
+    }
+    case kValueInteger:
+    case kValueReal:
+    case kValueDate:
+      if (m_prepared.empty) return SUCCEEDED(info->DeleteValue(uid));
+      if (m_valueType == kValueInteger) return SUCCEEDED(info->SetInteger(uid, m_prepared.integer));
+      if (m_valueType == kValueReal) return SUCCEEDED(info->SetReal(uid, m_prepared.real));
+      return SUCCEEDED(info->SetDate(uid, m_prepared.date));
+    case kValueBoolean:
+      return SUCCEEDED(info->SetBoolean(uid, m_check->GetValue() ? 1 : 0));
+    case kValueStringList: {
+      const long index = m_popup->GetControlVal();
+      if (index <= 0 || index > static_cast<long>(m_listEntries.size())) return SUCCEEDED(info->DeleteValue(uid));
+      return SUCCEEDED(info->SetListEntry(uid, m_listEntries[size_t(index - 1)]));
+    }
+    default:
+      return 1;
+  }
+}
+
+long CInfoItem::commitValue(long mode) {
+  if (!hasUnsavedChanges() || m_readOnly) {
+    setChanged(0);
+    return 1;
+  }
+  // A mixed check box stays as the records have it.
+  if (m_check && m_check->GetValue() == 2) {
+    setChanged(0);
+    return 1;
+  }
+  for (const tInfoItemRec& entry : m_contents->records())
+    if (!writeEntry(entry, mode)) return 0;
+  if (m_edit) m_loadedText = normalizeLineEnds(m_edit->GetText());
+  if (m_check) m_choice = m_check->GetValue();
+  if (m_popup) m_choice = m_popup->GetControlVal();
+  if (m_valuesDiffer) loadValue(0);
+  m_changed = 0;
+  return 1;
+}

@@ -1,0 +1,147 @@
+#pragma once
+// CInfoItem: one field row of the record information - the field's name on
+// the left and, on the right, the editor its value type takes: a text field
+// (texts, numbers, dates), a check box (booleans) or a popup of the field's
+// string list. The row loads the value of every shown record, notices the
+// user's edits, reverts them, and writes them back when the contents save:
+// first every changed row checks its text (prepareCommit), then each writes
+// (commitValue), so that a text that is no value of its field stops the save
+// before anything is written.
+
+#include <vector>
+
+#include "application/info/info_records.h"
+#include "application/info/info_values.h"
+#include "platform/orvik/ui/ui_broadcast.h"
+#include "platform/orvik/ui/ui_commander.h"
+#include "platform/orvik/ui/ui_view.h"
+#include "platform/orvik/widgets/wdg_combo_popup.h"
+#include "platform/orvik/widgets/wdg_text_field.h"
+#include "platform/qcore/view_sets.h"
+
+class CCatalogView;
+class CInfoContents;
+class CInfoItem;
+class CP_StaticText;
+
+// The most characters typing adds to a text; a loaded text is kept whole.
+inline constexpr long kInfoTypingLimit = 32000;
+
+// The text editor of a row: whole texts, typing bounded by limitTextLength;
+// the grey placeholder when the shown records hold different values.
+class CInfoTextField : public CP_TextField_MultiLine {
+ public:
+  CInfoTextField(CInfoItem* row, const CP_Rect& frame, bool multiLine);
+  void OnDrawSelf() override;
+  bool OnKeyDown(long key, CP_Event* event) override;
+
+ protected:
+  bool isMultiLine() const override { return m_multiLine; }
+
+ private:
+  CInfoItem* m_row;
+  bool m_multiLine;
+};
+
+// A check box with a third, mixed state (2) for records that differ.
+class CInfoCheckBox : public CP_Control, public CP_M_Commander {
+ public:
+  CInfoCheckBox(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* super);
+  void OnControlClicked() override;
+  void OnDrawSelf() override;
+  bool OnKeyDown(long key, CP_Event* event) override;
+  void BeTargetSelf() override { DoRefresh(); }
+  void StopBeingTargetSelf() override { DoRefresh(); }
+};
+
+// The popup of a string-list row: it takes the focus when clicked, and its
+// entries (commands 1 to n while it is open) are enabled.
+class CInfoPopup : public CP_ComboPopupMenu, public CP_M_Commander {
+ public:
+  CInfoPopup(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* super);
+  void HandleClickSelf(const CP_Point& local, CP_Event* event) override;
+  void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
+  bool OnKeyDown(long key, CP_Event* event) override;
+  void BeTargetSelf() override { DoRefresh(); }
+  void StopBeingTargetSelf() override { DoRefresh(); }
+
+ private:
+  bool m_open = false;
+};
+
+class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener {
+ public:
+  CInfoItem(CInfoContents* contents, const CP_Rect& frame);
+  ~CInfoItem() override;
+
+  // Builds the label and the editor at `top` (advanced by the row's height);
+  // 0 on failure.
+  long buildRow(const qcore::InfoFieldDescriptor& descriptor, long valueType, long subtype, const CXString& label,
+                CCatalogView* window, long* top);
+  // Loads the value of the shown records into the editor; nonzero when loaded.
+  long loadValue(long reread);
+  // The changed flag, after comparing the editor with the loaded value.
+  long hasUnsavedChanges();
+  // Sets the changed flag; 0 also puts the loaded value back into the editor.
+  void setChanged(long changed);
+  // 0 when the edited value can be written; else the message (naming the
+  // field) the save shows, and the editor takes the focus.
+  long prepareCommit(CXString* message);
+  // Writes the edited value into every shown record (mode: 0 new text first,
+  // 1 last, else in place, for strings that differed); nonzero when done.
+  long commitValue(long mode);
+  // After the contents changed their width or the label column.
+  void layoutControls();
+  bool isCommandTarget() const;
+  bool canUndo() const { return false; }
+
+  const GUID& fieldUID() const { return m_descriptor.uid; }
+  long valueType() const { return m_valueType; }
+  long subtype() const { return m_subtype; }
+  const CXString& labelText() const { return m_label; }
+  bool isReadOnly() const { return m_readOnly; }
+  bool valuesDiffer() const { return m_valuesDiffer; }
+  long lineCount() const { return m_descriptor.lines; }
+  long lineHeight() const { return m_lineHeight; }
+  // What the editor shows now (texts), the check box's state or the popup's text.
+  CXString shownText() const;
+  long checkValue() const;
+  CInfoTextField* textField() const { return m_edit; }
+  CInfoCheckBox* checkBox() const { return m_check; }
+  CInfoPopup* popup() const { return m_popup; }
+
+  bool CanBecomeTarget() override;
+  void BeTargetSelf() override;
+  void ListenForMessage(const CP_Message& message) override;
+  void OnDrawSelf() override;
+
+ private:
+  long loadTextValue();
+  long loadBooleanValue();
+  long loadStringList();
+  bool allRecordsHaveValue();
+  void updateReadOnly();
+  void putStateIntoControls();
+  CXString normalizeLineEnds(const CXString& text) const;
+  long writeEntry(const tInfoItemRec& entry, long mode);
+
+  CInfoContents* m_contents;
+  CCatalogView* m_window = nullptr;
+  qcore::InfoFieldDescriptor m_descriptor;
+  long m_valueType = 0;
+  long m_subtype = 0;
+  CXString m_label;
+  CXString m_loadedText;
+  long m_lineHeight = 13;
+  long m_choice = 0;  // check box 0, 1 or 2; popup entry from 1
+  long m_changed = 0;
+  bool m_valuesDiffer = false;
+  bool m_permissionReadOnly = false;
+  bool m_readOnly = false;
+  InfoFieldValue m_prepared;  // the value prepareCommit accepted
+  std::vector<LONG> m_listEntries;  // the popup's entry IDs, from item 1
+  CP_StaticText* m_labelPane = nullptr;
+  CInfoTextField* m_edit = nullptr;
+  CInfoCheckBox* m_check = nullptr;
+  CInfoPopup* m_popup = nullptr;
+};

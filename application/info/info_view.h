@@ -1,0 +1,78 @@
+#pragma once
+// CInfoView: the record information of a catalog window - a header with the
+// two columns field and value over the scrolling rows (CInfoContents). It
+// lives as the information pane of a catalog window or inside an
+// information window (CInfoWindow), where it follows the window's selection.
+// It owns the commands on the shown records (save 221, record switching,
+// printing, the edit commands of the focused row) and the question about
+// unsaved edits.
+
+#include <vector>
+
+#include "application/catalog/info_panes.h"
+#include "platform/orvik/ui/ui_broadcast.h"
+#include "platform/orvik/ui/ui_commander.h"
+#include "platform/orvik/ui/ui_view.h"
+#include "platform/orvik/widgets/wdg_list_header.h"
+
+class CCatalogView;
+class CInfoContents;
+class CInfoWindow;
+
+class CInfoHeader : public CP_WindowListHeader {
+ public:
+  using CP_WindowListHeader::CP_WindowListHeader;
+  void OnSetSize(const CP_Size& size) override;
+};
+
+class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, public CInfoViewLink {
+ public:
+  CInfoView(CP_Pane* parent, CP_M_Commander* commander, const CP_Rect& frame);
+  ~CInfoView() override;
+
+  // Builds the header and the contents and connects them to the catalog
+  // window; nonzero on success.
+  long createToolbar(CCatalogView* window, long windowPlacement, long recordFlag, long labelWidth, CInfoWindow* owner);
+  void loadContents(long mode);
+  long saveChanges();
+  void runContentsCommand(long command);
+  CXString buildTitleText(long withWindowTitle);
+  void updateWindowTitle();
+  void releaseContents();
+  CInfoContents* contents() const { return m_contents; }
+  CInfoHeader* header() const { return m_header; }
+  CCatalogView* catalogView() const { return m_window; }
+  CInfoWindow* ownerWindow() const { return m_owner; }
+
+  // CInfoViewLink
+  CP_Pane* infoPane() override { return this; }
+  CP_Window* infoWindow() override;
+  bool showsRecordInformation() const override { return m_recordFlag != 0; }
+  long checkUnsavedChanges(long ask, long* answer) override;
+  long showRecords(const std::vector<RecordKey>& records) override;
+  std::vector<RecordKey> shownRecords() const override;
+  void updateRecordRows(int32_t catalogId, int32_t itemId) override;
+  void removeRecordRows(int32_t catalogId, int32_t itemId) override;
+  void rebuildOnLayoutChange() override;
+  CXString buildTitle(long withWindowTitle) override { return buildTitleText(withWindowTitle); }
+  void syncToSelection(long force) override;
+  void takeTarget() override;
+  void releaseRecords() override;
+
+  long DoMenuCommand(long command) override;
+  void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
+  void BeTargetSelf() override;
+  void ListenForMessage(const CP_Message& message) override;
+  void OnDrawSelf() override;
+
+ private:
+  CInfoHeader* m_header = nullptr;
+  CInfoContents* m_contents = nullptr;
+  CCatalogView* m_window = nullptr;
+  CInfoWindow* m_owner = nullptr;
+  long m_windowPlacement = 0;
+  long m_recordFlag = 1;
+};
+
+// The maker the catalog windows use (setInfoViewMaker): their pane and their windows.
+void installInformationViews();

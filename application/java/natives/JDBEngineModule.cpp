@@ -1,0 +1,81 @@
+// The natives of com/orvik/quorvel/modules/DBEngineModule (static): the
+// preferences dialog of a catalog's database engine. The dialog runs on the
+// user-interface thread while the plug-in's thread waits; an engine without
+// one answers "not supported".
+#include "application/java/natives/core_natives.h"
+#include "platform/orvik/thread_action.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/catalog_interfaces.h"
+#include "platform/qcore/catalog_object.h"
+
+using namespace corenatives;
+using qcore::ICatalog;
+using qcore::IDatabase;
+
+namespace {
+
+constexpr const char* kSource = "JDBEngineModule";
+
+long failure(const std::string& text) {
+  uerNoModuleErr_func(kErrCatalogModel + 8, "", text.c_str(), 0, 0, "", kSource, 0);
+  return 0;
+}
+
+// The database engine of the catalog of a Java Catalog (one reference), and
+// whether it has a preferences dialog.
+long engineOf(JNIEnv* env, jobject catalog, IDatabase** engine, LONG* hasDialog) {
+  *engine = nullptr;
+  CCatalog* peer = argumentPeer<CCatalog>(env, catalog, "catalog");
+  if (!peer) return 0;
+  qcore::Catalog* open = qcore::CatalogHub::instance().catalog(peer->catalogID());
+  if (!open) return failure("the catalog closed");
+  ICatalog* object = qcore::qcNewCatalogObject(*open, peer->catalogID());
+  if (!object) return failure("the catalog has no database engine");
+  const HRESULT hr = object->GetDatabase(engine);
+  object->Release();
+  if (hr < 0 || !*engine) return failure("the catalog has no database engine");
+  if ((*engine)->HasPreferences(hasDialog) < 0) {
+    (*engine)->Release();
+    *engine = nullptr;
+    return failure("the catalog's database engine does not say whether it has preferences");
+  }
+  return 1;
+}
+
+class CEnginePreferencesAction : public CThreadAction {
+ public:
+  explicit CEnginePreferencesAction(IDatabase* engine) : CThreadAction(1, 0), m_engine(engine) {}
+  long doAction() override { return m_engine->ShowPreferences(0) >= 0 ? 1 : failure("the database engine's preferences dialog failed"); }
+
+ private:
+  IDatabase* m_engine;
+};
+
+}  // namespace
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_DBEngineModule_hasPreferencesDialog__Lcom_orvik_quorvel_Catalog_2(
+    JNIEnv* env, jclass, jobject catalog) {
+  beginNativeCall(0, 0);
+  IDatabase* engine = nullptr;
+  LONG has = 0;
+  const long ok = engineOf(env, catalog, &engine, &has);
+  if (engine) engine->Release();
+  endNativeCall(ok, env, 0, 0);
+  return ok && has ? JNI_TRUE : JNI_FALSE;
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_modules_DBEngineModule_showPreferencesDialog__Lcom_orvik_quorvel_Catalog_2(
+    JNIEnv* env, jclass, jobject catalog) {
+  beginNativeCall(0, 0);
+  IDatabase* engine = nullptr;
+  LONG has = 0;
+  long ok = engineOf(env, catalog, &engine, &has);
+  if (ok && !has) ok = failure("the catalog's database engine has no preferences dialog: not supported");
+  if (ok) {
+    CEnginePreferencesAction action(engine);
+    ok = action.executeInMainThreadInternal(nullptr, 0);
+  }
+  if (engine) engine->Release();
+  endNativeCall(ok, env, 0, 0);
+}

@@ -1,0 +1,533 @@
+// The record information of a catalog window under Xvfb, driven by xdotool
+// like a user: View > Information (Ctrl+I) shows the selected record's
+// fields in place of the list; typed texts, a clicked check box, a date, a
+// real, a date and time and a string-list entry are saved with Ctrl+S and
+// read back with SQLite after the catalog was closed; a text that is no
+// number stops the save and writes nothing; a long text edited at its end is
+// saved whole (typing stops at the editor's limit); switching back to the list with edits pending asks, and
+// "Don't Save" restores the values. Screenshots are kept in artifacts/.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "application/catalog/catalog_view.h"
+#include "application/catalog/catalog_windows.h"
+#include "application/catalog/record_list.h"
+#include "application/info/info_contents.h"
+#include "application/info/info_item.h"
+#include "application/info/info_view.h"
+#include "application/info/info_window.h"
+#include "application/shell/application.h"
+#include "platform/orvik/prefs.h"
+#include "platform/orvik/strings_file.h"
+#include "platform/orvik/time_utils.h"
+#include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/widgets/wdg_combo_popup.h"
+#include "platform/orvik/widgets/wdg_printer.h"
+#include "platform/win32/comdlg/commdlg.h"
+#include "platform/win32/controls/control_messages.h"
+#include "platform/win32/controls/dialog_api.h"
+#include "platform/win32/user/user.h"
+#include "tests/application/info/info_catalog.h"
+#include "tests/support/ghostscript_pages.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using infotest::Record;
+
+quorvel::test::Xvfb* g_server = nullptr;
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+class InfoScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_server = new quorvel::test::Xvfb("1024x768x24");
+    std::atexit([] { delete g_server; });
+    if (!g_server->running()) return;
+    setenv("DISPLAY", g_server->display().c_str(), 1);
+    unsetenv("QUORVEL_HEADLESS");
+    ursAddStringsFolder(CLIENT_RESOURCES);
+  }
+  void SetUp() override {
+    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (run("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+    ASSERT_TRUE(app->initialize() && app->Initialize());
+  }
+  void TearDown() override {
+    if (!app) return;
+    closeWindows();
+    app.reset();
+  }
+  void closeWindows() {
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+  }
+  void pump(int turns = 50) {
+    for (int i = 0; i < turns; ++i) {
+      app->ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  template <class Done>
+  bool pumpUntil(Done done, int ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pump(20);
+    }
+    return true;
+  }
+  // xdotool from another thread while this one turns the loop (a dialog or a
+  // menu runs its own loop until it is done).
+  void xdotool(const std::string& args) { xdotoolSteps({args}); }
+  // Several steps one after the other (a menu runs its own loop, so the
+  // keys that answer it must come from the same thread).
+  void xdotoolSteps(const std::vector<std::string>& steps) {
+    std::atomic<bool> done{false};
+    std::thread typist([steps, &done] {
+      for (size_t i = 0; i < steps.size(); ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        run("xdotool " + steps[i]);
+      }
+      done = true;
+    });
+    pumpUntil([&] { return done.load(); });
+    typist.join();
+    pump(60);
+  }
+  static std::string screenPoint(CP_Pane* pane, CP_Point local) {
+    POINT p = pane->LocalToPort(local).ToPOINT();
+    ClientToScreen(pane->GetPortWindow(), &p);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+  }
+  void clickAt(CP_Pane* pane, CP_Point local = {6, 6}) {
+    xdotool("mousemove " + screenPoint(pane, local) + " click 1");
+  }
+  void screenshot(const std::string& name) {
+    fs::create_directories(ARTIFACT_DIR);
+    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
+                  std::string(ARTIFACT_DIR) + "/" + name + ".png'"),
+              0);
+  }
+  // A window on a new catalog of `records`, the first row clicked and the
+  // information pane shown with Ctrl+I.
+  CInfoView* openPane(const std::vector<Record>& records, const std::string& file = "Harbour") {
+    path = (dir / (file + ".ccf")).string();
+    EXPECT_EQ(infotest::makeInfoCatalog(path, records), "");
+    window = nullptr;
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+    if (!window) return nullptr;
+    pump(200);
+    CRecordList* list = window->getRecordList();
+    const CP_Rect first = list->GetCellRect(0, 0);
+    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+    EXPECT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+    xdotool("key ctrl+i");
+    EXPECT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
+    auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+    EXPECT_NE(view, nullptr);
+    if (view) pumpUntil([&] { return !view->contents()->records().empty(); });
+    pump(100);
+    return view;
+  }
+  // The record the first row shows.
+  std::string firstRecordName() {
+    auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+    return view && view->contents()->findRow(qcore::kFieldRecordName)
+               ? view->contents()->findRow(qcore::kFieldRecordName)->shownText().getUTF8()
+               : "";
+  }
+  // Clicks into a row's text field, selects all of it and types `text`.
+  void retype(CInfoItem* row, const std::string& text) {
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->textField(), nullptr);
+    clickAt(row->textField());
+    ASSERT_TRUE(pumpUntil([&] { return row->textField()->IsTarget(); }));
+    xdotool("key ctrl+a");
+    // xdotool takes a leading minus for an option of its own.
+    if (!text.empty() && text[0] == '-') xdotool("key minus");
+    const std::string rest = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+    if (!rest.empty()) xdotool("type --delay 15 '" + rest + "'");
+    ASSERT_TRUE(pumpUntil([&] { return row->textField()->GetText().getUTF8() == text; }, 20000))
+        << row->textField()->GetText().getUTF8();
+  }
+  std::string stored(const std::string& record, const GUID& uid) { return infotest::storedValue(path, record, uid); }
+  // Presses `trigger` while another thread waits for the framework's
+  // question dialog ("Question") and answers it: with the keys `answerKeys`,
+  // or a click on the button `button` where the framework put it (the loop
+  // waits in the dialog meanwhile). True when the dialog came.
+  bool answerQuestion(const std::string& trigger, const std::string& answerKeys, long button = 0) {
+    std::atomic<bool> found{false}, done{false};
+    std::thread typist([&] {
+      run("xdotool key " + trigger);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!found && std::chrono::steady_clock::now() < end) {
+        if (run("xdotool search --onlyvisible --name '^Question$' >/dev/null 2>&1") == 0) found = true;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (found && button) {
+        std::string where;
+        for (CP_Window* w : CP_Window::AllWindows())
+          if (CP_Pane* b = w->GetTitle().getUTF8() == "Question" ? w->FindPaneByID(button) : nullptr)
+            where = screenPoint(b, {20, 10});
+        if (!where.empty()) run("xdotool mousemove " + where + " click 1");
+      } else if (found) {
+        run("xdotool key " + answerKeys);
+      }
+      done = true;
+    });
+    pumpUntil([&] { return done.load(); });
+    typist.join();
+    pump(60);
+    return found;
+  }
+
+  std::unique_ptr<CApplication> app;
+  fs::path dir;
+  std::string path;
+  CCatalogView* window = nullptr;
+};
+
+const std::vector<Record> kTwo = {{"Quay", "Old notes", false, 20240101, 7, 1.5, 1700000000u, 0},
+                                  {"Pier", "Other notes", true, 20230505, 9, 4.25, 1710000000u, 1}};
+
+TEST_F(InfoScreenTest, ThePaneShowsTheSelectedRecordAndSavesEveryEditedValue) {
+  CInfoView* view = openPane(kTwo);
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  const std::string name = firstRecordName();
+  ASSERT_TRUE(name == "Quay" || name == "Pier") << name;
+  const Record& shown = name == "Quay" ? kTwo[0] : kTwo[1];
+  // The rows show what the catalog holds.
+  EXPECT_EQ(contents->findRow(infotest::kNotes)->shownText().getUTF8(), shown.notes);
+  EXPECT_EQ(contents->findRow(infotest::kApproved)->checkValue(), shown.approved ? 1 : 0);
+  EXPECT_EQ(contents->findRow(infotest::kCount)->shownText().getUTF8(), std::to_string(shown.count));
+  EXPECT_EQ(contents->findRow(infotest::kPlace)->shownText().getUTF8(), infotest::places()[size_t(shown.place)]);
+  CP_MenuStatus save = CP_M_Commander::QueryStatus(kCmdSaveInformation);
+  EXPECT_FALSE(save.enabled) << "nothing to save yet";
+  CP_MenuStatus pane = CP_M_Commander::QueryStatus(kCmdInformationPane);
+  EXPECT_TRUE(pane.checked);
+  screenshot("info-pane-loaded");
+
+  // A second line typed at the end of the three-line notes.
+  CInfoItem* notes = contents->findRow(infotest::kNotes);
+  clickAt(notes->textField(), {notes->textField()->GetFrameSize().width - 8, 8});
+  ASSERT_TRUE(pumpUntil([&] { return notes->textField()->IsTarget(); }));
+  xdotool("key End");
+  xdotool("key Return");
+  xdotool("type --delay 15 'second line'");
+  const std::string notesText = shown.notes + "\nsecond line";
+  ASSERT_TRUE(pumpUntil([&] { return notes->textField()->GetText().getUTF8() == notesText; }));
+  // The check box, clicked.
+  CInfoItem* approved = contents->findRow(infotest::kApproved);
+  clickAt(approved->checkBox());
+  ASSERT_TRUE(pumpUntil([&] { return approved->checkValue() == (shown.approved ? 0 : 1); }));
+  retype(contents->findRow(infotest::kTaken), "2024-02-29");
+  retype(contents->findRow(infotest::kRating), "2.75");
+  retype(contents->findRow(infotest::kShot), "2025-06-30 14:05:00");
+  retype(contents->findRow(infotest::kCount), "-2147483648");
+  // The place popup: the entry two below the shown one.
+  CInfoItem* place = contents->findRow(infotest::kPlace);
+  xdotoolSteps({"mousemove " + screenPoint(place->popup(), {6, 6}) + " click 1", "key Down", "key Down", "key Return"});
+  ASSERT_TRUE(pumpUntil([&] { return place->popup()->GetControlVal() != shown.place + 1; }));
+  const std::string chosen = place->shownText().getUTF8();
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(kCmdSaveInformation).enabled);
+  screenshot("info-pane-edited");
+
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(50);
+  DWORD shot = 0;
+  ASSERT_TRUE(oiuStrToTime(CXString::fromUTF8("2025-06-30 14:05:00"), &shot));
+  EXPECT_EQ(stored(name, infotest::kNotes), notesText);
+  EXPECT_EQ(stored(name, infotest::kApproved), shown.approved ? "0" : "1");
+  EXPECT_EQ(stored(name, infotest::kTaken), "20240229");
+  EXPECT_EQ(stored(name, infotest::kRating), "2.75");
+  EXPECT_EQ(stored(name, infotest::kShot), std::to_string(shot));
+  EXPECT_EQ(stored(name, infotest::kCount), "-2147483648");
+  EXPECT_EQ(stored(name, infotest::kPlace), chosen);
+  // The other record kept its values.
+  const Record& other = name == "Quay" ? kTwo[1] : kTwo[0];
+  EXPECT_EQ(stored(other.name, infotest::kNotes), other.notes);
+  EXPECT_EQ(stored(other.name, infotest::kCount), std::to_string(other.count));
+}
+
+TEST_F(InfoScreenTest, AValueItsFieldCannotTakeStopsTheSaveAndNothingIsWritten) {
+  struct Case {
+    GUID field;
+    const char* typed;
+  };
+  // The first that passes and the first that fails, by field.
+  const Case refused[] = {{infotest::kCount, "12a"},
+                          {infotest::kCount, "2147483648"},
+                          {infotest::kRating, "2,5x"},
+                          {infotest::kTaken, "2023-02-29"},
+                          {infotest::kShot, "tomorrow"}};
+  int n = 0;
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.typed);
+    CInfoView* view = openPane(kTwo, "Refused" + std::to_string(n++));
+    ASSERT_NE(view, nullptr);
+    CInfoContents* contents = view->contents();
+    const std::string name = firstRecordName();
+    const Record& shown = name == "Quay" ? kTwo[0] : kTwo[1];
+    // A good edit beside the bad one: it is not written either.
+    retype(contents->findRow(infotest::kNotes), "kept back");
+    retype(contents->findRow(c.field), c.typed);
+    EXPECT_TRUE(answerQuestion("ctrl+s", "Return")) << "a message names the field";
+    EXPECT_TRUE(contents->hasUnsavedChanges()) << "the edits stay";
+    EXPECT_TRUE(contents->findRow(c.field)->textField()->IsTarget()) << "the refused field takes the focus";
+    if (n == 1) screenshot("info-refused");
+    closeWindows();
+    pump(20);
+    EXPECT_EQ(stored(name, infotest::kNotes), shown.notes);
+    EXPECT_EQ(stored(name, infotest::kCount), std::to_string(shown.count));
+  }
+  // The last values that fit are saved.
+  CInfoView* view = openPane(kTwo, "Fitting");
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  const std::string name = firstRecordName();
+  retype(contents->findRow(infotest::kCount), "2147483647");
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(stored(name, infotest::kCount), "2147483647");
+}
+
+TEST_F(InfoScreenTest, ALongTextEditedAtItsEndIsSavedWhole) {
+  std::string text;
+  for (int i = 0; text.size() < 100000; ++i) text += "word" + std::to_string(i % 10) + " ";
+  text.resize(100000);
+  CInfoView* view = openPane({{"Long", text, false, 20240101, 1, 1.0, 1700000000u, 0}});
+  ASSERT_NE(view, nullptr);
+  CInfoItem* notes = view->contents()->findRow(infotest::kNotes);
+  ASSERT_EQ(notes->textField()->GetText().length(), 100000u) << "the editor holds the whole text";
+  clickAt(notes->textField(), {20, 8});
+  ASSERT_TRUE(pumpUntil([&] { return notes->textField()->IsTarget(); }));
+  // Typing stops at the editor's limit; the end of the text is edited by
+  // taking characters away.
+  xdotool("key ctrl+End");
+  xdotool("type --delay 20 'more'");
+  pump(100);
+  EXPECT_EQ(notes->textField()->GetText().length(), 100000u);
+  xdotool("key BackSpace BackSpace BackSpace");
+  ASSERT_TRUE(pumpUntil([&] { return notes->textField()->GetText().length() == 99997u; }, 20000));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(stored("Long", infotest::kNotes), text.substr(0, 99997));
+}
+
+TEST_F(InfoScreenTest, LeavingThePaneWithEditsAsksAndDontSaveRestoresTheValues) {
+  CInfoView* view = openPane(kTwo);
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  const std::string name = firstRecordName();
+  const Record& shown = name == "Quay" ? kTwo[0] : kTwo[1];
+  retype(contents->findRow(infotest::kCount), "41");
+  // View > As List (Ctrl+1) asks; another process waits for the question
+  // and presses its button (Escape for Cancel, a click on Don't Save).
+  auto answer = [&](long button) {
+    EXPECT_TRUE(answerQuestion("ctrl+1", "Escape", button == 2 ? 0 : button)) << "the question came";
+  };
+  answer(2);
+  EXPECT_TRUE(window->isInfoPaneVisible());
+  EXPECT_EQ(contents->findRow(infotest::kCount)->shownText().getUTF8(), "41");
+  // Back in the window, as a user clicks into it.
+  clickAt(contents->findRow(infotest::kCount)->textField());
+  ASSERT_TRUE(pumpUntil([&] { return contents->findRow(infotest::kCount)->textField()->IsTarget(); }, 20000));
+  answer(4);
+  ASSERT_TRUE(pumpUntil([&] { return window->getRecordList()->IsVisible(); }));
+  EXPECT_FALSE(window->isInfoPaneVisible());
+  EXPECT_EQ(contents->findRow(infotest::kCount)->shownText().getUTF8(), std::to_string(shown.count));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(stored(name, infotest::kCount), std::to_string(shown.count));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfoScreenTest, AnInformationWindowAsksBeforeClosingAndReopensWhereItWasAfterARestart) {
+  path = (dir / "Windows.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  auto openWindow = [&] {
+    window = nullptr;
+    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+    pump(200);
+    CRecordList* list = window->getRecordList();
+    const CP_Rect first = list->GetCellRect(0, 0);
+    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+    EXPECT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+    // Records > Record Information...
+    xdotoolSteps({"key alt+r", "key d"});
+    EXPECT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+    return window->infoWindows().empty() ? nullptr : static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  };
+  CInfoView* view = openWindow();
+  ASSERT_NE(view, nullptr);
+  CInfoWindow* info = view->ownerWindow();
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(view->contents()->records().size(), 1u);
+  EXPECT_NE(info->GetTitle().getUTF8().find(firstRecordName().empty() ? "" : view->contents()->findRow(qcore::kFieldRecordName)->shownText().getUTF8()), std::string::npos);
+  info->SetLocation({130, 70});
+  pump(50);
+  const CP_Rect placed = info->GetSavableLocation();
+
+  // An edit, then Escape: the question; Escape again answers Cancel and the window stays.
+  retype(view->contents()->findRow(infotest::kCount), "55");
+  const bool found = answerQuestion("Escape", "Escape");
+  EXPECT_TRUE(found) << "closing with an edit asks";
+  ASSERT_EQ(window->infoWindows().size(), 1u) << "Cancel keeps the window";
+  EXPECT_EQ(view->contents()->findRow(infotest::kCount)->shownText().getUTF8(), "55");
+  // Without edits Escape closes it, and its placement is kept.
+  view->contents()->revertChanges();
+  clickAt(view->contents()->findRow(infotest::kCount)->textField());
+  xdotool("key Escape");
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().empty(); }, 20000));
+  std::vector<uint8_t> stored(20);
+  ASSERT_EQ(CPrefs::getPrefBinary(kRecordInfoPlacementPref, stored.data(), stored.size()), 1);
+  InfoWindowPlacement placement;
+  ASSERT_TRUE(unpackInfoWindowPlacement(stored, &placement));
+  EXPECT_EQ(placement.state, 1);
+  EXPECT_EQ(placement.left, placed.left);
+  EXPECT_EQ(placement.top, placed.top);
+
+  // After a restart the next information window opens there.
+  closeWindows();
+  app.reset();
+  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app->initialize() && app->Initialize());
+  view = openWindow();
+  ASSERT_NE(view, nullptr);
+  const CP_Rect again = view->ownerWindow()->GetSavableLocation();
+  EXPECT_EQ(again.left, placed.left);
+  EXPECT_EQ(again.top, placed.top);
+  screenshot("info-window");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfoScreenTest, ARecordChangedElsewhereAfterAnOwnSaveIsShown) {
+  CInfoView* view = openPane(kTwo, "Outside");
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  retype(contents->findRow(infotest::kNotes), "own save");
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  EXPECT_EQ(contents->findRow(infotest::kNotes)->shownText().getUTF8(), "own save");
+  // Another window of the program changes the record and saves it.
+  const tInfoItemRec& shown = contents->records().front();
+  CInterfacePtr<qcore::IAssetTag> tag;
+  tag.attach(window->getCollection()->getAssetTag(shown.catalogId, shown.itemId));
+  ASSERT_TRUE(tag);
+  CInterfacePtr<qcore::IAssetInformation> info;
+  ASSERT_TRUE(SUCCEEDED(tag.queryInterface(qcore::IID_IAssetInformation, info)));
+  ASSERT_TRUE(SUCCEEDED(info->SetString(infotest::kNotes, reinterpret_cast<const WCHAR*>(u"changed elsewhere"))));
+  ASSERT_TRUE(SUCCEEDED(tag->Save()));
+  EXPECT_TRUE(pumpUntil([&] { return contents->findRow(infotest::kNotes)->shownText().getUTF8() == "changed elsewhere"; },
+                        20000))
+      << "the change after the own save is not taken for its echo";
+}
+
+}  // namespace
+
+namespace {
+
+HWND waitForDialog(const char* title) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", title); w; w = FindWindowExA(nullptr, w, "#32770", title))
+      if (IsWindowVisible(w)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+TEST_F(InfoScreenTest, PrintingTheInformationPutsARowTallerThanAPageOnAPageOfItsOwn) {
+  // Notes of 300 lines: taller than a page.
+  std::string notes;
+  for (int i = 0; i < 300; ++i) notes += "line " + std::to_string(i) + "\n";
+  CInfoView* view = openPane({{"Tall", notes, true, 20240101, 3, 1.0, 1700000000u, 2}}, "Printed");
+  ASSERT_NE(view, nullptr);
+  const std::string file = (dir / "information.ps").string();
+  std::filesystem::remove(file);
+  std::thread print([&] {
+    HWND dialog = waitForDialog("Print");
+    if (!dialog) return;
+    SendMessageA(GetDlgItem(dialog, kPrintDlgToFile), BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, kPrintDlgFileName, file.c_str());
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  // File > Print (Ctrl+P) while a row of the pane has the keyboard.
+  clickAt(view->contents()->findRow(infotest::kCount)->textField());
+  std::thread typist([] { run("xdotool key ctrl+p"); });
+  EXPECT_TRUE(pumpUntil([&] { return std::filesystem::exists(file) && quorvel::test::ghostscriptPages(file) > 0; }));
+  print.join();
+  typist.join();
+  // The name on page 1; the notes alone on page 2, cut at its end; the other rows on page 3.
+  EXPECT_EQ(quorvel::test::ghostscriptPages(file), 3);
+  CP_Printer::Instance().Settings() = CP_PrintSettings{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfoScreenTest, SeveralRecordsWithDifferentValuesShowThePlaceholderAndTakeTheNewValueAll) {
+  const std::vector<Record> three = {{"One", "first", false, 20240101, 1, 1.0, 1700000000u, 0},
+                                     {"Two", "second", true, 20240101, 1, 2.0, 1700000000u, 1},
+                                     {"Three", "third", false, 20240101, 1, 3.0, 1700000000u, 2}};
+  path = (dir / "Three.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, three), "");
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  xdotool("key ctrl+a");
+  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 3; }));
+  xdotool("key ctrl+i");
+  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
+  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  ASSERT_EQ(contents->records().size(), 3u);
+  CInfoItem* notes = contents->findRow(infotest::kNotes);
+  EXPECT_TRUE(notes->valuesDiffer());
+  EXPECT_TRUE(notes->shownText().isEmpty()) << "differing texts show the placeholder over an empty editor";
+  EXPECT_EQ(contents->findRow(infotest::kApproved)->checkValue(), 2) << "differing booleans are mixed";
+  EXPECT_FALSE(contents->findRow(infotest::kCount)->valuesDiffer()) << "the same count in all three";
+  EXPECT_EQ(contents->findRow(infotest::kCount)->shownText().getUTF8(), "1");
+  screenshot("info-three-records");
+  retype(notes, "common");
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  EXPECT_FALSE(notes->valuesDiffer()) << "the row shows the now common text";
+  closeWindows();
+  pump(20);
+  for (const Record& r : three) {
+    EXPECT_EQ(stored(r.name, infotest::kNotes), "common") << r.name;
+    EXPECT_EQ(stored(r.name, infotest::kApproved), r.approved ? "1" : "0") << "a mixed check box is not written";
+  }
+}
+
+}  // namespace
