@@ -12,6 +12,7 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/catalog_model.h"
 #include "platform/qcore/record_export.h"
 #include "platform/qcore/super_collection.h"
 
@@ -250,4 +251,124 @@ long CCategoryCollection::hashCode() const {
 
 long CCategoryCollection::isEqual(const CCategoryCollection* other) const {
   return other && other->m_serial == m_serial && other->m_model == m_model && other->m_modelSerial == m_modelSerial;
+}
+
+namespace {
+
+// The core objects below run on the user-interface thread, where a report
+// would show: they stay quiet there and say in *why what failed, which the
+// calling thread reports.
+struct Failure {
+  long error = kErrComponent;
+  std::string why;
+  long report(long ok, long line) const {
+    if (!ok && !why.empty()) uerNoModuleErr_func(error, "", why.c_str(), 0, 0, "", kSource, line);
+    return ok;
+  }
+};
+
+// The top-level categories of the window's catalog of that ID (one count for
+// the caller), the catalog collection held meanwhile.
+long categoriesOf(CCatalogView* window, int32_t catalogID, CCategories** out, Failure* f) {
+  *out = nullptr;
+  CCatalogCollection* shown = window->getCollection() ? window->getCollection()->getCatalogByID(catalogID) : nullptr;
+  if (!shown) return f->why = "the window shows no catalog " + std::to_string(catalogID), 0;
+  // On a collection of its own: the window's goes with the window.
+  CCatalogCollection* held = nullptr;
+  if (!shown->newCatalogCollectionAllRecords(&held)) return f->why = "the catalog cannot be read", 0;
+  const long ok = held->getCategories(out);
+  held->Release();
+  if (!ok) f->why = "the catalog's categories cannot be read";
+  return ok;
+}
+
+// The category of that ID of a set; one that is not there fails.
+long categoryIn(CCategories* set, int32_t id, CCategory** out, Failure* f) {
+  if (set->getCategoryByID(id, out) && *out) return 1;
+  f->why = "no category " + std::to_string(id) + " in the catalog";
+  return 0;
+}
+
+}  // namespace
+
+long CCategoryCollection::getCategoriesByCatalogID(int32_t catalogID, CCategories** out) const {
+  *out = nullptr;
+  Failure f;
+  return f.report(withTree([&](CCatalogView* window, CCategoryWrapper*, CTreeView*) {
+                    CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+                    return categoriesOf(window, catalogID, out, &f) != 0;
+                  }),
+                  __LINE__);
+}
+
+long CCategoryCollection::getSelectedCategory(long index, CCategory** out) const {
+  *out = nullptr;
+  Failure f;
+  return f.report(withTree([&](CCatalogView* window, CCategoryWrapper* model, CTreeView*) {
+                    CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+                    if (index < 0 || static_cast<size_t>(index) >= model->selection().size()) {
+                      f.error = 51029;
+                      f.why = "no selected category at " + std::to_string(index);
+                      return false;
+                    }
+                    const tCategoryPair pair = model->selection()[static_cast<size_t>(index)];
+                    CCategories* set = nullptr;
+                    if (!categoriesOf(window, pair.catalogID, &set, &f)) return false;
+                    const long ok = categoryIn(set, pair.categoryID, out, &f);
+                    set->Release();
+                    return ok != 0;
+                  }),
+                  __LINE__);
+}
+
+long CCategoryCollection::addCategory(int32_t catalogID, int32_t parentID) {
+  Failure f;
+  return f.report(withTree([&](CCatalogView* window, CCategoryWrapper* model, CTreeView*) {
+                    CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+                    CCategoryRec* record = nullptr;
+                    CCategories* set = nullptr;
+                    if (!categoriesOf(window, catalogID, &set, &f)) return false;
+                    CCategory* parent = nullptr;
+                    CCategories* children = nullptr;
+                    CCategory* made = nullptr;
+                    long ok = categoryIn(set, parentID, &parent, &f) && (children = CCategories::create(parent)) != nullptr;
+                    if (ok) {
+                      CXString name;
+                      if (!name.loadRsrc("Strings", 40403)) name = CXString("untitled");
+                      if (findCategoryRecByID(model, catalogID, &record, nullptr) && record) makeUniqueCategoryName(record, name);
+                      if (!(ok = children->newCategory(name.getUTF8(), &made))) f.why = "the category cannot be made";
+                    }
+                    if (made) made->Release();
+                    if (children) children->Release();
+                    if (parent) parent->Release();
+                    set->Release();
+                    if (ok && record) model->recountCatalog(record);
+                    if (ok) model->rebuild(0, 1);
+                    return ok != 0;
+                  }),
+                  __LINE__);
+}
+
+long CCategoryCollection::removeCategory(int32_t catalogID, int32_t categoryID) {
+  Failure f;
+  return f.report(withTree([&](CCatalogView* window, CCategoryWrapper* model, CTreeView*) {
+                    CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+                    CCategories* set = nullptr;
+                    CCategory* category = nullptr;
+                    if (!categoriesOf(window, catalogID, &set, &f)) return false;
+                    CCategory* parent = nullptr;
+                    CCategories* siblings = nullptr;
+                    // Taken out of the set it lies in: the top level or its parent's children.
+                    long ok = categoryIn(set, categoryID, &category, &f) && category->getParentCategory(&parent);
+                    if (ok && parent) ok = (siblings = CCategories::create(parent)) != nullptr;
+                    if (ok && !(ok = (siblings ? siblings : set)->removeCategoryByID(categoryID)))
+                      f.why = "the category cannot be removed";
+                    if (siblings) siblings->Release();
+                    if (parent) parent->Release();
+                    if (category) category->Release();
+                    set->Release();
+                    if (ok) model->rebuild(0, 1);
+                    return ok != 0;
+                  }),
+                  __LINE__);
 }

@@ -19,6 +19,8 @@
 #include "platform/orvik/xstring.h"
 
 class CCatalogView;
+class CCategories;
+class CCategory;
 class CCategoryWrapper;
 class CRecordCollection;
 class CTreeView;
@@ -64,6 +66,17 @@ class CCategoryCollection {
   // The categories of an export into the catalog of that ID of the window;
   // the number read in *count.
   long importCategoriesFromPath(int32_t catalogID, const CXString& path, long* count);
+  // Core objects of the window's catalogs, one count for the caller: the
+  // top-level categories of a catalog the window shows, and the category of
+  // the index-th entry of the tree's selection (error 51029 for an index
+  // outside the selection; a catalog's own row names no category and fails).
+  long getCategoriesByCatalogID(int32_t catalogID, CCategories** out) const;
+  long getSelectedCategory(long index, CCategory** out) const;
+  // A new child of a category, named as the tree's New Category command
+  // names one (a catalog refuses a category without a name); and the removal
+  // of a category with everything below it. The tree shows the change.
+  long addCategory(int32_t catalogID, int32_t parentID);
+  long removeCategory(int32_t catalogID, int32_t categoryID);
   // From the window's serial and the tree's; 0 once the tree went.
   long hashCode() const;
   // Both stand for the same tree of the same window.

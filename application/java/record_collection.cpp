@@ -13,6 +13,8 @@
 #include "application/catalog/record_list.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/catalog_model.h"
+#include "platform/qcore/collection_file.h"
 #include "platform/qcore/query_text.h"
 #include "platform/qcore/record_export.h"
 #include "application/catalog/catalog_windows.h"
@@ -369,4 +371,170 @@ long CRecordCollection::importRecordsFromPath(int32_t catalogID, const CXString&
     w->refillRecordList();
     return true;
   });
+}
+
+
+namespace {
+
+// A collection of the window's catalog of that ID with the rows the window
+// shows of it, one count for the caller; run on the user-interface thread.
+// A copy of its own: the window's collection goes with the window, and with
+// it whatever listens to it, while plug-ins keep theirs as long as they like.
+CCatalogCollection* heldCatalog(CCatalogView* w, int32_t catalogID) {
+  CCatalogCollection* found = w->getCollection()->getCatalogByID(catalogID);
+  CCatalogCollection* copy = nullptr;
+  CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+  return found && found->cloneCatalogCollection(&copy) ? copy : nullptr;
+}
+
+long noCatalog(int32_t catalogID, long line) {
+  uerNoModuleErr_func(kErrComponent, "", ("the window shows no catalog " + std::to_string(catalogID)).c_str(), 0, 0, "",
+                      kSource, line);
+  return 0;
+}
+
+}  // namespace
+
+long CRecordCollection::getQuorvelSession(CQuorvelSession** out) const {
+  *out = nullptr;
+  return onWindow(m_serial, [&](CCatalogView* w) { return (*out = w->getCollection()->peekQuorvelSession()) != nullptr; });
+}
+
+long CRecordCollection::getCatalog(long catalogIndex, CCatalog** out) const {
+  *out = nullptr;
+  CCatalogCollection* held = nullptr;
+  if (!onWindow(m_serial, [&](CCatalogView* w) {
+        if (catalogIndex < 0 || catalogIndex >= w->getCollection()->countCatalogs()) return false;
+        return (held = heldCatalog(w, w->getCollection()->getIndCatalog(catalogIndex)->getCatalogID())) != nullptr;
+      }))
+    return 0;
+  const long ok = held->getCatalog(out);
+  held->Release();
+  return ok;
+}
+
+long CRecordCollection::getCatalogCollectionByCatalogID(int32_t catalogID, CCatalogCollection** out) const {
+  *out = nullptr;
+  if (!onWindow(m_serial, [&](CCatalogView* w) { return *out = heldCatalog(w, catalogID), true; })) return 0;
+  return *out ? 1 : noCatalog(catalogID, __LINE__);
+}
+
+long CRecordCollection::getCatalogCollectionOfRecord(long recordIndex, CCatalogCollection** out) const {
+  int32_t catalogID = 0;
+  *out = nullptr;
+  return getRecordCatalogID(recordIndex, &catalogID) && getCatalogCollectionByCatalogID(catalogID, out);
+}
+
+namespace {
+
+long recordsOf(CCatalogCollection* held, CRecords** out) {
+  if (!held) return 0;
+  const long ok = held->getRecords(out);
+  held->Release();
+  return ok;
+}
+
+}  // namespace
+
+long CRecordCollection::getRecordsByCatalogID(int32_t catalogID, CRecords** out) const {
+  CCatalogCollection* held = nullptr;
+  *out = nullptr;
+  return getCatalogCollectionByCatalogID(catalogID, &held) && recordsOf(held, out);
+}
+
+long CRecordCollection::getRecordsOfRecord(long recordIndex, CRecords** out) const {
+  CCatalogCollection* held = nullptr;
+  *out = nullptr;
+  return getCatalogCollectionOfRecord(recordIndex, &held) && recordsOf(held, out);
+}
+
+long CRecordCollection::getRecordByID(int32_t catalogID, int32_t recordID, CRecord** out) const {
+  *out = nullptr;
+  CRecords* records = nullptr;
+  if (!getRecordsByCatalogID(catalogID, &records)) return 0;
+  const long ok = records->getRecordByID(recordID, out);
+  records->Release();
+  return ok;
+}
+
+long CRecordCollection::getRecord(long recordIndex, CRecord** out) const {
+  *out = nullptr;
+  RecordKey key;
+  if (!onWindow(m_serial, [&](CCatalogView* w) {
+        return recordIndex >= 0 && recordIndex < w->getCollection()->getCount() &&
+               w->getCollection()->getIndAssetTag(recordIndex, &key);
+      }))
+    return 0;
+  if (!getRecordByID(key.catalogId, key.recordId, out)) return 0;
+  // Deleted meanwhile: the index names no record any more.
+  return *out ? 1 : (uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0);
+}
+
+long CRecordCollection::containsRecordByID(int32_t catalogID, int32_t recordID, long* flag) const {
+  *flag = 0;
+  // A catalog the window does not show holds none of its records.
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    CCatalogCollection* c = w->getCollection()->getCatalogByID(catalogID);
+    return !c || c->containsRecordByID(recordID, flag);
+  });
+}
+
+namespace {
+
+// A change of the window's rows of one catalog. The catalog collection's own
+// report stays off the user-interface thread (it would show there); the
+// calling thread reports what failed.
+template <class Change>
+long changeRows(long serial, int32_t catalogID, const char* failure, Change&& change) {
+  bool shown = true;
+  const long ok = onWindow(serial, [&](CCatalogView* w) {
+    CCatalogCollection* c = w->getCollection()->getCatalogByID(catalogID);
+    if (!c) return shown = false, false;
+    CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+    if (!change(c)) return false;
+    w->refillRecordList();
+    return true;
+  });
+  if (ok) return 1;
+  if (!shown) return noCatalog(catalogID, __LINE__);
+  uerNoModuleErr_func(kErrComponent, "", failure, 0, 0, "", kSource, __LINE__);
+  return 0;
+}
+
+}  // namespace
+
+long CRecordCollection::addRecord(int32_t catalogID, int32_t recordID) {
+  return changeRows(m_serial, catalogID, "the catalog has no such record",
+                    [&](CCatalogCollection* c) { return c->addRecordByID(recordID) != 0; });
+}
+
+long CRecordCollection::removeRecord(int32_t catalogID, int32_t recordID) {
+  return changeRows(m_serial, catalogID, "the window does not show that record",
+                    [&](CCatalogCollection* c) { return c->removeRecordByID(recordID) != 0; });
+}
+
+long CRecordCollection::getSelectedRecordsCatalogIDs(std::vector<int32_t>* ids) const {
+  ids->clear();
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    if (!w->getRecordList()) return true;
+    for (long row : w->getRecordList()->GetSelectedRows()) {
+      RecordKey key;
+      if (w->getCollection()->getIndAssetTag(row, &key) && std::find(ids->begin(), ids->end(), key.catalogId) == ids->end())
+        ids->push_back(key.catalogId);
+    }
+    return true;
+  });
+}
+
+long CRecordCollection::save(const CXString& path) const {
+  const std::string file = path.getUTF8();
+  if (file.empty()) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  qcore::Status st;
+  const long ran = onWindow(m_serial, [&](CCatalogView* w) {
+    CCollectionSpec spec;
+    if (!w->saveColumnWidths(spec, 1)) return false;
+    st = CCollectionFile::SaveUnicode(file, *w->getCollection(), spec);
+    return true;
+  });
+  return ran && statusResult(st, __LINE__);
 }

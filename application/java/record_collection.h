@@ -13,7 +13,12 @@
 #include "platform/orvik/xstring.h"
 
 class CCatalogView;
+class CCatalog;
+class CCatalogCollection;
 class CCategoryCollection;
+class CQuorvelSession;
+class CRecord;
+class CRecords;
 class CUI_Menu;
 
 class CRecordCollection {
@@ -76,6 +81,29 @@ class CRecordCollection {
   long exportRecordsToPath(const CXString& path, bool withPictures);
   // The records of an export into the window's catalog of that ID; they show in the window.
   long importRecordsFromPath(int32_t catalogID, const CXString& path, long* count);
+
+  // Core objects of the window, each with one count for the caller; every one
+  // fails with error 3003 once the window closed. A catalog ID the window does
+  // not show, or an index outside the list, fails.
+  long getQuorvelSession(CQuorvelSession** out) const;  // lent: no count added
+  long getCatalog(long catalogIndex, CCatalog** out) const;
+  long getCatalogCollectionByCatalogID(int32_t catalogID, CCatalogCollection** out) const;
+  // The catalog collection of the record at that index of the window's order.
+  long getCatalogCollectionOfRecord(long recordIndex, CCatalogCollection** out) const;
+  long getRecordsByCatalogID(int32_t catalogID, CRecords** out) const;
+  long getRecordsOfRecord(long recordIndex, CRecords** out) const;
+  long getRecord(long recordIndex, CRecord** out) const;
+  // Null (with success) for a record the catalog does not hold.
+  long getRecordByID(int32_t catalogID, int32_t recordID, CRecord** out) const;
+  // The flag is 1 when the catalog holds that record; absent records succeed with 0.
+  long containsRecordByID(int32_t catalogID, int32_t recordID, long* flag) const;
+  // The window shows (or no longer shows) a record of one of its catalogs.
+  long addRecord(int32_t catalogID, int32_t recordID);
+  long removeRecord(int32_t catalogID, int32_t recordID);
+  // The catalogs of the selected records, each once, in the order of its first selected record.
+  long getSelectedRecordsCatalogIDs(std::vector<int32_t>* ids) const;
+  // Writes the window's catalogs, records and view settings as a collection file.
+  long save(const CXString& path) const;
 
  private:
   ~CRecordCollection() = default;

@@ -2,13 +2,12 @@
 // CCategoryCollection (category_collection.h), and the current category
 // collection of a ui/RecordCollection. Each operation runs on the
 // user-interface thread; its own result decides the native's, alike on every
-// thread. The core category objects (getCategoriesByCatalogID,
-// getSelectedCategory, addCategory, removeCategory) come with the core
-// natives.
+// thread. Core category objects go out as the core natives make them.
 #include <vector>
 
 #include "application/java/category_collection.h"
 #include "application/java/java_wrapper.h"
+#include "application/java/natives/core_natives.h"
 #include "application/java/record_collection.h"
 #include "application/java/wrapper_natives.h"
 #include "platform/orvik/error_state.h"
@@ -219,4 +218,41 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_g
   const long ok = c && c->getCategoryIndex(catalogID, categoryID, &row);
   endNativeCall(ok, env, 0, 0);
   return static_cast<jint>(row);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_getCategoriesByCatalogID__I(JNIEnv* env,
+                                                                                                            jobject self,
+                                                                                                            jint catalogID) {
+  beginNativeCall(0, 0);
+  CCategoryCollection* c = collectionOf(env, self);
+  CCategories* categories = nullptr;
+  jobject out = nullptr;
+  const long ok = c && c->getCategoriesByCatalogID(catalogID, &categories) &&
+                  corenatives::giveJava(env, "Categories", categories, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_getSelectedCategory__I(JNIEnv* env,
+                                                                                                       jobject self,
+                                                                                                       jint index) {
+  beginNativeCall(0, 0);
+  CCategoryCollection* c = collectionOf(env, self);
+  CCategory* category = nullptr;
+  jobject out = nullptr;
+  const long ok = c && c->getSelectedCategory(index, &category) && corenatives::newJavaCategory(env, category, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_addCategory__II(JNIEnv* env, jobject self,
+                                                                                             jint catalogID,
+                                                                                             jint parentID) {
+  change(env, self, [&](CCategoryCollection* c) { return c->addCategory(catalogID, parentID); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_removeCategory__II(JNIEnv* env, jobject self,
+                                                                                                jint catalogID,
+                                                                                                jint categoryID) {
+  change(env, self, [&](CCategoryCollection* c) { return c->removeCategory(catalogID, categoryID); });
 }

@@ -2,15 +2,15 @@
 // records, catalogs, selection, finds, sorting, record exports and imports
 // (record_collection.h). Each operation runs on the user-interface thread and
 // its own result decides the native's, alike on every thread; a window that
-// closed fails with error 3003. The natives that hand out core objects
-// (records, catalogs, catalog collections, sessions, servers) come with the
-// core natives.
+// closed fails with error 3003. Core objects (records, catalogs, catalog
+// collections, sessions) go out as the core natives make them.
 #include <new>
 #include <vector>
 
 #include "application/base/start_state.h"
 #include "application/java/java_event_manager.h"
 #include "application/java/java_wrapper.h"
+#include "application/java/natives/core_natives.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/record_collection.h"
 #include "application/java/wrapper_natives.h"
@@ -243,4 +243,125 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_
   }
   endNativeCall(out != nullptr, env, 0, 0);
   return out;
+}
+
+namespace {
+
+// A core object the collection hands out, given to its new Java object.
+template <class T, class Get>
+jobject coreObject(JNIEnv* env, jobject self, const char* className, Get&& get) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  T* object = nullptr;
+  jobject out = nullptr;
+  const long ok = c && get(c, &object) && corenatives::giveJava(env, className, object, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+template <class Get>
+jobject recordObject(JNIEnv* env, jobject self, Get&& get) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  CRecord* record = nullptr;
+  jobject out = nullptr;
+  const long ok = c && get(c, &record) && corenatives::newJavaRecord(env, record, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+}  // namespace
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getQuorvelSession__(JNIEnv* env,
+                                                                                                  jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  CQuorvelSession* session = nullptr;
+  jobject out = nullptr;
+  const long ok = c && c->getQuorvelSession(&session) && corenatives::lendJava(env, "QuorvelSession", session, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCatalog__I(JNIEnv* env, jobject self,
+                                                                                            jint index) {
+  return coreObject<CCatalog>(env, self, "Catalog", [&](CRecordCollection* c, CCatalog** o) { return c->getCatalog(index, o); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getRecord__I(JNIEnv* env, jobject self,
+                                                                                           jint index) {
+  return recordObject(env, self, [&](CRecordCollection* c, CRecord** o) { return c->getRecord(index, o); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getRecord1__II(JNIEnv* env, jobject self,
+                                                                                             jint catalogID,
+                                                                                             jint recordID) {
+  return recordObject(env, self,
+                      [&](CRecordCollection* c, CRecord** o) { return c->getRecordByID(catalogID, recordID, o); });
+}
+
+extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_RecordCollection_containsRecordByID__II(JNIEnv* env,
+                                                                                                      jobject self,
+                                                                                                      jint catalogID,
+                                                                                                      jint recordID) {
+  return number(env, self, [&](CRecordCollection* c, long* f) { return c->containsRecordByID(catalogID, recordID, f); })
+             ? JNI_TRUE
+             : JNI_FALSE;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_addRecord__II(JNIEnv* env, jobject self,
+                                                                                         jint catalogID, jint recordID) {
+  change(env, self, [&](CRecordCollection* c) { return c->addRecord(catalogID, recordID); });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_removeRecord__II(JNIEnv* env, jobject self,
+                                                                                            jint catalogID, jint recordID) {
+  change(env, self, [&](CRecordCollection* c) { return c->removeRecord(catalogID, recordID); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCatalogCollection__I(JNIEnv* env,
+                                                                                                      jobject self,
+                                                                                                      jint index) {
+  return coreObject<CCatalogCollection>(env, self, "CatalogCollection", [&](CRecordCollection* c, CCatalogCollection** o) {
+    return c->getCatalogCollectionOfRecord(index, o);
+  });
+}
+
+extern "C" JNIEXPORT jobject JNICALL
+Java_com_orvik_quorvel_ui_RecordCollection_getCatalogCollectionByCatalogID__I(JNIEnv* env, jobject self, jint catalogID) {
+  return coreObject<CCatalogCollection>(env, self, "CatalogCollection", [&](CRecordCollection* c, CCatalogCollection** o) {
+    return c->getCatalogCollectionByCatalogID(catalogID, o);
+  });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getRecordsByCatalogID__I(JNIEnv* env,
+                                                                                                       jobject self,
+                                                                                                       jint catalogID) {
+  return coreObject<CRecords>(env, self, "Records",
+                              [&](CRecordCollection* c, CRecords** o) { return c->getRecordsByCatalogID(catalogID, o); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getRecords__I(JNIEnv* env, jobject self,
+                                                                                            jint index) {
+  return coreObject<CRecords>(env, self, "Records",
+                              [&](CRecordCollection* c, CRecords** o) { return c->getRecordsOfRecord(index, o); });
+}
+
+extern "C" JNIEXPORT jintArray JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getSelectedRecordsCatalogIDsN__(
+    JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  std::vector<int32_t> ids;
+  jintArray out = c && c->getSelectedRecordsCatalogIDs(&ids) ? intArray(env, ids) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_saveN__Ljava_lang_String_2(JNIEnv* env,
+                                                                                                      jobject self,
+                                                                                                      jstring path) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  CXString text;
+  endNativeCall(c && path && to_CXString(env, path, &text) && c->save(text), env, 0, 0);
 }

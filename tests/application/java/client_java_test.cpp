@@ -681,7 +681,10 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
                            "deselect other 1", "all true", "none 0", "leaf collapsed true no row collapsed true",
                            "parent expanded true", "collapsed true hidden -1", "expanded true back true",
                            "collapse all empties 0", "same tree true true true true", "parent true", "select past end error",
-                           "import into another catalog error", "shown 1"})
+                           "import into another catalog error", "shown 1",
+                           "selected category true Harbour past end error 51029 negative error 51029",
+                           "top level 2 unknown catalog error", "added 1 shown true unknown parent error",
+                           "removed 0 -1 again error"})
     EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
   // The selected row shows.
   EXPECT_TRUE(waitFor([&] { return !difference(before, screenshot("categories-selected")).empty(); }, 60s));
@@ -707,7 +710,7 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
   for (const char* name : {"Harbour", "Hill", "People"}) EXPECT_NE(paths.find(name), std::string::npos) << paths;
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
   EXPECT_EQ(selections(), heard + 1) << "one event a click: " << readFile(log);
   // Importing the export back into its catalog added none.
   EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1"), categoriesBefore);
@@ -744,6 +747,24 @@ TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecords
   const std::string copied = call("export " + exported.string());
   for (const std::string& part : {std::string("import elsewhere error"), "imported " + std::to_string(2 * records) + " "})
     EXPECT_NE(copied.find(part), std::string::npos) << part << " in " << copied;
+  // The same as core objects, on the plug-in's thread and another alike; a
+  // saved collection reopens in a window of its own with the same records.
+  const fs::path saved = client.home() / "saved.cfe", savedAgain = client.home() / "saved-again.cfe";
+  const int rows = 2 * records;
+  const std::string core = call("core " + saved.string());
+  for (const std::string& part :
+       {std::string("last true true past end error 3003 before first error 3003"), std::string("absent true false false error 3003"),
+        std::string("catalog Many past end error 3003"),
+        "records " + std::to_string(rows) + " " + std::to_string(rows) + " unknown error 3003",
+        std::string("collections true true past end error 3003"),
+        "removed " + std::to_string(rows - 1) + " false again error 3003",
+        "added " + std::to_string(rows) + " true true unknown error 3003", std::string("no selection []"),
+        std::string("selected catalogs true"), std::string("session true"),
+        "reopened " + std::to_string(rows) + " same true other window true", std::string("save nowhere error 3003")})
+    EXPECT_NE(core.find(part), std::string::npos) << part << " in " << core;
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_EQ(call("core-thread " + savedAgain.string()), core);
+  EXPECT_TRUE(fs::exists(savedAgain));
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

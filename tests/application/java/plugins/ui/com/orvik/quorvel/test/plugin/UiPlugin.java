@@ -305,6 +305,33 @@ public final class UiPlugin implements ZABPlugin {
     }));
     c.selectCategory(c.getCategoryIndex(catalog, harbour));
     out.add("shown " + c.countSelectedCategories());
+    com.orvik.quorvel.Category selected = c.getSelectedCategory(0);
+    out.add("selected category " + (selected.getCategoryID() == harbour) + " " + selected.getName() + " past end "
+        + attempt(() -> c.getSelectedCategory(1)) + " negative " + attempt(() -> c.getSelectedCategory(-1)));
+    com.orvik.quorvel.Categories top = c.getCategoriesByCatalogID(catalog);
+    out.add("top level " + top.countCategories() + " unknown catalog "
+        + attempt(() -> c.getCategoriesByCatalogID(catalog + 1000)));
+    top.finalizeNative();
+    c.addCategory(catalog, harbour);
+    com.orvik.quorvel.Categories below = selected.getSubCategories();
+    com.orvik.quorvel.Category child = below.getCategory(0);
+    int made = child.getCategoryID();
+    child.finalizeNative();
+    out.add("added " + below.countCategories() + " shown " + (c.getCategoryIndex(catalog, made) > 0) + " unknown parent "
+        + attempt(() -> {
+          c.addCategory(catalog, 99999999);
+          return "done";
+        }));
+    below.finalizeNative();
+    c.removeCategory(catalog, made);
+    com.orvik.quorvel.Categories left = selected.getSubCategories();
+    out.add("removed " + left.countCategories() + " " + c.getCategoryIndex(catalog, made)
+        + " again " + attempt(() -> {
+          c.removeCategory(catalog, made);
+          return "done";
+        }));
+    left.finalizeNative();
+    selected.finalizeNative();
     return String.join("; ", out);
   }
 
@@ -375,6 +402,74 @@ public final class UiPlugin implements ZABPlugin {
     return String.join("; ", out);
   }
 
+  // The core objects a plug-in takes are let go at once (their natives hold catalogs).
+  private static int idOf(com.orvik.quorvel.Record r) {
+    int id = r.getRecordID();
+    r.finalizeNative();
+    return id;
+  }
+
+  private static <T> String released(T object, java.util.function.Function<T, Object> read,
+      java.util.function.Consumer<T> release) {
+    Object value = read.apply(object);
+    release.accept(object);
+    return String.valueOf(value);
+  }
+
+  /**
+   * Records, catalogs and the selection of the first window as core objects: "core <collection file>". The
+   * collection reopened from the file comes in front, unchanged.
+   */
+  private String core(String[] words) {
+    RecordCollection c = Application.getInstance().getRecordCollections().getRecordCollection(0);
+    List<String> out = new ArrayList<>();
+    int count = c.countRecords();
+    int catalog = c.getCatalogIDs()[0];
+    int id = idOf(c.getRecord(count - 1));
+    out.add("last " + c.containsRecordByID(catalog, id) + " " + (idOf(c.getRecord1(catalog, id)) == id)
+        + " past end " + attempt(() -> c.getRecord(count)) + " before first " + attempt(() -> c.getRecord(-1)));
+    out.add("absent " + (c.getRecord1(catalog, 99999999) == null) + " " + c.containsRecordByID(catalog, 99999999) + " "
+        + c.containsRecordByID(catalog + 1000, id) + " " + attempt(() -> c.getRecord1(catalog + 1000, id)));
+    out.add("catalog " + released(c.getCatalog(0), com.orvik.quorvel.Catalog::getName, com.orvik.quorvel.Catalog::finalizeNative) + " past end "
+        + attempt(() -> c.getCatalog(1)));
+    out.add("records " + released(c.getRecordsByCatalogID(catalog), com.orvik.quorvel.Records::countRecords, com.orvik.quorvel.Records::finalizeNative) + " "
+        + released(c.getRecords(count - 1), com.orvik.quorvel.Records::countRecords, com.orvik.quorvel.Records::finalizeNative) + " unknown "
+        + attempt(() -> c.getRecordsByCatalogID(catalog + 1000)));
+    out.add("collections " + released(c.getCatalogCollection(0), cc -> cc.getID() == catalog, com.orvik.quorvel.CatalogCollection::finalizeNative) + " "
+        + released(c.getCatalogCollectionByCatalogID(catalog), cc -> cc.getID() == catalog,
+            com.orvik.quorvel.CatalogCollection::finalizeNative) + " past end "
+        + attempt(() -> c.getCatalogCollection(count)));
+    c.removeRecord(catalog, id);
+    out.add("removed " + c.countRecords() + " " + c.containsRecordByID(catalog, id) + " again " + attempt(() -> {
+      c.removeRecord(catalog, id);
+      return "done";
+    }));
+    c.addRecord(catalog, id);
+    out.add("added " + c.countRecords() + " " + c.containsRecordByID(catalog, id) + " " + (idOf(c.getRecord(count - 1)) == id)
+        + " unknown " + attempt(() -> {
+          c.addRecord(catalog, 99999999);
+          return "done";
+        }));
+    c.deselectAll();
+    out.add("no selection " + java.util.Arrays.toString(c.getSelectedRecordsCatalogIDsN()));
+    c.selectRecord(0);
+    c.selectRecord(count - 1);
+    out.add("selected catalogs " + java.util.Arrays.equals(c.getSelectedRecordsCatalogIDsN(), new int[] {catalog}));
+    c.deselectAll();
+    out.add("session " + (c.getQuorvelSession() != null));
+    c.saveN(words[1]);
+    RecordCollection reopened = Application.getInstance().openCollectionN(words[1]);
+    boolean same = reopened.countRecords() == count;
+    for (int i = 0; same && i < count; i += 97) same = idOf(reopened.getRecord(i)) == idOf(c.getRecord(i));
+    out.add("reopened " + reopened.countRecords() + " same " + (same && idOf(reopened.getRecord(count - 1)) == id)
+        + " other window " + !reopened.isEqual(c));
+    out.add("save nowhere " + attempt(() -> {
+      c.saveN("/nonexistent/folder/none.cfe");
+      return "done";
+    }));
+    return String.join("; ", out);
+  }
+
   private String onAnotherThread(Supplier<String> work) {
     AtomicReference<String> answer = new AtomicReference<>();
     Thread t = new Thread(() -> answer.set(work.get()), "ui-probe");
@@ -393,6 +488,14 @@ public final class UiPlugin implements ZABPlugin {
       if (argument.startsWith("categories ")) return categories(argument.split(" "));
       if (argument.equals("records")) return records(new String[] {"records"});
       if (argument.startsWith("export ")) return exportImport(argument.split(" "));
+      if (argument.startsWith("core ")) return core(argument.split(" "));
+      if (argument.startsWith("core-thread ")) return onAnotherThread(() -> {
+        try {
+          return core(argument.split(" "));
+        } catch (QuorvelException e) {
+          return "error " + e.getErrorNumber() + " " + e.getMessage();
+        }
+      });
       switch (argument) {
         case "menu": return addMenu();
         case "disable": item.setEnabled(false); return "disabled " + item.isEnabled();
