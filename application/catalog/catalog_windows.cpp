@@ -42,7 +42,9 @@ CCatalogView* CCatalogWindows::findBySerial(long serial) {
 
 void CCatalogWindows::closeAll() {
   while (!m_windows.empty()) delete m_windows.back();  // a window leaves the list as it goes
-  delete m_localSession;
+  // The windows' own reference: plug-ins that still hold objects of the
+  // session keep it until they let them go.
+  if (m_localSession) m_localSession->Release();
   m_localSession = nullptr;
 }
 
