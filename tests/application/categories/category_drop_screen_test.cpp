@@ -29,6 +29,8 @@
 #include "platform/qcore/catalog.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/platform/qcore/test_filter.h"
+#include "tests/support/corpus.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -269,6 +271,37 @@ TEST_F(CategoryDropScreenTest, RecordsDroppedOnACategoryGetItAndACategoryDropped
   std::string expected;
   for (const std::string& l : lines) expected += l + "\n";
   EXPECT_EQ(assignments(first), expected);
+}
+
+TEST_F(CategoryDropScreenTest, FilesAnotherProgramDropsOnACategoryAreCatalogedIntoIt) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  qcore::test::registerTestFilter();
+  const fs::path folder = dir / "dropped";
+  fs::create_directories(folder);
+  std::string paths;
+  for (const char* f : {"png/pngsuite/basn2c08.png", "jpeg/libjpeg-turbo/testorig.jpg"}) {
+    const fs::path to = folder / fs::path(f).filename();
+    fs::copy_file(quorvel::test::corpusDir() / f, to, fs::copy_options::overwrite_existing);
+    paths += " '" + to.string() + "'";
+  }
+  // The other program drops them on Boats (1: no window there takes drops yet).
+  const std::string drop = std::string(XDND_SOURCE) + " " + at(rowOf("Boats")) + paths;
+  int status = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    pump();
+    status = run(drop);
+  } while (WEXITSTATUS(status) == 1 && std::chrono::steady_clock::now() < end);
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == 8; })) << window->getCollection()->getCount();
+  delete window;
+  window = nullptr;
+  pump();
+  // The two new records (after the six of the catalog) have Boats, and only they.
+  EXPECT_EQ(sqlite(first, "SELECT COUNT(*) FROM AssetRecords"), "8\n");
+  EXPECT_EQ(sqlite(first, "SELECT r.record_id > 6 FROM RecordCategoryRelations r JOIN Categories c "
+                          "ON c.id = r.category_id WHERE c.name = 'Boats'"),
+            "1\n1\n");
 }
 
 }  // namespace
