@@ -771,6 +771,13 @@ class X11Display final : public Display {
     }
     HWND h = windowOf(e.xany.window);
     if (!h) {
+      // A key let go over a window that is gone (a dialog closed by the
+      // press) still goes up, or it would stay down for every later key.
+      if (e.type == KeyRelease) {
+        const X11Keyboard::Key k = keyboard_->translate(e.xkey);
+        if (k.virtualKey) usrInjectKey(k.virtualKey, false, k.character);
+        return;
+      }
       frameEvent(e);
       return;
     }

@@ -250,6 +250,46 @@ TEST_F(CategoryExportScreenTest, ShowContainingSelectsEveryMatchOfTheMenuAndCome
   EXPECT_EQ(CPrefs::getPrefString("ContainingCategory").getUTF8(), "HARB");
 }
 
+// A dialog opened from the keyboard takes what is typed at once, shifted
+// letters too; once it is closed with Return the window's accelerators work
+// without a click (every key typed into the dialog went up again).
+TEST_F(CategoryExportScreenTest, ADialogTakesTypedTextAtOnceAndTheNextAcceleratorWorksAfterIt) {
+  CPrefs::setPrefString("ContainingCategory", CXString(""));
+  std::atomic<int> shown{0};
+  CShowContainingDialog::SetShownHook([&](CShowContainingDialog&) { ++shown; });
+  const long listMode = window->getViewMode();
+  userSteps({{"key alt+t", nullptr}, {"key i", menuOpen}, {"type --delay 20 DoCK", [&] { return shown > 0; }},
+             {"key Return", nullptr}});
+  ASSERT_TRUE(pumpUntil([&] { return model->countSelected() == 207; })) << model->countSelected();
+  EXPECT_EQ(CPrefs::getPrefString("ContainingCategory").getUTF8(), "DoCK");
+  EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0) << "Shift stayed down after the dialog";
+  EXPECT_GE(GetAsyncKeyState(VK_RETURN), 0) << "Return stayed down after the dialog";
+  // Ctrl+2: the records as thumbnails, then Ctrl+1 back to the list.
+  userSteps({{"key ctrl+2", nullptr}});
+  ASSERT_TRUE(pumpUntil([&] { return window->getViewMode() != listMode; }));
+  userSteps({{"key ctrl+1", nullptr}});
+  EXPECT_TRUE(pumpUntil([&] { return window->getViewMode() == listMode; }));
+}
+
+// File > Page Setup... from the menu bar's keys opens the page set-up dialog,
+// and Escape closes it again.
+TEST_F(CategoryExportScreenTest, PageSetupOpensFromTheMenuBarKeys) {
+  std::atomic<bool> open{false}, closed{false};
+  std::thread watch([&] {
+    HWND dialog = waitForDialog("Page Setup");
+    open = dialog != nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dialog && IsWindow(dialog) && IsWindowVisible(dialog) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    closed = dialog && !(IsWindow(dialog) && IsWindowVisible(dialog));
+  });
+  userSteps({{"key alt+f", nullptr}, {"key u", menuOpen}, {"key Escape", [&] { return open.load(); }}});
+  ASSERT_TRUE(pumpUntil([&] { return closed.load() || !open.load(); }, 40000));
+  watch.join();
+  EXPECT_TRUE(open.load()) << "no Page Setup dialog";
+  EXPECT_TRUE(closed.load());
+}
+
 TEST_F(CategoryExportScreenTest, CopyAssetsToFolderWritesOneSafeSubFolderACategoryInsideTheChosenFolder) {
   const fs::path target = dir / "export";
   fs::create_directories(target);
