@@ -3,7 +3,9 @@
 // catalog rows and categories whose names hold a text (case aside, more than
 // 200 of them too); Categories > Copy Assets to Folder writes one sub-folder a
 // selected category inside the chosen folder, whatever the category's name;
-// the tree's context menus print all rows and the selection to PostScript.
+// the tree's context menus print all rows and the selection to PostScript;
+// a dialog takes typed keys at once, Page Setup and Save Collection As are
+// reached from the File menu's keys.
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,40 @@ TEST_F(CategoryExportScreenTest, PageSetupOpensFromTheMenuBarKeys) {
   watch.join();
   EXPECT_TRUE(open.load()) << "no Page Setup dialog";
   EXPECT_TRUE(closed.load());
+}
+
+// File > Save Collection As... writes the window's collection into the file
+// the user names; opened again it brings back a window on the same catalog.
+TEST_F(CategoryExportScreenTest, SaveCollectionAsFromTheFileMenuWritesACollectionThatReopensTheWindow) {
+  const fs::path saved = dir / "harbour collection";
+  std::atomic<bool> chooser{false};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& w) {
+    w.Chooser().SetFolder(CP_FileSpec(dir.string()));
+    w.SetDefaultName(CXString::fromUTF8(saved.filename().string()));
+    chooser = true;
+  });
+  userSteps({{"key alt+f", nullptr}, {"key i", menuOpen}, {"key Return", [&] { return chooser.load(); }}});
+  fs::path written;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind(saved.filename().string(), 0) == 0 && fs::file_size(e.path()) > 0)
+        written = e.path();
+    return !written.empty();
+  })) << "no collection file in " << dir;
+  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+  window = nullptr;
+  pump(50);
+  ASSERT_GT(app->catalogWindows().openCollectionFile(CXString::fromUTF8(written.string()).getUChars()), 0);
+  ASSERT_TRUE(pumpUntil([&] { return !app->catalogWindows().list().empty(); }));
+  CCatalogView* again = app->catalogWindows().list().back();
+  ASSERT_TRUE(pumpUntil([&] { return again->getCollection() && again->getCollection()->getCount() == 6; }));
+  ASSERT_EQ(again->getCollection()->countCatalogs(), 1);
+  // Titled by the collection, on the catalog it was saved with.
+  EXPECT_EQ(again->GetTitle().getUTF8(), "harbour collection");
+  CTreeView* againTree = again->getCategoryPane()->getMainTree();
+  CXString first;
+  ASSERT_TRUE(pumpUntil([&] { return againTree->getRowCount() > 0 && againTree->getModel()->getRowName(0, first); }));
+  EXPECT_EQ(first.getUTF8(), "Harbour");
 }
 
 TEST_F(CategoryExportScreenTest, CopyAssetsToFolderWritesOneSafeSubFolderACategoryInsideTheChosenFolder) {
