@@ -164,6 +164,17 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
     return findRecords(queries);
   };
   owner.removeCatalog = [this](int32_t catalogId) { return removeCatalog(catalogId); };
+  owner.catalogFiles = [this](const std::vector<uint8_t>* hdrop, const std::vector<uint8_t>* url, int32_t catalogId,
+                              int32_t categoryId, bool catalog) -> long {
+    std::vector<std::string> files = droppedAssetPaths(hdrop, url);
+    if (files.empty() || !canShowAdministrationMenu(1, 0, 1)) return 0;
+    if (!catalog) return 1;
+    // The set from the user (or the catalog's only one); the catalog is the drop's.
+    long index = -1;
+    CXString set;
+    if (!chooseAssetHandlingSet(1, 0, 1, &index, &set, nullptr)) return 0;
+    return postCatalogAssets(m_serial, std::move(files), set.getUTF8(), catalogId, categoryId);
+  };
   owner.listener = this;
   owner.windowSerial = m_serial;
   owner.title = [this] { return GetTitle(); };

@@ -562,6 +562,14 @@ UINT recordDragFormat() {
   return format;
 }
 
+constexpr UINT kHDropFormat = 15;  // CF_HDROP
+
+// The files a drop offers: a CF_HDROP block or a link; false when neither.
+bool droppedFileData(CDropTarget& drop, std::vector<uint8_t>* hdrop, std::vector<uint8_t>* url, bool* isFiles) {
+  *isFiles = drop.GetData(kHDropFormat, *hdrop);
+  return *isFiles || drop.GetData(RegisterClipboardFormatA("UniformResourceLocator"), *url);
+}
+
 // The category model of this process whose serial a drag block names; null
 // when it has gone (its window closed during the drag).
 CCategoryWrapper* modelOfBlock(const DragBlockHead& head) {
@@ -645,6 +653,13 @@ long CCategoryWrapper::canAcceptDrag(CDropTarget& drop, DWORD, const CP_Point& p
     if (effect) *effect = kCP_DropCopy;
     return 1;
   }
+  std::vector<uint8_t> url;
+  bool files = false;
+  if (categoryID != -1 && m_host && droppedFileData(drop, &block, &url, &files) &&
+      m_host->catalogDroppedFiles(files ? &block : nullptr, files ? nullptr : &url, catalogID, categoryID, false)) {
+    if (effect) *effect = kCP_DropCopy;
+    return 1;
+  }
   return refuse();
 }
 
@@ -686,6 +701,12 @@ long CCategoryWrapper::drop(CDropTarget& drop, const CP_Point& point) {
     }
     return assigned ? kCP_DropCopy : kCP_DropNone;
   }
+  std::vector<uint8_t> url;
+  bool files = false;
+  if (categoryID != -1 && m_host && droppedFileData(drop, &block, &url, &files))
+    return m_host->catalogDroppedFiles(files ? &block : nullptr, files ? nullptr : &url, catalogID, categoryID, true)
+               ? kCP_DropCopy
+               : kCP_DropNone;
   return kCP_DropNone;
 }
 

@@ -79,6 +79,14 @@ class CCategoryHost {
     (void)catalogID;
     return 0;
   }
+  // Files dropped on a category (a CF_HDROP block or a link, either may be
+  // null): with `catalog` false only whether the window would catalog them
+  // there; otherwise they are cataloged into the category. 1 on success.
+  virtual long catalogDroppedFiles(const std::vector<uint8_t>* hdrop, const std::vector<uint8_t>* url,
+                                   int32_t catalogID, int32_t categoryID, bool catalog) {
+    (void)hdrop, (void)url, (void)catalogID, (void)categoryID, (void)catalog;
+    return 0;
+  }
 
   // ---- hosting ----
   void initCategoryHosting(CCategoryTab* tab, CTreeView* mainTree, CCategoryWrapper* mainModel);

@@ -30,6 +30,8 @@ struct CCategoryPaneOwner {
   // Shows what the queries find (one per catalog) in the record list.
   std::function<long(const std::vector<qcore::Query>&, const std::vector<int32_t>&)> findRecords;
   std::function<long(int32_t catalogID)> removeCatalog;  // takes a catalog out of the window
+  // Catalogs dropped files into a category (or only says whether it would).
+  std::function<long(const std::vector<uint8_t>*, const std::vector<uint8_t>*, int32_t, int32_t, bool)> catalogFiles;
   CP_M_Listener* listener = nullptr;  // hears the trees' broadcasts (0 rows counted, 3 selection)
   long windowSerial = 0;              // the window's serial number (drag blocks name it)
   std::function<CXString()> title;    // the window's title, for printed trees
@@ -78,6 +80,10 @@ class CCategoryPane : public CP_Pane, public CCategoryHost {
   }
   long removeCategoryCatalog(int32_t catalogID) override {
     return m_owner.removeCatalog ? m_owner.removeCatalog(catalogID) : 0;
+  }
+  long catalogDroppedFiles(const std::vector<uint8_t>* hdrop, const std::vector<uint8_t>* url, int32_t catalogID,
+                           int32_t categoryID, bool catalog) override {
+    return m_owner.catalogFiles ? m_owner.catalogFiles(hdrop, url, catalogID, categoryID, catalog) : 0;
   }
 
  private:

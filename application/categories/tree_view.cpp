@@ -1285,7 +1285,8 @@ bool CTreeView::HandleWinProcMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 // ---- drag and drop ----
 
-bool CTreeView::OnCanAcceptDrag(CDropTarget& drop) { return m_model != nullptr && drop.GetSource() != nullptr; }
+// What the model takes it decides: also files another program drops (no source here).
+bool CTreeView::OnCanAcceptDrag(CDropTarget&) { return m_model != nullptr; }
 
 long CTreeView::OnDragEnter(CDropTarget& drop, const CP_Point& local) { return OnDragOver(drop, local); }
 

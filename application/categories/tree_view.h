@@ -71,6 +71,7 @@ class CTreeView : public CP_View,
   bool beginRename(bool force);
   bool endRename(bool retarget, bool commit);
   void setDropRow(long row);
+  long getDropRow() const { return m_dropRow; }
   long rowAtPoint(const CP_Point& local);
   void idle();
   // Scrolls so that `row` is visible (as the last visible row when it lay below).

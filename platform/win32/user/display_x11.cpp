@@ -149,6 +149,9 @@ constexpr long kXdndVersion = 5;
 // substructure redirect on the root tells that a window manager runs.
 bool g_redirectRefused = false;
 std::atomic<bool> g_exiting{false};
+// The event thread's wake-up, written when a request left events in Xlib's queue.
+int g_wakeFd = -1;
+std::atomic<bool> g_wakeSignalled{false};
 int onXError(::Display*, XErrorEvent* e) {
   if (e->error_code == BadAccess && e->request_code == 2 /* X_ChangeWindowAttributes */) g_redirectRefused = true;
   return 0;
@@ -210,6 +213,17 @@ class X11Display final : public Display {
     screen_ = DefaultScreen(dpy_);
     root_ = RootWindow(dpy_, screen_);
     XSetErrorHandler(onXError);
+    // Any thread's request may read events off the connection into Xlib's
+    // queue, where the event thread's poll cannot see them: such a request
+    // wakes it, or the events would wait for the next one to arrive.
+    g_wakeFd = wake_;
+    XSetAfterFunction(dpy_, [](::Display* d) {
+      if (XQLength(d) > 0 && !g_wakeSignalled.exchange(true)) {
+        const uint64_t one = 1;
+        (void)!write(g_wakeFd, &one, sizeof one);
+      }
+      return 0;
+    });
     // A server that goes away ends the program, as it always did, except
     // while the program is ending already (its X server may be shut down
     // first): then only the event thread ends.
@@ -757,6 +771,13 @@ class X11Display final : public Display {
     }
     HWND h = windowOf(e.xany.window);
     if (!h) {
+      // A key let go over a window that is gone (a dialog closed by the
+      // press) still goes up, or it would stay down for every later key.
+      if (e.type == KeyRelease) {
+        const X11Keyboard::Key k = keyboard_->translate(e.xkey);
+        if (k.virtualKey) usrInjectKey(k.virtualKey, false, k.character);
+        return;
+      }
       frameEvent(e);
       return;
     }
@@ -1227,6 +1248,11 @@ class X11Display final : public Display {
       pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_, POLLIN, 0}};
       if (poll(fds, 2, 1000) < 0 && errno != EINTR) return;
       if (fds[0].revents & (POLLHUP | POLLERR)) return;
+      if (fds[1].revents & POLLIN) {
+        uint64_t count = 0;
+        (void)!read(wake_, &count, sizeof count);
+      }
+      g_wakeSignalled = false;  // the queue is looked at again before the next wait
     }
   }
 

@@ -3,7 +3,9 @@
 // catalog rows and categories whose names hold a text (case aside, more than
 // 200 of them too); Categories > Copy Assets to Folder writes one sub-folder a
 // selected category inside the chosen folder, whatever the category's name;
-// the tree's context menus print all rows and the selection to PostScript.
+// the tree's context menus print all rows and the selection to PostScript;
+// a dialog takes typed keys at once, Page Setup and Save Collection As are
+// reached from the File menu's keys.
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,80 @@ TEST_F(CategoryExportScreenTest, ShowContainingSelectsEveryMatchOfTheMenuAndCome
   EXPECT_EQ(shown.load(), 3);
   EXPECT_EQ(model->countSelected(), 1);
   EXPECT_EQ(CPrefs::getPrefString("ContainingCategory").getUTF8(), "HARB");
+}
+
+// A dialog opened from the keyboard takes what is typed at once, shifted
+// letters too; once it is closed with Return the window's accelerators work
+// without a click (every key typed into the dialog went up again).
+TEST_F(CategoryExportScreenTest, ADialogTakesTypedTextAtOnceAndTheNextAcceleratorWorksAfterIt) {
+  CPrefs::setPrefString("ContainingCategory", CXString(""));
+  std::atomic<int> shown{0};
+  CShowContainingDialog::SetShownHook([&](CShowContainingDialog&) { ++shown; });
+  const long listMode = window->getViewMode();
+  userSteps({{"key alt+t", nullptr}, {"key i", menuOpen}, {"type --delay 20 DoCK", [&] { return shown > 0; }},
+             {"key Return", nullptr}});
+  ASSERT_TRUE(pumpUntil([&] { return model->countSelected() == 207; })) << model->countSelected();
+  EXPECT_EQ(CPrefs::getPrefString("ContainingCategory").getUTF8(), "DoCK");
+  EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0) << "Shift stayed down after the dialog";
+  EXPECT_GE(GetAsyncKeyState(VK_RETURN), 0) << "Return stayed down after the dialog";
+  // Ctrl+2: the records as thumbnails, then Ctrl+1 back to the list.
+  userSteps({{"key ctrl+2", nullptr}});
+  ASSERT_TRUE(pumpUntil([&] { return window->getViewMode() != listMode; }));
+  userSteps({{"key ctrl+1", nullptr}});
+  EXPECT_TRUE(pumpUntil([&] { return window->getViewMode() == listMode; }));
+}
+
+// File > Page Setup... from the menu bar's keys opens the page set-up dialog,
+// and Escape closes it again.
+TEST_F(CategoryExportScreenTest, PageSetupOpensFromTheMenuBarKeys) {
+  std::atomic<bool> open{false}, closed{false};
+  std::thread watch([&] {
+    HWND dialog = waitForDialog("Page Setup");
+    open = dialog != nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dialog && IsWindow(dialog) && IsWindowVisible(dialog) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    closed = dialog && !(IsWindow(dialog) && IsWindowVisible(dialog));
+  });
+  userSteps({{"key alt+f", nullptr}, {"key u", menuOpen}, {"key Escape", [&] { return open.load(); }}});
+  ASSERT_TRUE(pumpUntil([&] { return closed.load() || !open.load(); }, 40000));
+  watch.join();
+  EXPECT_TRUE(open.load()) << "no Page Setup dialog";
+  EXPECT_TRUE(closed.load());
+}
+
+// File > Save Collection As... writes the window's collection into the file
+// the user names; opened again it brings back a window on the same catalog.
+TEST_F(CategoryExportScreenTest, SaveCollectionAsFromTheFileMenuWritesACollectionThatReopensTheWindow) {
+  const fs::path saved = dir / "harbour collection";
+  std::atomic<bool> chooser{false};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& w) {
+    w.Chooser().SetFolder(CP_FileSpec(dir.string()));
+    w.SetDefaultName(CXString::fromUTF8(saved.filename().string()));
+    chooser = true;
+  });
+  userSteps({{"key alt+f", nullptr}, {"key i", menuOpen}, {"key Return", [&] { return chooser.load(); }}});
+  fs::path written;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind(saved.filename().string(), 0) == 0 && fs::file_size(e.path()) > 0)
+        written = e.path();
+    return !written.empty();
+  })) << "no collection file in " << dir;
+  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+  window = nullptr;
+  pump(50);
+  ASSERT_GT(app->catalogWindows().openCollectionFile(CXString::fromUTF8(written.string()).getUChars()), 0);
+  ASSERT_TRUE(pumpUntil([&] { return !app->catalogWindows().list().empty(); }));
+  CCatalogView* again = app->catalogWindows().list().back();
+  ASSERT_TRUE(pumpUntil([&] { return again->getCollection() && again->getCollection()->getCount() == 6; }));
+  ASSERT_EQ(again->getCollection()->countCatalogs(), 1);
+  // Titled by the collection, on the catalog it was saved with.
+  EXPECT_EQ(again->GetTitle().getUTF8(), "harbour collection");
+  CTreeView* againTree = again->getCategoryPane()->getMainTree();
+  CXString first;
+  ASSERT_TRUE(pumpUntil([&] { return againTree->getRowCount() > 0 && againTree->getModel()->getRowName(0, first); }));
+  EXPECT_EQ(first.getUTF8(), "Harbour");
 }
 
 TEST_F(CategoryExportScreenTest, CopyAssetsToFolderWritesOneSafeSubFolderACategoryInsideTheChosenFolder) {

@@ -1,0 +1,307 @@
+// Drags with the mouse onto and from the category tree of a catalog window,
+// under Xvfb with xdotool: a category moved within its catalog keeps its ID,
+// one dropped onto its own sub-category is refused, one dropped into the
+// window's second catalog is copied with its sub-categories, records dropped on
+// a category get it and a category dropped on a record is assigned to it. The
+// catalog files are read with sqlite3 once the window is gone.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "application/catalog/catalog_view.h"
+#include "application/catalog/catalog_windows.h"
+#include "application/catalog/record_list.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/category_wrapper.h"
+#include "application/categories/tree_view.h"
+#include "application/shell/application.h"
+#include "platform/orvik/strings_file.h"
+#include "platform/orvik/ui/ui_layout_xml.h"
+#include "platform/qcore/catalog.h"
+#include "platform/win32/user/user.h"
+#include "tests/application/catalog/catalog_maker.h"
+#include "tests/platform/qcore/test_filter.h"
+#include "tests/support/corpus.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+quorvel::test::Xvfb* g_server = nullptr;
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string sqlite(const std::string& file, const std::string& sql) {
+  const std::string command = "sqlite3 -readonly '" + file + "' \"" + sql + "\"";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  char buffer[256];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+  return out;
+}
+
+std::string xy(CP_Pane* pane, const CP_Point& local) {
+  POINT p = pane->LocalToPort(local).ToPOINT();
+  ClientToScreen(pane->GetPortWindow(), &p);
+  return std::to_string(p.x) + " " + std::to_string(p.y);
+}
+
+class CategoryDropScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_server = new quorvel::test::Xvfb("1024x768x24");
+    std::atexit([] { delete g_server; });
+    if (!g_server->running()) return;
+    setenv("DISPLAY", g_server->display().c_str(), 1);
+    unsetenv("QUORVEL_HEADLESS");
+  }
+  void SetUp() override {
+    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
+      GTEST_SKIP() << "xdotool or sqlite3 is not installed";
+    dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    first = (dir / "harbour.ccf").string();
+    second = (dir / "river.ccf").string();
+    ASSERT_EQ(cattest::makeCatalog(first, "Harbour", 6), "");
+    ASSERT_EQ(cattest::makeCatalog(second, "River", 2), "");
+    {
+      std::unique_ptr<qcore::Catalog> c;
+      ASSERT_TRUE(qcore::Catalog::open(first, {}, &c));
+      auto make = [&](int32_t parent, const std::string& name) {
+        int32_t id = 0;
+        EXPECT_TRUE(c->categories().create(parent, name, 0, &id));
+        return id;
+      };
+      places = make(0, "Places");
+      docks = make(places, "Docks");
+      piers = make(docks, "Piers");
+      boats = make(0, "Boats");
+    }
+    ursAddStringsFolder(CLIENT_RESOURCES);
+    uilAddLayoutFolder(CLIENT_RESOURCES);
+    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+    ASSERT_TRUE(app->initialize() && app->Initialize());
+    ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(first).getUChars(), nullptr, &window), 1);
+    pump(200);
+    tree = window->getCategoryPane()->getMainTree();
+    model = static_cast<CCategoryWrapper*>(tree->getModel());
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("Boats") > 0; }));
+  }
+  void TearDown() override {
+    if (!app) return;
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+    app.reset();
+  }
+  void pump(int turns = 20) {
+    for (int i = 0; i < turns; ++i) {
+      app->ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  template <class Done>
+  bool pumpUntil(Done done, int ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pump();
+    }
+    return true;
+  }
+  // xdotool from another thread while this one turns the loop; `during`
+  // runs on this thread every 50 ms, also inside the drag's own loop (its
+  // timer messages are dispatched there).
+  bool user(const std::string& xdotool, const std::function<void()>& during = nullptr) {
+    std::atomic<bool> done{false};
+    std::atomic<int> status{-1};
+    std::thread typist([&] {
+      status = run("xdotool " + xdotool);
+      done = true;
+    });
+    static std::function<void()> s_during;
+    s_during = during;
+    const UINT_PTR timer = during ? SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_during) s_during();
+    }) : 0;
+    const bool ended = pumpUntil([&] { return done.load(); });
+    if (timer) KillTimer(nullptr, timer);
+    s_during = nullptr;
+    typist.join();
+    pump(100);
+    return ended && status == 0;
+  }
+  // A mouse drag from one screen point to another, in steps as a hand moves.
+  // The press comes later than a double click would after the click that
+  // selected what is dragged: a second press sooner is a double click.
+  bool drag(const std::string& from, const std::string& to, const std::function<void()>& during = nullptr) {
+    const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
+    return user("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 mousemove_relative 8 8 "
+                "sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1",
+                during);
+  }
+  long rowOf(const std::string& name, int skip = 0) {
+    for (long r = 0; r < tree->getRowCount(); ++r) {
+      CXString n;
+      if (model->getRowName(r, n) && n.getUTF8() == name && skip-- == 0) return r;
+    }
+    return -1;
+  }
+  std::string at(long row) {
+    CXString name;
+    model->getRowName(row, name);
+    const CP_Rect r = tree->nameRect(row, model->getRowLevel(row), name);
+    return xy(tree, CP_Point(r.left + 4, (r.top + r.bottom) / 2));
+  }
+  std::string record(long row) {
+    CRecordList* list = window->getRecordList();
+    const CP_Rect r = list->GetItemRect(row);
+    return xy(list, CP_Point(40, (r.top + r.bottom) / 2));
+  }
+  bool select(long row) {
+    return user("mousemove " + at(row) + " click 1") && pumpUntil([&] { return model->isRowSelected(row); });
+  }
+  void screenshot(const std::string& name) {
+    fs::create_directories(ARTIFACT_DIR);
+    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
+                  std::string(ARTIFACT_DIR) + "/" + name + ".png'"),
+              0);
+  }
+  // The categories of a catalog file as "name<parent" lines, in name order.
+  static std::string categoriesOf(const std::string& file) {
+    return sqlite(file, "SELECT c.name || '<' || IFNULL(p.name, '') FROM Categories c LEFT JOIN Categories p "
+                        "ON p.id = c.parent_id WHERE c.name NOT LIKE '$%' AND c.name NOT LIKE '!%' ORDER BY c.name");
+  }
+  static std::string assignments(const std::string& file) {
+    return sqlite(file, "SELECT r.record_id || ':' || c.name FROM RecordCategoryRelations r JOIN Categories c "
+                        "ON c.id = r.category_id ORDER BY r.record_id, c.name");
+  }
+
+  fs::path dir;
+  std::string first, second;
+  int32_t places = 0, docks = 0, piers = 0, boats = 0;
+  std::unique_ptr<CApplication> app;
+  CCatalogView* window = nullptr;
+  CTreeView* tree = nullptr;
+  CCategoryWrapper* model = nullptr;
+};
+
+TEST_F(CategoryDropScreenTest, ACategoryDraggedInItsCatalogMovesAndNeverBelowItself) {
+  tree->expandRow(rowOf("Places"), true);
+  pump(50);
+  ASSERT_GT(rowOf("Docks"), 0);
+  // Places onto its own sub-category Docks: refused, nothing moves.
+  ASSERT_TRUE(select(rowOf("Places")));
+  ASSERT_TRUE(drag(at(rowOf("Places")), at(rowOf("Docks"))));
+  // Docks onto Boats: it moves there with Piers below it.
+  ASSERT_TRUE(select(rowOf("Docks")));
+  ASSERT_TRUE(drag(at(rowOf("Docks")), at(rowOf("Boats"))));
+  delete window;
+  window = nullptr;
+  pump();
+  EXPECT_EQ(categoriesOf(first), "Boats<\nDocks<Boats\nPiers<Docks\nPlaces<\n");
+  EXPECT_EQ(sqlite(first, "SELECT c.id || ':' || c.name || '<' || IFNULL(p.name, '') FROM Categories c "
+                          "LEFT JOIN Categories p ON p.id = c.parent_id WHERE c.name IN ('Places', 'Docks', 'Piers', "
+                          "'Boats') ORDER BY c.id"),
+            std::to_string(places) + ":Places<\n" + std::to_string(docks) + ":Docks<Boats\n" + std::to_string(piers) +
+                ":Piers<Docks\n" + std::to_string(boats) + ":Boats<\n");
+}
+
+TEST_F(CategoryDropScreenTest, ACategoryDroppedIntoTheSecondCatalogIsCopiedWithItsSubCategories) {
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(second).getUChars(), window, nullptr), 1);
+  ASSERT_TRUE(pumpUntil([&] { return rowOf("River") > 0; }));
+  ASSERT_TRUE(select(rowOf("Places")));
+  // The drop row is highlighted while the pointer is over it.
+  bool shot = false;
+  const long river = rowOf("River");
+  ASSERT_TRUE(drag(at(rowOf("Places")), at(river), [&] {
+    if (!shot && tree->getDropRow() == river) {
+      UpdateWindow(tree->GetPortWindow());
+      screenshot("category-drop-highlight");
+      shot = true;
+    }
+  }));
+  EXPECT_TRUE(shot) << "the catalog row under the pointer was never highlighted";
+  delete window;
+  window = nullptr;
+  pump();
+  // The source keeps its categories; the second catalog has a copy of the sub-tree.
+  EXPECT_EQ(categoriesOf(first), "Boats<\nDocks<Places\nPiers<Docks\nPlaces<\n");
+  EXPECT_EQ(categoriesOf(second), "Docks<Places\nPiers<Docks\nPlaces<\n");
+}
+
+TEST_F(CategoryDropScreenTest, RecordsDroppedOnACategoryGetItAndACategoryDroppedOnARecordIsAssigned) {
+  CRecordList* list = window->getRecordList();
+  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == 6; }));
+  // Rows 1-3 selected with a click and a shift click, dragged onto Boats.
+  ASSERT_TRUE(user("mousemove " + record(1) + " click 1 mousemove " + record(3) + " keydown shift click 1 keyup shift"));
+  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 3; })) << list->CountSelected();
+  std::vector<int32_t> dragged;
+  for (long row : list->GetSelectedRows()) {
+    RecordKey key;
+    ASSERT_TRUE(window->getCollection()->getIndAssetTag(row, &key));
+    dragged.push_back(key.recordId);
+  }
+  ASSERT_TRUE(drag(record(2), at(rowOf("Boats"))));
+  // Places dragged from the tree onto the record of row 5.
+  RecordKey fifth;
+  ASSERT_TRUE(window->getCollection()->getIndAssetTag(5, &fifth));
+  ASSERT_TRUE(select(rowOf("Places")));
+  ASSERT_TRUE(drag(at(rowOf("Places")), record(5)));
+  delete window;
+  window = nullptr;
+  pump();
+  // Each of the three records has Boats, the fifth Places, and no other has any.
+  std::vector<std::string> lines;
+  for (int32_t id : dragged) lines.push_back(std::to_string(id) + ":Boats");
+  lines.push_back(std::to_string(fifth.recordId) + ":Places");
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return std::stoi(a) < std::stoi(b);
+  });
+  std::string expected;
+  for (const std::string& l : lines) expected += l + "\n";
+  EXPECT_EQ(assignments(first), expected);
+}
+
+TEST_F(CategoryDropScreenTest, FilesAnotherProgramDropsOnACategoryAreCatalogedIntoIt) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  qcore::test::registerTestFilter();
+  const fs::path folder = dir / "dropped";
+  fs::create_directories(folder);
+  std::string paths;
+  for (const char* f : {"png/pngsuite/basn2c08.png", "jpeg/libjpeg-turbo/testorig.jpg"}) {
+    const fs::path to = folder / fs::path(f).filename();
+    fs::copy_file(quorvel::test::corpusDir() / f, to, fs::copy_options::overwrite_existing);
+    paths += " '" + to.string() + "'";
+  }
+  // The other program drops them on Boats (1: no window there takes drops yet).
+  const std::string drop = std::string(XDND_SOURCE) + " " + at(rowOf("Boats")) + paths;
+  int status = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    pump();
+    status = run(drop);
+  } while (WEXITSTATUS(status) == 1 && std::chrono::steady_clock::now() < end);
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == 8; })) << window->getCollection()->getCount();
+  delete window;
+  window = nullptr;
+  pump();
+  // The two new records (after the six of the catalog) have Boats, and only they.
+  EXPECT_EQ(sqlite(first, "SELECT COUNT(*) FROM AssetRecords"), "8\n");
+  EXPECT_EQ(sqlite(first, "SELECT r.record_id > 6 FROM RecordCategoryRelations r JOIN Categories c "
+                          "ON c.id = r.category_id WHERE c.name = 'Boats'"),
+            "1\n1\n");
+}
+
+}  // namespace
