@@ -9,8 +9,10 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
 #include "application/catalog/status_item.h"
+#include "application/base/start_state.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/tree_view.h"
+#include "application/preview/preview_sub_views.h"
 #include "application/preview/preview_view.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
@@ -19,6 +21,8 @@
 
 bool CCatalogView::createPreviewPane() {
   if (!m_recordsArea || m_previewPane) return m_previewPane != nullptr;
+  // The media sub-views join the previews once the media engine runs.
+  if (CApplicationHost* host = getApplicationHost(); host && host->mediaAvailable()) registerPreviewSubViews();
   const CP_Size area = m_recordsArea->GetFrameSize();
   auto* pane = new (std::nothrow) COrvikPreviewView(m_recordsArea, this, CP_Rect(0, 0, area.height, area.width));
   if (!pane) {

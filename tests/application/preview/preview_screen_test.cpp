@@ -21,6 +21,7 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
+#include "application/preview/preview_media_view.h"
 #include "application/preview/preview_view.h"
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
@@ -34,6 +35,7 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
+#include "tests/platform/media/media_clips.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -629,6 +631,47 @@ TEST_F(PreviewScreenTest, ConvertPicturesToWritesTheSelectedPicturesInTheChosenF
   gCP_ContextMenuRunner = savedRunner;
   EXPECT_EQ(offered, (std::vector<std::string>{"&PNG", "&JPEG", "&TIFF"}));
   CP_FileDialogWindow::SetOpenedHook(nullptr);
+}
+
+
+TEST_F(PreviewScreenTest, ThePreviewPanePlaysAClipOfARecordOnSpace) {
+  if (!app->mediaAvailable()) GTEST_SKIP() << "the media engine did not start";
+  std::string why;
+  const std::string clip = quorvel::test::makeColourClip(dir, "ogg", 0x00C000, 160, 120, 4.0, &why);
+  if (clip.empty()) GTEST_SKIP() << why;
+  CCatalogView* w = catalogedWindow({{clip, "a-clip.ogg"}, {corpus / "png/pngsuite/basn2c08.png", "b-colours.png"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+
+  // View > Preview Pane: the clip's record opens in the media sub-view, ready at its start.
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(pane && pane->getDirectShowView());
+  auto* media = static_cast<CPreviewDirectShowView*>(pane->getDirectShowView()->pane());
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && media->IsVisible() && !pane->loadPending(); }));
+  EXPECT_FALSE(pane->stillImageActive());
+  EXPECT_NE(media->playState(), 2);
+  EXPECT_EQ(media->sliderValue(), 0);
+  EXPECT_EQ(shownName(pane), "a-clip.ogg");
+  EXPECT_EQ(pane->getPreferredSize().height, media->GetImageSize().height + CPreviewDirectShowView::kStripHeight + 28)
+      << "the toolbar, the strip and the video";
+
+  // Space plays: the slider moves and the clip's colour is in the video rectangle.
+  ASSERT_TRUE(key("space", [&] { return media->playState() == 2 && media->sliderValue() > 0; }));
+  pump(200);
+  Screen screen;
+  screenshot("preview-pane-clip", &screen);
+  const CP_Rect video = media->videoRect();
+  POINT mid = media->LocalToPort(CP_Point{(video.left + video.right) / 2, (video.top + video.bottom) / 2}).ToPOINT();
+  ClientToScreen(media->GetPortWindow(), &mid);
+  const uint32_t seen = screen.at(mid.x, mid.y);
+  EXPECT_LT(std::abs(int(seen >> 8 & 0xFF) - 0xC0), 40) << std::hex << seen;
+  EXPECT_LT(int(seen >> 16 & 0xFF) + int(seen & 0xFF), 80) << std::hex << seen;
+
+  // Page Down seeks on in the clip; View > Preview Pane again hides the pane, which pauses the clip.
+  const long before = media->sliderValue();
+  ASSERT_TRUE(key("Next", [&] { return media->sliderValue() >= before + 500; }));
+  ASSERT_TRUE(key("ctrl+7", [&] { return !pane->IsVisible() && w->getRecordList()->IsVisible(); }));
+  EXPECT_EQ(media->playState(), 1);
 }
 
 }  // namespace
