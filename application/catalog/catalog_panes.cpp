@@ -14,6 +14,7 @@
 #include "application/categories/tree_view.h"
 #include "application/preview/preview_sub_views.h"
 #include "application/preview/preview_view.h"
+#include "application/preview/preview_window.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
 #include "platform/orvik/widgets/wdg_splitter.h"
@@ -38,6 +39,24 @@ bool CCatalogView::createPreviewPane() {
   m_previewPane = pane;
   pane->AddListener(this);
   return true;
+}
+
+long CCatalogView::previewSelectedAssets() {
+  if (!m_recordList || !m_collection) return 0;
+  resetPreviewWindowCascade();
+  long shown = 0;
+  for (long row : m_recordList->GetSelectedRows()) {
+    RecordKey key;
+    if (!m_collection->getIndAssetTag(row, &key)) continue;
+    const PreviewRecordRef ref{key.catalogId, key.recordId};
+    shown += openPreviewWindow(nullptr, nullptr, &ref, this);
+  }
+  return shown;
+}
+
+void CCatalogView::closePreviewWindows() {
+  // Each window leaves the list as it goes.
+  while (!previewWindows().empty()) delete previewWindows().back();
 }
 
 bool CCatalogView::isRecordPaneVisible() const {
@@ -158,6 +177,9 @@ bool CCatalogView::runPaneCommand(long command) {
       setModified(0);
       return true;
     }
+    case 92:
+      previewSelectedAssets();
+      return true;
     case 305: {
       if (!m_previewPane) return true;
       ensureRecordPaneVisible();

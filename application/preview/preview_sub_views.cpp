@@ -95,6 +95,8 @@ class CQuickTimeSubView final : public CMovieSubView<CPreviewQuickTimeView> {
     return m_ready;
   }
   bool openPreview(const PreviewRecordRef& record, qcore::IAssetAccess* access) override {
+    // The engine decodes still pictures too; those stay the still image's.
+    if (!CPreviewDirectShowView::isPlayable(access)) return false;
     givePreferences();
     return m_view->OpenQuickTimePreview(&record, access, 0) == 1;
   }

@@ -23,6 +23,8 @@
 #include "application/catalog/record_list.h"
 #include "application/preview/preview_media_view.h"
 #include "application/preview/preview_view.h"
+#include "application/preview/preview_window.h"
+#include "platform/orvik/ui/ui_mdi.h"
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -672,6 +674,79 @@ TEST_F(PreviewScreenTest, ThePreviewPanePlaysAClipOfARecordOnSpace) {
   ASSERT_TRUE(key("Next", [&] { return media->sliderValue() >= before + 500; }));
   ASSERT_TRUE(key("ctrl+7", [&] { return !pane->IsVisible() && w->getRecordList()->IsVisible(); }));
   EXPECT_EQ(media->playState(), 1);
+}
+
+
+TEST_F(PreviewScreenTest, ReturnOpensACascadeOfPreviewWindowsSizedByTheirMode) {
+  CCatalogView* w = catalogedWindow({{corpus / "jpeg/libjpeg-turbo/testorig.jpg", "a-photo.jpg"},
+                                     {corpus / "png/pngsuite/basn2c08.png", "b-colours.png"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "c-bitmap.bmp"}});
+  ASSERT_TRUE(w);
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
+  tPreviewPreferencesRec rec;
+  initPreviewPreferencesRec(&rec);
+  ASSERT_TRUE(prefs->getPreviewPreferences(&rec));
+  rec.words[2] = 0;  // the content's preferred size
+  ASSERT_TRUE(prefs->setPreviewPreferences(rec));
+  frontWithFirstRow(w);
+  for (long row : {1L, 2L}) w->getRecordList()->SetSelectItem(row, true);
+  pump(50);
+
+  // Return on three records: three windows, each a stagger step below and right of the one before.
+  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 3; }));
+  pump(200);
+  screenshot("preview-windows-cascade");
+  const long step = CP_Desktop::Instance().GetStaggerOffset();
+  const std::vector<CPreviewWindow*> windows = w->previewWindows();
+  const CP_Rect first = windows[0]->GetSavableLocation();
+  for (size_t i = 1; i < windows.size(); ++i) {
+    const CP_Rect before = windows[i - 1]->GetSavableLocation(), at = windows[i]->GetSavableLocation();
+    EXPECT_EQ(at.left - before.left, step) << i;
+    EXPECT_EQ(at.top - before.top, step) << i;
+  }
+  std::vector<std::string> names;
+  for (CPreviewWindow* window : windows) {
+    names.push_back(shownName(window->container()));
+    // Still pictures are never taken by the media or movie views.
+    EXPECT_TRUE(window->container()->stillImageActive()) << names.back();
+    EXPECT_EQ(window->GetTitle().getUTF8(), window->container()->getStatusText().getUTF8());
+    // Mode 0: the content's preferred size, within the window's least size.
+    const CP_Size preferred = window->container()->getPreferredSize(), size = window->GetFrameSize();
+    EXPECT_EQ(size.width, std::max(preferred.width, CPreviewWindow::kMinWidth)) << names.back();
+    EXPECT_EQ(size.height, std::max(preferred.height, CPreviewWindow::kMinHeight)) << names.back();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a-photo.jpg", "b-colours.png", "c-bitmap.bmp"}));
+
+  // Asking again for the first record brings its window to the front; no second one opens.
+  w->Select();
+  w->getRecordList()->SelectOne(0);
+  w->getRecordList()->SetTargetSelf();
+  pump(100);
+  ASSERT_TRUE(key("Return", [&] { return CP_Desktop::Instance().GetTopRegularWindow() == windows[0]; }));
+  EXPECT_EQ(w->previewWindows().size(), 3u);
+
+  // Mode 2 starts a square of the preset size and then fits the content.
+  // A window that goes leaves the list.
+  delete windows[1];
+  EXPECT_EQ(w->previewWindows(), (std::vector<CPreviewWindow*>{windows[0], windows[2]}));
+  while (!w->previewWindows().empty()) delete w->previewWindows().back();
+  rec.words[2] = 2;
+  rec.words[9] = 500;
+  ASSERT_TRUE(prefs->setPreviewPreferences(rec));
+  w->Select();
+  w->getRecordList()->SelectOne(1);
+  w->getRecordList()->SetTargetSelf();
+  pump(100);
+  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
+  pump(200);
+  screenshot("preview-window-mode-2");
+  CPreviewWindow* one = w->previewWindows().front();
+  const CP_Size preferred = one->container()->getPreferredSize();
+  EXPECT_EQ(one->GetFrameSize().width, std::max(preferred.width, CPreviewWindow::kMinWidth));
+  // One record, and the first of a batch: at the origin.
+  EXPECT_EQ(one->GetSavableLocation().left, first.left);
+  EXPECT_EQ(one->GetSavableLocation().top, first.top);
 }
 
 }  // namespace
