@@ -40,6 +40,16 @@ CP_Size mdiContentSize() {
 
 void resetPreviewWindowCascade() { g_cascadeReset = true; }
 
+CP_Point wrapPreviewCascade(CP_Point position, long step) {
+  // A column ends after 10 steps down; the next starts at the top, a step to
+  // the right of where this one started; after 40 steps across, the origin.
+  if (position.v >= 10 * step) {
+    position = {position.h - position.v + step, 0};
+    if (position.h >= 40 * step) position = {0, 0};
+  }
+  return position;
+}
+
 CP_Point getNextPreviewWindowLocation(CPreviewOwner* owner) {
   const long step = CP_Desktop::Instance().GetStaggerOffset();
   if (g_cascadeReset) {
@@ -51,10 +61,7 @@ CP_Point getNextPreviewWindowLocation(CPreviewOwner* owner) {
     const CP_Point content = window->contentLocation();
     g_cascade = {last.left + content.h - frame.left + step, last.top + content.v - frame.top + step};
   }
-  if (g_cascade.v >= 10 * step) {
-    g_cascade = {g_cascade.h - g_cascade.v + step, 0};
-    if (g_cascade.h >= 40 * step) g_cascade = {0, 0};
-  }
+  g_cascade = wrapPreviewCascade(g_cascade, step);
   g_cascadeReset = false;
   return g_cascade;
 }

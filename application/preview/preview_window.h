@@ -62,4 +62,6 @@ long openPreviewWindow(qcore::IAssetTag* tag, qcore::IAssetAccess* access, const
 // last preview window, a new column after 10 steps down, back to the origin
 // after 40 steps across. `reset` starts the batch at the origin.
 CP_Point getNextPreviewWindowLocation(CPreviewOwner* owner);
+// The column and origin rules of the cascade for a position a step further on.
+CP_Point wrapPreviewCascade(CP_Point position, long step);
 void resetPreviewWindowCascade();

@@ -693,6 +693,8 @@ TEST_F(PreviewScreenTest, ReturnOpensACascadeOfPreviewWindowsSizedByTheirMode) {
   for (long row : {1L, 2L}) w->getRecordList()->SetSelectItem(row, true);
   pump(50);
 
+  // Records > Preview is there for a selection.
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(92).enabled);
   // Return on three records: three windows, each a stagger step below and right of the one before.
   ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 3; }));
   pump(200);
