@@ -729,6 +729,14 @@ TEST_F(PreviewScreenTest, ReturnOpensACascadeOfPreviewWindowsSizedByTheirMode) {
   EXPECT_EQ(w->previewWindows().size(), 3u);
 
   // Mode 2 starts a square of the preset size and then fits the content.
+  // Page Down in the window steps its own record; its title follows, and the
+  // catalog window's selection stays.
+  ASSERT_TRUE(key("Next", [&] {
+    return shownName(windows[0]->container()) == "b-colours.png" && !windows[0]->container()->loadPending();
+  }));
+  EXPECT_EQ(windows[0]->GetTitle().getUTF8(), windows[0]->container()->getStatusText().getUTF8());
+  EXPECT_EQ(w->getRecordList()->GetSelectedRows(), std::vector<long>{0});
+
   // A window that goes leaves the list.
   delete windows[1];
   EXPECT_EQ(w->previewWindows(), (std::vector<CPreviewWindow*>{windows[0], windows[2]}));
