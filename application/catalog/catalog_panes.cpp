@@ -9,9 +9,12 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
 #include "application/catalog/status_item.h"
+#include "application/base/start_state.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/tree_view.h"
+#include "application/preview/preview_sub_views.h"
 #include "application/preview/preview_view.h"
+#include "application/preview/preview_window.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
 #include "platform/orvik/widgets/wdg_splitter.h"
@@ -19,6 +22,8 @@
 
 bool CCatalogView::createPreviewPane() {
   if (!m_recordsArea || m_previewPane) return m_previewPane != nullptr;
+  // The media sub-views join the previews once the media engine runs.
+  if (CApplicationHost* host = getApplicationHost(); host && host->mediaAvailable()) registerPreviewSubViews();
   const CP_Size area = m_recordsArea->GetFrameSize();
   auto* pane = new (std::nothrow) COrvikPreviewView(m_recordsArea, this, CP_Rect(0, 0, area.height, area.width));
   if (!pane) {
@@ -34,6 +39,24 @@ bool CCatalogView::createPreviewPane() {
   m_previewPane = pane;
   pane->AddListener(this);
   return true;
+}
+
+long CCatalogView::previewSelectedAssets() {
+  if (!m_recordList || !m_collection) return 0;
+  resetPreviewWindowCascade();
+  long shown = 0;
+  for (long row : m_recordList->GetSelectedRows()) {
+    RecordKey key;
+    if (!m_collection->getIndAssetTag(row, &key)) continue;
+    const PreviewRecordRef ref{key.catalogId, key.recordId};
+    shown += openPreviewWindow(nullptr, nullptr, &ref, this);
+  }
+  return shown;
+}
+
+void CCatalogView::closePreviewWindows() {
+  // Each window leaves the list as it goes.
+  while (!previewWindows().empty()) delete previewWindows().back();
 }
 
 bool CCatalogView::isRecordPaneVisible() const {
@@ -155,6 +178,9 @@ bool CCatalogView::runPaneCommand(long command) {
       setModified(0);
       return true;
     }
+    case 92:
+      previewSelectedAssets();
+      return true;
     case 305: {
       if (!m_previewPane) return true;
       ensureRecordPaneVisible();

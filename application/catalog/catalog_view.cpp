@@ -84,6 +84,7 @@ CCatalogView::~CCatalogView() {
   for (CP_Window*& find : m_findWindows)
     if (CP_Window* window = std::exchange(find, nullptr)) delete window;
   closeInformation();
+  closePreviewWindows();
   StopIdling();
   if (CCatalogWindows* windows = CCatalogWindows::ofApplication()) std::erase(windows->list(), this);
   if (m_contextMenu) {
@@ -686,8 +687,14 @@ bool CCatalogView::OnKeyDown(long key, CP_Event* event) {
 void CCatalogView::openSelection() {
   if (countSelected() == 0) return;
   // Preference 1 previews the selection and any other value than 2 shows its
-  // record information; a window without preview and information panes (this
-  // one) opens the assets with their application for every value, as 2 asks.
+  // record information; without the information pane the assets open with
+  // their application, as 2 asks.
+  CQuorvelSession* session = previewSession();
+  CApplicationPreferences* prefs = session ? session->getPreferences()->getApplicationPreferences() : nullptr;
+  if (prefs && prefs->getDoubleClickOnRecord() == 1) {
+    previewSelectedAssets();
+    return;
+  }
   openSelectedWithApplication(nullptr);
 }
 

@@ -207,6 +207,10 @@ class CCatalogView : public CP_Window,
   void previewUpdateCounts() override { updateCounts(); }
   long previewRecordCommand(long command, const PreviewRecordRef& record) override;
   bool previewCommandAllowed(long command) override;
+  long previewSelectedCount() override { return countSelected(); }
+  // A preview window for each selected record (command 92); the number shown.
+  long previewSelectedAssets();
+  void closePreviewWindows();
 
   // ---- collection files and saved state (collection_files.cpp)
   enum : long { kFileModeKept = 1, kFileModeChosen = 2 };

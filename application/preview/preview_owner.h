@@ -6,6 +6,10 @@
 #include "application/preview/preview_record_ref.h"
 #include "platform/orvik/ui/ui_geometry.h"
 
+#include <algorithm>
+#include <vector>
+
+class CPreviewWindow;
 class CQuorvelSession;
 namespace qcore {
 struct IAssetTagSuperCollection;
@@ -27,7 +31,19 @@ class CPreviewOwner {
   virtual long previewRecordCommand(long command, const PreviewRecordRef& record) = 0;
   // Whether the window allows a record command at all (rights, programs).
   virtual bool previewCommandAllowed(long command) = 0;
+  // How many records the window has selected.
+  virtual long previewSelectedCount() = 0;
+
+  // The window's open preview windows, oldest first.
+  const std::vector<CPreviewWindow*>& previewWindows() const { return m_previewWindows; }
+  void addPreviewWindow(CPreviewWindow* window) { m_previewWindows.push_back(window); }
+  void removePreviewWindow(CPreviewWindow* window) {
+    m_previewWindows.erase(std::remove(m_previewWindows.begin(), m_previewWindows.end(), window), m_previewWindows.end());
+  }
 
  protected:
   ~CPreviewOwner() = default;
+
+ private:
+  std::vector<CPreviewWindow*> m_previewWindows;
 };

@@ -243,7 +243,9 @@ bool COrvikPreviewView::loadAsset(const PreviewRecordRef* record, qcore::IAssetT
       if (shown) showOnly(m_stillImageScroller);
     }
     becomeTarget();
-    if (shown && m_owner) m_owner->previewSelectRecord(m_position);
+    // The pane of a catalog window follows with the window's selection; a
+    // preview window leaves it alone.
+    if (shown && m_owner && !m_inWindow) m_owner->previewSelectRecord(m_position);
   }
   CXString message, title;
   if (!shown) {

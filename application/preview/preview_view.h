@@ -75,6 +75,7 @@ class COrvikPreviewView : public CP_View, public CP_M_Commander, public CP_M_Lis
   void becomeTarget();
 
   long getPosition() const { return m_position; }
+  bool inWindow() const { return m_inWindow; }
   bool loadPending() const { return m_loadPending != 0; }
   const PreviewRecordRef& loadedRef() const { return m_loadedRef; }
   CPreviewPixmapScrollView* getStillImageScroller() const { return m_stillImageScroller; }

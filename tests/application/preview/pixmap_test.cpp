@@ -1,6 +1,7 @@
 // CPixmap's BMP files (the length and signature bounds, the colour table of
 // biClrUsed entries, the bits at bfOffBits, byte-identical rewrites), the
-// pixel maps' quarter turns, and the tiles' mapping to the stored picture.
+// pixel maps' quarter turns, the tiles' mapping to the stored picture, and
+// the cascade of preview windows at its column and origin edges.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "application/preview/pixmap.h"
 #include "application/preview/pixmap_view.h"
+#include "application/preview/preview_window.h"
 #include "platform/orvik/pixel_map.h"
 #include "tests/support/corpus.h"
 
@@ -185,6 +187,27 @@ TEST(Tiles, SpreadRowsWidensPackedRowsInPlace) {
   CPreviewPixmapView::spreadRows(b.data(), 3, 3, 4);
   for (int row = 0; row < 3; ++row)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(b[size_t(row * 4 + i)], row * 3 + i + 1) << row;
+}
+
+
+TEST(PreviewWindowCascade, ColumnsEndAfterTenStepsAndTheOriginComesBackAfterForty) {
+  const long s = 22;
+  struct Case {
+    CP_Point in, out;
+  } cases[] = {
+      {{0, 0}, {0, 0}},
+      {{9 * s, 9 * s}, {9 * s, 9 * s}},           // the last step of the first column
+      {{10 * s, 10 * s}, {s, 0}},                 // the first past it: a new column
+      {{12 * s, 10 * s}, {3 * s, 0}},             // a later column starts a step right of its start
+      {{48 * s, 10 * s}, {39 * s, 0}},            // the last column that stays
+      {{49 * s, 10 * s}, {0, 0}},                 // 40 steps across: the origin
+      {{20 * s, 10 * s - 1}, {20 * s, 10 * s - 1}},  // not yet 10 steps down
+  };
+  for (const Case& c : cases) {
+    const CP_Point got = wrapPreviewCascade(c.in, s);
+    EXPECT_EQ(got.h, c.out.h) << c.in.h << "," << c.in.v;
+    EXPECT_EQ(got.v, c.out.v) << c.in.h << "," << c.in.v;
+  }
 }
 
 }  // namespace

@@ -21,7 +21,10 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
+#include "application/preview/preview_media_view.h"
 #include "application/preview/preview_view.h"
+#include "application/preview/preview_window.h"
+#include "platform/orvik/ui/ui_mdi.h"
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -34,6 +37,7 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
+#include "tests/platform/media/media_clips.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -629,6 +633,130 @@ TEST_F(PreviewScreenTest, ConvertPicturesToWritesTheSelectedPicturesInTheChosenF
   gCP_ContextMenuRunner = savedRunner;
   EXPECT_EQ(offered, (std::vector<std::string>{"&PNG", "&JPEG", "&TIFF"}));
   CP_FileDialogWindow::SetOpenedHook(nullptr);
+}
+
+
+TEST_F(PreviewScreenTest, ThePreviewPanePlaysAClipOfARecordOnSpace) {
+  if (!app->mediaAvailable()) GTEST_SKIP() << "the media engine did not start";
+  std::string why;
+  const std::string clip = quorvel::test::makeColourClip(dir, "ogg", 0x00C000, 160, 120, 4.0, &why);
+  if (clip.empty()) GTEST_SKIP() << why;
+  CCatalogView* w = catalogedWindow({{clip, "a-clip.ogg"}, {corpus / "png/pngsuite/basn2c08.png", "b-colours.png"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+
+  // View > Preview Pane: the clip's record opens in the media sub-view, ready at its start.
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(pane && pane->getDirectShowView());
+  auto* media = static_cast<CPreviewDirectShowView*>(pane->getDirectShowView()->pane());
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && media->IsVisible() && !pane->loadPending(); }));
+  EXPECT_FALSE(pane->stillImageActive());
+  EXPECT_NE(media->playState(), 2);
+  EXPECT_EQ(media->sliderValue(), 0);
+  EXPECT_EQ(shownName(pane), "a-clip.ogg");
+  EXPECT_EQ(pane->getPreferredSize().height, media->GetImageSize().height + CPreviewDirectShowView::kStripHeight + 28)
+      << "the toolbar, the strip and the video";
+
+  // Space plays: the slider moves and the clip's colour is in the video rectangle.
+  ASSERT_TRUE(key("space", [&] { return media->playState() == 2 && media->sliderValue() > 0; }));
+  pump(200);
+  Screen screen;
+  screenshot("preview-pane-clip", &screen);
+  const CP_Rect video = media->videoRect();
+  POINT mid = media->LocalToPort(CP_Point{(video.left + video.right) / 2, (video.top + video.bottom) / 2}).ToPOINT();
+  ClientToScreen(media->GetPortWindow(), &mid);
+  const uint32_t seen = screen.at(mid.x, mid.y);
+  EXPECT_LT(std::abs(int(seen >> 8 & 0xFF) - 0xC0), 40) << std::hex << seen;
+  EXPECT_LT(int(seen >> 16 & 0xFF) + int(seen & 0xFF), 80) << std::hex << seen;
+
+  // Page Down seeks on in the clip; View > Preview Pane again hides the pane, which pauses the clip.
+  const long before = media->sliderValue();
+  ASSERT_TRUE(key("Next", [&] { return media->sliderValue() >= before + 500; }));
+  ASSERT_TRUE(key("ctrl+7", [&] { return !pane->IsVisible() && w->getRecordList()->IsVisible(); }));
+  EXPECT_EQ(media->playState(), 1);
+}
+
+
+TEST_F(PreviewScreenTest, ReturnOpensACascadeOfPreviewWindowsSizedByTheirMode) {
+  CCatalogView* w = catalogedWindow({{corpus / "jpeg/libjpeg-turbo/testorig.jpg", "a-photo.jpg"},
+                                     {corpus / "png/pngsuite/basn2c08.png", "b-colours.png"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "c-bitmap.bmp"}});
+  ASSERT_TRUE(w);
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
+  tPreviewPreferencesRec rec;
+  initPreviewPreferencesRec(&rec);
+  ASSERT_TRUE(prefs->getPreviewPreferences(&rec));
+  rec.words[2] = 0;  // the content's preferred size
+  ASSERT_TRUE(prefs->setPreviewPreferences(rec));
+  frontWithFirstRow(w);
+  for (long row : {1L, 2L}) w->getRecordList()->SetSelectItem(row, true);
+  pump(50);
+
+  // Records > Preview is there for a selection.
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(92).enabled);
+  // Return on three records: three windows, each a stagger step below and right of the one before.
+  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 3; }));
+  pump(200);
+  screenshot("preview-windows-cascade");
+  const long step = CP_Desktop::Instance().GetStaggerOffset();
+  const std::vector<CPreviewWindow*> windows = w->previewWindows();
+  const CP_Rect first = windows[0]->GetSavableLocation();
+  for (size_t i = 1; i < windows.size(); ++i) {
+    const CP_Rect before = windows[i - 1]->GetSavableLocation(), at = windows[i]->GetSavableLocation();
+    EXPECT_EQ(at.left - before.left, step) << i;
+    EXPECT_EQ(at.top - before.top, step) << i;
+  }
+  std::vector<std::string> names;
+  for (CPreviewWindow* window : windows) {
+    names.push_back(shownName(window->container()));
+    // Still pictures are never taken by the media or movie views.
+    EXPECT_TRUE(window->container()->stillImageActive()) << names.back();
+    EXPECT_EQ(window->GetTitle().getUTF8(), window->container()->getStatusText().getUTF8());
+    // Mode 0: the content's preferred size, within the window's least size.
+    const CP_Size preferred = window->container()->getPreferredSize(), size = window->GetFrameSize();
+    EXPECT_EQ(size.width, std::max(preferred.width, CPreviewWindow::kMinWidth)) << names.back();
+    EXPECT_EQ(size.height, std::max(preferred.height, CPreviewWindow::kMinHeight)) << names.back();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a-photo.jpg", "b-colours.png", "c-bitmap.bmp"}));
+
+  // Asking again for the first record brings its window to the front; no second one opens.
+  w->Select();
+  w->getRecordList()->SelectOne(0);
+  w->getRecordList()->SetTargetSelf();
+  pump(100);
+  ASSERT_TRUE(key("Return", [&] { return CP_Desktop::Instance().GetTopRegularWindow() == windows[0]; }));
+  EXPECT_EQ(w->previewWindows().size(), 3u);
+
+  // Mode 2 starts a square of the preset size and then fits the content.
+  // Page Down in the window steps its own record; its title follows, and the
+  // catalog window's selection stays.
+  ASSERT_TRUE(key("Next", [&] {
+    return shownName(windows[0]->container()) == "b-colours.png" && !windows[0]->container()->loadPending();
+  }));
+  EXPECT_EQ(windows[0]->GetTitle().getUTF8(), windows[0]->container()->getStatusText().getUTF8());
+  EXPECT_EQ(w->getRecordList()->GetSelectedRows(), std::vector<long>{0});
+
+  // A window that goes leaves the list.
+  delete windows[1];
+  EXPECT_EQ(w->previewWindows(), (std::vector<CPreviewWindow*>{windows[0], windows[2]}));
+  while (!w->previewWindows().empty()) delete w->previewWindows().back();
+  rec.words[2] = 2;
+  rec.words[9] = 500;
+  ASSERT_TRUE(prefs->setPreviewPreferences(rec));
+  w->Select();
+  w->getRecordList()->SelectOne(1);
+  w->getRecordList()->SetTargetSelf();
+  pump(100);
+  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
+  pump(200);
+  screenshot("preview-window-mode-2");
+  CPreviewWindow* one = w->previewWindows().front();
+  const CP_Size preferred = one->container()->getPreferredSize();
+  EXPECT_EQ(one->GetFrameSize().width, std::max(preferred.width, CPreviewWindow::kMinWidth));
+  // One record, and the first of a batch: at the origin.
+  EXPECT_EQ(one->GetSavableLocation().left, first.left);
+  EXPECT_EQ(one->GetSavableLocation().top, first.top);
 }
 
 }  // namespace
