@@ -60,10 +60,10 @@ void placeBehind(HWND w, HWND behind) {
 void dropRecord(HWND w) { vwStoreWindowRecord(w, nullptr); }
 
 // A record kept only for a port, a dialog record or tip areas goes when the
-// last of them does.
+// last of them does; the tip window's stays until tips end.
 void dropIfUnused(HWND w) {
   const Entry* e = find(w);
-  if (e && (e->record.kind == 0 || e->record.kind == kWindowDialog || e->record.kind == kWindowTip) &&
+  if (e && (e->record.kind == 0 || e->record.kind == kWindowDialog) &&
       !e->record.port && !e->record.content && !e->record.tips.entries)
     dropRecord(w);
 }
@@ -607,6 +607,8 @@ void vwInstallDocumentWindows() {
   };
   dialogs.windowFromPoint = vwWindowFromPoint;
   dialogs.windowTipAreas = vwGetWindowTimers;
+  dialogs.attachTipWindow = [](HWND tip) { return vwAttachWindowRecord(tip, kWindowTip); };
+  dialogs.detachTipWindow = [](HWND tip) { vwStoreWindowRecord(tip, nullptr); };
   dlgInstallServices(dialogs);
   DocHooks& d = docHooks();
   d.vwGetViewDocument = vwGetWindowContent;

@@ -30,6 +30,8 @@ void dlgInstallServices(const DialogServices& s) {
   take(gServices.timersSuspended, s.timersSuspended);
   take(gServices.windowFromPoint, s.windowFromPoint);
   take(gServices.windowTipAreas, s.windowTipAreas);
+  take(gServices.attachTipWindow, s.attachTipWindow);
+  take(gServices.detachTipWindow, s.detachTipWindow);
   take(gServices.ticks, s.ticks);
 }
 

@@ -45,6 +45,10 @@ struct DialogServices {
   // The program window under a point of the frame's client area.
   HWND (*windowFromPoint)(POINT framePoint) = nullptr;
   WindowTipAreas* (*windowTipAreas)(HWND window) = nullptr;
+  // The program's window record of the tip window, made with the window and
+  // freed before it goes.
+  Result (*attachTipWindow)(HWND tip) = nullptr;
+  void (*detachTipWindow)(HWND tip) = nullptr;
   uint32_t (*ticks)() = nullptr;  // default sysGetTicks
 };
 void dlgInstallServices(const DialogServices& services);

@@ -53,6 +53,11 @@ bool ensureTipMachinery() {
   gTips.tipWindow = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kTipWindowClass, "", WS_POPUP | WS_BORDER, 0,
                                     0, 10, 10, nullptr, nullptr, instance, nullptr);
   if (!gTips.tipWindow) return false;
+  if (dlgServices().attachTipWindow && dlgServices().attachTipWindow(gTips.tipWindow) != 0) {
+    DestroyWindow(gTips.tipWindow);
+    gTips.tipWindow = nullptr;
+    return false;
+  }
   if (HWND frame = dlgFrameWindow()) SetTimer(frame, kTipTimerId, kTipTimerPeriod, tipTimerProc);
   return true;
 }
@@ -160,7 +165,10 @@ void dlgInitTipState() {
 }
 
 void dlgEndTips() {
-  if (gTips.tipWindow && IsWindow(gTips.tipWindow)) DestroyWindow(gTips.tipWindow);
+  if (gTips.tipWindow && IsWindow(gTips.tipWindow)) {
+    if (dlgServices().detachTipWindow) dlgServices().detachTipWindow(gTips.tipWindow);
+    DestroyWindow(gTips.tipWindow);
+  }
   gTips.tipWindow = nullptr;
   if (HWND frame = dlgFrameWindow()) KillTimer(frame, kTipTimerId);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/win32/user/window_api.h"
 #include "viewer/base/codepages.h"
+#include "viewer/base/globals.h"
 #include "viewer/base/numtext.h"
 #include "viewer/base/geometry/rounding.h"
 #include "viewer/base/strings16.h"
@@ -20,6 +21,7 @@
 #include "viewer/model/fill.h"
 #include "viewer/port/atm.h"
 #include "viewer/port/printer.h"
+#include "viewer/render/render.h"
 
 namespace {
 
@@ -384,8 +386,17 @@ Result epsWriteHeader(EpsWriter* w) {
   r = prnGetPageInfo(record, &info);
   if (r != resOk) return r;
   const long n = static_cast<long>(geoRoundToDecimals(info.scale * static_cast<double>(info.dpiX) * 0.01, 0));
+  // The two lines below take the printer's device space (its pixels, y
+  // down) that a driver gives pass-through data to the file's points, y up.
+  // A file of its own starts in points, y up: it first sets up that device
+  // space, so that its drawing lands on its bounding box instead of off the
+  // page, and the two lines stay as printers and readers know them.
+  if (!(appGetFlags() & kAppFlagPrinting) && n > 0) {
+    std::snprintf(line, sizeof line, "72 %ld div dup scale 1 -1 scale", n);
+    r = epsWriteLine(w, line, nullptr);
+  }
   std::snprintf(line, sizeof line, "%ld 72 div %ld 72 div scale", n, n);
-  r = epsWriteLine(w, line, nullptr);
+  if (r == resOk) r = epsWriteLine(w, line, nullptr);
   std::snprintf(line, sizeof line, "[1 0 0 -1 %ld neg %ld] concat", tx, ty);
   if (r == resOk) r = epsWriteLine(w, line, nullptr);
   if (r == resOk) r = epsWriteLine(w, "%%EndProlog", nullptr);

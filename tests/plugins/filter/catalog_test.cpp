@@ -36,7 +36,18 @@
 #include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/layers.h"
+#include "viewer/model/dispose.h"
+#include "viewer/model/fill.h"
 #include "viewer/model/list.h"
+#include "viewer/model/neighbours.h"
+#include "viewer/model/object.h"
+#include "viewer/model/record.h"
+#include "viewer/base/geometry/matrix.h"
+#include "viewer/port/fontlist.h"
+#include "viewer/port/port.h"
+#include "viewer/raster/pixmap.h"
+#include "viewer/text/text.h"
+#include "viewer/text/text_objects.h"
 
 namespace fs = std::filesystem;
 using namespace filter_test;
@@ -52,17 +63,24 @@ constexpr LONG kThumbnailSide = 400;
 constexpr double kMeanTolerance = 6;
 constexpr double kCellTolerance = 100;
 
+enum class Content {
+  tree,   // the tree of every kind the object stream stores
+  sheet,  // a sheet of lines, frames and circles
+  kinds,  // a text, a raster and a thread; in a 3-D document a mesh besides
+};
 struct Document {
   const char* name;
   bool threeD;
   uint32_t version;  // 0: the document's own
-  bool sheet;        // a sheet of lines, frames and circles instead of the tree of every kind
+  Content content;
 };
 constexpr Document kDocuments[] = {
-    {"drawing-2d.dyo", false, 0, false},
-    {"drawing-3d.dyo", true, 0, false},
-    {"drawing-1280.dyo", false, 1280, false},
-    {"sheet.dyo", false, 0, true},
+    {"drawing-2d.dyo", false, 0, Content::tree},
+    {"drawing-3d.dyo", true, 0, Content::tree},
+    {"drawing-1280.dyo", false, 1280, Content::tree},
+    {"sheet.dyo", false, 0, Content::sheet},
+    {"kinds-2d.dyo", false, 0, Content::kinds},
+    {"kinds-3d.dyo", true, 0, Content::kinds},
 };
 
 // Rows of short lines, frames and circles over a 200 x 100 sheet.
@@ -82,12 +100,101 @@ Handle sheetLayer() {
   return layer;
 }
 
+// A text, a raster of four coloured quarters and a thread over 100 x 60;
+// with `mesh` a two-face mesh besides.
+Handle kindsLayer(bool mesh) {
+  Handle layer = layNew(nullptr, u"Kinds");
+  Handle objects = nullptr;
+
+  Handle text = objAllocate(ObjKindText, 0);
+  auto* t = objAs<TextObject>(text);
+  t->position = {5, 45, 0};
+  geoIdentityMatrix4(&t->transform.m4);
+  TextRecord* record = nullptr;
+  const TextBox box{0, 0, 0, 100};
+  txtNewTextRecord(&record, &box, txtTextObjectHook);
+  TextNode *paragraph = nullptr, *format = nullptr, *run = nullptr;
+  txtNewParagraph(&paragraph, nullptr);
+  txtNewFormatNode(&format, 0, nullptr);
+  const CharFormat chars{fntGetFontId(u"Liberation Sans"), 0, 36.0f, kAutoLeading, 0, 0, 0};
+  txtNewRun(&run, u"Kinds", 5, &chars);
+  txtAppendParagraph(record, paragraph);
+  txtAppendChild(paragraph, format);
+  txtAppendChild(paragraph, run);
+  t->text = record->handle;
+  const ColourDescriptor black{{0, 0, 0, 1}, kColourModelCmyk, 1};
+  objSetSolidFill(&t->base.fill, &black);  // the glyphs' colour
+  txtUpdateTextObject(text);
+  objListPushFront(text, &objects);
+
+  const WorldRect frame{60, 5, 95, 40};
+  const Point3 corner{60, 5, 0};
+  Handle raster = objNewRaster(&corner, &frame, 72, 72, 2, 2, PixDirect32);
+  if (raster) {
+    PixMap pixels = objAs<RasterObject>(raster)->pixMap;
+    uint8_t* px = imgLockPixMap(pixels);
+    const int32_t row = imgGetPixMapRowBytes(pixels);
+    const uint8_t quarters[4][3] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}, {0, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+      uint8_t* p = px + (i / 2) * row + (i % 2) * 4;
+      p[0] = 0, p[1] = quarters[i][0], p[2] = quarters[i][1], p[3] = quarters[i][2];
+    }
+    imgUnlockPixMap(pixels);
+    objUpdateBounds(raster);
+    objListPushFront(raster, &objects);
+  }
+
+  const Point3 centre{25, 20, 0};
+  Handle thread = objNewInternalThread(nullptr, &centre, 15, 90, 0, 0, 360, 1, -256);
+  if (thread) {
+    for (int32_t i = 0; i < objRecord(thread)->elementCount; ++i)
+      static_cast<ArcElement*>(objGetElement(thread, i))->stroke.penId = 1;
+    objUpdateBounds(thread);
+    objListPushFront(thread, &objects);
+  }
+
+  if (mesh) {
+    const StrokeAttributes stroke{1, 1, -256};
+    Handle m = objNewMesh(4, 2, &stroke);
+    auto* o = objAs<MeshObject>(m);
+    Point3* v = memHandleAs<Point3>(o->vertices);
+    v[0] = {45, 45, 0}, v[1] = {95, 45, 0}, v[2] = {95, 58, 5}, v[3] = {45, 58, 5};
+    MeshFace* f = memHandleAs<MeshFace>(o->faces);
+    const int32_t corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int i = 0; i < 2; ++i)
+      for (int k = 0; k < 3; ++k) {
+        f[i].vertex[k] = corners[i][k];
+        f[i].edgeFlags[k] = 1;
+      }
+    objUpdateBounds(m);
+    objListPushFront(m, &objects);
+  }
+  objListInsertChildren(objects, layer, true);
+  return layer;
+}
+
 // Writes the sample documents with the viewer's document writer.
 class DocumentWriter : public doc_test::DocTest {
  public:
   void TestBody() override {}
   void write(const fs::path& folder) {
     SetUp();
+    // Real pixel maps and laid-out texts, as the viewer makes them; the
+    // fixture's own come back before it frees its tables.
+    const ModelNeighbours fixture = mdlNeighbours();
+    gpInitSharedFonts();
+    ASSERT_EQ(fntBuildFontList(), 0);
+    txtInstallModelNeighbours();
+    const DeviceRect box{0, 0, 64, 64};
+    GraphicsPort port = nullptr;  // texts are laid out in a port
+    ASSERT_EQ(gpNewOffscreenPort(&port, &box, 50), 0);
+    gpSetPort(port);
+    mdlNeighbours().imgNewPixMap = [](int32_t w, int32_t h, int16_t type) -> Handle {
+      PixMap pm = nullptr;
+      const DeviceRect bounds{0, 0, h, w};
+      return imgNewPixMap(&pm, static_cast<PixelType>(type), &bounds, nullptr) == resOk ? pm : nullptr;
+    };
+    mdlNeighbours().imgDisposePixMap = [](Handle h) { imgDisposePixMap(&h); };
     int n = 0;
     for (const Document& d : kDocuments) {
       HWND w = openDocument(++n);
@@ -95,7 +202,9 @@ class DocumentWriter : public doc_test::DocTest {
       docGetSettings(w, &s);
       s.view.formatVariant = d.threeD ? 1 : 0;
       docSetSettings(w, &s);
-      Handle layers = d.sheet ? sheetLayer() : sample_tree::buildDocument(d.threeD);
+      Handle layers = d.content == Content::sheet   ? sheetLayer()
+                      : d.content == Content::kinds ? kindsLayer(d.threeD)
+                                                    : sample_tree::buildDocument(d.threeD);
       objListBounds(tables(w), layers, kBoundsPlain);
       docSetLayerList(w, layers);
       FileStream* stream = nullptr;
@@ -104,7 +213,14 @@ class DocumentWriter : public doc_test::DocTest {
       EXPECT_EQ(dfileWriteObjectTree(stream, w, nullptr, d.version), resOk);
       fsClose(stream);
       fsDisposeStream(stream);
+      if (d.content == Content::kinds) {
+        docSetLayerList(w, nullptr);
+        objDelete(&layers, false, false, false);
+      }
     }
+    mdlNeighbours() = fixture;
+    while (gpGetPort()) gpReleasePort(gpGetPort());
+    gpDisposeOffscreenPort(port);
     TearDown();
   }
 };

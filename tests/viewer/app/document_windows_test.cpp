@@ -149,6 +149,10 @@ TEST_F(DocumentWindowTest, TipAreasOfADocumentWindowShowTheirTips) {
   restAt(50, 40);
   EXPECT_TRUE(shown());
   EXPECT_EQ(std::u16string(appGetTipState()->tip.text), u"Rotate the view");
+  // The tip window has its window record, of the tip kind, until tips end.
+  HWND tip = appGetTipState()->tipWindow;
+  ASSERT_NE(vwGetWindowRecord(tip), nullptr);
+  EXPECT_EQ(vwGetWindowRecord(tip)->kind, kWindowTip);
   restAt(119, 59);  // the last pixel of the area
   EXPECT_TRUE(shown());
   restAt(120, 59);  // the first pixel beside it
@@ -158,6 +162,7 @@ TEST_F(DocumentWindowTest, TipAreasOfADocumentWindowShowTheirTips) {
   EXPECT_FALSE(shown());
   SendMessageA(w, WM_CLOSE, 0, 0);
   dlgEndTips();
+  EXPECT_EQ(vwGetWindowRecord(tip), nullptr);
   ShowWindow(vwGetFrameWindow(), SW_HIDE);
 }
 

@@ -583,6 +583,47 @@ TEST_F(Opener, AnOldDocumentWithADamagedDirectoryRefusesToOpen) {
   }
 }
 
+// The chunk documents before version 768, as a user opens them: through the
+// opener, into a window of their own with their objects.
+TEST_F(Opener, ChunkDocumentsOfVersions258And610OpenAsDocuments) {
+  struct Case {
+    uint32_t version;
+    int32_t objects;
+  };
+  for (const Case c : {Case{258, 2}, {610, 3}}) {
+    SCOPED_TRACE(c.version);
+    old_doc::ChunkDocument d(c.version);
+    if (c.version >= 610) {
+      d.tag("LYST");
+      d.common(0);
+      d.raw(old_doc::Bytes{'W', 'a', 'l', 'l', 's'});
+      d.raw(old_doc::Bytes(27 + 6 + 6 + 4 + 4, 0));
+    }
+    d.line(11, 1, 0);
+    d.line(12, 2, 5);
+    if (c.version >= 610) {
+      d.tag("GRST");
+      d.line(13, 1, 9);
+      d.tag("GEND");
+      d.tag("LYND");
+    }
+    d.tag("FEND");
+    const std::string path = temp("chunks.dyo");
+    const old_doc::Bytes bytes = d.build();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    EXPECT_EQ(sniff(path), kFormatNativeOld);
+    const int32_t windows = vwCountWindowsOfKind(kWindowDocument);
+    HWND w = nullptr;
+    int32_t objects = 0;
+    ASSERT_EQ(open(path, &w, &objects), resOk);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(vwCountWindowsOfKind(kWindowDocument), windows + 1);
+    // The layer of 610 is one of the layers the count leaves out; its group is an object.
+    EXPECT_EQ(objects, c.objects + (c.version >= 610 ? 1 : 0));
+    appCloseDocumentView(w, 0);
+  }
+}
+
 TEST_F(Opener, AMissingFileOpensNothing) {
   FileStream* s = nullptr;
   ASSERT_EQ(fsNewStream(&s, pathFromUtf8(temp("absent.dyo")).c_str()), resOk);

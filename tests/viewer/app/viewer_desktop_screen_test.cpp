@@ -578,12 +578,21 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
   const fs::path eps = dir_ / "drawing.eps";
   ASSERT_TRUE(play([&] { return pickFromMenu(0, "e", "Export PostScript") && answerFileDialog("Export PostScript", eps.string()); },
                    [&] { return fs::exists(eps); }));
-  // Ghostscript draws it; how far its picture agrees with the screen is
-  // recorded (the exporter's page and bounds are its own).
+  // Ghostscript draws it on its bounding box: the screen's picture, the
+  // drawing neither off the page nor upside down. Compared by the edges of
+  // lines and areas (the export fills the square the screen shows as its
+  // outline), at least 85 % of each picture's edges lie within 3 pixels of
+  // the other's: the fitted window leaves the drawing's right border line
+  // just outside its last column, about a tenth of the edges.
   ink_test::Ink exported;
   ASSERT_TRUE(ink_test::readInk(ghostscript(eps, dir_ / "eps.png"), &exported, ink_test::InkRule::DarkChannel));
   EXPECT_GT(exported.count(), 100u);
-  RecordProperty("eps_agreement", std::to_string(ink_test::agreement(exported, shown)));
+  ink_test::Ink exportedEdges, shownEdges;
+  ASSERT_TRUE(ink_test::readInk(dir_ / "eps.png", &exportedEdges, ink_test::InkRule::Edges));
+  ASSERT_TRUE(ink_test::readInk(dir_ / "screen.png", &shownEdges, ink_test::InkRule::Edges));
+  const double agreement = ink_test::agreement(exportedEdges, shownEdges);
+  EXPECT_GE(agreement, 0.85);
+  RecordProperty("eps_agreement", std::to_string(agreement));
 
   // File > Save As: a native document that opens with the same objects.
   const int32_t objects = objectsOf(w);

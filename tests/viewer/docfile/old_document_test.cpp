@@ -7,6 +7,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/viewer/doc/doc_fixture.h"
 #include "tests/viewer/docfile/docfile_fixture.h"
@@ -592,6 +598,54 @@ TEST_F(OldDocument, SavedAs1536ReopensEqual) {
 
 // Cut at every offset, a file of either version never crashes and never
 // gives more objects than the whole file holds.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_ASAN 1
+#endif
+#endif
+
+// A record whose object cannot be allocated ends the read with the memory
+// code. The record claims as many elements as it has bytes (4 MiB): the
+// object wants about 25 times that, which a child process whose address
+// space may grow by only 48 MiB cannot have, while the record itself fits.
+TEST_F(OldDocument, ARecordWhoseObjectCannotBeAllocatedEndsTheRead) {
+#ifdef QUORVEL_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+  constexpr uint32_t kBytes = 4u << 20;
+  Bytes data = pointData(Common{}, false, {{0, 0}, {1, 1}}, {{}}, nullptr);
+  data.resize(kBytes);
+  put32(data, 14, kBytes);  // the element count
+  Document d(768, false);
+  d.objects(cat({polyline(Common{}, 1), record(ObjKindPolyline, 0, data, sizeFor(ObjKindPolyline, 1)),
+                 marker(kOldListEnd)}));
+  const Bytes bytes = d.build();
+  // Unlimited, the record is read and found short: the polyline before it stays.
+  HWND whole = openDocument(1);
+  ASSERT_EQ(load(whole, bytes), resOk);
+  EXPECT_EQ(listOf(objects(whole)).size(), 1u);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48u << 20);
+    const rlimit limit{room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    HWND w = openDocument(2);
+    const Result r = load(w, bytes);
+    _exit(r == resOutOfMemory ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the read did not end with the memory code";
+#endif
+}
+
 TEST_F(OldDocument, BrokenFilesNeverCrash) {
   const auto count = [](Handle list) {
     int32_t n = 0;

@@ -98,11 +98,10 @@ std::string crlf(std::initializer_list<const char*> lines) {
   return s;
 }
 
-// A job as a PostScript driver would run it: device pixels of a 300 dpi
-// page, y down from the top left, the document, and the page's end.
-std::string asDriverJob(const std::string& eps) {
-  return "%!PS\n<< /PageSize [595 842] >> setpagedevice save\n0 842 translate 72 300 div dup neg scale\n" + eps +
-         "\nrestore showpage\n";
+// An exported file placed on an A4 page as a reader places a file of its
+// own: in the page's points, y up from the lower left, then the page's end.
+std::string onPage(const std::string& eps) {
+  return "%!PS\n<< /PageSize [595 842] >> setpagedevice save\n" + eps + "\nrestore showpage\n";
 }
 
 class EpsTest : public ::testing::Test {
@@ -337,10 +336,10 @@ class EpsTest : public ::testing::Test {
     EXPECT_EQ(exportTo(&ps), resOk);
     return ps;
   }
-  // Ghostscript's verdict on a document run as a driver's job: its output.
+  // Ghostscript's verdict on an exported document on its page: its output.
   std::string ghostscript(const std::string& eps, const char* device = "nullpage", const char* extra = "") {
     const fs::path job = dir_ / "job.ps";
-    std::ofstream(job, std::ios::binary) << asDriverJob(eps);
+    std::ofstream(job, std::ios::binary) << onPage(eps);
     int status = -1;
     std::string out = run(std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=") + device + " " + extra + " '" +
                           job.string() + "'", &status);
@@ -882,11 +881,9 @@ TEST_F(EpsTest, FillsWhoseTileHoldsARasterPrintAnImageInsideTheOutline) {
     if (hatch) continue;
 
     // On paper: red inside the triangle only, about half its 10 x 10 mm box.
-    // The job moved 85 mm down the sheet, where the whole drawing lands.
+    // The file lands on its page as it is.
     const fs::path job = dir_ / "job.ps", png = dir_ / "page.png";
-    std::string moved = asDriverJob(ps);
-    moved.insert(moved.find(" scale\n") + 7, "0 1000 translate\n");
-    std::ofstream(job, std::ios::binary) << moved;
+    std::ofstream(job, std::ios::binary) << onPage(ps);
     int status = -1;
     const std::string out = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + png.string() +
                                 "' '" + job.string() + "'", &status);

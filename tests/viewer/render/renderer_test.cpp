@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,8 +53,12 @@ extern char** environ;
 
 namespace {
 
+std::vector<uint32_t> recordAndPlay(const DeviceRect& frame, int side, const char* name,
+                                    const std::function<void()>& draw);
+
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000, kBlue = 0x0000FF;
 constexpr int kSize = 120;
+constexpr uint32_t kNoRecolour = ~0u;
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -210,6 +215,35 @@ class RenderTest : public ::testing::Test {
     cairo_surface_destroy(picture);
     EXPECT_LE(differ, kSize * kSize / 200) << scene;
   }
+  // A golden scene: the port matches its picture, and the same drawing
+  // recorded into a metafile the way thumbnails and printing record it,
+  // played by another process into a port of the same size, gives the
+  // direct drawing's pixels. Tolerance: at most 1 in 50 of the scene's inked
+  // pixels may differ by more than a quarter of a channel (edge pixels the
+  // two rasterisations may round differently). A metafile is recorded
+  // without layer colours: with `recoloured` set, the direct drawing's ink is
+  // expected in that colour instead.
+  void expectScene(const char* scene, const std::function<void()>& draw, uint32_t recoloured = kNoRecolour) const {
+    expectPicture(scene);
+    GdiFlush();
+    const std::vector<uint32_t> direct(static_cast<const uint32_t*>(gpRecord(port_)->bits),
+                                       static_cast<const uint32_t*>(gpRecord(port_)->bits) + kSize * kSize);
+    const std::vector<uint32_t> played = recordAndPlay(box_, kSize, scene, draw);
+    ASSERT_EQ(played.size(), direct.size()) << scene;
+    int differ = 0, inked = 0;
+    for (size_t i = 0; i < direct.size(); ++i) {
+      const bool ink = (direct[i] & 0xFFFFFF) != kWhite;
+      inked += ink;
+      const uint32_t want = ink && recoloured != kNoRecolour ? recoloured : direct[i];
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((want >> shift) & 0xFF) - int((played[i] >> shift) & 0xFF)) > 64) {
+          ++differ;
+          break;
+        }
+    }
+    EXPECT_GT(inked, 0) << scene;
+    EXPECT_LE(differ, inked / 50) << scene << ": " << differ << " of " << inked << " inked pixels differ";
+  }
 
   DeviceRect box_{0, 0, kSize, kSize};
   GraphicsPort port_ = nullptr;
@@ -224,15 +258,17 @@ TEST_F(RenderTest, PenWidthIsTheRoundedDeviceWidth) {
     double scale;
     int width;
   };
+  Handle last = nullptr;
   for (Case c : {Case{2.83, 1}, {20.0, 7}}) {
     SCOPED_TRACE(c.scale);
     gpEraseRect(&box_);
     setScale(c.scale);
     const float x = static_cast<float>(60 / c.scale), top = static_cast<float>(110 / c.scale);
-    rndDrawObject(window(), line(x, 1, x, top, pen), nullptr);
+    last = line(x, 1, x, top, pen);
+    rndDrawObject(window(), last, nullptr);
     EXPECT_EQ(inkInRow(60), c.width);
   }
-  expectPicture("pen-widths");
+  expectScene("pen-widths", [&] { rndDrawObject(window(), last, nullptr); });
 }
 
 TEST_F(RenderTest, OverridesChangeTheDeviceWidth) {
@@ -268,7 +304,7 @@ TEST_F(RenderTest, HeadOfTheListLiesOnTop) {
   EXPECT_EQ(pixel(60, 60), kRed);    // world (30, 30): both
   EXPECT_EQ(pixel(90, 30), kBlue);   // world (45, 45): only the lower one
   EXPECT_EQ(pixel(30, 90), kRed);    // world (15, 15): only the head
-  expectPicture("list-order");
+  expectScene("list-order", [&] { rndDrawObjectList(window(), head, nullptr); });
 }
 
 TEST_F(RenderTest, ObjectsOutsideTheClipRectangleAreSkipped) {
@@ -280,7 +316,7 @@ TEST_F(RenderTest, ObjectsOutsideTheClipRectangleAreSkipped) {
   rndDrawObjectList(window(), a, nullptr);
   EXPECT_EQ(pixel(10, 110), kRed);
   EXPECT_EQ(pixel(90, 110), kWhite);
-  expectPicture("clip-rectangle");
+  expectScene("clip-rectangle", [&] { rndDrawObjectList(window(), a, nullptr); });
 }
 
 TEST_F(RenderTest, FillsFollowTheDisplayBitAndTheFillTint) {
@@ -312,7 +348,11 @@ TEST_F(RenderTest, AClipWordClipsTheChildrenEvenWithoutFills) {
   EXPECT_EQ(pixel(60, 60), kRed);
   EXPECT_EQ(pixel(20, 60), kWhite);
   EXPECT_EQ(pixel(100, 60), kWhite);
-  expectPicture("clip-word");
+  expectScene("clip-word", [&] {
+    objRecord(frame)->firstChild = child;
+    rndDrawObject(window(), frame, nullptr);
+    objRecord(frame)->firstChild = nullptr;
+  });
 }
 
 TEST_F(RenderTest, CapsApplyOnlyAboveFourPixels) {
@@ -321,29 +361,31 @@ TEST_F(RenderTest, CapsApplyOnlyAboveFourPixels) {
     float width;  // at scale 2
     bool capped;
   };
+  Handle last = nullptr;
   for (Case c : {Case{2.0f, false}, {2.5f, true}}) {
     SCOPED_TRACE(c.width);
     gpEraseRect(&box_);
     const int32_t pen = addPen(c.width, {0, 0, 0, 1});
-    Handle h = line(30, 20, 30, 40, pen);  // device y 40..80
-    objRecord(h)->lineEnds[0] = 2;
-    rndDrawObject(window(), h, nullptr);
+    last = line(30, 20, 30, 40, pen);  // device y 40..80
+    objRecord(last)->lineEnds[0] = 2;
+    rndDrawObject(window(), last, nullptr);
     EXPECT_EQ(pixel(60, 82) == kBlack, c.capped);
     EXPECT_EQ(pixel(60, 60), kBlack);
   }
-  expectPicture("caps");
+  expectScene("caps", [&] { rndDrawObject(window(), last, nullptr); });
 }
 
 TEST_F(RenderTest, DashesRepeatAlongTheRun) {
   const int32_t dashed = addStyle(kPatternDashed, {5, 5});
-  rndDrawObject(window(), line(0, 30, 60, 30, black_, dashed), nullptr);
+  Handle h = line(0, 30, 60, 30, black_, dashed);
+  rndDrawObject(window(), h, nullptr);
   // 5 mm dash, 5 mm gap at 2 px/mm: ink at x 0..10, none at 10..20, ink at 20..30.
   EXPECT_EQ(pixel(5, 60), kBlack);
   EXPECT_EQ(pixel(15, 60), kWhite);
   EXPECT_EQ(pixel(25, 60), kBlack);
   EXPECT_EQ(pixel(35, 60), kWhite);
   EXPECT_NEAR(inkInRow(60), 60, 6);
-  expectPicture("dashes");
+  expectScene("dashes", [&] { rndDrawObject(window(), h, nullptr); });
 }
 
 // Unequal dashes and gaps, two pairs: each length is its own. At 2 px/mm the
@@ -385,13 +427,14 @@ TEST_F(RenderTest, ArrowHeadsPaintAndTrimTheLine) {
   // Code 8: a 45-degree head of 20 w, trimming 18 w; w = 0.5 mm gives 10 mm and 9 mm.
   const int32_t arrow = addStyle(kPatternHasEnds, {}, 8);
   const int32_t pen = addPen(0.5f, {0, 0, 0, 1}, arrow);
-  rndDrawObject(window(), line(10, 30, 50, 30, pen, arrow), nullptr);
+  Handle h = line(10, 30, 50, 30, pen, arrow);
+  rndDrawObject(window(), h, nullptr);
   // The head spans world x 10..20 and reaches tan(22.5 deg) * 10 = 4.1 mm to each side at its base.
   EXPECT_EQ(pixel(38, 60 - 6), kBlack);
   EXPECT_EQ(pixel(38, 60 + 6), kBlack);
   EXPECT_EQ(pixel(60, 55), kWhite);
   EXPECT_EQ(pixel(60, 60), kBlack);
-  expectPicture("arrow-heads");
+  expectScene("arrow-heads", [&] { rndDrawObject(window(), h, nullptr); });
 }
 
 // A slanted head (code 20) is not symmetric about its line: on a line
@@ -442,7 +485,14 @@ TEST_F(RenderTest, ALayerColourDrawsEverythingInIt) {
   appGetHighlightColour(&highlight);
   EXPECT_EQ(highlight.blue, 255);
   EXPECT_EQ(highlight.red, 0);
-  expectPicture("layer-colour");
+  expectScene(
+      "layer-colour",
+      [&] {
+        l->base.firstChild = child;
+        rndDrawLayerList(window(), layer, nullptr);
+        l->base.firstChild = nullptr;
+      },
+      kBlack);  // the pen's own colour
 }
 
 // A selected path on the markup layer is stroked in the markup colour at half
@@ -586,7 +636,12 @@ TEST_F(HatchTest, TilesCoverTheBoundsFromTheOrigin) {
       }
     EXPECT_EQ(appGetFlags(), 0u);
   }
-  expectPicture("hatch");
+  expectScene("hatch", [&] {
+    FillDescriptor f = hatchFill(id, 1, 1);
+    const WorldRect bounds{0, 0, 10, 10};
+    rndFillPattern(window(), &f, &bounds);
+    objClearFill(&f);
+  });
 }
 
 TEST_F(HatchTest, TinyTilesAndMissingHatchesDrawNothingAndKeepTheTables) {
@@ -1129,7 +1184,7 @@ TEST_F(HotspotTest, AFilledGroupRegionKeepsTheMembersFillsButNotTheirStrokes) {
   objIdentityRecord(objRecord(group)->identity)->flags = kHotspot | kHotspotOutline;
   rndDrawObject(window(), group, nullptr);
   EXPECT_EQ(pixel(50, 50), kRed);  // an outlined region leaves the fills alone
-  expectPicture("group-hotspot");
+  expectScene("group-hotspot", [&] { rndDrawObject(window(), group, nullptr); });
 }
 
 TEST_F(HotspotTest, OverlappingHotspotsCycleAndEnd) {
@@ -1367,17 +1422,18 @@ TEST_F(RenderTest, ThreadLinesEndOnHostileSpacings) {
   rndInstallModelNeighbours();
 }
 
-// Played by another process: the object list recorded at the port's scale
-// into a metafile of the port's frame, drawn into a square of `side` pixels.
-std::vector<uint32_t> recordAndPlay(HWND document, Handle first, const DeviceRect& frame, int side,
-                                    const char* name) {
+// Played by another process: what `draw` draws at the port's scale,
+// recorded into a metafile of the port's frame, drawn into a square of
+// `side` pixels.
+std::vector<uint32_t> recordAndPlay(const DeviceRect& frame, int side, const char* name,
+                                    const std::function<void()>& draw) {
   GraphicsPort recorder = nullptr;
   EXPECT_EQ(gpNewMetafilePort(&recorder, &frame), 0);
   if (!recorder) return {};
   GraphicsPort previous = gpGetPort();
   gpSetPort(recorder);
   appSetFlags(kAppFlagPrinting | kAppFlagMetafile);
-  rndDrawObjectList(document, first, nullptr);
+  draw();
   appSetFlags(0);
   gpReleasePort(recorder);
   if (previous) gpSetPort(previous);
@@ -1400,6 +1456,11 @@ std::vector<uint32_t> recordAndPlay(HWND document, Handle first, const DeviceRec
   in.read(reinterpret_cast<char*>(played.data()), static_cast<std::streamsize>(played.size() * 4));
   EXPECT_TRUE(in.good());
   return played;
+}
+
+std::vector<uint32_t> recordAndPlay(HWND document, Handle first, const DeviceRect& frame, int side,
+                                    const char* name) {
+  return recordAndPlay(frame, side, name, [&] { rndDrawObjectList(document, first, nullptr); });
 }
 
 // A circle drawn half with a thin pen and half with a thick one: in a

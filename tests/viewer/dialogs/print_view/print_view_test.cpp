@@ -335,6 +335,21 @@ TEST_F(PrintViewTest, ARequestPrintsTheViewAndPutsTheDocumentBack) {
   }();
   EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
   EXPECT_EQ(gs.find("<failed>"), std::string::npos) << gs;
+  // Ghostscript's bounding box of what the page shows: the drawing on the
+  // landscape sheet, not beside it.
+  std::string bbox;
+  if (FILE* p = popen(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + kept_.string() + "' 2>&1").c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) bbox.append(buf, n);
+    pclose(p);
+  }
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(std::sscanf(bbox.c_str(), "%%%%BoundingBox: %d %d %d %d", &x1, &y1, &x2, &y2), 4) << bbox;
+  EXPECT_GE(x1, 0);
+  EXPECT_GE(y1, 0);
+  EXPECT_LE(x2, 842);
+  EXPECT_LE(y2, 595);
+  EXPECT_GT(x2 - x1, 700) << "the 390 mm wide rectangle at 71 % spans about 785 points";
 
   // The document as before: objects, view, layers and their locks, page set-up.
   EXPECT_EQ(std::memcmp(&objRecord(a)->bounds, &before, sizeof before), 0);
