@@ -1,6 +1,7 @@
 // The find window's query: its field list, the conditions of its rows for
 // each catalog, the search, show all, the counters and the kept queries.
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 
@@ -69,10 +70,21 @@ bool CFindWindow::buildFieldList() {
   const GUID defaultField = m_categoryFlag ? qcore::kFieldCategoryName : qcore::kFieldRecordName;
   for (long c = 0; c < m_collection->countCatalogs(); ++c) {
     const CCatalogFields fields(m_collection->getIndCatalog(c)->getCatalogID(), tableOf(m_categoryFlag));
-    for (long i = 0; i < fields.countFields(); ++i) {
-      const CFieldDef* def = fields.getIndField(i);
-      // The statistics of the thumbnails are never offered themselves.
+    // The thumbnail is searched by likeness where both its statistics are indexed.
+    const CFieldDef* thumbnail = fields.getFieldByUID(qcore::kFieldThumbnail);
+    const CFieldDef* mean = fields.getFieldByUID(qcore::kFieldThumbnailMean);
+    const CFieldDef* deviation = fields.getFieldByUID(qcore::kFieldThumbnailDeviation);
+    const std::optional<CFieldDef> similarity =
+        !m_categoryFlag && thumbnail && mean && deviation && mean->getIndexKinds() && deviation->getIndexKinds()
+            ? std::optional<CFieldDef>(CFieldDef::initializeSimilarity(*thumbnail))
+            : std::nullopt;
+    for (long i = 0; i <= fields.countFields(); ++i) {
+      if (i == fields.countFields() && !similarity) break;
+      const CFieldDef* def = i < fields.countFields() ? fields.getIndField(i) : &*similarity;
+      // The statistics of the thumbnails are never offered themselves, and
+      // the thumbnail only as the likeness field.
       if (def->getUID() == qcore::kFieldThumbnailMean || def->getUID() == qcore::kFieldThumbnailDeviation) continue;
+      if (i < fields.countFields() && def->getUID() == qcore::kFieldThumbnail) continue;
       const uint32_t kinds = static_cast<uint32_t>(def->getIndexKinds()) & 0x3FF;
       if (!kinds) continue;
       tFieldDesc d{def->getUID(), static_cast<uint32_t>(def->getType()), static_cast<uint32_t>(def->getInterpretation()),
@@ -101,8 +113,17 @@ bool CFindWindow::buildFieldList() {
 Status addConditionToQuery(qcore::Catalog& catalog, long categoryFlag, long connector, const tFieldDesc& field,
                            long op, const tConditionValue& value, uint32_t flags, long meanRange, long deviationRange,
                            qcore::IQuery* query) {
-  (void)meanRange, (void)deviationRange;
   const qcore::TableKind table = tableOf(categoryFlag);
+  if (field.uid == qcore::kFieldThumbnail) {
+    const qcore::FieldDef* mean = catalog.fields().byUid(table, qcore::kFieldThumbnailMean);
+    const qcore::FieldDef* deviation = catalog.fields().byUid(table, qcore::kFieldThumbnailDeviation);
+    if (categoryFlag || !mean || !deviation) return qcore::fail(Error::NotFound, "the catalog has no such field");
+    if (FAILED(query->AddSimilarityCondition(connector, mean->shortId, deviation->shortId, "AssetRecords", op,
+                                             value.thumbnailMean, value.thumbnailDeviation, meanRange,
+                                             deviationRange, flags)))
+      return qcore::fail(Error::InvalidArgument, "the thumbnail likeness cannot be searched");
+    return Status::ok();
+  }
   if (field.uid == qcore::kFieldCategories) {
     if (categoryFlag) return qcore::fail(Error::InvalidArgument, "categories have no categories field");
     int32_t category = -1;
@@ -172,6 +193,8 @@ Status CFindWindow::composeCatalogQuery(CCatalogCollection* entry, qcore::Query*
   CApplicationPreferences* prefs =
       session && session->getPreferences() ? session->getPreferences()->getApplicationPreferences() : nullptr;
   const uint32_t searchFlags = prefs ? static_cast<uint32_t>(prefs->getSearchFlags()) & ~1u : 0;
+  const long meanRange = prefs ? prefs->getSearchThumbnailSimilarityMeanValueRange() : 10;
+  const long deviationRange = prefs ? prefs->getSearchThumbnailSimilarityStdDevRange() : 30;
   for (CFindCondition* row : m_rows) {
     const tFieldDesc* d = row->fieldDesc();
     if (!d) return qcore::fail(Error::InvalidArgument, "a row has no field");
@@ -179,7 +202,8 @@ Status CFindWindow::composeCatalogQuery(CCatalogCollection* entry, qcore::Query*
     // A dropped category of another catalog is looked for by its path here.
     if (value.categoryCatalogId != entry->getCatalogID()) value.categoryId = -1;
     QCORE_TRY(addConditionToQuery(*catalog, m_categoryFlag, row->getConnector(), *d, row->getOperator(), value,
-                                  searchFlags | (row->hasTimePart() ? 1u : 0u), 10, 30, query.get()));
+                                  searchFlags | (row->hasTimePart() ? 1u : 0u), meanRange, deviationRange,
+                                  query.get()));
   }
   const qcore::Query* composed = qcore::qcQueryOf(query.get());
   if (!composed) return qcore::fail(Error::InvalidArgument, "the query is not complete");

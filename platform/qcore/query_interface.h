@@ -36,8 +36,13 @@ struct IQuery : IUnknown {
   virtual HRESULT AddCategoryCondition(LONG connector, const char* table, const char* categoryTable,
                                        const char* relationTable, LONG op, LONG category, LONG reserved,
                                        DWORD flags) = 0;                            // 6
-  virtual HRESULT AddSimilarityCondition(LONG connector, LONG meanField, LONG deviationField, LONG mean,
-                                         LONG deviation) = 0;                      // 7
+  // Records whose thumbnail looks like a reference one: the thumbnail mean
+  // field within meanRange of mean and the deviation field within
+  // deviationRange of deviation, both bounds included (operator 5, on the
+  // table "AssetRecords"; the fields are the statistics' short IDs).
+  virtual HRESULT AddSimilarityCondition(LONG connector, LONG meanField, LONG deviationField, const char* table,
+                                         LONG op, LONG mean, LONG deviation, LONG meanRange, LONG deviationRange,
+                                         DWORD flags) = 0;                          // 7
   virtual HRESULT OpenGroup(LONG connector) = 0;                                    // 8
   virtual HRESULT CloseGroup() = 0;                                                 // 9
   virtual HRESULT Clear() = 0;                                                      // 10

@@ -103,8 +103,8 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
   const std::filesystem::path dir = quorvel::test::freshDir("find_screen");
   const std::string file = (dir / "finds.ccf").string();
   findtest::FieldIds f;
-  constexpr int kRecords = 100000;
-  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f), "");
+  constexpr int kRecords = 100000, kThumbnails = 400;
+  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f, kThumbnails), "");
   const findtest::Values values = findtest::readValues(file);
   ASSERT_EQ(values.size(), size_t(kRecords));
   const std::string betaId = findtest::sqliteOne(
@@ -119,6 +119,9 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
   auto number = [&](int32_t r, int32_t field) { return std::stod(*text(r, field)); };
   // Noon of 2023-11-20 (UTC): a date without time of day stands for its middle.
   const double noon = 1700438400.0 + 43200.0;
+  // The thumbnail statistics' fields, known once the catalog is open.
+  int32_t meanField = 0, deviationField = 0;
+  auto statistic = [&](int32_t r, int32_t field) { return text(r, field) ? std::stoi(*text(r, field)) : -1000; };
 
   struct Case {
     const char* what;
@@ -150,6 +153,12 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
        [&](int32_t r) { return number(r, f.taken) > 1709269200.0; }},
       {"string list entry", {{"", "Keyword", "is", "beta"}}, 0,
        [&](int32_t r) { return text(r, f.keyword) && *text(r, f.keyword) == betaId; }},
+      {"thumbnail likeness to a record: mean within 10, deviation within 30",
+       {{"", "Thumbnail", "is", "Asset 0"}}, 0,
+       [&](int32_t r) {
+         return text(r, meanField) && text(r, deviationField) && std::abs(statistic(r, meanField) - 60) <= 10 &&
+                statistic(r, deviationField) <= 30;
+       }},
       {"a new search", {{"", "Count", "is", "7"}}, 0, [&](int32_t r) { return number(r, f.count) == 7; }},
       {"added to the records found", {{"", "Count", "is", "8"}}, 1,
        [&](int32_t r) { return number(r, f.count) == 7 || number(r, f.count) == 8; }},
@@ -167,6 +176,22 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
   ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &w), 1);
   ASSERT_TRUE(pumpUntil(app, [&] { return w->getCollection() && w->getCollection()->getCount() == kRecords; }));
   pump(app, 100);
+
+  // Storing a thumbnail stored the luminance mean and deviation beside it.
+  {
+    qcore::Catalog* catalog = w->getCollection()->getIndCatalog(0)->getCatalog();
+    ASSERT_NE(catalog, nullptr);
+    meanField = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnailMean)->shortId;
+    deviationField = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnailDeviation)->shortId;
+    for (int i = 0; i < kThumbnails; ++i) {
+      int32_t mean = 0, deviation = 0;
+      findtest::thumbnailStatistics(i, &mean, &deviation);
+      ASSERT_EQ(statistic(i + 1, meanField), mean) << "record " << i + 1;
+      ASSERT_EQ(statistic(i + 1, deviationField), deviation) << "record " << i + 1;
+    }
+    EXPECT_FALSE(text(kThumbnails + 1, meanField));
+    EXPECT_FALSE(text(kThumbnails + 1, deviationField));
+  }
 
   // Ctrl+F in the catalog window opens the record find window.
   ASSERT_EQ(run("xdotool mousemove " + at(w->getRecordList()) + " click 1"), 0);
