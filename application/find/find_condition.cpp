@@ -321,7 +321,8 @@ long CFindCondition::validate(std::string* expected) {
   std::string why;
   bool usable = readValue(false, &why);
   if (usable && isCategoryField(*d) && m_value.categoryText.isEmpty()) usable = false, why = "a category";
-  if (usable && d->type == static_cast<uint32_t>(qcore::FieldType::Text) && m_value.text.isEmpty())
+  if (usable && !isCategoryField(*d) && d->type == static_cast<uint32_t>(qcore::FieldType::Text) &&
+      m_value.text.isEmpty())
     usable = false, why = "a text to look for";
   if (usable) return 1;
   MessageBeep(0);

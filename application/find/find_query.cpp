@@ -1,7 +1,6 @@
 // The find window's query: its field list, the conditions of its rows for
 // each catalog, the search, show all, the counters and the kept queries.
 #include <algorithm>
-#include <optional>
 #include <cstring>
 #include <filesystem>
 
@@ -74,13 +73,14 @@ bool CFindWindow::buildFieldList() {
     const CFieldDef* thumbnail = fields.getFieldByUID(qcore::kFieldThumbnail);
     const CFieldDef* mean = fields.getFieldByUID(qcore::kFieldThumbnailMean);
     const CFieldDef* deviation = fields.getFieldByUID(qcore::kFieldThumbnailDeviation);
-    const std::optional<CFieldDef> similarity =
-        !m_categoryFlag && thumbnail && mean && deviation && mean->getIndexKinds() && deviation->getIndexKinds()
-            ? std::optional<CFieldDef>(CFieldDef::initializeSimilarity(*thumbnail))
-            : std::nullopt;
-    for (long i = 0; i <= fields.countFields(); ++i) {
-      if (i == fields.countFields() && !similarity) break;
-      const CFieldDef* def = i < fields.countFields() ? fields.getIndField(i) : &*similarity;
+    // Records are also searched by their categories, which no field stores.
+    std::vector<CFieldDef> extra;
+    if (!m_categoryFlag) extra.push_back(CFieldDef::initializeCategories());
+    if (!m_categoryFlag && thumbnail && mean && deviation && mean->getIndexKinds() && deviation->getIndexKinds())
+      extra.push_back(CFieldDef::initializeSimilarity(*thumbnail));
+    for (long i = 0; i < fields.countFields() + static_cast<long>(extra.size()); ++i) {
+      const CFieldDef* def =
+          i < fields.countFields() ? fields.getIndField(i) : &extra[static_cast<size_t>(i - fields.countFields())];
       // The statistics of the thumbnails are never offered themselves, and
       // the thumbnail only as the likeness field.
       if (def->getUID() == qcore::kFieldThumbnailMean || def->getUID() == qcore::kFieldThumbnailDeviation) continue;
@@ -126,14 +126,20 @@ Status addConditionToQuery(qcore::Catalog& catalog, long categoryFlag, long conn
   }
   if (field.uid == qcore::kFieldCategories) {
     if (categoryFlag) return qcore::fail(Error::InvalidArgument, "categories have no categories field");
+    // Operators 1 and 2 look at the names of categories; the others at one
+    // category, by its ID where it is this catalog's, else by its path (-1:
+    // this catalog has no such category, which holds no record).
     int32_t category = -1;
-    if (op != 11 && op != 12) {
+    std::string text;
+    if (op == 1 || op == 2) {
+      text = value.categoryText.getUTF8();
+    } else if (op != 11 && op != 12) {
+      text = value.categoryPath.getUTF8();
       if (value.categoryId != -1) category = value.categoryId;  // the catalog is checked by the caller
-      else if (!catalog.categories().findByPath(value.categoryPath.getUTF8(), &category))
-        return qcore::fail(Error::NotFound, "the catalog has no category \"" + value.categoryPath.getUTF8() + "\"");
+      else if (!catalog.categories().findByPath(text, &category)) category = -1;
     }
     if (FAILED(query->AddCategoryCondition(connector, "AssetRecords", "Categories", "RecordCategoryRelations", op,
-                                           category, 0, flags)))
+                                           category, text.c_str(), flags)))
       return qcore::fail(Error::InvalidArgument, "the category condition cannot be searched");
     return Status::ok();
   }

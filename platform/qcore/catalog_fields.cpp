@@ -77,3 +77,12 @@ CFieldDef CFieldDef::initializeSimilarity(const CFieldDef& thumbnail) {
   def.flags = (def.flags & ~(qcore::kFieldIndexHigh | qcore::kFieldIndexFull)) | qcore::kFieldIndexLow;
   return CFieldDef(def);
 }
+
+CFieldDef CFieldDef::initializeCategories() {
+  qcore::FieldDef def;
+  def.uid = qcore::kFieldCategories;
+  def.type = qcore::FieldType::Text;
+  def.flags = qcore::kFieldIndexLow | qcore::kFieldIndexHigh;
+  def.names[0] = "Categories";
+  return CFieldDef(def);
+}

@@ -20,7 +20,7 @@ constexpr SFindOpMapping kList[] = {{45202, 5}, {45203, 6}, {45200, 1}, {45204, 
 constexpr SFindOpMapping kBinary[] = {{45214, 12}, {45213, 11}};
 // The thumbnail field searched by likeness to a reference record.
 constexpr SFindOpMapping kSimilarity[] = {{45202, 5}};
-constexpr SFindOpMapping kCategory[] = {{45202, 5}, {45203, 6}, {45214, 12}, {45213, 11}};
+constexpr SFindOpMapping kCategory[] = {{45202, 5}, {45203, 6}, {45200, 1}, {45201, 2}, {45214, 12}, {45213, 11}};
 
 struct Label {
   uint32_t code;

@@ -44,14 +44,17 @@ class QueryObject final : public ComObject<QueryObject, Implements<IQuery, IID_I
     return S_OK;
   }
 
-  HRESULT AddCategoryCondition(LONG connector, const char*, const char*, const char*, LONG op, LONG category, LONG,
-                               DWORD) override {
+  HRESULT AddCategoryCondition(LONG connector, const char*, const char*, const char*, LONG op, LONG category,
+                               const char* text, DWORD) override {
     Operator o = static_cast<Operator>(op);
-    if ((connector != 0 && connector != 1) ||
-        (o != Operator::Equal && o != Operator::NotEqual && o != Operator::HasNoValue && o != Operator::HasValue))
+    const bool byName = o == Operator::Contains || o == Operator::StartsWith;
+    if ((connector != 0 && connector != 1) || (!byName && o != Operator::Equal && o != Operator::NotEqual &&
+                                               o != Operator::HasNoValue && o != Operator::HasValue))
       return E_INVALIDARG;
+    if (byName && (!text || !*text)) return E_INVALIDARG;
     if (stack_.front().query.table() != TableKind::Records) return E_INVALIDARG;
-    top().add(static_cast<Connector>(connector), CategoryCondition{o, operatorTakesValue(o) ? category : 0, true});
+    CategoryCondition c{o, operatorTakesValue(o) && !byName ? category : 0, true, byName ? std::string(text) : ""};
+    top().add(static_cast<Connector>(connector), std::move(c));
     ++count_;
     return S_OK;
   }

@@ -64,8 +64,17 @@ struct FieldIds {
 };
 
 // `count` records; the failure's message, empty on success.
-// The first `thumbnails` records get the thumbnails of thumbnailOf.
-inline std::string makeFindCatalog(const std::string& path, int count, FieldIds* ids, int thumbnails = 0) {
+// The categories of the first `categorised` records, by i % 5: "animals/cats",
+// "animals/dogs", "animals", "plants", none.
+inline const char* categoryPathOf(int i) {
+  static const char* const paths[] = {"animals/cats", "animals/dogs", "animals", "plants", nullptr};
+  return paths[i % 5];
+}
+
+// The first `thumbnails` records get the thumbnails of thumbnailOf, and the
+// first `categorised` the categories of categoryPathOf.
+inline std::string makeFindCatalog(const std::string& path, int count, FieldIds* ids, int thumbnails = 0,
+                                   int categorised = 0) {
   std::unique_ptr<qcore::Catalog> c;
   if (qcore::Status made = qcore::Catalog::create(path, "Finds", &c); !made) return made.message();
   int32_t list = 0, entries[3] = {};
@@ -100,6 +109,11 @@ inline std::string makeFindCatalog(const std::string& path, int count, FieldIds*
       if (i % 7 != 0) values.push_back({ids->keyword, qcore::ListEntry{entries[i % 3]}});
       if (i < thumbnails) values.push_back({thumbnailField, qcore::Value(thumbnailOf(i))});
       QCORE_TRY(c->records().setValues(qcore::TableKind::Records, id, values));
+      if (i < categorised && categoryPathOf(i)) {
+        int32_t category = 0;
+        QCORE_TRY(c->categories().createPath(categoryPathOf(i), 0, &category));
+        QCORE_TRY(c->categories().assign(id, category));
+      }
     }
     return qcore::Status::ok();
   });
@@ -123,6 +137,26 @@ inline Values readValues(const std::string& file) {
     if (b == std::string::npos) continue;
     auto& record = out[std::atoi(line.substr(0, a).c_str())];
     if (b > a + 1) record[std::atoi(line.substr(a + 1, b - a - 1).c_str())] = line.substr(b + 1);
+  }
+  return out;
+}
+
+// The categories of each record with the names of the categories above
+// them, "/"-joined from the top, read with sqlite3.
+inline std::map<int32_t, std::vector<std::string>> readCategoryPaths(const std::string& file) {
+  std::map<int32_t, std::vector<std::string>> out;
+  const std::string command =
+      "sqlite3 -readonly -separator '\x1f' '" + file +
+      "' \"WITH RECURSIVE p(id, path) AS (SELECT id, name FROM Categories WHERE parent_id IS NULL UNION ALL"
+      " SELECT k.id, p.path || '/' || k.name FROM Categories k JOIN p ON k.parent_id = p.id)"
+      " SELECT r.record_id, p.path FROM RecordCategoryRelations r JOIN p ON p.id = r.category_id\"";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  char buffer[1024];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    const size_t a = line.find('\x1f');
+    if (a != std::string::npos) out[std::atoi(line.substr(0, a).c_str())].push_back(line.substr(a + 1));
   }
   return out;
 }

@@ -103,8 +103,22 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
   const std::filesystem::path dir = quorvel::test::freshDir("find_screen");
   const std::string file = (dir / "finds.ccf").string();
   findtest::FieldIds f;
-  constexpr int kRecords = 100000, kThumbnails = 400;
-  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f, kThumbnails), "");
+  constexpr int kRecords = 100000, kThumbnails = 400, kCategorised = 3000;
+  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f, kThumbnails, kCategorised), "");
+  const auto categoryPaths = findtest::readCategoryPaths(file);
+  ASSERT_FALSE(categoryPaths.empty());
+  // Whether one of a record's categories, or a category above one, passes.
+  auto inCategory = [&](int32_t r, const std::function<bool(const std::string& path, const std::string& name)>& test) {
+    auto it = categoryPaths.find(r);
+    if (it == categoryPaths.end()) return false;
+    for (const std::string& path : it->second)
+      for (size_t end = 0; end != std::string::npos;) {
+        end = path.find('/', end + 1);
+        const std::string upTo = path.substr(0, end);
+        if (test(upTo, upTo.substr(upTo.rfind('/') == std::string::npos ? 0 : upTo.rfind('/') + 1))) return true;
+      }
+    return false;
+  };
   const findtest::Values values = findtest::readValues(file);
   ASSERT_EQ(values.size(), size_t(kRecords));
   const std::string betaId = findtest::sqliteOne(
@@ -159,6 +173,22 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
          return text(r, meanField) && text(r, deviationField) && std::abs(statistic(r, meanField) - 60) <= 10 &&
                 statistic(r, deviationField) <= 30;
        }},
+      {"category name contains, whatever the case", {{"", "Categories", "contains", "AT"}}, 0,
+       [&](int32_t r) {
+         return inCategory(r, [](const std::string&, const std::string& n) { return lower(n).find("at") != std::string::npos; });
+       }},
+      {"category by its path", {{"", "Categories", "is", "animals/dogs"}}, 0,
+       [&](int32_t r) { return inCategory(r, [](const std::string& p, const std::string&) { return p == "animals/dogs"; }); }},
+      {"category name starts with takes the subcategories", {{"", "Categories", "starts with", "ANI"}}, 0,
+       [&](int32_t r) {
+         return inCategory(r, [](const std::string&, const std::string& n) { return lower(n).starts_with("ani"); });
+       }},
+      {"not in a category and its subcategories", {{"", "Categories", "is not", "animals"}}, 0,
+       [&](int32_t r) { return !inCategory(r, [](const std::string& p, const std::string&) { return p == "animals"; }); }},
+      {"not in a category the catalog lacks: every record", {{"", "Categories", "is not", "Nowhere"}}, 0,
+       [&](int32_t) { return true; }},
+      {"in a category the catalog lacks: none", {{"", "Categories", "is", "Nowhere"}}, 0,
+       [&](int32_t) { return false; }},
       {"a new search", {{"", "Count", "is", "7"}}, 0, [&](int32_t r) { return number(r, f.count) == 7; }},
       {"added to the records found", {{"", "Count", "is", "8"}}, 1,
        [&](int32_t r) { return number(r, f.count) == 7 || number(r, f.count) == 8; }},

@@ -294,7 +294,7 @@ TEST_F(QueryTest, CategoryConditionsMatchThePlainFilter) {
     expectSame(q, "any category");
   }
   Query bad;
-  bad.addCategory(Connector::And, Operator::Contains, cats_[0]);
+  bad.addCategory(Connector::And, Operator::Less, cats_[0]);
   std::vector<int32_t> ids;
   EXPECT_EQ(qcRunQuery(*catalog_, bad, &ids).code(), Error::InvalidArgument);
 }
@@ -526,7 +526,7 @@ TEST(ConditionOperators, TablesPerTypeAndLabels) {
   EXPECT_EQ(n, 2u);
   EXPECT_EQ(CCondition::getOperationTable(GUID_NULL, 9, 0, &ops, &n), 0);
   ASSERT_EQ(CCondition::getOperationTable(kFieldCategories, 0, 0, &ops, &n), 1);
-  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(n, 6u);
   std::string label;
   ASSERT_EQ(CCondition::getOperationString(0, 45202, &label), 1);
   EXPECT_EQ(label, "is");
