@@ -241,7 +241,15 @@ bool CFindCondition::readValue(bool clearFirst, std::string* expected) {
       m_hasTimePart = timePart ? 1 : 0;
       return true;
     }
-    case qcore::FieldType::Pixmap: m_value.thumbnailName = shown; return true;
+    case qcore::FieldType::Pixmap:
+      if (!shown.equals(m_value.thumbnailName)) {
+        m_value.thumbnailName = shown;
+        m_value.thumbnailMean = m_value.thumbnailDeviation = -1;
+        lookupThumbnailReference(shown);
+      }
+      if (m_value.thumbnailMean < 0 || m_value.thumbnailDeviation < 0)
+        return refuse("the name of a record with a thumbnail");
+      return true;
     case qcore::FieldType::StringList: {
       const long chosen = m_valueBox->GetControlVal();
       if (chosen < 1) return refuse("one of the listed entries");
@@ -313,7 +321,8 @@ long CFindCondition::validate(std::string* expected) {
   std::string why;
   bool usable = readValue(false, &why);
   if (usable && isCategoryField(*d) && m_value.categoryText.isEmpty()) usable = false, why = "a category";
-  if (usable && d->type == static_cast<uint32_t>(qcore::FieldType::Text) && m_value.text.isEmpty())
+  if (usable && !isCategoryField(*d) && d->type == static_cast<uint32_t>(qcore::FieldType::Text) &&
+      m_value.text.isEmpty())
     usable = false, why = "a text to look for";
   if (usable) return 1;
   MessageBeep(0);
@@ -374,6 +383,36 @@ std::string CFindCondition::getQueryText(bool queryLanguage) {
   if (token == opLabel && qcore::isOperator(static_cast<uint32_t>(m_operatorId)))
     token = qcore::quOperatorToken(static_cast<qcore::Operator>(m_operatorId));
   return queryLanguageOf(m_isFirstRow, connector, field, token, value, takesValue(m_operatorId));
+}
+
+long CFindCondition::lookupThumbnailReference(const CXString& name) {
+  CSuperCollection* collection = m_window ? m_window->collection() : nullptr;
+  if (!collection) return 0;
+  for (long c = 0; c < collection->countCatalogs(); ++c) {
+    qcore::Catalog* catalog = collection->getIndCatalog(c)->getCatalog();
+    if (!catalog) continue;
+    const qcore::FieldDef* nameField = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName);
+    const qcore::FieldDef* mean = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnailMean);
+    const qcore::FieldDef* deviation =
+        catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnailDeviation);
+    if (!nameField || !mean || !deviation) continue;
+    qcore::Query query;
+    query.addField(qcore::Connector::And, nameField->shortId, qcore::Operator::Equal, qcore::Value(name.getUTF8()));
+    std::vector<int32_t> ids;
+    if (!qcore::qcRunQuery(*catalog, query, &ids)) return 0;
+    for (int32_t id : ids) {
+      qcore::Value m, d;
+      if (!catalog->records().getValue(qcore::TableKind::Records, id, mean->shortId, &m) ||
+          !catalog->records().getValue(qcore::TableKind::Records, id, deviation->shortId, &d))
+        return 0;
+      if (std::holds_alternative<int32_t>(m) && std::holds_alternative<int32_t>(d)) {
+        m_value.thumbnailMean = std::get<int32_t>(m);
+        m_value.thumbnailDeviation = std::get<int32_t>(d);
+        return 1;
+      }
+    }
+  }
+  return 1;
 }
 
 bool CFindCondition::parseConnector(const std::string& label) {

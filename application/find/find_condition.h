@@ -96,6 +96,10 @@ class CFindCondition : public CP_M_Commander, public CP_M_Broadcaster, public CP
   // that does not fit.
   bool setFromStoredText(const std::string& line, std::string* error);
 
+  // Takes the thumbnail statistics of the first record of the collection
+  // with this name that has both; 1 when the search ran without error.
+  long lookupThumbnailReference(const CXString& name);
+
   // The label of operator entry k.
   bool getOperatorLabel(uint32_t k, uint32_t type, std::string* out) const;
   // The value shown in the value editor as text.

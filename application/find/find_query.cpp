@@ -69,10 +69,22 @@ bool CFindWindow::buildFieldList() {
   const GUID defaultField = m_categoryFlag ? qcore::kFieldCategoryName : qcore::kFieldRecordName;
   for (long c = 0; c < m_collection->countCatalogs(); ++c) {
     const CCatalogFields fields(m_collection->getIndCatalog(c)->getCatalogID(), tableOf(m_categoryFlag));
-    for (long i = 0; i < fields.countFields(); ++i) {
-      const CFieldDef* def = fields.getIndField(i);
-      // The statistics of the thumbnails are never offered themselves.
+    // The thumbnail is searched by likeness where both its statistics are indexed.
+    const CFieldDef* thumbnail = fields.getFieldByUID(qcore::kFieldThumbnail);
+    const CFieldDef* mean = fields.getFieldByUID(qcore::kFieldThumbnailMean);
+    const CFieldDef* deviation = fields.getFieldByUID(qcore::kFieldThumbnailDeviation);
+    // Records are also searched by their categories, which no field stores.
+    std::vector<CFieldDef> extra;
+    if (!m_categoryFlag) extra.push_back(CFieldDef::initializeCategories());
+    if (!m_categoryFlag && thumbnail && mean && deviation && mean->getIndexKinds() && deviation->getIndexKinds())
+      extra.push_back(CFieldDef::initializeSimilarity(*thumbnail));
+    for (long i = 0; i < fields.countFields() + static_cast<long>(extra.size()); ++i) {
+      const CFieldDef* def =
+          i < fields.countFields() ? fields.getIndField(i) : &extra[static_cast<size_t>(i - fields.countFields())];
+      // The statistics of the thumbnails are never offered themselves, and
+      // the thumbnail only as the likeness field.
       if (def->getUID() == qcore::kFieldThumbnailMean || def->getUID() == qcore::kFieldThumbnailDeviation) continue;
+      if (i < fields.countFields() && def->getUID() == qcore::kFieldThumbnail) continue;
       const uint32_t kinds = static_cast<uint32_t>(def->getIndexKinds()) & 0x3FF;
       if (!kinds) continue;
       tFieldDesc d{def->getUID(), static_cast<uint32_t>(def->getType()), static_cast<uint32_t>(def->getInterpretation()),
@@ -101,18 +113,33 @@ bool CFindWindow::buildFieldList() {
 Status addConditionToQuery(qcore::Catalog& catalog, long categoryFlag, long connector, const tFieldDesc& field,
                            long op, const tConditionValue& value, uint32_t flags, long meanRange, long deviationRange,
                            qcore::IQuery* query) {
-  (void)meanRange, (void)deviationRange;
   const qcore::TableKind table = tableOf(categoryFlag);
+  if (field.uid == qcore::kFieldThumbnail) {
+    const qcore::FieldDef* mean = catalog.fields().byUid(table, qcore::kFieldThumbnailMean);
+    const qcore::FieldDef* deviation = catalog.fields().byUid(table, qcore::kFieldThumbnailDeviation);
+    if (categoryFlag || !mean || !deviation) return qcore::fail(Error::NotFound, "the catalog has no such field");
+    if (FAILED(query->AddSimilarityCondition(connector, mean->shortId, deviation->shortId, "AssetRecords", op,
+                                             value.thumbnailMean, value.thumbnailDeviation, meanRange,
+                                             deviationRange, flags)))
+      return qcore::fail(Error::InvalidArgument, "the thumbnail likeness cannot be searched");
+    return Status::ok();
+  }
   if (field.uid == qcore::kFieldCategories) {
     if (categoryFlag) return qcore::fail(Error::InvalidArgument, "categories have no categories field");
+    // Operators 1 and 2 look at the names of categories; the others at one
+    // category, by its ID where it is this catalog's, else by its path (-1:
+    // this catalog has no such category, which holds no record).
     int32_t category = -1;
-    if (op != 11 && op != 12) {
+    std::string text;
+    if (op == 1 || op == 2) {
+      text = value.categoryText.getUTF8();
+    } else if (op != 11 && op != 12) {
+      text = value.categoryPath.getUTF8();
       if (value.categoryId != -1) category = value.categoryId;  // the catalog is checked by the caller
-      else if (!catalog.categories().findByPath(value.categoryPath.getUTF8(), &category))
-        return qcore::fail(Error::NotFound, "the catalog has no category \"" + value.categoryPath.getUTF8() + "\"");
+      else if (!catalog.categories().findByPath(text, &category)) category = -1;
     }
     if (FAILED(query->AddCategoryCondition(connector, "AssetRecords", "Categories", "RecordCategoryRelations", op,
-                                           category, 0, flags)))
+                                           category, text.c_str(), flags)))
       return qcore::fail(Error::InvalidArgument, "the category condition cannot be searched");
     return Status::ok();
   }
@@ -172,6 +199,8 @@ Status CFindWindow::composeCatalogQuery(CCatalogCollection* entry, qcore::Query*
   CApplicationPreferences* prefs =
       session && session->getPreferences() ? session->getPreferences()->getApplicationPreferences() : nullptr;
   const uint32_t searchFlags = prefs ? static_cast<uint32_t>(prefs->getSearchFlags()) & ~1u : 0;
+  const long meanRange = prefs ? prefs->getSearchThumbnailSimilarityMeanValueRange() : 10;
+  const long deviationRange = prefs ? prefs->getSearchThumbnailSimilarityStdDevRange() : 30;
   for (CFindCondition* row : m_rows) {
     const tFieldDesc* d = row->fieldDesc();
     if (!d) return qcore::fail(Error::InvalidArgument, "a row has no field");
@@ -179,7 +208,8 @@ Status CFindWindow::composeCatalogQuery(CCatalogCollection* entry, qcore::Query*
     // A dropped category of another catalog is looked for by its path here.
     if (value.categoryCatalogId != entry->getCatalogID()) value.categoryId = -1;
     QCORE_TRY(addConditionToQuery(*catalog, m_categoryFlag, row->getConnector(), *d, row->getOperator(), value,
-                                  searchFlags | (row->hasTimePart() ? 1u : 0u), 10, 30, query.get()));
+                                  searchFlags | (row->hasTimePart() ? 1u : 0u), meanRange, deviationRange,
+                                  query.get()));
   }
   const qcore::Query* composed = qcore::qcQueryOf(query.get());
   if (!composed) return qcore::fail(Error::InvalidArgument, "the query is not complete");

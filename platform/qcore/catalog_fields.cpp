@@ -71,3 +71,18 @@ int32_t CSuperLayout::getIndFieldEntryByCatalogID(long index, int32_t catalogId)
   const FieldDef* f = fieldIn(catalogId, uids_[index]);
   return f ? f->shortId : 0;
 }
+
+CFieldDef CFieldDef::initializeSimilarity(const CFieldDef& thumbnail) {
+  qcore::FieldDef def = thumbnail.def_;
+  def.flags = (def.flags & ~(qcore::kFieldIndexHigh | qcore::kFieldIndexFull)) | qcore::kFieldIndexLow;
+  return CFieldDef(def);
+}
+
+CFieldDef CFieldDef::initializeCategories() {
+  qcore::FieldDef def;
+  def.uid = qcore::kFieldCategories;
+  def.type = qcore::FieldType::Text;
+  def.flags = qcore::kFieldIndexLow | qcore::kFieldIndexHigh;
+  def.names[0] = "Categories";
+  return CFieldDef(def);
+}

@@ -14,6 +14,12 @@ class CSuperCollection;
 class CFieldDef {
  public:
   explicit CFieldDef(const qcore::FieldDef& def) : def_(def) {}
+  // The likeness field of a find window: the catalog's thumbnail field,
+  // searched by comparison (index kinds 1) of its two statistics.
+  static CFieldDef initializeSimilarity(const CFieldDef& thumbnail);
+  // The record's categories as a find window searches them: no stored
+  // value, by category (comparison) and by category name (words).
+  static CFieldDef initializeCategories();
   std::string getName(uint8_t language = 0) const { return def_.name(language); }
   long getType() const { return static_cast<long>(def_.type); }
   const GUID& getUID() const { return def_.uid; }

@@ -18,7 +18,9 @@ constexpr SFindOpMapping kBoolean[] = {{45202, 5}, {45203, 6}, {45214, 12}, {452
 constexpr SFindOpMapping kList[] = {{45202, 5}, {45203, 6}, {45200, 1}, {45204, 9},
                                     {45201, 2}, {45211, 10}, {45214, 12}, {45213, 11}};
 constexpr SFindOpMapping kBinary[] = {{45214, 12}, {45213, 11}};
-constexpr SFindOpMapping kCategory[] = {{45202, 5}, {45203, 6}, {45214, 12}, {45213, 11}};
+// The thumbnail field searched by likeness to a reference record.
+constexpr SFindOpMapping kSimilarity[] = {{45202, 5}};
+constexpr SFindOpMapping kCategory[] = {{45202, 5}, {45203, 6}, {45200, 1}, {45201, 2}, {45214, 12}, {45213, 11}};
 
 struct Label {
   uint32_t code;
@@ -55,6 +57,7 @@ long CCondition::getOperationTable(const GUID& fieldUid, uint32_t type, uint32_t
                                    uint32_t* count) {
   if (!ops || !count) return 0;
   if (fieldUid == kFieldCategories) return table(kCategory, ops, count);
+  if (fieldUid == kFieldThumbnail) return table(kSimilarity, ops, count);
   if (!isFieldType(type)) return 0;
   switch (static_cast<FieldType>(type)) {
     case FieldType::Text: return table(kText, ops, count);

@@ -1,6 +1,7 @@
 #include "platform/qcore/picture_ops.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qcore {
 
@@ -41,6 +42,30 @@ Picture qcShrinkPicture(const Picture& p, long width, long height) {
           static_cast<uint32_t>(((sum[0] + n / 2) / n) << 16 | ((sum[1] + n / 2) / n) << 8 | ((sum[2] + n / 2) / n));
     }
   return r;
+}
+
+}  // namespace qcore
+
+namespace qcore {
+
+bool qcPictureStatistics(const Picture& p, int32_t* mean, int32_t* deviation) {
+  const size_t n = static_cast<size_t>(std::max(0L, p.width)) * static_cast<size_t>(std::max(0L, p.height));
+  if (n == 0 || p.pixels.size() < n) return false;
+  // Luminance in thousandths keeps the sums exact in 64 bits for any size a
+  // thumbnail can have.
+  uint64_t sum = 0;
+  long double squares = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t px = p.pixels[i];
+    const uint64_t y = 299 * ((px >> 16) & 0xFF) + 587 * ((px >> 8) & 0xFF) + 114 * (px & 0xFF);
+    sum += y;
+    squares += static_cast<long double>(y) * static_cast<long double>(y);
+  }
+  const long double m = static_cast<long double>(sum) / n;
+  const long double variance = std::max<long double>(0, squares / n - m * m);
+  *mean = static_cast<int32_t>(std::lround(static_cast<double>(m / 1000)));
+  *deviation = static_cast<int32_t>(std::lround(std::sqrt(static_cast<double>(variance)) / 1000));
+  return true;
 }
 
 }  // namespace qcore

@@ -19,4 +19,9 @@ Picture qcTurnPicture(const Picture& p, long quarters);
 // rounded mean of the source pixels it covers.
 Picture qcShrinkPicture(const Picture& p, long width, long height);
 
+// The likeness statistics of a thumbnail: the mean and the standard deviation
+// of its pixels' luminance (0.299 R + 0.587 G + 0.114 B, 0 to 255), each
+// rounded to an integer. False for a picture without pixels.
+bool qcPictureStatistics(const Picture& p, int32_t* mean, int32_t* deviation);
+
 }  // namespace qcore

@@ -250,6 +250,12 @@ long CApplicationPreferences::getSearchMaxRecordsForSorting() const { return pre
 long CApplicationPreferences::setSearchMaxRecordsForSorting(long count) { return prefSetInt(kApp + "sort-max", count); }
 long CApplicationPreferences::getSearchFlags() const { return prefGetInt(kApp + "search-flags", 0x14); }
 long CApplicationPreferences::setSearchFlags(long flags) { return prefSetInt(kApp + "search-flags", flags); }
+long CApplicationPreferences::getSearchThumbnailSimilarityMeanValueRange() const {
+  return prefGetInt(kApp + "search-similarity-mean-range", 10);
+}
+long CApplicationPreferences::getSearchThumbnailSimilarityStdDevRange() const {
+  return prefGetInt(kApp + "search-similarity-deviation-range", 30);
+}
 long CApplicationPreferences::getUseGridForResizing() const { return prefGetInt(kApp + "resize-grid", 0); }
 long CApplicationPreferences::setUseGridForResizing(long on) { return prefSetInt(kApp + "resize-grid", on ? 1 : 0); }
 long CApplicationPreferences::getSortAfterOpen() const { return prefGetInt(kApp + "sort-after-open", 0); }

@@ -116,6 +116,10 @@ class CApplicationPreferences {
   long setSearchMaxRecordsForSorting(long count);
   long getSearchFlags() const;
   long setSearchFlags(long flags);
+  // How far a thumbnail's mean and standard deviation may lie from a
+  // reference one's for a likeness search.
+  long getSearchThumbnailSimilarityMeanValueRange() const;
+  long getSearchThumbnailSimilarityStdDevRange() const;
   long getUseGridForResizing() const;
   long setUseGridForResizing(long on);
   long getSortAfterOpen() const;

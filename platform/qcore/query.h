@@ -44,11 +44,14 @@ struct FieldCondition {
 };
 
 // Records assigned to a category (Equal), not assigned to it (NotEqual), to
-// none at all (HasNoValue) or to any (HasValue).
+// none at all (HasNoValue) or to any (HasValue), or to a category whose name
+// contains (Contains) or starts with (StartsWith) `name`, whatever the case.
+// Category -1 is one the catalog does not have: no record is assigned to it.
 struct CategoryCondition {
   Operator op = Operator::Equal;
   int32_t category = 0;
   bool withSubcategories = true;
+  std::string name;
 };
 
 class Query;

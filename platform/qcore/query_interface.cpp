@@ -1,5 +1,7 @@
 #include "platform/qcore/query_interface.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -42,20 +44,42 @@ class QueryObject final : public ComObject<QueryObject, Implements<IQuery, IID_I
     return S_OK;
   }
 
-  HRESULT AddCategoryCondition(LONG connector, const char*, const char*, const char*, LONG op, LONG category, LONG,
-                               DWORD) override {
+  HRESULT AddCategoryCondition(LONG connector, const char*, const char*, const char*, LONG op, LONG category,
+                               const char* text, DWORD) override {
     Operator o = static_cast<Operator>(op);
-    if ((connector != 0 && connector != 1) ||
-        (o != Operator::Equal && o != Operator::NotEqual && o != Operator::HasNoValue && o != Operator::HasValue))
+    const bool byName = o == Operator::Contains || o == Operator::StartsWith;
+    if ((connector != 0 && connector != 1) || (!byName && o != Operator::Equal && o != Operator::NotEqual &&
+                                               o != Operator::HasNoValue && o != Operator::HasValue))
       return E_INVALIDARG;
+    if (byName && (!text || !*text)) return E_INVALIDARG;
     if (stack_.front().query.table() != TableKind::Records) return E_INVALIDARG;
-    top().add(static_cast<Connector>(connector), CategoryCondition{o, operatorTakesValue(o) ? category : 0, true});
+    CategoryCondition c{o, operatorTakesValue(o) && !byName ? category : 0, true, byName ? std::string(text) : ""};
+    top().add(static_cast<Connector>(connector), std::move(c));
     ++count_;
     return S_OK;
   }
 
-  // Likeness of thumbnails needs their statistics fields, which cataloging fills.
-  HRESULT AddSimilarityCondition(LONG, LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+  // One group of four bounds, so that it joins the other conditions as one term.
+  HRESULT AddSimilarityCondition(LONG connector, LONG meanField, LONG deviationField, const char* table, LONG op,
+                                 LONG mean, LONG deviation, LONG meanRange, LONG deviationRange, DWORD) override {
+    if (!table) return E_POINTER;
+    if ((connector != 0 && connector != 1) || std::string_view(table) != "AssetRecords" ||
+        static_cast<Operator>(op) != Operator::Equal || stack_.front().query.table() != TableKind::Records ||
+        mean < 0 || deviation < 0 || meanRange < 0 || deviationRange < 0)
+      return E_INVALIDARG;
+    Query group(TableKind::Records);
+    const auto bound = [&](LONG field, Operator o, int64_t v) {
+      const auto clamped = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+      group.add(Connector::And, FieldCondition{field, o, Value{clamped}, false});
+    };
+    bound(meanField, Operator::GreaterEqual, int64_t{mean} - meanRange);
+    bound(meanField, Operator::LessEqual, int64_t{mean} + meanRange);
+    bound(deviationField, Operator::GreaterEqual, int64_t{deviation} - deviationRange);
+    bound(deviationField, Operator::LessEqual, int64_t{deviation} + deviationRange);
+    top().addGroup(static_cast<Connector>(connector), std::move(group));
+    ++count_;
+    return S_OK;
+  }
 
   HRESULT OpenGroup(LONG connector) override {
     if (connector != 0 && connector != 1) return E_INVALIDARG;

@@ -31,13 +31,20 @@ struct IQuery : IUnknown {
   // field's short ID; operator ids 1-12.
   virtual HRESULT AddFieldCondition(LONG connector, LONG field, LONG reserved, LONG op, DWORD valueCode,
                                     const void* value, ULONG size, DWORD flags) = 0;  // 5
-  // Records related to a category (operator 5), not related (6), without
-  // any category (11, category -1) or with one (12).
+  // Records related to a category (operator 5; category -1 is one the
+  // catalog lacks), not related (6), without any category (11, category -1)
+  // or with one (12); or related to a category whose name contains (1) or
+  // starts with (2) the text (UTF-8).
   virtual HRESULT AddCategoryCondition(LONG connector, const char* table, const char* categoryTable,
-                                       const char* relationTable, LONG op, LONG category, LONG reserved,
+                                       const char* relationTable, LONG op, LONG category, const char* text,
                                        DWORD flags) = 0;                            // 6
-  virtual HRESULT AddSimilarityCondition(LONG connector, LONG meanField, LONG deviationField, LONG mean,
-                                         LONG deviation) = 0;                      // 7
+  // Records whose thumbnail looks like a reference one: the thumbnail mean
+  // field within meanRange of mean and the deviation field within
+  // deviationRange of deviation, both bounds included (operator 5, on the
+  // table "AssetRecords"; the fields are the statistics' short IDs).
+  virtual HRESULT AddSimilarityCondition(LONG connector, LONG meanField, LONG deviationField, const char* table,
+                                         LONG op, LONG mean, LONG deviation, LONG meanRange, LONG deviationRange,
+                                         DWORD flags) = 0;                          // 7
   virtual HRESULT OpenGroup(LONG connector) = 0;                                    // 8
   virtual HRESULT CloseGroup() = 0;                                                 // 9
   virtual HRESULT Clear() = 0;                                                      // 10

@@ -117,8 +117,24 @@ class Compiler {
     switch (c.op) {
       case Operator::HasValue:
       case Operator::HasNoValue: set = "SELECT record_id FROM RecordCategoryRelations"; break;
+      case Operator::Contains:
+      case Operator::StartsWith: {
+        std::string test;
+        QCORE_TRY(textTest(c.op, "k.name", c.name, &test));
+        const std::string named = "SELECT k.id FROM Categories k WHERE " + test;
+        set = c.withSubcategories
+                  ? "SELECT record_id FROM RecordCategoryRelations WHERE category_id IN (WITH RECURSIVE t(id) AS"
+                    " (" + named + " UNION SELECT k.id FROM Categories k JOIN t ON k.parent_id = t.id)"
+                    " SELECT id FROM t)"
+                  : "SELECT record_id FROM RecordCategoryRelations WHERE category_id IN (" + named + ")";
+        break;
+      }
       case Operator::Equal:
       case Operator::NotEqual: {
+        if (c.category == -1) {
+          set = "SELECT record_id FROM RecordCategoryRelations WHERE 1 = 0";
+          break;
+        }
         Category cat;
         QCORE_TRY(catalog_.categories().get(c.category, &cat));
         int32_t target = cat.kind == CategoryKind::Related && cat.origin ? cat.origin : c.category;
@@ -131,7 +147,7 @@ class Compiler {
         break;
       }
       default:
-        return fail(Error::InvalidArgument, "a category condition takes \"==\", \"!=\", \"*\" or \"!*\"");
+        return fail(Error::InvalidArgument, "a category condition takes \"==\", \"!=\", \"?\", \"^\", \"*\" or \"!*\"");
     }
     bool negative = c.op == Operator::NotEqual || c.op == Operator::HasNoValue;
     *sql = std::string("o.id ") + (negative ? "NOT IN (" : "IN (") + set + ")";

@@ -231,9 +231,13 @@ class Parser {
 
     if (categoriesField) {
       CategoryCondition c{op->op, 0, true};
-      if (op->op != Operator::Equal && op->op != Operator::NotEqual && operatorTakesValue(op->op))
-        return syntaxError(opPos, "a category condition takes \"==\", \"!=\", \"*\" or \"!*\"");
-      if (operatorTakesValue(op->op) && !catalog_.categories().findByPath(valueText, &c.category))
+      const bool byName = (op->op == Operator::Contains || op->op == Operator::StartsWith) && !op->negated;
+      if (op->op != Operator::Equal && op->op != Operator::NotEqual && operatorTakesValue(op->op) && !byName)
+        return syntaxError(opPos, "a category condition takes \"==\", \"!=\", \"?\", \"^\", \"*\" or \"!*\"");
+      if (byName) {
+        if (valueText.empty()) return syntaxError(valuePos, "a category name condition needs a text");
+        c.name = valueText;
+      } else if (operatorTakesValue(op->op) && !catalog_.categories().findByPath(valueText, &c.category))
         return syntaxError(valuePos, "the catalog has no category \"" + valueText + "\"");
       *term = c;
       return Status::ok();
@@ -330,6 +334,12 @@ class Printer {
     const FieldDef* def = catalog_.fields().byUid(TableKind::Records, kFieldCategories);
     std::string name = def ? def->name(language_) : "Categories";
     *out += "(" + quoteIfNeeded(name) + " " + quOperatorToken(c.op);
+    if (c.op == Operator::Contains || c.op == Operator::StartsWith) {
+      *out += " " + quoteIfNeeded(c.name) + ")";
+      return Status::ok();
+    }
+    if (operatorTakesValue(c.op) && c.category == -1)
+      return fail(Error::NotFound, "the catalog has no such category");
     if (operatorTakesValue(c.op)) {
       if (!c.withSubcategories)
         return fail(Error::InvalidArgument, "the text form has no category condition without subcategories");

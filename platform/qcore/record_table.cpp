@@ -3,8 +3,11 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/orvik/pixmap.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/picture_ops.h"
+#include "platform/qcore/standard_fields.h"
 
 namespace qcore {
 
@@ -68,7 +71,50 @@ namespace {
 const char* valuesTable(TableKind t) { return t == TableKind::Records ? "RecordValues" : "CategoryValues"; }
 const char* ownerColumn(TableKind t) { return t == TableKind::Records ? "record_id" : "category_id"; }
 std::string idText(int32_t id) { return std::to_string(id); }
+
+// The likeness statistics of a stored thumbnail (a PNG); false when it cannot be read.
+bool thumbnailStatistics(const Bytes& png, int32_t* mean, int32_t* deviation) {
+  IPixmap* pixmap = opmPixmapFromPNG(png.data(), png.size());
+  if (!pixmap) return false;
+  LONG depth = 0, w = 0, h = 0;
+  const uint32_t* pixels = nullptr;
+  bool ok = SUCCEEDED(pixmap->GetInfo(&depth, &w, &h)) && SUCCEEDED(pixmap->GetNativePixels(&pixels)) && pixels;
+  if (ok) {
+    Picture p{w, h, std::vector<uint32_t>(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h))};
+    ok = qcPictureStatistics(p, mean, deviation);
+  }
+  pixmap->Release();
+  return ok;
+}
 }  // namespace
+
+// Storing a thumbnail stores its statistics too, in the catalog's thumbnail
+// mean and deviation fields where it has them; a thumbnail that is cleared or
+// cannot be read clears them. Values the caller gives those fields itself win.
+void RecordTable::addThumbnailStatistics(std::span<const FieldAssignment> values,
+                                         std::vector<const FieldDef*>& defs, std::vector<FieldAssignment>* extra) const {
+  const FieldDef* mean = catalog_.fields().byUid(TableKind::Records, kFieldThumbnailMean);
+  const FieldDef* deviation = catalog_.fields().byUid(TableKind::Records, kFieldThumbnailDeviation);
+  if (!mean && !deviation) return;
+  const FieldAssignment* thumbnail = nullptr;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (defs[i]->uid == kFieldThumbnail) thumbnail = &values[i];
+    if (defs[i] == mean) mean = nullptr;
+    if (defs[i] == deviation) deviation = nullptr;
+  }
+  if (!thumbnail) return;
+  Value m, d;
+  int32_t mv = 0, dv = 0;
+  if (auto* png = std::get_if<Bytes>(&thumbnail->second); png && thumbnailStatistics(*png, &mv, &dv)) {
+    m = mv;
+    d = dv;
+  }
+  for (auto [def, v] : {std::pair{mean, m}, std::pair{deviation, d}}) {
+    if (!def || def->type != FieldType::Integer) continue;
+    extra->emplace_back(def->shortId, v);
+    defs.push_back(def);
+  }
+}
 
 Status RecordTable::create(int32_t* id) {
   QCORE_TRY(catalog_.checkWritable());
@@ -183,6 +229,8 @@ Status RecordTable::setValues(TableKind table, int32_t owner, std::span<const Fi
   QCORE_TRY(catalog_.checkWritable());
   std::vector<const FieldDef*> defs(values.size());
   for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(checkField(table, values[i].first, &values[i].second, &defs[i]));
+  std::vector<FieldAssignment> statistics;
+  if (table == TableKind::Records) addThumbnailStatistics(values, defs, &statistics);
   SqlTransaction tx(catalog_.db());
   QCORE_TRY(tx.begun());
   // A record made in this batch carries its creation time as its modification time.
@@ -190,6 +238,8 @@ Status RecordTable::setValues(TableKind table, int32_t owner, std::span<const Fi
     if (!catalog_.isNewInBatch(owner)) QCORE_TRY(touch(owner));
   } else if (!ownerExists(table, owner)) return fail(Error::NotFound, "no category " + idText(owner));
   for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(writeValue(table, owner, *defs[i], values[i].second));
+  for (size_t i = 0; i < statistics.size(); ++i)
+    QCORE_TRY(writeValue(table, owner, *defs[values.size() + i], statistics[i].second));
   QCORE_TRY(tx.commit());
   catalog_.noteChange(table == TableKind::Records ? ChangeKind::RecordChanged : ChangeKind::CategoryChanged, owner);
   return Status::ok();

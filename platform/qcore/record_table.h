@@ -55,6 +55,8 @@ class RecordTable {
   Status checkField(TableKind table, int32_t field, const Value* v, const FieldDef** def) const;
   Status writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v);
   Status touch(int32_t record);
+  void addThumbnailStatistics(std::span<const FieldAssignment> values, std::vector<const FieldDef*>& defs,
+                              std::vector<FieldAssignment>* extra) const;
   bool ownerExists(TableKind table, int32_t owner) const;
 
   Catalog& catalog_;

@@ -195,8 +195,8 @@ TEST_F(ClipboardScreenTest, CopiedAndCutRecordsArriveInTheOtherCatalogWithEveryV
   ASSERT_EQ(makeCatalog(pathB, "Beta", 1), "");
   const auto originals = contents(pathA);
   ASSERT_EQ(originals.size(), 5u);
-  // Every field, the name, the thumbnail and two categories.
-  ASSERT_EQ(originals.at("Alpha 0").size(), 13u);
+  // Every field, the name, the thumbnail with its mean and deviation, and two categories.
+  ASSERT_EQ(originals.at("Alpha 0").size(), 15u);
   std::set<std::string> cutFiles;
   {
     ursAddStringsFolder(CLIENT_RESOURCES);

@@ -103,8 +103,22 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
   const std::filesystem::path dir = quorvel::test::freshDir("find_screen");
   const std::string file = (dir / "finds.ccf").string();
   findtest::FieldIds f;
-  constexpr int kRecords = 100000;
-  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f), "");
+  constexpr int kRecords = 100000, kThumbnails = 400, kCategorised = 3000;
+  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f, kThumbnails, kCategorised), "");
+  const auto categoryPaths = findtest::readCategoryPaths(file);
+  ASSERT_FALSE(categoryPaths.empty());
+  // Whether one of a record's categories, or a category above one, passes.
+  auto inCategory = [&](int32_t r, const std::function<bool(const std::string& path, const std::string& name)>& test) {
+    auto it = categoryPaths.find(r);
+    if (it == categoryPaths.end()) return false;
+    for (const std::string& path : it->second)
+      for (size_t end = 0; end != std::string::npos;) {
+        end = path.find('/', end + 1);
+        const std::string upTo = path.substr(0, end);
+        if (test(upTo, upTo.substr(upTo.rfind('/') == std::string::npos ? 0 : upTo.rfind('/') + 1))) return true;
+      }
+    return false;
+  };
   const findtest::Values values = findtest::readValues(file);
   ASSERT_EQ(values.size(), size_t(kRecords));
   const std::string betaId = findtest::sqliteOne(
@@ -119,6 +133,9 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
   auto number = [&](int32_t r, int32_t field) { return std::stod(*text(r, field)); };
   // Noon of 2023-11-20 (UTC): a date without time of day stands for its middle.
   const double noon = 1700438400.0 + 43200.0;
+  // The thumbnail statistics' fields, known once the catalog is open.
+  int32_t meanField = 0, deviationField = 0;
+  auto statistic = [&](int32_t r, int32_t field) { return text(r, field) ? std::stoi(*text(r, field)) : -1000; };
 
   struct Case {
     const char* what;
@@ -150,6 +167,28 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
        [&](int32_t r) { return number(r, f.taken) > 1709269200.0; }},
       {"string list entry", {{"", "Keyword", "is", "beta"}}, 0,
        [&](int32_t r) { return text(r, f.keyword) && *text(r, f.keyword) == betaId; }},
+      {"thumbnail likeness to a record: mean within 10, deviation within 30",
+       {{"", "Thumbnail", "is", "Asset 0"}}, 0,
+       [&](int32_t r) {
+         return text(r, meanField) && text(r, deviationField) && std::abs(statistic(r, meanField) - 60) <= 10 &&
+                statistic(r, deviationField) <= 30;
+       }},
+      {"category name contains, whatever the case", {{"", "Categories", "contains", "AT"}}, 0,
+       [&](int32_t r) {
+         return inCategory(r, [](const std::string&, const std::string& n) { return lower(n).find("at") != std::string::npos; });
+       }},
+      {"category by its path", {{"", "Categories", "is", "animals/dogs"}}, 0,
+       [&](int32_t r) { return inCategory(r, [](const std::string& p, const std::string&) { return p == "animals/dogs"; }); }},
+      {"category name starts with takes the subcategories", {{"", "Categories", "starts with", "ANI"}}, 0,
+       [&](int32_t r) {
+         return inCategory(r, [](const std::string&, const std::string& n) { return lower(n).starts_with("ani"); });
+       }},
+      {"not in a category and its subcategories", {{"", "Categories", "is not", "animals"}}, 0,
+       [&](int32_t r) { return !inCategory(r, [](const std::string& p, const std::string&) { return p == "animals"; }); }},
+      {"not in a category the catalog lacks: every record", {{"", "Categories", "is not", "Nowhere"}}, 0,
+       [&](int32_t) { return true; }},
+      {"in a category the catalog lacks: none", {{"", "Categories", "is", "Nowhere"}}, 0,
+       [&](int32_t) { return false; }},
       {"a new search", {{"", "Count", "is", "7"}}, 0, [&](int32_t r) { return number(r, f.count) == 7; }},
       {"added to the records found", {{"", "Count", "is", "8"}}, 1,
        [&](int32_t r) { return number(r, f.count) == 7 || number(r, f.count) == 8; }},
@@ -167,6 +206,22 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
   ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &w), 1);
   ASSERT_TRUE(pumpUntil(app, [&] { return w->getCollection() && w->getCollection()->getCount() == kRecords; }));
   pump(app, 100);
+
+  // Storing a thumbnail stored the luminance mean and deviation beside it.
+  {
+    qcore::Catalog* catalog = w->getCollection()->getIndCatalog(0)->getCatalog();
+    ASSERT_NE(catalog, nullptr);
+    meanField = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnailMean)->shortId;
+    deviationField = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnailDeviation)->shortId;
+    for (int i = 0; i < kThumbnails; ++i) {
+      int32_t mean = 0, deviation = 0;
+      findtest::thumbnailStatistics(i, &mean, &deviation);
+      ASSERT_EQ(statistic(i + 1, meanField), mean) << "record " << i + 1;
+      ASSERT_EQ(statistic(i + 1, deviationField), deviation) << "record " << i + 1;
+    }
+    EXPECT_FALSE(text(kThumbnails + 1, meanField));
+    EXPECT_FALSE(text(kThumbnails + 1, deviationField));
+  }
 
   // Ctrl+F in the catalog window opens the record find window.
   ASSERT_EQ(run("xdotool mousemove " + at(w->getRecordList()) + " click 1"), 0);

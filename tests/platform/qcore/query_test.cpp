@@ -2,10 +2,12 @@
 // every operator and value type, with connectors, groups and category
 // conditions; their text form reads back to the same query.
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
 
+#include "platform/orvik/pixmap.h"
 #include "platform/qcore/condition_operators.h"
 #include "platform/qcore/query.h"
 #include "platform/qcore/query_interface.h"
@@ -292,7 +294,7 @@ TEST_F(QueryTest, CategoryConditionsMatchThePlainFilter) {
     expectSame(q, "any category");
   }
   Query bad;
-  bad.addCategory(Connector::And, Operator::Contains, cats_[0]);
+  bad.addCategory(Connector::And, Operator::Less, cats_[0]);
   std::vector<int32_t> ids;
   EXPECT_EQ(qcRunQuery(*catalog_, bad, &ids).code(), Error::InvalidArgument);
 }
@@ -524,7 +526,7 @@ TEST(ConditionOperators, TablesPerTypeAndLabels) {
   EXPECT_EQ(n, 2u);
   EXPECT_EQ(CCondition::getOperationTable(GUID_NULL, 9, 0, &ops, &n), 0);
   ASSERT_EQ(CCondition::getOperationTable(kFieldCategories, 0, 0, &ops, &n), 1);
-  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(n, 6u);
   std::string label;
   ASSERT_EQ(CCondition::getOperationString(0, 45202, &label), 1);
   EXPECT_EQ(label, "is");
@@ -650,6 +652,68 @@ TEST_F(CategoryQueryTest, CategoriesAreFoundByNameFlagsAndFields) {
   records.addCategory(Connector::And, Operator::Equal, a);
   std::vector<int32_t> ids;
   EXPECT_EQ(qcRunQuery(*catalog_, records, &ids).code(), Error::InvalidArgument);
+}
+
+}  // namespace
+}  // namespace qcore::test
+
+namespace qcore::test {
+namespace {
+
+// A 2 x 1 grey picture, its pixels at a and b.
+Bytes greyThumbnail(uint32_t a, uint32_t b) {
+  const uint32_t pixels[2] = {a * 0x010101u, b * 0x010101u};
+  IPixmap* p = opmNewPixmap(pixels, 2, 1);
+  Bytes png = opmPixmapToPNG(p);
+  p->Release();
+  return png;
+}
+
+TEST_F(QueryTest, ThumbnailStatisticsFollowTheStoredThumbnailAndLikenessTakesTheirRanges) {
+  const int32_t thumb = catalog_->fields().byUid(TableKind::Records, kFieldThumbnail)->shortId;
+  const int32_t mean = catalog_->fields().byUid(TableKind::Records, kFieldThumbnailMean)->shortId;
+  const int32_t deviation = catalog_->fields().byUid(TableKind::Records, kFieldThumbnailDeviation)->shortId;
+  int32_t id = 0;
+  ASSERT_OK(catalog_->records().create(&id));
+  auto stored = [&](int32_t field) {
+    Value v;
+    EXPECT_OK(catalog_->records().getValue(TableKind::Records, id, field, &v));
+    return v;
+  };
+  // Grey 90 and 131: mean 110.5 rounds up, deviation 20.5 rounds up.
+  ASSERT_OK(catalog_->records().setValue(TableKind::Records, id, thumb, Value(greyThumbnail(90, 131))));
+  EXPECT_EQ(stored(mean), Value(int32_t{111}));
+  EXPECT_EQ(stored(deviation), Value(int32_t{21}));
+  // Found at the last mean and deviation within the ranges, not one beyond.
+  struct Case {
+    LONG mean, deviation;
+    bool found;
+  };
+  for (const Case& c : {Case{101, 11, true}, Case{100, 21, false}, Case{121, 31, true}, Case{111, 32, false}}) {
+    IQuery* q = qcNewQuery();
+    ASSERT_EQ(q->AddSimilarityCondition(0, mean, deviation, "AssetRecords", 5, c.mean, c.deviation, 10, 10, 0), S_OK);
+    std::vector<int32_t> ids;
+    ASSERT_OK(qcRunQuery(*catalog_, *qcQueryOf(q), &ids));
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), id) != ids.end(), c.found) << c.mean << " " << c.deviation;
+    q->Release();
+  }
+  // A thumbnail that is cleared or cannot be read leaves no statistics behind.
+  for (const Value& replaced : {Value(Bytes{1, 2, 3}), Value()}) {
+    ASSERT_OK(catalog_->records().setValue(TableKind::Records, id, thumb, Value(greyThumbnail(10, 10))));
+    ASSERT_EQ(stored(mean), Value(int32_t{10}));
+    ASSERT_OK(catalog_->records().setValue(TableKind::Records, id, thumb, replaced));
+    EXPECT_FALSE(hasValue(stored(mean)));
+    EXPECT_FALSE(hasValue(stored(deviation)));
+  }
+  // What the likeness refuses.
+  IQuery* q = qcNewQuery();
+  EXPECT_EQ(q->AddSimilarityCondition(0, mean, deviation, "Categories", 5, 1, 1, 10, 30, 0), E_INVALIDARG);
+  EXPECT_EQ(q->AddSimilarityCondition(0, mean, deviation, "AssetRecords", 6, 1, 1, 10, 30, 0), E_INVALIDARG);
+  EXPECT_EQ(q->AddSimilarityCondition(2, mean, deviation, "AssetRecords", 5, 1, 1, 10, 30, 0), E_INVALIDARG);
+  EXPECT_EQ(q->AddSimilarityCondition(0, mean, deviation, "AssetRecords", 5, -1, 1, 10, 30, 0), E_INVALIDARG);
+  EXPECT_EQ(q->AddSimilarityCondition(0, mean, deviation, nullptr, 5, 1, 1, 10, 30, 0), E_POINTER);
+  EXPECT_EQ(q->AddSimilarityCondition(0, mean, deviation, "AssetRecords", 5, 0, 0, 0, 0, 0), S_OK);
+  q->Release();
 }
 
 }  // namespace
