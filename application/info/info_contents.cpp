@@ -61,6 +61,10 @@ long CInfoContents::buildFieldList() {
   return 1;
 }
 
+bool CInfoContents::isAnyRowPlaying() const {
+  return std::any_of(m_rows.begin(), m_rows.end(), [](const CInfoItem* row) { return row->isPlaying(); });
+}
+
 long CInfoContents::rebuildRows(long mode) {
   m_rebuilding = true;
   long ok = buildFieldList();

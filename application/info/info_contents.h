@@ -50,6 +50,8 @@ class CInfoContents : public CP_View, public CP_M_Commander, public CP_M_Idler {
   CCatalogView* catalogView() const { return m_window; }
   CInfoView* infoView() const { return m_view; }
   bool isRecordInformation() const { return m_recordFlag != 0; }
+  // Whether a sound row plays.
+  bool isAnyRowPlaying() const;
   bool isBusy() const { return m_busy; }
   long currentIndex() const { return m_currentIndex; }
   long countAll() const;

@@ -6,6 +6,10 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/field_format.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_window.h"
+#include "platform/orvik/error_state.h"
+#include "platform/orvik/pack.h"
+#include "platform/qcore/preferences.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ustring.h"
@@ -23,6 +27,22 @@ constexpr GUID kFieldRelationsA = {0xAF4B2E71, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00
 constexpr GUID kFieldRelationsB = {0xAF4B2E72, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
 constexpr long kDrawnCharacters = 4000;
+
+constexpr long kValueSound = 8;
+constexpr long kErrNoMedia = 36016;
+// The sound row's pictures: record, play (and its disabled form), stop (and
+// its disabled form), delete.
+constexpr long kPictRecord = 503, kPictPlay = 502, kPictPlayOff = 504, kPictStop = 501, kPictStopOff = 505,
+               kPictDelete = 506;
+constexpr long kSoundButtonSide = 20;
+
+// The recording settings and their defaults.
+struct SoundSettings {
+  uint32_t compression = 0x51636C70;  // 'Qclp'
+  uint32_t rate = 0x2B7745D1;         // 11127.27 Hz
+  int16_t sampleSize = 16;
+  int16_t channels = 1;
+};
 
 CXString resourceText(long number, const char* fallback) {
   CXString text;
@@ -210,8 +230,26 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
       m_edit = new (std::nothrow) CInfoTextField(this, value, valueType == kValueText || m_descriptor.lines > 1);
       if (m_edit) m_edit->AddListener(this);
       break;
+    case kValueSound: {
+      auto button = [&](long index, long picture) {
+        const long left = value.left + index * (kSoundButtonSide + 4);
+        auto* b = new (std::nothrow) CP_PictureButton(this, CP_Rect(value.top, left, value.top + kSoundButtonSide,
+                                                                    left + kSoundButtonSide), picture);
+        if (b) b->AddListener(this);
+        return b;
+      };
+      m_record = button(0, kPictRecord);
+      m_play = button(1, kPictPlay);
+      m_stop = button(1, kPictStop);  // in the place of play
+      m_delete = button(2, kPictDelete);
+      if (!m_record || !m_play || !m_stop || !m_delete) return 0;
+      m_play->SetPictureID_On(kPictPlayOff);
+      m_stop->SetPictureID_On(kPictStopOff);
+      m_stop->Hide();
+      break;
+    }
     default:
-      break;  // pictures, sounds and binary fields show their name only
+      break;  // pictures and binary fields show their name only
   }
   if (m_edit) m_edit->SetBindings(true, true, false, true);
   if (m_popup) m_popup->SetBindings(true, true, false, true);
@@ -225,7 +263,7 @@ bool CInfoItem::isCommandTarget() const {
                     target == static_cast<const CP_M_Commander*>(this));
 }
 
-bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup; }
+bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup || m_record; }
 
 void CInfoItem::BeTargetSelf() {
   // The focus goes on to the editor.
@@ -240,6 +278,12 @@ void CInfoItem::BeTargetSelf() {
 }
 
 void CInfoItem::ListenForMessage(const CP_Message& message) {
+  if (m_record && message.code == kCP_MsgClicked) {
+    if (message.sender == m_record) return recordSound();
+    if (message.sender == m_play) return playSound();
+    if (message.sender == m_stop) return stopSound();
+    if (message.sender == m_delete) return deleteSound();
+  }
   if (m_popup && message.sender == m_popup) {
     m_changed = m_popup->GetControlVal() != m_choice ? 1 : 0;
     return;
@@ -401,14 +445,16 @@ long CInfoItem::loadStringList() {
   return 1;
 }
 
-long CInfoItem::loadValue(long) {
+long CInfoItem::loadValue(long reread) {
   m_choice = m_check ? 2 : 0;
   m_loadedText = CXString();
   m_valuesDiffer = false;
   m_changed = 0;
   updateReadOnly();
   long ok = 1;
-  if (m_valueType == kValueStringList) {
+  if (m_valueType == kValueSound) {
+    ok = loadSoundValue(reread);
+  } else if (m_valueType == kValueStringList) {
     ok = loadStringList();
   } else if (m_valueType == kValueText || allRecordsHaveValue()) {
     switch (m_valueType) {
@@ -442,6 +488,7 @@ void CInfoItem::putStateIntoControls() {
     if (m_readOnly) m_popup->Disable();
     else m_popup->Enable();
   }
+  updateSoundButtons();
   DoRefresh();
 }
 
@@ -470,6 +517,11 @@ long CInfoItem::hasUnsavedChanges() {
 void CInfoItem::setChanged(long changed) {
   m_changed = changed;
   if (changed) return;
+  if (m_record) {
+    // A recorded or deleted sound goes back to the record's.
+    loadSoundValue(0);
+    updateSoundButtons();
+  }
   if (m_edit) m_edit->SetText(m_loadedText);
   if (m_check) m_check->SetValue(m_choice);
   if (m_popup) {
@@ -528,6 +580,14 @@ long CInfoItem::writeEntry(const tInfoItemRec& entry, long mode) {
       if (index <= 0 || index > static_cast<long>(m_listEntries.size())) return SUCCEEDED(info->DeleteValue(uid));
       return SUCCEEDED(info->SetListEntry(uid, m_listEntries[size_t(index - 1)]));
     }
+    case kValueSound: {
+      // A deleted sound is deleted on save, a recorded one written whole.
+      if (!m_hasSound) return SUCCEEDED(info->DeleteValue(uid));
+      const void* data = m_audio.lockData();
+      const HRESULT hr = info->SetBinary(uid, data, m_audio.getDataSize());
+      m_audio.unlockData();
+      return SUCCEEDED(hr);
+    }
     default:
       return 1;
   }
@@ -551,4 +611,187 @@ long CInfoItem::commitValue(long mode) {
   if (m_valuesDiffer) loadValue(0);
   m_changed = 0;
   return 1;
+}
+
+// ---- sound rows
+
+CRecordSoundDialog::CRecordSoundDialog(CInfoItem* row)
+    : CUI_Dialog(row, "Dlg RecordSound", getApplicationHost() ? getApplicationHost()->getResourceModule() : nullptr),
+      m_row(row) {
+  StartIdling();
+}
+
+void CRecordSoundDialog::OnIdleSelf(CP_Event*) {
+  // The source ended by itself: the recording stays.
+  if (IsRunning() && !m_row->audioField().isBusy()) EndDialog(1);
+}
+
+long runRecordSoundDialog(CInfoItem* row) {
+  CRecordSoundDialog dialog(row);
+  if (!dialog.CreateDialogUI()) return 0;
+  return dialog.DoModalDialog();
+}
+
+namespace {
+
+bool mediaReady() {
+  CApplicationHost* host = getApplicationHost();
+  if (host && host->mediaAvailable()) return true;
+  // The report says why; the caller goes on only when it answers so.
+  return uerNoModuleErr_func(kErrNoMedia, getStringsResourceName(), nullptr, 0, 0, getProductName(), "InfoItem",
+                             __LINE__) != 0;
+}
+
+CQuorvelSession* sessionOf(CCatalogView* window) {
+  return window && window->getCollection() ? window->getCollection()->peekQuorvelSession() : nullptr;
+}
+
+}  // namespace
+
+long CInfoItem::loadSoundValue(long reread) {
+  stopSound();
+  m_hasSound = false;
+  m_audio.setData(nullptr, 0);
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  if (records.size() != 1) return 1;
+  const tInfoItemRec& entry = records.front();
+  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
+      m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
+  if (!field || !entry.information) return 1;
+  LONG has = 0;
+  ULONGLONG size = 0;
+  if (SUCCEEDED(entry.information->HasValue(field->catalogUid, &has)) && has &&
+      SUCCEEDED(entry.information->GetDataSize(field->catalogUid, &size)) && size > 0 && size <= SIZE_MAX) {
+    std::vector<uint8_t> block;
+    try {
+      block.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    m_hasSound = SUCCEEDED(entry.information->GetData(field->catalogUid, block.data(), size)) &&
+                 m_audio.setData(block.data(), block.size()) && m_audio.hasData();
+  }
+  if (reread) readPlayFirstAudioPref(m_window, 1);
+  if (m_hasSound && m_playFirst && !m_contents->isAnyRowPlaying()) {
+    m_playFirst = false;
+    playSound();
+  }
+  return 1;
+}
+
+void CInfoItem::readPlayFirstAudioPref(CCatalogView* window, long isRecord) {
+  CQuorvelSession* session = sessionOf(window);
+  if (!session || !session->getPreferences()) return;
+  long kind = 1;
+  if (!isRecord || !m_contents->isRecordInformation()) {
+    kind = 2;
+  } else {
+    for (CP_Pane* p = GetSuperView(); p; p = p->GetSuperView())
+      if (dynamic_cast<CInfoWindow*>(p)) kind = 0;
+  }
+  m_playFirst = session->getPreferences()->getModulePreferences()->getPlayFirstAudioField(kind) != 0;
+}
+
+void CInfoItem::updateSoundButtons() {
+  if (!m_record) return;
+  const bool writable = !m_readOnly;
+  if (writable) m_record->Enable();
+  else m_record->Disable();
+  if (m_hasSound) m_play->Enable();
+  else m_play->Disable();
+  if (writable && m_hasSound) m_delete->Enable();
+  else m_delete->Disable();
+  m_play->SetValue(m_hasSound ? 0 : 1);  // the disabled picture while there is none
+  m_stop->Disable();
+  if (IsVisible() && !m_playing) {
+    m_play->Show();
+    m_delete->Show();
+    m_stop->Hide();
+    m_record->DoRefresh();
+    m_play->DoRefresh();
+    m_delete->DoRefresh();
+  }
+}
+
+void CInfoItem::playSound() {
+  if (!m_hasSound || m_playing) return;
+  if (!mediaReady()) return;
+  if (!m_audio.startPlaying()) return;
+  m_playing = true;
+  m_play->Hide();
+  m_stop->Show();
+  m_stop->Enable();
+  m_stop->SetValue(0);
+  StartIdling();
+}
+
+void CInfoItem::stopSound() {
+  if (!m_playing) return;
+  m_audio.stopPlaying();
+  m_playing = false;
+}
+
+void CInfoItem::OnIdleSelf(CP_Event*) {
+  if (m_playing && m_audio.isBusy()) return;
+  m_playing = false;
+  if (m_stop) {
+    m_stop->Hide();
+    m_stop->Disable();
+  }
+  if (m_play) {
+    m_play->Show();
+    m_play->DoRefresh();
+  }
+  StopIdling();
+}
+
+void CInfoItem::recordSound() {
+  if (!m_record || m_readOnly) return;
+  if (!mediaReady()) return;
+  SoundSettings settings;
+  if (CQuorvelSession* session = sessionOf(m_window); session && session->getPreferences()) {
+    CPack pack;
+    if (!session->getPreferences()->getModulePreferences()->getAudioFieldSettings(
+            m_contents->isRecordInformation() ? 0 : 2, &pack))
+      return;
+    int32_t v = 0;
+    if (pack.getInt32(fourCC("Comp"), v)) settings.compression = static_cast<uint32_t>(v);
+    if (pack.getInt32(fourCC("SplR"), v)) settings.rate = static_cast<uint32_t>(v);
+    if (pack.getInt32(fourCC("SplS"), v)) settings.sampleSize = static_cast<int16_t>(v);
+    if (pack.getInt32(fourCC("ChCt"), v)) settings.channels = static_cast<int16_t>(v);
+  }
+  stopSound();
+  // The sound the row had stays until the new one is kept.
+  if (!m_audio.startRecording(settings.compression, settings.rate >> 16, settings.sampleSize, settings.channels)) {
+    updateSoundButtons();
+    return;
+  }
+  if (runRecordSoundDialog(this) == 1) {
+    m_hasSound = m_audio.stop() && m_audio.hasData();
+    m_changed = m_hasSound ? 1 : m_changed;
+  } else {
+    m_audio.cancelRecording();
+  }
+  updateSoundButtons();
+  SwitchTarget(this);
+}
+
+void CInfoItem::deleteSound() {
+  if (!m_record || m_readOnly || !m_hasSound) return;
+  // An edit like any other: the save deletes the value, revert brings it back.
+  stopSound();
+  m_audio.setData(nullptr, 0);
+  m_hasSound = false;
+  m_changed = 1;
+  updateSoundButtons();
+}
+
+void CInfoItem::ShowSelf() {
+  CP_View::ShowSelf();
+  updateSoundButtons();
+}
+
+void CInfoItem::HideSelf() {
+  stopSound();
+  CP_View::HideSelf();
 }

@@ -12,6 +12,9 @@
 
 #include "application/info/info_records.h"
 #include "application/info/info_values.h"
+#include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/ui/ui_idler.h"
+#include "platform/qcore/audio_field.h"
 #include "platform/orvik/ui/ui_broadcast.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_view.h"
@@ -23,6 +26,7 @@ class CCatalogView;
 class CInfoContents;
 class CInfoItem;
 class CP_StaticText;
+class CP_PictureButton;
 
 // The most characters typing adds to a text; a loaded text is kept whole.
 inline constexpr long kInfoTypingLimit = 32000;
@@ -69,7 +73,22 @@ class CInfoPopup : public CP_ComboPopupMenu, public CP_M_Commander {
   bool m_open = false;
 };
 
-class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener {
+// The dialog that shows while a sound row records ("Dlg RecordSound"):
+// item 1 keeps the recording, item 2 drops it; a source that ends by itself
+// ends the dialog as item 1 does.
+class CRecordSoundDialog : public CUI_Dialog {
+ public:
+  explicit CRecordSoundDialog(CInfoItem* row);
+  void OnIdleSelf(CP_Event* event) override;
+
+ private:
+  CInfoItem* m_row;
+};
+// Runs the recording dialog of `row`; the item that ended it (0 when it could
+// not be shown).
+long runRecordSoundDialog(CInfoItem* row);
+
+class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, public CP_M_Idler {
  public:
   CInfoItem(CInfoContents* contents, const CP_Rect& frame);
   ~CInfoItem() override;
@@ -110,6 +129,25 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener {
   CInfoCheckBox* checkBox() const { return m_check; }
   CInfoPopup* popup() const { return m_popup; }
 
+  // Sound rows (value type 8): record, play, stop and delete.
+  long loadSoundValue(long reread);
+  void recordSound();
+  void playSound();
+  void stopSound();
+  void deleteSound();
+  void updateSoundButtons();
+  void readPlayFirstAudioPref(CCatalogView* window, long isRecord);
+  bool hasSound() const { return m_hasSound; }
+  bool isPlaying() const { return m_playing; }
+  CAudioField& audioField() { return m_audio; }
+  CP_PictureButton* recordButton() const { return m_record; }
+  CP_PictureButton* playButton() const { return m_play; }
+  CP_PictureButton* stopButton() const { return m_stop; }
+  CP_PictureButton* deleteButton() const { return m_delete; }
+  void OnIdleSelf(CP_Event* event) override;
+  void ShowSelf() override;
+  void HideSelf() override;
+
   bool CanBecomeTarget() override;
   void BeTargetSelf() override;
   void ListenForMessage(const CP_Message& message) override;
@@ -144,4 +182,13 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener {
   CInfoTextField* m_edit = nullptr;
   CInfoCheckBox* m_check = nullptr;
   CInfoPopup* m_popup = nullptr;
+  // Sound rows.
+  CAudioField m_audio;
+  bool m_hasSound = false;
+  bool m_playing = false;
+  bool m_playFirst = false;
+  CP_PictureButton* m_record = nullptr;
+  CP_PictureButton* m_play = nullptr;
+  CP_PictureButton* m_stop = nullptr;
+  CP_PictureButton* m_delete = nullptr;
 };

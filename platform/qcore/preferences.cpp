@@ -306,6 +306,14 @@ long CModulePreferences::getPlayFirstAudioField(long kind) const {
   return prefGetInt(kModule + "play-first-audio-" + std::to_string(kind), 0);
 }
 
+long CModulePreferences::getAudioFieldSettings(long kind, CPack* settings) const {
+  if ((kind != 0 && kind != 2) || !settings) return 0;
+  *settings = CPack::record();
+  const std::string path = kModule + "audio-field-settings-" + std::to_string(kind);
+  if (!CPrefs::hasPref(storeKey(path).c_str())) return 1;
+  return prefGetPack(path, settings) ? 1 : 0;
+}
+
 // ---- CCommonPreferences
 
 long CCommonPreferences::load() {

@@ -143,6 +143,12 @@ class CModulePreferences {
   long setInfoWindowOption(bool category, const char* option, long value);
   // Which audio field plays first for a kind (0-4); 0 = the first one.
   long getPlayFirstAudioField(long kind) const;
+  // The recording settings of sound fields for a kind (0 record information,
+  // 2 category information): a pack of the integers 'Comp' (compression),
+  // 'SplR' (rate, 16.16), 'SplS' (sample bits) and 'ChCt' (channels), each
+  // one optional. 1 with the pack (empty when none is stored), 0 when the
+  // kind is none or the stored pack cannot be read.
+  long getAudioFieldSettings(long kind, CPack* settings) const;
 };
 
 // The preferences every user shares (the machine's settings of the client).

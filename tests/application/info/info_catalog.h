@@ -29,6 +29,7 @@ constexpr GUID kCount = field(4);     // integer
 constexpr GUID kRating = field(5);    // real
 constexpr GUID kShot = field(6);      // date
 constexpr GUID kPlace = field(7);     // string list
+constexpr GUID kVoice = field(8);     // sound
 constexpr GUID kSize = qcore::kFieldFileSize;  // integer, byte count
 
 struct Record {
@@ -38,6 +39,7 @@ struct Record {
   double rating = 0;
   uint32_t shot = 1700000000u;
   int place = 0;  // index into the places
+  std::vector<uint8_t> voice = {};  // the sound's bytes; none when empty
 };
 
 inline const std::vector<std::string>& places() {
@@ -67,7 +69,8 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
   const Def defs[] = {{kNotes, FieldType::Text, "Notes", 0},      {kApproved, FieldType::Boolean, "Approved", 0},
                       {kTaken, FieldType::Integer, "Taken", 5},   {kCount, FieldType::Integer, "Count", 0},
                       {kRating, FieldType::Real, "Rating", 0},    {kShot, FieldType::Date, "Shot", 0},
-                      {kPlace, FieldType::StringList, "Place", 0}, {kSize, FieldType::Integer, "Size", 4}};
+                      {kPlace, FieldType::StringList, "Place", 0}, {kSize, FieldType::Integer, "Size", 4},
+                      {kVoice, FieldType::Sound, "Voice", 0}};
   std::vector<int32_t> ids;
   for (const Def& d : defs) {
     NewField f;
@@ -94,6 +97,7 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
                                              {ids[5], DateValue{r.shot}},
                                              {ids[6], ListEntry{entries[size_t(r.place)]}},
                                              {ids[7], int32_t(2048)}};
+      if (!r.voice.empty()) values.push_back({ids[8], Bytes(r.voice.begin(), r.voice.end())});
       QCORE_TRY(c->records().setValues(TableKind::Records, id, values));
     }
     return Status::ok();
@@ -104,7 +108,7 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
                                      {kApproved, "Approved", 1, 64},    {kTaken, "Taken", 1, 64},
                                      {kCount, "Count", 1, 64},          {kRating, "Rating", 1, 64},
                                      {kShot, "Shot", 1, 64},            {kPlace, "Place", 1, 64},
-                                     {kSize, "Size", 1, 64}};
+                                     {kSize, "Size", 1, 64},            {kVoice, "Voice", 1, 64}};
   CRecordViewSets sets;
   if (!sets.setViewFields(kDefaultRecordViewSetName, kInfoViewKey, shown) ||
       !sets.setViewFields(kDefaultRecordViewSetName, kInfoWindowKey, shown))
@@ -144,6 +148,35 @@ inline std::string storedValue(const std::string& path, const std::string& recor
       } else if (const unsigned char* t = sqlite3_column_text(s, 0)) {
         out = reinterpret_cast<const char*>(t);
       }
+    }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+// The stored bytes of a record's binary field (empty when it has none).
+inline std::vector<uint8_t> storedBytes(const std::string& path, const std::string& record, const GUID& uid) {
+  sqlite3* db = nullptr;
+  std::vector<uint8_t> out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return out;
+  }
+  const char* sql =
+      "SELECT v.value FROM RecordValues v JOIN FieldDefinitions f ON f.short_id = v.field_id AND f.uid = ?2 "
+      "JOIN RecordValues n ON n.record_id = v.record_id "
+      "JOIN FieldDefinitions nf ON nf.short_id = n.field_id AND nf.uid = ?1 WHERE n.value = ?3";
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+    const auto nameUid = qcore::guidToBytes(qcore::kFieldRecordName);
+    const auto fieldUid = qcore::guidToBytes(uid);
+    sqlite3_bind_blob(s, 1, nameUid.data(), int(nameUid.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, 2, fieldUid.data(), int(fieldUid.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, record.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(s, 0));
+      out.assign(b, b + sqlite3_column_bytes(s, 0));
     }
   }
   sqlite3_finalize(s);

@@ -5,7 +5,10 @@
 // read back with SQLite after the catalog was closed; a text that is no
 // number stops the save and writes nothing; a long text edited at its end is
 // saved whole (typing stops at the editor's limit); switching back to the list with edits pending asks, and
-// "Don't Save" restores the values. Screenshots are kept in artifacts/.
+// "Don't Save" restores the values; a sound recorded from the media layer's
+// test source through the recording dialog plays into its test sink and is
+// saved, a cancelled recording keeps the record's sound, and a deleted one
+// goes with the save. Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
 
@@ -23,16 +26,21 @@
 #include "application/info/info_view.h"
 #include "application/info/info_window.h"
 #include "application/shell/application.h"
+#include "platform/media/media_engine.h"
+#include "platform/orvik/pack.h"
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_printer.h"
 #include "platform/win32/comdlg/commdlg.h"
 #include "platform/win32/controls/control_messages.h"
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/user/user.h"
+#include "platform/qcore/audio_field.h"
+#include "platform/qcore/preferences.h"
 #include "tests/application/info/info_catalog.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
@@ -56,6 +64,7 @@ class InfoScreenTest : public ::testing::Test {
     setenv("DISPLAY", g_server->display().c_str(), 1);
     unsetenv("QUORVEL_HEADLESS");
     ursAddStringsFolder(CLIENT_RESOURCES);
+    uilAddLayoutFolder(CLIENT_RESOURCES);  // the dialogs' layouts, beside the program when installed
   }
   void SetUp() override {
     if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
@@ -191,6 +200,51 @@ class InfoScreenTest : public ::testing::Test {
     typist.join();
     pump(60);
     return found;
+  }
+
+  // Clicks `pane` while another thread waits for the dialog titled `title`;
+  // once it shows, the button `button` is clicked (0: the dialog is left to
+  // end by itself, and nothing waits for it). True when the dialog came.
+  bool clickIntoDialog(CP_Pane* pane, const std::string& title, long button) {
+    std::atomic<bool> found{false}, done{false};
+    const std::string where = screenPoint(pane, {6, 6});
+    std::thread typist([&] {
+      run("xdotool mousemove " + where + " click 1");
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (button && !found && std::chrono::steady_clock::now() < end) {
+        if (run("xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1") == 0) found = true;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (found && button) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string at;
+        for (CP_Window* w : CP_Window::AllWindows())
+          if (CP_Pane* b = w->GetTitle().getUTF8() == title ? w->FindPaneByID(button) : nullptr) at = screenPoint(b, {20, 10});
+        if (!at.empty()) run("xdotool mousemove " + at + " click 1");
+      }
+      done = true;
+    });
+    pumpUntil([&] { return done.load(); });
+    typist.join();
+    pumpUntil([&] {
+      for (CP_Window* w : CP_Window::AllWindows())
+        if (w->GetTitle().getUTF8() == title && w->IsVisible()) return false;
+      return true;
+    });
+    pump(60);
+    return found;
+  }
+
+  // Clicks into the first row's editor and presses Tab until `row` has the
+  // keyboard; the rows scroll to show it.
+  bool tabTo(CInfoItem* row) {
+    CInfoContents* contents = dynamic_cast<CInfoContents*>(row->GetSuperView());
+    if (!contents || contents->rows().empty() || !contents->rows().front()->textField()) return false;
+    clickAt(contents->rows().front()->textField());
+    if (!pumpUntil([&] { return contents->rows().front()->isCommandTarget(); }, 20000)) return false;
+    for (size_t turn = 0; !row->isCommandTarget() && turn < contents->rows().size(); ++turn) xdotool("key Tab");
+    const CP_Rect f = row->GetFrame();
+    return row->isCommandTarget() && f.top >= 0 && f.bottom <= contents->GetFrameSize().height;
   }
 
   std::unique_ptr<CApplication> app;
@@ -360,6 +414,110 @@ TEST_F(InfoScreenTest, LeavingThePaneWithEditsAsksAndDontSaveRestoresTheValues) 
   EXPECT_EQ(stored(name, infotest::kCount), std::to_string(shown.count));
 }
 
+bool haveSoundElements() {
+  return media::mdaStartEngine() && media::mdaHasElement("audiotestsrc") && media::mdaHasElement("appsink") &&
+         media::mdaHasElement("filesink");
+}
+
+// The recording settings of the record information: only the rate is set,
+// the rest keeps its defaults.
+void setRecordingRate(uint32_t hertz) {
+  CPack pack = CPack::record();
+  pack.putInt32(fourCC("SplR"), static_cast<int32_t>(hertz << 16));
+  ASSERT_TRUE(qcore::prefSetPack("/MoPr/audio-field-settings-0", pack));
+}
+
+TEST_F(InfoScreenTest, ASoundRecordedFromTheSourceEndsTheDialogPlaysAndIsSaved) {
+  if (!haveSoundElements()) GTEST_SKIP() << "the media engine or its test elements are not installed";
+  if (!app->mediaAvailable()) GTEST_SKIP() << "the media engine did not start";
+  CInfoView* view = openPane(kTwo, "Sound");
+  ASSERT_NE(view, nullptr);
+  const std::string name = firstRecordName();
+  CInfoItem* voice = view->contents()->findRow(infotest::kVoice);
+  ASSERT_NE(voice, nullptr);
+  EXPECT_FALSE(voice->hasSound());
+  EXPECT_TRUE(voice->recordButton()->IsEnabled());
+  EXPECT_FALSE(voice->playButton()->IsEnabled()) << "nothing to play yet";
+  EXPECT_FALSE(voice->deleteButton()->IsEnabled());
+
+  ASSERT_TRUE(tabTo(voice));
+  // A source that ends by itself after half a second: the dialog closes and
+  // the recording stays (it may close before another process sees it).
+  setRecordingRate(8000);
+  media::mdaSetAudioSource("audiotestsrc volume=0.5 samplesperbuffer=800 num-buffers=5");
+  clickIntoDialog(voice->recordButton(), "Record Sound", 0);
+  media::mdaSetAudioSource("");
+  ASSERT_TRUE(voice->hasSound());
+  EXPECT_TRUE(voice->hasUnsavedChanges());
+  tAudioFieldInfo info;
+  ASSERT_EQ(voice->audioField().getInfo(&info), 1);
+  EXPECT_EQ(info.sampleRate >> 16, 8000u) << "the stored rate";
+  EXPECT_EQ(info.sampleSize, 16) << "the default sample size";
+  EXPECT_EQ(info.channels, 1);
+  EXPECT_TRUE(voice->playButton()->IsEnabled());
+  EXPECT_TRUE(voice->deleteButton()->IsEnabled());
+  screenshot("info-sound-recorded");
+
+  // Play: the test sink hears every sample.
+  const fs::path heard = dir / "heard.raw";
+  media::mdaSetAudioSink("audio/x-raw,format=S16LE,channels=1,rate=8000 ! filesink location=" + heard.string());
+  clickAt(voice->playButton());
+  ASSERT_TRUE(pumpUntil([&] {
+    std::error_code ec;
+    return !voice->isPlaying() && fs::file_size(heard, ec) == voice->audioField().getSampleDataSize();
+  })) << "the sink heard " << (fs::exists(heard) ? fs::file_size(heard) : 0) << " bytes";
+  media::mdaSetAudioSink("");
+  EXPECT_FALSE(voice->stopButton()->IsEnabled()) << "stop goes once the sound ended";
+
+  const auto* bytes = static_cast<const uint8_t*>(voice->audioField().lockData());
+  const std::vector<uint8_t> recorded(bytes, bytes + voice->audioField().getDataSize());
+  voice->audioField().unlockData();
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(infotest::storedBytes(path, name, infotest::kVoice), recorded);
+  EXPECT_EQ(infotest::storedBytes(path, name == "Quay" ? "Pier" : "Quay", infotest::kVoice), std::vector<uint8_t>())
+      << "the other record has none";
+}
+
+TEST_F(InfoScreenTest, ACancelledRecordingKeepsTheSoundAndADeletedOneGoesWithTheSave) {
+  if (!haveSoundElements()) GTEST_SKIP() << "the media engine or its test elements are not installed";
+  if (!app->mediaAvailable()) GTEST_SKIP() << "the media engine did not start";
+  const std::vector<uint8_t> earlier = CAudioField::makeWav(std::vector<uint8_t>(400, 0x80).data(), 400, 8000, 8, 1);
+  std::vector<Record> records = kTwo;
+  for (Record& r : records) r.voice = earlier;
+  CInfoView* view = openPane(records, "Voices");
+  ASSERT_NE(view, nullptr);
+  const std::string name = firstRecordName();
+  CInfoContents* contents = view->contents();
+  CInfoItem* voice = contents->findRow(infotest::kVoice);
+  ASSERT_NE(voice, nullptr);
+  ASSERT_TRUE(voice->hasSound());
+  EXPECT_EQ(voice->audioField().getDataSize(), earlier.size());
+
+  ASSERT_TRUE(tabTo(voice));
+  // A live source never ends: Cancel drops the recording.
+  setRecordingRate(8000);
+  media::mdaSetAudioSource("audiotestsrc is-live=true samplesperbuffer=400");
+  EXPECT_TRUE(clickIntoDialog(voice->recordButton(), "Record Sound", 2));
+  media::mdaSetAudioSource("");
+  EXPECT_TRUE(voice->hasSound());
+  EXPECT_EQ(voice->audioField().getDataSize(), earlier.size()) << "the record's sound stays";
+  EXPECT_FALSE(contents->hasUnsavedChanges());
+
+  // Delete is an edit that the save writes.
+  clickAt(voice->deleteButton());
+  ASSERT_TRUE(pumpUntil([&] { return !voice->hasSound(); }));
+  EXPECT_TRUE(contents->hasUnsavedChanges());
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(infotest::storedBytes(path, name, infotest::kVoice), std::vector<uint8_t>());
+  EXPECT_EQ(infotest::storedBytes(path, name == "Quay" ? "Pier" : "Quay", infotest::kVoice), earlier);
+}
+
 }  // namespace
 
 namespace {
@@ -517,6 +675,12 @@ TEST_F(InfoScreenTest, SeveralRecordsWithDifferentValuesShowThePlaceholderAndTak
   EXPECT_EQ(contents->findRow(infotest::kApproved)->checkValue(), 2) << "differing booleans are mixed";
   EXPECT_FALSE(contents->findRow(infotest::kCount)->valuesDiffer()) << "the same count in all three";
   EXPECT_EQ(contents->findRow(infotest::kCount)->shownText().getUTF8(), "1");
+  CInfoItem* voice = contents->findRow(infotest::kVoice);
+  ASSERT_NE(voice, nullptr);
+  EXPECT_FALSE(voice->hasSound()) << "several records show no sound";
+  EXPECT_TRUE(voice->recordButton()->IsEnabled());
+  EXPECT_FALSE(voice->playButton()->IsEnabled());
+  EXPECT_FALSE(voice->deleteButton()->IsEnabled());
   screenshot("info-three-records");
   retype(notes, "common");
   xdotool("key ctrl+s");

@@ -6,10 +6,12 @@
 
 #include <thread>
 
+#include "platform/orvik/pack.h"
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/thread_action.h"
 #include "platform/qcore/ipc_memory.h"
 #include "platform/qcore/notifications.h"
+#include "platform/qcore/preferences.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/standard_fields.h"
@@ -97,6 +99,35 @@ TEST(Preferences, ApplicationAndModuleValuesPersistWithDefaults) {
   EXPECT_EQ(again->getSearchFlags(), 0x3);
   EXPECT_EQ(again->getSearchFieldList(), std::vector<GUID>{kFieldFormat});
   EXPECT_EQ(later.getPreferences()->getModulePreferences()->getPreviewSize(1), 800);
+}
+
+TEST(Preferences, AudioFieldSettingsOfRecordAndCategoryInformation) {
+  CQuorvelSession session;
+  session.initialize(0, nullptr, "prefs");
+  const CModulePreferences* module = session.getPreferences()->getModulePreferences();
+  struct Case {
+    long kind, answer;
+  } const cases[] = {{-1, 0}, {0, 1}, {1, 0}, {2, 1}, {3, 0}};
+  for (const Case& c : cases) {
+    CPack pack = CPack::record();
+    pack.putInt32(::fourCC("Junk"), 1);
+    EXPECT_EQ(module->getAudioFieldSettings(c.kind, &pack), c.answer) << c.kind;
+    if (c.answer) EXPECT_EQ(pack.count(), 0u) << "none stored: every key keeps its default";
+  }
+  EXPECT_EQ(module->getAudioFieldSettings(0, nullptr), 0);
+  CPack stored = CPack::record();
+  stored.putInt32(::fourCC("SplR"), 22050 << 16);
+  stored.putInt32(::fourCC("ChCt"), 2);
+  ASSERT_TRUE(qcore::prefSetPack("/MoPr/audio-field-settings-2", stored));
+  CPack back;
+  ASSERT_EQ(module->getAudioFieldSettings(2, &back), 1);
+  int32_t rate = 0, channels = 0;
+  EXPECT_TRUE(back.getInt32(::fourCC("SplR"), rate) && rate == 22050 << 16);
+  EXPECT_TRUE(back.getInt32(::fourCC("ChCt"), channels) && channels == 2);
+  EXPECT_FALSE(back.has(::fourCC("Comp")));
+  CPack other;
+  ASSERT_EQ(module->getAudioFieldSettings(0, &other), 1);
+  EXPECT_EQ(other.count(), 0u) << "the record information keeps its own";
 }
 
 struct Changes {
