@@ -296,8 +296,14 @@ class CEffectDialog : public CUI_Dialog {
   CSlideShowPrefs* m_prefs;
 };
 
+std::function<void(CUI_Dialog&)>& openedHook() {
+  static std::function<void(CUI_Dialog&)> hook;
+  return hook;
+}
+
 long runModal(CUI_Dialog& dialog) {
   if (!dialog.CreateDialogUI()) return 0;
+  if (openedHook()) openedHook()(dialog);
   return dialog.DoModalDialog() == 1 ? 1 : 0;
 }
 
@@ -341,6 +347,8 @@ long findFieldRecByUid(const GUID& uid, const std::vector<fieldRec>& list, field
     }
   return 0;
 }
+
+void setSlideShowDialogOpenedHook(std::function<void(CUI_Dialog& dialog)> hook) { openedHook() = std::move(hook); }
 
 long runSlideShowProperties(CP_M_Commander* super, CSlideShowPrefs* prefs, CCatalogView* catalogView) {
   if (!prefs) return 0;

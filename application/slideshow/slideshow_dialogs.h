@@ -4,6 +4,7 @@
 // Changes go into the settings object at once; accepting the settings dialog
 // saves it.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class CCatalogView;
 class CP_M_Commander;
+class CUI_Dialog;
 class CSlideShowPrefs;
 
 // One field a pop-up of the settings dialog offers.
@@ -32,3 +34,6 @@ long runSlideShowProperties(CP_M_Commander* super, CSlideShowPrefs* prefs, CCata
 // 1 when new custom settings were stored in the settings object.
 long runCompressionSettingsDialog(CSlideShowPrefs* prefs);
 long runEffectSettingsDialog(CSlideShowPrefs* prefs);
+
+// Told of each of the three dialogs as it opens (tests and tools find their items through it).
+void setSlideShowDialogOpenedHook(std::function<void(CUI_Dialog& dialog)> hook);
