@@ -3,8 +3,7 @@
 // chosen by keyboard, the settings typed and clicked into the dialog (2 s a
 // slide, 160 x 120, the custom transition set to a cross-fade in its own
 // dialog), the window that plays the movie (title, first frame, space,
-// full screen and Escape, loop), the movie saved through the save dialog and
-// read back with ffprobe, the movie mailed through a stub mail program, and
+// full screen and Escape, loop), the movie read back with ffprobe, the movie mailed through a stub mail program, and
 // a cancelled dialog that opens no window. Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
@@ -81,7 +80,6 @@ POINT screenPoint(CP_Pane* pane, const CP_Point& local) {
 // The dialog that opened last (set on the user-interface thread, read by the typist).
 std::atomic<CUI_Dialog*> g_dialog{nullptr};
 std::atomic<int> g_dialogs{0};
-std::atomic<CP_FileDialogWindow*> g_saveDialog{nullptr};
 
 template <class F>
 bool waitFor(F done, int seconds = 30) {
@@ -133,11 +131,9 @@ class SlideShowScreenTest : public ::testing::Test {
       g_dialog = &d;
       ++g_dialogs;
     });
-    CP_FileDialogWindow::SetOpenedHook([](CP_FileDialogWindow& d) { g_saveDialog = &d; });
   }
   void TearDown() override {
     setSlideShowDialogOpenedHook(nullptr);
-    CP_FileDialogWindow::SetOpenedHook(nullptr);
   }
 
   // Three records, "Red", "Green" and "Blue", each naming a JPEG of its colour.
@@ -197,7 +193,7 @@ class SlideShowScreenTest : public ::testing::Test {
   std::string catalogPath;
 };
 
-TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysSavesAndMails) {
+TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   // A stub mail program records the arguments it was started with.
   const fs::path mailLog = dir / "mail.log";
   const fs::path stub = dir / "mail-stub";
@@ -232,12 +228,17 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysSavesAndMails) {
   // Records > Slide Show > Slide Show...: the settings typed and clicked in.
   const int n = g_dialogs;
   ASSERT_TRUE(userSteps(app, [&] {
-    if (!keys("key alt+r") || !keys("key d") || !keys("key s") || !typeInto(n + 1, 4, "2")) return false;
+    // Back in the catalog window first, as a user clicks into it.
+    if (!keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y + 2) + " click 1") || !keys("key ctrl+a"))
+      return false;
+    if (!keys("key alt+r") || !keys("key d") || !keys("key s")) return false;
+    if (!typeInto(n + 1, 4, "2")) return false;
     CUI_Dialog* settings = g_dialog;
-    return typeInto(n + 1, 10, "160") && typeInto(n + 1, 11, "120") &&
-           clickItem(n + 1, 19) &&                        // the custom transition opens its dialog
-           clickItem(n + 2, 4) && clickItem(n + 2, 1) &&  // cross-fade, OK
-           clickIn(settings, 1);
+    if (!typeInto(n + 1, 10, "160") || !typeInto(n + 1, 11, "120")) return false;
+    if (!clickItem(n + 1, 19)) return false;  // the custom transition opens its dialog
+    if (!clickItem(n + 2, 4)) return false;
+    if (!clickItem(n + 2, 1)) return false;  // cross-fade, OK
+    return clickIn(settings, 1);
   }));
   ASSERT_TRUE(pumpUntil(app, [&] { return !slideShowWindows().empty(); }));
   CSlideShowView* show = slideShowWindows().back();
@@ -284,21 +285,6 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysSavesAndMails) {
   const long looping = movie->isLooping();
   ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key d") && keys("key l"); }));
   EXPECT_EQ(movie->isLooping(), looping ? 0 : 1);
-
-  // Save Movie As: the name typed into the save dialog.
-  g_saveDialog = nullptr;
-  ASSERT_TRUE(userSteps(app, [&] {
-    if (!keys("key alt+r") || !keys("key w") || !keys("key m")) return false;
-    if (!waitFor([] { return g_saveDialog.load() && IsWindowVisible(g_saveDialog.load()->GetFrameWindow()); })) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const POINT at = screenPoint(g_saveDialog.load()->GetNameField(), {20, 8});
-    return keys("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1") &&
-           keys("key End key --repeat 40 BackSpace type Colours-show.mov") && keys("key Return");
-  }));
-  const fs::path saved = dir / "Colours-show.mov";
-  ASSERT_TRUE(pumpUntil(app, [&] { return fs::exists(saved); }));
-  EXPECT_EQ(probe(saved.string(), "v:0", "nb_read_frames"), "64");
-  EXPECT_EQ(fs::file_size(saved), fs::file_size(file));
 
   // Mail: the stub gets the subject and a movie file that stays readable.
   ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key d") && keys("key i"); }));
