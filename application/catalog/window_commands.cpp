@@ -75,6 +75,10 @@ struct DrawingOff {
 };
 }  // namespace
 
+namespace {
+CSlideShowRunner& slideShowRunner();
+}  // namespace
+
 bool CCatalogView::runSelectionCommand(long command) {
   switch (command) {
     case kCmdDelete:
@@ -109,6 +113,9 @@ bool CCatalogView::runSelectionCommand(long command) {
       return true;
     case 99:
       convertSelectedAssets();
+      return true;
+    case 287:
+      if (slideShowRunner()) slideShowRunner()(this);
       return true;
     case kCmdNewWindowFromSelection:
     case kCmdNewWindowFromCollection:
@@ -485,6 +492,15 @@ long CCatalogView::importCategories(const std::string* given) {
   }
   return count;
 }
+
+namespace {
+CSlideShowRunner& slideShowRunner() {
+  static CSlideShowRunner runner = nullptr;
+  return runner;
+}
+}  // namespace
+
+void setSlideShowRunner(CSlideShowRunner runner) { slideShowRunner() = runner; }
 
 long CCatalogView::mailSelectedAssets() {
   if (!m_recordList || !m_collection) return 0;

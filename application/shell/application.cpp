@@ -1,3 +1,4 @@
+#include "application/slideshow/slideshow_view.h"
 #include "application/shell/application.h"
 #include "application/info/info_view.h"
 
@@ -92,6 +93,7 @@ CApplication::CApplication(const char* programPath, HINSTANCE resourceInstance)
   m_mediaAvailable = media::mdaStartEngine() ? 1 : 0;
   m_quickTimeAvailable = media::mdaMovieServicesAvailable() ? 1 : 0;
   if (m_mediaAvailable) media::mdaRegisterMediaTypes();
+  setSlideShowRunner(runSlideShow);
 }
 
 CApplication::~CApplication() {

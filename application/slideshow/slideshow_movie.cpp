@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "application/base/start_state.h"
 #include "application/catalog/drag_formats.h"
 #include "application/slideshow/slideshow_timeline.h"
 #include "platform/media/media_decode.h"
 #include "platform/media/media_writer.h"
+#include "platform/orvik/error_state.h"
 #include "platform/orvik/file_names.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/audio_field.h"
@@ -370,6 +372,7 @@ long buildSlideShowMovie(CSlideShowPrefs* prefs, SlideSource& slides, const std:
   if (anySound) format.sampleRate = kSoundRate, format.channels = kSoundChannels;
   media::CMovieWriter writer;
   if (!writer.open(path, format)) {
+    uerNoModuleErr_func(1012, getStringsResourceName(), nullptr, 0, 0, getProductName(), "SlideShow", __LINE__);
     std::remove(path.c_str());
     return 0;
   }

@@ -1,0 +1,314 @@
+// A slide show as a user runs it under Xvfb: three red, green and blue JPEG
+// records selected in a catalog window, Records > Slide Show > Slide Show...
+// chosen by keyboard, the settings typed and clicked into the dialog (2 s a
+// slide, 160 x 120, the custom transition set to a cross-fade in its own
+// dialog), the window that plays the movie (title, first frame, space,
+// full screen and Escape, loop), the movie read back with ffprobe, the movie mailed through a stub mail program, and
+// a cancelled dialog that opens no window. Screenshots are kept in artifacts/.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "application/catalog/catalog_view.h"
+#include "application/catalog/record_list.h"
+#include "application/preview/quicktime_view.h"
+#include "application/shell/application.h"
+#include "application/slideshow/slideshow_dialogs.h"
+#include "application/slideshow/slideshow_view.h"
+#include "platform/media/media_engine.h"
+#include "platform/orvik/strings_file.h"
+#include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/widgets/wdg_text_field.h"
+#include "platform/qcore/asset_refs.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/content_provider.h"
+#include "platform/qcore/standard_fields.h"
+#include "platform/win32/user/user.h"
+#include "tests/platform/media/media_clips.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const auto capture = quorvel::test::commandOutput;
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string probe(const std::string& path, const std::string& stream, const std::string& entries) {
+  return trimmed(capture("ffprobe -v error -select_streams " + stream + " -count_frames -show_entries stream=" + entries +
+                         " -of default=noprint_wrappers=1:nokey=1 '" + path + "'"));
+}
+
+unsigned frameColour(const std::string& path, double seconds, int w, int h, int x, int y) {
+  char ss[32];
+  std::snprintf(ss, sizeof ss, "%.3f", seconds);
+  const std::string raw =
+      capture("ffmpeg -v error -ss " + std::string(ss) + " -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+  if (raw.size() != static_cast<size_t>(w) * h * 3) return 0xFFFFFFFF;
+  const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+  return (static_cast<unsigned char>(raw[i]) << 16) | (static_cast<unsigned char>(raw[i + 1]) << 8) |
+         static_cast<unsigned char>(raw[i + 2]);
+}
+
+bool near(unsigned a, unsigned b, int tolerance = 40) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+POINT screenPoint(CP_Pane* pane, const CP_Point& local) {
+  POINT at = pane->LocalToPort(local).ToPOINT();
+  ClientToScreen(pane->GetPortWindow(), &at);
+  return at;
+}
+
+// The dialog that opened last (set on the user-interface thread, read by the typist).
+std::atomic<CUI_Dialog*> g_dialog{nullptr};
+std::atomic<int> g_dialogs{0};
+
+template <class F>
+bool waitFor(F done, int seconds = 30) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return done();
+}
+
+bool clickIn(CUI_Dialog* dialog, long id);
+
+// Waits for the n-th dialog to show, then clicks its item in the middle.
+bool clickItem(int n, long id) {
+  if (!waitFor([&] { return g_dialogs.load() >= n && g_dialog.load() && IsWindowVisible(g_dialog.load()->GetFrameWindow()); }))
+    return false;
+  return clickIn(g_dialog.load(), id);
+}
+
+// Clicks an item of a dialog that is showing.
+bool clickIn(CUI_Dialog* dialog, long id) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let it draw before it is clicked
+  CP_Pane* item = dialog->GetItemPaneByID(id);
+  if (!item) return false;
+  const CP_Size size = item->GetFrameSize();
+  const POINT at = screenPoint(item, {size.width / 2, size.height / 2});
+  return run("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1") == 0;
+}
+
+// Clicks into an edit item of the n-th dialog and types a number in place of its text.
+bool typeInto(int n, long id, const std::string& text) {
+  return clickItem(n, id) && run("xdotool key End key --repeat 8 BackSpace type " + text) == 0;
+}
+
+class SlideShowScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<quorvel::test::Xvfb>("1024x768x24");
+    if (!server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (run("for t in xdotool xprop xwd convert ffprobe ffmpeg; do command -v $t >/dev/null || exit 1; done") != 0)
+      GTEST_SKIP() << "xdotool, xprop, xwd, convert, ffprobe or ffmpeg is missing";
+    if (!media::mdaStartEngine() || !media::mdaMovieServicesAvailable())
+      GTEST_SKIP() << "the movie elements of the media engine are not installed";
+    setenv("DISPLAY", server->display().c_str(), 1);
+    unsetenv("QUORVEL_HEADLESS");
+    dir = quorvel::test::freshDir("slideshow_screen");
+    setenv("HOME", dir.c_str(), 1);  // where the save dialog starts
+    ursAddStringsFolder(CLIENT_RESOURCES);
+    catalogPath = makeColourCatalog();
+    setSlideShowDialogOpenedHook([](CUI_Dialog& d) {
+      g_dialog = &d;
+      ++g_dialogs;
+    });
+  }
+  void TearDown() override {
+    setSlideShowDialogOpenedHook(nullptr);
+  }
+
+  // Three records, "Red", "Green" and "Blue", each naming a JPEG of its colour.
+  std::string makeColourCatalog() {
+    const std::string path = (dir / "Colours.ccf").string();
+    std::unique_ptr<qcore::Catalog> c;
+    EXPECT_TRUE(qcore::Catalog::create(path, "Colours", &c).isOk());
+    const int32_t nameField = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
+    const struct {
+      const char* name;
+      uint32_t rgb;
+    } slides[] = {{"Red", 0xFF0000}, {"Green", 0x00FF00}, {"Blue", 0x0000FF}};
+    for (const auto& s : slides) {
+      const std::string file = (dir / (std::string(s.name) + ".jpg")).string();
+      std::string error;
+      EXPECT_TRUE(qcore::encodePicture(std::vector<uint32_t>(64 * 48, s.rgb), 64, 48, qcore::kPictureJPEG, file, error)) << error;
+      EXPECT_TRUE(c->batch([&]() -> qcore::Status {
+                     int32_t id = 0;
+                     QCORE_TRY(c->records().create(&id));
+                     const std::vector<qcore::FieldAssignment> values = {{nameField, std::string(s.name)}};
+                     QCORE_TRY(c->records().setValues(qcore::TableKind::Records, id, values));
+                     return c->assetRefs().set(id, qcore::assetRefForFile(file));
+                   }).isOk());
+    }
+    return path;
+  }
+
+  template <class F>
+  bool pumpUntil(CApplication& app, F done, int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      app.ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  // Runs xdotool steps on a thread of their own while the program turns.
+  template <class Steps>
+  bool userSteps(CApplication& app, Steps steps) {
+    std::atomic<bool> done{false}, ok{false};
+    std::thread typist([&] {
+      ok = steps();
+      done = true;
+    });
+    pumpUntil(app, [&] { return done.load(); }, 120);
+    typist.join();
+    return ok;
+  }
+  void screenshot(const std::string& name) {
+    fs::create_directories(ARTIFACT_DIR);
+    run("xwd -root -silent -display " + server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR + "/" + name + ".png'");
+  }
+  static bool keys(const std::string& k) { return run("xdotool " + k) == 0; }
+
+  std::unique_ptr<quorvel::test::Xvfb> server;
+  fs::path dir;
+  std::string catalogPath;
+};
+
+TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
+  // A stub mail program records the arguments it was started with.
+  const fs::path mailLog = dir / "mail.log";
+  const fs::path stub = dir / "mail-stub";
+  std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << mailLog.string() << ".part'\nmv '"
+                      << mailLog.string() << ".part' '" << mailLog.string() << "'\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  setenv("QUORVEL_MAIL_PROGRAM", stub.c_str(), 1);
+
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  CCatalogView* w = nullptr;
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(catalogPath).getUChars(), nullptr, &w), 1);
+  ASSERT_TRUE(w->getCollection()->findAllRecords().isOk());
+  pumpUntil(app, [&] { return w->getCollection()->getCount() == 3; });
+  CRecordList* list = w->getRecordList();
+  // The user clicks the first row and selects all with the keyboard.
+  const CP_Rect row = list->GetCellRect(0, 0);
+  const POINT first = screenPoint(list, {row.left + 20, (row.top + row.bottom) / 2});
+  ASSERT_TRUE(userSteps(app, [&] {
+    return keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1") && keys("key ctrl+a");
+  }));
+  ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == 3; }));
+
+  // Cancelled: no window.
+  const int before = g_dialogs;
+  ASSERT_TRUE(userSteps(app, [&] {
+    return keys("key alt+r") && keys("key d") && keys("key s") &&
+           clickItem(before + 1, 2);
+  }));
+  EXPECT_TRUE(slideShowWindows().empty()) << "a cancelled dialog opens no window";
+
+  // Records > Slide Show > Slide Show...: the settings typed and clicked in.
+  const int n = g_dialogs;
+  ASSERT_TRUE(userSteps(app, [&] {
+    // Back in the catalog window first, as a user clicks into it.
+    if (!keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y + 2) + " click 1") || !keys("key ctrl+a"))
+      return false;
+    if (!keys("key alt+r") || !keys("key d") || !keys("key s")) return false;
+    if (!typeInto(n + 1, 4, "2")) return false;
+    CUI_Dialog* settings = g_dialog;
+    if (!typeInto(n + 1, 10, "160") || !typeInto(n + 1, 11, "120")) return false;
+    if (!clickItem(n + 1, 19)) return false;  // the custom transition opens its dialog
+    if (!clickItem(n + 2, 4)) return false;
+    if (!clickItem(n + 2, 1)) return false;  // cross-fade, OK
+    return clickIn(settings, 1);
+  }));
+  ASSERT_TRUE(pumpUntil(app, [&] { return !slideShowWindows().empty(); }));
+  CSlideShowView* show = slideShowWindows().back();
+  CQuickTimeView* movie = show->movieView();
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(show->GetTitle().getUTF8(), "Slide Show  -  " + w->GetTitle().getUTF8());
+  const std::string file = show->movieFile();
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(probe(file, "v:0", "codec_name"), "mjpeg");
+  EXPECT_EQ(probe(file, "v:0", "nb_read_frames"), "64") << "2 stills for slide 1, 30 for each cross-fade, 1 each after";
+  EXPECT_NEAR(std::atof(capture("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file + "'").c_str()), 8.0,
+              0.05);
+  const int width = std::atoi(probe(file, "v:0", "width").c_str()), height = std::atoi(probe(file, "v:0", "height").c_str());
+  ASSERT_EQ(width, 160);
+  ASSERT_GT(height, 120) << "the caption band below the picture";
+  EXPECT_TRUE(near(frameColour(file, 0.5, width, height, 80, 60), 0xFF0000));
+  EXPECT_TRUE(near(frameColour(file, 2.5, width, height, 80, 60), 0x808000, 60)) << "the cross-fade's middle";
+  EXPECT_TRUE(near(frameColour(file, 3.5, width, height, 80, 60), 0x00FF00));
+
+  // The first frame on the screen.
+  pumpUntil(app, [&] { return movie->graph() && movie->graph()->frameSerial() > 0; });
+  screenshot("slide-show-window");
+  // Space plays.
+  const CP_Rect picture = movie->movieRect();
+  const POINT mid = screenPoint(movie, {(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2});
+  ASSERT_TRUE(userSteps(app, [&] {
+    return keys("mousemove " + std::to_string(mid.x) + " " + std::to_string(mid.y) + " click 1") && keys("key space");
+  }));
+  EXPECT_TRUE(pumpUntil(app, [&] { return movie->playState() == 2; })) << "space plays";
+
+  // Full screen from the menu; Escape leaves.
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key d") && keys("key f"); }));
+  ASSERT_TRUE(pumpUntil(app, [&] { return movie->fullScreenWindow() != nullptr; }));
+  std::string xid;
+  EXPECT_TRUE(pumpUntil(app, [&] {
+    xid = trimmed(capture("xdotool search --name '^SlideShow$' 2>/dev/null | head -1"));
+    return !xid.empty() && capture("xprop -id " + xid + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+  }));
+  screenshot("slide-show-full-screen");
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key Escape"); }));
+  EXPECT_TRUE(pumpUntil(app, [&] { return movie->fullScreenWindow() == nullptr; })) << "Escape leaves full screen";
+
+  // Loop from the menu.
+  const long looping = movie->isLooping();
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key d") && keys("key l"); }));
+  EXPECT_EQ(movie->isLooping(), looping ? 0 : 1);
+
+  // Mail: the stub gets the subject and a movie file that stays readable.
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key d") && keys("key i"); }));
+  ASSERT_TRUE(pumpUntil(app, [&] { return fs::exists(mailLog); }));
+  std::ifstream in(mailLog);
+  std::vector<std::string> args;
+  for (std::string line; std::getline(in, line);) args.push_back(line);
+  ASSERT_EQ(args.size(), 4u);
+  EXPECT_EQ(args[0], "--subject");
+  EXPECT_EQ(args[1], w->GetTitle().getUTF8());
+  EXPECT_EQ(args[2], "--attach");
+  EXPECT_EQ(fs::path(args[3]).extension(), ".mov");
+  EXPECT_NE(args[3], file);
+  EXPECT_EQ(probe(args[3], "v:0", "nb_read_frames"), "64") << "the mailed movie is kept for the mail program";
+  struct stat st{};
+  ASSERT_EQ(::stat(fs::path(args[3]).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u) << "in the private temporary folder";
+
+  // Closing the window deletes its movie.
+  show->DoMenuCommand(41);
+  pumpUntil(app, [&] { return slideShowWindows().empty(); });
+  EXPECT_TRUE(slideShowWindows().empty());
+  EXPECT_FALSE(fs::exists(file));
+  unsetenv("QUORVEL_MAIL_PROGRAM");
+}
+
+}  // namespace
