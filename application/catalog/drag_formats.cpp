@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "application/catalog/record_list.h"
+#include "application/categories/category_wrapper.h"
 #include "platform/com/guid_text.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/xstring.h"
@@ -31,6 +32,14 @@ fs::path systemTemporaryFolder() {
   std::error_code ec;
   return fs::is_directory(base, ec) ? base : fs::path();
 }
+
+// The category tree (a library below this one) makes its dragged folders in
+// this process's temporary folder.
+const bool g_treeFolders = [] {
+  CCategoryWrapper::s_temporaryFolder = getTemporaryFolder;
+  CCategoryWrapper::s_deleteTemporaryFolder = deleteTemporaryFolder;
+  return true;
+}();
 
 }  // namespace
 

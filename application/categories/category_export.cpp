@@ -8,11 +8,13 @@
 #include <string>
 
 #include "application/categories/category_wrapper.h"
+#include "application/categories/tree_view.h"
 #include "platform/orvik/file_names.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/ustring.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/qcore/category_assets.h"
+#include "platform/win32/user/x11_exchange_text.h"
 
 namespace {
 
@@ -73,6 +75,44 @@ void CCategoryWrapper::copySelectedCategoriesToFolder() {
       return;
     }
   }
+}
+
+bool CCategoryWrapper::renderCategoryFolders(std::vector<uint8_t>& out) {
+  std::string temporary;
+  if (!s_temporaryFolder || !s_deleteTemporaryFolder || s_temporaryFolder(&temporary, 1, 0) != 1) return false;
+  // Every dragged category gets its assets once dropped, not only the first.
+  const bool dropped = gTreeDragDropped;
+  std::vector<std::string> paths;
+  const std::vector<tCategoryPair> pairs = m_selection;
+  bool ok = true;
+  for (const tCategoryPair& p : pairs) {
+    CCategoryRec* record = nullptr;
+    if (p.categoryID == -1 || !findCategoryRecByID(this, p.catalogID, &record, nullptr) || !record ||
+        !record->categories) {
+      ok = false;
+      break;
+    }
+    uint32_t flags = 0;
+    CXString name;
+    if (getCategoryInfo(record, p.categoryID, nullptr, &flags, &name, nullptr) < 0 || (flags & kNodeLocked)) {
+      ok = false;
+      break;
+    }
+    std::string folder;
+    if (!makeCategoryFolder(temporary, name, &folder) ||
+        (dropped && !qcore::CopyCategoryAssetsToFolder(nullptr, record->catalog.get(), record->categories.get(),
+                                                       p.categoryID, folder))) {
+      ok = false;
+      break;
+    }
+    paths.push_back(folder);
+  }
+  if (!ok || paths.empty()) {
+    s_deleteTemporaryFolder(nullptr);
+    return false;
+  }
+  out = xexWriteHDrop(paths);
+  return true;
 }
 
 void CCategoryWrapper::refreshCatalogNames() {

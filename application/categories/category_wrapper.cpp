@@ -974,9 +974,11 @@ bool CCategoryWrapper::getDragData(UINT format, std::vector<uint8_t>& out) {
     out.push_back(0);
     return true;
   }
+  if (format == 15) return renderCategoryFolders(out);  // CF_HDROP
   return false;
 }
 
 bool CCategoryWrapper::queryDragData(UINT format) {
-  return !m_selection.empty() && (format == CTreeView::getTreeDragFormat() || format == 1);
+  return !m_selection.empty() && (format == CTreeView::getTreeDragFormat() || format == 1 ||
+                                  (format == 15 && s_temporaryFolder));
 }

@@ -287,6 +287,17 @@ class CCategoryWrapper : public CTreeBase {
   // Command 113: copies the assets of each selected category into a new
   // sub-folder, named after the category, of a folder the user chooses.
   void copySelectedCategoriesToFolder();
+  // The file list of a drag (CF_HDROP): one folder per selected category,
+  // named after it, in the application's temporary folder. Once the drag is
+  // dropped (`gTreeDragDropped`), every category's assets are copied into its
+  // folder. False when a category cannot be read, is locked or its folder
+  // cannot be made (the temporary folder is then deleted).
+  bool renderCategoryFolders(std::vector<uint8_t>& out);
+  // The application's temporary folder and its removal, as the catalog
+  // window's library provides them (it lies above this one); without them no
+  // file list is offered.
+  static inline long (*s_temporaryFolder)(std::string* out, long create, long unique) = nullptr;
+  static inline void (*s_deleteTemporaryFolder)(const std::string* folder) = nullptr;
   // Reads the name of every catalog again (they are not re-sorted).
   void refreshCatalogNames();
 

@@ -24,6 +24,10 @@
 bool gTreeDragDropped = false;
 
 namespace {
+constexpr UINT kFileListFormat = 15;  // CF_HDROP
+}  // namespace
+
+namespace {
 
 constexpr long kIndent = 18;
 constexpr long kExpander = 16;
@@ -758,7 +762,15 @@ void CTreeView::clickRow(long row, bool onExpander, CP_Event* event, const CP_Po
     if (dragStartsFrom(start)) {
       CErrorModeScope quiet(2, "TreeView", __LINE__);
       m_model->beginDrag();
-      DoDrag(start);
+      m_fileListGiven = false;
+      // A file list handed out during the drag (to another program) gets the
+      // categories' assets once the drag is dropped.
+      if (DoDrag(start) != kCP_DropNone && m_fileListGiven) {
+        gTreeDragDropped = true;
+        std::vector<uint8_t> files;
+        m_model->getDragData(kFileListFormat, files);
+        gTreeDragDropped = false;
+      }
       dragged = true;
     }
   }
@@ -1312,10 +1324,14 @@ void CTreeView::OnAddDragData(CP_DragData& data) {
     if (m_model->getDragData(format, bytes)) data.Add(format, std::move(bytes));
     else if (m_model->queryDragData(format)) data.Promise(format);
   }
+  // The file list makes folders: rendered only when a target asks for it.
+  if (m_model->queryDragData(kFileListFormat)) data.Promise(kFileListFormat);
 }
 
 bool CTreeView::OnQueryGetData(UINT format) { return m_model && m_model->queryDragData(format); }
 
 bool CTreeView::OnGetData(UINT format, std::vector<uint8_t>& out) {
-  return m_model && m_model->getDragData(format, out);
+  if (!m_model || !m_model->getDragData(format, out)) return false;
+  if (format == kFileListFormat) m_fileListGiven = true;
+  return true;
 }

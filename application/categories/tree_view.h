@@ -169,6 +169,7 @@ class CTreeView : public CP_View,
   long m_rowCount = 0;
   long m_focusRow = -1;
   long m_dropRow = -1;
+  bool m_fileListGiven = false;  // the file list was read during this drag
   bool m_bandErase = false;
   long m_shrinkAmount = 0;
   bool m_scrollBarsChanged = false;

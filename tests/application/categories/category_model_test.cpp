@@ -5,11 +5,15 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "application/base/drag_blocks.h"
 #include "application/categories/category_actions.h"
+#include "platform/qcore/asset_refs.h"
 #include "platform/qcore/notifications.h"
+#include "platform/win32/user/x11_exchange_text.h"
 #include "tests/application/categories/category_fixture.h"
 
 namespace cattest {
@@ -313,7 +317,63 @@ TEST_F(Model, DragDataOfTheSelection) {
   EXPECT_FALSE(readCategoryDragBlock(bytes.data(), bytes.size(), &head, &entries));
   ASSERT_TRUE(model.getDragData(1, bytes));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end() - 1), "Two\r\nOne");
-  EXPECT_FALSE(model.queryDragData(15));
+  EXPECT_FALSE(model.queryDragData(15));  // no temporary folder to make the file list in
+}
+
+// The file list of a drag: one folder per selected category in the temporary
+// folder, named safely; once dropped, every dragged category's assets are in
+// its folder (not only the first's). A locked category fails the list.
+TEST_F(Model, FileListOfTheSelectionGetsEveryCategorysAssetsOnceDropped) {
+  static std::filesystem::path temporary;
+  temporary = dir / "temporary";
+  CCategoryWrapper::s_temporaryFolder = [](std::string* out, long create, long) -> long {
+    if (create) std::filesystem::create_directories(temporary);
+    *out = temporary.string();
+    return std::filesystem::is_directory(temporary) ? 1 : 0;
+  };
+  CCategoryWrapper::s_deleteTemporaryFolder = [](const std::string*) { std::filesystem::remove_all(temporary); };
+  const int32_t a = addCatalog("A");
+  const int32_t one = addCategory(a, 0, "../One");
+  const int32_t two = addCategory(a, 0, "Two");
+  addCategory(a, 0, "Three", kNodeLocked);
+  qcore::Catalog* c = catalog(a);
+  const std::pair<int32_t, const char*> assets[] = {{one, "pier.txt"}, {two, "quay.txt"}, {two, "mole.txt"}};
+  std::filesystem::create_directories(dir / "assets");
+  for (const auto& [category, name] : assets) {
+    int32_t record = 0;
+    ASSERT_TRUE(c->records().create(&record).isOk());
+    const auto file = dir / "assets" / name;
+    std::ofstream(file, std::ios::binary) << "asset " << name;
+    ASSERT_TRUE(c->assetRefs().set(record, qcore::assetRefForFile(file.string())).isOk());
+    ASSERT_TRUE(c->categories().assign(record, category));
+  }
+  CCategoryWrapper model(collection, nullptr);
+  model.rebuild(1, 0);
+  model.selectRow(rowOf(&model, "../One"));
+  model.selectRow(rowOf(&model, "Two"));
+  ASSERT_TRUE(model.queryDragData(15));
+  const std::string first = (temporary / "_._One").string(), second = (temporary / "Two").string();
+  // Before the drop: the folders, still empty.
+  gTreeDragDropped = false;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(model.getDragData(15, bytes));
+  EXPECT_EQ(xexReadHDrop(bytes.data(), bytes.size()), (std::vector<std::string>{first, second}));
+  EXPECT_TRUE(std::filesystem::is_empty(first));
+  EXPECT_TRUE(std::filesystem::is_empty(second));
+  // Dropped: both categories' assets.
+  gTreeDragDropped = true;
+  ASSERT_TRUE(model.getDragData(15, bytes));
+  EXPECT_EQ(xexReadHDrop(bytes.data(), bytes.size()), (std::vector<std::string>{first, second}));
+  gTreeDragDropped = false;
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(first) / "pier.txt"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(second) / "quay.txt"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(second) / "mole.txt"));
+  // A locked category in the selection: no list, and the folder goes.
+  model.selectRow(rowOf(&model, "Three"));
+  EXPECT_FALSE(model.getDragData(15, bytes));
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  CCategoryWrapper::s_temporaryFolder = nullptr;
+  CCategoryWrapper::s_deleteTemporaryFolder = nullptr;
 }
 
 }  // namespace
