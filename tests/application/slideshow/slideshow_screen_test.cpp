@@ -220,7 +220,7 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   // Cancelled: no window.
   const int before = g_dialogs;
   ASSERT_TRUE(userSteps(app, [&] {
-    return keys("key alt+r") && keys("key d") && keys("key s") &&
+    return keys("key alt+r") && keys("key e") && keys("key s") &&
            clickItem(before + 1, 2);
   }));
   EXPECT_TRUE(slideShowWindows().empty()) << "a cancelled dialog opens no window";
@@ -231,7 +231,7 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
     // Back in the catalog window first, as a user clicks into it.
     if (!keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y + 2) + " click 1") || !keys("key ctrl+a"))
       return false;
-    if (!keys("key alt+r") || !keys("key d") || !keys("key s")) return false;
+    if (!keys("key alt+r") || !keys("key e") || !keys("key s")) return false;
     if (!typeInto(n + 1, 4, "2")) return false;
     CUI_Dialog* settings = g_dialog;
     if (!typeInto(n + 1, 10, "160") || !typeInto(n + 1, 11, "120")) return false;
@@ -270,7 +270,7 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   EXPECT_TRUE(pumpUntil(app, [&] { return movie->playState() == 2; })) << "space plays";
 
   // Full screen from the menu; Escape leaves.
-  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key d") && keys("key f"); }));
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key e") && keys("key f"); }));
   ASSERT_TRUE(pumpUntil(app, [&] { return movie->fullScreenWindow() != nullptr; }));
   std::string xid;
   EXPECT_TRUE(pumpUntil(app, [&] {
@@ -283,11 +283,11 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
 
   // Loop from the menu.
   const long looping = movie->isLooping();
-  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key d") && keys("key l"); }));
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key e") && keys("key l"); }));
   EXPECT_EQ(movie->isLooping(), looping ? 0 : 1);
 
   // Mail: the stub gets the subject and a movie file that stays readable.
-  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key d") && keys("key i"); }));
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key e") && keys("key i"); }));
   ASSERT_TRUE(pumpUntil(app, [&] { return fs::exists(mailLog); }));
   std::ifstream in(mailLog);
   std::vector<std::string> args;
