@@ -3,11 +3,14 @@
 #include "application/catalog/server_dialogs.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
 
 #include "application/base/start_state.h"
 #include "application/base/xml_text.h"
 #include "platform/orvik/ui/ui_dialog.h"
+#include "platform/qcore/server.h"
 
 namespace {
 
@@ -51,13 +54,31 @@ class CConnectDialog : public CUI_Dialog {
     SetItemText(kItemServer, m_server);
     SetItemText(kItemUser, m_user);
     SetItemText(kItemPassword, m_password);
+    qcore::PgServerSettings pg;
+    const bool isPg = CServer::getPgServer(m_server.getUTF8(), &pg);
+    SetCheckValue(kItemPgServer, isPg ? 1 : 0);
+    SetItemText(kItemPgHost, CXString::fromUTF8(pg.host));
+    SetItemText(kItemPgPort, CXString::fromUTF8(std::to_string(pg.port)));
+    SetItemText(kItemPgDatabase, CXString::fromUTF8(pg.database));
+    SetItemText(kItemPgSslMode, CXString::fromUTF8(pg.sslmode));
   }
   bool ExitDialog(bool accepted) override {
-    if (accepted) {
-      m_server = GetItemText(kItemServer);
-      m_user = GetItemText(kItemUser);
-      m_password = GetItemText(kItemPassword);
+    if (!accepted) return true;
+    const CXString server = GetItemText(kItemServer);
+    if (GetCheckValue(kItemPgServer)) {
+      qcore::PgServerSettings pg;
+      if (const long why = CConnectToServerDialog::checkPgServer(
+              GetItemText(kItemPgHost), GetItemText(kItemPgPort), GetItemText(kItemPgDatabase),
+              GetItemText(kItemPgSslMode), &pg)) {
+        dlgShowWarning("Strings", why);
+        return false;
+      }
+      // The settings belong to the name; the login is asked for each time.
+      if (!server.isEmpty()) CServer::setPgServer(server.getUTF8(), pg);
     }
+    m_server = server;
+    m_user = GetItemText(kItemUser);
+    m_password = GetItemText(kItemPassword);
     return true;
   }
 
@@ -80,6 +101,27 @@ long CDlgSetPassword::DoDlgSetPassword(tPasswordRec* record) {
   CSetPasswordDialog dialog(record);
   if (!dialog.CreateDialogUI()) return 0;
   return dialog.DoModalDialog();
+}
+
+long CConnectToServerDialog::checkPgServer(const CXString& host, const CXString& port, const CXString& database,
+                                           const CXString& sslmode, qcore::PgServerSettings* out) {
+  static constexpr std::array<const char*, 6> kSslModes{"disable", "allow", "prefer", "require", "verify-ca",
+                                                        "verify-full"};
+  if (host.isEmpty() || database.isEmpty()) return kStrPgServerIncomplete;
+  const std::string digits = port.getUTF8();
+  int number = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || number < 1 || number > 65535)
+    return kStrPgPortWrong;
+  const std::string mode = sslmode.getUTF8();
+  if (std::find(kSslModes.begin(), kSslModes.end(), mode) == kSslModes.end()) return kStrPgSslModeWrong;
+  if (out) {
+    out->host = host.getUTF8();
+    out->port = number;
+    out->database = database.getUTF8();
+    out->sslmode = mode;
+  }
+  return 0;
 }
 
 long CConnectToServerDialog::DoConnectToServerDialog(CXString& server, CXString& user, CXString& password) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/orvik/xstring.h"
+#include "platform/qcore/pg/pg_connection.h"
 
 // The password record: server name, user name, old and new password.
 struct tPasswordRec {
@@ -28,8 +29,14 @@ class CDlgSetPassword {
 class CConnectToServerDialog {
  public:
   // Asks for server, user and password, pre-filled with the given texts;
-  // 1 on OK.
+  // 1 on OK. With "PostgreSQL server" checked, the dialog also takes the
+  // server name's settings (host or socket folder, port, database, sslmode)
+  // and keeps them for the name.
   static long DoConnectToServerDialog(CXString& server, CXString& user, CXString& password);
+  // The check of a PostgreSQL server's fields: 0 with the settings in `out`,
+  // else the number of the text that says what is wrong.
+  static long checkPgServer(const CXString& host, const CXString& port, const CXString& database,
+                            const CXString& sslmode, qcore::PgServerSettings* out);
 };
 
 // A choice among names, one check box each (the rows given in `chosen`
@@ -46,7 +53,16 @@ enum : long {
   kItemNewPassword = 4,
   kItemRepeatPassword = 5,
   kItemServerTitle = 6,
+  kItemPgServer = 10,
+  kItemPgHost = 11,
+  kItemPgPort = 12,
+  kItemPgDatabase = 13,
+  kItemPgSslMode = 14,
 };
 // Texts of refusals.
 inline constexpr long kStrPasswordsDiffer = 46068;
 inline constexpr long kStrPasswordEmpty = 46069;
+inline constexpr long kStrPgServerIncomplete = 46077;
+inline constexpr long kStrPgPortWrong = 46078;
+inline constexpr long kStrPgSslModeWrong = 46079;
+inline constexpr long kStrLoginNotSaved = 46082;

@@ -426,6 +426,10 @@ long CApplication::openServerCatalog(CCatalogView* window, long connect) {
   }
   CPrefs::setPrefString(kPrefLastServer, server);
   CPrefs::setPrefString(kPrefLastServerUser, user);
+  // A login typed in the dialog is kept in the secret store for the next time.
+  if (ask && !password.isEmpty())
+    if (const qcore::Status kept = qcore::qcSaveServerLogin(server.getUTF8(), user.getUTF8(), password.getUTF8()); !kept)
+      reportStatus(kept, "Application", __LINE__, kStrLoginNotSaved);
   const CServerCatalogs catalogs = connection->getServerCatalogs();
   std::vector<CXString> names;
   for (long i = 0; i < catalogs.countServerCatalog(); ++i)

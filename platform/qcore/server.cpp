@@ -222,6 +222,15 @@ long CServer::setPgServer(const std::string& name, const PgServerSettings& serve
              : 0;
 }
 
+bool CServer::getPgServer(const std::string& name, PgServerSettings* server) {
+  if (name.empty() || !server || prefGetText(settingPath(name, "kind"), "") != kPostgresKind) return false;
+  server->host = prefGetText(settingPath(name, "host"), "");
+  server->port = std::atoi(prefGetText(settingPath(name, "port"), "5432").c_str());
+  server->database = prefGetText(settingPath(name, "database"), "quorvel");
+  server->sslmode = prefGetText(settingPath(name, "sslmode"), "prefer");
+  return true;
+}
+
 long CServer::setServerLocation(const char* name, const char* folder) {
   if (!name || !*name || !folder || !*folder) return 0;
   return prefSetText(locationPath(name), folder);
@@ -233,12 +242,7 @@ std::string CServer::getServerLocation(const char* name) {
 
 Status CServer::connectToServer(const std::string& name, const std::string& login, std::string_view password,
                                 CServer** out) {
-  if (!name.empty() && prefGetText(settingPath(name, "kind"), "") == kPostgresKind) {
-    PgServerSettings server;
-    server.host = prefGetText(settingPath(name, "host"), "");
-    server.port = std::atoi(prefGetText(settingPath(name, "port"), "5432").c_str());
-    server.database = prefGetText(settingPath(name, "database"), "quorvel");
-    server.sslmode = prefGetText(settingPath(name, "sslmode"), "prefer");
+  if (PgServerSettings server; getPgServer(name, &server)) {
     if (server.host.empty() || server.port <= 0 || server.port > 65535)
       return fail(Error::InvalidArgument, "the server \"" + name + "\" has no host or a wrong port in its settings");
     return connectToStore(name, std::make_unique<PgServerStore>(server), login, password, out);

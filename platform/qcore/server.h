@@ -143,6 +143,9 @@ class CServer {
   // Where a server name leads for a PostgreSQL server: its kind, host or
   // socket folder, port, database and sslmode (the user's settings).
   static long setPgServer(const std::string& name, const qcore::PgServerSettings& server);
+  // The PostgreSQL settings of a server name; false when the name leads to
+  // no PostgreSQL server.
+  static bool getPgServer(const std::string& name, qcore::PgServerSettings* server);
   static std::string getServerLocation(const char* name);
 
   // Connects to the server of a name with a login; a wrong password fails

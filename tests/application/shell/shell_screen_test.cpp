@@ -33,6 +33,7 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/widgets/wdg_toolbar.h"
+#include "application/catalog/server_dialogs.h"
 #include "platform/qcore/server.h"
 #include "platform/win32/user/user.h"
 #include "tests/support/test_env.h"
@@ -302,6 +303,38 @@ TEST_F(ShellScreenTest, TheConnectCommandRefusesAWrongPasswordAndSaysSo) {
   EXPECT_EQ(errors[0].code, 46071);
   EXPECT_TRUE(app.catalogWindows().list().empty());
   EXPECT_EQ(CPrefs::getPrefString("LastServerName").getUTF8(), "") << "a refused login is not remembered";
+}
+
+TEST(ConnectDialogFields, APostgreSqlServerTakesAPortFromOneTo65535AndAKnownSslMode) {
+  struct Case {
+    const char *host, *port, *database, *sslmode;
+    long why;
+  } cases[] = {
+      {"/run/pg", "1", "quorvel", "disable", 0},
+      {"db.example", "65535", "assets", "verify-full", 0},
+      {"/run/pg", "0", "quorvel", "prefer", kStrPgPortWrong},
+      {"/run/pg", "65536", "quorvel", "prefer", kStrPgPortWrong},
+      {"/run/pg", "", "quorvel", "prefer", kStrPgPortWrong},
+      {"/run/pg", "54x", "quorvel", "prefer", kStrPgPortWrong},
+      {"/run/pg", "-5", "quorvel", "prefer", kStrPgPortWrong},
+      {"", "5432", "quorvel", "prefer", kStrPgServerIncomplete},
+      {"/run/pg", "5432", "", "prefer", kStrPgServerIncomplete},
+      {"/run/pg", "5432", "quorvel", "Require", kStrPgSslModeWrong},
+      {"/run/pg", "5432", "quorvel", "", kStrPgSslModeWrong},
+  };
+  for (const Case& c : cases) {
+    qcore::PgServerSettings out;
+    EXPECT_EQ(CConnectToServerDialog::checkPgServer(CXString(c.host), CXString(c.port), CXString(c.database),
+                                                    CXString(c.sslmode), &out),
+              c.why)
+        << c.host << " " << c.port << " " << c.database << " " << c.sslmode;
+    if (c.why == 0) {
+      EXPECT_EQ(out.host, c.host);
+      EXPECT_EQ(out.port, std::atoi(c.port));
+      EXPECT_EQ(out.database, c.database);
+      EXPECT_EQ(out.sslmode, c.sslmode);
+    }
+  }
 }
 
 TEST_F(ShellScreenTest, CommandOpenCatalogTakesTheFileTypedInTheFileDialog) {
