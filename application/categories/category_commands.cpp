@@ -5,6 +5,7 @@
 // thread inside the window's command handler.
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "application/categories/category_host.h"
 #include "application/categories/category_wrapper.h"
@@ -19,6 +20,8 @@
 #include "platform/orvik/ustring.h"
 #include "platform/orvik/widgets/wdg_drag.h"
 #include "platform/win32/controls/clipboard_api.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/query.h"
 #include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/session.h"
@@ -744,25 +747,55 @@ long CCategoryWrapper::dropCategory(int32_t catalogID, int32_t parentID, CCatego
   if (from->catalogID == catalogID) {
     // Within one catalog the category moves and keeps its ID.
     if (target->categories->Reparent(categoryID, parent) < 0) return 0;
-  } else {
-    // Into another catalog: a copy of the category and every sub-category.
-    qcore::tCategoryNode node{};
-    if (from->categories->ReadNode(categoryID, &node) < 0) return 0;
-    const CXString name(node.name);
-    LONG made = 0;
-    HRESULT hr;
-    if (flags & 0x10) hr = target->categories->CreateText(parent, 0x10, wide(name), &made);
-    else if (flags & 0x20) hr = target->categories->CreateText(parent, 0x20, wide(name), &made);
-    else if (flags & 0x8) hr = target->categories->CreateValuePair(parent, wide(name), 0, &made);
-    else hr = target->categories->Create(parent, wide(name), &made);
-    if (hr < 0) return 0;
-    for (int32_t child : childrenOf(from->categories.get(), categoryID))
-      if (!dropCategory(catalogID, static_cast<int32_t>(made), from, child)) return 0;
+  } else if (!copyCategoryTree(from, categoryID, target, parent)) {
+    return 0;
   }
   recountCatalog(target);
   const long row = getCategoryInfo(target, parentID, nullptr, nullptr, nullptr, nullptr);
   if (row >= 0) expandRow(row);
   return 1;
+}
+
+// Into another catalog: a copy of the category and every sub-category, in
+// their order, made in one transaction of the target catalog (all of the
+// copy or none). The source tree is read once, in tree order, where the
+// sub-categories of a node follow it at deeper levels.
+bool CCategoryWrapper::copyCategoryTree(CCategoryRec* from, int32_t categoryID, CCategoryRec* target, int32_t parent) {
+  std::vector<qcore::tCategoryNode> nodes;
+  from->categories->Enumerate(
+      0, 0, 0,
+      [](const qcore::tCategoryNode* node, void* c) -> LONG {
+        static_cast<std::vector<qcore::tCategoryNode>*>(c)->push_back(*node);
+        return 1;
+      },
+      &nodes);
+  auto first = std::find_if(nodes.begin(), nodes.end(), [&](const qcore::tCategoryNode& n) { return n.id == categoryID; });
+  if (first == nodes.end()) return false;
+  auto last = std::find_if(first + 1, nodes.end(), [&](const qcore::tCategoryNode& n) { return n.level <= first->level; });
+  for (auto it = first + 1; it != last; ++it)
+    if (it->flags & kNodeRootCategory) {
+      dlgMessageBox(text(52127));
+      return false;
+    }
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(target->catalogID);
+  if (!catalog) return false;
+  std::unordered_map<int32_t, LONG> made{{first->parent, parent}};
+  const qcore::Status done = catalog->batch([&] {
+    for (auto it = first; it != last; ++it) {
+      const CXString name(it->name);
+      const LONG under = made.at(it->parent);
+      LONG id = 0;
+      HRESULT hr;
+      if (it->flags & 0x10) hr = target->categories->CreateText(under, 0x10, wide(name), &id);
+      else if (it->flags & 0x20) hr = target->categories->CreateText(under, 0x20, wide(name), &id);
+      else if (it->flags & 0x8) hr = target->categories->CreateValuePair(under, wide(name), 0, &id);
+      else hr = target->categories->Create(under, wide(name), &id);
+      if (hr < 0) return qcore::fail(qcore::Error::Storage, "the category was not made");
+      made[it->id] = id;
+    }
+    return qcore::Status::ok();
+  });
+  return done.isOk();
 }
 
 long CCategoryWrapper::assignCategoryToRecord(int32_t catalogID, int32_t recordID, int32_t categoryID) {

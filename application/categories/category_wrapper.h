@@ -315,6 +315,7 @@ class CCategoryWrapper : public CTreeBase {
   // One dragged category below `parentID` of the catalog: moved (same
   // catalog, its ID kept) or copied with its sub-tree. 1 on success.
   long dropCategory(int32_t catalogID, int32_t parentID, CCategoryRec* from, int32_t categoryID);
+  bool copyCategoryTree(CCategoryRec* from, int32_t categoryID, CCategoryRec* target, int32_t parent);
   // Gives a record of the window the category; 1 when it has it.
   long assignCategoryToRecord(int32_t catalogID, int32_t recordID, int32_t categoryID);
 

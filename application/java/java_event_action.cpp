@@ -142,7 +142,10 @@ long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclas
   collection->AddRef();
   long ok = collection->initialize(windowSerial, 0, 0);
   JRecordCollection* wrapper = ok ? JRecordCollection::create(collection) : nullptr;
-  if (ok && !wrapper) ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  if (ok && !wrapper) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+    ok = 0;
+  }
   if (ok && !to_jobject(env, "ui/RecordCollection", wrapper, out)) {
     wrapper->Release();
     ok = 0;

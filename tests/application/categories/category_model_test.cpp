@@ -471,5 +471,38 @@ TEST_F(Model, NewNamesAreNumberedOnlyWhereCategoryNamesAreUnique) {
   }
 }
 
+// A sub-tree dropped into another catalog is copied whole: the sub-categories
+// in their order, each of its own kind, after the target's own categories;
+// the source keeps its tree.
+TEST_F(Model, ASubTreeDroppedIntoAnotherCatalogIsCopiedInOrderWithItsKinds) {
+  const int32_t source = addCatalog("Source");
+  const int32_t target = addCatalog("Target");
+  addCategory(target, 0, "Existing");
+  const int32_t places = addCategory(source, 0, "Places");
+  const int32_t docks = addCategory(source, places, "Docks");
+  addCategory(source, docks, "Piers");
+  addCategory(source, places, "Link", 0x20);
+  addCategory(source, places, "Harbour");
+  addCategory(source, 0, "Elsewhere");
+  CCategoryWrapper model(collection, nullptr);
+  model.rebuild(1, 0);
+  ASSERT_EQ(model.dropCategories(target, -1, &model, {CategoryDragEntry{places, source}}), 1);
+
+  auto names = [&](int32_t catalogId, int32_t parent) {
+    std::string out;
+    for (const qcore::Category& c : catalog(catalogId)->categories().children(parent))
+      out += c.name + ((c.flags & 0x20) ? "(url)" : "") + ";";
+    return out;
+  };
+  EXPECT_EQ(names(target, 0), "Existing;Places;");
+  int32_t copied = 0, copiedDocks = 0;
+  ASSERT_TRUE(catalog(target)->categories().findChild(0, "Places", &copied).isOk());
+  EXPECT_EQ(names(target, copied), "Docks;Link(url);Harbour;");
+  ASSERT_TRUE(catalog(target)->categories().findChild(copied, "Docks", &copiedDocks).isOk());
+  EXPECT_EQ(names(target, copiedDocks), "Piers;");
+  EXPECT_EQ(names(source, 0), "Places;Elsewhere;");
+  EXPECT_EQ(names(source, places), "Docks;Link(url);Harbour;");
+}
+
 }  // namespace
 }  // namespace cattest
