@@ -343,14 +343,34 @@ TEST_F(DepotryDialog, OkCarriesTheChosenFolderTypedPathsAndTheBox) {
   const fs::path chosen = dir / "chosen";
   fs::create_directories(chosen);
   CInterfacePtr<IPackSDK> result = newPack();
+  // Each step acts once the dialog shows what the step before did.
   int step = 0;
+  const std::string chosenName = chosen.filename().string();
   const HRESULT hr = runDialog(nullptr, result.get(), [&](CUI_Dialog& d) {
-    switch (step++) {
-      case 2: click(d, kParamsChooseFolder); break;
-      case 6: click(d, kParamsSecondPath); type(u"second"); break;
-      case 10: click(d, kParamsThirdPath); type(u"third"); break;
-      case 14: click(d, kParamsShowList); break;
-      case 18: click(d, 1); break;
+    switch (step) {
+      case 0: click(d, kParamsChooseFolder); ++step; break;
+      case 1:
+        if (d.GetItemText(kParamsFolderName).getUTF8().find(chosenName) == std::string::npos) break;
+        click(d, kParamsSecondPath);
+        type(u"second");
+        ++step;
+        break;
+      case 2:
+        if (d.GetItemText(kParamsSecondPath).getUTF8() != "second") break;
+        click(d, kParamsThirdPath);
+        type(u"third");
+        ++step;
+        break;
+      case 3:
+        if (d.GetItemText(kParamsThirdPath).getUTF8() != "third") break;
+        click(d, kParamsShowList);
+        ++step;
+        break;
+      case 4:
+        if (d.GetCheckValue(kParamsShowList) != 1) break;
+        click(d, 1);
+        ++step;
+        break;
       default: break;
     }
   }, chosen);
