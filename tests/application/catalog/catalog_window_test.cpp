@@ -26,6 +26,7 @@
 #include "platform/qcore/guid_text.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -108,11 +109,12 @@ class CatalogWindowTest : public ::testing::Test {
   }
   template <class Done>
   static bool pumpUntil(Done done) {
-    for (int turn = 0; turn < 3000 && !done(); ++turn) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    return quorvel::test::turnUntil(
+        [] {
+          app->ProcessOneTurn(false);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        done);
   }
   static CCatalogView* open(const std::string& path) {
     CCatalogView* window = nullptr;

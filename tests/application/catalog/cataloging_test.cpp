@@ -53,6 +53,7 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/platform/qcore/test_filter.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "platform/orvik/widgets/wdg_listview.h"
 #include "platform/qcore/app_env.h"
@@ -134,11 +135,12 @@ class CatalogingTest : public ::testing::Test {
   }
   template <class Done>
   static bool pumpUntil(Done done) {
-    for (int turn = 0; turn < 20000 && !done(); ++turn) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    return quorvel::test::turnUntil(
+        [] {
+          app->ProcessOneTurn(false);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        done);
   }
   // A window on a new, empty catalog.
   CCatalogView* openNew(const std::string& name) {

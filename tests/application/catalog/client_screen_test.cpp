@@ -47,6 +47,7 @@
 #include "platform/win32/user/paint_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/screen.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/qcore/test_filter.h"
@@ -59,7 +60,7 @@ namespace {
 
 quorvel::test::Xvfb* g_server = nullptr;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+using quorvel::test::run;
 
 class ClientScreenTest : public ::testing::Test {
  protected:
@@ -106,17 +107,9 @@ class ClientScreenTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  // Turns the loop until `done` holds; false when it still does not after a
-  // long while (xdotool and the X server are other processes, which a loaded
-  // machine may keep waiting).
   template <class Done>
-  static bool pumpUntil(CApplication& app, Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump(app, 20);
-    }
-    return true;
+  static bool pumpUntil(CApplication& app, Done done, int ms = quorvel::test::kScreenDeadlineMs) {
+    return quorvel::test::turnUntil([&] { pump(app, 20); }, done, ms);
   }
   // A screenshot whose main window shows what the window drew: taken again
   // until the server has drawn all of it (`also` may ask more of it). The

@@ -28,6 +28,7 @@
 #include "platform/qcore/standard_fields.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -38,7 +39,7 @@ using namespace qcore;
 
 quorvel::test::Xvfb* g_server = nullptr;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+using quorvel::test::run;
 
 GUID fieldUid(uint8_t n) { return {0x6B1E3E00u + n, 0x8D4F, 0x4A5B, {0x9C, 0x61, 0x2F, 0x7A, 0x0D, 0x3E, 0x5B, 0x11}}; }
 
@@ -154,8 +155,7 @@ class ClipboardScreenTest : public ::testing::Test {
   }
   template <class Done>
   static bool pumpUntil(CApplication& app, Done done) {
-    for (int i = 0; i < 3000 && !done(); ++i) pump(app, 1);
-    return done();
+    return quorvel::test::turnUntil([&] { pump(app, 1); }, done);
   }
   // Clicks the middle of a row of a window's list, with Ctrl held when asked.
   static void clickRow(CApplication& app, CCatalogView* w, long row, bool control) {
@@ -181,11 +181,7 @@ class ClipboardScreenTest : public ::testing::Test {
     ASSERT_EQ(run("xdotool key " + chord), 0);
     pump(app);
   }
-  static void screenshot(const std::string& name) {
-    fs::create_directories(ARTIFACT_DIR);
-    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + std::string(ARTIFACT_DIR) +
-        "/" + name + ".png'");
-  }
+  static void screenshot(const std::string& name) { quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name); }
 };
 
 TEST_F(ClipboardScreenTest, CopiedAndCutRecordsArriveInTheOtherCatalogWithEveryValueAndCategory) {

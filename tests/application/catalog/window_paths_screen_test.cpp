@@ -39,6 +39,8 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/platform/qcore/test_filter.h"
+#include "tests/support/corpus.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -48,7 +50,7 @@ namespace fs = std::filesystem;
 
 quorvel::test::Xvfb* g_server = nullptr;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+using quorvel::test::run;
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,10 +65,8 @@ long countedThumbnail(long row, CP_Rect& r, long selected, long draw, void* user
 
 // The folder of the corpus's files, or empty when it is not there.
 fs::path corpusFolder() {
-  const char* dir = std::getenv("QUORVEL_CORPUS_DIR");
-  const fs::path folder = dir && *dir ? fs::path(dir) : fs::path(QUORVEL_CORPUS);
-  std::error_code ec;
-  return fs::is_directory(folder / "png", ec) ? folder : fs::path();
+  const fs::path folder = quorvel::test::corpusDir();
+  return quorvel::test::corpusHas(folder / "png") ? folder : fs::path();
 }
 
 class WindowPathsScreenTest : public ::testing::Test {
@@ -85,7 +85,7 @@ class WindowPathsScreenTest : public ::testing::Test {
     if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
     if (run("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
     corpus = corpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "the corpus folder " << QUORVEL_CORPUS << " is missing";
+    if (corpus.empty()) GTEST_SKIP() << "the corpus folder " << quorvel::test::corpusDir().string() << " is missing";
     dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
     ASSERT_TRUE(app->initialize() && app->Initialize());
@@ -101,45 +101,19 @@ class WindowPathsScreenTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  // Turns the loop until `done` holds; false when it still does not after a
-  // long while (xdotool and the X server are other processes).
   template <class Done>
-  bool pumpUntil(Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump(20);
-    }
-    return true;
+  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
+    return quorvel::test::turnUntil([this] { pump(20); }, done, ms);
   }
-  // xdotool from another thread while this one turns the loop (a menu runs
-  // its own loop until it is done); several key strokes go one at a time, each
-  // once the one before had its effect on the screen.
   void xdotool(const std::string& args) { xdotoolSteps({args}); }
   void xdotoolSteps(const std::vector<std::string>& steps) {
-    std::atomic<bool> done{false};
-    std::thread typist([steps, &done] {
-      for (size_t i = 0; i < steps.size(); ++i) {
-        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        run("xdotool " + steps[i]);
-      }
-      done = true;
-    });
-    pumpUntil([&] { return done.load(); });
-    typist.join();
+    EXPECT_TRUE(quorvel::test::xdotoolSteps([this] { pump(20); }, steps));
     pump(100);
   }
   static std::string screenPoint(CP_Pane* pane, CP_Point local) {
-    POINT p = pane->LocalToPort(local).ToPOINT();
-    ClientToScreen(pane->GetPortWindow(), &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
+    return quorvel::test::screenPoint(pane->GetPortWindow(), pane->LocalToPort(local).ToPOINT());
   }
-  void screenshot(const std::string& name) {
-    fs::create_directories(ARTIFACT_DIR);
-    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
-                  std::string(ARTIFACT_DIR) + "/" + name + ".png'"),
-              0);
-  }
+  void screenshot(const std::string& name) { EXPECT_TRUE(quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name)); }
   // A window on a new catalog holding copies of the corpus files `names`,
   // cataloged through the window as a user does.
   CCatalogView* catalogedWindow(const std::string& name, const std::vector<std::string>& files) {

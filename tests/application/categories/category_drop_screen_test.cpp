@@ -30,6 +30,7 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/platform/qcore/test_filter.h"
+#include "tests/support/screen.h"
 #include "tests/support/corpus.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 
 quorvel::test::Xvfb* g_server = nullptr;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+using quorvel::test::run;
 
 std::string sqlite(const std::string& file, const std::string& sql) {
   const std::string command = "sqlite3 -readonly '" + file + "' \"" + sql + "\"";
@@ -111,13 +112,8 @@ class CategoryDropScreenTest : public ::testing::Test {
     }
   }
   template <class Done>
-  bool pumpUntil(Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump();
-    }
-    return true;
+  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
+    return quorvel::test::turnUntil([this] { pump(); }, done, ms);
   }
   // xdotool from another thread while this one turns the loop; `during`
   // runs on this thread every 50 ms, also inside the drag's own loop (its
@@ -171,12 +167,7 @@ class CategoryDropScreenTest : public ::testing::Test {
   bool select(long row) {
     return user("mousemove " + at(row) + " click 1") && pumpUntil([&] { return model->isRowSelected(row); });
   }
-  void screenshot(const std::string& name) {
-    fs::create_directories(ARTIFACT_DIR);
-    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
-                  std::string(ARTIFACT_DIR) + "/" + name + ".png'"),
-              0);
-  }
+  void screenshot(const std::string& name) { EXPECT_TRUE(quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name)); }
   // The categories of a catalog file as "name<parent" lines, in name order.
   static std::string categoriesOf(const std::string& file) {
     return sqlite(file, "SELECT c.name || '<' || IFNULL(p.name, '') FROM Categories c LEFT JOIN Categories p "

@@ -40,6 +40,7 @@
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/screen.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
@@ -50,7 +51,7 @@ namespace fs = std::filesystem;
 
 quorvel::test::Xvfb* g_server = nullptr;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+using quorvel::test::run;
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -140,37 +141,15 @@ class CategoryExportScreenTest : public ::testing::Test {
     }
   }
   template <class Done>
-  bool pumpUntil(Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump();
-    }
-    return true;
+  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
+    return quorvel::test::turnUntil([this] { pump(); }, done, ms);
   }
   // Key strokes from another thread while this one turns the loop (menus and
   // dialogs run loops of their own): each step waits until what it needs is
   // on the screen (no condition: the step before had a moment to act).
-  struct Step {
-    std::string xdotool;
-    std::function<bool()> ready;
-  };
+  using Step = quorvel::test::ScreenStep;
   void userSteps(const std::vector<Step>& steps) {
-    std::atomic<bool> done{false};
-    std::thread typist([steps, &done] {
-      for (size_t i = 0; i < steps.size(); ++i) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        if (steps[i].ready)
-          while (!steps[i].ready() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        else if (i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        run("xdotool " + steps[i].xdotool);
-      }
-      done = true;
-    });
-    pumpUntil([&] { return done.load(); });
-    typist.join();
+    EXPECT_TRUE(quorvel::test::xdotoolSteps([this] { pump(); }, steps, 300));
     pump(100);
   }
   static bool menuOpen() { return CUI_MDIMainWindow::IsMenuOpen(); }
@@ -180,12 +159,7 @@ class CategoryExportScreenTest : public ::testing::Test {
       if (IsWindowVisible(w)) return true;
     return false;
   }
-  void screenshot(const std::string& name) {
-    fs::create_directories(ARTIFACT_DIR);
-    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
-                  std::string(ARTIFACT_DIR) + "/" + name + ".png'"),
-              0);
-  }
+  void screenshot(const std::string& name) { EXPECT_TRUE(quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name)); }
   long rowOf(const std::string& name) {
     for (long r = 0; r < tree->getRowCount(); ++r) {
       CXString n;

@@ -36,6 +36,7 @@
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/orvik/widgets/wdg_listview.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "platform/win32/controls/clipboard_api.h"
 #include "platform/win32/user/user.h"
@@ -60,11 +61,12 @@ class ApplicationTest : public ::testing::Test {
   // Runs turns of the main loop until `done` or a few seconds passed.
   template <class Done>
   static bool pumpUntil(Done done) {
-    for (int turn = 0; turn < 5000 && !done(); ++turn) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    return quorvel::test::turnUntil(
+        [] {
+          app->ProcessOneTurn(false);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        done);
   }
   static CApplication* app;
   static long initialized;
