@@ -162,7 +162,17 @@ class InfoScreenTest : public ::testing::Test {
     ASSERT_NE(row->textField(), nullptr);
     clickAt(row->textField());
     ASSERT_TRUE(pumpUntil([&] { return row->textField()->IsTarget(); }));
-    xdotool("key ctrl+a");
+    // Ctrl+A again should the first press not have reached the field yet.
+    auto allSelected = [&] {
+      long start = 0, end = 0;
+      row->textField()->GetSelection(start, end);
+      return start == 0 && end == static_cast<long>(row->textField()->GetText().length());
+    };
+    for (int attempt = 0; attempt < 3 && !allSelected(); ++attempt) {
+      xdotool("key ctrl+a");
+      pumpUntil(allSelected, 5000);
+    }
+    ASSERT_TRUE(allSelected()) << "Ctrl+A did not select the field's text";
     // xdotool takes a leading minus for an option of its own.
     if (!text.empty() && text[0] == '-') xdotool("key minus");
     const std::string rest = !text.empty() && text[0] == '-' ? text.substr(1) : text;

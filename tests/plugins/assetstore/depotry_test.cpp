@@ -31,6 +31,7 @@
 #include "platform/win32/user/user.h"
 #include "plugins/assetstore/depotry_dialogs.h"
 #include "plugins/assetstore/depotry_ids.h"
+#include "tests/support/screen.h"
 #include "tests/platform/orvik/ui/app_fixture.h"
 #include "tests/support/xvfb.h"
 
@@ -316,7 +317,15 @@ class DepotryDialog : public Depotry {
       if (errors) *errors = reported;
       done = true;
     });
-    uitest::AppFixture::turnUntil(app, [&] { return done.load(); }, 20000);
+    // Longer than the driver's own give-up, which ends a dialog that never
+    // took its clicks: the worker is joined only once it has returned.
+    EXPECT_TRUE(quorvel::test::turnUntil(
+        [&] {
+          app.ProcessOneTurn(false);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [&] { return done.load(); }, 120000));
+    while (!done) app.ProcessOneTurn(false);
     worker.join();
     driver.StopIdling();
     CP_FileDialogWindow::SetOpenedHook(nullptr);
@@ -417,15 +426,17 @@ TEST_F(DepotryDialog, UnchangedOkKeepsEntriesAndCancelLeavesTheResult) {
   for (const auto& c : cases) {
     CInterfacePtr<IPackSDK> result = newPack();
     result->putShort(depotryKey("Mark"), 7);
-    bool clicked = false;
+    std::chrono::steady_clock::time_point clicked{};
     std::string secondShown;
     std::vector<uerError> errors;
-    // Once the dialog shows the stored second path, the button is pressed.
+    // Once the dialog is on the screen showing the stored second path, the
+    // button is pressed (again, should the press not have reached it).
     const HRESULT hr = runDialog(params.get(), result.get(), [&](CUI_Dialog& d) {
-      if (clicked) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (clicked != std::chrono::steady_clock::time_point{} && now - clicked < std::chrono::seconds(5)) return;
       secondShown = d.GetItemText(kParamsSecondPath).getUTF8();
-      if (secondShown.empty()) return;
-      clicked = true;
+      if (secondShown.empty() || !IsWindowVisible(d.GetFrameWindow())) return;
+      clicked = now;
       click(d, c.button);
     }, chosen, &errors);
     EXPECT_EQ(hr, c.answer) << c.button;
