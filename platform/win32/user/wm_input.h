@@ -8,7 +8,8 @@ namespace wm {
 POINT cursorPos();
 // Updates the thread's key state (GetKeyState) when a key or mouse message leaves the queue.
 void noteInputMessage(const MSG& msg);
-// The character a key down gives with the current shift state, or 0.
-char16_t characterForKey(int virtualKey);
+// The character of a key down message: the one typed with it, else the one
+// its key gives in the current shift state; 0 for none.
+char16_t characterForKey(int virtualKey, LPARAM lParam);
 
 }  // namespace wm

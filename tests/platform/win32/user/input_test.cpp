@@ -108,6 +108,18 @@ TEST(Input, KeysGoToTheFocusAndTranslateToCharacters) {
   EXPECT_EQ(chars, (std::vector<WPARAM>{'A', 'b', 27}));
   usrInjectKey(VK_ESCAPE, false);
   drain(0, 0);
+  // Each press keeps the character it was typed with, though the thread
+  // reads it after later presses of the same key ("Aa" typed ahead).
+  clearLog();
+  for (char16_t c : {u'A', u'a', u'\u00e4'}) {
+    usrInjectKey('A', true, c);
+    usrInjectKey('A', false);
+  }
+  drain(0, 0);
+  chars.clear();
+  for (auto& e : log())
+    if (e.msg == WM_CHAR) chars.push_back(e.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'A', 'a', 0xE4}));
   // Keys already queued can be dropped by range, as the tree box does.
   usrInjectKey('C', true);
   usrInjectKey('C', false);
