@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <unordered_map>
 
 #include "platform/com/com_object.h"
 #include "platform/orvik/ustring.h"
@@ -72,13 +73,11 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   }
   HRESULT ReadNode(LONG id, tCategoryNode* node) override {
     if (!node) return E_POINTER;
-    for (const tCategoryNode& n : walk(false))
-      if (n.id == id) {
-        *node = n;
-        node->row = rowOf(id);
-        return S_OK;
-      }
-    return E_INVALIDARG;
+    const tCategoryNode* found = nodeOf(false, id);
+    if (!found) return E_INVALIDARG;
+    *node = *found;
+    node->row = rowOf(id);
+    return S_OK;
   }
   HRESULT NodeAtRow(LONG row, tCategoryNode* node) override {
     if (!node) return E_POINTER;
@@ -343,6 +342,9 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
         rows_.valid = true;
       }
       c.nodes = build(visibleOnly);
+      c.positions.clear();
+      c.positions.reserve(c.nodes.size());
+      for (size_t i = 0; i < c.nodes.size(); ++i) c.positions.emplace(c.nodes[i].id, i);
       c.stamp = stamp;
       c.state = state_;
       c.valid = true;
@@ -388,10 +390,17 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     return out;
   }
 
+  // A node of walk(visibleOnly) by its ID, or null.
+  const tCategoryNode* nodeOf(bool visibleOnly, LONG id) const {
+    const std::vector<tCategoryNode>& nodes = walk(visibleOnly);
+    const Cache& c = cache_[visibleOnly ? 1 : 0];
+    auto at = c.positions.find(id);
+    return at == c.positions.end() ? nullptr : &nodes[at->second];
+  }
+
   LONG rowOf(LONG id) const {
-    for (const tCategoryNode& n : walk(true))
-      if (n.id == id) return n.row;
-    return -1;
+    const tCategoryNode* n = nodeOf(true, id);
+    return n ? n->row : -1;
   }
 
   Catalog& catalog_;
@@ -401,6 +410,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     int64_t stamp = 0;
     uint64_t state = 0;
     std::vector<tCategoryNode> nodes;
+    std::unordered_map<LONG, size_t> positions;  // of each node in `nodes`, by ID
   };
   mutable Cache cache_[2];
   struct Rows {
