@@ -10,6 +10,7 @@
 
 #include "application/conversion/db4_database.h"
 #include "platform/orvik/error_state.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ bool visit(const Db4CategoryEntry&, bool, const std::u16string&, void* count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/db4_reader_fuzz_" + std::to_string(getpid()) + ".ccf";
+  static const fuzz::ScratchFolder folder("db4_reader_fuzz");
+  static const std::string path = folder.file("in.ccf");
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

@@ -9,9 +9,11 @@
 
 #include "application/preview/pixmap.h"
 #include "platform/orvik/pixel_map.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/pixmap-fuzz-" + std::to_string(getpid()) + ".bmp";
+  static const fuzz::ScratchFolder folder("pixmap-fuzz");
+  static const std::string path = folder.file("in.bmp");
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

@@ -11,9 +11,11 @@
 #include "viewer/app/prefs_file.h"
 #include "viewer/base/filestream.h"
 #include "viewer/base/winpath.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/quorvel-prefs-fuzz-" + std::to_string(::getpid()) + ".prf";
+  static const fuzz::ScratchFolder folder("quorvel-prefs-fuzz");
+  static const std::string path = folder.file("in.prf");
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

@@ -18,16 +18,13 @@
 #include "viewer/model/model.h"
 #include "viewer/port/fontlist.h"
 #include "viewer/text/text_boxes.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 
 std::string scratch(const char* name) {
-  static const std::string folder = [] {
-    char buffer[] = "/tmp/docfile-document-fuzz-XXXXXX";
-    const char* made = mkdtemp(buffer);
-    return std::string(made ? made : "/tmp");
-  }();
-  return folder + "/" + name;
+  static const fuzz::ScratchFolder folder("docfile-document-fuzz");
+  return folder.file(name);
 }
 
 HWND window(int n) { return reinterpret_cast<HWND>(uintptr_t(0x700 + n)); }

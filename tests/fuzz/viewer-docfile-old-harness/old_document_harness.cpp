@@ -15,17 +15,14 @@
 #include "viewer/model/model.h"
 #include "viewer/port/fontlist.h"
 #include "viewer/text/text_objects.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace fuzz_old_document {
 namespace {
 
 std::string scratch() {
-  static const std::string path = [] {
-    char buffer[] = "/tmp/docfile-old-fuzz-XXXXXX";
-    const char* made = mkdtemp(buffer);
-    return std::string(made ? made : "/tmp") + "/in.dyo";
-  }();
-  return path;
+  static const fuzz::ScratchFolder folder("docfile-old-fuzz");
+  return folder.file("in.dyo");
 }
 
 bool setUp() {

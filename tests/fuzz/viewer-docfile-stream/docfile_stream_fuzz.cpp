@@ -14,18 +14,15 @@
 #include "viewer/base/winpath.h"
 #include "viewer/docfile/objstream.h"
 #include "viewer/model/dispose.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 std::string scratch(const char* name) {
-  static const std::string folder = [] {
-    char buffer[] = "/tmp/docfile-stream-fuzz-XXXXXX";
-    const char* made = mkdtemp(buffer);
-    return std::string(made ? made : "/tmp");
-  }();
-  return folder + "/" + name;
+  static const fuzz::ScratchFolder folder("docfile-stream-fuzz");
+  return folder.file(name);
 }
 
 FileStream* streamOn(const std::string& path, int mode) {

@@ -21,6 +21,7 @@
 #include "viewer/model/model.h"
 #include "viewer/port/fontlist.h"
 #include "viewer/text/text_objects.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ const std::u16string& setUp() {
     if (tblInitDefaultTables() != resOk) std::abort();
     cgmInstallInterpretation();
     linkInstallModelNeighbours();
-    const char* t = std::getenv("TMPDIR");
-    const std::string p = std::string(t ? t : "/tmp") + "/cgm-document-fuzz-" + std::to_string(::getpid()) + ".cgm";
+    static const fuzz::ScratchFolder folder("cgm-document-fuzz");
+    const std::string p = folder.file("in.cgm");
     return std::u16string(p.begin(), p.end());
   }();
   return path;

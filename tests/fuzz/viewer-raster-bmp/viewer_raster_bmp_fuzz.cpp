@@ -10,9 +10,11 @@
 #include "viewer/base/filestream.h"
 #include "viewer/base/winpath.h"
 #include "viewer/raster/bmp.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/viewer-raster-bmp-fuzz-" + std::to_string(getpid()) + ".bmp";
+  static const fuzz::ScratchFolder folder("viewer-raster-bmp-fuzz");
+  static const std::string path = folder.file("in.bmp");
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

@@ -11,9 +11,11 @@
 #include "viewer/base/memory.h"
 #include "viewer/base/winpath.h"
 #include "viewer/raster/png.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/viewer-raster-png-fuzz-" + std::to_string(getpid()) + ".png";
+  static const fuzz::ScratchFolder folder("viewer-raster-png-fuzz");
+  static const std::string path = folder.file("in.png");
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

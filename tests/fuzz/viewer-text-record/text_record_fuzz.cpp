@@ -9,16 +9,13 @@
 #include "viewer/base/filestream.h"
 #include "viewer/base/winpath.h"
 #include "viewer/text/text.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 
 std::string scratch(const char* name) {
-  static const std::string folder = [] {
-    char buffer[] = "/tmp/text-record-fuzz-XXXXXX";
-    const char* made = mkdtemp(buffer);
-    return std::string(made ? made : "/tmp");
-  }();
-  return folder + "/" + name;
+  static const fuzz::ScratchFolder folder("text-record-fuzz");
+  return folder.file(name);
 }
 
 Result readFile(const std::string& path, TextRecord** out) {
