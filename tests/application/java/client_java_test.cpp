@@ -877,4 +877,52 @@ TEST_F(ClientJavaTest, APlugInTakesSnapshotsTabsAndCatalogsOfAWindowAndClonesIt)
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
+TEST_F(ClientJavaTest, ThePlugInItemsOfAStartStayOnlyWhereAPlugInHandlesThem) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-start-items");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
+  const fs::path log = client.pluginFolder() / "ui.log";
+  // Twice: what one start left is not there at the next.
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    fs::remove(log);
+    client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+    ASSERT_TRUE(waitFor([&] { return call("nothing") == "unknown nothing"; }, 120s)) << client.log();
+    // The plug-in added two items to the File menu as it started: the one it
+    // handles stays, last; the unhandled one went once its start was over.
+    EXPECT_EQ(call("start items"), "file 1 leftover true kept true last Plug-in Kept");
+    ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
+    std::string frame = output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -1");
+    frame.erase(frame.find_last_not_of(" \n") + 1);
+    run("xdotool windowfocus --sync " + frame + " >/dev/null 2>&1");
+    std::this_thread::sleep_for(500ms);  // drawn, for the picture before
+    const Shot closed = screenshot("start-items-closed");
+    // The user opens the File menu (its title at the bar's left) and chooses the last item.
+    const Point origin = windowOrigin(frame);
+    ASSERT_GE(origin.y, 0);
+    run("xdotool mousemove " + std::to_string(origin.x + 19) + " " + std::to_string(origin.y + 32) + " click 1");
+    Box popup;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          popup = difference(closed, screenshot("start-items-open"), origin.y + 20);
+          return !popup.empty() && popup.bottom - popup.top > 100;
+        },
+        60s));
+    run("xdotool mousemove " + std::to_string(popup.cx()) + " " + std::to_string(popup.bottom - 3 - 8) + " click 1");
+    EXPECT_TRUE(waitFor([&] { return readFile(log) == "started\nkept 1\n"; }, 60s)) << readFile(log);
+    // The row above it is Quit again (no row left of the item that went): it quits.
+    ASSERT_TRUE(waitFor([&] { return difference(closed, screenshot("start-items-chosen"), origin.y + 20).empty(); }, 60s));
+    run("xdotool mousemove " + std::to_string(origin.x + 19) + " " + std::to_string(origin.y + 32) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return !difference(closed, screenshot("start-items-again"), origin.y + 20).empty(); }, 60s));
+    run("xdotool mousemove " + std::to_string(popup.cx()) + " " + std::to_string(popup.bottom - 3 - 8 - 18) + " click 1");
+    int status = -1;
+    ASSERT_TRUE(client.waitForExit(&status, 60s)) << "Quit was chosen: " << client.log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  }
+}
+
 }  // namespace

@@ -112,7 +112,32 @@ public final class UiPlugin implements ZABPlugin {
         log("closed sync " + catalogID + " catalogs " + attempt(collection::countCatalogs));
       }
     });
+    // Items of the plug-in's own start: the one it handles stays, the one nobody handles goes.
+    Menu file = bar().getMenu(0);
+    fileItemsAtStart = file.countMenuItems();
+    MenuItem leftover = new MenuItem(0) {};
+    leftover.initNative("Plug-in Leftover");
+    file.addMenuItem(99, leftover);
+    leftoverCommand = leftover.getCommand();
+    MenuItem kept = new MenuItem(0) {};
+    kept.initNative("Plug-in Kept");
+    kept.setAction(() -> log("kept " + keptChosen.incrementAndGet()));
+    kept.useCustomActionHandler(true);
+    file.addMenuItem(99, kept);
+    keptCommand = kept.getCommand();
     log("started");
+  }
+
+  private static final AtomicInteger keptChosen = new AtomicInteger();
+  private int fileItemsAtStart;
+  private int leftoverCommand;
+  private int keptCommand;
+
+  private String startItems() {
+    MenuBar bar = bar();
+    return "file " + (bar.getMenu(0).countMenuItems() - fileItemsAtStart) + " leftover "
+        + (bar.findMenuItem(leftoverCommand) == null) + " kept " + (bar.findMenuItem(keptCommand) != null) + " last "
+        + bar.getMenu(0).getMenuItem(bar.getMenu(0).countMenuItems() - 1).getName();
   }
 
   private static MenuBar bar() {
@@ -650,6 +675,7 @@ public final class UiPlugin implements ZABPlugin {
         case "probe-thread": return onAnotherThread(this::probe);
         case "packs": return packs();
         case "clone": return cloneWindow();
+        case "start items": return startItems();
         case "after close": return afterClose();
         default: return "unknown " + argument;
       }
