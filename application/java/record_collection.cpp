@@ -66,12 +66,14 @@ long CRecordCollection::Release() {
 long CRecordCollection::initialize(long windowSerial, long context, long snapshot) {
   if (windowSerial <= 0 || m_serial != 0) return 0;
   std::vector<RecordKey> selected;
-  const long open = onUIThread([&] {
+  // A live collection only keeps the serial: one made for an event may
+  // outlive its window, and then fails with 3003 when used.
+  const long open = !snapshot || onUIThread([&] {
     CApplicationHost* app = getApplicationHost();
     CCatalogView* window = nullptr;
     if (!app || !app->catalogWindows().findCatalogWindowBySerial(windowSerial, &window) || !window->getCollection())
       return 0L;
-    if (snapshot && window->getRecordList())
+    if (window->getRecordList())
       for (long row : window->getRecordList()->GetSelectedRows())
         if (RecordKey key; window->getCollection()->getIndAssetTag(row, &key)) selected.push_back(key);
     return 1L;

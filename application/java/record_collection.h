@@ -32,7 +32,7 @@ class CRecordCollection {
   // Binds the window of that serial number; the context goes to the category
   // collections made from this one. A snapshot keeps the records selected in
   // the window now: its record indexes are positions among them, whatever the
-  // window shows later. 0 (unbound) when the window is not open.
+  // window shows later; a snapshot of a window that is not open is 0 (unbound).
   long initialize(long windowSerial, long context, long snapshot);
   bool isSnapshot() const { return m_snapshotSerial != 0; }
   // 1 while the window is open (on the user-interface thread, with the window

@@ -686,6 +686,19 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
                            "top level 2 unknown catalog error", "added 1 shown true unknown parent error",
                            "removed 0 -1 again error"})
     EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
+  // The child the plug-in added and removed was heard once each, in that order.
+  const fs::path heardLog = client.pluginFolder() / "ui.log";
+  int made = 0, catalogId = 0;
+  ASSERT_EQ(std::sscanf(answer.c_str() + answer.find("made "), "made %d in %d", &made, &catalogId), 2) << answer;
+  const std::string added = "category added " + std::to_string(made) + " " + std::to_string(catalogId) + "\n";
+  const std::string deleted = "category deleted " + std::to_string(made) + " " + std::to_string(catalogId) + "\n";
+  ASSERT_TRUE(waitFor([&] { return readFile(heardLog).find(deleted) != std::string::npos; }, 60s)) << readFile(heardLog);
+  {
+    const std::string text = readFile(heardLog);
+    EXPECT_LT(text.find(added), text.find(deleted)) << text;
+    EXPECT_EQ(text.find(added, text.find(added) + 1), std::string::npos) << "once: " << text;
+    EXPECT_EQ(text.find(deleted, text.find(deleted) + 1), std::string::npos) << "once: " << text;
+  }
   // The selected row shows.
   EXPECT_TRUE(waitFor([&] { return !difference(before, screenshot("categories-selected")).empty(); }, 60s));
   // A click on the row of Hill (below Harbour, the tree at the window's top

@@ -112,6 +112,17 @@ public final class UiPlugin implements ZABPlugin {
         log("closed sync " + catalogID + " catalogs " + attempt(collection::countCatalogs));
       }
     });
+    CategoryCollection.addListener(new CategoryCollection.Listener() {
+      @Override
+      public void categoryAdded(CategoryCollection collection, int categoryID, int catalogID) {
+        log("category added " + categoryID + " " + catalogID);
+      }
+
+      @Override
+      public void categoryDeleted(CategoryCollection collection, int categoryID, int catalogID) {
+        log("category deleted " + categoryID + " " + catalogID);
+      }
+    });
     // Items of the plug-in's own start: the one it handles stays, the one nobody handles goes.
     Menu file = bar().getMenu(0);
     fileItemsAtStart = file.countMenuItems();
@@ -348,6 +359,7 @@ public final class UiPlugin implements ZABPlugin {
     com.orvik.quorvel.Category child = below.getCategory(0);
     int made = child.getCategoryID();
     child.finalizeNative();
+    out.add("made " + made + " in " + catalog);
     out.add("added " + below.countCategories() + " shown " + (c.getCategoryIndex(catalog, made) > 0) + " unknown parent "
         + attempt(() -> {
           c.addCategory(catalog, 99999999);
