@@ -127,6 +127,8 @@ long CJavaEventAction::deliver(JNIEnv* env) {
     case JE_CATEGORY_MODIFIED:
     case JE_CATEGORY_DELETED:
       return fireCategoryEvent(env);
+    case JE_CATALOGING_STARTED:
+      return fireCatalogingStarted(env);
     case JE_ASSET_ADDED:
     case JE_ASSET_UPDATED:
     case JE_ASSET_IGNORED:
@@ -258,6 +260,20 @@ long CJavaEventAction::fireCategoryEvent(JNIEnv* env) {
   env->CallVoidMethod(cc, m, static_cast<jint>(first), static_cast<jint>(second));
   env->DeleteLocalRef(cc);
   return 1;  // the call was made, whatever Java threw
+}
+
+long CJavaEventAction::fireCatalogingStarted(JNIEnv* env) {
+  if (!manager->catalogingListener()) return 1;
+  jobject application = nullptr;
+  jclass c = nullptr;
+  if (!javaApplication(env, &application, &c)) return 0;
+  if (!application) return 1;
+  jmethodID m = env->GetMethodID(c, "fireCatalogingStarted", "(ILcom/orvik/quorvel/CatalogCollection;)V");
+  if (!m) return checkJavaException(env), 0;
+  jobject collection = nullptr;
+  if (catalogCollection && !corenatives::lendJava(env, "CatalogCollection", catalogCollection, &collection)) return 0;
+  env->CallVoidMethod(application, m, static_cast<jint>(first), collection);
+  return checkJavaException(env) ? 0 : 1;
 }
 
 long CJavaEventAction::fireCatalogingAsset(JNIEnv* env) {

@@ -51,6 +51,7 @@ class CJavaEventAction : public CThreadAction {
   long fireCategorySelectionChanged(JNIEnv* env);
   long fireCategoryEvent(JNIEnv* env);
   long fireCatalogingAsset(JNIEnv* env);
+  long fireCatalogingStarted(JNIEnv* env);
   // A Java CategoryCollection over the event's tree (a local reference).
   long newJavaCategoryCollection(JNIEnv* env, jobject* out);
   long fireThumbnailClicked(JNIEnv* env);
