@@ -136,8 +136,7 @@ long CJavaEventAction::deliver(JNIEnv* env) {
       return fireCatalogingAsset(env);
     default:
       if (kind >= JE_FIELD_ADDED && kind <= JE_ROLE_RENAMED) return fireUserManagementEvent(env);
-      // The deliveries that need the record, category and catalog collection
-      // objects, the toolbar adapter or pixmap packs are not built yet.
+      // Any other kind has no delivery into Java here.
       return 0;
   }
 }

@@ -579,19 +579,28 @@ long CRecordCollection::save(const CXString& path) const {
   return ran && statusResult(st, __LINE__);
 }
 
-long CRecordCollection::getSelectedRecords(CRecordCollection** out) const {
+namespace {
+
+// A new collection bound to the window of that serial (one count for the
+// caller); 0 with error 3003 when the window is not open (any more).
+long newBound(long serial, long context, long snapshot, CRecordCollection** out) {
   *out = nullptr;
-  if (!isValid()) return 0;
-  auto* snapshot = new (std::nothrow) CRecordCollection;
-  if (!snapshot) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  snapshot->AddRef();
-  if (!snapshot->initialize(m_serial, 0, 1)) {
-    snapshot->Release();
-    // The window closed meanwhile.
+  auto* collection = new (std::nothrow) CRecordCollection;
+  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  collection->AddRef();
+  if (!collection->initialize(serial, context, snapshot)) {
+    collection->Release();
     return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
   }
-  *out = snapshot;
+  *out = collection;
   return 1;
+}
+
+}  // namespace
+
+long CRecordCollection::getSelectedRecords(CRecordCollection** out) const {
+  *out = nullptr;
+  return isValid() && newBound(m_serial, 0, 1, out);
 }
 
 long CRecordCollection::clone(CRecordCollection** out) const {
@@ -604,7 +613,6 @@ long CRecordCollection::clone(CRecordCollection** out) const {
           if (copy) copy->Release();
           return false;
         }
-        copy->setFreesorted();
         CServer* server = w->getServerConnection();
         CCatalogView* window = CCatalogView::openCatalogWindow(server ? 1 : 0);
         if (!window) {
@@ -628,15 +636,7 @@ long CRecordCollection::clone(CRecordCollection** out) const {
         return true;
       }))
     return 0;
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
-  if (!collection->initialize(copySerial, 1, 0)) {
-    collection->Release();
-    return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
-  }
-  *out = collection;
-  return 1;
+  return newBound(copySerial, 1, 0, out);
 }
 
 long CRecordCollection::getServer(CServer** out) const {

@@ -78,28 +78,27 @@ jobjectArray names(JNIEnv* env, jobject self, Read&& read) {
   return out;
 }
 
-// A record collection the collection makes, as its new Java object.
-template <class Make>
-jobject newCollection(JNIEnv* env, jobject self, Make&& make) {
+// An object the collection makes (a record collection, or a category
+// collection of a tab), as its new Java object.
+template <class Wrapper, class T, class Make>
+jobject newObject(JNIEnv* env, jobject self, const char* className, Make&& make) {
   beginNativeCall(0, 0);
   CRecordCollection* c = collectionOf(env, self);
-  CRecordCollection* made = nullptr;
-  jobject out = c && make(c, &made) ? newJavaPeer<JRecordCollection>(env, "ui/RecordCollection", made) : nullptr;
+  T* made = nullptr;
+  jobject out = c && make(c, &made) ? newJavaPeer<Wrapper>(env, className, made) : nullptr;
   if (made) made->Release();
   endNativeCall(out != nullptr, env, 0, 0);
   return out;
 }
 
-// A category collection of a tab, as its new Java object.
+template <class Make>
+jobject newCollection(JNIEnv* env, jobject self, Make&& make) {
+  return newObject<JRecordCollection, CRecordCollection>(env, self, "ui/RecordCollection", make);
+}
+
 template <class Make>
 jobject newCategories(JNIEnv* env, jobject self, Make&& make) {
-  beginNativeCall(0, 0);
-  CRecordCollection* c = collectionOf(env, self);
-  CCategoryCollection* made = nullptr;
-  jobject out = c && make(c, &made) ? newJavaPeer<JCategoryCollection>(env, "ui/CategoryCollection", made) : nullptr;
-  if (made) made->Release();
-  endNativeCall(out != nullptr, env, 0, 0);
-  return out;
+  return newObject<JCategoryCollection, CCategoryCollection>(env, self, "ui/CategoryCollection", make);
 }
 
 // The catalog collection a Java CatalogCollection stands for, or null.
