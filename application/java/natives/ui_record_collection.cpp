@@ -496,3 +496,15 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_rem
     JNIEnv* env, jobject self, jint catalogID) {
   change(env, self, [&](CRecordCollection* c) { return c->removeCatalogCollectionByCatalogID(catalogID); });
 }
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getMultiCatalogCollection__(JNIEnv* env,
+                                                                                                          jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  jobject out = nullptr;
+  // The same collection, seen as a multi-catalog collection: its peer is this
+  // object itself, with a count of its own.
+  const long ok = c && corenatives::lendJava(env, "MultiCatalogCollection", c, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}

@@ -831,7 +831,7 @@ TEST_F(ClientJavaTest, APlugInTakesSnapshotsTabsAndCatalogsOfAWindowAndClonesIt)
   for (const std::string& part :
        {std::string("emptied 0"), std::string("snapshot 3 true past end error 3003 error 3003"),
         std::string("snapshot equal true false false false true true"), std::string("nothing selected 0 kept 3"),
-        std::string("server true"), std::string("find categories error 0 all error 0"),
+        std::string("server true"), std::string("multi true"), std::string("find categories error 0 all error 0"),
         std::string("file added 2 6 Alpha,Beta"), std::string("no file error 3003 2"), std::string("all found 9"),
         std::string("removed 1 6"),
         std::string("removed again 1 6"), std::string("collection added 2 9"), std::string("added twice 2 9"),

@@ -553,6 +553,7 @@ public final class UiPlugin implements ZABPlugin {
     c.deselectAll();
     out.add("nothing selected " + c.getSelectedRecords().countRecords() + " kept " + snapshot.countRecords());
     out.add("server " + (c.getServer() == null));
+    out.add("multi " + (c.getMultiCatalogCollection() instanceof com.orvik.quorvel.MultiCatalogCollection));
     out.add("find categories " + attempt(() -> c.findCategories("(Name == Logos)", 0)) + " all "
         + done(c::findAllCategories));
     c.addCatalogCollection1(words[1]);
