@@ -721,10 +721,23 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
       << "Places, Harbour, Hill and People";
   const std::string paths = output("sqlite3 '" + exported.string() + "' 'select path from Categories' 2>&1");
   for (const char* name : {"Harbour", "Hill", "People"}) EXPECT_NE(paths.find(name), std::string::npos) << paths;
+  EXPECT_EQ(selections(), heard + 1) << "one event a click: " << readFile(log);
+  // The user renames the selected Hill in place (F2, a new name, Return): the
+  // plug-ins hear one change of it.
+  const Shot selected = screenshot("categories-hill-selected");
+  run("xdotool key F2");
+  ASSERT_TRUE(waitFor([&] { return !difference(selected, screenshot("categories-renaming")).empty(); }, 60s));
+  run("xdotool key ctrl+a type --delay 20 Hilltop");
+  run("xdotool key Return");
+  const std::string modified = "category modified " + std::to_string(hill) + " " + std::to_string(catalogId) + "\n";
+  ASSERT_TRUE(waitFor([&] { return readFile(heardLog).find(modified) != std::string::npos; }, 60s)) << readFile(heardLog);
+  EXPECT_EQ(readFile(heardLog).find(modified, readFile(heardLog).find(modified) + 1), std::string::npos)
+      << "once: " << readFile(heardLog);
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
-  EXPECT_EQ(selections(), heard + 1) << "one event a click: " << readFile(log);
+  EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' \"select count(*) from Categories where name = 'Hilltop'\" 2>&1"),
+            "1\n");
   // Importing the export back into its catalog added none.
   EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1"), categoriesBefore);
   EXPECT_FALSE(jniWarned(client.log())) << client.log();

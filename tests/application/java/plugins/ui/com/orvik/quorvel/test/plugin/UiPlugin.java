@@ -119,6 +119,11 @@ public final class UiPlugin implements ZABPlugin {
       }
 
       @Override
+      public void categoryModified(CategoryCollection collection, int categoryID, int catalogID) {
+        log("category modified " + categoryID + " " + catalogID);
+      }
+
+      @Override
       public void categoryDeleted(CategoryCollection collection, int categoryID, int catalogID) {
         log("category deleted " + categoryID + " " + catalogID);
       }
