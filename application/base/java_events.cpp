@@ -34,3 +34,7 @@ void javaRecordSelectionChanged(CCatalogView* window) {
 void javaCategorySelectionChanged(CCatalogView* window) {
   if (CJavaEvents* events = javaEvents(); events && window) events->categorySelectionChanged(window);
 }
+
+void javaCategoryEvent(CCategoryWrapper* model, long kind, int32_t categoryId, int32_t catalogId) {
+  if (CJavaEvents* events = javaEvents(); events && model) events->categoryEvent(model, kind, categoryId, catalogId);
+}

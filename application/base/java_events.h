@@ -8,6 +8,7 @@
 
 class CCatalogCollection;
 class CCatalogView;
+class CCategoryWrapper;
 class CThreadAction;
 
 // The kinds of the events Java plug-ins hear, by their numbers.
@@ -58,6 +59,10 @@ class CJavaEvents {
   // plug-ins heard of it (the events take it over).
   virtual long postCatalogingFinished(long runID, CCatalogCollection* catalogCollection,
                                       CThreadAction* completion) = 0;
+  // An asset of the run was done: kind JE_ASSET_ADDED, JE_ASSET_UPDATED (with
+  // its record), JE_ASSET_IGNORED or JE_ASSET_FAILED (with the error text).
+  virtual long postCatalogingAsset(long kind, long runID, CCatalogCollection* catalogCollection, const char* name,
+                                   int32_t recordId, const char* error) = 0;
   // A catalog was opened in `window`.
   virtual void catalogOpened(CCatalogView* window, int32_t catalogId) = 0;
   // Before the catalog leaves the window; the window waits for the plug-ins.
@@ -69,6 +74,9 @@ class CJavaEvents {
   virtual void recordSelectionChanged(CCatalogView* window) = 0;
   // The selection of the window's category tree changed.
   virtual void categorySelectionChanged(CCatalogView* window) = 0;
+  // kind: JE_CATEGORY_ADDED, JE_CATEGORY_MODIFIED or JE_CATEGORY_DELETED, as
+  // the window's main category tree `model` heard it.
+  virtual void categoryEvent(CCategoryWrapper* model, long kind, int32_t categoryId, int32_t catalogId) = 0;
 
  protected:
   ~CJavaEvents() = default;
@@ -85,3 +93,4 @@ void javaWindowClosing(CCatalogView* window);
 void javaRecordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t catalogId);
 void javaRecordSelectionChanged(CCatalogView* window);
 void javaCategorySelectionChanged(CCatalogView* window);
+void javaCategoryEvent(CCategoryWrapper* model, long kind, int32_t categoryId, int32_t catalogId);

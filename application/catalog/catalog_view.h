@@ -475,6 +475,9 @@ class CCatalogView : public CP_Window,
   // Command 303: one catalog the user picks leaves the window.
   long closeChosenCatalog();
   long removeCatalog(int32_t catalogId);
+  // A catalog collection's catalog joins the window (unless it shows it
+  // already), with that collection's records as rows.
+  long addServerCatalogs(CCatalogCollection* records);
   // After the selection's records changed: the cache forgotten, the list redrawn.
   void redrawChangedRecords();
   // Menus 350 (enterprise, from 1220) and 351 (from 1420): the saved named

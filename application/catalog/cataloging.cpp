@@ -22,6 +22,7 @@ void post(CThreadAction* action) {
 struct RunContext {
   long windowSerial;
   int32_t catalogId;
+  long runID;  // the plug-ins' name of the run
 };
 
 }  // namespace
@@ -67,12 +68,17 @@ void CCatalogAssetsLocalThread::onLocalAssetProcessed(CCatalogCollection*, asset
   if (method == kAssetNothing) return;
   post(new (std::nothrow) CCatalogingProgressAction(run->windowSerial, method, run->catalogId, path ? path : "",
                                                     recordId, "", done, total));
+  const long kind = method == kAssetAdded     ? JE_ASSET_ADDED
+                    : method == kAssetUpdated ? JE_ASSET_UPDATED
+                    : method == kAssetSkipped ? JE_ASSET_IGNORED
+                                              : JE_ASSET_FAILED;
+  if (CJavaEvents* java = javaEvents()) java->postCatalogingAsset(kind, run->runID, nullptr, path, recordId, "");
 }
 
 long CCatalogAssetsLocalThread::run() {
   if (CJavaEvents* java = javaEvents()) java->postCatalogingStarted(static_cast<long>(getThreadID()), nullptr);
   CCataloger cataloger(m_env.get(), m_catalogId);
-  RunContext context{m_windowSerial, m_catalogId};
+  RunContext context{m_windowSerial, m_catalogId, static_cast<long>(getThreadID())};
   const int32_t category = m_categoryId < 0 ? -1 : static_cast<int32_t>(m_categoryId);
   cataloger.CatalogAssets(nullptr, m_assets, onLocalAssetProcessed, &context, category, 0, &m_progress);
   finishRun(cataloger.getErrors(), cataloger.getStatus());
@@ -114,7 +120,7 @@ CCatalogAssetsRemoteThread::~CCatalogAssetsRemoteThread() {
 
 long CCatalogAssetsRemoteThread::run() {
   if (CJavaEvents* java = javaEvents()) java->postCatalogingStarted(static_cast<long>(getThreadID()), nullptr);
-  RunContext context{m_windowSerial, m_catalogId};
+  RunContext context{m_windowSerial, m_catalogId, static_cast<long>(getThreadID())};
   const int32_t category = m_categoryId < 0 ? -1 : static_cast<int32_t>(m_categoryId);
   std::vector<uerError> errors;
   qcore::Status status;

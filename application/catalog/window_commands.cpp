@@ -9,6 +9,7 @@
 #include "application/catalog/catalog_login.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
+#include "application/catalog/quick_search.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/related_records.h"
@@ -873,6 +874,34 @@ long CCatalogView::removeCatalog(int32_t catalogId) {
   reloadLayouts(0, 1);
   refillRecordList();
   updateTitle();
+  return 1;
+}
+
+long CCatalogView::addServerCatalogs(CCatalogCollection* records) {
+  if (!m_collection || !records || records->isClosed()) return 0;
+  const int32_t catalogId = records->getID();
+  const bool added = m_collection->getCatalogIndex(catalogId) < 0;
+  if (added) {
+    const qcore::Status st = m_collection->addCatalogByID(catalogId);
+    if (!st) return reportStatus(st, "CatalogView", __LINE__, kErrComponent), 0;
+  }
+  for (int32_t record : records->recordIDs())
+    if (m_collection->getAssetTagPosition(catalogId, record) < 0)
+      m_collection->addAssetTagByID_DontSendCollectionChanged(catalogId, record);
+  reloadLayouts(0, 1);
+  // The new rows are sorted in where the window is sorted.
+  GUID field{};
+  long direction = 0;
+  if (m_collection->getCurrentSort(&field, &direction)) sortByField(field);
+  refillRecordList();
+  setModified(1);
+  updateCounts();
+  if (added) {
+    if (m_categoryPane) m_categoryPane->getCategoryTabManager().rebuildTrees();
+    updateTitle();
+    rememberLastCatalogs(this);
+    javaCatalogOpened(this, catalogId);
+  }
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "application/base/java_events.h"
 #include "application/categories/category_host.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/tree_view.h"
@@ -100,6 +101,16 @@ void categoryReportWork(CategoryReport report, CCategoryRec* r, int32_t category
     case CategoryReport::Closing:
       if (host) model->removeCatalogRecord(r->catalogID);
       break;
+  }
+  // The plug-ins hear it once, from the window's main tree.
+  if (host && model == host->getCategoryTabManager().getMainModel()) {
+    const long kind = report == CategoryReport::Added || report == CategoryReport::RelatedAdded ? JE_CATEGORY_ADDED
+                      : report == CategoryReport::Deleted                                      ? JE_CATEGORY_DELETED
+                      : report == CategoryReport::ParentChanged || report == CategoryReport::TypeChanged ||
+                              report == CategoryReport::ChangedToRelated || report == CategoryReport::Renamed
+                          ? JE_CATEGORY_MODIFIED
+                          : 0;
+    if (kind) javaCategoryEvent(model, kind, categoryID, r->catalogID);
   }
 }
 

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "application/catalog/catalog_view.h"
+#include "application/categories/category_host.h"
 #include "application/categories/category_pane.h"
+#include "application/categories/category_wrapper.h"
 #include "application/java/java_event_manager.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/qcore/super_collection_object.h"
@@ -59,4 +61,13 @@ void CJavaEventManager::recordSelectionChanged(CCatalogView* window) {
 void CJavaEventManager::categorySelectionChanged(CCatalogView* window) {
   const Target t = targetOf(window);
   postCategorySelectionChanged(t.superCollection, t.model);
+}
+
+void CJavaEventManager::categoryEvent(CCategoryWrapper* model, long kind, int32_t categoryId, int32_t catalogId) {
+  CCategoryHost* host = model->getHost();
+  CSuperCollection* c = host ? host->getCategoryCollection() : nullptr;
+  CJavaSuperCollection* sc = c ? c->peekIAssetTagSuperCollection() : nullptr;
+  if (kind == JE_CATEGORY_ADDED) postCategoryAdded(categoryId, catalogId, sc, model);
+  if (kind == JE_CATEGORY_MODIFIED) postCategoryModified(categoryId, catalogId, sc, model);
+  if (kind == JE_CATEGORY_DELETED) postCategoryDeleted(categoryId, catalogId, sc, model);
 }

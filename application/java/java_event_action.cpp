@@ -9,6 +9,7 @@
 #include "application/categories/category_host.h"
 #include "application/categories/category_wrapper.h"
 #include "application/java/java_wrapper.h"
+#include "application/java/natives/core_natives.h"
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_windows.h"
 #include "platform/orvik/error_state.h"
@@ -122,10 +123,20 @@ long CJavaEventAction::deliver(JNIEnv* env) {
     case JE_RECORD_MODIFIED:
     case JE_RECORD_DELETED:
       return fireRecordEvent(env);
+    case JE_CATEGORY_ADDED:
+    case JE_CATEGORY_MODIFIED:
+    case JE_CATEGORY_DELETED:
+      return fireCategoryEvent(env);
+    case JE_CATALOGING_STARTED:
+      return fireCatalogingStarted(env);
+    case JE_ASSET_ADDED:
+    case JE_ASSET_UPDATED:
+    case JE_ASSET_IGNORED:
+    case JE_ASSET_FAILED:
+      return fireCatalogingAsset(env);
     default:
       if (kind >= JE_FIELD_ADDED && kind <= JE_ROLE_RENAMED) return fireUserManagementEvent(env);
-      // The deliveries that need the record, category and catalog collection
-      // objects, the toolbar adapter or pixmap packs are not built yet.
+      // Any other kind has no delivery into Java here.
       return 0;
   }
 }
@@ -222,7 +233,8 @@ long CJavaEventAction::fireRecordSelectionChanged(JNIEnv* env) {
   return result;
 }
 
-long CJavaEventAction::fireCategorySelectionChanged(JNIEnv* env) {
+long CJavaEventAction::newJavaCategoryCollection(JNIEnv* env, jobject* out) {
+  *out = nullptr;
   // A collection for the event has no owner; it finds its tree again when used.
   auto* collection = new (std::nothrow) CCategoryCollection;
   if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
@@ -230,12 +242,78 @@ long CJavaEventAction::fireCategorySelectionChanged(JNIEnv* env) {
   collection->initialize(nullptr, windowSerial, categoryModel, categoryModelSerial, 0);
   JCategoryCollection* wrapper = JCategoryCollection::create(collection);
   collection->Release();
-  jobject cc = nullptr;
   if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  if (!to_jobject(env, "ui/CategoryCollection", wrapper, &cc)) {
+  if (!to_jobject(env, "ui/CategoryCollection", wrapper, out)) {
     wrapper->Release();
     return 0;
   }
+  return 1;
+}
+
+long CJavaEventAction::fireCategoryEvent(JNIEnv* env) {
+  const char* name = kind == JE_CATEGORY_ADDED      ? "fireCategoryAdded"
+                     : kind == JE_CATEGORY_MODIFIED ? "fireCategoryModified"
+                                                    : "fireCategoryDeleted";
+  jclass c = nullptr;
+  jmethodID m = nullptr;
+  if (!method(env, "com/orvik/quorvel/ui/CategoryCollection", name, "(II)V", &c, &m)) return 0;
+  jobject cc = nullptr;
+  if (!newJavaCategoryCollection(env, &cc)) return 0;
+  env->CallVoidMethod(cc, m, static_cast<jint>(first), static_cast<jint>(second));
+  env->DeleteLocalRef(cc);
+  return 1;  // the call was made, whatever Java threw
+}
+
+long CJavaEventAction::fireCatalogingStarted(JNIEnv* env) {
+  if (!manager->catalogingListener()) return 1;
+  jobject application = nullptr;
+  jclass c = nullptr;
+  if (!javaApplication(env, &application, &c)) return 0;
+  if (!application) return 1;
+  jmethodID m = env->GetMethodID(c, "fireCatalogingStarted", "(ILcom/orvik/quorvel/CatalogCollection;)V");
+  if (!m) return checkJavaException(env), 0;
+  jobject collection = nullptr;
+  if (catalogCollection && !corenatives::lendJava(env, "CatalogCollection", catalogCollection, &collection)) return 0;
+  env->CallVoidMethod(application, m, static_cast<jint>(first), collection);
+  return checkJavaException(env) ? 0 : 1;
+}
+
+long CJavaEventAction::fireCatalogingAsset(JNIEnv* env) {
+  jobject application = nullptr;
+  jclass c = nullptr;
+  if (!javaApplication(env, &application, &c)) return 0;
+  if (!application) return 1;
+  jmethodID get = env->GetMethodID(c, "getCatalogingProcess", "(I)Lcom/orvik/quorvel/ui/event/CatalogingProcess;");
+  jobject process = get ? env->CallObjectMethod(application, get, static_cast<jint>(first)) : nullptr;
+  if (checkJavaException(env) || !get) return 0;
+  // No plug-in follows this run.
+  if (!process) return 1;
+  static const char* const kNames[] = {"fireAssetAdded", "fireAssetUpdated", "fireAssetIgnored", "fireAssetFailed"};
+  static const char* const kSignatures[] = {
+      "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;I)V", "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;I)V",
+      "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;)V",
+      "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;Ljava/lang/String;)V"};
+  const size_t at = static_cast<size_t>(kind - JE_ASSET_ADDED);
+  jclass pc = nullptr;
+  jmethodID m = nullptr;
+  if (!method(env, "com/orvik/quorvel/ui/event/CatalogingProcess", kNames[at], kSignatures[at], &pc, &m)) return 0;
+  jstring name = nullptr, message = nullptr;
+  if (!to_jstring(env, text1, &name) || (kind == JE_ASSET_FAILED && !to_jstring(env, text3, &message))) return 0;
+  // The run's catalog collection when it gave one (a count for the Java object).
+  jobject collection = nullptr;
+  if (catalogCollection && !corenatives::lendJava(env, "CatalogCollection", catalogCollection, &collection)) return 0;
+  if (kind == JE_ASSET_ADDED || kind == JE_ASSET_UPDATED)
+    env->CallVoidMethod(process, m, collection, name, static_cast<jint>(second));
+  else if (kind == JE_ASSET_IGNORED)
+    env->CallVoidMethod(process, m, collection, name);
+  else
+    env->CallVoidMethod(process, m, collection, name, message);
+  return 1;  // the call was made, whatever Java threw
+}
+
+long CJavaEventAction::fireCategorySelectionChanged(JNIEnv* env) {
+  jobject cc = nullptr;
+  if (!newJavaCategoryCollection(env, &cc)) return 0;
   jclass c = env->GetObjectClass(cc);
   if (jmethodID m = c ? env->GetMethodID(c, "fireSelectionChanged", "()V") : nullptr) env->CallVoidMethod(cc, m);
   checkJavaException(env);

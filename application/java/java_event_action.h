@@ -49,6 +49,11 @@ class CJavaEventAction : public CThreadAction {
   long fireCatalogEvent(JNIEnv* env);
   long fireRecordSelectionChanged(JNIEnv* env);
   long fireCategorySelectionChanged(JNIEnv* env);
+  long fireCategoryEvent(JNIEnv* env);
+  long fireCatalogingAsset(JNIEnv* env);
+  long fireCatalogingStarted(JNIEnv* env);
+  // A Java CategoryCollection over the event's tree (a local reference).
+  long newJavaCategoryCollection(JNIEnv* env, jobject* out);
   long fireThumbnailClicked(JNIEnv* env);
   long fireRecordEvent(JNIEnv* env);
   long fireNullSelections(JNIEnv* env);

@@ -240,6 +240,13 @@ long CJavaEventManager::postCategoryDeleted(long categoryID, long catalogID, CJa
   return queueItem(this, JE_CATEGORY_DELETED, categoryID, catalogID, sc, model);
 }
 
+long CJavaEventManager::postCatalogingAsset(long kind, long runID, CCatalogCollection* catalogCollection,
+                                            const char* name, int32_t recordId, const char* error) {
+  if (!m_catalogingListener) return 0;
+  return postCatalogingEvent(kind, runID, catalogCollection, CXString::fromUTF8(name ? name : ""), recordId,
+                             CXString::fromUTF8(error ? error : ""));
+}
+
 long CJavaEventManager::postCatalogingEvent(long kind, long runID, CCatalogCollection* catalogCollection,
                                             const CXString& text1, long number, const CXString& text3) {
   if (kind < JE_ASSET_ADDED || kind > JE_ASSET_FAILED) return 0;

@@ -89,6 +89,9 @@ class CJavaEventManager : public CJavaEvents {
   // `completion` ends the run (run on the main thread after Java heard the
   // end); it is the manager's from here on, whatever the result.
   long postCatalogingFinished(long runID, CCatalogCollection* catalogCollection, CThreadAction* completion) override;
+  // Only while a plug-in follows cataloging runs, as their start and end.
+  long postCatalogingAsset(long kind, long runID, CCatalogCollection* catalogCollection, const char* name,
+                           int32_t recordId, const char* error) override;
   // The events of catalog windows (catalog_events.cpp).
   void catalogOpened(CCatalogView* window, int32_t catalogId) override;
   void catalogClosing(CCatalogView* window, int32_t catalogId) override;
@@ -96,6 +99,7 @@ class CJavaEventManager : public CJavaEvents {
   void recordEvent(CCatalogView* window, long kind, int32_t recordId, int32_t catalogId) override;
   void recordSelectionChanged(CCatalogView* window) override;
   void categorySelectionChanged(CCatalogView* window) override;
+  void categoryEvent(CCategoryWrapper* model, long kind, int32_t categoryId, int32_t catalogId) override;
   long postThumbnailClicked(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long number);
   long postMenuItemAction(long command, long* taken);
   long postToolbarButtonAction(long command, long* taken);

@@ -1,4 +1,5 @@
 #include "application/java/java_vm.h"
+#include "platform/orvik/ui/ui_native_menus.h"
 
 #include <dlfcn.h>
 
@@ -235,6 +236,23 @@ void CJavaVM::endStart(bool started) {
   setJavaStarted();
 }
 
+namespace {
+
+class CCleanPlugInItemsAction : public CThreadAction {
+ public:
+  CCleanPlugInItemsAction() : CThreadAction(0, 1) {}
+  long doAction() override {
+    if (CUI_MenuBar* bar = CUI_MenuBar::Instance()) {
+      bar->cleanZABItems();
+      // The frame's menus show what is left.
+      cpRefreshNativeMenuBar();
+    }
+    return 1;
+  }
+};
+
+}  // namespace
+
 long CJavaVM::run() {
   m_queue.setServer(cthGetCurrentThreadID());
   if (!loadJavaVM()) {
@@ -272,6 +290,12 @@ long CJavaVM::run() {
     m_queue.end(false);
     return 0;
   }
+  // The items plug-ins left unhandled go, on the user-interface thread, which
+  // owns the menus; not waited for, as that thread may be quitting by now.
+  // Handed over before any call of another program can reach a plug-in.
+  if (auto* clean = new (std::nothrow) CCleanPlugInItemsAction;
+      clean && !clean->executeInMainThreadInternal(nullptr, 0) && !clean->wasHandedOver())
+    delete clean;
   m_zab = new (std::nothrow) CCallZABThread(this);
   if (!m_zab) {
     if (!uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JavaVM", __LINE__)) return 0;
@@ -279,7 +303,6 @@ long CJavaVM::run() {
     delete m_zab;
     m_zab = nullptr;
   }
-  if (CUI_MenuBar* bar = CUI_MenuBar::Instance()) bar->cleanZABItems();
   m_queue.serve(m_stop, [this](CThreadAction* action) { runInFrame(m_env, action); });
   if (!callStopMethod()) javaDescribeAndClear(m_env);
   return 1;

@@ -9,6 +9,11 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/categories/category_pane.h"
+#include "application/categories/category_tab.h"
+#include "application/categories/category_tab_manager.h"
+#include "application/categories/category_wrapper.h"
+#include "application/java/java_event_manager.h"
+#include "platform/qcore/server.h"
 #include "application/java/category_collection.h"
 #include "application/catalog/record_list.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -25,6 +30,8 @@
 namespace {
 
 constexpr const char* kSource = "RecordCollection";
+// No category tab of that name.
+constexpr long kErrNoCategoryTab = 51043;
 
 // Runs `work(window)` on the user-interface thread while the window of that
 // serial is open: its result, or 0 with error 3003 once it closed.
@@ -57,10 +64,37 @@ long CRecordCollection::Release() {
 }
 
 long CRecordCollection::initialize(long windowSerial, long context, long snapshot) {
-  if (snapshot || windowSerial <= 0) return 0;
+  if (windowSerial <= 0 || m_serial != 0) return 0;
+  std::vector<RecordKey> selected;
+  // A live collection only keeps the serial: one made for an event may
+  // outlive its window, and then fails with 3003 when used.
+  const long open = !snapshot || onUIThread([&] {
+    CApplicationHost* app = getApplicationHost();
+    CCatalogView* window = nullptr;
+    if (!app || !app->catalogWindows().findCatalogWindowBySerial(windowSerial, &window) || !window->getCollection())
+      return 0L;
+    if (window->getRecordList())
+      for (long row : window->getRecordList()->GetSelectedRows())
+        if (RecordKey key; window->getCollection()->getIndAssetTag(row, &key)) selected.push_back(key);
+    return 1L;
+  });
+  if (!open) return 0;
+  if (snapshot) {
+    // Every snapshot differs from every other, and from the live collection.
+    static std::atomic<long> s_snapshots{0};
+    m_snapshot = std::move(selected);
+    m_snapshotSerial = ++s_snapshots;
+  }
   m_serial = windowSerial;
   m_context = context;
   return 1;
+}
+
+bool CRecordCollection::recordAt(CCatalogView* window, long index, RecordKey* key) const {
+  if (!isSnapshot()) return index >= 0 && index < window->getCollection()->getCount() && window->getCollection()->getIndAssetTag(index, key);
+  if (index < 0 || static_cast<size_t>(index) >= m_snapshot.size()) return false;
+  *key = m_snapshot[static_cast<size_t>(index)];
+  return true;
 }
 
 long CRecordCollection::detach() {
@@ -84,12 +118,14 @@ long CRecordCollection::isValid(CCatalogView** window) const {
 }
 
 long CRecordCollection::isEqual(const CRecordCollection* other) const {
-  return other && m_serial != 0 && other->m_serial == m_serial ? 1 : 0;
+  return other && m_serial != 0 && other->m_serial == m_serial && other->m_snapshotSerial == m_snapshotSerial ? 1 : 0;
 }
 
 long CRecordCollection::hashCode() const {
-  const long serial = m_serial;
-  return serial ? static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(serial) * 17u + 13u)) : 0;
+  // 0 once the window closed.
+  const long serial = getID();
+  const uint32_t identity = static_cast<uint32_t>(serial) + static_cast<uint32_t>(m_snapshotSerial);
+  return serial ? static_cast<long>(static_cast<int32_t>(identity * 17u + 13u)) : 0;
 }
 
 long CRecordCollection::countCatalogs(long* count) const {
@@ -174,14 +210,17 @@ long CRecordCollections::getRecordCollection(long index, CRecordCollection** out
 
 long CRecordCollection::countRecords(long* count) const {
   *count = 0;
-  return onWindow(m_serial, [&](CCatalogView* w) { return *count = w->getCollection()->getCount(), true; });
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    *count = isSnapshot() ? static_cast<long>(m_snapshot.size()) : w->getCollection()->getCount();
+    return true;
+  });
 }
 
 long CRecordCollection::getRecordCatalogID(long index, int32_t* catalogID) const {
   *catalogID = 0;
   return onWindow(m_serial, [&](CCatalogView* w) {
     RecordKey key;
-    if (index < 0 || index >= w->getCollection()->getCount() || !w->getCollection()->getIndAssetTag(index, &key)) return false;
+    if (!recordAt(w, index, &key)) return false;
     *catalogID = key.catalogId;
     return true;
   });
@@ -332,10 +371,14 @@ long CRecordCollection::exportRecordsToPath(const CXString& path, bool withPictu
   std::vector<qcore::ExportedRecord> records;
   std::vector<int32_t> catalogs;
   if (!onWindow(m_serial, [&](CCatalogView* w) {
+        // A snapshot exports the records it holds.
         CSuperCollection* collection = w->getCollection();
-        for (long r = 0; r < collection->getCount(); ++r) {
+        const long count = isSnapshot() ? static_cast<long>(m_snapshot.size()) : w->getCollection()->getCount();
+        for (long r = 0; r < count; ++r) {
           RecordKey key;
-          qcore::Catalog* catalog = collection->getIndAssetTag(r, &key) ? qcore::CatalogHub::instance().catalog(key.catalogId) : nullptr;
+          qcore::Catalog* catalog = recordAt(w, r, &key) && collection->getCatalogByID(key.catalogId)
+                                        ? qcore::CatalogHub::instance().catalog(key.catalogId)
+                                        : nullptr;
           if (!catalog) continue;
           records.push_back({catalog, key.recordId});
           if (std::find(catalogs.begin(), catalogs.end(), key.catalogId) == catalogs.end()) catalogs.push_back(key.catalogId);
@@ -460,10 +503,7 @@ long CRecordCollection::getRecordByID(int32_t catalogID, int32_t recordID, CReco
 long CRecordCollection::getRecord(long recordIndex, CRecord** out) const {
   *out = nullptr;
   RecordKey key;
-  if (!onWindow(m_serial, [&](CCatalogView* w) {
-        return recordIndex >= 0 && recordIndex < w->getCollection()->getCount() &&
-               w->getCollection()->getIndAssetTag(recordIndex, &key);
-      }))
+  if (!onWindow(m_serial, [&](CCatalogView* w) { return recordAt(w, recordIndex, &key); }))
     return 0;
   if (!getRecordByID(key.catalogId, key.recordId, out)) return 0;
   // Deleted meanwhile: the index names no record any more.
@@ -537,4 +577,256 @@ long CRecordCollection::save(const CXString& path) const {
     return true;
   });
   return ran && statusResult(st, __LINE__);
+}
+
+namespace {
+
+// A new collection bound to the window of that serial (one count for the
+// caller); 0 with error 3003 when the window is not open (any more).
+long newBound(long serial, long context, long snapshot, CRecordCollection** out) {
+  *out = nullptr;
+  auto* collection = new (std::nothrow) CRecordCollection;
+  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  collection->AddRef();
+  if (!collection->initialize(serial, context, snapshot)) {
+    collection->Release();
+    return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  }
+  *out = collection;
+  return 1;
+}
+
+}  // namespace
+
+long CRecordCollection::getSelectedRecords(CRecordCollection** out) const {
+  *out = nullptr;
+  return isValid() && newBound(m_serial, 0, 1, out);
+}
+
+long CRecordCollection::clone(CRecordCollection** out) const {
+  *out = nullptr;
+  long copySerial = 0;
+  if (!onWindow(m_serial, [&](CCatalogView* w) {
+        CCatalogWindows* windows = CCatalogWindows::ofApplication();
+        CSuperCollection* copy = w->getCollection()->cloneSuperCollection();
+        if (!windows || !copy) {
+          if (copy) copy->Release();
+          return false;
+        }
+        CServer* server = w->getServerConnection();
+        CCatalogView* window = CCatalogView::openCatalogWindow(server ? 1 : 0);
+        if (!window) {
+          copy->Release();
+          return false;
+        }
+        window->setCollection(copy);
+        if (server) window->setServerConnection(server);
+        // This window's view settings build the new one.
+        CCollectionSpec spec;
+        CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+        if (!w->saveColumnWidths(spec, 1) || !window->buildWindow(&spec, 1, 0)) {
+          delete window;
+          return false;
+        }
+        // The copy keeps the order it got, unsorted.
+        copy->setFreesorted();
+        window->updateSortHeader(1);
+        window->clearModified();
+        copySerial = window->getSerial();
+        return true;
+      }))
+    return 0;
+  return newBound(copySerial, 1, 0, out);
+}
+
+long CRecordCollection::getServer(CServer** out) const {
+  *out = nullptr;
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    if ((*out = w->getServerConnection())) (*out)->AddRef();
+    return true;
+  });
+}
+
+namespace {
+
+CCategoryTab* tabsOf(CCatalogView* w) { return w->getCategoryPane() ? w->getCategoryPane()->getCategoryTab() : nullptr; }
+
+}  // namespace
+
+long CRecordCollection::countCategoryCollections(long* count) const {
+  *count = 0;
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    if (CCategoryTab* tabs = tabsOf(w)) *count = tabs->getNumberTabs();
+    return true;
+  });
+}
+
+long CRecordCollection::getCategoryCollectionNames(std::vector<CXString>* names) const {
+  names->clear();
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    if (CCategoryTab* tabs = tabsOf(w))
+      for (long i = 1; i <= tabs->getNumberTabs(); ++i) names->push_back(tabs->getTabProperty(i)->name);
+    return true;
+  });
+}
+
+long CRecordCollection::getCategoryCollection(long tabIndex, CCategoryCollection** out) {
+  *out = nullptr;
+  const long serial = m_serial;
+  CCategoryWrapper* model = nullptr;
+  uint64_t modelSerial = 0;
+  bool open = false;
+  onUIThread([&] {
+    CApplicationHost* app = getApplicationHost();
+    CCatalogView* window = nullptr;
+    if (serial <= 0 || !app || !app->catalogWindows().findCatalogWindowBySerial(serial, &window)) return 0L;
+    open = true;
+    CCategoryTab* tabs = tabsOf(window);
+    if (!tabs || tabIndex < 0 || tabIndex >= tabs->getNumberTabs()) return 0L;
+    CCategoryTabProperty* property = tabs->getTabProperty(tabIndex + 1);
+    CCategoryTabManager& manager = window->getCategoryPane()->getCategoryTabManager();
+    CCategoryTabManager::Entry* entry = nullptr;
+    // A tab never shown gets its tree now; the user's tab keeps showing its own.
+    if (!manager.findEntry(property->tabID, &entry)) {
+      CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+      manager.activateTab(property, false);
+      manager.findEntry(property->tabID, &entry);
+      if (CCategoryTabProperty* shown = tabs->getSelectedTabProperty(); shown && shown != property)
+        manager.activateTab(shown, false);
+    }
+    if (!entry || !entry->model) return 0L;
+    model = entry->model;
+    modelSerial = model->serial();
+    return 1L;
+  });
+  // An index outside the tabs fails without a report.
+  if (!open) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  if (!model) return 0;
+  auto* collection = new (std::nothrow) CCategoryCollection;
+  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  collection->AddRef();
+  collection->initialize(this, serial, model, modelSerial, m_context);
+  *out = collection;
+  return 1;
+}
+
+long CRecordCollection::getCategoryCollectionByName(const CXString& name, CCategoryCollection** out) {
+  *out = nullptr;
+  long index = -1;
+  if (!onWindow(m_serial, [&](CCatalogView* w) {
+        if (CCategoryTab* tabs = tabsOf(w))
+          for (long i = 1; i <= tabs->getNumberTabs() && index < 0; ++i)
+            if (tabs->getTabProperty(i)->name.equals(name, 0)) index = i - 1;
+        return true;
+      }))
+    return 0;
+  if (index < 0) {
+    uerNoModuleErr_func(kErrNoCategoryTab, "", ("no category tab " + name.getUTF8()).c_str(), 0, 0, "", kSource, __LINE__);
+    return 0;
+  }
+  return getCategoryCollection(index, out);
+}
+
+long CRecordCollection::showCategories(bool show) {
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    CCategoryPane* pane = w->getCategoryPane();
+    if (pane && pane->IsVisible() != show) {
+      w->arrangeWindow(show ? 1 : 0, 1);
+      w->setModified(1);
+    }
+    return true;
+  });
+}
+
+namespace {
+
+// Category finds are an enterprise server's: 1 with the answer, 0 once the window closed.
+long enterpriseWindow(long serial, bool* enterprise) {
+  *enterprise = false;
+  return onWindow(serial, [&](CCatalogView* w) {
+    CServer* server = w->getServerConnection();
+    *enterprise = server && server->getIsEnterpriseServer();
+    return true;
+  });
+}
+
+}  // namespace
+
+long CRecordCollection::findCategories(const CXString& query, long flags, long* count) {
+  *count = 0;
+  bool enterprise = false;
+  if (!enterpriseWindow(m_serial, &enterprise) || !enterprise) return 0;
+  const std::string text = query.getUTF8();
+  bool found = true;
+  const long ran = onWindow(m_serial, [&](CCatalogView* w) {
+    CSuperCollection* collection = w->getCollection();
+    CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+    for (long i = 0; i < collection->countCatalogs() && found; ++i) {
+      long n = 0;
+      found = collection->getIndCatalog(i)->findCategories(text, flags & 3, &n) != 0;
+      *count += n;
+    }
+    return true;
+  });
+  if (ran && !found) uerNoModuleErr_func(kErrComponent, "", "the categories could not be found", 0, 0, "", kSource, __LINE__);
+  return ran && found;
+}
+
+long CRecordCollection::findAllCategories() {
+  bool enterprise = false;
+  if (!enterpriseWindow(m_serial, &enterprise) || !enterprise) return 0;
+  qcore::Status st;
+  const long ran = onWindow(m_serial, [&](CCatalogView* w) { return st = w->getCollection()->findAllCategories(0), true; });
+  return ran && statusResult(st, __LINE__);
+}
+
+long CRecordCollection::addCatalogCollection(CCatalogCollection* catalog) {
+  if (!catalog) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  bool added = false;
+  const long ran = onWindow(m_serial, [&](CCatalogView* w) {
+    CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+    added = w->addServerCatalogs(catalog) != 0;
+    return true;
+  });
+  if (ran && !added)
+    uerNoModuleErr_func(kErrComponent, "", ("the catalog " + std::to_string(catalog->getID()) + " cannot join the window").c_str(),
+                        0, 0, "", kSource, __LINE__);
+  return ran && added;
+}
+
+long CRecordCollection::addCatalogFile(const CXString& path) {
+  bool opened = false;
+  const long ran = onWindow(m_serial, [&](CCatalogView* w) {
+    CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+    CCatalogWindows* windows = CCatalogWindows::ofApplication();
+    opened = windows && windows->openCatalogFile(path.str16(), w) != 0;
+    return true;
+  });
+  if (ran && !opened)
+    uerNoModuleErr_func(kErrComponent, "", ("the catalog file " + path.getUTF8() + " cannot be opened").c_str(), 0, 0, "",
+                        kSource, __LINE__);
+  return ran && opened;
+}
+
+long CRecordCollection::removeCatalogCollection(CCatalogCollection* catalog) {
+  if (!catalog) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  const int32_t catalogID = static_cast<int32_t>(catalog->getID());
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    // A catalog the window does not show changes nothing.
+    if (w->getCollection()->getCatalogIndex(catalogID) < 0) return true;
+    if (!w->removeCatalog(catalogID)) return false;
+    w->setModified(1);
+    return true;
+  });
+}
+
+long CRecordCollection::removeCatalogCollectionByCatalogID(int32_t catalogID) {
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    CJavaEventManager* manager = javaEventManager();
+    if (!manager || w->getCollection()->getCatalogIndex(catalogID) < 0) return true;
+    // The plug-ins hear it first; the catalog goes when they answer.
+    CCategoryWrapper* model = w->getCategoryPane() ? w->getCategoryPane()->getCurrentCategoryModel() : nullptr;
+    manager->postCatalogClosedSync(w->getCollectionInterface(), model, catalogID);
+    return true;
+  });
 }

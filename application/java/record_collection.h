@@ -11,6 +11,7 @@
 
 #include "platform/com/guid.h"
 #include "platform/orvik/xstring.h"
+#include "platform/qcore/super_collection.h"
 
 class CCatalogView;
 class CCatalog;
@@ -19,6 +20,7 @@ class CCategoryCollection;
 class CQuorvelSession;
 class CRecord;
 class CRecords;
+class CServer;
 class CUI_Menu;
 
 class CRecordCollection {
@@ -28,8 +30,11 @@ class CRecordCollection {
   long Release();
 
   // Binds the window of that serial number; the context goes to the category
-  // collections made from this one. Snapshots are not made yet: 0 for one.
+  // collections made from this one. A snapshot keeps the records selected in
+  // the window now: its record indexes are positions among them, whatever the
+  // window shows later; a snapshot of a window that is not open is 0 (unbound).
   long initialize(long windowSerial, long context, long snapshot);
+  bool isSnapshot() const { return m_snapshotSerial != 0; }
   // 1 while the window is open (on the user-interface thread, with the window
   // in *window when asked); else error 3003 and 0.
   long isValid(CCatalogView** window = nullptr) const;
@@ -49,7 +54,8 @@ class CRecordCollection {
   long getCurrentCategoryCollection(CCategoryCollection** out);
 
   // The window's records and catalogs; each fails with error 3003 once the
-  // window closed. Record indexes are positions in the window's order.
+  // window closed. Record indexes are positions in the window's order (in a
+  // snapshot: in the snapshot).
   long countRecords(long* count) const;
   // 0 for an index outside [0, countRecords).
   long getRecordCatalogID(long index, int32_t* catalogID) const;
@@ -105,9 +111,51 @@ class CRecordCollection {
   // Writes the window's catalogs, records and view settings as a collection file.
   long save(const CXString& path) const;
 
+  // A new snapshot of the records selected in the window now (one count for the caller).
+  long getSelectedRecords(CRecordCollection** out) const;
+  // A new window, free-sorted, with this window's catalogs, records (in the
+  // same order) and view settings, and a collection of it (context 1, one
+  // count for the caller).
+  long clone(CRecordCollection** out) const;
+  // The window's server (one count for the caller), or null for a window of
+  // catalog files.
+  long getServer(CServer** out) const;
+
+  // The category tabs of the window: their number (0 without a category
+  // pane), their names in tab order, and a category collection of a tab's
+  // tree (made when the tab was never shown), by index from 0 or by name.
+  // An index outside the tabs fails without a report; an unknown name with
+  // error 51043.
+  long countCategoryCollections(long* count) const;
+  long getCategoryCollectionNames(std::vector<CXString>* names) const;
+  long getCategoryCollection(long tabIndex, CCategoryCollection** out);
+  long getCategoryCollectionByName(const CXString& name, CCategoryCollection** out);
+  // Shows or hides the window's category pane.
+  long showCategories(bool show);
+  // Category finds need a window of an enterprise server: elsewhere they
+  // fail without a report. Flags: the low two bits combine as for records,
+  // the others are search flags. The number of categories found after it.
+  long findCategories(const CXString& query, long flags, long* count);
+  long findAllCategories();
+
+  // Catalogs of the window: a catalog collection's catalog with its records
+  // joins the window; a catalog file opens into it; a catalog leaves it (a
+  // catalog the window does not show changes nothing). Closing by ID tells
+  // the plug-ins first, and the catalog goes when they answered.
+  long addCatalogCollection(CCatalogCollection* catalog);
+  long addCatalogFile(const CXString& path);
+  long removeCatalogCollection(CCatalogCollection* catalog);
+  long removeCatalogCollectionByCatalogID(int32_t catalogID);
+
  private:
   ~CRecordCollection() = default;
+  // The record at a record index: the window's row, or the snapshot's entry
+  // (run on the user-interface thread).
+  bool recordAt(CCatalogView* window, long index, RecordKey* key) const;
   std::atomic<long> m_serial{0};
+  // Set once by initialize, then only read.
+  std::vector<RecordKey> m_snapshot;
+  long m_snapshotSerial = 0;
   long m_context = 0;
   std::atomic<long> m_count{0};
 };

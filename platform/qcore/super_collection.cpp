@@ -143,6 +143,12 @@ void CSuperCollection::dropCatalog(int32_t catalogId, bool release) {
 
 long CSuperCollection::removeCatalogByID(int32_t catalogId) {
   if (getCatalogIndex(catalogId) < 0) return 0;
+  // Whoever shows the catalog lets it go first: category trees hold its
+  // categories, which go with it when this collection held it last.
+  {
+    std::lock_guard<std::recursive_mutex> rows(rowsLock_);
+    tell([&](CCollectionNotifier* n) { n->catalogClosing(catalogId); });
+  }
   dropCatalog(catalogId, true);
   return 1;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "application/base/start_state.h"
+#include "application/java/category_collection.h"
 #include "application/java/java_event_manager.h"
 #include "application/java/java_wrapper.h"
 #include "application/java/natives/core_natives.h"
@@ -17,6 +18,7 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_menu.h"
+#include "platform/qcore/server.h"
 
 namespace {
 
@@ -48,6 +50,62 @@ jintArray intArray(JNIEnv* env, const std::vector<int32_t>& values) {
   return out;
 }
 
+jobjectArray stringArray(JNIEnv* env, const std::vector<CXString>& texts) {
+  jclass stringClass = env->FindClass("java/lang/String");
+  jobjectArray out = stringClass ? env->NewObjectArray(static_cast<jsize>(texts.size()), stringClass, nullptr) : nullptr;
+  for (size_t i = 0; out && i < texts.size(); ++i) {
+    jstring text = nullptr;
+    if (!to_jstring(env, texts[i], &text)) {
+      out = nullptr;
+      break;
+    }
+    env->SetObjectArrayElement(out, static_cast<jsize>(i), text);
+    env->DeleteLocalRef(text);
+  }
+  if (stringClass) env->DeleteLocalRef(stringClass);
+  if (!out) javaDescribeAndClear(env);
+  return out;
+}
+
+// Texts the collection reads, as a Java String[].
+template <class Read>
+jobjectArray names(JNIEnv* env, jobject self, Read&& read) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  std::vector<CXString> texts;
+  jobjectArray out = c && read(c, &texts) ? stringArray(env, texts) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+// An object the collection makes (a record collection, or a category
+// collection of a tab), as its new Java object.
+template <class Wrapper, class T, class Make>
+jobject newObject(JNIEnv* env, jobject self, const char* className, Make&& make) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  T* made = nullptr;
+  jobject out = c && make(c, &made) ? newJavaPeer<Wrapper>(env, className, made) : nullptr;
+  if (made) made->Release();
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+template <class Make>
+jobject newCollection(JNIEnv* env, jobject self, Make&& make) {
+  return newObject<JRecordCollection, CRecordCollection>(env, self, "ui/RecordCollection", make);
+}
+
+template <class Make>
+jobject newCategories(JNIEnv* env, jobject self, Make&& make) {
+  return newObject<JCategoryCollection, CCategoryCollection>(env, self, "ui/CategoryCollection", make);
+}
+
+// The catalog collection a Java CatalogCollection stands for, or null.
+CCatalogCollection* catalogOf(JNIEnv* env, jobject catalog) {
+  return catalog ? corenatives::peerOf<CCatalogCollection>(env, catalog) : nullptr;
+}
+
 }  // namespace
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_countRecords__(JNIEnv* env, jobject self) {
@@ -77,29 +135,7 @@ extern "C" JNIEXPORT jintArray JNICALL Java_com_orvik_quorvel_ui_RecordCollectio
 
 extern "C" JNIEXPORT jobjectArray JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCatalogNames__(JNIEnv* env,
                                                                                                      jobject self) {
-  beginNativeCall(0, 0);
-  CRecordCollection* c = collectionOf(env, self);
-  std::vector<CXString> names;
-  long ok = c && c->getCatalogNames(&names);
-  jobjectArray out = nullptr;
-  if (ok) {
-    jclass stringClass = env->FindClass("java/lang/String");
-    out = stringClass ? env->NewObjectArray(static_cast<jsize>(names.size()), stringClass, nullptr) : nullptr;
-    for (size_t i = 0; out && i < names.size(); ++i) {
-      jstring text = nullptr;
-      if (!to_jstring(env, names[i], &text)) {
-        out = nullptr;
-        break;
-      }
-      env->SetObjectArrayElement(out, static_cast<jsize>(i), text);
-      env->DeleteLocalRef(text);
-    }
-    if (stringClass) env->DeleteLocalRef(stringClass);
-    ok = out != nullptr;
-    if (!ok) javaDescribeAndClear(env);
-  }
-  endNativeCall(ok, env, 0, 0);
-  return out;
+  return names(env, self, [](CRecordCollection* c, std::vector<CXString>* n) { return c->getCatalogNames(n); });
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getID__(JNIEnv* env, jobject self) {
@@ -364,4 +400,111 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_sav
   CRecordCollection* c = collectionOf(env, self);
   CXString text;
   endNativeCall(c && path && to_CXString(env, path, &text) && c->save(text), env, 0, 0);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getSelectedRecords__(JNIEnv* env,
+                                                                                                   jobject self) {
+  return newCollection(env, self, [](CRecordCollection* c, CRecordCollection** o) { return c->getSelectedRecords(o); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_cloneRecordCollection__(JNIEnv* env,
+                                                                                                      jobject self) {
+  return newCollection(env, self, [](CRecordCollection* c, CRecordCollection** o) { return c->clone(o); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getServer__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  CServer* server = nullptr;
+  // A window of catalog files has none: null, with success.
+  long ok = c && c->getServer(&server);
+  jobject out = nullptr;
+  if (ok && server) ok = corenatives::giveJava(env, "Server", server, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_countCategoryCollections__(JNIEnv* env,
+                                                                                                      jobject self) {
+  return number(env, self, [](CRecordCollection* c, long* n) { return c->countCategoryCollections(n); });
+}
+
+extern "C" JNIEXPORT jobjectArray JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCategoryCollectionNames__(
+    JNIEnv* env, jobject self) {
+  return names(env, self, [](CRecordCollection* c, std::vector<CXString>* n) { return c->getCategoryCollectionNames(n); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCategoryCollection1__I(JNIEnv* env,
+                                                                                                        jobject self,
+                                                                                                        jint index) {
+  return newCategories(env, self,
+                       [&](CRecordCollection* c, CCategoryCollection** o) { return c->getCategoryCollection(index, o); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL
+Java_com_orvik_quorvel_ui_RecordCollection_getCategoryCollection2__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                     jstring name) {
+  CXString text;
+  return newCategories(env, self, [&](CRecordCollection* c, CCategoryCollection** o) {
+    return name && to_CXString(env, name, &text) && c->getCategoryCollectionByName(text, o);
+  });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_showCategories__Z(JNIEnv* env, jobject self,
+                                                                                              jboolean show) {
+  change(env, self, [&](CRecordCollection* c) { return c->showCategories(show != JNI_FALSE); });
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_findCategories__Ljava_lang_String_2I(
+    JNIEnv* env, jobject self, jstring query, jint flags) {
+  CXString text;
+  return number(env, self, [&](CRecordCollection* c, long* n) {
+    return (!query || to_CXString(env, query, &text)) && c->findCategories(text, flags, n);
+  });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_findAllCategories__(JNIEnv* env, jobject self) {
+  change(env, self, [](CRecordCollection* c) { return c->findAllCategories(); });
+}
+
+extern "C" JNIEXPORT void JNICALL
+Java_com_orvik_quorvel_ui_RecordCollection_addCatalogCollection__Lcom_orvik_quorvel_CatalogCollection_2(JNIEnv* env,
+                                                                                                      jobject self,
+                                                                                                      jobject catalog) {
+  change(env, self, [&](CRecordCollection* c) {
+    CCatalogCollection* added = catalogOf(env, catalog);
+    return added && c->addCatalogCollection(added);
+  });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_addCatalogCollection1__Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring path) {
+  CXString text;
+  change(env, self, [&](CRecordCollection* c) { return path && to_CXString(env, path, &text) && c->addCatalogFile(text); });
+}
+
+extern "C" JNIEXPORT void JNICALL
+Java_com_orvik_quorvel_ui_RecordCollection_removeCatalogCollection__Lcom_orvik_quorvel_CatalogCollection_2(
+    JNIEnv* env, jobject self, jobject catalog) {
+  change(env, self, [&](CRecordCollection* c) {
+    CCatalogCollection* removed = catalogOf(env, catalog);
+    return removed && c->removeCatalogCollection(removed);
+  });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_removeCatalogCollectionByCatalogID__I(
+    JNIEnv* env, jobject self, jint catalogID) {
+  change(env, self, [&](CRecordCollection* c) { return c->removeCatalogCollectionByCatalogID(catalogID); });
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getMultiCatalogCollection__(JNIEnv* env,
+                                                                                                          jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* c = collectionOf(env, self);
+  jobject out = nullptr;
+  // The same collection, seen as a multi-catalog collection: its peer is this
+  // object itself, with a count of its own.
+  const long ok = c && corenatives::lendJava(env, "MultiCatalogCollection", c, &out);
+  endNativeCall(ok, env, 0, 0);
+  return out;
 }

@@ -59,6 +59,10 @@
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/asset_formats.h"
 #include "tests/support/corpus.h"
+#include <cstdio>
+#include <utility>
+#include <mutex>
+#include "application/base/java_events.h"
 
 namespace {
 
@@ -226,6 +230,77 @@ TEST_F(CatalogingTest, CorpusFilesBecomeRowsOnAWorkerWithOneErrorListAndASecondR
   ASSERT_TRUE(pumpUntil([&] { return again->countCatalogingThreads() == 0; }));
   delete again;
   EXPECT_EQ(records(), readable);
+}
+
+// What a run tells the plug-ins, as the Java host would hear it.
+class HeardEvents : public CJavaEvents {
+ public:
+  std::vector<std::string> lines;
+  long postCatalogingStarted(long runID, CCatalogCollection*) override {
+    note("started " + std::to_string(runID));
+    return 1;
+  }
+  long postCatalogingFinished(long runID, CCatalogCollection*, CThreadAction* completion) override {
+    note("finished " + std::to_string(runID));
+    if (!completion->executeInMainThreadInternal(nullptr, 0) && !completion->wasHandedOver()) delete completion;
+    return 1;
+  }
+  long postCatalogingAsset(long kind, long runID, CCatalogCollection*, const char* name, int32_t recordId,
+                           const char*) override {
+    note(std::to_string(kind) + " " + std::to_string(runID) + " " + fs::path(name).filename().string() + " " +
+         std::to_string(recordId > 0));
+    return 1;
+  }
+  void catalogOpened(CCatalogView*, int32_t) override {}
+  void catalogClosing(CCatalogView*, int32_t) override {}
+  void windowClosing(CCatalogView*) override {}
+  void recordEvent(CCatalogView*, long, int32_t, int32_t) override {}
+  void recordSelectionChanged(CCatalogView*) override {}
+  void categorySelectionChanged(CCatalogView*) override {}
+  void categoryEvent(CCategoryWrapper*, long, int32_t, int32_t) override {}
+  std::vector<std::string> taken() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return std::exchange(lines, {});
+  }
+
+ private:
+  void note(const std::string& line) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    lines.push_back(line);
+  }
+  std::mutex m_lock;
+};
+
+// Each asset of a run is told to the plug-ins with the run's number, between
+// its start and its end: added with its record, or failed; a second run of
+// the same files updates their records.
+TEST_F(CatalogingTest, EveryAssetOfARunIsToldToThePlugInsBetweenItsStartAndEnd) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  HeardEvents heard;
+  setJavaEvents(&heard);
+  CCatalogView* w = openNew("heard");
+  ASSERT_NE(w, nullptr);
+  const std::vector<std::string> assets{assetFolder("heard-assets").string()};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    ASSERT_EQ(w->startCataloging(&assets, nullptr, catalogId, -1, -1), 1);
+    ASSERT_TRUE(pumpUntil([&] { return w->countCatalogingThreads() == 0; }));
+    const std::vector<std::string> lines = heard.taken();
+    ASSERT_GE(lines.size(), 2u);
+    long runID = 0;
+    ASSERT_EQ(std::sscanf(lines.front().c_str(), "started %ld", &runID), 1) << lines.front();
+    EXPECT_EQ(lines.back(), "finished " + std::to_string(runID));
+    std::multiset<std::string> assetLines(lines.begin() + 1, lines.end() - 1), expected;
+    const std::string prefix = " " + std::to_string(runID) + " ";
+    for (const char* file : kCorpusFiles) {
+      const std::string name = fs::path(file).filename().string();
+      expected.insert(std::to_string(run == 0 ? JE_ASSET_ADDED : JE_ASSET_UPDATED) + prefix + name + " 1");
+    }
+    expected.insert(std::to_string(JE_ASSET_FAILED) + prefix + "broken.png 0");
+    EXPECT_EQ(assetLines, expected);
+  }
+  delete w;
+  setJavaEvents(nullptr);
 }
 
 TEST_F(CatalogingTest, CommandSeventyFiveLetsTheUserPickTheAssetsThenCatalogsThem) {

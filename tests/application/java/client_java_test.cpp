@@ -686,6 +686,19 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
                            "top level 2 unknown catalog error", "added 1 shown true unknown parent error",
                            "removed 0 -1 again error"})
     EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
+  // The child the plug-in added and removed was heard once each, in that order.
+  const fs::path heardLog = client.pluginFolder() / "ui.log";
+  int made = 0, catalogId = 0;
+  ASSERT_EQ(std::sscanf(answer.c_str() + answer.find("made "), "made %d in %d", &made, &catalogId), 2) << answer;
+  const std::string added = "category added " + std::to_string(made) + " " + std::to_string(catalogId) + "\n";
+  const std::string deleted = "category deleted " + std::to_string(made) + " " + std::to_string(catalogId) + "\n";
+  ASSERT_TRUE(waitFor([&] { return readFile(heardLog).find(deleted) != std::string::npos; }, 60s)) << readFile(heardLog);
+  {
+    const std::string text = readFile(heardLog);
+    EXPECT_LT(text.find(added), text.find(deleted)) << text;
+    EXPECT_EQ(text.find(added, text.find(added) + 1), std::string::npos) << "once: " << text;
+    EXPECT_EQ(text.find(deleted, text.find(deleted) + 1), std::string::npos) << "once: " << text;
+  }
   // The selected row shows.
   EXPECT_TRUE(waitFor([&] { return !difference(before, screenshot("categories-selected")).empty(); }, 60s));
   // A click on the row of Hill (below Harbour, the tree at the window's top
@@ -708,10 +721,23 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
       << "Places, Harbour, Hill and People";
   const std::string paths = output("sqlite3 '" + exported.string() + "' 'select path from Categories' 2>&1");
   for (const char* name : {"Harbour", "Hill", "People"}) EXPECT_NE(paths.find(name), std::string::npos) << paths;
+  EXPECT_EQ(selections(), heard + 1) << "one event a click: " << readFile(log);
+  // The user renames the selected Hill in place (F2, a new name, Return): the
+  // plug-ins hear one change of it.
+  const Shot selected = screenshot("categories-hill-selected");
+  run("xdotool key F2");
+  ASSERT_TRUE(waitFor([&] { return !difference(selected, screenshot("categories-renaming")).empty(); }, 60s));
+  run("xdotool key ctrl+a type --delay 20 Hilltop");
+  run("xdotool key Return");
+  const std::string modified = "category modified " + std::to_string(hill) + " " + std::to_string(catalogId) + "\n";
+  ASSERT_TRUE(waitFor([&] { return readFile(heardLog).find(modified) != std::string::npos; }, 60s)) << readFile(heardLog);
+  EXPECT_EQ(readFile(heardLog).find(modified, readFile(heardLog).find(modified) + 1), std::string::npos)
+      << "once: " << readFile(heardLog);
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
-  EXPECT_EQ(selections(), heard + 1) << "one event a click: " << readFile(log);
+  EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' \"select count(*) from Categories where name = 'Hilltop'\" 2>&1"),
+            "1\n");
   // Importing the export back into its catalog added none.
   EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1"), categoriesBefore);
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
@@ -772,6 +798,157 @@ TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecords
   // The import made a new record for every exported one.
   EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from AssetRecords' 2>&1"),
             std::to_string(2 * records) + "\n");
+}
+
+// The right edge and the caption's top of the window that came up in front
+// between two screenshots: the right end of what changed, and there the first
+// row below the main window's caption in the colour of an active caption.
+Box newWindowFrame(const Shot& before, const Shot& after) {
+  Box changed = difference(before, after);
+  if (changed.empty()) return changed;
+  const long x = changed.right - 40;
+  const uint32_t active = after.at(x, 10);
+  for (long y = 30; y < after.height; ++y)
+    if (after.at(x, y) == active) return changed.top = y, changed;
+  return Box{};
+}
+
+TEST_F(ClientJavaTest, APlugInTakesSnapshotsTabsAndCatalogsOfAWindowAndClonesIt) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-collections");
+  const fs::path first = client.home() / "alpha.ccf", second = client.home() / "beta.ccf";
+  ASSERT_EQ(cattest::makeCatalog(first.string(), "Alpha", 6), "");
+  ASSERT_EQ(cattest::makeCatalog(second.string(), "Beta", 3), "");
+  int32_t plain = 0, logos = 0;
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(first.string(), qcore::CatalogOpenOptions{}, &c));
+    int32_t brand = 0, legal = 0;
+    ASSERT_TRUE(c->categories().create(0, "Plain", 0, &plain));
+    ASSERT_TRUE(c->categories().create(0, "Brand", qcore::kCategoryEnterprise, &brand));
+    ASSERT_TRUE(c->categories().create(brand, "Logos", 0, &logos));
+    ASSERT_TRUE(c->categories().create(0, "Legal", qcore::kCategoryEnterprise, &legal));
+  }
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", first.string());
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
+  const fs::path exported = client.home() / "snapshot.cre";
+
+  // A snapshot keeps the three records selected while the window shows none,
+  // and exports those three; the second catalog joins and leaves as a file,
+  // as a catalog collection and by its ID (the plug-ins hear that first).
+  const std::string answer = call("collections " + second.string() + " " + exported.string());
+  for (const std::string& part :
+       {std::string("emptied 0"), std::string("snapshot 3 true past end error 3003 error 3003"),
+        std::string("snapshot equal true false false false true true"), std::string("nothing selected 0 kept 3"),
+        std::string("server true"), std::string("multi true"), std::string("find categories error 0 all error 0"),
+        std::string("file added 2 6 Alpha,Beta"), std::string("no file error 3003 2"), std::string("all found 9"),
+        std::string("removed 1 6"),
+        std::string("removed again 1 6"), std::string("collection added 2 9"), std::string("added twice 2 9"),
+        std::string("closed by ID 1 6 unknown done 1")})
+    EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer;
+  EXPECT_EQ(output("sqlite3 '" + exported.string() + "' 'select count(*) from Records' 2>&1"), "3\n");
+  const std::string heard = readFile(client.pluginFolder() / "ui.log");
+  EXPECT_NE(heard.find(" catalogs 2\n"), std::string::npos) << "the catalog was still there: " << heard;
+
+  // The tabs: the main tree, one per top-level enterprise category; alike on another thread.
+  std::string frame = output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -1");
+  frame.erase(frame.find_last_not_of(" \n") + 1);
+  run("xdotool windowfocus --sync " + frame + " >/dev/null 2>&1");
+  std::this_thread::sleep_for(1s);  // drawn, for the picture before
+  const Shot beforeTabs = screenshot("collections-before-tabs");
+  const std::string tabs = call("tabs " + std::to_string(plain) + " " + std::to_string(logos));
+  for (const char* part : {"tabs 3 ", ",Brand,Legal", "main true true true", "brand true false true",
+                           "by name true true unknown error 51043", "last tab true past end error 0 negative error 0"})
+    EXPECT_NE(tabs.find(part), std::string::npos) << part << " in " << tabs << client.log();
+  EXPECT_EQ(call("tabs-thread " + std::to_string(plain) + " " + std::to_string(logos)), tabs);
+
+  // The category pane hides and comes back as it was (below the tab strip,
+  // whose focus line may move); the tabs the plug-in read left the user's tree showing.
+  Shot shown;
+  ASSERT_TRUE(waitFor([&] { return difference(beforeTabs, shown = screenshot("collections-categories-shown"), 140).empty(); }, 60s))
+      << "the tree of the user's tab shows";
+  EXPECT_EQ(call("pane false"), "done");
+  Shot hidden;
+  ASSERT_TRUE(waitFor([&] { return !difference(shown, hidden = screenshot("collections-categories-hidden")).empty(); }, 60s));
+  EXPECT_EQ(call("pane false"), "done");
+  EXPECT_EQ(call("pane true"), "done");
+  ASSERT_TRUE(waitFor([&] { return difference(shown, screenshot("collections-categories-back"), 140).empty(); }, 60s));
+
+  // The clone: a new window in front with the same records in the same order.
+  const std::string cloned = call("clone");
+  EXPECT_NE(cloned.find("clone 6 same order true free true windows 1 other true front true"), std::string::npos) << cloned;
+  Box window;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        window = newWindowFrame(shown, screenshot("collections-clone"));
+        return !window.empty();
+      },
+      60s));
+  // The user closes it with its caption's close button (caption 19 pixels, frame 4).
+  run("xdotool mousemove " + std::to_string(window.right - 4 - 9) + " " + std::to_string(window.top + 8) + " click 1");
+  std::string closed;
+  ASSERT_TRUE(waitFor([&] { return (closed = call("after close")).find("count error 3003") != std::string::npos; }, 60s))
+      << "the window closed: " << closed;
+  screenshot("collections-clone-closed");
+  for (const char* part : {"count error 3003", "snapshot error 3003", "clone error 3003", "tabs error 3003", "tab error 3003",
+                           "server error 3003", "pane error 3003", "file error 3003", "identity 0 0"})
+    EXPECT_NE(closed.find(part), std::string::npos) << part << " in " << closed;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+TEST_F(ClientJavaTest, ThePlugInItemsOfAStartStayOnlyWhereAPlugInHandlesThem) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-start-items");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
+  const fs::path log = client.pluginFolder() / "ui.log";
+  // Twice: what one start left is not there at the next.
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    fs::remove(log);
+    client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+    ASSERT_TRUE(waitFor([&] { return call("nothing") == "unknown nothing"; }, 120s)) << client.log();
+    // The plug-in added two items to the File menu as it started: the one it
+    // handles stays, last; the unhandled one went once its start was over.
+    EXPECT_EQ(call("start items"), "file 1 leftover true kept true last Plug-in Kept");
+    ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
+    std::string frame = output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -1");
+    frame.erase(frame.find_last_not_of(" \n") + 1);
+    run("xdotool windowfocus --sync " + frame + " >/dev/null 2>&1");
+    std::this_thread::sleep_for(500ms);  // drawn, for the picture before
+    const Shot closed = screenshot("start-items-closed");
+    // The user opens the File menu (its title at the bar's left) and chooses the last item.
+    const Point origin = windowOrigin(frame);
+    ASSERT_GE(origin.y, 0);
+    run("xdotool mousemove " + std::to_string(origin.x + 19) + " " + std::to_string(origin.y + 32) + " click 1");
+    Box popup;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          popup = difference(closed, screenshot("start-items-open"), origin.y + 20);
+          return !popup.empty() && popup.bottom - popup.top > 100;
+        },
+        60s));
+    run("xdotool mousemove " + std::to_string(popup.cx()) + " " + std::to_string(popup.bottom - 3 - 8) + " click 1");
+    EXPECT_TRUE(waitFor([&] { return readFile(log) == "started\nkept 1\n"; }, 60s)) << readFile(log);
+    // The row above it is Quit again (no row left of the item that went): it quits.
+    ASSERT_TRUE(waitFor([&] { return difference(closed, screenshot("start-items-chosen"), origin.y + 20).empty(); }, 60s));
+    run("xdotool mousemove " + std::to_string(origin.x + 19) + " " + std::to_string(origin.y + 32) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return !difference(closed, screenshot("start-items-again"), origin.y + 20).empty(); }, 60s));
+    run("xdotool mousemove " + std::to_string(popup.cx()) + " " + std::to_string(popup.bottom - 3 - 8 - 18) + " click 1");
+    int status = -1;
+    ASSERT_TRUE(client.waitForExit(&status, 60s)) << "Quit was chosen: " << client.log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  }
 }
 
 }  // namespace

@@ -173,6 +173,32 @@ TEST_F(JavaEvents, ACatalogingRunCompletesWithAndWithoutAListeningPlugIn) {
   g_manager->setUseCustomCatalogingListener(0);
 }
 
+TEST_F(JavaEvents, TheAssetsOfARunReachItsCatalogingProcessOnlyWhileAPlugInFollowsRuns) {
+  std::atomic<int> runs{0};
+  g_manager->setUseCustomCatalogingListener(0);
+  EXPECT_EQ(g_manager->postCatalogingAsset(JE_ASSET_ADDED, 11, nullptr, "left.png", 1, ""), 0) << "nobody follows runs";
+  g_manager->setUseCustomCatalogingListener(1);
+  ASSERT_EQ(g_manager->postCatalogingStarted(12, nullptr), 1);
+  const struct {
+    long kind;
+    const char* name;
+    int32_t record;
+    const char* error;
+  } assets[] = {{JE_ASSET_ADDED, "a.png", 5, ""},
+                {JE_ASSET_UPDATED, "b.tiff", 6, ""},
+                {JE_ASSET_IGNORED, "c.txt", 0, ""},
+                {JE_ASSET_FAILED, "d.png", 0, "no picture in it"}};
+  for (const auto& a : assets) EXPECT_EQ(g_manager->postCatalogingAsset(a.kind, 12, nullptr, a.name, a.record, a.error), 1);
+  // Kinds beside the four are no asset event.
+  EXPECT_EQ(g_manager->postCatalogingEvent(JE_ASSET_ADDED - 1, 12, nullptr, CXString("x"), 0, CXString()), 0);
+  EXPECT_EQ(g_manager->postCatalogingEvent(JE_ASSET_FAILED + 1, 12, nullptr, CXString("x"), 0, CXString()), 0);
+  ASSERT_EQ(g_manager->postCatalogingFinished(12, nullptr, new Completion(runs)), 1);
+  ASSERT_TRUE(waitRunning([&] { return runs == 1; }));
+  EXPECT_EQ(heard(), "started 12\nadded a.png 5 true\nupdated b.tiff 6\nignored c.txt\nfailed d.png: no picture in it\n"
+                     "finished 12\n");
+  g_manager->setUseCustomCatalogingListener(0);
+}
+
 TEST_F(JavaEvents, UserManagementEventsReachTheirObjectAndAChangedFieldItsFieldMethod) {
   JNIEnv* e = env();
   jobject manager = nullptr;

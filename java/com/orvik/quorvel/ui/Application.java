@@ -79,7 +79,12 @@ public class Application extends NativePeer {
   }
 
   public void fireCatalogClosedSync(int catalogID, RecordCollection collection) {
-    for (Listener l : listeners) l.catalogClosedSync(catalogID, collection);
+    try {
+      for (Listener l : listeners) l.catalogClosedSync(catalogID, collection);
+    } finally {
+      // The listeners are done with the catalog: it leaves the window.
+      if (collection != null) fireCatalogClosedOver(catalogID, collection);
+    }
   }
 
   public void fireCatalogingStarted(int runID, CatalogCollection collection) {

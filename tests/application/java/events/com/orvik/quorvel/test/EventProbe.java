@@ -2,6 +2,7 @@ package com.orvik.quorvel.test;
 
 import com.orvik.quorvel.CatalogCollection;
 import com.orvik.quorvel.ui.Application;
+import com.orvik.quorvel.ui.event.CatalogingProcess;
 import com.orvik.quorvel.usermanagement.AuthenticationManager;
 import java.lang.reflect.Proxy;
 
@@ -31,6 +32,28 @@ public final class EventProbe {
       @Override
       public void catalogingStarted(int runID, CatalogCollection collection) {
         heard("started " + runID);
+        // The run's assets, as they are done.
+        Application.getInstance().getCatalogingProcess(runID).addListener(new CatalogingProcess.Listener() {
+          @Override
+          public void assetAdded(CatalogCollection c, String name, int recordID) {
+            heard("added " + name + " " + recordID + " " + (c == null));
+          }
+
+          @Override
+          public void assetUpdated(CatalogCollection c, String name, int recordID) {
+            heard("updated " + name + " " + recordID);
+          }
+
+          @Override
+          public void assetIgnored(CatalogCollection c, String name) {
+            heard("ignored " + name);
+          }
+
+          @Override
+          public void assetFailed(CatalogCollection c, String name, String message) {
+            heard("failed " + name + ": " + message);
+          }
+        });
       }
 
       @Override

@@ -105,8 +105,55 @@ public final class UiPlugin implements ZABPlugin {
       public void categorySelectionChanged(CategoryCollection collection) {
         log("category selection " + (collection == null ? "none" : attempt(collection::countSelectedCategories)));
       }
+
+      @Override
+      public void catalogClosedSync(int catalogID, RecordCollection collection) {
+        // Heard while the catalog is still in the window.
+        log("closed sync " + catalogID + " catalogs " + attempt(collection::countCatalogs));
+      }
     });
+    CategoryCollection.addListener(new CategoryCollection.Listener() {
+      @Override
+      public void categoryAdded(CategoryCollection collection, int categoryID, int catalogID) {
+        log("category added " + categoryID + " " + catalogID);
+      }
+
+      @Override
+      public void categoryModified(CategoryCollection collection, int categoryID, int catalogID) {
+        log("category modified " + categoryID + " " + catalogID);
+      }
+
+      @Override
+      public void categoryDeleted(CategoryCollection collection, int categoryID, int catalogID) {
+        log("category deleted " + categoryID + " " + catalogID);
+      }
+    });
+    // Items of the plug-in's own start: the one it handles stays, the one nobody handles goes.
+    Menu file = bar().getMenu(0);
+    fileItemsAtStart = file.countMenuItems();
+    MenuItem leftover = new MenuItem(0) {};
+    leftover.initNative("Plug-in Leftover");
+    file.addMenuItem(99, leftover);
+    leftoverCommand = leftover.getCommand();
+    MenuItem kept = new MenuItem(0) {};
+    kept.initNative("Plug-in Kept");
+    kept.setAction(() -> log("kept " + keptChosen.incrementAndGet()));
+    kept.useCustomActionHandler(true);
+    file.addMenuItem(99, kept);
+    keptCommand = kept.getCommand();
     log("started");
+  }
+
+  private static final AtomicInteger keptChosen = new AtomicInteger();
+  private int fileItemsAtStart;
+  private int leftoverCommand;
+  private int keptCommand;
+
+  private String startItems() {
+    MenuBar bar = bar();
+    return "file " + (bar.getMenu(0).countMenuItems() - fileItemsAtStart) + " leftover "
+        + (bar.findMenuItem(leftoverCommand) == null) + " kept " + (bar.findMenuItem(keptCommand) != null) + " last "
+        + bar.getMenu(0).getMenuItem(bar.getMenu(0).countMenuItems() - 1).getName();
   }
 
   private static MenuBar bar() {
@@ -317,6 +364,7 @@ public final class UiPlugin implements ZABPlugin {
     com.orvik.quorvel.Category child = below.getCategory(0);
     int made = child.getCategoryID();
     child.finalizeNative();
+    out.add("made " + made + " in " + catalog);
     out.add("added " + below.countCategories() + " shown " + (c.getCategoryIndex(catalog, made) > 0) + " unknown parent "
         + attempt(() -> {
           c.addCategory(catalog, 99999999);
@@ -470,6 +518,134 @@ public final class UiPlugin implements ZABPlugin {
     return String.join("; ", out);
   }
 
+  private static String done(Runnable work) {
+    return attempt(() -> {
+      work.run();
+      return "done";
+    });
+  }
+
+  private RecordCollection held;
+  private RecordCollection copy;
+
+  /**
+   * Snapshots, category finds, the server and the catalogs of the window in front:
+   * "collections <second catalog file> <snapshot export>".
+   */
+  private String collections(String[] words) throws InterruptedException {
+    RecordCollection c = Application.getInstance().getCurrentRecordCollection();
+    held = c;
+    List<String> out = new ArrayList<>();
+    int catalog = c.getCatalogIDs()[0];
+    int count = c.countRecords();
+    c.deselectAll();
+    c.selectRecord(0);
+    c.selectRecord(2);
+    c.selectRecord(count - 1);
+    RecordCollection snapshot = c.getSelectedRecords();
+    int[] ids = {idOf(c.getRecord(0)), idOf(c.getRecord(2)), idOf(c.getRecord(count - 1))};
+    out.add("emptied " + c.find("", 0));
+    boolean same = true;
+    for (int i = 0; i < ids.length; ++i) same &= idOf(snapshot.getRecord(i)) == ids[i] && snapshot.getRecordCatalogID(i) == catalog;
+    out.add("snapshot " + snapshot.countRecords() + " " + same + " past end " + attempt(() -> snapshot.getRecordCatalogID(3))
+        + " " + attempt(() -> snapshot.getRecord(3)));
+    c.findAll();
+    snapshot.exportRecordsToPath(words[2], false);
+    RecordCollection another = c.getSelectedRecords();
+    out.add("snapshot equal " + snapshot.isEqual(snapshot) + " " + snapshot.isEqual(c) + " " + c.isEqual(snapshot) + " "
+        + snapshot.isEqual(another) + " " + (snapshot.hashCode() != c.hashCode()) + " "
+        + (snapshot.hashCode() != another.hashCode()));
+    c.deselectAll();
+    out.add("nothing selected " + c.getSelectedRecords().countRecords() + " kept " + snapshot.countRecords());
+    out.add("server " + (c.getServer() == null));
+    out.add("multi " + (c.getMultiCatalogCollection() instanceof com.orvik.quorvel.MultiCatalogCollection));
+    out.add("find categories " + attempt(() -> c.findCategories("(Name == Logos)", 0)) + " all "
+        + done(c::findAllCategories));
+    c.addCatalogCollection1(words[1]);
+    int[] both = c.getCatalogIDs();
+    int second = both.length > 1 ? both[1] : 0;
+    out.add("file added " + both.length + " " + c.countRecords() + " " + String.join(",", c.getCatalogNames()));
+    out.add("no file " + done(() -> c.addCatalogCollection1("/nonexistent/none.ccf")) + " " + c.countCatalogs());
+    c.findAll();
+    out.add("all found " + c.countRecords());
+    com.orvik.quorvel.CatalogCollection joined = c.getCatalogCollectionByCatalogID(second);
+    c.removeCatalogCollection(joined);
+    out.add("removed " + c.countCatalogs() + " " + c.countRecords());
+    c.removeCatalogCollection(joined);
+    out.add("removed again " + c.countCatalogs() + " " + c.countRecords());
+    c.addCatalogCollection(joined);
+    out.add("collection added " + c.countCatalogs() + " " + c.countRecords());
+    c.addCatalogCollection(joined);
+    out.add("added twice " + c.countCatalogs() + " " + c.countRecords());
+    joined.finalizeNative();
+    c.removeCatalogCollectionByCatalogID(second);
+    // The plug-ins hear it first; the catalog goes once they answered.
+    long end = System.nanoTime() + 120_000_000_000L;
+    while (c.countCatalogs() > 1 && System.nanoTime() < end) Thread.sleep(20);
+    out.add("closed by ID " + c.countCatalogs() + " " + c.countRecords() + " unknown "
+        + done(() -> c.removeCatalogCollectionByCatalogID(second)) + " " + c.countCatalogs());
+    c.getCurrentCategoryCollection().expandAll();
+    return String.join("; ", out);
+  }
+
+  /** The category tabs of the window: "tabs <plain category> <logos category>". */
+  private String tabs(String[] words) {
+    RecordCollection c = held != null ? held : Application.getInstance().getCurrentRecordCollection();
+    int plain = Integer.parseInt(words[1]);
+    int logos = Integer.parseInt(words[2]);
+    int catalog = c.getCatalogIDs()[0];
+    List<String> out = new ArrayList<>();
+    int tabs = c.countCategoryCollections();
+    out.add("tabs " + tabs + " " + String.join(",", c.getCategoryCollectionNames()));
+    CategoryCollection main = c.getCategoryCollection1(0);
+    main.expandAll();
+    out.add("main " + main.isEqual(c.getCurrentCategoryCollection()) + " " + (main.getCategoryIndex(catalog, plain) >= 0) + " "
+        + (main.getCategoryIndex(catalog, logos) >= 0));
+    CategoryCollection brand = c.getCategoryCollection1(1);
+    brand.expandAll();
+    out.add("brand " + !brand.isEqual(main) + " " + (brand.getCategoryIndex(catalog, plain) >= 0) + " "
+        + (brand.getCategoryIndex(catalog, logos) >= 0));
+    out.add("by name " + c.getCategoryCollection2("Legal").isEqual(c.getCategoryCollection1(2)) + " "
+        + c.getCategoryCollection2("Brand").isEqual(brand) + " unknown " + attempt(() -> c.getCategoryCollection2("Nobody")));
+    out.add("last tab " + (c.getCategoryCollection1(tabs - 1) != null) + " past end " + attempt(() -> c.getCategoryCollection1(tabs))
+        + " negative " + attempt(() -> c.getCategoryCollection1(-1)));
+    return String.join("; ", out);
+  }
+
+  /** A copy of the window of the collections command in a new window: "clone". */
+  private String cloneWindow() {
+    RecordCollection c = held;
+    List<String> out = new ArrayList<>();
+    int windows = Application.getInstance().getRecordCollections().countRecordCollections();
+    c.setSorting(NAME_FIELD);
+    c.setSortDirection(1);
+    copy = c.cloneRecordCollection();
+    int count = c.countRecords();
+    boolean same = copy.countRecords() == count;
+    for (int i = 0; same && i < count; ++i) same = idOf(copy.getRecord(i)) == idOf(c.getRecord(i));
+    out.add("clone " + copy.countRecords() + " same order " + same + " free " + (copy.getSorting() == null) + " windows "
+        + (Application.getInstance().getRecordCollections().countRecordCollections() - windows) + " other "
+        + !copy.isEqual(c) + " front " + Application.getInstance().getCurrentRecordCollection().isEqual(copy));
+    c.setSorting(null);
+    return String.join("; ", out);
+  }
+
+  /** The copy after its window closed: every call fails with 3003, identity gives 0. */
+  private String afterClose() {
+    RecordCollection c = copy;
+    List<String> out = new ArrayList<>();
+    out.add("count " + attempt(c::countRecords));
+    out.add("snapshot " + attempt(c::getSelectedRecords));
+    out.add("clone " + attempt(c::cloneRecordCollection));
+    out.add("tabs " + attempt(c::countCategoryCollections));
+    out.add("tab " + attempt(() -> c.getCategoryCollection1(0)));
+    out.add("server " + attempt(c::getServer));
+    out.add("pane " + done(() -> c.showCategories(false)));
+    out.add("file " + done(() -> c.addCatalogCollection1("/nonexistent/none.ccf")));
+    out.add("identity " + c.getID() + " " + c.hashCode());
+    return String.join("; ", out);
+  }
+
   private String onAnotherThread(Supplier<String> work) {
     AtomicReference<String> answer = new AtomicReference<>();
     Thread t = new Thread(() -> answer.set(work.get()), "ui-probe");
@@ -489,6 +665,16 @@ public final class UiPlugin implements ZABPlugin {
       if (argument.equals("records")) return records(new String[] {"records"});
       if (argument.startsWith("export ")) return exportImport(argument.split(" "));
       if (argument.startsWith("core ")) return core(argument.split(" "));
+      if (argument.startsWith("collections ")) return collections(argument.split(" "));
+      if (argument.startsWith("tabs ")) return tabs(argument.split(" "));
+      if (argument.startsWith("tabs-thread ")) return onAnotherThread(() -> {
+        try {
+          return tabs(argument.split(" "));
+        } catch (QuorvelException e) {
+          return "error " + e.getErrorNumber() + " " + e.getMessage();
+        }
+      });
+      if (argument.startsWith("pane ")) return done(() -> held.showCategories(Boolean.parseBoolean(argument.substring(5))));
       if (argument.startsWith("core-thread ")) return onAnotherThread(() -> {
         try {
           return core(argument.split(" "));
@@ -506,10 +692,16 @@ public final class UiPlugin implements ZABPlugin {
         case "front": return "front " + (Application.getInstance().getCurrentRecordCollection() != null);
         case "probe-thread": return onAnotherThread(this::probe);
         case "packs": return packs();
+        case "clone": return cloneWindow();
+        case "start items": return startItems();
+        case "after close": return afterClose();
         default: return "unknown " + argument;
       }
     } catch (QuorvelException e) {
       return "error " + e.getErrorNumber() + " " + e.getMessage();
+    } catch (InterruptedException e) {
+      Thread.currentThread().interrupt();
+      return "interrupted";
     }
   }
 }
