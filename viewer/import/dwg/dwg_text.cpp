@@ -281,6 +281,114 @@ void convertText(DwgImportContext* c, const KitEntityHeader* h, const KitTextDat
   placeText(c, h, p, runs, font);
 }
 
+using Runs = std::vector<DwgMtextRun>;
+
+size_t characterCount(const Runs& runs) {
+  size_t n = 0;
+  for (const DwgMtextRun& r : runs) n += r.text.size();
+  return n;
+}
+
+// The characters from `from` up to `to` of the runs, with their formats.
+Runs slice(const Runs& runs, size_t from, size_t to) {
+  Runs out;
+  size_t at = 0;
+  for (const DwgMtextRun& r : runs) {
+    const size_t start = std::max(from, at), end = std::min(to, at + r.text.size());
+    if (start < end) {
+      out.push_back(r);
+      out.back().text = r.text.substr(start - at, end - start);
+    }
+    at += r.text.size();
+  }
+  return out;
+}
+
+// The height of the runs laid out at the placement's wrap width, in points.
+double laidOutHeight(DwgImportContext* c, const KitEntityHeader* h, const Placement& p, const Runs& runs,
+                     uint16_t font) {
+  Handle probe = newTextObject(c, h, p, runs, font);
+  if (!probe) return 0;
+  const TextBox& frame = txtObjectText(probe)->frame;
+  const double height = std::fabs(double(frame.top) - frame.bottom);
+  dwgDeleteList(&probe);
+  return height;
+}
+
+constexpr size_t kMaxColumns = 256;
+
+// The columns of a paragraph text: a static text breaks at its column
+// breaks; a dynamic one also flows on to the next column where a column's
+// height (the defined height, or each column's own) is full, at a word.
+// Column k stands k column widths and gutters along the text's direction
+// (against it when the flow is reversed).
+void placeColumns(DwgImportContext* c, const KitEntityHeader* h, const KitMtextData* d, const Placement& p,
+                  const Runs& runs, uint16_t font) {
+  std::vector<Runs> parts(1);
+  for (const DwgMtextRun& r : runs) {
+    if (r.columnStart && !parts.back().empty()) parts.emplace_back();
+    parts.back().push_back(r);
+  }
+  for (Runs& part : parts)
+    if (!part.empty() && !part.back().text.empty() && part.back().text.back() == u'\r') {
+      part.back().text.pop_back();
+      if (part.back().text.empty()) part.pop_back();
+    }
+  const double width = (d->columnWidth > 0 ? d->columnWidth : d->referenceWidth) * c->scale;
+  Placement column = p;
+  column.wrapWidth = width;
+  const auto heightOf = [&](size_t k) {
+    if (d->columnType != 2) return 0.0;
+    if (d->columnAutoHeight) return d->definedHeight;
+    return k < d->columnHeights.size() ? d->columnHeights[k] : 0.0;
+  };
+  std::vector<Runs> columns;
+  for (Runs& part : parts) {
+    Runs rest = std::move(part);
+    while (columns.size() < kMaxColumns) {
+      const double limit = heightOf(columns.size()) * c->scale * kPointsPerMm;
+      const size_t total = characterCount(rest);
+      if (!(limit > 0) || width <= 0 || total == 0 || laidOutHeight(c, h, column, rest, font) <= limit + 0.01) {
+        columns.push_back(std::move(rest));
+        break;
+      }
+      // The places a column may end: after a space or a line break.
+      std::vector<size_t> cuts;
+      size_t at = 0;
+      for (const DwgMtextRun& r : rest)
+        for (char16_t ch : r.text) {
+          ++at;
+          if ((ch == u' ' || ch == u'\r') && at < total) cuts.push_back(at);
+        }
+      if (cuts.empty()) {
+        columns.push_back(std::move(rest));
+        break;
+      }
+      // The longest start that fits; at least one word.
+      size_t cut = cuts[0];
+      for (size_t lo = 0, hi = cuts.size(); lo < hi;) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (laidOutHeight(c, h, column, slice(rest, 0, cuts[mid]), font) <= limit + 0.01) {
+          cut = cuts[mid];
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      columns.push_back(slice(rest, 0, cut));
+      rest = slice(rest, cut, total);
+    }
+  }
+  const double step = width + d->columnGutter * c->scale;
+  const double dx = std::cos(p.rotation) * step, dy = std::sin(p.rotation) * step;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    if (columns[k].empty()) continue;
+    const double f = d->columnFlowReversed ? -double(k) : double(k);
+    column.position = Point3{float(p.position.x + f * dx), float(p.position.y + f * dy), p.position.z};
+    placeText(c, h, column, columns[k], font);
+  }
+}
+
 void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextData* d) {
   if (d->text.empty()) return;
   const KitTextStyle* style = findStyle(c, d->styleHandle, d->style);
@@ -304,6 +412,7 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
   p.position = dwgScaled(d->insertion, c->scale);
   const uint16_t font = styleFont(c, style, style ? style->name : d->style);
   p.styleId = textStyleFor(c, style, d->style, font);
+  if (d->columnType == 1 || d->columnType == 2) return placeColumns(c, h, d, p, runs, font);
   placeText(c, h, p, runs, font);
 }
 
@@ -382,8 +491,13 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
   current.height = height;
   std::vector<DwgMtextRun> groups;  // the formats outside the open groups
   // A new run whenever the format changes after characters were taken.
+  bool columnBreak = false;
   const auto flush = [&] {
-    if (!current.text.empty()) runs.push_back(current);
+    if (!current.text.empty()) {
+      runs.push_back(current);
+      runs.back().columnStart = columnBreak;
+      columnBreak = false;
+    }
     current.text.clear();
   };
   const auto argument = [&](size_t from, size_t* end) {
@@ -429,7 +543,13 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
       case u'O': case u'o': case u'L': case u'l': case u'K': case u'k': i += 2; continue;
       case u'~': current.text += u'\u00A0'; i += 2; continue;
       case u'\\': case u'{': case u'}': current.text += code; i += 2; continue;
-      case u'P': case u'N': case u'X': current.text += u'\r'; i += 2; continue;
+      case u'P': case u'X': current.text += u'\r'; i += 2; continue;
+      case u'N':
+        current.text += u'\r';
+        flush();
+        columnBreak = true;
+        i += 2;
+        continue;
       case u'H': case u'h': {
         std::u16string a = argument(i + 2, &end);
         const bool relative = !a.empty() && (a.back() == u'x' || a.back() == u'X');
