@@ -129,6 +129,7 @@ struct Pending {
   uint8_t lineTypeFlags = 0; // 0 by layer, 1 by block, 2 continuous, 3 by handle
   KitHandle first = 0, last = 0, seqend = 0;  // vertices or attributes
   KitHandle reference = 0;   // text style, block header or image definition
+  bool table = false;        // an ACAD_TABLE read as the insert of its block
 };
 
 struct TableEntry {
@@ -1364,6 +1365,17 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
         KitClassData v;
         v.classNumber = bits.bl();
         e.data.geometry = v;
+      } else if (e.typeName == "ACAD_TABLE") {
+        // A table begins as an insert of its anonymous block ("*T..."),
+        // which holds the drawn cells: it is read as that insert.
+        KitInsertData v;
+        bool attributes = false;
+        readInsertCommon(bits, e, v, r2000, attributes);
+        if (r2004_ && attributes) p.ownedCount = bits.count(bits.bl(), 0);
+        p.first = attributes ? 1 : 0;
+        p.table = true;
+        e.type = kitTypeInsert;
+        e.data.geometry = std::move(v);
       } else if (e.type >= 500) {
         e.data.geometry = KitClassData{e.type};
       }
@@ -1413,6 +1425,15 @@ void DwgReader::readEntityHandles(DwgBits& handles, Pending& p) {
       break;
     default:
       if (p.entity.type == kitTypeImage) p.reference = handles.h().absolute(own);
+      if (p.table) {
+        p.reference = handles.h().absolute(own);
+        const bool attributes = p.first != 0;
+        p.first = 0;
+        if (attributes) {
+          readOwned(handles, p);
+          p.seqend = handles.h().absolute(own);
+        }
+      }
       break;
   }
 }
@@ -1723,6 +1744,13 @@ void DwgReader::index() {
     return it == d.blocksByHandle.end() ? std::string() : it->second->name;
   };
   for (KitEntity& e : d.entities) {
+    // A table whose block is not found is left to its proxy graphics.
+    if (auto* i = std::get_if<KitInsertData>(&e.data.geometry);
+        i && e.typeName == "ACAD_TABLE" && blockName(i->block).empty()) {
+      e.type = kitClassTypeNumber(&d, e.typeName);
+      e.data.geometry = KitClassData{e.type};
+      continue;
+    }
     if (auto* i = std::get_if<KitInsertData>(&e.data.geometry)) i->blockName = blockName(i->block);
     if (auto* m = std::get_if<KitDimensionData>(&e.data.geometry)) m->blockName = blockName(m->block);
   }

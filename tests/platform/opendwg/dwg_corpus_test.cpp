@@ -170,7 +170,8 @@ std::vector<std::string> differences(KitDrawing* dwg, KitDrawing* dxf) {
 // model space block "*U" (the kit then makes a *MODEL_SPACE without BLOCK and
 // ENDBLK) and leaves out the second paper space; it turns the entities R14
 // has no DXF form for into inserts of anonymous blocks (*X15, *T14) or proxy
-// entities, and drops the light. The second spline is kept by its fit points
+// entities, and drops the light. The table is read as the insert of its
+// block in both: only its name differs. The second spline is kept by its fit points
 // with a fit tolerance: the DXF holds the approximating curve of the program
 // that wrote it.
 const std::vector<std::string> kExampleR14 = {
@@ -178,7 +179,7 @@ const std::vector<std::string> kExampleR14 = {
     "block only in the DXF: *X15",
     "*MODEL_SPACE: only in the DWG: BLOCK 20",
     "*MODEL_SPACE #48 ARC_DIMENSION 399: name 0 'ARC_DIMENSION' / 'INSERT' name 5 '-' / '*X15' 0 numbers / 7",
-    "*MODEL_SPACE #78 ACAD_TABLE 4F2: name 0 'ACAD_TABLE' / 'INSERT' name 5 '-' / '*T14' 0 numbers / 7",
+    "*MODEL_SPACE #78 ACAD_TABLE 4F2: name 0 'ACAD_TABLE' / 'INSERT'",
     "*MODEL_SPACE #79 MULTILEADER 640: name 0 'MULTILEADER' / 'ACAD_PROXY_ENTITY'",
     "*MODEL_SPACE: only in the DWG: LIGHT 75E",
     "*MODEL_SPACE #87 SPLINE 894",
