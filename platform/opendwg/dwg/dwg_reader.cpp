@@ -186,6 +186,7 @@ class DwgReader {
   void readObject(KitHandle handle, uint64_t offset);
   bool readCommonEntity(DwgBits& bits, Pending& p, bool& byLayerLt, uint32_t& reactors, uint8_t& psFlags);
   void readEntityData(DwgBits& bits, Pending& p);
+  bool readMLeader(DwgBits bits, KitMLeaderData& m);
   void readEntityHandles(DwgBits& handles, Pending& p);
   void readOwned(DwgBits& handles, Pending& p);
   void readTableObject(DwgBits& bits, DwgBits& handles, int type, KitHandle handle);
@@ -1365,6 +1366,11 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
         KitClassData v;
         v.classNumber = bits.bl();
         e.data.geometry = v;
+      } else if (e.type == kitTypeMLeader) {
+        // Read on a copy: a multileader the reader cannot follow keeps its
+        // proxy graphics.
+        KitMLeaderData v;
+        if (readMLeader(bits, v)) e.data.geometry = std::move(v);
       } else if (e.typeName == "ACAD_TABLE") {
         // A table begins as an insert of its anonymous block ("*T..."),
         // which holds the drawn cells: it is read as that insert.
@@ -1381,6 +1387,121 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
       }
       break;
   }
+}
+
+// A multileader's context: its leader roots with their lines, then its
+// content, paragraph text or block; then the entity's own settings. The
+// handles it names lie in the handle stream and are not followed: its
+// arrowheads are the closed filled ones, and one with a block as content is
+// left to its proxy graphics.
+bool DwgReader::readMLeader(DwgBits bits, KitMLeaderData& m) {
+  DwgBits strings = bits.strings ? *bits.strings : DwgBits(nullptr, 0);
+  if (bits.strings) bits.strings = &strings;
+  auto colour = [&] {
+    bits.bs();
+    if (!r2004_) return;
+    bits.bl();
+    const uint8_t names = bits.rc();
+    if (names & 1) bits.t();
+    if (names & 2) bits.t();
+  };
+  if (r2010_) bits.bs();  // version
+  const uint32_t roots = bits.count(bits.bl(), 2 + 6 * 2 + 32);
+  for (uint32_t i = 0; i < roots && !bits.failed(); ++i) {
+    KitMLeaderRoot& r = m.roots.emplace_back();
+    r.hasLanding = bits.b();
+    bits.b();  // the dogleg vector is set
+    r.landing = bits.bd3();
+    r.doglegDirection = bits.bd3();
+    const uint32_t breaks = bits.count(bits.bl(), 12);
+    for (uint32_t k = 0; k < breaks && !bits.failed(); ++k) bits.bd3(), bits.bd3();
+    bits.bl();  // index
+    r.doglegLength = bits.bd();
+    const uint32_t lines = bits.count(bits.bl(), 2 * 3);
+    for (uint32_t k = 0; k < lines && !bits.failed(); ++k) {
+      KitMLeaderLine& l = r.lines.emplace_back();
+      const uint32_t points = bits.count(bits.bl(), 6);
+      for (uint32_t n = 0; n < points && !bits.failed(); ++n) l.vertices.push_back(bits.bd3());
+      const uint32_t breakInfo = bits.count(bits.bl(), 2);
+      if (breakInfo > 0) {
+        bits.bl();  // segment index
+        const uint32_t pairs = bits.count(bits.bl(), 12);
+        for (uint32_t n = 0; n < pairs && !bits.failed(); ++n) bits.bd3(), bits.bd3();
+      }
+      bits.bl();  // index
+      if (r2010_) {
+        bits.bs();  // type
+        colour();
+        bits.bl();  // lineweight
+        bits.bd();  // arrowhead size
+        bits.bl();  // flags
+      }
+    }
+    if (r2010_) bits.bs();  // attachment direction
+  }
+  bits.bd();     // overall scale
+  bits.bd3();    // content base point
+  m.text.height = bits.bd();
+  m.arrowheadSize = bits.bd();
+  bits.bd();     // landing gap
+  for (int k = 0; k < 4; ++k) bits.bs();  // attachments and alignment
+  m.hasText = bits.b();
+  if (m.hasText) {
+    m.text.text = bits.t();
+    bits.bd3();  // normal
+    m.text.insertion = bits.bd3();
+    m.text.xDirection = bits.bd3();
+    m.text.rotation = bits.bd();
+    m.text.referenceWidth = bits.bd();
+    bits.bd();   // boundary height
+    bits.bd();   // line spacing factor
+    bits.bs();   // line spacing style
+    colour();
+    m.text.attachment = static_cast<uint8_t>(bits.bs());
+    bits.bs();   // flow direction
+    colour();    // background
+    bits.bd();   // background scale
+    bits.bl();   // background transparency
+    bits.b(), bits.b();
+    bits.bs();   // column type
+    bits.b();    // automatic height
+    bits.bd(), bits.bd();
+    bits.b();    // flow reversed
+    const uint32_t sizes = bits.count(bits.bl(), 2);
+    for (uint32_t k = 0; k < sizes && !bits.failed(); ++k) bits.bd();
+    bits.b();    // word break
+  }
+  m.hasBlock = bits.b();
+  if (m.hasBlock) {
+    bits.bd3();  // normal
+    m.blockPosition = bits.bd3();
+    m.blockScale = bits.bd3();
+    m.blockRotation = bits.bd();
+    colour();
+    for (int k = 0; k < 16; ++k) bits.bd();
+  }
+  bits.bd3(), bits.bd3(), bits.bd3();  // the plane
+  bits.b();                            // its normal reversed
+  if (r2010_) bits.bs(), bits.bs();    // top and bottom attachments
+  bits.bl();                           // override flags
+  m.leaderType = bits.bs();
+  colour();
+  bits.bl();                           // lineweight
+  m.landing = bits.b();
+  m.dogleg = bits.b();
+  bits.bd();                           // landing distance
+  const double arrowheadSize = bits.bd();
+  m.contentType = bits.bs();
+  if (m.arrowheadSize <= 0) m.arrowheadSize = arrowheadSize;
+  if (bits.failed() || strings.failed() || m.hasBlock) return false;
+  // What the entity's data say must make sense before they replace its
+  // proxy graphics.
+  if (m.leaderType < 0 || m.leaderType > 2 || m.contentType < 0 || m.contentType > 3) return false;
+  for (const KitMLeaderRoot& r : m.roots)
+    for (const KitMLeaderLine& l : r.lines)
+      for (const KitPoint& p : l.vertices)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+  return true;
 }
 
 // Vertices or attributes: up to 2000 the first and the last, linked; from

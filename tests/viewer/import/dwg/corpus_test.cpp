@@ -292,12 +292,15 @@ TEST_F(Corpus, DwgTablesDrawTheirCellsAtTheirPlace) {
 // The drawings the corpus holds as DWG and as DXF of the same version give
 // the same picture.
 TEST_F(Corpus, DwgAndDxfOfOneDrawingRenderAlike) {
-  for (const char* name : {"2007__Arc", "2007__Polyline"}) {
+  // The leader drawing holds a LEADER with its paragraph text and a
+  // MULTILEADER: its line, arrowhead, dogleg and text.
+  for (const auto& [name, dxfName] : {std::pair{"2007__Arc", "2007__Arc"}, std::pair{"2007__Polyline", "2007__Polyline"},
+                                      std::pair{"r14__Leader", "2000__Leader"}}) {
     SCOPED_TRACE(name);
     if (!importDwg(std::string(name) + ".dwg")) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
     ASSERT_EQ(result, resOk);
     const std::vector<uint32_t> dwg = render();
-    ASSERT_TRUE(importCorpus(std::string("libredwg-test-data/") + name + ".dxf"));
+    ASSERT_TRUE(importCorpus(std::string("libredwg-test-data/") + dxfName + ".dxf"));
     ASSERT_EQ(result, resOk);
     const std::vector<uint32_t> dxf = render();
     EXPECT_GT(ink(dwg), 50u);
