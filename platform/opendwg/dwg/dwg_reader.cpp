@@ -607,7 +607,7 @@ void DwgReader::readObject(KitHandle handle, uint64_t offset) {
     uint8_t psFlags = 0;
     readCommonEntity(bits, p, byLayerLt, reactors, psFlags);
     readEntityData(bits, p);
-    if (bits.failed() || strings.failed()) {
+    if (bits.failed() || strings.failed() || reactors > handles.bitsLeft() / 8) {
       p.entity.readable = false;
       kitReportError(kitErrBadData, kitFileBadData);
       note("Entity " + std::to_string(handle) + " (" + p.entity.typeName + ") has bad data");
@@ -657,7 +657,9 @@ void DwgReader::readObject(KitHandle handle, uint64_t offset) {
 bool DwgReader::readCommonEntity(DwgBits& bits, Pending& p, bool& byLayerLt, uint32_t& reactors, uint8_t& psFlags) {
   KitEntity& e = p.entity;
   p.entMode = bits.bb();
-  reactors = bits.count(bits.bl(), 8);
+  // The reactors' handles lie in the handle stream: the caller bounds their
+  // count by it, not by the entity's data.
+  reactors = bits.count(bits.bl(), 0);
   if (r2004_) p.noDictionary = bits.b();
   if (r2013_) bits.b();  // has binary data
   if (!r2000_) byLayerLt = bits.b();

@@ -267,6 +267,49 @@ TEST(DwgCorpus, LaterVersionsGiveTheEntitiesOf2000) {
   kitCloseDrawing(r2000);
 }
 
+// The R13 form of the example: every entity reads, among them the closed
+// POLYLINE that R14 keeps as a lightweight polyline, with six reactors and
+// less data than their handles take; its vertices are the lightweight one's.
+TEST(DwgCorpus, R13EntitiesWithManyReactorsRead) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const Kit kit;
+  KitDrawing* r13 = load(kDwg / "example_r13.dwg");
+  ASSERT_NE(r13, nullptr) << kitLastErrorText();
+  EXPECT_EQ(kitLastError(), kitErrNone) << kitLastErrorText();
+  EXPECT_TRUE(kitLoadMessages(r13).empty()) << kitLoadMessages(r13).front();
+  KitDrawing* r14 = load(kDwg / "example_r14.dwg");
+  ASSERT_NE(r14, nullptr) << kitLastErrorText();
+  const auto find = [](KitDrawing* d, KitHandle handle, size_t* at) -> const KitBlockHeader* {
+    const KitBlockHeader* space = kitModelSpace(d);
+    for (size_t i = 0; space && i < space->entities.size(); ++i)
+      if (space->entities[i]->handle == handle) return *at = i, space;
+    return nullptr;
+  };
+  size_t i = 0, j = 0;
+  const KitBlockHeader* a = find(r13, 0x419, &i);
+  const KitBlockHeader* b = find(r14, 0x419, &j);
+  ASSERT_TRUE(a && b);
+  const KitEntity* polyline = a->entities[i];
+  ASSERT_TRUE(polyline->readable);
+  const KitPolylineData* p = polyline->data.as<KitPolylineData>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->flags & 1, 1);  // closed
+  const KitLwPolylineData* lw = b->entities[j]->data.as<KitLwPolylineData>();
+  ASSERT_NE(lw, nullptr);
+  std::vector<const KitVertexData*> vertices;
+  for (size_t k = i + 1; k < a->entities.size() && a->entities[k]->type == kitTypeVertex; ++k)
+    vertices.push_back(a->entities[k]->data.as<KitVertexData>());
+  ASSERT_EQ(vertices.size(), lw->vertices.size());
+  ASSERT_FALSE(vertices.empty());
+  for (size_t k = 0; k < vertices.size(); ++k) {
+    ASSERT_NE(vertices[k], nullptr);
+    EXPECT_TRUE(near(vertices[k]->location.x, lw->vertices[k].x) && near(vertices[k]->location.y, lw->vertices[k].y))
+        << k;
+  }
+  kitCloseDrawing(r14);
+  kitCloseDrawing(r13);
+}
+
 // The tables of a drawing as lines: layers, line types and text styles.
 std::vector<std::string> tablesOf(KitDrawing* d) {
   std::vector<std::string> out;
