@@ -673,6 +673,35 @@ TEST_F(Converters, PatternHatchesClipTheirLineFamiliesToTheBoundary) {
   EXPECT_EQ(dashes, 25);  // five lines of five dashes, from y = 0.5, 2.5 ... 8.5
 }
 
+// A pattern hatch inside a block keeps its pattern's lines where the block
+// is inserted.
+TEST_F(Converters, PatternHatchesOfBlocksKeepTheirLines) {
+  const std::string hatch = entity(
+      "HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {2, "LINES"}, {70, "0"}, {71, "0"}, {91, "1"}, {92, "2"}, {72, "0"},
+                {73, "1"}, {93, "4"}, {10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}, {10, "0"},
+                {20, "10"}, {97, "0"}, {75, "0"}, {76, "1"}, {52, "0"}, {41, "1"}, {77, "0"}, {78, "1"},
+                {53, "0"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "1"}, {79, "0"}, {98, "0"}});
+  auto o = convert(insert("B", {{10, "20"}, {20, "0"}}), blockOf("B", hatch));
+  ASSERT_FALSE(o.empty()) << lastLog();
+  std::vector<Handle> all;
+  for (Handle h : o) {
+    all.push_back(h);
+    for (Handle c : children(h)) all.push_back(c);
+  }
+  Handle outline = nullptr;
+  for (Handle h : all)
+    if (objKindOf(h) == ObjKindBezierPath && objRecord(h)->attachments) outline = h;
+  ASSERT_NE(outline, nullptr) << dump(o[0]);
+  const std::vector<Handle> lines = children(outline);
+  ASSERT_EQ(lines.size(), 11u);  // y = 0 .. 10
+  for (Handle l : lines) {
+    const std::vector<Point3> p = points(l);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_LE(std::min(p[0].x, p[1].x), 20.0f);
+    EXPECT_GE(std::max(p[0].x, p[1].x), 30.0f);
+  }
+}
+
 // A spline edge of a hatch boundary follows the curve, not its control
 // polygon: the quadratic over (0, 0), (5, 10), (10, 0) peaks at y = 5.
 TEST_F(Converters, SplineEdgesOfAHatchFollowTheCurve) {
