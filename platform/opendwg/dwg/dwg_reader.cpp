@@ -85,6 +85,16 @@ const FixedType* fixedEntity(int code) {
   return nullptr;
 }
 
+// A colour: from 2004 on with its RGB value and names.
+void skipColour(DwgBits& bits, bool r2004) {
+  bits.bs();
+  if (!r2004) return;
+  bits.bl();
+  const uint8_t names = bits.rc();
+  if (names & 1) bits.t();
+  if (names & 2) bits.t();
+}
+
 // Entity lineweights by their index in the file (hundredths of a millimetre).
 int16_t lineweightOf(uint8_t index) {
   static constexpr int16_t kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
@@ -438,15 +448,7 @@ void DwgReader::readVariables(const Section& at) {
   auto skipHandles = [&](int count) {
     for (int i = 0; i < count; ++i) handles.h();
   };
-  // A colour: from 2004 on with its RGB value and names.
-  auto colour = [&] {
-    bits.bs();
-    if (!r2004_) return;
-    bits.bl();
-    const uint8_t names = bits.rc();
-    if (names & 1) bits.t();
-    if (names & 2) bits.t();
-  };
+  auto colour = [&] { skipColour(bits, r2004_); };
   if (r2013_) bits.bll();                   // REQUIREDVERSIONS
   skip(&DwgBits::bd, 4);
   skip(&DwgBits::t, 4);
@@ -1399,14 +1401,7 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
 bool DwgReader::readMLeader(DwgBits bits, KitMLeaderData& m) {
   DwgBits strings = bits.strings ? *bits.strings : DwgBits(nullptr, 0);
   if (bits.strings) bits.strings = &strings;
-  auto colour = [&] {
-    bits.bs();
-    if (!r2004_) return;
-    bits.bl();
-    const uint8_t names = bits.rc();
-    if (names & 1) bits.t();
-    if (names & 2) bits.t();
-  };
+  auto colour = [&] { skipColour(bits, r2004_); };
   if (r2010_) bits.bs();  // version
   const uint32_t roots = bits.count(bits.bl(), 2 + 6 * 2 + 32);
   for (uint32_t i = 0; i < roots && !bits.failed(); ++i) {
@@ -1521,21 +1516,24 @@ void DwgReader::readOwned(DwgBits& handles, Pending& p) {
 
 void DwgReader::readEntityHandles(DwgBits& handles, Pending& p) {
   const KitHandle own = p.entity.handle;
+  // An insert's block header, then its attributes and their sequence end.
+  const auto insertHandles = [&] {
+    p.reference = handles.h().absolute(own);
+    const bool attributes = p.first != 0;
+    p.first = 0;
+    if (attributes) {
+      readOwned(handles, p);
+      p.seqend = handles.h().absolute(own);
+    }
+  };
   switch (p.dwgType) {
     case kText: case kAttrib: case kAttdef: case kMtext:
       p.reference = handles.h().absolute(own);
       break;
     case kInsert:
-    case kMinsert: {
-      p.reference = handles.h().absolute(own);
-      const bool attributes = p.first != 0;
-      p.first = 0;
-      if (attributes) {
-        readOwned(handles, p);
-        p.seqend = handles.h().absolute(own);
-      }
+    case kMinsert:
+      insertHandles();
       break;
-    }
     case kPolyline2d: case kPolyline3d: case kPolylinePface: case kPolylineMesh:
       p.first = 0;
       readOwned(handles, p);
@@ -1548,15 +1546,7 @@ void DwgReader::readEntityHandles(DwgBits& handles, Pending& p) {
       break;
     default:
       if (p.entity.type == kitTypeImage) p.reference = handles.h().absolute(own);
-      if (p.table) {
-        p.reference = handles.h().absolute(own);
-        const bool attributes = p.first != 0;
-        p.first = 0;
-        if (attributes) {
-          readOwned(handles, p);
-          p.seqend = handles.h().absolute(own);
-        }
-      }
+      if (p.table) insertHandles();
       break;
   }
 }

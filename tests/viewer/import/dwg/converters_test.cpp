@@ -763,13 +763,6 @@ std::string mleader(const char* leaderType, const Pairs& content = {{290, "1"}, 
   return entity("MULTILEADER", p);
 }
 
-std::u16string plainText(Handle h) {
-  std::u16string s;
-  int32_t count = 0;
-  txtGetPlainText(txtObjectText(h), &s, &count, false);
-  return s;
-}
-
 // A multileader draws its leader line from the arrowhead's tip through its
 // vertices to the landing, the closed filled arrowhead, the dogleg and its
 // text; a spline leader is the curve through the same points, an invisible

@@ -267,9 +267,7 @@ TEST_F(Corpus, DwgTablesDrawTheirCellsAtTheirPlace) {
     int top = 0, cells = 0, title = 0;
     for (Handle h : all) {
       if (objKindOf(h) == ObjKindText) {
-        std::u16string s;
-        int32_t n = 0;
-        txtGetPlainText(txtObjectText(h), &s, &n, false);
+        const std::u16string s = plainText(h);
         const Point3 at = objAs<TextObject>(h)->position;
         if ((s == u"xx" || s == u"test") && at.x > x0 && at.x < x0 + 571.5f && at.y < y0 && at.y > y0 - 70) ++cells;
         if (s == u"test" && std::fabs(at.x - (x0 + 285.75f)) < 0.01f && std::fabs(at.y - (y0 - 5.5f)) < 0.01f) ++title;

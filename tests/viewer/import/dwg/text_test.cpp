@@ -87,12 +87,6 @@ TEST(TextCodes, PercentCodesAreMappedOrRemoved) {
   EXPECT_EQ(cleaned(u"50%"), u"50%");
 }
 
-std::u16string plain(Handle h) {
-  std::u16string s;
-  int32_t n = 0;
-  txtGetPlainText(txtObjectText(h), &s, &n, false);
-  return s;
-}
 
 TEST_F(DwgTest, TextsAreTextObjectsAtTheirAnchorWithTheirAlignment) {
   Drawing d;
@@ -109,7 +103,7 @@ TEST_F(DwgTest, TextsAreTextObjectsAtTheirAnchorWithTheirAlignment) {
   const auto* t = objAs<TextObject>(o[0]);
   EXPECT_FLOAT_EQ(t->position.x, 5);
   EXPECT_FLOAT_EQ(t->position.y, 6);
-  EXPECT_EQ(plain(o[0]), u"50\u00B0");
+  EXPECT_EQ(plainText(o[0]), u"50\u00B0");
   TextObjectFields f{};
   txtGetObjectFields(o[0], &f);
   EXPECT_EQ(f.hAnchor, 1);
@@ -117,7 +111,7 @@ TEST_F(DwgTest, TextsAreTextObjectsAtTheirAnchorWithTheirAlignment) {
   // The thick text and its copy lifted by the thickness.
   EXPECT_FLOAT_EQ(objAs<TextObject>(o[2])->position.z - objAs<TextObject>(o[1])->position.z, 2);
   // MTEXT attachment 5: middle centre; its codes stripped.
-  EXPECT_EQ(plain(o[3]), u"Hello\rWorld");
+  EXPECT_EQ(plainText(o[3]), u"Hello\rWorld");
   txtGetObjectFields(o[3], &f);
   EXPECT_EQ(f.hAnchor, 1);
   EXPECT_EQ(f.vAnchor, 2);
@@ -196,7 +190,7 @@ std::vector<Column> columnsOf(const std::vector<Handle>& objects) {
     size_t lines = 0;
     for (TextNode* para = txtObjectText(h)->first; para; para = para->next)
       if (para->lines) lines += para->lines->lines.size();
-    out.push_back({objAs<TextObject>(h)->position.x, plain(h), lines});
+    out.push_back({objAs<TextObject>(h)->position.x, plainText(h), lines});
   }
   return out;
 }
@@ -227,7 +221,7 @@ TEST_F(DwgTest, StaticMtextColumnsBreakAtTheirColumnBreaks) {
   doc = openDocument(++docs);
   ASSERT_EQ(import(d.text(), "plain.dxf"), resOk);
   ASSERT_EQ(objects().size(), 1u);
-  EXPECT_EQ(plain(objects()[0]), u"one\rtwo");
+  EXPECT_EQ(plainText(objects()[0]), u"one\rtwo");
 }
 
 // Dynamic columns flow on at a word when a column is full: at its own
