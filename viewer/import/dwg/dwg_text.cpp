@@ -304,15 +304,36 @@ Runs slice(const Runs& runs, size_t from, size_t to) {
   return out;
 }
 
-// The height of the runs laid out at the placement's wrap width, in points.
-double laidOutHeight(DwgImportContext* c, const KitEntityHeader* h, const Placement& p, const Runs& runs,
-                     uint16_t font) {
+// One line of runs laid out at a placement's wrap width: where it starts
+// among the runs' characters, and its top and bottom in points (downwards).
+struct LaidLine {
+  size_t start;
+  double top, bottom;
+};
+
+// The lines of the runs laid out once; false when the layout's lines do
+// not account for every character.
+bool laidOutLines(DwgImportContext* c, const KitEntityHeader* h, const Placement& p, const Runs& runs, uint16_t font,
+                  std::vector<LaidLine>* out) {
+  out->clear();
   Handle probe = newTextObject(c, h, p, runs, font);
-  if (!probe) return 0;
-  const TextBox& frame = txtObjectText(probe)->frame;
-  const double height = std::fabs(double(frame.top) - frame.bottom);
+  if (!probe) return false;
+  const TextRecord* record = txtObjectText(probe);
+  size_t at = 0;
+  bool ok = record != nullptr;
+  for (const TextNode* para = ok ? record->first : nullptr; para && ok; para = para->next) {
+    ok = para->lines != nullptr;
+    if (!ok) break;
+    const double y = double(record->frame.top) + para->box.top;
+    size_t inParagraph = 0;
+    for (const TextLine& line : para->lines->lines) {
+      out->push_back({at + inParagraph, y + line.box.top, y + line.box.bottom});
+      inParagraph += line.characters;
+    }
+    at += inParagraph + 1;  // and the paragraph's break
+  }
   dwgDeleteList(&probe);
-  return height;
+  return ok && at == characterCount(runs) + 1;
 }
 
 constexpr size_t kMaxColumns = 256;
@@ -342,41 +363,36 @@ void placeColumns(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
     if (d->columnAutoHeight) return d->definedHeight;
     return k < d->columnHeights.size() ? d->columnHeights[k] : 0.0;
   };
+  // Each part is laid out once at the column width; its lines fill the
+  // columns in turn, at least one line each. A column that ends at a
+  // paragraph leaves its break out.
   std::vector<Runs> columns;
+  std::vector<LaidLine> lines;
+  const auto take = [&](const Runs& part, size_t from, size_t to) {
+    Runs piece = slice(part, from, to);
+    while (!piece.empty() && !piece.back().text.empty() && piece.back().text.back() == u'\r') {
+      piece.back().text.pop_back();
+      if (piece.back().text.empty()) piece.pop_back();
+    }
+    columns.push_back(std::move(piece));
+  };
   for (Runs& part : parts) {
-    Runs rest = std::move(part);
-    while (columns.size() < kMaxColumns) {
+    const size_t total = characterCount(part);
+    if (columns.size() >= kMaxColumns) break;
+    if (total == 0 || width <= 0 || !(heightOf(columns.size()) > 0) ||
+        !laidOutLines(c, h, column, part, font, &lines) || lines.empty()) {
+      columns.push_back(std::move(part));
+      continue;
+    }
+    for (size_t first = 0; first < lines.size() && columns.size() < kMaxColumns;) {
       const double limit = heightOf(columns.size()) * c->scale * kPointsPerMm;
-      const size_t total = characterCount(rest);
-      if (!(limit > 0) || width <= 0 || total == 0 || laidOutHeight(c, h, column, rest, font) <= limit + 0.01) {
-        columns.push_back(std::move(rest));
-        break;
-      }
-      // The places a column may end: after a space or a line break.
-      std::vector<size_t> cuts;
-      size_t at = 0;
-      for (const DwgMtextRun& r : rest)
-        for (char16_t ch : r.text) {
-          ++at;
-          if ((ch == u' ' || ch == u'\r') && at < total) cuts.push_back(at);
-        }
-      if (cuts.empty()) {
-        columns.push_back(std::move(rest));
-        break;
-      }
-      // The longest start that fits; at least one word.
-      size_t cut = cuts[0];
-      for (size_t lo = 0, hi = cuts.size(); lo < hi;) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (laidOutHeight(c, h, column, slice(rest, 0, cuts[mid]), font) <= limit + 0.01) {
-          cut = cuts[mid];
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
-      columns.push_back(slice(rest, 0, cut));
-      rest = slice(rest, cut, total);
+      size_t next = first + 1;
+      if (!(limit > 0) || columns.size() + 1 == kMaxColumns)
+        next = lines.size();
+      else
+        while (next < lines.size() && lines[next].bottom - lines[first].top <= limit + 0.01) ++next;
+      take(part, lines[first].start, next < lines.size() ? lines[next].start : total);
+      first = next;
     }
   }
   const double step = width + d->columnGutter * c->scale;
