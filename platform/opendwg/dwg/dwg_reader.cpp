@@ -1547,6 +1547,15 @@ void DwgReader::readEntityHandles(DwgBits& handles, Pending& p) {
     default:
       if (p.entity.type == kitTypeImage) p.reference = handles.h().absolute(own);
       if (p.table) insertHandles();
+      if (auto* m = std::get_if<KitMLeaderData>(&p.entity.data.geometry); m && m->hasText) {
+        // From 2010 on each leader line names its line type and arrowhead
+        // first; then the text's style.
+        if (r2010_)
+          for (const KitMLeaderRoot& r : m->roots)
+            for (size_t i = 0; i < r.lines.size() * 2 && !handles.failed(); ++i) handles.h();
+        const KitHandle style = handles.h().absolute(own);
+        if (!handles.failed()) m->text.styleHandle = style;
+      }
       break;
   }
 }

@@ -310,6 +310,72 @@ TEST(DwgCorpus, R13EntitiesWithManyReactorsRead) {
   kitCloseDrawing(r13);
 }
 
+// The multileader of the leader drawing reads from the DWG as from the DXF
+// of the same drawing: its leader line, landing, dogleg, text, its place,
+// height and style; the example's reads alike in every version from R14.
+TEST(DwgCorpus, MultileadersEqualThoseOfTheDxf) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const Kit kit;
+  const auto first = [](KitDrawing* d) -> const KitMLeaderData* {
+    const KitBlockHeader* space = kitModelSpace(d);
+    for (const KitEntity* e : space ? space->entities : std::vector<const KitEntity*>{})
+      if (e->type == kitTypeMLeader) return e->data.as<KitMLeaderData>();
+    return nullptr;
+  };
+  const auto same = [](const KitMLeaderData& a, const KitMLeaderData& b) {
+    EXPECT_EQ(a.leaderType, b.leaderType);
+    EXPECT_EQ(a.contentType, b.contentType);
+    EXPECT_EQ(a.landing, b.landing);
+    EXPECT_EQ(a.dogleg, b.dogleg);
+    EXPECT_TRUE(near(a.arrowheadSize, b.arrowheadSize));
+    EXPECT_EQ(a.text.text, b.text.text);
+    EXPECT_TRUE(near(a.text.insertion.x, b.text.insertion.x) && near(a.text.insertion.y, b.text.insertion.y));
+    EXPECT_TRUE(near(a.text.height, b.text.height));
+    EXPECT_EQ(a.text.attachment, b.text.attachment);
+    EXPECT_EQ(a.text.styleHandle, b.text.styleHandle);
+    ASSERT_EQ(a.roots.size(), b.roots.size());
+    for (size_t i = 0; i < a.roots.size(); ++i) {
+      const KitMLeaderRoot &x = a.roots[i], &y = b.roots[i];
+      EXPECT_TRUE(near(x.landing.x, y.landing.x) && near(x.landing.y, y.landing.y));
+      EXPECT_TRUE(near(x.doglegDirection.x, y.doglegDirection.x) && near(x.doglegLength, y.doglegLength));
+      ASSERT_EQ(x.lines.size(), y.lines.size());
+      for (size_t k = 0; k < x.lines.size(); ++k) {
+        ASSERT_EQ(x.lines[k].vertices.size(), y.lines[k].vertices.size());
+        for (size_t v = 0; v < x.lines[k].vertices.size(); ++v)
+          EXPECT_TRUE(near(x.lines[k].vertices[v].x, y.lines[k].vertices[v].x) &&
+                      near(x.lines[k].vertices[v].y, y.lines[k].vertices[v].y));
+      }
+    }
+  };
+  KitDrawing* dwg = load(kDwg / "r14__Leader.dwg");
+  KitDrawing* dxf = load(kDxf / "2000__Leader.dxf");
+  ASSERT_TRUE(dwg && dxf) << kitLastErrorText();
+  const KitMLeaderData* a = first(dwg);
+  const KitMLeaderData* b = first(dxf);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->text.text, "LEADER");
+  ASSERT_EQ(a->roots.size(), 1u);
+  EXPECT_EQ(a->roots[0].lines.size(), 1u);
+  same(*a, *b);
+  kitCloseDrawing(dxf);
+  kitCloseDrawing(dwg);
+  KitDrawing* r14 = load(kDwg / "example_r14.dwg");
+  ASSERT_NE(r14, nullptr);
+  const KitMLeaderData* base = first(r14);
+  ASSERT_NE(base, nullptr);
+  for (const char* name : {"example_2000.dwg", "example_2004.dwg", "example_2007.dwg", "example_2010.dwg",
+                           "example_2013.dwg", "example_2018.dwg"}) {
+    SCOPED_TRACE(name);
+    KitDrawing* later = load(kDwg / name);
+    ASSERT_NE(later, nullptr);
+    const KitMLeaderData* m = first(later);
+    ASSERT_NE(m, nullptr);
+    same(*m, *base);
+    kitCloseDrawing(later);
+  }
+  kitCloseDrawing(r14);
+}
+
 // The tables of a drawing as lines: layers, line types and text styles.
 std::vector<std::string> tablesOf(KitDrawing* d) {
   std::vector<std::string> out;
