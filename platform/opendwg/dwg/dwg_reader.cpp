@@ -1395,9 +1395,9 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
 
 // A multileader's context: its leader roots with their lines, then its
 // content, paragraph text or block; then the entity's own settings. The
-// handles it names lie in the handle stream and are not followed: its
-// arrowheads are the closed filled ones, and one with a block as content is
-// left to its proxy graphics.
+// handles it names lie in the handle stream (its text style and arrowhead
+// are read with the entity's handles); one with a block as content is left
+// to its proxy graphics.
 bool DwgReader::readMLeader(DwgBits bits, KitMLeaderData& m) {
   DwgBits strings = bits.strings ? *bits.strings : DwgBits(nullptr, 0);
   if (bits.strings) bits.strings = &strings;
@@ -1554,6 +1554,11 @@ void DwgReader::readEntityHandles(DwgBits& handles, Pending& p) {
           for (const KitMLeaderRoot& r : m->roots)
             for (size_t i = 0; i < r.lines.size() * 2 && !handles.failed(); ++i) handles.h();
         const KitHandle style = handles.h().absolute(own);
+        // Then the multileader's style, its lines' line type and its
+        // arrowhead's block.
+        handles.h(), handles.h();
+        const KitHandle arrowhead = handles.h().absolute(own);
+        if (!handles.failed()) m->arrowhead = arrowhead;
         if (!handles.failed()) m->text.styleHandle = style;
       }
       break;

@@ -333,6 +333,7 @@ TEST(DwgCorpus, MultileadersEqualThoseOfTheDxf) {
     EXPECT_TRUE(near(a.text.height, b.text.height));
     EXPECT_EQ(a.text.attachment, b.text.attachment);
     EXPECT_EQ(a.text.styleHandle, b.text.styleHandle);
+    EXPECT_EQ(a.arrowhead, b.arrowhead);
     ASSERT_EQ(a.roots.size(), b.roots.size());
     for (size_t i = 0; i < a.roots.size(); ++i) {
       const KitMLeaderRoot &x = a.roots[i], &y = b.roots[i];

@@ -151,12 +151,12 @@ void dwgConvertMLeader(DwgImportContext* c, const KitEntityHeader* h, const KitM
       Handle l = d->leaderType == 2 && p.size() >= 3 ? curveThrough(p, stroke) : pointList(p, false, stroke);
       if (l) dwgPush(l, &list);
       if (p.size() < 2 || line.vertices.empty()) continue;
-      if (d->arrowhead == 0) {
+      if (!d->arrowhead || !kitBlockHeaderByHandle(c->drawing, d->arrowhead)) {
         if (Handle a = arrowhead(p[0], p[1], d->arrowheadSize * c->scale, stroke)) {
           dwgSolidFill(c, h, a);
           dwgPush(a, &list);
         }
-      } else if (kitBlockHeaderByHandle(c->drawing, d->arrowhead)) {
+      } else {
         // An arrowhead block has its tip at its origin and points along x.
         arrows.push_back(KitInsertData{});
         KitInsertData& a = arrows.back();

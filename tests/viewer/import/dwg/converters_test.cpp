@@ -848,6 +848,44 @@ TEST_F(Converters, AMultileaderWithABlockInsertsIt) {
   EXPECT_EQ(circles, 1);
 }
 
+// A multileader whose arrowhead is a block inserts it at each line's tip,
+// scaled by the arrowhead size and turned along the line; one whose
+// arrowhead names no block draws the closed filled one.
+TEST_F(Converters, MultileaderArrowheadBlocksStandAtTheTip) {
+  for (const char* arrow : {"2A", "77"}) {
+    SCOPED_TRACE(arrow);
+    Drawing d;
+    d.block("ARROW", entity("LINE", {{10, "0"}, {20, "0"}, {11, "-1"}, {21, "0"}}));
+    std::string m = mleader("1");
+    m.insert(m.rfind("172\n"), pairs({{342, arrow}}));
+    d.entities = m;
+    std::string text = d.text();
+    const std::string records = pairs({{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "2A"},
+                                       {100, "AcDbSymbolTableRecord"}, {2, "ARROW"}, {0, "ENDTAB"}});
+    text.insert(text.find("TABLES\n") + 7, records);
+    doc = openDocument(++count + 1);
+    ASSERT_EQ(import(text, "arrow" + std::to_string(count) + ".dxf"), resOk);
+    int filled = 0, arrowLines = 0;
+    for (Handle h : objects()) {
+      std::vector<Handle> all = objKindOf(h) == ObjKindGroup ? children(h) : std::vector<Handle>{h};
+      for (Handle x : all) {
+        if (objKindOf(x) == ObjKindText) continue;
+        if (objRecord(x)->fill.kind == kFillSolid) ++filled;
+        const std::vector<Point3> p = points(x);
+        // The block's line, from the tip 1.5 back along the leader.
+        if (p.size() == 2 && std::fabs(p[0].x) < 1e-4f && std::fabs(p[0].y) < 1e-4f) {
+          ++arrowLines;
+          EXPECT_NEAR(p[1].x, 1.5 / std::sqrt(2.0), 1e-4);
+          EXPECT_NEAR(p[1].y, 1.5 / std::sqrt(2.0), 1e-4);
+        }
+      }
+    }
+    const bool block = std::string(arrow) == "2A";
+    EXPECT_EQ(arrowLines, block ? 1 : 0);
+    EXPECT_EQ(filled, block ? 0 : 1);
+  }
+}
+
 // A table draws as its anonymous block, placed once at its insertion point,
 // whatever its own groups (row and column counts, heights) say.
 TEST_F(Converters, ATableDrawsItsAnonymousBlock) {
