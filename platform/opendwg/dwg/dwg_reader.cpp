@@ -1395,9 +1395,8 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
 
 // A multileader's context: its leader roots with their lines, then its
 // content, paragraph text or block; then the entity's own settings. The
-// handles it names lie in the handle stream (its text style and arrowhead
-// are read with the entity's handles); one with a block as content is left
-// to its proxy graphics.
+// handles it names lie in the handle stream: its text style or block and its
+// arrowhead are read with the entity's handles.
 bool DwgReader::readMLeader(DwgBits bits, KitMLeaderData& m) {
   DwgBits strings = bits.strings ? *bits.strings : DwgBits(nullptr, 0);
   if (bits.strings) bits.strings = &strings;
@@ -1490,7 +1489,7 @@ bool DwgReader::readMLeader(DwgBits bits, KitMLeaderData& m) {
   const double arrowheadSize = bits.bd();
   m.contentType = bits.bs();
   if (m.arrowheadSize <= 0) m.arrowheadSize = arrowheadSize;
-  if (bits.failed() || strings.failed() || m.hasBlock) return false;
+  if (bits.failed() || strings.failed()) return false;
   // What the entity's data say must make sense before they replace its
   // proxy graphics.
   if (m.leaderType < 0 || m.leaderType > 2 || m.contentType < 0 || m.contentType > 3) return false;
@@ -1547,19 +1546,20 @@ void DwgReader::readEntityHandles(DwgBits& handles, Pending& p) {
     default:
       if (p.entity.type == kitTypeImage) p.reference = handles.h().absolute(own);
       if (p.table) insertHandles();
-      if (auto* m = std::get_if<KitMLeaderData>(&p.entity.data.geometry); m && m->hasText) {
+      if (auto* m = std::get_if<KitMLeaderData>(&p.entity.data.geometry)) {
         // From 2010 on each leader line names its line type and arrowhead
-        // first; then the text's style.
+        // first; then the content's text style or block, the multileader's
+        // style, its lines' line type and its arrowhead's block.
         if (r2010_)
           for (const KitMLeaderRoot& r : m->roots)
             for (size_t i = 0; i < r.lines.size() * 2 && !handles.failed(); ++i) handles.h();
-        const KitHandle style = handles.h().absolute(own);
-        // Then the multileader's style, its lines' line type and its
-        // arrowhead's block.
+        const KitHandle content = m->hasText || m->hasBlock ? handles.h().absolute(own) : 0;
         handles.h(), handles.h();
         const KitHandle arrowhead = handles.h().absolute(own);
-        if (!handles.failed()) m->arrowhead = arrowhead;
-        if (!handles.failed()) m->text.styleHandle = style;
+        if (!handles.failed()) {
+          (m->hasText ? m->text.styleHandle : m->block) = content;
+          m->arrowhead = arrowhead;
+        }
       }
       break;
   }
@@ -1871,6 +1871,13 @@ void DwgReader::index() {
     return it == d.blocksByHandle.end() ? std::string() : it->second->name;
   };
   for (KitEntity& e : d.entities) {
+    // A multileader whose content block is not found is left to its proxy
+    // graphics.
+    if (auto* m = std::get_if<KitMLeaderData>(&e.data.geometry);
+        m && m->hasBlock && (!m->block || blockName(m->block).empty())) {
+      e.data.geometry = std::monostate{};
+      continue;
+    }
     // A table whose block is not found is left to its proxy graphics.
     if (auto* i = std::get_if<KitInsertData>(&e.data.geometry);
         i && e.typeName == "ACAD_TABLE" && blockName(i->block).empty()) {
