@@ -197,6 +197,7 @@ class DwgReader {
   bool readCommonEntity(DwgBits& bits, Pending& p, bool& byLayerLt, uint32_t& reactors, uint8_t& psFlags);
   void readEntityData(DwgBits& bits, Pending& p);
   bool readMLeader(DwgBits bits, KitMLeaderData& m);
+  void readMtextColumns(DwgBits bits, KitMtextData& m);
   void readEntityHandles(DwgBits& handles, Pending& p);
   void readOwned(DwgBits& handles, Pending& p);
   void readTableObject(DwgBits& bits, DwgBits& handles, int type, KitHandle handle);
@@ -1135,6 +1136,7 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
       bits.bd();  // extents height
       bits.bd();  // extents width
       v.text = bits.t();
+      if (r2018_) readMtextColumns(bits, v);
       e.data.geometry = std::move(v);
       break;
     }
@@ -1391,6 +1393,41 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
       }
       break;
   }
+}
+
+// From 2018 on an MTEXT ends with its columns, after its line spacing and
+// background, and a copy of its frame: read on a copy of the stream, and
+// taken only when that copy's insertion point is the text's own.
+void DwgReader::readMtextColumns(DwgBits bits, KitMtextData& m) {
+  DwgBits strings = bits.strings ? *bits.strings : DwgBits(nullptr, 0);
+  if (bits.strings) bits.strings = &strings;
+  bits.bs(), bits.bd(), bits.b();  // line spacing style and factor
+  const int32_t background = bits.bl();
+  if (background & 0x11) {
+    bits.bd();  // its scale
+    skipColour(bits, true);
+    bits.bl();  // its transparency
+  }
+  if (!bits.b()) return;  // annotative: no columns of its own
+  bits.bs(), bits.b();    // version, default flag
+  bits.bl();              // attachment
+  bits.bd3();             // x direction
+  const KitPoint insertion = bits.bd3();
+  bits.bd(), bits.bd(), bits.bd(), bits.bd();  // frame and extents
+  const int16_t type = bits.bs();
+  if (bits.failed() || strings.failed() || !(insertion == m.insertion) || type < 1 || type > 2) return;
+  const uint32_t count = bits.count(bits.bl(), 2);
+  const double width = bits.bd(), gutter = bits.bd();
+  const bool autoHeight = bits.b(), reversed = bits.b();
+  std::vector<double> heights;
+  if (!autoHeight && type == 2)
+    for (uint32_t k = 0; k < count && !bits.failed(); ++k) heights.push_back(bits.bd());
+  if (bits.failed()) return;
+  m.columnType = type;
+  m.columnCount = static_cast<int16_t>(std::min<uint32_t>(count, 32767));
+  m.columnWidth = width, m.columnGutter = gutter;
+  m.columnAutoHeight = autoHeight, m.columnFlowReversed = reversed;
+  m.columnHeights = std::move(heights);
 }
 
 // A multileader's context: its leader roots with their lines, then its

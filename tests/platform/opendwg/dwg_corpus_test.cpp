@@ -377,6 +377,41 @@ TEST(DwgCorpus, MultileadersEqualThoseOfTheDxf) {
   kitCloseDrawing(r14);
 }
 
+// The paragraph text of the 2018 text drawing keeps its column settings as
+// its property dump and the program's defaults give them: one dynamic
+// column as wide as the text, a gutter of five text heights, no height of
+// its own; the example's texts have none.
+TEST(DwgCorpus, MtextColumnsOf2018Files) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const Kit kit;
+  KitDrawing* d = load(kDwg / "2018__Text.dwg");
+  ASSERT_NE(d, nullptr) << kitLastErrorText();
+  const KitMtextData* m = nullptr;
+  for (const KitEntity* e : kitModelSpace(d)->entities)
+    if (e->type == kitTypeMtext) m = e->data.as<KitMtextData>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->columnType, 2);
+  EXPECT_EQ(m->columnCount, 1);
+  EXPECT_NEAR(m->columnWidth, 13.0319, 1e-4);  // as the dump rounds it
+  EXPECT_TRUE(near(m->columnWidth, m->referenceWidth));
+  EXPECT_TRUE(near(m->columnGutter, 5 * m->height));
+  EXPECT_FALSE(m->columnAutoHeight);
+  ASSERT_EQ(m->columnHeights.size(), 1u);
+  EXPECT_EQ(m->columnHeights[0], 0.0);
+  kitCloseDrawing(d);
+  KitDrawing* example = load(kDwg / "example_2018.dwg");
+  ASSERT_NE(example, nullptr);
+  int texts = 0;
+  for (const KitEntity* e : kitModelSpace(example)->entities)
+    if (const KitMtextData* t = e->data.as<KitMtextData>()) {
+      ++texts;
+      EXPECT_TRUE(e->readable);
+      EXPECT_EQ(t->columnType, 0);
+    }
+  EXPECT_GT(texts, 0);
+  kitCloseDrawing(example);
+}
+
 // The tables of a drawing as lines: layers, line types and text styles.
 std::vector<std::string> tablesOf(KitDrawing* d) {
   std::vector<std::string> out;
