@@ -29,6 +29,7 @@ constexpr TypeName kTypes[] = {
     {"LEADER", kitTypeLeader},      {"TOLERANCE", kitTypeTolerance}, {"MLINE", kitTypeMline},
     {"BODY", kitTypeBody},          {"LWPOLYLINE", kitTypeLwPolyline}, {"HATCH", kitTypeHatch},
     {"IMAGE", kitTypeImage},        {"OLE2FRAME", kitTypeOle2Frame}, {"ACAD_PROXY_ENTITY", kitTypeProxy},
+    {"MULTILEADER", kitTypeMLeader}, {"MLEADER", kitTypeMLeader},
 };
 
 KitHandle parseHandle(std::string_view text) {
@@ -583,6 +584,104 @@ KitHatchData readHatch(Cursor& c) {
   return h;
 }
 
+// The column groups of an MTEXT's embedded object.
+void readMtextColumns(const std::vector<DxfToken>& pairs, KitMtextData& m) {
+  for (const DxfToken& t : pairs) {
+    switch (t.code) {
+      case 71: m.columnType = i16(t); break;
+      case 72: m.columnCount = i16(t); break;
+      case 44: m.columnWidth = t.real; break;
+      case 45: m.columnGutter = t.real; break;
+      case 73: m.columnAutoHeight = t.integer != 0; break;
+      case 74: m.columnFlowReversed = t.integer != 0; break;
+      case 46: m.columnHeights.push_back(t.real); break;
+    }
+  }
+}
+
+// A multileader: its entity groups, and its context section ("300
+// CONTEXT_DATA{" ... "301 }") with the content and, nested, the leaders
+// ("302 LEADER{" ... "303 }") and their lines ("304 LEADER_LINE{" ...
+// "305 }"), which reuse the same codes.
+template <class TextOf>
+KitMLeaderData readMLeader(Cursor& c, const TextOf& textOf) {
+  KitMLeaderData m;
+  enum Level { kEntity, kContext, kLeader, kLine };
+  Level level = kEntity;
+  bool contextSeen = false;
+  bool textTaken = false;
+  KitPoint* vertex = nullptr;
+  for (; c.more(); ++c.i) {
+    const DxfToken& t = c.get();
+    if (t.code != 304) textTaken = false;
+    switch (level) {
+      case kEntity:
+        switch (t.code) {
+          case 300:
+            if (!contextSeen) level = kContext, contextSeen = true;
+            break;
+          case 170: m.leaderType = i16(t); break;
+          case 172: m.contentType = i16(t); break;
+          case 290: m.landing = t.integer != 0; break;
+          case 291: m.dogleg = t.integer != 0; break;
+          case 42: if (m.arrowheadSize <= 0) m.arrowheadSize = t.real; break;
+          case 342: m.arrowhead = parseHandle(t.text); break;
+          case 344: if (!m.block) m.block = parseHandle(t.text); break;
+        }
+        break;
+      case kContext:
+        setPoint(m.text.insertion, t, 12);
+        if (isPointCode(t.code, 13)) setPoint(m.text.xDirection, t, 13);
+        setPoint(m.blockPosition, t, 15);
+        if (isPointCode(t.code, 16)) setPoint(m.blockScale, t, 16);
+        switch (t.code) {
+          case 301: level = kEntity; break;
+          case 302: level = kLeader, m.roots.emplace_back(); break;
+          case 41: m.text.height = t.real; break;
+          case 140: m.arrowheadSize = t.real; break;
+          case 290: m.hasText = t.integer != 0; break;
+          case 304:
+            // A long text comes in more than one group.
+            if (!textTaken) m.text.text.clear();
+            m.text.text += textOf(t);
+            textTaken = true;
+            break;
+          case 340: m.text.styleHandle = parseHandle(t.text); break;
+          case 42: m.text.rotation = t.real; break;
+          case 43: m.text.referenceWidth = t.real; break;
+          case 171: m.text.attachment = static_cast<uint8_t>(t.integer); break;
+          case 296: m.hasBlock = t.integer != 0; break;
+          case 341: m.block = parseHandle(t.text); break;
+          case 46: m.blockRotation = t.real; break;
+        }
+        break;
+      case kLeader: {
+        KitMLeaderRoot& r = m.roots.back();
+        setPoint(r.landing, t, 10);
+        if (isPointCode(t.code, 11)) setPoint(r.doglegDirection, t, 11);
+        switch (t.code) {
+          case 303: level = kContext; break;
+          case 304: level = kLine, r.lines.emplace_back(), vertex = nullptr; break;
+          case 290: r.hasLanding = t.integer != 0; break;
+          case 40: r.doglegLength = t.real; break;
+        }
+        break;
+      }
+      case kLine: {
+        KitMLeaderLine& l = m.roots.back().lines.back();
+        switch (t.code) {
+          case 305: level = kLeader; break;
+          case 10: vertex = &l.vertices.emplace_back(), vertex->x = t.real; break;
+          case 20: if (vertex) vertex->y = t.real; break;
+          case 30: if (vertex) vertex->z = t.real; break;
+        }
+        break;
+      }
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 KitEntity* Reader::decodeEntity() {
@@ -601,7 +700,7 @@ KitEntity* Reader::decodeEntity() {
   size_t end = pairs_.size();
   for (size_t k = 0; k < end; ++k)
     if (pairs_[k].code >= 1000) end = k;
-  std::vector<DxfToken> own;
+  std::vector<DxfToken> own, embedded;
   own.reserve(end);
   bool bad = false;
   for (size_t k = 0; k < end; ++k) {
@@ -611,7 +710,13 @@ KitEntity* Reader::decodeEntity() {
       ++k;
       continue;
     }
-    if (t.code == 101) break;  // an embedded object follows
+    if (t.code == 101) {
+      // An embedded object follows (the columns of an MTEXT).
+      for (size_t j = k + 1; j < end; ++j) bad |= pairs_[j].bad;
+      embedded.assign(pairs_.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                      pairs_.begin() + static_cast<std::ptrdiff_t>(end));
+      break;
+    }
     bad |= t.bad;
     own.push_back(t);
   }
@@ -834,9 +939,11 @@ KitEntity* Reader::decodeEntity() {
           case 50: v.rotation = t.real * kDegrees; break;
           case 71: v.attachment = static_cast<uint8_t>(t.integer); break;
           case 72: v.drawingDirection = i16(t); break;
+          case 46: v.definedHeight = t.real; break;
         }
       });
       v.text += last;
+      readMtextColumns(embedded, v);
       if (!direction) v.xDirection = {std::cos(v.rotation), std::sin(v.rotation), 0};
       e.data.geometry = std::move(v);
       break;
@@ -943,6 +1050,14 @@ KitEntity* Reader::decodeEntity() {
         if (t.code == 70) v.displayFlags = i16(t);
       });
       e.data.geometry = v;
+      break;
+    }
+    case kitTypeMLeader: {
+      // The multileader's own groups start at its subclass marker.
+      Cursor c{own, own.size()};
+      while (c.more() && !(c.get().code == 100 && c.get().text == "AcDbMLeader")) ++c.i;
+      if (!c.more()) c.i = 0;
+      e.data.geometry = readMLeader(c, [this](const DxfToken& t) { return textOf(t); });
       break;
     }
     case kitTypeProxy: {

@@ -226,6 +226,7 @@ int16_t kitClassTypeNumber(const KitDrawing* d, std::string_view name) {
   if (name == "HATCH") return kitTypeHatch;
   if (name == "IMAGE") return kitTypeImage;
   if (name == "OLE2FRAME") return kitTypeOle2Frame;
+  if (name == "MULTILEADER") return kitTypeMLeader;
   if (name == "ACAD_PROXY_ENTITY") return kitTypeProxy;
   for (const KitClass& c : d->classes)
     if (c.dxfName == name) return static_cast<int16_t>(std::min(c.typeNumber, 32767));

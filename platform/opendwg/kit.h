@@ -125,10 +125,12 @@ enum KitClassType : int16_t {
   kitTypeHatch = 37,
   kitTypeImage = 38,
   kitTypeOle2Frame = 39,
+  kitTypeMLeader = 40,  // MULTILEADER
   kitTypeProxy = 498,  // ACAD_PROXY_ENTITY
 };
 // The type number of a class-based entity by its DXF name ("LWPOLYLINE",
-// "HATCH", "IMAGE", "OLE2FRAME", or any class of the drawing); 0 when unknown.
+// "HATCH", "IMAGE", "OLE2FRAME", "MULTILEADER", or any class of the
+// drawing); 0 when unknown.
 int16_t kitClassTypeNumber(const KitDrawing* drawing, std::string_view dxfName);
 
 // ---- tables ----
@@ -298,6 +300,14 @@ struct KitMtextData {
   std::string style = "STANDARD";
   KitHandle styleHandle = 0;
   std::string text;             // the chunks of groups 3 and the last of group 1, joined
+  // Columns: static ones break at "\N"; dynamic ones flow on when a column
+  // is full, at the defined height (auto height) or each at its own height.
+  int16_t columnType = 0;       // 0 none, 1 static, 2 dynamic
+  int16_t columnCount = 0;
+  double columnWidth = 0, columnGutter = 0;
+  bool columnAutoHeight = false, columnFlowReversed = false;
+  double definedHeight = 0;     // the column height of static and auto-height columns
+  std::vector<double> columnHeights;  // dynamic columns without auto height
 };
 struct KitInsertData {
   std::string blockName;
@@ -374,6 +384,33 @@ struct KitImageData {
   KitHandle imageDef = 0;
   int16_t displayFlags = 0;
 };
+// MULTILEADER: leader lines, each from its arrowhead through its vertices
+// to its landing point and the dogleg there, and a paragraph text or a
+// block as content. Points are in world coordinates.
+struct KitMLeaderLine {
+  std::vector<KitPoint> vertices;  // the first one is the arrowhead's tip
+};
+struct KitMLeaderRoot {
+  KitPoint landing;                // the last point of its lines
+  bool hasLanding = false;
+  KitPoint doglegDirection{1, 0, 0};
+  double doglegLength = 0;
+  std::vector<KitMLeaderLine> lines;
+};
+struct KitMLeaderData {
+  int16_t leaderType = 1;          // 0 invisible, 1 straight, 2 spline
+  int16_t contentType = 2;         // 0 none, 1 block, 2 paragraph text
+  bool landing = true, dogleg = true;
+  double arrowheadSize = 0;
+  KitHandle arrowhead = 0;         // the arrowhead's block; 0 the closed filled one
+  std::vector<KitMLeaderRoot> roots;
+  bool hasText = false;
+  KitMtextData text;               // insertion, direction, height, width, attachment, style, text
+  bool hasBlock = false;
+  KitHandle block = 0;
+  KitPoint blockPosition, blockScale{1, 1, 1};
+  double blockRotation = 0;        // radians
+};
 // Class-based entities and proxies: the class's number in the drawing.
 struct KitClassData { int32_t classNumber = 0; };
 
@@ -381,7 +418,7 @@ using KitGeometry = std::variant<std::monostate, KitLineData, KitPointData, KitR
                                  KitArcData, KitEllipseData, KitCornersData, KitBlockData, KitPolylineData,
                                  KitVertexData, KitSplineData, KitTextData, KitMtextData, KitInsertData,
                                  KitDimensionData, KitLeaderData, KitViewportData, KitLwPolylineData,
-                                 KitHatchData, KitImageData, KitClassData>;
+                                 KitHatchData, KitImageData, KitMLeaderData, KitClassData>;
 
 struct KitEntityData {
   KitGeometry geometry;

@@ -85,6 +85,16 @@ const FixedType* fixedEntity(int code) {
   return nullptr;
 }
 
+// A colour: from 2004 on with its RGB value and names.
+void skipColour(DwgBits& bits, bool r2004) {
+  bits.bs();
+  if (!r2004) return;
+  bits.bl();
+  const uint8_t names = bits.rc();
+  if (names & 1) bits.t();
+  if (names & 2) bits.t();
+}
+
 // Entity lineweights by their index in the file (hundredths of a millimetre).
 int16_t lineweightOf(uint8_t index) {
   static constexpr int16_t kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
@@ -129,6 +139,7 @@ struct Pending {
   uint8_t lineTypeFlags = 0; // 0 by layer, 1 by block, 2 continuous, 3 by handle
   KitHandle first = 0, last = 0, seqend = 0;  // vertices or attributes
   KitHandle reference = 0;   // text style, block header or image definition
+  bool table = false;        // an ACAD_TABLE read as the insert of its block
 };
 
 struct TableEntry {
@@ -185,6 +196,8 @@ class DwgReader {
   void readObject(KitHandle handle, uint64_t offset);
   bool readCommonEntity(DwgBits& bits, Pending& p, bool& byLayerLt, uint32_t& reactors, uint8_t& psFlags);
   void readEntityData(DwgBits& bits, Pending& p);
+  bool readMLeader(DwgBits bits, KitMLeaderData& m);
+  void readMtextColumns(DwgBits bits, KitMtextData& m);
   void readEntityHandles(DwgBits& handles, Pending& p);
   void readOwned(DwgBits& handles, Pending& p);
   void readTableObject(DwgBits& bits, DwgBits& handles, int type, KitHandle handle);
@@ -436,15 +449,7 @@ void DwgReader::readVariables(const Section& at) {
   auto skipHandles = [&](int count) {
     for (int i = 0; i < count; ++i) handles.h();
   };
-  // A colour: from 2004 on with its RGB value and names.
-  auto colour = [&] {
-    bits.bs();
-    if (!r2004_) return;
-    bits.bl();
-    const uint8_t names = bits.rc();
-    if (names & 1) bits.t();
-    if (names & 2) bits.t();
-  };
+  auto colour = [&] { skipColour(bits, r2004_); };
   if (r2013_) bits.bll();                   // REQUIREDVERSIONS
   skip(&DwgBits::bd, 4);
   skip(&DwgBits::t, 4);
@@ -605,7 +610,7 @@ void DwgReader::readObject(KitHandle handle, uint64_t offset) {
     uint8_t psFlags = 0;
     readCommonEntity(bits, p, byLayerLt, reactors, psFlags);
     readEntityData(bits, p);
-    if (bits.failed() || strings.failed()) {
+    if (bits.failed() || strings.failed() || reactors > handles.bitsLeft() / 8) {
       p.entity.readable = false;
       kitReportError(kitErrBadData, kitFileBadData);
       note("Entity " + std::to_string(handle) + " (" + p.entity.typeName + ") has bad data");
@@ -655,7 +660,9 @@ void DwgReader::readObject(KitHandle handle, uint64_t offset) {
 bool DwgReader::readCommonEntity(DwgBits& bits, Pending& p, bool& byLayerLt, uint32_t& reactors, uint8_t& psFlags) {
   KitEntity& e = p.entity;
   p.entMode = bits.bb();
-  reactors = bits.count(bits.bl(), 8);
+  // The reactors' handles lie in the handle stream: the caller bounds their
+  // count by it, not by the entity's data.
+  reactors = bits.count(bits.bl(), 0);
   if (r2004_) p.noDictionary = bits.b();
   if (r2013_) bits.b();  // has binary data
   if (!r2000_) byLayerLt = bits.b();
@@ -1129,6 +1136,7 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
       bits.bd();  // extents height
       bits.bd();  // extents width
       v.text = bits.t();
+      if (r2018_) readMtextColumns(bits, v);
       e.data.geometry = std::move(v);
       break;
     }
@@ -1364,11 +1372,169 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
         KitClassData v;
         v.classNumber = bits.bl();
         e.data.geometry = v;
+      } else if (e.type == kitTypeMLeader) {
+        // Read on a copy: a multileader the reader cannot follow keeps its
+        // proxy graphics.
+        KitMLeaderData v;
+        if (readMLeader(bits, v)) e.data.geometry = std::move(v);
+      } else if (e.typeName == "ACAD_TABLE") {
+        // A table begins as an insert of its anonymous block ("*T..."),
+        // which holds the drawn cells: it is read as that insert.
+        KitInsertData v;
+        bool attributes = false;
+        readInsertCommon(bits, e, v, r2000, attributes);
+        if (r2004_ && attributes) p.ownedCount = bits.count(bits.bl(), 0);
+        p.first = attributes ? 1 : 0;
+        p.table = true;
+        e.type = kitTypeInsert;
+        e.data.geometry = std::move(v);
       } else if (e.type >= 500) {
         e.data.geometry = KitClassData{e.type};
       }
       break;
   }
+}
+
+// From 2018 on an MTEXT ends with its columns, after its line spacing and
+// background, and a copy of its frame: read on a copy of the stream, and
+// taken only when that copy's insertion point is the text's own.
+void DwgReader::readMtextColumns(DwgBits bits, KitMtextData& m) {
+  DwgBits strings = bits.strings ? *bits.strings : DwgBits(nullptr, 0);
+  if (bits.strings) bits.strings = &strings;
+  bits.bs(), bits.bd(), bits.b();  // line spacing style and factor
+  const int32_t background = bits.bl();
+  if (background & 0x11) {
+    bits.bd();  // its scale
+    skipColour(bits, true);
+    bits.bl();  // its transparency
+  }
+  if (!bits.b()) return;  // annotative: no columns of its own
+  bits.bs(), bits.b();    // version, default flag
+  bits.bl();              // attachment
+  bits.bd3();             // x direction
+  const KitPoint insertion = bits.bd3();
+  bits.bd(), bits.bd(), bits.bd(), bits.bd();  // frame and extents
+  const int16_t type = bits.bs();
+  if (bits.failed() || strings.failed() || !(insertion == m.insertion) || type < 1 || type > 2) return;
+  const uint32_t count = bits.count(bits.bl(), 2);
+  const double width = bits.bd(), gutter = bits.bd();
+  const bool autoHeight = bits.b(), reversed = bits.b();
+  std::vector<double> heights;
+  if (!autoHeight && type == 2)
+    for (uint32_t k = 0; k < count && !bits.failed(); ++k) heights.push_back(bits.bd());
+  if (bits.failed()) return;
+  m.columnType = type;
+  m.columnCount = static_cast<int16_t>(std::min<uint32_t>(count, 32767));
+  m.columnWidth = width, m.columnGutter = gutter;
+  m.columnAutoHeight = autoHeight, m.columnFlowReversed = reversed;
+  m.columnHeights = std::move(heights);
+}
+
+// A multileader's context: its leader roots with their lines, then its
+// content, paragraph text or block; then the entity's own settings. The
+// handles it names lie in the handle stream: its text style or block and its
+// arrowhead are read with the entity's handles.
+bool DwgReader::readMLeader(DwgBits bits, KitMLeaderData& m) {
+  DwgBits strings = bits.strings ? *bits.strings : DwgBits(nullptr, 0);
+  if (bits.strings) bits.strings = &strings;
+  auto colour = [&] { skipColour(bits, r2004_); };
+  if (r2010_) bits.bs();  // version
+  const uint32_t roots = bits.count(bits.bl(), 2 + 6 * 2 + 32);
+  for (uint32_t i = 0; i < roots && !bits.failed(); ++i) {
+    KitMLeaderRoot& r = m.roots.emplace_back();
+    r.hasLanding = bits.b();
+    bits.b();  // the dogleg vector is set
+    r.landing = bits.bd3();
+    r.doglegDirection = bits.bd3();
+    const uint32_t breaks = bits.count(bits.bl(), 12);
+    for (uint32_t k = 0; k < breaks && !bits.failed(); ++k) bits.bd3(), bits.bd3();
+    bits.bl();  // index
+    r.doglegLength = bits.bd();
+    const uint32_t lines = bits.count(bits.bl(), 2 * 3);
+    for (uint32_t k = 0; k < lines && !bits.failed(); ++k) {
+      KitMLeaderLine& l = r.lines.emplace_back();
+      const uint32_t points = bits.count(bits.bl(), 6);
+      for (uint32_t n = 0; n < points && !bits.failed(); ++n) l.vertices.push_back(bits.bd3());
+      const uint32_t breakInfo = bits.count(bits.bl(), 2);
+      if (breakInfo > 0) {
+        bits.bl();  // segment index
+        const uint32_t pairs = bits.count(bits.bl(), 12);
+        for (uint32_t n = 0; n < pairs && !bits.failed(); ++n) bits.bd3(), bits.bd3();
+      }
+      bits.bl();  // index
+      if (r2010_) {
+        bits.bs();  // type
+        colour();
+        bits.bl();  // lineweight
+        bits.bd();  // arrowhead size
+        bits.bl();  // flags
+      }
+    }
+    if (r2010_) bits.bs();  // attachment direction
+  }
+  bits.bd();     // overall scale
+  bits.bd3();    // content base point
+  m.text.height = bits.bd();
+  m.arrowheadSize = bits.bd();
+  bits.bd();     // landing gap
+  for (int k = 0; k < 4; ++k) bits.bs();  // attachments and alignment
+  m.hasText = bits.b();
+  if (m.hasText) {
+    m.text.text = bits.t();
+    bits.bd3();  // normal
+    m.text.insertion = bits.bd3();
+    m.text.xDirection = bits.bd3();
+    m.text.rotation = bits.bd();
+    m.text.referenceWidth = bits.bd();
+    bits.bd();   // boundary height
+    bits.bd();   // line spacing factor
+    bits.bs();   // line spacing style
+    colour();
+    m.text.attachment = static_cast<uint8_t>(bits.bs());
+    bits.bs();   // flow direction
+    colour();    // background
+    bits.bd();   // background scale
+    bits.bl();   // background transparency
+    bits.b(), bits.b();
+    bits.bs();   // column type
+    bits.b();    // automatic height
+    bits.bd(), bits.bd();
+    bits.b();    // flow reversed
+    const uint32_t sizes = bits.count(bits.bl(), 2);
+    for (uint32_t k = 0; k < sizes && !bits.failed(); ++k) bits.bd();
+    bits.b();    // word break
+  }
+  m.hasBlock = bits.b();
+  if (m.hasBlock) {
+    bits.bd3();  // normal
+    m.blockPosition = bits.bd3();
+    m.blockScale = bits.bd3();
+    m.blockRotation = bits.bd();
+    colour();
+    for (int k = 0; k < 16; ++k) bits.bd();
+  }
+  bits.bd3(), bits.bd3(), bits.bd3();  // the plane
+  bits.b();                            // its normal reversed
+  if (r2010_) bits.bs(), bits.bs();    // top and bottom attachments
+  bits.bl();                           // override flags
+  m.leaderType = bits.bs();
+  colour();
+  bits.bl();                           // lineweight
+  m.landing = bits.b();
+  m.dogleg = bits.b();
+  bits.bd();                           // landing distance
+  const double arrowheadSize = bits.bd();
+  m.contentType = bits.bs();
+  if (m.arrowheadSize <= 0) m.arrowheadSize = arrowheadSize;
+  if (bits.failed() || strings.failed()) return false;
+  // What the entity's data say must make sense before they replace its
+  // proxy graphics.
+  if (m.leaderType < 0 || m.leaderType > 2 || m.contentType < 0 || m.contentType > 3) return false;
+  for (const KitMLeaderRoot& r : m.roots)
+    for (const KitMLeaderLine& l : r.lines)
+      for (const KitPoint& p : l.vertices)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+  return true;
 }
 
 // Vertices or attributes: up to 2000 the first and the last, linked; from
@@ -1386,21 +1552,24 @@ void DwgReader::readOwned(DwgBits& handles, Pending& p) {
 
 void DwgReader::readEntityHandles(DwgBits& handles, Pending& p) {
   const KitHandle own = p.entity.handle;
+  // An insert's block header, then its attributes and their sequence end.
+  const auto insertHandles = [&] {
+    p.reference = handles.h().absolute(own);
+    const bool attributes = p.first != 0;
+    p.first = 0;
+    if (attributes) {
+      readOwned(handles, p);
+      p.seqend = handles.h().absolute(own);
+    }
+  };
   switch (p.dwgType) {
     case kText: case kAttrib: case kAttdef: case kMtext:
       p.reference = handles.h().absolute(own);
       break;
     case kInsert:
-    case kMinsert: {
-      p.reference = handles.h().absolute(own);
-      const bool attributes = p.first != 0;
-      p.first = 0;
-      if (attributes) {
-        readOwned(handles, p);
-        p.seqend = handles.h().absolute(own);
-      }
+    case kMinsert:
+      insertHandles();
       break;
-    }
     case kPolyline2d: case kPolyline3d: case kPolylinePface: case kPolylineMesh:
       p.first = 0;
       readOwned(handles, p);
@@ -1413,6 +1582,22 @@ void DwgReader::readEntityHandles(DwgBits& handles, Pending& p) {
       break;
     default:
       if (p.entity.type == kitTypeImage) p.reference = handles.h().absolute(own);
+      if (p.table) insertHandles();
+      if (auto* m = std::get_if<KitMLeaderData>(&p.entity.data.geometry)) {
+        // From 2010 on each leader line names its line type and arrowhead
+        // first; then the content's text style or block, the multileader's
+        // style, its lines' line type and its arrowhead's block.
+        if (r2010_)
+          for (const KitMLeaderRoot& r : m->roots)
+            for (size_t i = 0; i < r.lines.size() * 2 && !handles.failed(); ++i) handles.h();
+        const KitHandle content = m->hasText || m->hasBlock ? handles.h().absolute(own) : 0;
+        handles.h(), handles.h();
+        const KitHandle arrowhead = handles.h().absolute(own);
+        if (!handles.failed()) {
+          (m->hasText ? m->text.styleHandle : m->block) = content;
+          m->arrowhead = arrowhead;
+        }
+      }
       break;
   }
 }
@@ -1723,6 +1908,20 @@ void DwgReader::index() {
     return it == d.blocksByHandle.end() ? std::string() : it->second->name;
   };
   for (KitEntity& e : d.entities) {
+    // A multileader whose content block is not found is left to its proxy
+    // graphics.
+    if (auto* m = std::get_if<KitMLeaderData>(&e.data.geometry);
+        m && m->hasBlock && (!m->block || blockName(m->block).empty())) {
+      e.data.geometry = std::monostate{};
+      continue;
+    }
+    // A table whose block is not found is left to its proxy graphics.
+    if (auto* i = std::get_if<KitInsertData>(&e.data.geometry);
+        i && e.typeName == "ACAD_TABLE" && blockName(i->block).empty()) {
+      e.type = kitClassTypeNumber(&d, e.typeName);
+      e.data.geometry = KitClassData{e.type};
+      continue;
+    }
     if (auto* i = std::get_if<KitInsertData>(&e.data.geometry)) i->blockName = blockName(i->block);
     if (auto* m = std::get_if<KitDimensionData>(&e.data.geometry)) m->blockName = blockName(m->block);
   }

@@ -170,7 +170,8 @@ std::vector<std::string> differences(KitDrawing* dwg, KitDrawing* dxf) {
 // model space block "*U" (the kit then makes a *MODEL_SPACE without BLOCK and
 // ENDBLK) and leaves out the second paper space; it turns the entities R14
 // has no DXF form for into inserts of anonymous blocks (*X15, *T14) or proxy
-// entities, and drops the light. The second spline is kept by its fit points
+// entities, and drops the light. The table is read as the insert of its
+// block in both: only its name differs. The second spline is kept by its fit points
 // with a fit tolerance: the DXF holds the approximating curve of the program
 // that wrote it.
 const std::vector<std::string> kExampleR14 = {
@@ -178,7 +179,7 @@ const std::vector<std::string> kExampleR14 = {
     "block only in the DXF: *X15",
     "*MODEL_SPACE: only in the DWG: BLOCK 20",
     "*MODEL_SPACE #48 ARC_DIMENSION 399: name 0 'ARC_DIMENSION' / 'INSERT' name 5 '-' / '*X15' 0 numbers / 7",
-    "*MODEL_SPACE #78 ACAD_TABLE 4F2: name 0 'ACAD_TABLE' / 'INSERT' name 5 '-' / '*T14' 0 numbers / 7",
+    "*MODEL_SPACE #78 ACAD_TABLE 4F2: name 0 'ACAD_TABLE' / 'INSERT'",
     "*MODEL_SPACE #79 MULTILEADER 640: name 0 'MULTILEADER' / 'ACAD_PROXY_ENTITY'",
     "*MODEL_SPACE: only in the DWG: LIGHT 75E",
     "*MODEL_SPACE #87 SPLINE 894",
@@ -264,6 +265,151 @@ TEST(DwgCorpus, LaterVersionsGiveTheEntitiesOf2000) {
     kitCloseDrawing(later);
   }
   kitCloseDrawing(r2000);
+}
+
+// The R13 form of the example: every entity reads, among them the closed
+// POLYLINE that R14 keeps as a lightweight polyline, with six reactors and
+// less data than their handles take; its vertices are the lightweight one's.
+TEST(DwgCorpus, R13EntitiesWithManyReactorsRead) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const Kit kit;
+  KitDrawing* r13 = load(kDwg / "example_r13.dwg");
+  ASSERT_NE(r13, nullptr) << kitLastErrorText();
+  EXPECT_EQ(kitLastError(), kitErrNone) << kitLastErrorText();
+  EXPECT_TRUE(kitLoadMessages(r13).empty()) << kitLoadMessages(r13).front();
+  KitDrawing* r14 = load(kDwg / "example_r14.dwg");
+  ASSERT_NE(r14, nullptr) << kitLastErrorText();
+  const auto find = [](KitDrawing* d, KitHandle handle, size_t* at) -> const KitBlockHeader* {
+    const KitBlockHeader* space = kitModelSpace(d);
+    for (size_t i = 0; space && i < space->entities.size(); ++i)
+      if (space->entities[i]->handle == handle) return *at = i, space;
+    return nullptr;
+  };
+  size_t i = 0, j = 0;
+  const KitBlockHeader* a = find(r13, 0x419, &i);
+  const KitBlockHeader* b = find(r14, 0x419, &j);
+  ASSERT_TRUE(a && b);
+  const KitEntity* polyline = a->entities[i];
+  ASSERT_TRUE(polyline->readable);
+  const KitPolylineData* p = polyline->data.as<KitPolylineData>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->flags & 1, 1);  // closed
+  const KitLwPolylineData* lw = b->entities[j]->data.as<KitLwPolylineData>();
+  ASSERT_NE(lw, nullptr);
+  std::vector<const KitVertexData*> vertices;
+  for (size_t k = i + 1; k < a->entities.size() && a->entities[k]->type == kitTypeVertex; ++k)
+    vertices.push_back(a->entities[k]->data.as<KitVertexData>());
+  ASSERT_EQ(vertices.size(), lw->vertices.size());
+  ASSERT_FALSE(vertices.empty());
+  for (size_t k = 0; k < vertices.size(); ++k) {
+    ASSERT_NE(vertices[k], nullptr);
+    EXPECT_TRUE(near(vertices[k]->location.x, lw->vertices[k].x) && near(vertices[k]->location.y, lw->vertices[k].y))
+        << k;
+  }
+  kitCloseDrawing(r14);
+  kitCloseDrawing(r13);
+}
+
+// The multileader of the leader drawing reads from the DWG as from the DXF
+// of the same drawing: its leader line, landing, dogleg, text, its place,
+// height and style; the example's reads alike in every version from R14.
+TEST(DwgCorpus, MultileadersEqualThoseOfTheDxf) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const Kit kit;
+  const auto first = [](KitDrawing* d) -> const KitMLeaderData* {
+    const KitBlockHeader* space = kitModelSpace(d);
+    for (const KitEntity* e : space ? space->entities : std::vector<const KitEntity*>{})
+      if (e->type == kitTypeMLeader) return e->data.as<KitMLeaderData>();
+    return nullptr;
+  };
+  const auto same = [](const KitMLeaderData& a, const KitMLeaderData& b) {
+    EXPECT_EQ(a.leaderType, b.leaderType);
+    EXPECT_EQ(a.contentType, b.contentType);
+    EXPECT_EQ(a.landing, b.landing);
+    EXPECT_EQ(a.dogleg, b.dogleg);
+    EXPECT_TRUE(near(a.arrowheadSize, b.arrowheadSize));
+    EXPECT_EQ(a.text.text, b.text.text);
+    EXPECT_TRUE(near(a.text.insertion.x, b.text.insertion.x) && near(a.text.insertion.y, b.text.insertion.y));
+    EXPECT_TRUE(near(a.text.height, b.text.height));
+    EXPECT_EQ(a.text.attachment, b.text.attachment);
+    EXPECT_EQ(a.text.styleHandle, b.text.styleHandle);
+    EXPECT_EQ(a.arrowhead, b.arrowhead);
+    ASSERT_EQ(a.roots.size(), b.roots.size());
+    for (size_t i = 0; i < a.roots.size(); ++i) {
+      const KitMLeaderRoot &x = a.roots[i], &y = b.roots[i];
+      EXPECT_TRUE(near(x.landing.x, y.landing.x) && near(x.landing.y, y.landing.y));
+      EXPECT_TRUE(near(x.doglegDirection.x, y.doglegDirection.x) && near(x.doglegLength, y.doglegLength));
+      ASSERT_EQ(x.lines.size(), y.lines.size());
+      for (size_t k = 0; k < x.lines.size(); ++k) {
+        ASSERT_EQ(x.lines[k].vertices.size(), y.lines[k].vertices.size());
+        for (size_t v = 0; v < x.lines[k].vertices.size(); ++v)
+          EXPECT_TRUE(near(x.lines[k].vertices[v].x, y.lines[k].vertices[v].x) &&
+                      near(x.lines[k].vertices[v].y, y.lines[k].vertices[v].y));
+      }
+    }
+  };
+  KitDrawing* dwg = load(kDwg / "r14__Leader.dwg");
+  KitDrawing* dxf = load(kDxf / "2000__Leader.dxf");
+  ASSERT_TRUE(dwg && dxf) << kitLastErrorText();
+  const KitMLeaderData* a = first(dwg);
+  const KitMLeaderData* b = first(dxf);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->text.text, "LEADER");
+  ASSERT_EQ(a->roots.size(), 1u);
+  EXPECT_EQ(a->roots[0].lines.size(), 1u);
+  same(*a, *b);
+  kitCloseDrawing(dxf);
+  kitCloseDrawing(dwg);
+  KitDrawing* r14 = load(kDwg / "example_r14.dwg");
+  ASSERT_NE(r14, nullptr);
+  const KitMLeaderData* base = first(r14);
+  ASSERT_NE(base, nullptr);
+  for (const char* name : {"example_2000.dwg", "example_2004.dwg", "example_2007.dwg", "example_2010.dwg",
+                           "example_2013.dwg", "example_2018.dwg"}) {
+    SCOPED_TRACE(name);
+    KitDrawing* later = load(kDwg / name);
+    ASSERT_NE(later, nullptr);
+    const KitMLeaderData* m = first(later);
+    ASSERT_NE(m, nullptr);
+    same(*m, *base);
+    kitCloseDrawing(later);
+  }
+  kitCloseDrawing(r14);
+}
+
+// The paragraph text of the 2018 text drawing keeps its column settings as
+// its property dump and the program's defaults give them: one dynamic
+// column as wide as the text, a gutter of five text heights, no height of
+// its own; the example's texts have none.
+TEST(DwgCorpus, MtextColumnsOf2018Files) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const Kit kit;
+  KitDrawing* d = load(kDwg / "2018__Text.dwg");
+  ASSERT_NE(d, nullptr) << kitLastErrorText();
+  const KitMtextData* m = nullptr;
+  for (const KitEntity* e : kitModelSpace(d)->entities)
+    if (e->type == kitTypeMtext) m = e->data.as<KitMtextData>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->columnType, 2);
+  EXPECT_EQ(m->columnCount, 1);
+  EXPECT_NEAR(m->columnWidth, 13.0319, 1e-4);  // as the dump rounds it
+  EXPECT_TRUE(near(m->columnWidth, m->referenceWidth));
+  EXPECT_TRUE(near(m->columnGutter, 5 * m->height));
+  EXPECT_FALSE(m->columnAutoHeight);
+  ASSERT_EQ(m->columnHeights.size(), 1u);
+  EXPECT_EQ(m->columnHeights[0], 0.0);
+  kitCloseDrawing(d);
+  KitDrawing* example = load(kDwg / "example_2018.dwg");
+  ASSERT_NE(example, nullptr);
+  int texts = 0;
+  for (const KitEntity* e : kitModelSpace(example)->entities)
+    if (const KitMtextData* t = e->data.as<KitMtextData>()) {
+      ++texts;
+      EXPECT_TRUE(e->readable);
+      EXPECT_EQ(t->columnType, 0);
+    }
+  EXPECT_GT(texts, 0);
+  kitCloseDrawing(example);
 }
 
 // The tables of a drawing as lines: layers, line types and text styles.

@@ -318,9 +318,8 @@ TEST_F(Drawings, EveryFileBothReadAgreesWithLibreOffice) {
 // The drawings ezdxf's drawing add-on draws otherwise, each for its reason
 // (seen side by side when the comparison was made).
 const char* const kEzdxfDrawsOtherwise[] = {
-    // MODEL holds one POINT, which gives no object here; MULTILEADER is not
-    // imported.
-    "integration_tests__data__MODEL.dxf", "mleader.dxf",
+    // MODEL holds one POINT, which gives no object here.
+    "integration_tests__data__MODEL.dxf",
     // Yellow lines and frames, which barely stand out from a white page.
     "sample_2000.dxf", "sample_2007.dxf", "sample_2013.dxf", "examples_dxf__insert_bricscad_level_1.dxf",
     // ezdxf draws these texts taller (it takes the height for the capitals
@@ -331,10 +330,9 @@ const char* const kEzdxfDrawsOtherwise[] = {
     // A rotated MINSERT's array steps along the drawing's axes here, as the
     // import is built to, where ezdxf turns it; its attributes are missing.
     "examples_dxf__multi_insert_with_attribs.dxf",
-    // MTEXT: only its first paragraphs (a framed text), its columns side by
-    // side with other widths and gaps, and its wrapping at other places.
-    "integration_tests__data__mtext_text_frame.dxf", "integration_tests__data__mtext_columns_R2018.dxf",
-    "examples_dxf__wipeout_door.dxf",
+    // MTEXT: only its first paragraphs (a framed text), and its wrapping at
+    // other places.
+    "integration_tests__data__mtext_text_frame.dxf", "examples_dxf__wipeout_door.dxf",
     // Some of its TrueType texts stand upright here.
     "examples_dxf__text_stacked_true_type_font.dxf",
     // Small notes of the drawing that ezdxf leaves out are drawn here.

@@ -200,6 +200,7 @@ void dwgConvertDimension(DwgImportContext*, const KitEntityHeader*, const KitDim
 void dwgConvertSolid(DwgImportContext*, const KitEntityHeader*, const KitCornersData*);
 void dwgConvertTrace(DwgImportContext*, const KitEntityHeader*, const KitCornersData*);
 void dwgConvertLeader(DwgImportContext*, const KitEntityHeader*, const KitLeaderData*);
+void dwgConvertMLeader(DwgImportContext*, const KitEntityHeader*, const KitMLeaderData*);
 void dwgConvertProxyGraphics(DwgImportContext*, const KitEntityHeader*, const KitEntityData*);
 void dwgConvertProxyText(DwgImportContext*, const KitEntityHeader*, const KitPrimitive&);
 void dwgConvertHatch(DwgImportContext*, const KitEntityHeader*, const KitHatchData*);

@@ -122,6 +122,80 @@ void dwgConvertLeader(DwgImportContext* c, const KitEntityHeader* h, const KitLe
 
 namespace {
 
+// The closed filled arrowhead of a multileader line: a triangle with its
+// tip at the line's first point, pointing away from the second, as long as
+// the size and a third of it wide.
+Handle arrowhead(const Point3& tip, const Point3& next, double size, const StrokeAttributes& stroke) {
+  const double dx = tip.x - next.x, dy = tip.y - next.y, len = std::hypot(dx, dy);
+  if (len < 1e-9 || !(size > 0)) return nullptr;
+  const double ux = dx / len, uy = dy / len;
+  const double bx = tip.x - ux * size, by = tip.y - uy * size, w = size / 6;
+  const std::vector<Point3> p{tip, Point3{float(bx - uy * w), float(by + ux * w), tip.z},
+                              Point3{float(bx + uy * w), float(by - ux * w), tip.z}};
+  return pointList(p, true, stroke);
+}
+
+}  // namespace
+
+void dwgConvertMLeader(DwgImportContext* c, const KitEntityHeader* h, const KitMLeaderData* d) {
+  const StrokeAttributes stroke = dwgAttributeTriple(c, h);
+  Handle list = nullptr;
+  std::vector<KitInsertData> arrows;
+  for (const KitMLeaderRoot& root : d->roots) {
+    const Point3 landing = dwgScaled(root.landing, c->scale);
+    for (const KitMLeaderLine& line : root.lines) {
+      if (d->leaderType == 0) break;
+      std::vector<Point3> p;
+      for (const KitPoint& v : line.vertices) p.push_back(dwgScaled(v, c->scale));
+      if (root.hasLanding && (p.empty() || !equal(p.back(), landing))) p.push_back(landing);
+      Handle l = d->leaderType == 2 && p.size() >= 3 ? curveThrough(p, stroke) : pointList(p, false, stroke);
+      if (l) dwgPush(l, &list);
+      if (p.size() < 2 || line.vertices.empty()) continue;
+      if (!d->arrowhead || !kitBlockHeaderByHandle(c->drawing, d->arrowhead)) {
+        if (Handle a = arrowhead(p[0], p[1], d->arrowheadSize * c->scale, stroke)) {
+          dwgSolidFill(c, h, a);
+          dwgPush(a, &list);
+        }
+      } else {
+        // An arrowhead block has its tip at its origin and points along x.
+        arrows.push_back(KitInsertData{});
+        KitInsertData& a = arrows.back();
+        a.block = d->arrowhead;
+        a.insertion = line.vertices[0];
+        a.scaleX = a.scaleY = a.scaleZ = d->arrowheadSize;
+        a.rotation = std::atan2(p[0].y - p[1].y, p[0].x - p[1].x);
+      }
+    }
+    // The dogleg runs from the landing point towards the content.
+    const double dl = std::hypot(root.doglegDirection.x, root.doglegDirection.y);
+    if (d->leaderType != 0 && d->landing && d->dogleg && root.hasLanding && root.doglegLength > 0 && dl > 1e-9) {
+      const double f = root.doglegLength / dl;
+      const KitPoint end{root.landing.x + root.doglegDirection.x * f, root.landing.y + root.doglegDirection.y * f,
+                         root.landing.z};
+      const std::vector<Point3> p{landing, dwgScaled(end, c->scale)};
+      if (Handle l = pointList(p, false, stroke)) dwgPush(l, &list);
+    }
+  }
+  if (list) dwgAddObject(c, h, list);
+  for (const KitInsertData& a : arrows) dwgConvertInsert(c, h, &a);
+  if (d->contentType == 2 && d->hasText && !d->text.text.empty()) {
+    KitEntityData text;
+    text.geometry = d->text;
+    KitEntityHeader mtext = *h;
+    mtext.type = kitTypeMtext;
+    dwgConvertTextEntity(c, &mtext, &text);
+  } else if (d->contentType == 1 && d->hasBlock && d->block) {
+    KitInsertData insert;
+    insert.block = d->block;
+    insert.insertion = d->blockPosition;
+    insert.scaleX = d->blockScale.x, insert.scaleY = d->blockScale.y, insert.scaleZ = d->blockScale.z;
+    insert.rotation = d->blockRotation;
+    dwgConvertInsert(c, h, &insert);
+  }
+}
+
+namespace {
+
 constexpr double kDeg = 57.295779513;
 
 Point3 scaled(const KitPoint& p, double f) { return dwgScaled(p, f); }
@@ -248,7 +322,12 @@ void dwgConvertProxyOrClass(DwgImportContext* c, const KitEntityHeader* h, const
     if (image && kitImageDefByHandle(c->drawing, image->imageDef)) dwgReportUnconvertedEntity(c, "Image");
     return;
   }
+  if (type == kitTypeMLeader && d)
+    if (auto* x = d->as<KitMLeaderData>()) return dwgConvertMLeader(c, h, x);
   if (!dwgClassEnabled(c, 18)) return;
-  if (type < kitTypeProxy || !d || d->proxyGraphics.empty()) return dwgReportFaultyEntity(c, "Proxy");
+  // A multileader whose own data the kit does not give is drawn from its
+  // proxy graphics.
+  if ((type < kitTypeProxy && type != kitTypeMLeader) || !d || d->proxyGraphics.empty())
+    return dwgReportFaultyEntity(c, "Proxy");
   dwgConvertProxyGraphics(c, h, d);
 }

@@ -398,6 +398,8 @@ void transformObject(HWND document, Handle h, const Matrix4& m, Handle* replacem
         s->control2 = dwgApply(m, s->control2);
         s->end = dwgApply(m, s->end);
       }
+      // The lines a pattern hatch's outline clips go with it.
+      if (o->firstChild && depth < kMaxTreeDepth) dwgTransformList(document, &o->firstChild, m);
       objUpdateBounds(h);
       return;
     }

@@ -281,6 +281,130 @@ void convertText(DwgImportContext* c, const KitEntityHeader* h, const KitTextDat
   placeText(c, h, p, runs, font);
 }
 
+using Runs = std::vector<DwgMtextRun>;
+
+size_t characterCount(const Runs& runs) {
+  size_t n = 0;
+  for (const DwgMtextRun& r : runs) n += r.text.size();
+  return n;
+}
+
+// The characters from `from` up to `to` of the runs, with their formats.
+Runs slice(const Runs& runs, size_t from, size_t to) {
+  Runs out;
+  size_t at = 0;
+  for (const DwgMtextRun& r : runs) {
+    const size_t start = std::max(from, at), end = std::min(to, at + r.text.size());
+    if (start < end) {
+      out.push_back(r);
+      out.back().text = r.text.substr(start - at, end - start);
+    }
+    at += r.text.size();
+  }
+  return out;
+}
+
+// One line of runs laid out at a placement's wrap width: where it starts
+// among the runs' characters, and its top and bottom in points (downwards).
+struct LaidLine {
+  size_t start;
+  double top, bottom;
+};
+
+// The lines of the runs laid out once; false when the layout's lines do
+// not account for every character.
+bool laidOutLines(DwgImportContext* c, const KitEntityHeader* h, const Placement& p, const Runs& runs, uint16_t font,
+                  std::vector<LaidLine>* out) {
+  out->clear();
+  Handle probe = newTextObject(c, h, p, runs, font);
+  if (!probe) return false;
+  const TextRecord* record = txtObjectText(probe);
+  size_t at = 0;
+  bool ok = record != nullptr;
+  for (const TextNode* para = ok ? record->first : nullptr; para && ok; para = para->next) {
+    ok = para->lines != nullptr;
+    if (!ok) break;
+    const double y = double(record->frame.top) + para->box.top;
+    size_t inParagraph = 0;
+    for (const TextLine& line : para->lines->lines) {
+      out->push_back({at + inParagraph, y + line.box.top, y + line.box.bottom});
+      inParagraph += line.characters;
+    }
+    at += inParagraph + 1;  // and the paragraph's break
+  }
+  dwgDeleteList(&probe);
+  return ok && at == characterCount(runs) + 1;
+}
+
+constexpr size_t kMaxColumns = 256;
+
+// The columns of a paragraph text: a static text breaks at its column
+// breaks; a dynamic one also flows on to the next column where a column's
+// height (the defined height, or each column's own) is full, at a word.
+// Column k stands k column widths and gutters along the text's direction
+// (against it when the flow is reversed).
+void placeColumns(DwgImportContext* c, const KitEntityHeader* h, const KitMtextData* d, const Placement& p,
+                  const Runs& runs, uint16_t font) {
+  std::vector<Runs> parts(1);
+  for (const DwgMtextRun& r : runs) {
+    if (r.columnStart && !parts.back().empty()) parts.emplace_back();
+    parts.back().push_back(r);
+  }
+  for (Runs& part : parts)
+    if (!part.empty() && !part.back().text.empty() && part.back().text.back() == u'\r') {
+      part.back().text.pop_back();
+      if (part.back().text.empty()) part.pop_back();
+    }
+  const double width = (d->columnWidth > 0 ? d->columnWidth : d->referenceWidth) * c->scale;
+  Placement column = p;
+  column.wrapWidth = width;
+  const auto heightOf = [&](size_t k) {
+    if (d->columnType != 2) return 0.0;
+    if (d->columnAutoHeight) return d->definedHeight;
+    return k < d->columnHeights.size() ? d->columnHeights[k] : 0.0;
+  };
+  // Each part is laid out once at the column width; its lines fill the
+  // columns in turn, at least one line each. A column that ends at a
+  // paragraph leaves its break out.
+  std::vector<Runs> columns;
+  std::vector<LaidLine> lines;
+  const auto take = [&](const Runs& part, size_t from, size_t to) {
+    Runs piece = slice(part, from, to);
+    while (!piece.empty() && !piece.back().text.empty() && piece.back().text.back() == u'\r') {
+      piece.back().text.pop_back();
+      if (piece.back().text.empty()) piece.pop_back();
+    }
+    columns.push_back(std::move(piece));
+  };
+  for (Runs& part : parts) {
+    const size_t total = characterCount(part);
+    if (columns.size() >= kMaxColumns) break;
+    if (total == 0 || width <= 0 || !(heightOf(columns.size()) > 0) ||
+        !laidOutLines(c, h, column, part, font, &lines) || lines.empty()) {
+      columns.push_back(std::move(part));
+      continue;
+    }
+    for (size_t first = 0; first < lines.size() && columns.size() < kMaxColumns;) {
+      const double limit = heightOf(columns.size()) * c->scale * kPointsPerMm;
+      size_t next = first + 1;
+      if (!(limit > 0) || columns.size() + 1 == kMaxColumns)
+        next = lines.size();
+      else
+        while (next < lines.size() && lines[next].bottom - lines[first].top <= limit + 0.01) ++next;
+      take(part, lines[first].start, next < lines.size() ? lines[next].start : total);
+      first = next;
+    }
+  }
+  const double step = width + d->columnGutter * c->scale;
+  const double dx = std::cos(p.rotation) * step, dy = std::sin(p.rotation) * step;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    if (columns[k].empty()) continue;
+    const double f = d->columnFlowReversed ? -double(k) : double(k);
+    column.position = Point3{float(p.position.x + f * dx), float(p.position.y + f * dy), p.position.z};
+    placeText(c, h, column, columns[k], font);
+  }
+}
+
 void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextData* d) {
   if (d->text.empty()) return;
   const KitTextStyle* style = findStyle(c, d->styleHandle, d->style);
@@ -304,6 +428,7 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
   p.position = dwgScaled(d->insertion, c->scale);
   const uint16_t font = styleFont(c, style, style ? style->name : d->style);
   p.styleId = textStyleFor(c, style, d->style, font);
+  if (d->columnType == 1 || d->columnType == 2) return placeColumns(c, h, d, p, runs, font);
   placeText(c, h, p, runs, font);
 }
 
@@ -382,8 +507,13 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
   current.height = height;
   std::vector<DwgMtextRun> groups;  // the formats outside the open groups
   // A new run whenever the format changes after characters were taken.
+  bool columnBreak = false;
   const auto flush = [&] {
-    if (!current.text.empty()) runs.push_back(current);
+    if (!current.text.empty()) {
+      runs.push_back(current);
+      runs.back().columnStart = columnBreak;
+      columnBreak = false;
+    }
     current.text.clear();
   };
   const auto argument = [&](size_t from, size_t* end) {
@@ -429,7 +559,13 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
       case u'O': case u'o': case u'L': case u'l': case u'K': case u'k': i += 2; continue;
       case u'~': current.text += u'\u00A0'; i += 2; continue;
       case u'\\': case u'{': case u'}': current.text += code; i += 2; continue;
-      case u'P': case u'N': case u'X': current.text += u'\r'; i += 2; continue;
+      case u'P': case u'X': current.text += u'\r'; i += 2; continue;
+      case u'N':
+        current.text += u'\r';
+        flush();
+        columnBreak = true;
+        i += 2;
+        continue;
       case u'H': case u'h': {
         std::u16string a = argument(i + 2, &end);
         const bool relative = !a.empty() && (a.back() == u'x' || a.back() == u'X');

@@ -17,11 +17,12 @@ struct DwgMtextRun {
   int32_t trueColour = -1;  // 0xRRGGBB of "\c", -1 none
   std::u16string face;      // the face of "\f", empty the style's
   bool bold = false, italic = false;
+  bool columnStart = false;  // the first run after a column break ("\N")
 };
 // The runs of a paragraph text: "{...}" groups keep their format inside;
 // "\H2.5;" sets the height, "\H2x;" multiplies it; "\C1;" and "\c255;"
 // the colour; "\fArial|b1|i0;" the face, bold and italic; "\P", "\N" and
-// "\X" break the line; "\S1/2;" stacks as "1/2" ("1^2" as "1 2"); "\~" is a
+// "\X" break the line, "\N" also starts the next column; "\S1/2;" stacks as "1/2" ("1^2" as "1 2"); "\~" is a
 // no-break space; "\U+XXXX" (upper-case digits) its character; "\\", "\{",
 // "\}" their character; the other codes up to their ";" (alignment, tracking,
 // width, paragraph and font file) and the line toggles go.

@@ -7,6 +7,8 @@
 #include "tests/viewer/import/dwg/dwg_fixture.h"
 #include "platform/opendwg/kit.h"
 #include "viewer/model/record.h"
+#include "viewer/text/text.h"
+#include "viewer/text/text_objects.h"
 
 namespace dwg_test {
 namespace {
@@ -671,6 +673,35 @@ TEST_F(Converters, PatternHatchesClipTheirLineFamiliesToTheBoundary) {
   EXPECT_EQ(dashes, 25);  // five lines of five dashes, from y = 0.5, 2.5 ... 8.5
 }
 
+// A pattern hatch inside a block keeps its pattern's lines where the block
+// is inserted.
+TEST_F(Converters, PatternHatchesOfBlocksKeepTheirLines) {
+  const std::string hatch = entity(
+      "HATCH", {{10, "0"}, {20, "0"}, {30, "0"}, {2, "LINES"}, {70, "0"}, {71, "0"}, {91, "1"}, {92, "2"}, {72, "0"},
+                {73, "1"}, {93, "4"}, {10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}, {10, "0"},
+                {20, "10"}, {97, "0"}, {75, "0"}, {76, "1"}, {52, "0"}, {41, "1"}, {77, "0"}, {78, "1"},
+                {53, "0"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "1"}, {79, "0"}, {98, "0"}});
+  auto o = convert(insert("B", {{10, "20"}, {20, "0"}}), blockOf("B", hatch));
+  ASSERT_FALSE(o.empty()) << lastLog();
+  std::vector<Handle> all;
+  for (Handle h : o) {
+    all.push_back(h);
+    for (Handle c : children(h)) all.push_back(c);
+  }
+  Handle outline = nullptr;
+  for (Handle h : all)
+    if (objKindOf(h) == ObjKindBezierPath && objRecord(h)->attachments) outline = h;
+  ASSERT_NE(outline, nullptr) << dump(o[0]);
+  const std::vector<Handle> lines = children(outline);
+  ASSERT_EQ(lines.size(), 11u);  // y = 0 .. 10
+  for (Handle l : lines) {
+    const std::vector<Point3> p = points(l);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_LE(std::min(p[0].x, p[1].x), 20.0f);
+    EXPECT_GE(std::max(p[0].x, p[1].x), 30.0f);
+  }
+}
+
 // A spline edge of a hatch boundary follows the curve, not its control
 // polygon: the quadratic over (0, 0), (5, 10), (10, 0) peaks at y = 5.
 TEST_F(Converters, SplineEdgesOfAHatchFollowTheCurve) {
@@ -714,6 +745,145 @@ TEST_F(Converters, SplineLeadersAreCurvesThroughTheirVertices) {
   EXPECT_FLOAT_EQ(segment(o[0], 1)->control1.y, 5);
   EXPECT_EQ(objKindOf(o[1]), ObjKindPolyline);
   EXPECT_EQ(points(o[1]).size(), 3u);
+}
+
+// A multileader of one leader line from (0, 0) through (5, 5) to its landing
+// at (10, 5), a dogleg of 2 along x, an arrowhead of size 1.5 and a text.
+std::string mleader(const char* leaderType, const Pairs& content = {{290, "1"}, {304, "Note"}}, int contentType = 2) {
+  Pairs p{{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"}, {40, "1"}, {10, "12"},
+          {20, "6"}, {30, "0"}, {41, "2"}, {140, "1.5"}, {145, "0.5"}};
+  p.insert(p.end(), content.begin(), content.end());
+  const Pairs rest{{12, "12.5"}, {22, "6"}, {32, "0"}, {13, "1"}, {23, "0"}, {33, "0"}, {42, "0"}, {43, "0"},
+                   {171, "1"}, {302, "LEADER{"}, {290, "1"}, {291, "1"}, {10, "10"}, {20, "5"}, {30, "0"},
+                   {11, "1"}, {21, "0"}, {31, "0"}, {90, "0"}, {40, "2"}, {304, "LEADER_LINE{"}, {10, "0"},
+                   {20, "0"}, {30, "0"}, {10, "5"}, {20, "5"}, {30, "0"}, {91, "0"}, {305, "}"}, {303, "}"},
+                   {301, "}"}, {340, "0"}, {170, leaderType}, {290, "1"}, {291, "1"}, {41, "2"}, {42, "1.5"},
+                   {172, std::to_string(contentType)}};
+  p.insert(p.end(), rest.begin(), rest.end());
+  return entity("MULTILEADER", p);
+}
+
+// A multileader draws its leader line from the arrowhead's tip through its
+// vertices to the landing, the closed filled arrowhead, the dogleg and its
+// text; a spline leader is the curve through the same points, an invisible
+// one leaves only the text.
+TEST_F(Converters, MultileadersDrawTheirLinesArrowheadsDoglegsAndText) {
+  struct Case {
+    const char* leaderType;
+    int lines, curves, arrowheads;
+  };
+  for (const Case& k : {Case{"1", 2, 0, 1}, Case{"2", 1, 1, 1}, Case{"0", 0, 0, 0}}) {
+    SCOPED_TRACE(k.leaderType);
+    auto o = convert(mleader(k.leaderType));
+    int lines = 0, curves = 0, arrowheads = 0, texts = 0;
+    for (Handle h : o) {
+      if (objKindOf(h) == ObjKindText) {
+        ++texts;
+        EXPECT_EQ(plainText(h), u"Note");
+        EXPECT_FLOAT_EQ(objAs<TextObject>(h)->position.x, 12.5f);
+        EXPECT_FLOAT_EQ(objAs<TextObject>(h)->position.y, 6.0f);
+        continue;
+      }
+      const std::vector<Point3> p = points(h);
+      if (objRecord(h)->fill.kind == kFillSolid) {
+        // Tip at the first vertex, 1.5 long back along the line, 0.5 wide.
+        ++arrowheads;
+        ASSERT_EQ(p.size(), 4u);
+        EXPECT_FLOAT_EQ(p[0].x, 0);
+        EXPECT_FLOAT_EQ(p[0].y, 0);
+        const float back = float(1.5 / std::sqrt(2.0));
+        EXPECT_NEAR((p[1].x + p[2].x) / 2, back, 1e-5);
+        EXPECT_NEAR((p[1].y + p[2].y) / 2, back, 1e-5);
+        EXPECT_NEAR(std::hypot(p[1].x - p[2].x, p[1].y - p[2].y), 0.5, 1e-5);
+      } else if (objKindOf(h) == ObjKindBezierPath) {
+        ++curves;
+        ASSERT_EQ(objCheckedCount(h), 2);
+        EXPECT_FLOAT_EQ(segment(h, 0)->end.x, 5);
+        EXPECT_FLOAT_EQ(segment(h, 1)->end.x, 10);
+        EXPECT_FLOAT_EQ(segment(h, 1)->end.y, 5);
+      } else {
+        ++lines;
+        if (p.size() == 3) {  // the leader line
+          EXPECT_FLOAT_EQ(p[1].x, 5);
+          EXPECT_FLOAT_EQ(p[2].x, 10);
+          EXPECT_FLOAT_EQ(p[2].y, 5);
+        } else {  // the dogleg
+          ASSERT_EQ(p.size(), 2u);
+          EXPECT_FLOAT_EQ(p[0].x, 10);
+          EXPECT_FLOAT_EQ(p[1].x, 12);
+          EXPECT_FLOAT_EQ(p[1].y, 5);
+        }
+      }
+    }
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(lines, k.lines);
+    EXPECT_EQ(curves, k.curves);
+    EXPECT_EQ(arrowheads, k.arrowheads);
+  }
+}
+
+// A multileader with a block as its content inserts the block at the
+// content's position; one whose lines give no vertices draws no leader.
+TEST_F(Converters, AMultileaderWithABlockInsertsIt) {
+  Drawing d;
+  d.block("TAG", entity("CIRCLE", {{10, "0"}, {20, "0"}, {40, "1"}}));
+  d.entities = mleader("1", {{290, "0"}, {296, "1"}, {341, "1F"}, {15, "20"}, {25, "3"}, {35, "0"}, {16, "2"},
+                             {26, "2"}, {36, "1"}}, 1);
+  std::string text = d.text();
+  const std::string records = pairs({{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "1F"},
+                                     {100, "AcDbSymbolTableRecord"}, {2, "TAG"}, {0, "ENDTAB"}});
+  text.insert(text.find("TABLES\n") + 7, records);
+  ASSERT_EQ(import(text), resOk);
+  int circles = 0;
+  for (Handle h : objects()) {
+    std::vector<Handle> all = objKindOf(h) == ObjKindGroup ? children(h) : std::vector<Handle>{h};
+    for (Handle x : all) {
+      if (objKindOf(x) != ObjKindEllipse) continue;
+      ++circles;
+      const Box3& b = objRecord(x)->bounds;
+      EXPECT_NEAR((b.xMin + b.xMax) / 2, 20, 1e-3);
+      EXPECT_NEAR(b.xMax - b.xMin, 4, 1e-3);  // a radius of 1 scaled by 2
+    }
+  }
+  EXPECT_EQ(circles, 1);
+}
+
+// A multileader whose arrowhead is a block inserts it at each line's tip,
+// scaled by the arrowhead size and turned along the line; one whose
+// arrowhead names no block draws the closed filled one.
+TEST_F(Converters, MultileaderArrowheadBlocksStandAtTheTip) {
+  for (const char* arrow : {"2A", "77"}) {
+    SCOPED_TRACE(arrow);
+    Drawing d;
+    d.block("ARROW", entity("LINE", {{10, "0"}, {20, "0"}, {11, "-1"}, {21, "0"}}));
+    std::string m = mleader("1");
+    m.insert(m.rfind("172\n"), pairs({{342, arrow}}));
+    d.entities = m;
+    std::string text = d.text();
+    const std::string records = pairs({{0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "2A"},
+                                       {100, "AcDbSymbolTableRecord"}, {2, "ARROW"}, {0, "ENDTAB"}});
+    text.insert(text.find("TABLES\n") + 7, records);
+    doc = openDocument(++count + 1);
+    ASSERT_EQ(import(text, "arrow" + std::to_string(count) + ".dxf"), resOk);
+    int filled = 0, arrowLines = 0;
+    for (Handle h : objects()) {
+      std::vector<Handle> all = objKindOf(h) == ObjKindGroup ? children(h) : std::vector<Handle>{h};
+      for (Handle x : all) {
+        if (objKindOf(x) == ObjKindText) continue;
+        if (objRecord(x)->fill.kind == kFillSolid) ++filled;
+        const std::vector<Point3> p = points(x);
+        // The block's line, from the tip 1.5 back along the leader.
+        if (p.size() == 2 && std::fabs(p[0].x) < 1e-4f && std::fabs(p[0].y) < 1e-4f) {
+          ++arrowLines;
+          EXPECT_NEAR(p[1].x, 1.5 / std::sqrt(2.0), 1e-4);
+          EXPECT_NEAR(p[1].y, 1.5 / std::sqrt(2.0), 1e-4);
+        }
+      }
+    }
+    const bool block = std::string(arrow) == "2A";
+    EXPECT_EQ(arrowLines, block ? 1 : 0);
+    EXPECT_EQ(filled, block ? 0 : 1);
+  }
 }
 
 // A table draws as its anonymous block, placed once at its insertion point,

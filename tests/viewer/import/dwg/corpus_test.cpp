@@ -2,6 +2,7 @@
 // files included), and the per-entity files give the objects they hold.
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <map>
@@ -17,6 +18,8 @@
 #include "viewer/port/port_pen.h"
 #include "viewer/port/port_record.h"
 #include "viewer/render/render.h"
+#include "viewer/text/text.h"
+#include "viewer/text/text_objects.h"
 #include "tests/support/corpus.h"
 
 namespace fs = std::filesystem;
@@ -234,15 +237,68 @@ TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
   }
 }
 
+// Every object of a list and below it.
+void collect(Handle list, std::vector<Handle>* out) {
+  for (Handle h = list; h; h = objRecord(h)->next) {
+    out->push_back(h);
+    collect(objRecord(h)->firstChild, out);
+  }
+}
+
+// The table of the example drawing, in every version from R13 to 2018, is
+// its anonymous block placed at the table's insertion point: the grid's top
+// line runs 571.5 along from (3298.79, 839.61) and its seven cell texts stand
+// in their cells, "test" of the title 285.75 along and 5.5 down.
+TEST_F(Corpus, DwgTablesDrawTheirCellsAtTheirPlace) {
+  const char* const files[] = {"example_r13.dwg",  "example_r14.dwg",  "example_2000.dwg", "example_2004.dwg",
+                               "example_2007.dwg", "example_2010.dwg", "example_2013.dwg", "example_2018.dwg"};
+  int imported = 0;
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    if (!importDwg(name)) continue;
+    ++imported;
+    ASSERT_EQ(result, resOk);
+    std::vector<Handle> all;
+    for (Handle h : objects()) {
+      all.push_back(h);
+      collect(objRecord(h)->firstChild, &all);
+    }
+    const float x0 = 3298.79f, y0 = 839.613f;
+    int top = 0, cells = 0, title = 0;
+    for (Handle h : all) {
+      if (objKindOf(h) == ObjKindText) {
+        const std::u16string s = plainText(h);
+        const Point3 at = objAs<TextObject>(h)->position;
+        if ((s == u"xx" || s == u"test") && at.x > x0 && at.x < x0 + 571.5f && at.y < y0 && at.y > y0 - 70) ++cells;
+        if (s == u"test" && std::fabs(at.x - (x0 + 285.75f)) < 0.01f && std::fabs(at.y - (y0 - 5.5f)) < 0.01f) ++title;
+        continue;
+      }
+      if (objKindOf(h) != ObjKindPolyline) continue;
+      const std::vector<Point3> p = points(h);
+      if (p.size() == 2 && std::fabs(p[0].x - x0) < 0.01f && std::fabs(p[1].x - (x0 + 571.5f)) < 0.01f &&
+          std::fabs(p[0].y - y0) < 0.01f && std::fabs(p[1].y - y0) < 0.01f)
+        ++top;
+    }
+    EXPECT_EQ(top, 1);
+    EXPECT_EQ(cells, 7);
+    EXPECT_EQ(title, 1);
+  }
+  if (imported == 0) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
+  EXPECT_EQ(imported, 8);
+}
+
 // The drawings the corpus holds as DWG and as DXF of the same version give
 // the same picture.
 TEST_F(Corpus, DwgAndDxfOfOneDrawingRenderAlike) {
-  for (const char* name : {"2007__Arc", "2007__Polyline"}) {
+  // The leader drawing holds a LEADER with its paragraph text and a
+  // MULTILEADER: its line, arrowhead, dogleg and text.
+  for (const auto& [name, dxfName] : {std::pair{"2007__Arc", "2007__Arc"}, std::pair{"2007__Polyline", "2007__Polyline"},
+                                      std::pair{"r14__Leader", "2000__Leader"}}) {
     SCOPED_TRACE(name);
     if (!importDwg(std::string(name) + ".dwg")) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
     ASSERT_EQ(result, resOk);
     const std::vector<uint32_t> dwg = render();
-    ASSERT_TRUE(importCorpus(std::string("libredwg-test-data/") + name + ".dxf"));
+    ASSERT_TRUE(importCorpus(std::string("libredwg-test-data/") + dxfName + ".dxf"));
     ASSERT_EQ(result, resOk);
     const std::vector<uint32_t> dxf = render();
     EXPECT_GT(ink(dwg), 50u);

@@ -18,6 +18,7 @@
 #include "viewer/import/common/conversion_settings.h"
 #include "viewer/model/list.h"
 #include "viewer/model/record.h"
+#include "viewer/text/text.h"
 #include "viewer/text/text_objects.h"
 
 namespace fs = std::filesystem;
@@ -207,6 +208,13 @@ std::string dump(Handle list, int indent) {
     if (o->kind == ObjKindGroup || o->kind == ObjKindLayer) out << dump(o->firstChild, indent + 1);
   }
   return out.str();
+}
+
+std::u16string plainText(Handle text) {
+  std::u16string s;
+  int32_t count = 0;
+  txtGetPlainText(txtObjectText(text), &s, &count, false);
+  return s;
 }
 
 }  // namespace dwg_test

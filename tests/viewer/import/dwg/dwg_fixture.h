@@ -63,5 +63,7 @@ int32_t elementCount(Handle h);
 double sweep(Handle ellipse);
 // An indented dump of an object tree: kinds, counts, strokes, fills.
 std::string dump(Handle list, int indent = 0);
+// The characters of a text object.
+std::u16string plainText(Handle text);
 
 }  // namespace dwg_test

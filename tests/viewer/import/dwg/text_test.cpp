@@ -87,12 +87,6 @@ TEST(TextCodes, PercentCodesAreMappedOrRemoved) {
   EXPECT_EQ(cleaned(u"50%"), u"50%");
 }
 
-std::u16string plain(Handle h) {
-  std::u16string s;
-  int32_t n = 0;
-  txtGetPlainText(txtObjectText(h), &s, &n, false);
-  return s;
-}
 
 TEST_F(DwgTest, TextsAreTextObjectsAtTheirAnchorWithTheirAlignment) {
   Drawing d;
@@ -109,7 +103,7 @@ TEST_F(DwgTest, TextsAreTextObjectsAtTheirAnchorWithTheirAlignment) {
   const auto* t = objAs<TextObject>(o[0]);
   EXPECT_FLOAT_EQ(t->position.x, 5);
   EXPECT_FLOAT_EQ(t->position.y, 6);
-  EXPECT_EQ(plain(o[0]), u"50\u00B0");
+  EXPECT_EQ(plainText(o[0]), u"50\u00B0");
   TextObjectFields f{};
   txtGetObjectFields(o[0], &f);
   EXPECT_EQ(f.hAnchor, 1);
@@ -117,7 +111,7 @@ TEST_F(DwgTest, TextsAreTextObjectsAtTheirAnchorWithTheirAlignment) {
   // The thick text and its copy lifted by the thickness.
   EXPECT_FLOAT_EQ(objAs<TextObject>(o[2])->position.z - objAs<TextObject>(o[1])->position.z, 2);
   // MTEXT attachment 5: middle centre; its codes stripped.
-  EXPECT_EQ(plain(o[3]), u"Hello\rWorld");
+  EXPECT_EQ(plainText(o[3]), u"Hello\rWorld");
   txtGetObjectFields(o[3], &f);
   EXPECT_EQ(f.hAnchor, 1);
   EXPECT_EQ(f.vAnchor, 2);
@@ -181,6 +175,110 @@ TEST_F(DwgTest, MtextCodesBecomeRunsOfOneText) {
     if (r.first.find(u"Base") != std::u16string::npos) EXPECT_FLOAT_EQ(r.second, 2 * kPointsPerMm);
   }
   EXPECT_TRUE(big);
+}
+
+// An MTEXT with columns (the embedded object of R2018 files): its text
+// objects, one per column, with their plain texts and line counts.
+struct Column {
+  float x;
+  std::u16string text;
+  size_t lines;
+};
+std::vector<Column> columnsOf(const std::vector<Handle>& objects) {
+  std::vector<Column> out;
+  for (Handle h : objects) {
+    size_t lines = 0;
+    for (TextNode* para = txtObjectText(h)->first; para; para = para->next)
+      if (para->lines) lines += para->lines->lines.size();
+    out.push_back({objAs<TextObject>(h)->position.x, plainText(h), lines});
+  }
+  return out;
+}
+Pairs columnMtext(const std::string& text, const Pairs& columns) {
+  Pairs p{{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMText"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "2"},
+          {41, "30"}, {46, "0"}, {71, "1"}, {1, text}, {101, "Embedded Object"}, {70, "1"}, {10, "1"}, {20, "0"},
+          {30, "0"}, {11, "0"}, {21, "0"}, {31, "0"}, {40, "30"}, {41, "0"}};
+  p.insert(p.end(), columns.begin(), columns.end());
+  return p;
+}
+
+// Static columns break at "\N" and stand a column width and a gutter apart.
+TEST_F(DwgTest, StaticMtextColumnsBreakAtTheirColumnBreaks) {
+  int docs = 1;
+  Drawing d;
+  d.entities = entity("MTEXT", columnMtext("one\\Ntwo\\Nthree", {{71, "1"}, {72, "3"}, {44, "30"}, {45, "5"},
+                                                                  {73, "0"}, {74, "0"}}));
+  ASSERT_EQ(import(d.text()), resOk);
+  const std::vector<Column> c = columnsOf(objects());
+  ASSERT_EQ(c.size(), 3u);
+  const char16_t* want[] = {u"one", u"two", u"three"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(c[i].text, want[i]);
+    EXPECT_FLOAT_EQ(c[i].x, 35.0f * float(i));
+  }
+  // Without columns the column break is a line break of one text.
+  d.entities = entity("MTEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {71, "1"}, {1, "one\\Ntwo"}});
+  doc = openDocument(++docs);
+  ASSERT_EQ(import(d.text(), "plain.dxf"), resOk);
+  ASSERT_EQ(objects().size(), 1u);
+  EXPECT_EQ(plainText(objects()[0]), u"one\rtwo");
+}
+
+// Dynamic columns flow on at a word when a column is full: at its own
+// height, the last one without a height taking the rest. A column exactly
+// two lines high holds two lines; a hair lower, one.
+TEST_F(DwgTest, DynamicMtextColumnsFlowOnWhenAColumnIsFull) {
+  int docs = 1;
+  const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu";
+  // The height of one line and of the whole text in a 30 wide column.
+  Drawing probe;
+  probe.entities = entity("MTEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {41, "30"}, {71, "1"}, {1, "alpha"}});
+  ASSERT_EQ(import(probe.text(), "probe.dxf"), resOk);
+  ASSERT_EQ(objects().size(), 1u);
+  const TextBox& frame = txtObjectText(objects()[0])->frame;
+  const double line = std::fabs(double(frame.top) - frame.bottom) / kPointsPerMm;
+  ASSERT_GT(line, 0);
+  struct Case {
+    double height;
+    size_t firstLines;
+  };
+  for (const Case& k : {Case{2 * line + 0.001, 2}, Case{2 * line - 0.02, 1}}) {
+    SCOPED_TRACE(k.height);
+    Drawing d;
+    char h[32];
+    std::snprintf(h, sizeof h, "%.6f", k.height);
+    d.entities = entity("MTEXT", columnMtext(words, {{71, "2"}, {72, "2"}, {44, "30"}, {45, "5"}, {73, "0"},
+                                                      {74, "0"}, {46, h}, {46, "0"}}));
+    doc = openDocument(++docs);
+    ASSERT_EQ(import(d.text(), "dynamic" + std::to_string(docs) + ".dxf"), resOk);
+    const std::vector<Column> c = columnsOf(objects());
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].lines, k.firstLines);
+    EXPECT_FLOAT_EQ(c[1].x, 35.0f);
+    EXPECT_GE(c[1].lines, 1u);
+    // Nothing is lost or doubled, and the break falls after a word.
+    EXPECT_EQ(c[0].text + c[1].text, std::u16string(words.begin(), words.end()));
+    EXPECT_EQ(c[0].text.back(), u' ');
+  }
+  // With auto height every column is as high as the text's defined height.
+  Drawing d;
+  Pairs p = columnMtext(words, {{71, "2"}, {72, "0"}, {44, "30"}, {45, "5"}, {73, "1"}, {74, "0"}});
+  char h[32];
+  std::snprintf(h, sizeof h, "%.6f", line + 0.001);
+  for (auto& x : p)
+    if (x.first == 46) x.second = h;
+  d.entities = entity("MTEXT", p);
+  doc = openDocument(++docs);
+  ASSERT_EQ(import(d.text(), "auto.dxf"), resOk);
+  const std::vector<Column> c = columnsOf(objects());
+  ASSERT_GE(c.size(), 3u);
+  std::u16string all;
+  for (size_t i = 0; i < c.size(); ++i) {
+    EXPECT_EQ(c[i].lines, 1u) << i;
+    EXPECT_FLOAT_EQ(c[i].x, 35.0f * float(i));
+    all += c[i].text;
+  }
+  EXPECT_EQ(all, std::u16string(words.begin(), words.end()));
 }
 
 // The drawing's text styles become document styles of the same names, each
