@@ -1,7 +1,7 @@
 #pragma once
 // What the tests that drive a running program on the private X server share:
 // shell commands, turning the program's loop until something holds, xdotool
-// from another thread while the loop turns, screen points of a window, and
+// from another thread while the loop turns, screen positions, and
 // screenshots kept with the test's artifacts. Every wait has a deadline, not a
 // number of turns: xdotool and the X server are other processes, and the
 // suite runs on a loaded machine.
@@ -14,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/win32/user/user.h"
 
 namespace quorvel::test {
 
@@ -78,11 +76,8 @@ bool xdotoolSteps(Turn&& turn, const std::vector<std::string>& commands, int gap
   return xdotoolSteps(turn, steps, gapMs);
 }
 
-// "x y": the screen position of a point in a window's client area.
-inline std::string screenPoint(HWND window, POINT client) {
-  ClientToScreen(window, &client);
-  return std::to_string(client.x) + " " + std::to_string(client.y);
-}
+// "x y", a screen position as xdotool takes it.
+inline std::string xy(long x, long y) { return std::to_string(x) + " " + std::to_string(y); }
 
 // The whole screen of `display` as <folder>/<name>.png; true when written.
 inline bool screenshot(const std::string& display, const std::filesystem::path& folder, const std::string& name) {

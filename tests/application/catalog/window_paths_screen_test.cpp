@@ -111,7 +111,9 @@ class WindowPathsScreenTest : public ::testing::Test {
     pump(100);
   }
   static std::string screenPoint(CP_Pane* pane, CP_Point local) {
-    return quorvel::test::screenPoint(pane->GetPortWindow(), pane->LocalToPort(local).ToPOINT());
+    POINT p = pane->LocalToPort(local).ToPOINT();
+    ClientToScreen(pane->GetPortWindow(), &p);
+    return quorvel::test::xy(p.x, p.y);
   }
   void screenshot(const std::string& name) { EXPECT_TRUE(quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name)); }
   // A window on a new catalog holding copies of the corpus files `names`,
