@@ -68,6 +68,28 @@ int32_t countObjects(Handle list) {
   return n;
 }
 
+// A chunk document of two lines; from version 610 inside a layer, with a
+// group of a third line.
+old_doc::Bytes chunkDocument(uint32_t version) {
+  old_doc::ChunkDocument d(version);
+  if (version >= 610) {
+    d.tag("LYST");
+    d.common(0);
+    d.raw(old_doc::Bytes{'W', 'a', 'l', 'l', 's'});
+    d.raw(old_doc::Bytes(27 + 6 + 6 + 4 + 4, 0));
+  }
+  d.line(11, 1, 0);
+  d.line(12, 2, 5);
+  if (version >= 610) {
+    d.tag("GRST");
+    d.line(13, 1, 9);
+    d.tag("GEND");
+    d.tag("LYND");
+  }
+  d.tag("FEND");
+  return d.build();
+}
+
 class Opener : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -593,24 +615,8 @@ TEST_F(Opener, ChunkDocumentsOfVersions258And610OpenAsDocuments) {
   };
   for (const Case c : {Case{258, 2}, {610, 3}}) {
     SCOPED_TRACE(c.version);
-    old_doc::ChunkDocument d(c.version);
-    if (c.version >= 610) {
-      d.tag("LYST");
-      d.common(0);
-      d.raw(old_doc::Bytes{'W', 'a', 'l', 'l', 's'});
-      d.raw(old_doc::Bytes(27 + 6 + 6 + 4 + 4, 0));
-    }
-    d.line(11, 1, 0);
-    d.line(12, 2, 5);
-    if (c.version >= 610) {
-      d.tag("GRST");
-      d.line(13, 1, 9);
-      d.tag("GEND");
-      d.tag("LYND");
-    }
-    d.tag("FEND");
     const std::string path = temp("chunks.dyo");
-    const old_doc::Bytes bytes = d.build();
+    const old_doc::Bytes bytes = chunkDocument(c.version);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     EXPECT_EQ(sniff(path), kFormatNativeOld);
     const int32_t windows = vwCountWindowsOfKind(kWindowDocument);
@@ -856,23 +862,7 @@ std::vector<Sample> samplesOfEveryVersion() {
   // The chunk streams: without a common object header (258), with 8 bytes
   // of it (595) and with 12 and layers and groups (610).
   for (const uint32_t version : {258u, 595u, 610u}) {
-    old_doc::ChunkDocument d(version);
-    if (version >= 610) {
-      d.tag("LYST");
-      d.common(0);
-      d.raw(old_doc::Bytes{'W', 'a', 'l', 'l', 's'});
-      d.raw(old_doc::Bytes(27 + 6 + 6 + 4 + 4, 0));
-    }
-    d.line(11, 1, 0);
-    d.line(12, 2, 5);
-    if (version >= 610) {
-      d.tag("GRST");
-      d.line(13, 1, 9);
-      d.tag("GEND");
-      d.tag("LYND");
-    }
-    d.tag("FEND");
-    samples.push_back({version == 258 ? "258" : version == 595 ? "595" : "610", d.build(), false});
+    samples.push_back({version == 258 ? "258" : version == 595 ? "595" : "610", chunkDocument(version), false});
   }
   return samples;
 }
