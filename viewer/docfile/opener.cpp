@@ -9,6 +9,7 @@
 #include "viewer/docfile/formats.h"
 #include "viewer/docfile/repair.h"
 #include "viewer/model/record.h"
+#include "viewer/port/port.h"
 
 namespace {
 
@@ -33,7 +34,14 @@ Result dfileOpenFile(FileStream* stream, bool attach, uint32_t tag, HWND* opened
     window = gWindows.openWindow ? gWindows.openWindow(hidden) : nullptr;
     if (!window) r = resOutOfMemory;
   }
-  if (r == resOk) r = dfileImportByFormat(window, stream, code, tag);
+  if (r == resOk) {
+    // Texts are laid out as they are read, and measuring them needs a
+    // device: the new window's own, whatever port the caller has current
+    // (none when a file is opened from a menu or by the render program).
+    gpSetPortOfWindow(window);
+    r = dfileImportByFormat(window, stream, code, tag);
+    gpEndPortOfWindow(window);
+  }
   if (r == resOk) {
     if (!docGetFormatVariant(window)) dfileCleanUpImport(window);
     // A drawing of another format is shown with its line weights, as it

@@ -36,17 +36,25 @@ struct PortFontScope {
   }
 };
 
+// The largest size whose metrics the port's fonts give as they are: the
+// font layer makes no font above 16384 pixels, so a larger text (a drawing
+// scaled up a thousandfold) is measured at this size and scaled.
+constexpr float kLargestMeasuredSize = 16000.0f;
+
 // Ascent (less internal leading) and descent of a format's font in the
 // current port; zeros without a device context.
 void portMetrics(const CharFormat& f, float* ascent, float* descent) {
   *ascent = *descent = 0;
   if (!gpGetPort() || !gpGetDC()) return;
   PortFontScope scope;
-  txtSelectStyleFont(&f);
+  CharFormat measured = f;
+  const float scale = f.size > kLargestMeasuredSize ? f.size / kLargestMeasuredSize : 1.0f;
+  if (scale != 1.0f) measured.size = kLargestMeasuredSize;
+  txtSelectStyleFont(&measured);
   float m[3];
   if (fntGetPortFontMetrics(m)) {
-    *ascent = m[0];
-    *descent = m[1];
+    *ascent = m[0] * scale;
+    *descent = m[1] * scale;
   }
 }
 

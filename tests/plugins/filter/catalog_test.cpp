@@ -101,7 +101,9 @@ Handle sheetLayer() {
 }
 
 // A text, a raster of four coloured quarters and a thread over 100 x 60;
-// with `mesh` a two-face mesh besides.
+// with `mesh` a two-face mesh besides (which the renderer draws nothing of,
+// but which counts in the drawing's bounds). A text's transformation is a
+// 3 x 3 matrix.
 Handle kindsLayer(bool mesh) {
   Handle layer = layNew(nullptr, u"Kinds");
   Handle objects = nullptr;
@@ -109,7 +111,7 @@ Handle kindsLayer(bool mesh) {
   Handle text = objAllocate(ObjKindText, 0);
   auto* t = objAs<TextObject>(text);
   t->position = {5, 45, 0};
-  geoIdentityMatrix4(&t->transform.m4);
+  geoIdentityMatrix3(&t->transform.m3);
   TextRecord* record = nullptr;
   const TextBox box{0, 0, 0, 100};
   txtNewTextRecord(&record, &box, txtTextObjectHook);
@@ -171,6 +173,38 @@ Handle kindsLayer(bool mesh) {
   }
   objListInsertChildren(objects, layer, true);
   return layer;
+}
+
+const Document* documentNamed(const std::string& name) {
+  for (const Document& d : kDocuments)
+    if (name == d.name) return &d;
+  return nullptr;
+}
+
+// The world rectangle x 5-40, y 37-45 of a kinds document, in pixels of the
+// render program's picture of it, `width` pixels wide: the contents (x 5-95,
+// y 5-45, up to 58 with the mesh) with a margin of 2 % of their larger side.
+// Only the upper half of the text's capitals lies there.
+struct PictureBand {
+  long left, top, right, bottom;
+};
+PictureBand textBand(const Document& d, long width) {
+  const double top = d.threeD ? 58 : 45, margin = 0.02 * 90, scale = width / (90 + 2 * margin);
+  const auto px = [&](double x) { return std::lround((x - (5 - margin)) * scale); };
+  const auto py = [&](double y) { return std::lround((top + margin - y) * scale); };
+  return {px(5), py(45), px(40), py(37)};
+}
+// Glyphs 36 points high put several hundred dark pixels into the band; a
+// stray line across it fewer than this.
+constexpr long kTextDarkPixels = 300;
+long darkPixels(const RgbImage& image, const PictureBand& band, long dx, long dy) {
+  long n = 0;
+  for (long y = std::max(0L, band.top + dy); y < std::min(image.height, band.bottom + dy); ++y)
+    for (long x = std::max(0L, band.left + dx); x < std::min(image.width, band.right + dx); ++x) {
+      const uint8_t* p = &image.rgb[3 * (y * image.width + x)];
+      n += p[0] < 100 && p[1] < 100 && p[2] < 100;
+    }
+  return n;
 }
 
 // Writes the sample documents with the viewer's document writer.
@@ -343,6 +377,12 @@ TEST_F(Cataloging, EveryNativeDocumentGetsItsFormatAndTheViewersPictureAsThumbna
       SCOPED_TRACE(testing::Message() << "the viewer's picture laid at " << d.offsetX << ", " << d.offsetY);
       EXPECT_LT(d.meanDifference, kMeanTolerance) << "the drawings differ";
       EXPECT_LT(d.worstCell, kCellTolerance) << "a part of the drawings differs";
+      if (const Document* kinds = documentNamed(file.filename().string()); kinds && kinds->content == Content::kinds) {
+        // The text's upper half, where nothing else lies: drawn in both.
+        const PictureBand band = textBand(*kinds, expected.width);
+        EXPECT_GT(darkPixels(expected, band, 0, 0), kTextDarkPixels) << "the render program draws no text";
+        EXPECT_GT(darkPixels(got, band, d.offsetX, d.offsetY), kTextDarkPixels) << "the thumbnail has no text";
+      }
     }
     EXPECT_EQ(documents, static_cast<int>(std::size(kDocuments)));
     // The tolerance tells drawings apart: the sheet is not the tree.

@@ -33,6 +33,7 @@
 #include "viewer/doc/default_tables.h"
 #include "viewer/doc/document.h"
 #include "viewer/doc/patterns.h"
+#include "viewer/doc/settings.h"
 #include "viewer/import/cgm/reader.h"
 #include "viewer/docfile/document_file.h"
 #include "viewer/docfile/formats.h"
@@ -65,6 +66,28 @@ int32_t countObjects(Handle list) {
   int32_t n = 0;
   for (Handle h = list; h; h = objNext(h)) n += 1 + countObjects(objRecord(h)->firstChild);
   return n;
+}
+
+// A chunk document of two lines; from version 610 inside a layer, with a
+// group of a third line.
+old_doc::Bytes chunkDocument(uint32_t version) {
+  old_doc::ChunkDocument d(version);
+  if (version >= 610) {
+    d.tag("LYST");
+    d.common(0);
+    d.raw(old_doc::Bytes{'W', 'a', 'l', 'l', 's'});
+    d.raw(old_doc::Bytes(27 + 6 + 6 + 4 + 4, 0));
+  }
+  d.line(11, 1, 0);
+  d.line(12, 2, 5);
+  if (version >= 610) {
+    d.tag("GRST");
+    d.line(13, 1, 9);
+    d.tag("GEND");
+    d.tag("LYND");
+  }
+  d.tag("FEND");
+  return d.build();
 }
 
 class Opener : public ::testing::Test {
@@ -592,24 +615,8 @@ TEST_F(Opener, ChunkDocumentsOfVersions258And610OpenAsDocuments) {
   };
   for (const Case c : {Case{258, 2}, {610, 3}}) {
     SCOPED_TRACE(c.version);
-    old_doc::ChunkDocument d(c.version);
-    if (c.version >= 610) {
-      d.tag("LYST");
-      d.common(0);
-      d.raw(old_doc::Bytes{'W', 'a', 'l', 'l', 's'});
-      d.raw(old_doc::Bytes(27 + 6 + 6 + 4 + 4, 0));
-    }
-    d.line(11, 1, 0);
-    d.line(12, 2, 5);
-    if (c.version >= 610) {
-      d.tag("GRST");
-      d.line(13, 1, 9);
-      d.tag("GEND");
-      d.tag("LYND");
-    }
-    d.tag("FEND");
     const std::string path = temp("chunks.dyo");
-    const old_doc::Bytes bytes = d.build();
+    const old_doc::Bytes bytes = chunkDocument(c.version);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     EXPECT_EQ(sniff(path), kFormatNativeOld);
     const int32_t windows = vwCountWindowsOfKind(kWindowDocument);
@@ -760,3 +767,158 @@ TEST_F(Opener, AJpegOpensTurnedAsItsExifOrientationSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a document holds, object by object in reading order: kind and
+// element count, so that an object built from part of its record shows.
+using Shape = std::vector<std::pair<int16_t, int32_t>>;
+void shapeOf(Handle list, Shape* out) {
+  for (Handle h = list; h; h = objNext(h)) {
+    out->emplace_back(objKindOf(h), objRecord(h)->elementCount);
+    shapeOf(objRecord(h)->firstChild, out);
+  }
+}
+// Whether every object of `part` is one of `whole`'s, each taken once.
+bool isPartOf(Shape part, Shape whole) {
+  std::sort(part.begin(), part.end());
+  std::sort(whole.begin(), whole.end());
+  return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
+}
+
+struct Sample {
+  const char* name;
+  old_doc::Bytes bytes;
+  bool cutsFail;  // the format's end is known: every cut is an error
+};
+
+// Documents of every version the viewer reads, each with a few objects
+// (and child lists where the version has them).
+std::vector<Sample> samplesOfEveryVersion() {
+  std::vector<Sample> samples;
+  // 1536 and 1280, and the 3-D variant (1616), by the viewer's writer.
+  const struct {
+    const char* name;
+    uint32_t version;
+    bool threeD;
+  } current[] = {{"1536", 0, false}, {"1616", 0, true}, {"1280", 1280, false}};
+  for (const auto& c : current) {
+    HWND w = rndOpenDocumentWindow(nullptr);
+    if (!w) return {};
+    DocumentSettings s{};
+    docGetSettings(w, &s);
+    s.view.formatVariant = c.threeD ? 1 : 0;
+    docSetSettings(w, &s);
+    const StrokeAttributes stroke{1, 1, -256};
+    const Point3 a{0, 0, 0}, b{10, 10, 0}, c1{20, 0, 0}, c2{30, 0, 0}, c3{30, 10, 0}, c4{20, 10, 0}, m{50, 5, 0};
+    layAddObjectToCurrent(w, objNewLine(&a, &b, &stroke));
+    layAddObjectToCurrent(w, objNewRectangle(&c1, &c2, &c3, &c4, 1, -256));
+    layAddObjectToCurrent(w, objNewEllipse(nullptr, &m, 4, 90, 0, 0, 360, 1, -256));
+    Handle group = objNewGroup();
+    Handle members = nullptr;
+    objListPushFront(objNewLine(&b, &c1, &stroke), &members);
+    objListPushFront(objNewLine(&c3, &m, &stroke), &members);
+    objListInsertChildren(members, group, true);
+    objUpdateBounds(group);
+    layAddObjectToCurrent(w, group);
+    const std::string path = testing::TempDir() + "sample.dyo";
+    FileStream* f = nullptr;
+    fsNewStream(&f, pathFromUtf8(path).c_str());
+    const bool written = f && fsOpen(f, kOpenWrite, true) == resOk && dfileWriteObjectTree(f, w, nullptr, c.version) == resOk;
+    if (f) {
+      fsClose(f);
+      fsDisposeStream(f);
+    }
+    appCloseDocumentView(w, 0);
+    if (!written) return {};
+    std::ifstream in(path, std::ios::binary);
+    samples.push_back({c.name, old_doc::Bytes(std::istreambuf_iterator<char>(in), {}), true});
+  }
+  // 768 and 1024 (2-D and 3-D): a layer with a child list, records after it.
+  const auto sizeFor = [](int16_t kind, int32_t n) { return objRecordSize(kind, n) - 8; };
+  const auto polyline = [&](int n, bool threeD) {
+    std::vector<std::vector<float>> points;
+    for (int i = 0; i <= n; ++i) points.push_back({float(i), float(i * 2), float(i * 3)});
+    return old_doc::record(ObjKindPolyline, 0,
+                           old_doc::pointData(old_doc::Common{}, threeD, points, std::vector<old_doc::Ids>(n), nullptr),
+                           sizeFor(ObjKindPolyline, n));
+  };
+  const struct {
+    const char* name;
+    uint32_t version;
+    bool threeD;
+  } old[] = {{"768", 768, false}, {"1024", 1024, false}, {"1024 3-D", 1024, true}};
+  for (const auto& o : old) {
+    old_doc::Document d(o.version, o.threeD);
+    d.block(kOldDirPens, old_doc::penBlock({old_doc::Pen{6, "Thin"}}));
+    old_doc::Bytes list =
+        old_doc::record(ObjKindLayer, 0, old_doc::layerData(3, "L", 0, 0, 0), sizeFor(ObjKindLayer, 0));
+    for (const old_doc::Bytes& part : {old_doc::marker(kOldChildList), polyline(2, o.threeD), polyline(3, o.threeD),
+                                       old_doc::marker(kOldListEnd), polyline(1, o.threeD), old_doc::marker(kOldListEnd)})
+      list.insert(list.end(), part.begin(), part.end());
+    d.objects(list);
+    samples.push_back({o.name, d.build(), false});
+  }
+  // The chunk streams: without a common object header (258), with 8 bytes
+  // of it (595) and with 12 and layers and groups (610).
+  for (const uint32_t version : {258u, 595u, 610u}) {
+    samples.push_back({version == 258 ? "258" : version == 595 ? "595" : "610", chunkDocument(version), false});
+  }
+  return samples;
+}
+
+}  // namespace
+
+// A native file cut short at any offset, of any version, never crashes and
+// never leaves a window behind when it fails. A file whose layout knows its
+// end (1280 and later) fails at every cut but the one that drops only the
+// stream's last end tag; the older layouts read up to the cut and keep the
+// whole records before it, never an object built from part of a record.
+TEST_F(Opener, ANativeFileCutAtAnyOffsetFailsOrKeepsOnlyWholeRecords) {
+  const std::vector<Sample> samples = samplesOfEveryVersion();
+  ASSERT_EQ(samples.size(), 9u);
+  const std::string path = temp("cut.dyo");
+  for (const Sample& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    const auto write = [&](size_t n) {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(sample.bytes.data()), static_cast<std::streamsize>(n));
+      out.close();
+      return !out.fail();
+    };
+    ASSERT_TRUE(write(sample.bytes.size()));
+    HWND w = nullptr;
+    int32_t objects = 0;
+    ASSERT_EQ(open(path, &w, &objects), resOk);
+    ASSERT_NE(w, nullptr);
+    Shape whole;
+    Handle layers = nullptr;
+    docGetLayerList(w, &layers);
+    shapeOf(layers, &whole);
+    ASSERT_GE(objects, 2);
+    appCloseDocumentView(w, 0);
+    const int32_t windows = vwCountWindowsOfKind(kWindowDocument);
+    int opened = 0;
+    for (size_t n = 0; n < sample.bytes.size(); ++n) {
+      ASSERT_TRUE(write(n));
+      w = nullptr;
+      const Result r = open(path, &w, &objects);
+      if (r != resOk) {
+        EXPECT_EQ(w, nullptr) << "cut at " << n;
+        EXPECT_EQ(vwCountWindowsOfKind(kWindowDocument), windows) << "cut at " << n;
+        continue;
+      }
+      ++opened;
+      ASSERT_NE(w, nullptr) << "cut at " << n;
+      const bool lastEndTag = n == sample.bytes.size() - 2;
+      if (sample.cutsFail) EXPECT_TRUE(lastEndTag) << "cut at " << n << " opened";
+      Shape part;
+      docGetLayerList(w, &layers);
+      shapeOf(layers, &part);
+      EXPECT_TRUE(isPartOf(part, whole)) << "cut at " << n << ": an object the whole file does not hold";
+      appCloseDocumentView(w, 0);
+    }
+    // The older layouts do open their cut files (with what was read).
+    if (!sample.cutsFail) EXPECT_GT(opened, 0);
+  }
+}

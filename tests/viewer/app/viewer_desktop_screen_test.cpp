@@ -387,22 +387,18 @@ TEST_F(ViewerDesktop, ZoomKeysStepTheScaleTheWheelScrollsAndCtrlWheelZoomsAboutT
 
 TEST_F(ViewerDesktop, FilesOpenedThroughTheMenuShowAsTheRenderProgramDrawsThem) {
   // The DWG sample opens titled and fitted whole (its first view lies below
-  // the smallest zoom step: the renderer's fitting test holds that), but its
-  // picture is not compared: its text is drawn taller than the bounds its
-  // measure gives it, so the two fits differ by a few per cent.
-  const struct {
-    const char* file;
-    bool compared;
-  } cases[] = {
-      {"cgm/twenzel-CGM/ata-grexchange/nav1.cgm", true},
-      {"dxf/qcad/flange.dxf", true},
-      {"dwg/libredwg-test-data/example_2000.dwg", false},
-      {"tiff/libtiff/minisblack-1c-8b.tiff", true},
+  // the smallest zoom step: the renderer's fitting test holds that); its
+  // text, half a million points high, is measured into its bounds as well.
+  const char* const cases[] = {
+      "cgm/twenzel-CGM/ata-grexchange/nav1.cgm",
+      "dxf/qcad/flange.dxf",
+      "dwg/libredwg-test-data/example_2000.dwg",
+      "tiff/libtiff/minisblack-1c-8b.tiff",
   };
   std::vector<std::string> titles;
-  for (const auto& c : cases) {
-    const fs::path file = kCorpus / c.file;
-    SCOPED_TRACE(c.file);
+  for (const char* c : cases) {
+    const fs::path file = kCorpus / c;
+    SCOPED_TRACE(c);
     if (!fs::exists(file)) GTEST_SKIP() << "the corpus is missing: " << file;
     HWND w = openThroughMenu(file);
     ASSERT_NE(w, nullptr) << "File > Open did not open it";
@@ -411,7 +407,6 @@ TEST_F(ViewerDesktop, FilesOpenedThroughTheMenuShowAsTheRenderProgramDrawsThem) 
     EXPECT_EQ(std::string(title), file.filename().string());
     titles.push_back(title);
     // The whole drawing in view, fitted: the same picture as the render program's.
-    if (!c.compared) continue;
     DeviceRect client{};
     rndGetViewClientRect(w, false, &client);
     const fs::path picture = render(file, client.right);

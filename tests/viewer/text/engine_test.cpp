@@ -161,6 +161,30 @@ TEST_F(TextEngine, CentringAndFixedLeadingPlaceTheLine) {
   EXPECT_FLOAT_EQ(line(0, 0).baseline, 20.0f);
 }
 
+// A line is as high as its font at every size, also above the largest font
+// the font layer makes (16384 pixels): a text scaled up from a drawing's
+// block is measured at the largest size and scaled, so its box holds its
+// glyphs. The line height at 1000 points is the measure.
+TEST_F(TextEngine, TheLineHeightGrowsWithTheSizeAboveTheLargestFont) {
+  attributes_.format.size = 1000.0f;
+  make();
+  append(u"Hg");
+  const TextLine reference = line(0, 0);
+  const float perPoint = (reference.box.bottom - reference.box.top) / 1000.0f;
+  const float baselinePerPoint = reference.baseline / 1000.0f;
+  ASSERT_GT(perPoint, 0.9f);
+  for (const float size : {16000.0f, 16001.0f, 16385.0f, 522564.0f}) {
+    SCOPED_TRACE(size);
+    txtDisposeTextNodes(&text_);
+    attributes_.format.size = size;
+    make();
+    append(u"Hg");
+    const TextLine& l = line(0, 0);
+    EXPECT_NEAR((l.box.bottom - l.box.top) / size, perPoint, 0.01f * perPoint);
+    EXPECT_NEAR(l.baseline / size, baselinePerPoint, 0.01f * baselinePerPoint);
+  }
+}
+
 TEST_F(TextEngine, AWordWiderThanTheWidthStandsAloneAndABlankStaysOnItsLine) {
   const float word = width(u"aaaa");
   const float blank = width(u" ");
