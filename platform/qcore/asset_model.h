@@ -1,0 +1,108 @@
+#pragma once
+// The assets that plug-ins see: CAsset, a stored object reached through its
+// asset reference (a file or folder of the native file storage), and
+// CAssetEnumeration, the assets inside a folder one after the other. Both are
+// counted objects of the model (catalog_model.h) and follow its reference
+// rules: results handed out carry one reference for the caller, the session is
+// lent.
+//
+// An asset reference's text form is XML:
+//
+//   <AssetReference>
+//     <Part storage="{A5298D50-4643-11D2-8F00-0000C0E166DC}" level="0" name="photo.png">
+//       <Path>/pictures/photo.png</Path>
+//     </Part>
+//   </AssetReference>
+//
+// A part of the native file storage holds its file path in <Path>; a part of
+// another storage holds its bytes in hex in <Data>.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/qcore/asset_refs.h"
+#include "platform/qcore/catalog_model.h"
+
+class CDataStream;
+struct IDataStream;
+
+namespace qcore {
+std::string assetRefToXML(const AssetRef& ref);
+// InvalidArgument for a text that is not an asset reference.
+Status assetRefFromXML(const std::string& text, AssetRef* out);
+}  // namespace qcore
+
+class CAssetEnumeration;
+
+class CAsset : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CAsset";
+  // A new asset of a reference; the parent (lent) is what it belongs to: the
+  // folder it lies in, the record it describes, or none (the session's).
+  static CAsset* create(CQuorvelSession* session, CModelObject* parent, const qcore::AssetRef& ref,
+                        const std::string& name = {});
+  // The same from the reference's text form; 0 (reported) for a bad text.
+  static long createFromXML(CQuorvelSession* session, const std::string& xml, const std::string& name, CAsset** out);
+
+  const qcore::AssetRef& reference() const { return ref_; }
+  long getFilePath(std::string* path) const;
+  long getFileNameExtension(std::string* extension) const;
+  // Files of this system carry no type and creator codes: both empty.
+  long getMacFileInfo(std::string* type, std::string* creator) const;
+  long getNameInContainer(std::string* name) const;
+  // Seconds since 1970; the creation date is the file's birth time where the
+  // file system keeps one, else its modification time.
+  long getAssetDates(uint32_t* created, uint32_t* modified) const;
+  // The folder the asset lies in; null (success) for the root.
+  long getContainer(CAsset** out) const;
+  // data: the data stream (1) or the resource stream (0, which files here
+  // do not have); write: replaces the content.
+  long openStream(long data, long write, CDataStream** out) const;
+  // A new file in this folder: its name, and its content from a stream
+  // (none: an empty file); the dates, when given, become its times.
+  long createSubAsset(const std::string* name, const uint32_t* modified, IDataStream* data, CAsset** out);
+  // A copy of another asset in this folder, under its name.
+  long createSubAsset(const CAsset* source, CAsset** out);
+  long getSubAssets(CAssetEnumeration** out);
+  // Success with null when the folder holds nothing of that name.
+  long getSubAssetByName(const std::string& name, CAsset** out);
+  // A file, or an empty folder.
+  long deleteAsset();
+  long hasDataStream(long* flag) const;
+  long copyFrom(const CAsset* source);
+  // The native file storage keeps no versions: an empty list.
+  long getVersionNumbers(std::vector<int32_t>* versions) const;
+  long useVersion(int32_t version, long* found, long* result);
+  // No check-in is recorded for a file of the native storage: *present 0.
+  long getCheckinDate(long* present, uint32_t* date) const;
+  long getCheckinUser(long* present, std::string* name) const;
+  long getCheckinComment(long* present, std::string* text) const;
+  void reset() {}
+  bool isSameAsset(const CAsset* other) const;
+  int32_t hashCode() const;
+
+ private:
+  CAsset(CQuorvelSession* session, CModelObject* parent, qcore::AssetRef ref);
+  std::string path() const;
+  long needPath(const char* what, std::string* path) const;
+  qcore::AssetRef ref_;
+};
+
+class CAssetEnumeration : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CAssetEnumeration";
+  // The assets of a list, each made with the parent (lent) as its own.
+  static CAssetEnumeration* create(CQuorvelSession* session, CModelObject* parent, std::vector<qcore::AssetRef> refs);
+
+  long hasMoreAssets(long* flag) const;
+  // The next asset; success with null past the end.
+  long getNextAsset(CAsset** out);
+  // Back to the first asset.
+  void reset() { next_ = 0; }
+
+ private:
+  CAssetEnumeration(CQuorvelSession* session, CModelObject* parent, std::vector<qcore::AssetRef> refs);
+  std::vector<qcore::AssetRef> refs_;
+  size_t next_ = 0;
+};

@@ -1,0 +1,302 @@
+package com.orvik.quorvel;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.ByteArrayInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Date;
+import java.util.List;
+import java.util.stream.Collectors;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.MethodOrderer;
+import org.junit.jupiter.api.Order;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.TestMethodOrder;
+
+/**
+ * Assets and cataloging as a plug-in uses them: the folder of pictures that the system
+ * property com.orvik.quorvel.test.pictures names is catalogued into the empty catalog of
+ * com.orvik.quorvel.test.catalog, and what the plug-in heard goes to "heard.tsv" of the
+ * folder com.orvik.quorvel.test.out (kind, name, number or message), which the test
+ * program compares with the catalog file. Files made through assets go to the folder
+ * com.orvik.quorvel.test.work.
+ */
+@TestMethodOrder(MethodOrderer.OrderAnnotation.class)
+class CoreAssetsTest {
+  private static final Path out = Path.of(System.getProperty("com.orvik.quorvel.test.out", "."));
+  private static final Path pictures = Path.of(System.getProperty("com.orvik.quorvel.test.pictures", "."));
+  private static final Path work = Path.of(System.getProperty("com.orvik.quorvel.test.work", "."));
+  private static QuorvelSession session;
+  private static CatalogCollection collection;
+
+  static String reference(Path file) {
+    String path = file.toString().replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+    return "<AssetReference><Part storage=\"{A5298D50-4643-11D2-8F00-0000C0E166DC}\" level=\"0\" name=\"\"><Path>"
+        + path + "</Path></Part></AssetReference>";
+  }
+
+  static Asset asset(Path file) {
+    Asset a = new Asset(0);
+    a.initNativeFromString(session, reference(file), null);
+    return a;
+  }
+
+  static byte[] readAll(InputDataStream in) {
+    java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
+    byte[] buf = new byte[5000];
+    for (int n; (n = in.read2(buf, 0, buf.length)) > 0; ) bytes.write(buf, 0, n);
+    return bytes.toByteArray();
+  }
+
+  @BeforeAll
+  static void startTheModule() {
+    Quorvel.QuorvelStart1("");
+    session = new QuorvelSession(0);
+    assertTrue(session.initNative());
+    collection = session.newCatalogCollection(System.getProperty("com.orvik.quorvel.test.catalog"));
+    assertNotNull(collection);
+  }
+
+  @AfterAll
+  static void stopTheModule() {
+    collection.close();
+    collection.finalizeNative();
+    session.finalizeNative();
+    Quorvel.QuorvelStop1();
+  }
+
+  @Test
+  @Order(1)
+  void aFolderIsCataloguedWithOneReportPerFileAndAThrowingListenerDoesNotStopIt() throws IOException {
+    List<String> heard = new ArrayList<>();
+    CatalogCollection.CatalogingListener listener = new CatalogCollection.CatalogingListener() {
+      @Override
+      public void assetAdded(String name, int recordID) {
+        heard.add("added\t" + name + "\t" + recordID);
+        if (heard.size() == 1) throw new IllegalStateException("a listener that throws once");
+      }
+
+      @Override
+      public void assetUpdated(String name, int recordID) {
+        heard.add("updated\t" + name + "\t" + recordID);
+      }
+
+      @Override
+      public void assetIgnored(String name) {
+        heard.add("ignored\t" + name);
+      }
+
+      @Override
+      public void assetFailed(String name, String message) {
+        heard.add("failed\t" + name + "\t" + message.replace('\t', ' ').replace('\n', ' '));
+      }
+    };
+    collection.addCatalogingListener(listener);
+    // A sink of the collection too, which has no event manager to hear it here.
+    collection.registerForCatalogingProgress();
+    Path missing = work.resolve("not-there.png");
+    Asset folder = asset(pictures);
+    Asset gone = asset(missing);
+    collection.catalogAssets1(new Asset[] {folder, gone}, "");
+    collection.unregisterForCatalogingProgress();
+    collection.removeCatalogingListener(listener);
+    Files.write(out.resolve("heard.tsv"), heard, StandardCharsets.UTF_8);
+
+    long files;
+    try (Stream<Path> list = Files.list(pictures)) {
+      files = list.filter(Files::isRegularFile).count();
+    }
+    assertEquals(files, heard.stream().filter(l -> l.startsWith("added\t")).count(), "one report a file");
+    assertTrue(heard.stream().anyMatch(l -> l.startsWith("failed\t" + missing + "\t")), String.join("\n", heard));
+    assertEquals(files, collection.getRecords().countRecords(), "the new records are the rows");
+
+    // An array with an element without a peer catalogs nothing.
+    Asset unbound = new Asset(0);
+    Asset one = asset(pictures.resolve("basn0g01.png"));
+    assertThrows(QuorvelException.class, () -> collection.catalogAssets1(new Asset[] {one, unbound}, ""));
+    assertThrows(QuorvelException.class, () -> collection.catalogAsset(one, "no such set"));
+    assertEquals(files, collection.getRecords().countRecords());
+    // Again: the record is there already.
+    List<String> again = new ArrayList<>();
+    CatalogCollection.CatalogingListener second = new CatalogCollection.CatalogingListener() {
+      @Override
+      public void assetUpdated(String name, int recordID) {
+        again.add("updated " + name);
+      }
+
+      @Override
+      public void assetIgnored(String name) {
+        again.add("ignored " + name);
+      }
+
+      @Override
+      public void assetAdded(String name, int recordID) {
+        again.add("added " + name);
+      }
+    };
+    collection.addCatalogingListener(second);
+    collection.catalogAsset(one, "");
+    collection.removeCatalogingListener(second);
+    assertEquals(1, again.size(), again.toString());
+    assertFalse(again.get(0).startsWith("added"), again.toString());
+
+    collection.findAsset(one);
+    Records found = collection.getRecords();
+    assertEquals(1, found.countRecords());
+    assertEquals("basn0g01.png", found.getRecord(0).getFields1().getField1("Name").getValue());
+    found.finalizeNative();
+    collection.findAll();
+    one.finalizeNative();
+    folder.finalizeNative();
+    gone.finalizeNative();
+  }
+
+  @Test
+  @Order(2)
+  void aFileAssetGivesItsPropertiesItsBytesAndItsFolder() throws IOException {
+    Path file = pictures.resolve("basn2c08.png");
+    Asset a = asset(file);
+    assertEquals(file.toString(), a.getAsFilePath());
+    assertEquals("png", a.getFileNameExtension());
+    assertEquals("basn2c08.png", a.getNameInContainer());
+    assertEquals("", a.getMacFileType());
+    assertEquals("", a.getMacFileCreator());
+    assertEquals(Files.getLastModifiedTime(file).toMillis() / 1000, a.getModificationDate().getTime() / 1000);
+    assertTrue(a.getCreationDate().getTime() > 0);
+    assertTrue(a.hasDataStream());
+    InputDataStream in = a.openInputDataStream();
+    assertArrayEquals(Files.readAllBytes(file), readAll(in));
+    in.finalizeNative();
+    assertThrows(QuorvelException.class, a::openInputRsrcStream);
+    assertNull(a.getVersionNumbers(), "no versions");
+    assertEquals(0, a.useVersion(3));
+    assertNull(a.getCheckinDate());
+    assertNull(a.getCheckinUser());
+    assertNull(a.getCheckinComment());
+    assertTrue(a.getParent() instanceof QuorvelSession);
+    a.close();
+    assertEquals("basn2c08.png", a.getNameInContainer(), "the same asset after close");
+
+    Asset folder = a.getContainer();
+    Asset same = asset(pictures);
+    assertTrue(folder.isEqual(same));
+    assertEquals(same.hashCode(), folder.hashCode());
+    same.finalizeNative();
+    assertFalse(folder.isEqual(a));
+    assertFalse(folder.isEqual(null));
+    assertFalse(folder.hasDataStream());
+    List<String> names = new ArrayList<>();
+    AssetEnumeration all = folder.getSubAssets();
+    while (all.hasMoreAssets()) {
+      Asset next = all.nextAsset1();
+      names.add(next.getNameInContainer());
+      Object parent = next.getParent();
+      assertTrue(parent instanceof Asset);
+      assertTrue(((Asset) parent).isEqual(folder));
+      ((Asset) parent).finalizeNative();
+      next.finalizeNative();
+    }
+    assertNull(all.nextAsset1(), "past the end");
+    all.close();
+    assertTrue(all.hasMoreAssets(), "from the start again");
+    List<String> expected;
+    try (Stream<Path> list = Files.list(pictures)) {
+      expected = list.map(p -> p.getFileName().toString()).sorted().collect(Collectors.toList());
+    }
+    assertEquals(expected, names);
+    Asset sub = folder.getSubAsset("basn2c08.png");
+    assertTrue(sub.isEqual(a));
+    sub.finalizeNative();
+    assertNull(folder.getSubAsset("no-such-file.png"));
+    assertNull(folder.getSubAsset("../png"), "nothing outside the folder");
+    Asset root = asset(Path.of("/"));
+    assertNull(root.getContainer(), "the root lies in nothing");
+    root.finalizeNative();
+    folder.finalizeNative();
+    all.finalizeNative();
+    a.finalizeNative();
+    assertThrows(QuorvelException.class, a::finalizeNative, "finalized twice");
+    assertThrows(QuorvelException.class, a::getAsFilePath, "unbound");
+  }
+
+  @Test
+  @Order(3)
+  void badReferencesAreRefusedAndLeaveTheAssetUnbound() {
+    String[] bad = {"", "not xml", "<Other/>", "<AssetReference/>", "<AssetReference><Part level=\"0\"/></AssetReference>",
+        "<AssetReference><Part storage=\"{A5298D50-4643-11D2-8F00-0000C0E166DC}\" level=\"x\"/></AssetReference>"};
+    for (String text : bad) {
+      Asset a = new Asset(0);
+      assertThrows(QuorvelException.class, () -> a.initNativeFromString(session, text, null), text);
+      assertThrows(QuorvelException.class, a::getAsFilePath, text);
+    }
+    Asset a = new Asset(0);
+    assertThrows(QuorvelException.class, () -> a.initNativeFromString(null, reference(pictures), null));
+  }
+
+  @Test
+  @Order(4)
+  void filesAreMadeCopiedAndDeletedThroughAssets() throws IOException {
+    Asset folder = asset(work);
+    byte[] data = new byte[200_001];
+    for (int i = 0; i < data.length; ++i) data[i] = (byte) (i * 7);
+    Date when = new Date(1_600_000_000_000L);
+    Asset made = folder.createSubAsset("made.bin", null, null, null, null, when, new ByteArrayInputStream(data), null);
+    assertArrayEquals(data, Files.readAllBytes(work.resolve("made.bin")));
+    assertEquals(1_600_000_000_000L, made.getModificationDate().getTime());
+    Object parent = made.getParent();
+    assertTrue(parent instanceof Asset);
+    ((Asset) parent).finalizeNative();
+    assertThrows(QuorvelException.class,
+        () -> folder.createSubAsset("made.bin", null, null, null, null, null, null, null), "exists");
+    for (String name : new String[] {null, "", ".", "..", "a/b"})
+      assertThrows(QuorvelException.class,
+          () -> folder.createSubAsset(name, null, null, null, null, null, null, null), String.valueOf(name));
+    Asset empty = folder.createSubAsset("empty.bin", null, null, null, null, null, null, null);
+    assertEquals(0, Files.size(work.resolve("empty.bin")));
+
+    // A stream that fails half way: the Java exception is the native's error, no file is left.
+    InputStream failing = new InputStream() {
+      private int given;
+
+      @Override
+      public int read() throws IOException {
+        if (given++ > 70_000) throw new IOException("the disk went away");
+        return 1;
+      }
+    };
+    QuorvelException e = assertThrows(QuorvelException.class,
+        () -> folder.createSubAsset("broken.bin", null, null, null, null, null, failing, null));
+    assertTrue(e.getMessage().contains("the disk went away"), e.getMessage());
+    assertFalse(Files.exists(work.resolve("broken.bin")));
+    assertThrows(QuorvelException.class,
+        () -> folder.createSubAsset("rsrc.bin", null, null, null, null, null, null, new ByteArrayInputStream(data)));
+
+    Asset picture = asset(pictures.resolve("basn0g08.png"));
+    Asset copy = folder.createSubAssetFromAsset(picture);
+    assertArrayEquals(Files.readAllBytes(pictures.resolve("basn0g08.png")), Files.readAllBytes(work.resolve("basn0g08.png")));
+    empty.copyFrom(made);
+    assertArrayEquals(data, Files.readAllBytes(work.resolve("empty.bin")));
+    OutputDataStream written = copy.openOutputDataStream();
+    written.write2(data, 0, 10);
+    written.finalizeNative();
+    assertArrayEquals(java.util.Arrays.copyOf(data, 10), Files.readAllBytes(work.resolve("basn0g08.png")));
+    copy.deleteAsset();
+    assertFalse(Files.exists(work.resolve("basn0g08.png")));
+    assertThrows(QuorvelException.class, copy::deleteAsset, "gone already");
+    assertThrows(QuorvelException.class, () -> folder.copyFrom(null));
+    for (Asset x : new Asset[] {folder, made, empty, picture, copy}) x.finalizeNative();
+  }
+}

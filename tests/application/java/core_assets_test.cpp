@@ -1,0 +1,121 @@
+// Assets and cataloging as a plug-in reaches them: a VM of this program's own
+// (-Xcheck:jni) with the client's natives, and a JUnit suite (core/
+// CoreAssetsTest) that catalogs a folder of corpus pictures into an empty
+// catalog made here and works with file assets. Afterwards the catalog file,
+// read with SQLite, must hold a record for every file the plug-in heard of,
+// under the record ID it heard, and nothing for the file that failed.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application/java/natives/core_natives.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/qcore_module.h"
+#include "tests/application/java/java_suite.h"
+#include "tests/support/corpus.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::vector<std::string>> query(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::vector<std::vector<std::string>> rows;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << file << " does not open";
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+  while (s && sqlite3_step(s) == SQLITE_ROW) {
+    std::vector<std::string> row;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+      const auto* t = sqlite3_column_text(s, i);
+      row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return rows;
+}
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> parts;
+  std::stringstream in(line);
+  for (std::string part; std::getline(in, part, '\t');) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path pictures = quorvel::test::corpusDir("png/pngsuite");
+  if (!fs::is_directory(pictures)) GTEST_SKIP() << "no corpus folder " << pictures << " (QUORVEL_CORPUS_DIR)";
+  const fs::path dir = quorvel::test::freshDir("core-assets");
+  const fs::path work = dir / "work";
+  fs::create_directories(work);
+  const std::string catalog = (dir / "assets.ccf").string();
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    const qcore::Status st = qcore::Catalog::create(catalog, "Assets", &c);
+    ASSERT_TRUE(st) << st.message();
+  }
+  ASSERT_TRUE(javasuite::startVM(JAVA_HOME_17, std::string(QUORVEL_JAR) + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR));
+  javasuite::setProperty("com.orvik.quorvel.test.catalog", catalog);
+  javasuite::setProperty("com.orvik.quorvel.test.out", dir.string());
+  javasuite::setProperty("com.orvik.quorvel.test.pictures", fs::absolute(pictures).lexically_normal().string());
+  javasuite::setProperty("com.orvik.quorvel.test.work", work.string());
+  std::string vmText;
+  const std::string report =
+      javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreAssetsTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 4 passed 4 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+  EXPECT_NE(vmText.find("a listener that throws once"), std::string::npos) << "the exception was printed: " << vmText;
+  EXPECT_EQ(corenatives::liveCatalogingSinks(), 0) << "the sink went with its registration";
+  EXPECT_EQ(CObjectHeap::liveObjects("CAsset"), 0) << "every asset went with its Java object";
+
+  // Every file of the folder was heard of once, under the record the catalog holds for it.
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(fs::absolute(pictures).lexically_normal()))
+    if (e.is_regular_file()) files.insert(e.path().string());
+  std::map<std::string, std::string> added;
+  std::vector<std::string> failed;
+  std::stringstream heard(javasuite::readFile(dir / "heard.tsv"));
+  for (std::string line; std::getline(heard, line);) {
+    const auto parts = split(line);
+    ASSERT_GE(parts.size(), 2u) << line;
+    if (parts[0] == "added") EXPECT_TRUE(added.emplace(parts[1], parts.at(2)).second) << "twice: " << line;
+    if (parts[0] == "failed") failed.push_back(parts[1]);
+  }
+  EXPECT_EQ(added.size(), files.size());
+  for (const std::string& f : files) EXPECT_EQ(added.count(f), 1u) << f;
+  const auto stored = query(catalog, "SELECT record_id, CAST(data AS TEXT) FROM AssetReferenceParts ORDER BY record_id");
+  EXPECT_EQ(stored.size(), files.size());
+  for (const auto& row : stored) {
+    const auto it = added.find(row.at(1));
+    ASSERT_NE(it, added.end()) << row.at(1);
+    EXPECT_EQ(it->second, row.at(0)) << row.at(1);
+  }
+  EXPECT_EQ(query(catalog, "SELECT COUNT(*) FROM AssetRecords").at(0).at(0), std::to_string(files.size()));
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0], (work / "not-there.png").string());
+
+  // What the plug-in made and deleted.
+  EXPECT_EQ(fs::file_size(work / "made.bin"), 200001u);
+  EXPECT_FALSE(fs::exists(work / "broken.bin"));
+  EXPECT_FALSE(fs::exists(work / "basn0g08.png"));
+}
