@@ -12,6 +12,9 @@
 #include "platform/com/guid_text.h"
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/xml_config.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/check_outs.h"
 #include "platform/qcore/data_stream_object.h"
 
 using namespace qcore;
@@ -141,7 +144,8 @@ Status assetRefFromXML(const std::string& text, AssetRef* out) {
 // ---- CAsset
 
 CAsset::CAsset(CQuorvelSession* session, CModelObject* parent, AssetRef ref)
-    : CModelObject(kClass, session, 0, parent, nullptr, 0, 0), ref_(std::move(ref)) {}
+    : CModelObject(kClass, session, dynamic_cast<CRecord*>(parent) ? parent->catalogID() : 0, parent, nullptr, 0, 0),
+      ref_(std::move(ref)) {}
 
 CAsset* CAsset::create(CQuorvelSession* session, CModelObject* parent, const AssetRef& ref, const std::string& name) {
   AssetRef named = ref;
@@ -345,19 +349,44 @@ long CAsset::useVersion(int32_t, long* found, long* result) {
   return 1;
 }
 
-long CAsset::getCheckinDate(long* present, uint32_t* date) const {
+long CAsset::lastCheckIn(long* present, HistoryEntry* entry) const {
   *present = 0;
-  *date = 0;
+  CModelObject* parent = getParent();
+  auto* record = dynamic_cast<CRecord*>(parent);
+  long ok = 1;
+  if (record) {
+    Catalog* c = CatalogHub::instance().catalog(catalogID());
+    CatalogLock lock(catalogID());
+    std::vector<HistoryEntry> history;
+    ok = c ? qcReportStatus(CheckOuts(*c).history(record->getID(), &history), kSource, __LINE__)
+           : failWith(Error::NotFound, "the catalog closed", __LINE__);
+    for (auto it = history.rbegin(); ok && it != history.rend(); ++it)
+      if (it->event == HistoryEvent::CheckedIn) {
+        *entry = *it;
+        *present = 1;
+        break;
+      }
+  }
+  if (parent) parent->Release();
+  return ok;
+}
+
+long CAsset::getCheckinDate(long* present, uint32_t* date) const {
+  HistoryEntry e;
+  if (!lastCheckIn(present, &e)) return 0;
+  *date = *present ? clampTime(e.time) : 0;
   return 1;
 }
 
 long CAsset::getCheckinUser(long* present, std::string* name) const {
-  *present = 0;
-  name->clear();
+  HistoryEntry e;
+  if (!lastCheckIn(present, &e)) return 0;
+  *name = *present ? e.login : std::string();
   return 1;
 }
 
 long CAsset::getCheckinComment(long* present, std::string* text) const {
+  // Catalogs keep no comment with a check-in.
   *present = 0;
   text->clear();
   return 1;

@@ -28,6 +28,7 @@ class CDataStream;
 struct IDataStream;
 
 namespace qcore {
+struct HistoryEntry;
 std::string assetRefToXML(const AssetRef& ref);
 // InvalidArgument for a text that is not an asset reference.
 Status assetRefFromXML(const std::string& text, AssetRef* out);
@@ -74,7 +75,8 @@ class CAsset : public CModelObject {
   // The native file storage keeps no versions: an empty list.
   long getVersionNumbers(std::vector<int32_t>* versions) const;
   long useVersion(int32_t version, long* found, long* result);
-  // No check-in is recorded for a file of the native storage: *present 0.
+  // The last check-in of the record whose asset this is (*present 0 for
+  // none, and for assets of no record); catalogs keep no comment.
   long getCheckinDate(long* present, uint32_t* date) const;
   long getCheckinUser(long* present, std::string* name) const;
   long getCheckinComment(long* present, std::string* text) const;
@@ -85,6 +87,7 @@ class CAsset : public CModelObject {
  private:
   CAsset(CQuorvelSession* session, CModelObject* parent, qcore::AssetRef ref);
   std::string path() const;
+  long lastCheckIn(long* present, qcore::HistoryEntry* entry) const;
   long needPath(const char* what, std::string* path) const;
   qcore::AssetRef ref_;
 };

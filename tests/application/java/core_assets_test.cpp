@@ -81,7 +81,7 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   std::string vmText;
   const std::string report =
       javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreAssetsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 4 passed 4 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 5 passed 5 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   EXPECT_NE(vmText.find("a listener that throws once"), std::string::npos) << "the exception was printed: " << vmText;
@@ -103,14 +103,18 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   }
   EXPECT_EQ(added.size(), files.size());
   for (const std::string& f : files) EXPECT_EQ(added.count(f), 1u) << f;
-  const auto stored = query(catalog, "SELECT record_id, CAST(data AS TEXT) FROM AssetReferenceParts ORDER BY record_id");
+  // The last suite catalogs one file of its own, which it checks out and in.
+  const std::string record = javasuite::readFile(dir / "record.tsv");
+  ASSERT_FALSE(record.empty());
+  const auto stored = query(catalog, "SELECT record_id, CAST(data AS TEXT) FROM AssetReferenceParts WHERE record_id <> " +
+                                         record + " ORDER BY record_id");
   EXPECT_EQ(stored.size(), files.size());
   for (const auto& row : stored) {
     const auto it = added.find(row.at(1));
     ASSERT_NE(it, added.end()) << row.at(1);
     EXPECT_EQ(it->second, row.at(0)) << row.at(1);
   }
-  EXPECT_EQ(query(catalog, "SELECT COUNT(*) FROM AssetRecords").at(0).at(0), std::to_string(files.size()));
+  EXPECT_EQ(query(catalog, "SELECT COUNT(*) FROM AssetRecords").at(0).at(0), std::to_string(files.size() + 1));
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0], (work / "not-there.png").string());
 
@@ -118,4 +122,11 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   EXPECT_EQ(fs::file_size(work / "made.bin"), 200001u);
   EXPECT_FALSE(fs::exists(work / "broken.bin"));
   EXPECT_FALSE(fs::exists(work / "basn0g08.png"));
+
+  // The record that was checked out, back, out and in again, then moved.
+  EXPECT_EQ(query(catalog, "SELECT event FROM RecordHistory WHERE record_id = " + record + " ORDER BY id"),
+            (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"1"}, {"3"}}));
+  EXPECT_EQ(query(catalog, "SELECT COUNT(*) FROM CheckOuts").at(0).at(0), "0");
+  EXPECT_EQ(query(catalog, "SELECT CAST(data AS TEXT) FROM AssetReferenceParts WHERE record_id = " + record).at(0).at(0),
+            (work / "out2" / "record.txt").string());
 }

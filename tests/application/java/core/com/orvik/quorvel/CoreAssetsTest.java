@@ -299,4 +299,60 @@ class CoreAssetsTest {
     assertThrows(QuorvelException.class, () -> folder.copyFrom(null));
     for (Asset x : new Asset[] {folder, made, empty, picture, copy}) x.finalizeNative();
   }
+
+  @Test
+  @Order(5)
+  void aRecordIsCheckedOutAndInAndItsFileCopiedAndMoved() throws IOException {
+    Path file = work.resolve("record.txt");
+    Files.writeString(file, "first");
+    Asset a = asset(file);
+    collection.catalogAsset(a, "");
+    collection.findAsset(a);
+    Records rows = collection.getRecords();
+    assertEquals(1, rows.countRecords());
+    Record r = rows.getRecord(0);
+    Files.writeString(out.resolve("record.tsv"), Integer.toString(r.getRecordID()));
+    Path[] folders = new Path[4];
+    Asset[] folderAssets = new Asset[4];
+    for (int i = 0; i < 4; ++i) {
+      folders[i] = Files.createDirectories(work.resolve("out" + i));
+      folderAssets[i] = asset(folders[i]);
+    }
+
+    Asset copy = r.checkOut(folderAssets[0]);
+    assertEquals("first", Files.readString(folders[0].resolve("record.txt")));
+    assertEquals(folders[0].resolve("record.txt").toString(), copy.getAsFilePath());
+    assertThrows(QuorvelException.class, () -> r.checkOut(null), "checked out already");
+    r.undoCheckOut();
+    assertThrows(QuorvelException.class, r::undoCheckOut, "no longer checked out");
+    assertThrows(QuorvelException.class, () -> r.checkIn("", ""), "not checked out");
+    assertThrows(QuorvelException.class, () -> r.checkOut(folderAssets[0]), "the copy would go over a file");
+    Asset own = r.checkOut(null);
+    assertEquals(file.toString(), own.getAsFilePath(), "without a folder: the record's own asset");
+    assertNull(own.getCheckinDate());
+    assertNull(own.getCheckinUser());
+    Files.writeString(folders[0].resolve("record.txt"), "second, longer");
+    long before = System.currentTimeMillis() / 1000;
+    r.checkIn(folders[0].resolve("record.txt").toString(), "a comment");
+    assertEquals("second, longer", Files.readString(file), "the checked-in content");
+    assertNotNull(own.getCheckinUser());
+    assertTrue(own.getCheckinDate().getTime() / 1000 >= before - 1);
+    assertNull(own.getCheckinComment(), "catalogs keep no comment");
+    assertThrows(QuorvelException.class, () -> r.checkIn("", ""), "checked in already");
+
+    Asset copied = r.copyAssetTo(folderAssets[1]);
+    assertEquals("second, longer", Files.readString(folders[1].resolve("record.txt")));
+    assertThrows(QuorvelException.class, () -> r.copyAssetTo(folderAssets[1]), "never over a file");
+    assertThrows(QuorvelException.class, () -> r.copyAssetTo(null));
+    Asset moved = r.moveAssetTo(folderAssets[2]);
+    assertEquals(folders[2].resolve("record.txt").toString(), moved.getAsFilePath());
+    assertFalse(Files.exists(file));
+    rows.copyAssetsTo(folderAssets[3]);
+    assertEquals("second, longer", Files.readString(folders[3].resolve("record.txt")));
+    for (Asset x : new Asset[] {a, copy, own, copied, moved}) x.finalizeNative();
+    for (Asset x : folderAssets) x.finalizeNative();
+    r.finalizeNative();
+    rows.finalizeNative();
+    collection.findAll();
+  }
 }
