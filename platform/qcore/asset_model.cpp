@@ -440,3 +440,137 @@ long CAssetEnumeration::getNextAsset(CAsset** out) {
   ++next_;
   return 1;
 }
+
+// ---- CAssetReference
+
+CAssetReference::CAssetReference(CQuorvelSession* session, CModelObject* parent, AssetRef ref)
+    : CModelObject(kClass, session, dynamic_cast<CRecord*>(parent) ? parent->catalogID() : 0, parent, nullptr, 0, 0),
+      ref_(std::move(ref)) {}
+
+CAssetReference* CAssetReference::create(CQuorvelSession* session, CModelObject* parent, AssetRef ref) {
+  return admit(new (std::nothrow) CAssetReference(session, parent, std::move(ref)));
+}
+
+long CAssetReference::createFromXML(CQuorvelSession* session, const std::string& xml, const std::string& name,
+                                    CAssetReference** out) {
+  *out = nullptr;
+  AssetRef ref;
+  if (!qcReportStatus(assetRefFromXML(xml, &ref), kSource, __LINE__)) return 0;
+  if (!name.empty()) ref.parts.back().name = name;
+  *out = create(session, nullptr, std::move(ref));
+  return *out ? 1 : failWith(Error::Storage, "no more asset references can be made", __LINE__);
+}
+
+long CAssetReference::createFromAsset(CQuorvelSession* session, const CAsset* asset, const std::string& name,
+                                      CAssetReference** out) {
+  *out = nullptr;
+  if (!asset) return failWith(Error::InvalidArgument, "no asset given", __LINE__);
+  AssetRef ref = asset->reference();
+  if (ref.empty()) return failWith(Error::InvalidArgument, "the asset has no reference", __LINE__);
+  if (!name.empty()) ref.parts.back().name = name;
+  *out = create(session, nullptr, std::move(ref));
+  return *out ? 1 : failWith(Error::Storage, "no more asset references can be made", __LINE__);
+}
+
+long CAssetReference::countParts(long* count) const {
+  *count = static_cast<long>(ref_.parts.size());
+  return 1;
+}
+
+long CAssetReference::partAt(size_t index, CAssetReferencePart** out) {
+  *out = admit(new (std::nothrow) CAssetReferencePart(this, index));
+  return *out ? 1 : failWith(Error::Storage, "no more reference parts can be made", __LINE__);
+}
+
+long CAssetReference::getPart(long index, CAssetReferencePart** out) {
+  *out = nullptr;
+  if (index < 0 || static_cast<size_t>(index) >= ref_.parts.size()) return 1;
+  return partAt(static_cast<size_t>(index), out);
+}
+
+long CAssetReference::getPart(const std::string& name, CAssetReferencePart** out) {
+  *out = nullptr;
+  for (size_t i = 0; i < ref_.parts.size(); ++i)
+    if (ref_.parts[i].name == name) return partAt(i, out);
+  return 1;
+}
+
+long CAssetReference::getPart(const GUID& storage, CAssetReferencePart** out) {
+  *out = nullptr;
+  for (size_t i = 0; i < ref_.parts.size(); ++i)
+    if (ref_.parts[i].storage == storage) return partAt(i, out);
+  return 1;
+}
+
+long CAssetReference::getAsXML(std::string* xml) const {
+  *xml = assetRefToXML(ref_);
+  return 1;
+}
+
+long CAssetReference::getAsset(long, CCatalog*, CAsset** out) {
+  *out = CAsset::create(getQuorvelSession(), this, ref_);
+  return *out ? 1 : failWith(Error::Storage, "no more assets can be made", __LINE__);
+}
+
+long CAssetReference::getData(Bytes* data) const {
+  *data = ref_.empty() ? Bytes() : assetRefEncode(ref_);
+  return 1;
+}
+
+int32_t CAssetReference::hashCode() const {
+  const Bytes bytes = assetRefEncode(ref_);
+  uint32_t h = 2166136261u;
+  for (uint8_t c : bytes) h = (h ^ c) * 16777619u;
+  return static_cast<int32_t>(h);
+}
+
+// ---- CAssetReferencePart
+
+CAssetReferencePart::CAssetReferencePart(CAssetReference* owner, size_t index)
+    : CModelObject(kClass, owner->getQuorvelSession(), 0, owner, nullptr, 0, static_cast<int64_t>(index)),
+      owner_(owner),
+      index_(index) {}
+
+const AssetRefPart* CAssetReferencePart::part() const {
+  if (index_ < owner_->ref_.parts.size()) return &owner_->ref_.parts[index_];
+  failWith(Error::NotFound, "the part is no longer in its reference", __LINE__);
+  return nullptr;
+}
+
+long CAssetReferencePart::getAssetStorageUID(GUID* uid) const {
+  const AssetRefPart* p = part();
+  if (p) *uid = p->storage;
+  return p != nullptr;
+}
+
+long CAssetReferencePart::getBinaryData(Bytes* data) const {
+  const AssetRefPart* p = part();
+  if (p) *data = p->data;
+  return p != nullptr;
+}
+
+long CAssetReferencePart::setBinaryData(const void* data, uint64_t size) {
+  if (!part()) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  owner_->ref_.parts[index_].data.assign(bytes, bytes + size);
+  return 1;
+}
+
+long CAssetReferencePart::getLevel(long* level) const {
+  const AssetRefPart* p = part();
+  if (p) *level = p->level;
+  return p != nullptr;
+}
+
+long CAssetReferencePart::getName(std::string* name) const {
+  const AssetRefPart* p = part();
+  if (p) *name = p->name;
+  return p != nullptr;
+}
+
+long CAssetReferencePart::getDisplayString(std::string* text) const {
+  const AssetRefPart* p = part();
+  if (!p) return 0;
+  *text = p->storage == kNativeFileStorage ? std::string(p->data.begin(), p->data.end()) : p->name;
+  return 1;
+}

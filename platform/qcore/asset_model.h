@@ -109,3 +109,62 @@ class CAssetEnumeration : public CModelObject {
   std::vector<qcore::AssetRef> refs_;
   size_t next_ = 0;
 };
+
+class CAssetReferencePart;
+
+// An asset reference: the parts by which an asset is reached, one per
+// storage. Its parent is the session (none) or the record it came from.
+class CAssetReference : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CAssetReference";
+  static CAssetReference* create(CQuorvelSession* session, CModelObject* parent, qcore::AssetRef ref);
+  // From the XML text, or the reference of an asset; the name, when given,
+  // names the last part. 0 (reported) for a bad text.
+  static long createFromXML(CQuorvelSession* session, const std::string& xml, const std::string& name,
+                            CAssetReference** out);
+  static long createFromAsset(CQuorvelSession* session, const CAsset* asset, const std::string& name,
+                              CAssetReference** out);
+
+  const qcore::AssetRef& reference() const { return ref_; }
+  long countParts(long* count) const;
+  // Success with null for an index, name or storage that no part has.
+  long getPart(long index, CAssetReferencePart** out);
+  long getPart(const std::string& name, CAssetReferencePart** out);
+  long getPart(const GUID& storage, CAssetReferencePart** out);
+  long getAsXML(std::string* xml) const;
+  // The asset the reference leads to (its parent this reference); the flag
+  // and catalog ask nothing more of a file of the native storage.
+  long getAsset(long flag, CCatalog* catalog, CAsset** out);
+  // The stored form (asset_refs.h).
+  long getData(qcore::Bytes* data) const;
+  bool equals(const CAssetReference* other) const { return other && ref_ == other->ref_; }
+  int32_t hashCode() const;
+  void reset() {}
+
+ private:
+  friend class CAssetReferencePart;
+  CAssetReference(CQuorvelSession* session, CModelObject* parent, qcore::AssetRef ref);
+  long partAt(size_t index, CAssetReferencePart** out);
+  qcore::AssetRef ref_;
+};
+
+// One part of a reference; a change of its data changes the reference.
+class CAssetReferencePart : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CAssetReferencePart";
+
+  long getAssetStorageUID(GUID* uid) const;
+  long getBinaryData(qcore::Bytes* data) const;
+  long setBinaryData(const void* data, uint64_t size);
+  long getLevel(long* level) const;
+  long getName(std::string* name) const;
+  // The file path of a part of the native file storage, else its name.
+  long getDisplayString(std::string* text) const;
+
+ private:
+  friend class CAssetReference;
+  CAssetReferencePart(CAssetReference* owner, size_t index);
+  const qcore::AssetRefPart* part() const;
+  CAssetReference* owner_;
+  size_t index_;
+};

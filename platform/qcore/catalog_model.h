@@ -223,6 +223,12 @@ class CRecord : public CModelObject {
   // The record's asset (record_assets.cpp), a file of the native storage,
   // with one reference for the caller.
   long getAsset(class CAsset** out);
+  // The record's asset reference (its parent the record); setting one
+  // points the record at another asset; the update stores the file's path
+  // in its canonical form and fails when the file is gone.
+  long getAssetReference(class CAssetReference** out);
+  long setAssetReference(const class CAssetReference* ref);
+  long updateAssetReference();
   // Checks the record out to the session's user; with a folder, a copy of
   // its file is put there (never over a file of that name) and given back,
   // else the record's own asset.

@@ -64,6 +64,47 @@ long CRecord::getAsset(CAsset** out) {
   return *out ? 1 : failWith(Error::Storage, "no more assets can be made", __LINE__);
 }
 
+long CRecord::getAssetReference(CAssetReference** out) {
+  *out = nullptr;
+  AssetRef ref;
+  {
+    Catalog* c = catalog(kSource);
+    if (!c) return 0;
+    CatalogLock lock(catalogID());
+    if (!qcReportStatus(c->assetRefs().get(id_, &ref), kSource, __LINE__)) return 0;
+  }
+  if (ref.empty()) return 1;
+  *out = CAssetReference::create(getQuorvelSession(), this, std::move(ref));
+  return *out ? 1 : failWith(Error::Storage, "no more asset references can be made", __LINE__);
+}
+
+long CRecord::setAssetReference(const CAssetReference* ref) {
+  if (!ref) return failWith(Error::InvalidArgument, "no asset reference given", __LINE__);
+  Catalog* c = catalog(kSource);
+  if (!c) return 0;
+  CatalogLock lock(catalogID());
+  if (!qcReportStatus(CheckOuts(*c).mayChange(id_, loginOf(this)), kSource, __LINE__)) return 0;
+  return qcReportStatus(c->assetRefs().set(id_, ref->reference()), kSource, __LINE__);
+}
+
+long CRecord::updateAssetReference() {
+  Catalog* c = catalog(kSource);
+  if (!c) return 0;
+  CatalogLock lock(catalogID());
+  AssetRef ref;
+  if (!qcReportStatus(c->assetRefs().get(id_, &ref), kSource, __LINE__)) return 0;
+  const std::string path = assetRefFilePath(ref);
+  if (path.empty()) return failWith(Error::NotFound, "record " + std::to_string(id_) + " names no file", __LINE__);
+  Version4Location old;
+  const bool byVolume = assetRefVersion4Location(ref.parts.back(), &old);
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(path, ec);
+  if (ec) return failWith(Error::FileNotFound, "\"" + path + "\" is gone: " + ec.message(), __LINE__);
+  // A place by volume stays one: the volume table resolves it.
+  if (byVolume || canonical.string() == path) return 1;
+  return qcReportStatus(c->assetRefs().set(id_, assetRefForFile(canonical.string())), kSource, __LINE__);
+}
+
 long CRecord::copyAssetTo(const CAsset* folder, CAsset** out) {
   *out = nullptr;
   CAsset* mine = nullptr;

@@ -271,6 +271,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getParent__(JNIEnv* env, jobje
     CModelObject* parent = a->getParent();
     if (!parent) return lendJava(env, "QuorvelSession", a->getQuorvelSession(), &out);
     if (auto* asset = dynamic_cast<CAsset*>(parent)) return giveJava(env, "Asset", asset, &out);
+    if (auto* ref = dynamic_cast<CAssetReference*>(parent)) return giveJava(env, "AssetReference", ref, &out);
     if (auto* list = dynamic_cast<CAssetEnumeration*>(parent)) return giveJava(env, "AssetEnumeration", list, &out);
     return parentToJava(env, parent, &out);
   });

@@ -73,3 +73,23 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Records_moveAssetsTo__Lcom_orvik_quorve
     return where && r->moveAssetsTo(where);
   });
 }
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_getAssetReference__(JNIEnv* env, jobject self) {
+  return onPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
+    CAssetReference* ref = nullptr;
+    if (!r->getAssetReference(&ref)) return 0;
+    return !ref || giveJava(env, "AssetReference", ref, &out);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Record_setAssetReference__Lcom_orvik_quorvel_AssetReference_2(JNIEnv* env, jobject self,
+                                                                                                     jobject ref) {
+  onPeerVoid<CRecord>(env, self, [&](CRecord* r) {
+    CAssetReference* given = argumentPeer<CAssetReference>(env, ref, "asset reference");
+    return given && r->setAssetReference(given);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Record_updateAssetReference__(JNIEnv* env, jobject self) {
+  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->updateAssetReference(); });
+}

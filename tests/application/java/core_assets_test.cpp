@@ -81,12 +81,13 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   std::string vmText;
   const std::string report =
       javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreAssetsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 5 passed 5 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 6 passed 6 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   EXPECT_NE(vmText.find("a listener that throws once"), std::string::npos) << "the exception was printed: " << vmText;
   EXPECT_EQ(corenatives::liveCatalogingSinks(), 0) << "the sink went with its registration";
-  EXPECT_EQ(CObjectHeap::liveObjects("CAsset"), 0) << "every asset went with its Java object";
+  for (const char* kind : {"CAsset", "CAssetEnumeration", "CAssetReference", "CAssetReferencePart"})
+    EXPECT_EQ(CObjectHeap::liveObjects(kind), 0) << kind << ": every object went with its Java object";
 
   // Every file of the folder was heard of once, under the record the catalog holds for it.
   std::set<std::string> files;
@@ -128,5 +129,6 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
             (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"1"}, {"3"}}));
   EXPECT_EQ(query(catalog, "SELECT COUNT(*) FROM CheckOuts").at(0).at(0), "0");
   EXPECT_EQ(query(catalog, "SELECT CAST(data AS TEXT) FROM AssetReferenceParts WHERE record_id = " + record).at(0).at(0),
-            (work / "out2" / "record.txt").string());
+            (work / "out3" / "record.txt").string())
+      << "pointed at the copy, in its canonical form";
 }

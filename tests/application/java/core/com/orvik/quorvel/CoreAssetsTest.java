@@ -54,6 +54,13 @@ class CoreAssetsTest {
     return a;
   }
 
+  static String displayOfFirstPart(AssetReference ref) {
+    AssetReferencePart part = ref.getPart(0);
+    String text = part.getDisplayString();
+    part.finalizeNative();
+    return text;
+  }
+
   static byte[] readAll(InputDataStream in) {
     java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
     byte[] buf = new byte[5000];
@@ -349,10 +356,73 @@ class CoreAssetsTest {
     assertFalse(Files.exists(file));
     rows.copyAssetsTo(folderAssets[3]);
     assertEquals("second, longer", Files.readString(folders[3].resolve("record.txt")));
+    AssetReference where = r.getAssetReference();
+    assertEquals(folders[2].resolve("record.txt").toString(), displayOfFirstPart(where));
+    assertNull(where.getParent(), "a record's reference");
+    // Pointed at the copy by a path that is not canonical; the update makes it so.
+    AssetReference other = new AssetReference(0);
+    other.initNativeFromString(session, reference(folders[3].resolve(".").resolve("record.txt")), null);
+    r.setAssetReference(other);
+    r.updateAssetReference();
+    AssetReference updated = r.getAssetReference();
+    assertEquals(folders[3].resolve("record.txt").toString(), displayOfFirstPart(updated));
+    assertThrows(QuorvelException.class, () -> r.setAssetReference(null));
+    for (AssetReference x : new AssetReference[] {where, other, updated}) x.finalizeNative();
     for (Asset x : new Asset[] {a, copy, own, copied, moved}) x.finalizeNative();
     for (Asset x : folderAssets) x.finalizeNative();
     r.finalizeNative();
     rows.finalizeNative();
     collection.findAll();
+  }
+
+  @Test
+  @Order(6)
+  void aReferenceShowsItsPartsItsTextAndItsDataAndLeadsToItsAsset() {
+    Path file = pictures.resolve("basn0g02.png");
+    AssetReference ref = new AssetReference(0);
+    ref.initNativeFromString(session, reference(file), "picture");
+    assertEquals(1, ref.countParts());
+    AssetReferencePart part = ref.getPart(0);
+    assertEquals(file.toString(), part.getDisplayString());
+    assertEquals("picture", part.getName());
+    assertEquals(0, part.getLevel());
+    GUID nativeFiles = part.getAssetStorageUID();
+    assertEquals("A5298D50-4643-11D2-8F00-0000C0E166DC", nativeFiles.toString().replace("{", "").replace("}", ""));
+    assertArrayEquals(file.toString().getBytes(StandardCharsets.UTF_8), part.getBinaryData());
+    assertNull(ref.getPart(1));
+    assertNull(ref.getPart(-1));
+    assertNull(ref.getPartByName("no such part"));
+    ref.getPartByName("picture").finalizeNative();
+    ref.getPartByAssetStorageUID(nativeFiles).finalizeNative();
+    assertNull(ref.getPartByAssetStorageUID(new GUID(1, 2, 3, new byte[8])));
+    assertTrue(ref.getParent() instanceof QuorvelSession);
+    byte[] data = ref.getData();
+    assertEquals("QAR1", new String(data, 0, 4, StandardCharsets.US_ASCII));
+
+    AssetReference again = new AssetReference(0);
+    again.initNativeFromString(session, ref.getAsXML(), null);
+    assertTrue(again.isEqual(ref), ref.getAsXML());
+    assertEquals(ref.hashCode(), again.hashCode());
+    Asset asset = ref.getAsset(false, null);
+    assertEquals(file.toString(), asset.getAsFilePath());
+    Object parent = asset.getParent();
+    assertTrue(parent instanceof AssetReference);
+    ((AssetReference) parent).finalizeNative();
+    AssetReference ofAsset = new AssetReference(0);
+    ofAsset.initNativeFromAsset(session, asset, null);
+    assertTrue(ofAsset.isEqual(again));
+
+    part.setBinaryData(null);
+    assertEquals(file.toString(), part.getDisplayString(), "no data changes nothing");
+    part.setBinaryData(pictures.resolve("basn0g04.png").toString().getBytes(StandardCharsets.UTF_8));
+    assertEquals(pictures.resolve("basn0g04.png").toString(), displayOfFirstPart(ref), "the part is the reference's");
+    assertFalse(ref.isEqual(again));
+    assertThrows(QuorvelException.class, () -> ref.isEqual(new AssetReference(0)), "no peer");
+    AssetReference bad = new AssetReference(0);
+    assertThrows(QuorvelException.class, () -> bad.initNativeFromString(session, "<AssetReference/>", null));
+    assertThrows(QuorvelException.class, bad::countParts, "unbound");
+    for (AssetReference x : new AssetReference[] {ref, again, ofAsset}) x.finalizeNative();
+    part.finalizeNative();
+    asset.finalizeNative();
   }
 }
