@@ -78,10 +78,13 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   javasuite::setProperty("com.orvik.quorvel.test.out", dir.string());
   javasuite::setProperty("com.orvik.quorvel.test.pictures", fs::absolute(pictures).lexically_normal().string());
   javasuite::setProperty("com.orvik.quorvel.test.work", work.string());
+  const fs::path jpeg = quorvel::test::corpusDir("jpeg/libjpeg-turbo/testorig.jpg");
+  if (!fs::exists(jpeg)) GTEST_SKIP() << "no corpus file " << jpeg << " (QUORVEL_CORPUS_DIR)";
+  javasuite::setProperty("com.orvik.quorvel.test.jpeg", fs::absolute(jpeg).string());
   std::string vmText;
   const std::string report =
       javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreAssetsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 6 passed 6 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 7 passed 7 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   EXPECT_NE(vmText.find("a listener that throws once"), std::string::npos) << "the exception was printed: " << vmText;

@@ -425,4 +425,51 @@ class CoreAssetsTest {
     part.finalizeNative();
     asset.finalizeNative();
   }
+
+  static int key(String fourCC) {
+    return fourCC.charAt(0) << 24 | fourCC.charAt(1) << 16 | fourCC.charAt(2) << 8 | fourCC.charAt(3);
+  }
+
+  @Test
+  @Order(7)
+  void anAssetsJpegSizeAndItsPictureAsAPixmapPack() throws IOException {
+    Path jpeg = Path.of(System.getProperty("com.orvik.quorvel.test.jpeg"));
+    java.awt.image.BufferedImage reference = javax.imageio.ImageIO.read(jpeg.toFile());
+    int w = reference.getWidth(), h = reference.getHeight();
+    assertTrue(w > h, "a picture wider than high");
+    Asset a = asset(jpeg);
+    Pack info = new Pack(com.orvik.quorvel.Pixmap.readJPEGInfoFromAsset1(a).getData());
+    assertEquals(w, info.getInt(key("TWid")));
+    assertEquals(h, info.getInt(key("THei")));
+    assertEquals(24, info.getInt(key("TBpp")));
+    Asset png = asset(pictures.resolve("basn2c08.png"));
+    assertThrows(QuorvelException.class, () -> com.orvik.quorvel.Pixmap.readJPEGInfoFromAsset1(png), "no JPEG");
+
+    // {maximum, rotation, width, height}: scaled by the longer side, then turned.
+    int[][] cases = {{0, 0, w, h}, {64, 0, 64, h * 64 / w}, {64, 1, h * 64 / w, 64}, {64, 6, 64, h * 64 / w},
+        {w, 0, w, h}, {w - 1, 0, w - 1, h * (w - 1) / w}};
+    for (int[] c : cases) {
+      Pack p = com.orvik.quorvel.Pixmap.createFromAsset1(a, "", c[0], c[1]);
+      String what = c[0] + " " + c[1];
+      assertEquals(c[2], p.getInt(key("TWid")), what);
+      assertEquals(c[3], p.getInt(key("THei")), what);
+      assertEquals(24, p.getInt(key("TBpp")), what);
+      assertEquals(0, p.getInt(key("TCom")), what);
+      assertEquals(1, p.getInt(key("TQua")), what);
+      assertEquals(c[2] * c[3] * 3, p.getItemSize(key("TDat")), what);
+      p.finalizeNative();
+    }
+    // A long, thin picture keeps a side of one pixel.
+    java.awt.image.BufferedImage thin = new java.awt.image.BufferedImage(2000, 1, java.awt.image.BufferedImage.TYPE_INT_RGB);
+    Path thinFile = work.resolve("thin.png");
+    javax.imageio.ImageIO.write(thin, "png", thinFile.toFile());
+    Asset line = asset(thinFile);
+    Pack p = com.orvik.quorvel.Pixmap.createFromAsset1(line, null, 100, 0);
+    assertEquals(100, p.getInt(key("TWid")));
+    assertEquals(1, p.getInt(key("THei")));
+    p.finalizeNative();
+    assertThrows(QuorvelException.class, () -> com.orvik.quorvel.Pixmap.createFromAsset1(a, "no such set", 64, 0));
+    assertThrows(QuorvelException.class, () -> com.orvik.quorvel.Pixmap.createFromAsset1(a, "", -1, 0));
+    for (Asset x : new Asset[] {a, png, line}) x.finalizeNative();
+  }
 }
