@@ -6,6 +6,7 @@
 #include "application/java/natives/core_natives.h"
 #include "platform/qcore/asset_model.h"
 #include "platform/qcore/data_stream_object.h"
+#include "platform/qcore/native_modules.h"
 
 using namespace corenatives;
 
@@ -272,6 +273,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getParent__(JNIEnv* env, jobje
     if (!parent) return lendJava(env, "QuorvelSession", a->getQuorvelSession(), &out);
     if (auto* asset = dynamic_cast<CAsset*>(parent)) return giveJava(env, "Asset", asset, &out);
     if (auto* ref = dynamic_cast<CAssetReference*>(parent)) return giveJava(env, "AssetReference", ref, &out);
+    if (auto* module = dynamic_cast<CNativeModule*>(parent)) return giveJava(env, "modules/NativeModule", module, &out);
     if (auto* list = dynamic_cast<CAssetEnumeration*>(parent)) return giveJava(env, "AssetEnumeration", list, &out);
     return parentToJava(env, parent, &out);
   });

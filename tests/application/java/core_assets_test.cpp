@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "platform/com/guid_text.h"
+#include "platform/orvik/component_registry.h"
+#include "platform/qcore/asset_storages.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/qcore_module.h"
 #include "tests/application/java/java_suite.h"
@@ -81,10 +84,12 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   const fs::path jpeg = quorvel::test::corpusDir("jpeg/libjpeg-turbo/testorig.jpg");
   if (!fs::exists(jpeg)) GTEST_SKIP() << "no corpus file " << jpeg << " (QUORVEL_CORPUS_DIR)";
   javasuite::setProperty("com.orvik.quorvel.test.jpeg", fs::absolute(jpeg).string());
+  // The plug-ins built beside the client register themselves, as at the client's start.
+  EXPECT_GE(comregRegisterModules(PLUGIN_DIR), 2) << "TAVRO_Filter and Depotry";
   std::string vmText;
   const std::string report =
       javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreAssetsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 7 passed 7 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 8 passed 8 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   EXPECT_NE(vmText.find("a listener that throws once"), std::string::npos) << "the exception was printed: " << vmText;
@@ -121,6 +126,27 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   EXPECT_EQ(query(catalog, "SELECT COUNT(*) FROM AssetRecords").at(0).at(0), std::to_string(files.size() + 1));
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0], (work / "not-there.png").string());
+
+  // The modules the plug-in listed are the components of the registry.
+  std::set<std::string> expected, listed;
+  IComponentRegistry* registry = com_getComponentRegistryInterface();
+  for (const auto& [category, kind] : {std::pair{qcore::kFilterCategory, "filter"}, std::pair{qcore::kAssetStoreCategory, "store"}})
+    for (const CLSID& id : comregComponentsOfCategory(category)) {
+      char progId[64] = {}, name[256] = {};
+      ASSERT_EQ(registry->getComponentInfo(id, progId, sizeof progId, name, sizeof name), S_OK);
+      expected.insert(guidToString(id).substr(1, 36) + "\t" + kind);
+    }
+  std::stringstream modules(javasuite::readFile(dir / "modules.tsv"));
+  bool named = true;
+  for (std::string line; std::getline(modules, line);) {
+    const auto parts = split(line);
+    ASSERT_EQ(parts.size(), 3u) << line;
+    named = named && !parts[1].empty();
+    listed.insert(parts[0] + "\t" + parts[2]);
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_TRUE(named) << "every module has a name";
+  EXPECT_GE(expected.size(), 2u);
 
   // What the plug-in made and deleted.
   EXPECT_EQ(fs::file_size(work / "made.bin"), 200001u);

@@ -472,4 +472,33 @@ class CoreAssetsTest {
     assertThrows(QuorvelException.class, () -> com.orvik.quorvel.Pixmap.createFromAsset1(a, "", -1, 0));
     for (Asset x : new Asset[] {a, png, line}) x.finalizeNative();
   }
+
+  @Test
+  @Order(8)
+  void theNativeModulesAreTheRegisteredFiltersAndStores() throws IOException {
+    com.orvik.quorvel.modules.NativeModules modules = com.orvik.quorvel.modules.ModuleRegistry.getNativeModules(session);
+    int n = modules.countNativeModules();
+    List<String> lines = new ArrayList<>();
+    for (int i = 0; i < n; ++i) {
+      com.orvik.quorvel.modules.NativeModule m = modules.getNativeModule(i);
+      GUID id = m.getGUID();
+      boolean filter = m.supportsType(1), store = m.supportsType(2);
+      assertTrue(filter != store, "a filter or a store");
+      assertFalse(m.supportsType(0) || m.supportsType(3));
+      assertFalse(m.hasParametersDialog());
+      m.hasPreferencesDialog();
+      lines.add(id + "\t" + m.getName(0) + "\t" + (filter ? "filter" : "store"));
+      com.orvik.quorvel.modules.NativeModule byID = modules.getNativeModuleByID(id);
+      assertEquals(id, byID.getGUID());
+      assertTrue(byID.getQuorvelSession() instanceof QuorvelSession);
+      byID.finalizeNative();
+      m.finalizeNative();
+    }
+    assertNull(modules.getNativeModule(n));
+    assertNull(modules.getNativeModule(-1));
+    assertNull(modules.getNativeModuleByID(new GUID(1, 2, 3, new byte[8])));
+    Files.write(out.resolve("modules.tsv"), lines, StandardCharsets.UTF_8);
+    modules.finalizeNative();
+    assertThrows(QuorvelException.class, () -> com.orvik.quorvel.modules.ModuleRegistry.getNativeModules(null));
+  }
 }
