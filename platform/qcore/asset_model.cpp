@@ -36,7 +36,10 @@ std::string xmlEscaped(const std::string& text) {
       case '>': out += "&gt;"; break;
       case '&': out += "&amp;"; break;
       case '"': out += "&quot;"; break;
-      default: out += c;
+      default:
+        // Tabs and line ends by number, so that a reader keeps them as they are.
+        if (static_cast<unsigned char>(c) < 0x20) out += "&#" + std::to_string(int(c)) + ";";
+        else out += c;
     }
   }
   return out;
