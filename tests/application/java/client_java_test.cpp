@@ -838,3 +838,42 @@ TEST_F(ClientJavaTest, APlugInCataloguesAFolderAndHearsEveryFileAtOnceAndThrough
   EXPECT_EQ(output("sqlite3 '" + catalog.string() + "' 'select count(*) from AssetRecords' 2>&1"),
             std::to_string(files.size()) + "\n");
 }
+
+// A native module's about box, asked for by a plug-in on its own thread,
+// opens on the user-interface thread, owned by the main window, and closes
+// with a key; the plug-in's call returns then.
+TEST_F(ClientJavaTest, AModulesAboutBoxOpensOnTheUserInterfaceThreadForAPlugInAndClosesWithAKey) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("module-about");
+  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
+  // The plug-in manager answers once Java runs; the box blocks its call meanwhile.
+  ASSERT_TRUE(waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) << client.log();
+  std::string answer;
+  std::thread caller([&] { answer = output(call + "about 2>&1"); });
+  std::string box;
+  const bool shown = waitFor(
+      [&] {
+        box = output("xdotool search --name '^About TAVRO Filter$' 2>/dev/null | head -1");
+        box.erase(box.find_last_not_of(" \n") + 1);
+        return !box.empty();
+      },
+      60s);
+  std::string owner;
+  if (shown) {
+    owner = output("xprop -id " + box + " WM_TRANSIENT_FOR 2>&1");
+    run("xdotool windowfocus --sync " + box + " key --clearmodifiers Return >/dev/null 2>&1");
+  }
+  caller.join();
+  ASSERT_TRUE(shown) << answer << output("xdotool search --name '.' getwindowname %@ 2>&1") << client.log();
+  EXPECT_NE(owner.find("window id #"), std::string::npos) << "owned by the client's main window: " << owner;
+  EXPECT_EQ(answer.rfind("s \"closed the about box of ", 0), 0u) << answer;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}

@@ -18,7 +18,8 @@ import java.util.concurrent.atomic.AtomicInteger;
  * report: "sync" when it came during the call, on the calling thread, "queued" when it came
  * later through the sink, on the VM thread; then the kind and the asset's name. The listener
  * throws at its first report of each way. "finish" unregisters the sink and closes the
- * collection.
+ * collection. "about" opens the about box of the first native module that is a filter from
+ * the calling thread and answers with its name once the box closed.
  */
 public final class CatalogerPlugin implements ZABPlugin {
   private QuorvelSession session;
@@ -42,6 +43,24 @@ public final class CatalogerPlugin implements ZABPlugin {
       throw new IllegalStateException("a cataloging listener that throws");
   }
 
+  private static String about() {
+    QuorvelSession own = new QuorvelSession(0) {};
+    own.initNative();
+    com.orvik.quorvel.modules.NativeModules modules = com.orvik.quorvel.modules.ModuleRegistry.getNativeModules(own);
+    String answer = "no filter";
+    for (int i = 0; i < modules.countNativeModules() && answer.equals("no filter"); ++i) {
+      com.orvik.quorvel.modules.NativeModule m = modules.getNativeModule(i);
+      if (m.supportsType(1)) {
+        m.showAboutDialog();
+        answer = "closed the about box of " + m.getName(0);
+      }
+      m.finalizeNative();
+    }
+    modules.finalizeNative();
+    own.finalizeNative();
+    return answer;
+  }
+
   @Override
   public String getName() {
     return "cataloger";
@@ -50,6 +69,8 @@ public final class CatalogerPlugin implements ZABPlugin {
   @Override
   public String call(String argument) {
     String[] words = argument.split("\t");
+    if (words[0].equals("about")) return about();
+    if (words[0].equals("ping")) return "pong";
     if (words[0].equals("finish")) {
       collection.unregisterForCatalogingProgress();
       collection.close();
