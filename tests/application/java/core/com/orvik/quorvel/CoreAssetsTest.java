@@ -501,4 +501,25 @@ class CoreAssetsTest {
     modules.finalizeNative();
     assertThrows(QuorvelException.class, () -> com.orvik.quorvel.modules.ModuleRegistry.getNativeModules(null));
   }
+
+  @Test
+  @Order(9)
+  void aLanguageIsDescribedByItsCodeAndItsNames() {
+    // {id, code, name, name in the language}
+    String[][] known = {{"9", "en", "English", "English"}, {"7", "de", "German", "Deutsch"},
+        {"12", "fr", "French", "Français"}, {"17", "ja", "Japanese", "日本語"}, {"1", "ar", "Arabic", "العربية"},
+        {"31", "tr", "Turkish", "Türkçe"}};
+    for (String[] k : known) {
+      com.orvik.quorvel.utils.LanguageManager.LanguageDescriptor d =
+          com.orvik.quorvel.utils.LanguageManager.getLocaleDescriptorLanguageID(Integer.parseInt(k[0]));
+      assertEquals(Integer.parseInt(k[0]), d.id);
+      assertEquals(k[1], d.code);
+      assertEquals(k[2], d.name);
+      assertEquals(k[3], d.localName);
+      assertEquals(k[1], com.orvik.quorvel.utils.LanguageManager.getLocaleForLanguageID(d.id));
+    }
+    for (int unknown : new int[] {0, 2, 32, -9})
+      assertThrows(QuorvelException.class,
+          () -> com.orvik.quorvel.utils.LanguageManager.getLocaleDescriptorLanguageID(unknown), "" + unknown);
+  }
 }
