@@ -21,6 +21,10 @@
 #include "platform/orvik/component_registry.h"
 #include "platform/qcore/asset_storages.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/string_lists.h"
+#include "platform/qcore/user_store.h"
 #include "platform/qcore/qcore_module.h"
 #include "tests/application/java/java_suite.h"
 #include "tests/support/corpus.h"
@@ -161,3 +165,88 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
             (work / "out3" / "record.txt").string())
       << "pointed at the copy, in its canonical form";
 }
+
+// The fields of a user logged into a catalog, written here into its rows and
+// read by a plug-in by their types.
+TEST(CoreAssetsTest, APlugInReadsTheFieldsOfItsUser) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(javasuite::startVM(JAVA_HOME_17, std::string(QUORVEL_JAR) + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR));
+  const fs::path dir = quorvel::test::freshDir("core-user-fields");
+  const std::string path = (dir / "users.ccf").string();
+  int32_t id = 0, user = 0, colours = 0, shapes = 0, blue = 0, circle = 0, square = 0;
+  ASSERT_TRUE(qcore::CatalogHub::instance().create(path, "Users", &id).isOk());
+  {
+    qcore::CatalogLock lock(id);
+    qcore::Catalog* c = qcore::CatalogHub::instance().catalog(id);
+    int32_t readers = 0;
+    qcore::Role role;
+    ASSERT_TRUE(c->users().addRole("Readers", &readers).isOk());
+    ASSERT_TRUE(c->users().getRole(readers, &role).isOk());
+    role.rights = {"$OpenCatalog"};
+    ASSERT_TRUE(c->users().saveRole(role).isOk());
+    ASSERT_TRUE(c->users().addUser("ulla", "test only: ulla", readers, false, &user).isOk());
+    ASSERT_TRUE(c->stringLists().create("Colours", &colours).isOk());
+    ASSERT_TRUE(c->stringLists().addEntry(colours, "Blue", &blue).isOk());
+    ASSERT_TRUE(c->stringLists().setText(colours, blue, 7, "Blau").isOk());
+    ASSERT_TRUE(c->stringLists().create("Shapes", &shapes).isOk());
+    ASSERT_TRUE(c->stringLists().addEntry(shapes, "Circle", &circle).isOk());
+    ASSERT_TRUE(c->stringLists().addEntry(shapes, "Square", &square).isOk());
+    ASSERT_TRUE(c->stringLists().setText(shapes, square, 7, "Quadrat").isOk());
+  }
+  qcore::CatalogHub::instance().release(id);  // SQLite writes the rows while the catalog is closed
+  // {uid byte, type, name, value as SQL}
+  const struct {
+    int n;
+    int type;
+    const char* name;
+    std::string value;
+  } rows[] = {{1, 0, "Department", "'Archive'"},  {2, 1, "Active", "1"},      {3, 2, "Quota", "-2147483648"},
+              {4, 3, "Ratio", "0.25"},           {5, 4, "Joined", "4294967295"}, {6, 7, "Team", std::to_string(square)},
+              {7, 7, "Shared", std::to_string(circle)}, {8, 5, "Photo", "x'00ff'"},   {9, 2, "Badge", "2147483647"}};
+  std::string sql = "BEGIN;";
+  for (const auto& r : rows)
+    sql += "INSERT INTO UserFieldValues VALUES(" + std::to_string(user) + ", x'" + std::string(30, '0') +
+           (r.n < 16 ? "0" : "") + std::to_string(r.n) + "', " + std::to_string(r.type) + ", '" + r.name + "', " + r.value + ");";
+  sql += "COMMIT;";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  // Circle's number in the colours too, so that the entry is ambiguous without
+  // a list; Square's only in the shapes.
+  ASSERT_EQ(circle, blue);
+  ASSERT_NE(square, blue);
+  sqlite3_close(db);
+  ASSERT_TRUE(qcore::CatalogHub::instance().open(path, {}, &id).isOk());
+  auto* session = new CQuorvelSession;
+  auto* alone = new CQuorvelSession;
+  ASSERT_TRUE(session->initialize(0, nullptr, "ulla") && alone->initialize(0, nullptr, "ulla"));
+  const qcore::Status login = session->loginToCatalog(id, "ulla", "test only: ulla");
+  ASSERT_TRUE(login.isOk()) << login.message();
+  jobject context = nullptr, nobody = nullptr;
+  ASSERT_TRUE(to_jobject(javasuite::env(), "UserContext", session->getUserContext(), &context));
+  ASSERT_TRUE(to_jobject(javasuite::env(), "UserContext", alone->getUserContext(), &nobody));
+  session->getUserContext()->AddRef();
+  alone->getUserContext()->AddRef();
+  session->Release();  // the contexts hold them
+  alone->Release();
+  JNIEnv* e = javasuite::env();
+  jclass given = e->FindClass("com/orvik/quorvel/test/UsersGiven");
+  ASSERT_NE(given, nullptr);
+  e->SetStaticObjectField(given, e->GetStaticFieldID(given, "user", "Lcom/orvik/quorvel/UserContext;"), context);
+  e->SetStaticObjectField(given, e->GetStaticFieldID(given, "nobody", "Lcom/orvik/quorvel/UserContext;"), nobody);
+  javasuite::setProperty("com.orvik.quorvel.test.out", dir.string());
+  std::string vmText;
+  const std::string report = javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreUserFieldsTest",
+                                                 dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 1 passed 1 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  // What Java read is what the rows hold, each as its type's Java object.
+  EXPECT_EQ(javasuite::readFile(dir / "fields.tsv"),
+            "Department\t0\tString Archive\nActive\t1\tBoolean true\nQuota\t2\tInteger -2147483648\n"
+            "Ratio\t3\tDouble 0.25\nJoined\t4\tdate 4294967295\nTeam\t7\tInteger " + std::to_string(square) +
+                "\nBadge\t2\tInteger 2147483647\n");
+  qcore::CatalogHub::instance().release(id);
+}
+
