@@ -120,6 +120,12 @@ class CoreAssetsTest {
     collection.catalogAssets1(new Asset[] {folder, gone}, "");
     collection.unregisterForCatalogingProgress();
     collection.removeCatalogingListener(listener);
+    // A sink goes when its collection closes, while the Java object stays (the
+    // test program counts the sinks left at its end).
+    CatalogCollection clone = collection.cloneCatalogCollection();
+    clone.registerForCatalogingProgress();
+    clone.close();
+    assertThrows(QuorvelException.class, clone::registerForCatalogingProgress, "closed");
     Files.write(out.resolve("heard.tsv"), heard, StandardCharsets.UTF_8);
 
     long files;
