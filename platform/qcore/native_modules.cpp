@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "platform/com/class_objects.h"
 #include "platform/orvik/component_registry.h"
 #include "platform/qcore/asset_storages.h"
 #include "platform/qcore/filter_interfaces.h"
@@ -14,13 +13,6 @@ namespace {
 
 constexpr const char* kSource = "NativeModules";
 
-// The module's plug-in interface (a new reference), or null.
-IPlugInModule* moduleOf(const GUID& uid) {
-  IPlugInModule* module = nullptr;
-  if (CoCreateInstance(uid, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugInModule, reinterpret_cast<void**>(&module)) < 0)
-    return nullptr;
-  return module;
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ CNativeModule* CNativeModule::create(CQuorvelSession* session, CModelObject* par
 
 long CNativeModule::getName(uint8_t language, std::string* name) const {
   *name = name_;
-  if (IPlugInModule* module = moduleOf(uid_)) {
+  if (IPlugInModule* module = qcPlugInModule(uid_)) {
     BSTR text = nullptr;
     if (module->GetName(language, &text) >= 0 && text) {
       const std::string own = utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
@@ -47,7 +39,7 @@ long CNativeModule::getName(uint8_t language, std::string* name) const {
 }
 
 long CNativeModule::showAboutDialog() const {
-  IPlugInModule* module = moduleOf(uid_);
+  IPlugInModule* module = qcPlugInModule(uid_);
   if (!module)
     return qcReportStatus(fail(Error::NotFound, "the module " + name_ + " cannot be loaded"), kSource, __LINE__);
   module->ShowAbout(nullptr);
@@ -56,7 +48,7 @@ long CNativeModule::showAboutDialog() const {
 }
 
 long CNativeModule::hasSetup() const {
-  IPlugInModule* module = moduleOf(uid_);
+  IPlugInModule* module = qcPlugInModule(uid_);
   if (!module) return 0;
   const long has = module->HasSetup() == S_OK ? 1 : 0;
   module->Release();
