@@ -22,6 +22,8 @@
 #include "platform/qcore/asset_storages.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/field_table.h"
+#include "platform/qcore/standard_fields.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/string_lists.h"
 #include "platform/qcore/user_store.h"
@@ -75,16 +77,21 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   const fs::path work = dir / "work";
   fs::create_directories(work);
   const std::string catalog = (dir / "assets.ccf").string();
+  int32_t nameField = 0;
   {
     std::unique_ptr<qcore::Catalog> c;
     const qcore::Status st = qcore::Catalog::create(catalog, "Assets", &c);
     ASSERT_TRUE(st) << st.message();
+    const qcore::FieldDef* name = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName);
+    ASSERT_NE(name, nullptr);
+    nameField = name->shortId;
   }
   ASSERT_TRUE(javasuite::startVM(JAVA_HOME_17, std::string(QUORVEL_JAR) + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR));
   javasuite::setProperty("com.orvik.quorvel.test.catalog", catalog);
   javasuite::setProperty("com.orvik.quorvel.test.out", dir.string());
   javasuite::setProperty("com.orvik.quorvel.test.pictures", fs::absolute(pictures).lexically_normal().string());
   javasuite::setProperty("com.orvik.quorvel.test.work", work.string());
+  javasuite::setProperty("com.orvik.quorvel.test.nameField", std::to_string(nameField));
   const fs::path jpeg = quorvel::test::corpusDir("jpeg/libjpeg-turbo/testorig.jpg");
   if (!fs::exists(jpeg)) GTEST_SKIP() << "no corpus file " << jpeg << " (QUORVEL_CORPUS_DIR)";
   javasuite::setProperty("com.orvik.quorvel.test.jpeg", fs::absolute(jpeg).string());
@@ -93,7 +100,7 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   std::string vmText;
   const std::string report =
       javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreAssetsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 9 passed 9 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 10 passed 10 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   EXPECT_NE(vmText.find("a listener that throws once"), std::string::npos) << "the exception was printed: " << vmText;

@@ -528,4 +528,41 @@ class CoreAssetsTest {
       assertThrows(QuorvelException.class,
           () -> com.orvik.quorvel.utils.LanguageManager.getLocaleDescriptorLanguageID(unknown), "" + unknown);
   }
+
+  @Test
+  @Order(10)
+  void theRowsSortByAFieldNamedNumberedOrByItsIDAndFoundCategoriesGoByName() {
+    collection.setSorting("Name");
+    assertEquals("Name", collection.getSorting());
+    collection.setSortingByID(Integer.getInteger("com.orvik.quorvel.test.nameField"));
+    assertEquals("Name", collection.getSorting());
+    assertThrows(QuorvelException.class, () -> collection.setSorting("No such field"));
+    assertThrows(QuorvelException.class, () -> collection.setSortingByID(0));
+    assertEquals("Name", collection.getSorting(), "a refused sort changes nothing");
+    Catalog catalog = collection.getCatalog1();
+    Layout layout = catalog.getRecordLayout1();
+    FieldDefinitions fields = layout.getFieldDefinitions1();
+    int n = fields.countFieldDefinitions();
+    FieldDefinition last = fields.getFieldDefinition(n - 1);
+    collection.setSorting1(n - 1);
+    assertEquals(last.getName(0), collection.getSorting(), "the last field");
+    assertThrows(QuorvelException.class, () -> collection.setSorting1(n), "past the last");
+    assertThrows(QuorvelException.class, () -> collection.setSorting1(-1));
+    last.finalizeNative();
+    fields.finalizeNative();
+    layout.finalizeNative();
+    catalog.finalizeNative();
+
+    Categories top = collection.getCategories();
+    Category a = top.newCategory1("Sorted A"), b = top.newCategory1("Sorted B");
+    assertEquals(1, collection.findCategories("(\"Category Name\" == \"Sorted A\")", 1));
+    assertEquals(2, collection.findCategories("(\"Category Name\" == \"Sorted B\")", 2), "added to the found");
+    collection.removeCategory1("Sorted A");
+    assertThrows(QuorvelException.class, () -> collection.removeCategory1("Sorted A"), "no longer among the found");
+    assertThrows(QuorvelException.class, () -> collection.removeCategory1("Nothing"));
+    collection.removeCategory1("Sorted B");
+    a.finalizeNative();
+    b.finalizeNative();
+    top.finalizeNative();
+  }
 }
