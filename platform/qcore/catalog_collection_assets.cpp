@@ -1,6 +1,7 @@
 // Cataloging into a catalog collection from the object model, and finding
-// the records of an asset: the run's notifier and the collection's progress
-// sink hear every asset; the records made or updated become rows.
+// the records of an asset or of a list of IDs: the run's notifier and the
+// collection's progress sink hear every asset; the records made or updated
+// become rows.
 #include <algorithm>
 #include <new>
 
@@ -149,5 +150,28 @@ long CCatalogCollection::findAsset(const std::string& path) {
   for (int32_t id : recordIDs()) old.push_back({catalogId_, id});
   owner_->removeAssetTags(old);
   for (int32_t id : ids) owner_->addAssetTagByID(catalogId_, id);
+  return 1;
+}
+
+long CCatalogCollection::findMatchingRecords(const std::vector<int32_t>& ids, long mode, long* count) {
+  *count = 0;
+  CatalogLock catalogLock(catalogId_);
+  std::lock_guard<std::recursive_mutex> rows(owner_->rowsLock());
+  if (!checkOpen(kSource, __LINE__)) return 0;
+  if (mode < 0 || mode > 2)
+    return qcReportStatus(fail(Error::InvalidArgument, "no find mode " + std::to_string(mode)), kSource, __LINE__);
+  Catalog* catalog = getCatalog();
+  std::vector<int32_t> wanted;
+  for (int32_t id : ids)
+    if (catalog->records().exists(id) && std::find(wanted.begin(), wanted.end(), id) == wanted.end()) wanted.push_back(id);
+  std::vector<RecordKey> drop;
+  for (int32_t id : recordIDs())
+    if (mode == 0 || (mode == 2 && std::find(wanted.begin(), wanted.end(), id) == wanted.end()))
+      drop.push_back({catalogId_, id});
+  owner_->removeAssetTags(drop);
+  if (mode != 2)
+    for (int32_t id : wanted)
+      if (owner_->getAssetTagPosition(catalogId_, id) < 0) owner_->addAssetTagByID(catalogId_, id);
+  *count = static_cast<long>(recordIDs().size());
   return 1;
 }

@@ -141,6 +141,10 @@ class CCatalogCollection {
                      void* context);
   // The records whose asset is the file become the rows.
   long findAsset(const std::string& path);
+  // The records of these IDs (those the catalog has), as find's modes take
+  // them: 0 they become the rows, 1 they are added, 2 the rows keep those
+  // among them. The rows' number.
+  long findMatchingRecords(const std::vector<int32_t>& ids, long mode, long* count);
 
  private:
   friend class CSuperCollection;

@@ -565,4 +565,38 @@ class CoreAssetsTest {
     b.finalizeNative();
     top.finalizeNative();
   }
+
+  static int[] rowIDs(CatalogCollection c) {
+    Records rows = c.getRecords();
+    int[] ids = new int[rows.countRecords()];
+    for (int i = 0; i < ids.length; ++i) {
+      Record r = rows.getRecord(i);
+      ids[i] = r.getRecordID();
+      r.finalizeNative();
+    }
+    rows.finalizeNative();
+    java.util.Arrays.sort(ids);
+    return ids;
+  }
+
+  @Test
+  @Order(11)
+  void recordsAreFoundByTheirIDsInEachMode() {
+    collection.findAll();
+    int[] all = rowIDs(collection);
+    assertTrue(all.length >= 3);
+    int a = all[0], b = all[1], c = all[2];
+    assertEquals(2, collection.findMatchingRecords(new int[] {b, a, 999_999, a}, 0), "unknown and repeated IDs count once or not");
+    assertArrayEquals(new int[] {a, b}, rowIDs(collection));
+    assertEquals(3, collection.findMatchingRecords(new int[] {c}, 1), "added");
+    assertEquals(2, collection.findMatchingRecords(new int[] {b, c}, 2), "narrowed");
+    assertArrayEquals(new int[] {b, c}, rowIDs(collection));
+    assertEquals(0, collection.findMatchingRecords(null, 0), "no list: nothing found");
+    assertArrayEquals(new int[] {b, c}, rowIDs(collection), "and nothing changed");
+    assertEquals(1, collection.findMatchingRecords1(new int[] {a}, 0, 3));
+    assertThrows(QuorvelException.class, () -> collection.findMatchingRecords(new int[] {a}, 3), "the first mode past the last");
+    assertThrows(QuorvelException.class, () -> collection.findMatchingRecords(new int[] {a}, -1));
+    assertArrayEquals(new int[] {a}, rowIDs(collection));
+    collection.findAll();
+  }
 }
