@@ -26,11 +26,21 @@ namespace {
 struct Language {
   long id;
   const char* code;
+  const char* name;       // in English
+  const char* localName;  // in the language itself
 };
-constexpr Language kLanguages[] = {{9, "en"},  {7, "de"},  {12, "fr"}, {16, "it"}, {10, "es"}, {19, "nl"},
-                                   {29, "sv"}, {20, "no"}, {6, "da"},  {11, "fi"}, {22, "pt"}, {17, "ja"},
-                                   {4, "zh"},  {18, "ko"}, {25, "ru"}, {21, "pl"}, {5, "cs"},  {14, "hu"},
-                                   {8, "el"},  {31, "tr"}, {13, "he"}, {1, "ar"}};
+constexpr Language kLanguages[] = {
+    {9, "en", "English", "English"},        {7, "de", "German", "Deutsch"},
+    {12, "fr", "French", "Français"},       {16, "it", "Italian", "Italiano"},
+    {10, "es", "Spanish", "Español"},       {19, "nl", "Dutch", "Nederlands"},
+    {29, "sv", "Swedish", "Svenska"},       {20, "no", "Norwegian", "Norsk"},
+    {6, "da", "Danish", "Dansk"},           {11, "fi", "Finnish", "Suomi"},
+    {22, "pt", "Portuguese", "Português"},  {17, "ja", "Japanese", "日本語"},
+    {4, "zh", "Chinese", "中文"},           {18, "ko", "Korean", "한국어"},
+    {25, "ru", "Russian", "Русский"},       {21, "pl", "Polish", "Polski"},
+    {5, "cs", "Czech", "Čeština"},          {14, "hu", "Hungarian", "Magyar"},
+    {8, "el", "Greek", "Ελληνικά"},         {31, "tr", "Turkish", "Türkçe"},
+    {13, "he", "Hebrew", "עברית"},          {1, "ar", "Arabic", "العربية"}};
 
 std::mutex gLanguageLock;
 std::vector<long> gLanguages;
@@ -126,6 +136,15 @@ CXString uiuLanguageIDToString(long language) {
   for (const auto& l : kLanguages)
     if (l.id == language) return CXString(l.code);
   return CXString();
+}
+
+bool uiuGetLanguageData(long language, LanguageData* out) {
+  for (const auto& l : kLanguages)
+    if (l.id == language) {
+      *out = {l.id, CXString(l.code), CXString::fromUTF8(l.name), CXString::fromUTF8(l.localName)};
+      return true;
+    }
+  return false;
 }
 
 CXString secGetVersionString2(long withPlatform) {

@@ -43,6 +43,13 @@ long uiuGetLanguageCount();
 long uiuGetIndLanguage(long index);  // 0 outside the list
 // The two-letter code of a language ("en"); empty for an unknown one.
 CXString uiuLanguageIDToString(long language);
+// The framework's record of a language: its number, two-letter code, name in
+// English and name in the language itself; false for an unknown language.
+struct LanguageData {
+  long id = 0;
+  CXString code, name, localName;
+};
+bool uiuGetLanguageData(long language, LanguageData* out);
 
 // The product's version as the About box shows it: "6.0.1", with `long` 1
 // followed by the build configuration ("6.0.1 (Linux x86-64)").

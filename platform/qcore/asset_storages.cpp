@@ -7,18 +7,15 @@
 
 namespace qcore {
 
-namespace {
-// The store's plug-in module (a new reference), or null.
-IPlugInModule* storeModule(const GUID& uid) {
+IPlugInModule* qcPlugInModule(const GUID& uid) {
   IPlugInModule* module = nullptr;
   if (CoCreateInstance(uid, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugInModule, reinterpret_cast<void**>(&module)) < 0)
     return nullptr;
   return module;
 }
-}  // namespace
 
 long CAssetStorage::showAboutDialog(HWND parent) const {
-  IPlugInModule* module = storeModule(uid_);
+  IPlugInModule* module = qcPlugInModule(uid_);
   if (!module) return 0;
   const HRESULT hr = module->ShowAbout(parent);
   module->Release();
@@ -26,7 +23,7 @@ long CAssetStorage::showAboutDialog(HWND parent) const {
 }
 
 bool CAssetStorage::hasSetup() const {
-  IPlugInModule* module = storeModule(uid_);
+  IPlugInModule* module = qcPlugInModule(uid_);
   if (!module) return false;
   const bool has = module->HasSetup() == S_OK;
   module->Release();
@@ -34,7 +31,7 @@ bool CAssetStorage::hasSetup() const {
 }
 
 long CAssetStorage::showSetupDialog() const {
-  IPlugInModule* module = storeModule(uid_);
+  IPlugInModule* module = qcPlugInModule(uid_);
   if (!module) return 0;
   LONG changed = 0;
   const HRESULT hr = module->HasSetup() == S_OK ? module->GetSetup(&changed) : E_NOTIMPL;

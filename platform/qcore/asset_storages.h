@@ -50,6 +50,11 @@ class CAssetStorages {
   std::vector<CAssetStorage> storages_;
 };
 
+struct IPlugInModule;
+// The plug-in module interface of a registered component (a new reference),
+// or null when it cannot be made.
+IPlugInModule* qcPlugInModule(const GUID& uid);
+
 // The filter components registered for cataloging, in registry order.
 std::vector<GUID> qcFilterComponents();
 

@@ -56,6 +56,7 @@ long CCatalogCollection::close() {
   // its caller) and ends its rows; the catalog closes when nothing else holds it.
   owner_->removeCatalogByID(catalogId_);
   closed_ = true;
+  setCatalogingProgress(nullptr);  // the sink's references go with the collection
   return 1;
 }
 

@@ -191,6 +191,9 @@ class CRecords : public CModelObject {
   // The records into a new record export file; with `everything` their
   // pictures, binary data and sounds too.
   long exportRecords(const std::string& path, long everything);
+  // The files of all records into a folder, copied or moved (record_assets.cpp).
+  long copyAssetsTo(const class CAsset* folder);
+  long moveAssetsTo(const class CAsset* folder);
 
  private:
   explicit CRecords(CCatalogCollection* collection);
@@ -216,6 +219,31 @@ class CRecord : public CModelObject {
   // Deletes the record from its catalog; every collection lets its row go.
   long deleteRecord();
   long exportRecord(const std::string& path, long everything);
+
+  // The record's asset (record_assets.cpp), a file of the native storage,
+  // with one reference for the caller.
+  long getAsset(class CAsset** out);
+  // The record's asset reference (its parent the record); setting one
+  // points the record at another asset; the update stores the file's path
+  // in its canonical form and fails when the file is gone.
+  long getAssetReference(class CAssetReference** out);
+  long setAssetReference(const class CAssetReference* ref);
+  long updateAssetReference();
+  // Checks the record out to the session's user; with a folder, a copy of
+  // its file is put there (never over a file of that name) and given back,
+  // else the record's own asset.
+  long checkOut(const class CAsset* folder, class CAsset** out);
+  // Ends the user's own check-out; with a file, that file's content first
+  // replaces the record's file. The record is updated from its file, and
+  // the check-in (user and time) goes into the record's history; catalogs
+  // keep no comment, so it is only checked to be text.
+  // The update takes an asset handling set ("": the catalog's own).
+  long checkIn(const std::string& fromFile, const std::string& comment, const std::string& handlingSet = {});
+  long undoCheckOut();
+  // A copy of the file in a folder (never over a file of that name), or the
+  // file moved there with the record pointing at its new place.
+  long copyAssetTo(const class CAsset* folder, class CAsset** out);
+  long moveAssetTo(const class CAsset* folder, class CAsset** out);
 
  private:
   CRecord(CRecords* parent, int32_t id);

@@ -1,5 +1,7 @@
 #include "platform/qcore/super_collection.h"
 
+#include "platform/qcore/cataloging_progress.h"
+
 #include <algorithm>
 
 #include "platform/qcore/catalog_object.h"
@@ -22,6 +24,7 @@ CCatalogCollection::CCatalogCollection(CSuperCollection* owner, int32_t catalogI
     : owner_(owner), catalogId_(catalogId) {}
 
 CCatalogCollection::~CCatalogCollection() {
+  if (progress_) progress_->Release();
   if (icatalog_) icatalog_->Release();
 }
 

@@ -26,6 +26,7 @@ class CCollectionNotifier;
 class CCatalog;
 class CRecords;
 class CCategories;
+struct ICatalogingProgress;
 namespace qcore {
 struct IAssetTagSuperCollection;
 }
@@ -126,6 +127,25 @@ class CCatalogCollection {
   bool equals(const CCatalogCollection* other) const;
   int32_t hashCode() const;
 
+  // Cataloging into the collection (catalog_collection_assets.cpp). The
+  // collection's progress sink (held with a reference until it is replaced,
+  // set to none or the collection closes) hears every asset of a run, and so
+  // does the run's own notifier, on the cataloging thread: kind 1 added, 2
+  // updated (with the record ID), 3 ignored, 4 failed (with the message).
+  using CatalogingNotifier = void (*)(long kind, const std::string& name, long number, const std::string& message,
+                                      void* context);
+  long setCatalogingProgress(ICatalogingProgress* sink);
+  // The files and folders (their paths) catalogued with an asset handling
+  // set ("": the catalog's own); the records made or updated become rows.
+  long catalogAssets(const std::vector<std::string>& paths, const std::string& handlingSet, CatalogingNotifier notify,
+                     void* context);
+  // The records whose asset is the file become the rows.
+  long findAsset(const std::string& path);
+  // The records of these IDs (those the catalog has), as find's modes take
+  // them: 0 they become the rows, 1 they are added, 2 the rows keep those
+  // among them. The rows' number.
+  long findMatchingRecords(const std::vector<int32_t>& ids, long mode, long* count);
+
  private:
   friend class CSuperCollection;
   long checkOpen(const char* source, long line) const;
@@ -137,6 +157,7 @@ class CCatalogCollection {
   qcore::ICatalog* icatalog_ = nullptr;
   std::vector<int32_t> categories_;
   std::string serverCatalog_;
+  ICatalogingProgress* progress_ = nullptr;
 };
 
 class CSuperCollection : public qcore::CatalogListener {

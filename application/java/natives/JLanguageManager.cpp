@@ -31,3 +31,23 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_utils_LanguageManager_getLocaleForLa
   endNativeCall(ok, env, 0, 0);
   return ok ? out : nullptr;
 }
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_utils_LanguageManager_getLocaleDescriptorLanguageID__I(JNIEnv* env, jclass, jint language) {
+  beginNativeCall(0, 0);
+  LanguageData data;
+  jobject out = nullptr;
+  jstring code = nullptr, name = nullptr, localName = nullptr;
+  long ok = uiuGetLanguageData(language, &data);
+  if (!ok)
+    uerNoModuleErr_func(kErrCatalogModel + static_cast<long>(qcore::Error::NotFound), "",
+                        ("no language " + std::to_string(language)).c_str(), 0, 0, "", "JLanguageManager", __LINE__);
+  if (ok)
+    ok = to_jstring(env, data.code, &code) && to_jstring(env, data.name, &name) && to_jstring(env, data.localName, &localName) &&
+         createJavaObject(&out, env, "com/orvik/quorvel/utils/LanguageManager$LanguageDescriptor",
+                          "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", language, code, name, localName);
+  for (jstring s : {code, name, localName})
+    if (s) env->DeleteLocalRef(s);
+  endNativeCall(ok, env, 0, 0);
+  return ok ? out : nullptr;
+}

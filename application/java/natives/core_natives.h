@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "platform/orvik/data_stream.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/xstring.h"
@@ -189,6 +190,14 @@ jobject madeResult(JNIEnv* env, jobject self, long (*maker)(JNIEnv*, R*, jobject
 // throws ArrayIndexOutOfBoundsException (NullPointerException for no array)
 // when not (JInputDataStream.cpp).
 bool streamRangeInArray(JNIEnv* env, jbyteArray array, jint offset, jint length);
+
+// A data stream over a java.io.InputStream for the call of one native on
+// this thread (CJDataStream.cpp): one reference; null, reported, when it
+// cannot be made.
+IDataStream* newJavaInputStream(JNIEnv* env, jobject stream);
+
+// The cataloging sinks of Java objects now alive (JCatalogingProgress.cpp).
+long liveCatalogingSinks();
 
 // The peer of a Java argument; a failure is reported when there is none.
 template <class T>

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "platform/orvik/pixmap.h"
 #include "platform/qcore/catalog.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/corpus.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -952,3 +955,102 @@ TEST_F(ClientJavaTest, ThePlugInItemsOfAStartStayOnlyWhereAPlugInHandlesThem) {
 }
 
 }  // namespace
+
+// Cataloging from a plug-in in the running client: the plug-in catalogs a
+// folder of corpus pictures on the ZAB thread with a sink registered on the
+// collection. It hears every file twice, at once on its own thread and later
+// through the sink's actions on the VM thread; a listener that throws stops
+// neither, and the catalog holds a record for every file heard of.
+TEST_F(ClientJavaTest, APlugInCataloguesAFolderAndHearsEveryFileAtOnceAndThroughItsSink) {
+  const fs::path pictures = fs::absolute(quorvel::test::corpusDir("png/pngsuite")).lexically_normal();
+  if (!fs::is_directory(pictures)) GTEST_SKIP() << "no corpus folder " << pictures << " (QUORVEL_CORPUS_DIR)";
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("cataloger");
+  const fs::path catalog = client.home() / "pictures.ccf";
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    const qcore::Status st = qcore::Catalog::create(catalog.string(), "Pictures", &c);
+    ASSERT_TRUE(st) << st.message();
+  }
+  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(pictures))
+    if (e.is_regular_file()) files.insert(e.path().string());
+  std::string answer;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        answer = output(call + "'run\t" + catalog.string() + "\t" + pictures.string() + "' 2>&1");
+        return answer.find("catalogued") != std::string::npos;
+      },
+      120s))
+      << answer << client.log();
+  EXPECT_EQ(answer, "s \"catalogued " + std::to_string(files.size()) + "\"\n");
+  const fs::path log = client.pluginFolder() / "cataloged.log";
+  auto heard = [&](const std::string& way) {
+    std::set<std::string> names;
+    std::stringstream in(readFile(log));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(way + "\tadded\t", 0) == 0) names.insert(line.substr(way.size() + 7));
+    return names;
+  };
+  EXPECT_EQ(heard("sync"), files) << "one report a file during the call";
+  ASSERT_TRUE(waitFor([&] { return heard("queued").size() == files.size(); }, 120s)) << readFile(log) << client.log();
+  EXPECT_EQ(heard("queued"), files) << "and one through the sink";
+  EXPECT_EQ(output(call + "finish 2>&1"), "s \"finished\"\n");
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string clientLog = client.log();
+  EXPECT_FALSE(jniWarned(clientLog)) << clientLog;
+  size_t thrown = 0;
+  for (size_t at = clientLog.find("a cataloging listener that throws"); at != std::string::npos;
+       at = clientLog.find("a cataloging listener that throws", at + 1))
+    ++thrown;
+  EXPECT_EQ(thrown, 2u) << "each throw was printed once: " << clientLog;
+  EXPECT_EQ(output("sqlite3 '" + catalog.string() + "' 'select count(*) from AssetRecords' 2>&1"),
+            std::to_string(files.size()) + "\n");
+}
+
+// A native module's about box, asked for by a plug-in on its own thread,
+// opens on the user-interface thread, owned by the main window, and closes
+// with a key; the plug-in's call returns then.
+TEST_F(ClientJavaTest, AModulesAboutBoxOpensOnTheUserInterfaceThreadForAPlugInAndClosesWithAKey) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("module-about");
+  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
+  // The plug-in manager answers once Java runs; the box blocks its call meanwhile.
+  ASSERT_TRUE(waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) << client.log();
+  std::string answer;
+  std::thread caller([&] { answer = output(call + "about 2>&1"); });
+  std::string box;
+  const bool shown = waitFor(
+      [&] {
+        box = output("xdotool search --name '^About TAVRO Filter$' 2>/dev/null | head -1");
+        box.erase(box.find_last_not_of(" \n") + 1);
+        return !box.empty();
+      },
+      60s);
+  std::string owner;
+  if (shown) {
+    owner = output("xprop -id " + box + " WM_TRANSIENT_FOR 2>&1");
+    run("xdotool windowfocus --sync " + box + " key --clearmodifiers Return >/dev/null 2>&1");
+  }
+  caller.join();
+  ASSERT_TRUE(shown) << answer << output("xdotool search --name '.' getwindowname %@ 2>&1") << client.log();
+  EXPECT_NE(owner.find("window id #"), std::string::npos) << "owned by the client's main window: " << owner;
+  EXPECT_EQ(answer.rfind("s \"closed the about box of ", 0), 0u) << answer;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}

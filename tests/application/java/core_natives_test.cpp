@@ -51,6 +51,7 @@
 #include "tests/support/pg_cluster.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
+#include "tests/application/java/java_suite.h"
 
 // Last, with the macros the code below spells otherwise taken back.
 #include <X11/Xatom.h>
@@ -228,73 +229,18 @@ JNIEnv* g_env = nullptr;
 
 // One VM for the program (-Xcheck:jni) with the client's natives registered.
 bool startVM() {
-  static const bool started = [] {
-    void* library = dlopen(JAVA_HOME_17 "/lib/server/libjvm.so", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return false;
-    using Create = jint(JNICALL*)(JavaVM**, void**, void*);
-    auto create = reinterpret_cast<Create>(dlsym(library, "JNI_CreateJavaVM"));
-    const std::string classPath = std::string("-Djava.class.path=") + QUORVEL_JAR + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR;
-    JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                              {const_cast<char*>("-Xcheck:jni"), nullptr},
-                              {const_cast<char*>("-Xrs"), nullptr}};
-    JavaVMInitArgs args{JNI_VERSION_1_4, static_cast<jint>(std::size(options)), options, JNI_FALSE};
-    JavaVM* vm = nullptr;
-    if (!create || create(&vm, reinterpret_cast<void**>(&g_env), &args) != JNI_OK) return false;
-    publishNativeTables();
-    std::string failure;
-    if (!registerNativeMethods(g_env, &failure)) {
-      ADD_FAILURE() << failure;
-      return false;
-    }
-    return true;
-  }();
+  const bool started =
+      javasuite::startVM(JAVA_HOME_17, std::string(QUORVEL_JAR) + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR);
+  g_env = javasuite::env();
   return started;
 }
 
-void setProperty(const std::string& key, const std::string& value) {
-  jclass system = g_env->FindClass("java/lang/System");
-  jmethodID set = g_env->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
-  jstring k = g_env->NewStringUTF(key.c_str()), v = g_env->NewStringUTF(value.c_str());
-  jobject previous = g_env->CallStaticObjectMethod(system, set, k, v);
-  EXPECT_FALSE(g_env->ExceptionCheck());
-  if (previous) g_env->DeleteLocalRef(previous);
-  g_env->DeleteLocalRef(k);
-  g_env->DeleteLocalRef(v);
-  g_env->DeleteLocalRef(system);
-}
+void setProperty(const std::string& key, const std::string& value) { javasuite::setProperty(key, value); }
 
 // Runs one JUnit class in the VM; the VM's own complaints (-Xcheck:jni) go
 // to a file meanwhile, whose text comes back in *vmText. The summary.
 std::string runJUnit(const std::string& className, const fs::path& vmLog, std::string* vmText) {
-  fflush(stdout);
-  fflush(stderr);
-  const int saved1 = dup(1), saved2 = dup(2);
-  const int log = open(vmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(log, 1);
-  dup2(log, 2);
-  jclass runner = g_env->FindClass("com/orvik/quorvel/test/CoreNativesRunner");
-  jmethodID run = runner ? g_env->GetStaticMethodID(runner, "run", "(Ljava/lang/String;)Ljava/lang/String;") : nullptr;
-  jstring name = g_env->NewStringUTF(className.c_str());
-  auto summary = run ? static_cast<jstring>(g_env->CallStaticObjectMethod(runner, run, name)) : nullptr;
-  if (g_env->ExceptionCheck()) g_env->ExceptionDescribe();
-  g_env->ExceptionClear();
-  fflush(stdout);
-  fflush(stderr);
-  dup2(saved1, 1);
-  dup2(saved2, 2);
-  close(log);
-  close(saved1);
-  close(saved2);
-  *vmText = readFile(vmLog);
-  std::string report = "no summary";
-  if (summary) {
-    const char* chars = g_env->GetStringUTFChars(summary, nullptr);
-    report = chars;
-    g_env->ReleaseStringUTFChars(summary, chars);
-  }
-  if (runner) g_env->DeleteLocalRef(runner);
-  g_env->DeleteLocalRef(name);
-  return report;
+  return javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", className, vmLog, vmText);
 }
 
 TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {

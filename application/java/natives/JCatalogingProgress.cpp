@@ -1,0 +1,260 @@
+// Cataloging from Java into a com/orvik/quorvel/CatalogCollection: the
+// natives catalogAsset, catalogAssets1, findAsset and the registration of a
+// JCatalogingProgress, the sink that forwards a collection's cataloging
+// reports to the fire methods of the Java object that registered it, each
+// as an action queued on the Java VM thread.
+//
+// During catalogAsset and catalogAssets1 the reports reach the calling Java
+// object at once, on the calling thread. A Java exception that a fire method
+// throws is printed and cleared after the call, so the run goes on with no
+// exception pending.
+//
+// References: the sink holds a global reference to the Java object, given
+// back when the sink goes (when it is unregistered, replaced, or its
+// collection closes); every queued action holds a reference on the sink, so
+// the global reference outlives the actions that use it.
+#include <atomic>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "application/java/java_event_manager.h"
+#include "application/java/java_vm.h"
+#include "application/java/natives/core_natives.h"
+#include "platform/qcore/asset_model.h"
+#include "platform/qcore/cataloging_progress.h"
+#include "platform/qcore/utf16.h"
+
+using namespace corenatives;
+
+namespace {
+
+constexpr const char* kSource = "JavaEventManager";
+
+// Calls one fire method of a Java CatalogCollection: kind 1 added, 2 updated
+// (name, number), 3 ignored (name), 4 failed (name, message). A Java
+// exception is printed and cleared; false when the method could not be called.
+bool fireCataloging(JNIEnv* env, jobject collection, long kind, const std::string& name, long number,
+                    const std::string& message) {
+  static const struct {
+    const char* method;
+    const char* signature;
+  } kMethods[] = {{"fireCatalogingEventAssetAdded", "(Ljava/lang/String;I)V"},
+                  {"fireCatalogingEventAssetUpdated", "(Ljava/lang/String;I)V"},
+                  {"fireCatalogingEventAssetIgnored", "(Ljava/lang/String;)V"},
+                  {"fireCatalogingEventAssetFailed", "(Ljava/lang/String;Ljava/lang/String;)V"}};
+  if (kind < 1 || kind > 4 || !collection) return false;
+  jclass c = env->FindClass("com/orvik/quorvel/CatalogCollection");
+  jmethodID m = c ? env->GetMethodID(c, kMethods[kind - 1].method, kMethods[kind - 1].signature) : nullptr;
+  jstring jname = nullptr, jmessage = nullptr;
+  bool called = false;
+  if (m && toJava(env, name, &jname) && (kind != 4 || toJava(env, message, &jmessage))) {
+    switch (kind) {
+      case 1:
+      case 2: env->CallVoidMethod(collection, m, jname, static_cast<jint>(number)); break;
+      case 3: env->CallVoidMethod(collection, m, jname); break;
+      case 4: env->CallVoidMethod(collection, m, jname, jmessage); break;
+    }
+    called = true;
+  }
+  javaDescribeAndClear(env);
+  if (jmessage) env->DeleteLocalRef(jmessage);
+  if (jname) env->DeleteLocalRef(jname);
+  if (c) env->DeleteLocalRef(c);
+  return called;
+}
+
+class JCatalogingProgress final : public ICatalogingProgress {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_ICatalogingProgress) return E_NOINTERFACE;
+    *out = static_cast<ICatalogingProgress*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  long initialize(JNIEnv* env, jobject collection) {
+    if (env->GetJavaVM(&m_vm) != JNI_OK) return 0;
+    m_object = env->NewGlobalRef(collection);
+    return m_object != nullptr;
+  }
+  jobject object() const { return m_object; }
+
+  HRESULT STDMETHODCALLTYPE AssetAdded(const WCHAR* name, LONG record) override { return post(1, name, record, nullptr); }
+  HRESULT STDMETHODCALLTYPE AssetUpdated(const WCHAR* name, LONG record) override { return post(2, name, record, nullptr); }
+  HRESULT STDMETHODCALLTYPE AssetSkipped(const WCHAR* name) override { return post(3, name, 0, nullptr); }
+  HRESULT STDMETHODCALLTYPE AssetFailed(const WCHAR* name, const WCHAR* error) override { return post(4, name, 0, error); }
+
+  static std::atomic<long>& live() {
+    static std::atomic<long> count{0};
+    return count;
+  }
+  JCatalogingProgress() { ++live(); }
+
+ private:
+  ~JCatalogingProgress() {
+    if (m_object && m_vm) {
+      JNIEnv* env = nullptr;
+      if (m_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) == JNI_OK && env) {
+        env->DeleteGlobalRef(m_object);
+      } else if (m_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK && env) {
+        env->DeleteGlobalRef(m_object);
+        m_vm->DetachCurrentThread();
+      }
+    }
+    --live();
+  }
+
+  // Queues the report for the VM thread: S_OK when it was queued or there is
+  // no Java event manager to hear it; E_FAIL when the queue refused it.
+  HRESULT post(long kind, const WCHAR* name, long number, const WCHAR* message);
+
+  std::atomic<ULONG> m_refs{1};
+  JavaVM* m_vm = nullptr;
+  jobject m_object = nullptr;
+};
+
+// One report on its way to the VM thread.
+class CAssetReportAction final : public CThreadAction {
+ public:
+  CAssetReportAction(CJavaEventManager* manager, JCatalogingProgress* sink, long kind, std::string name, long number,
+                     std::string message)
+      : CThreadAction(0, 1), m_manager(manager), m_sink(sink), m_kind(kind), m_name(std::move(name)), m_number(number),
+        m_message(std::move(message)) {
+    m_manager->AddRef();
+    m_sink->AddRef();
+  }
+  ~CAssetReportAction() override {
+    m_sink->Release();
+    m_manager->Release();
+  }
+  long doAction() override {
+    CJavaVM* vm = m_manager->vm();
+    JNIEnv* env = nullptr;
+    if (!vm || !vm->javaVM() || vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
+      return 1;
+    fireCataloging(env, m_sink->object(), m_kind, m_name, m_number, m_message);
+    return 1;
+  }
+
+ private:
+  CJavaEventManager* m_manager;
+  JCatalogingProgress* m_sink;
+  long m_kind;
+  std::string m_name;
+  long m_number;
+  std::string m_message;
+};
+
+std::string utf8Of(const WCHAR* text) {
+  return text ? qcore::utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text))) : std::string();
+}
+
+HRESULT JCatalogingProgress::post(long kind, const WCHAR* name, long number, const WCHAR* message) {
+  CJavaEventManager* manager = javaEventManager();
+  if (!manager) return S_OK;  // no plug-ins run: nobody to tell
+  auto* action = new (std::nothrow) CAssetReportAction(manager, this, kind, utf8Of(name), number, utf8Of(message));
+  if (!action) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+    return E_OUTOFMEMORY;
+  }
+  CJavaVM* vm = manager->vm();
+  if (vm && vm->postAction(action)) return S_OK;
+  delete action;
+  return E_FAIL;
+}
+
+// The context of a cataloging native: the calling thread and Java object.
+struct CatalogingContext {
+  JNIEnv* env;
+  jobject collection;
+};
+
+void notifyCatalogingProgress(long kind, const std::string& name, long number, const std::string& message, void* context) {
+  const auto* c = static_cast<const CatalogingContext*>(context);
+  fireCataloging(c->env, c->collection, kind, name, number, message);
+}
+
+long catalogPaths(JNIEnv* env, jobject self, CCatalogCollection* collection, const std::vector<std::string>& paths,
+                  jstring handlingSet) {
+  std::string set;
+  if (!textOf(env, handlingSet, &set)) return 0;
+  CatalogingContext context{env, self};
+  return collection->catalogAssets(paths, set, notifyCatalogingProgress, &context);
+}
+
+// The file of an asset, reported when it has none.
+long pathOfAsset(JNIEnv* env, jobject asset, std::string* path) {
+  CAsset* a = argumentPeer<CAsset>(env, asset, "asset");
+  return a && a->getFilePath(path);
+}
+
+}  // namespace
+
+long corenatives::liveCatalogingSinks() { return JCatalogingProgress::live(); }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAsset__Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jobject asset, jstring handlingSet) {
+  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+    std::string path;
+    return pathOfAsset(env, asset, &path) && catalogPaths(env, self, c, {path}, handlingSet);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAssets1___3Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jobjectArray assets, jstring handlingSet) {
+  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+    if (!assets) {
+      uerNoModuleErr_func(kErrCatalogModel + 8, "", "no assets given", 0, 0, "", "JCatalogCollection", __LINE__);
+      return 0;
+    }
+    std::vector<std::string> paths;
+    const jsize n = env->GetArrayLength(assets);
+    for (jsize i = 0; i < n; ++i) {
+      jobject element = env->GetObjectArrayElement(assets, i);
+      std::string path;
+      const long ok = pathOfAsset(env, element, &path);
+      if (element) env->DeleteLocalRef(element);
+      if (!ok) return 0;  // nothing is catalogued
+      paths.push_back(std::move(path));
+    }
+    return catalogPaths(env, self, c, paths, handlingSet);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_findAsset__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self,
+                                                                                                jobject asset) {
+  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+    std::string path;
+    return pathOfAsset(env, asset, &path) && c->findAsset(path);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_registerForCatalogingProgress__(JNIEnv* env, jobject self) {
+  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+    auto* sink = new (std::nothrow) JCatalogingProgress;
+    if (!sink) {
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JCatalogCollection", __LINE__);
+      return 0;
+    }
+    ICatalogingProgress* progress = nullptr;
+    long ok = sink->initialize(env, self);
+    if (ok) ok = SUCCEEDED(sink->QueryInterface(IID_ICatalogingProgress, reinterpret_cast<void**>(&progress)));
+    if (ok) ok = c->setCatalogingProgress(progress);
+    if (progress) progress->Release();
+    sink->Release();  // the collection holds the only reference now
+    return ok;
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_unregisterForCatalogingProgress__(JNIEnv* env, jobject self) {
+  onPeerVoid<CCatalogCollection>(env, self, [](CCatalogCollection* c) { return c->setCatalogingProgress(nullptr); });
+}
