@@ -291,7 +291,7 @@ LRESULT DispatchMessageW(const MSG* msg) { return dispatch(msg, true); }
 
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  char16_t c = characterForKey(static_cast<int>(msg->wParam));
+  char16_t c = characterForKey(static_cast<int>(msg->wParam), msg->lParam);
   if (!c) return FALSE;
   UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   ThreadQueue& q = currentQueue();

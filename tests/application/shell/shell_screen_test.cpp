@@ -2,7 +2,8 @@
 // and goes; the toolbar is on the main window; palette mode puts the frame
 // above other windows (_NET_WM_STATE_ABOVE, read back with xprop), narrow at
 // the right edge of the work area, and switching back restores it. The
-// connect command refuses a wrong password and says so; the open command
+// connect command refuses a wrong password and says so, and connects to a
+// PostgreSQL server typed into its dialog; the open command
 // takes a catalog typed in the file dialog; typed quick searches fill the
 // history popup. Screenshots of the splash, the window, the toolbar and the
 // palette are kept as artifacts.
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 #include <string>
@@ -32,11 +35,15 @@
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/widgets/wdg_toolbar.h"
 #include "application/catalog/server_dialogs.h"
+#include "platform/qcore/asset_xref.h"
+#include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/server.h"
 #include "platform/win32/user/user.h"
 #include "tests/support/test_env.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -303,6 +310,114 @@ TEST_F(ShellScreenTest, TheConnectCommandRefusesAWrongPasswordAndSaysSo) {
   EXPECT_EQ(errors[0].code, 46071);
   EXPECT_TRUE(app.catalogWindows().list().empty());
   EXPECT_EQ(CPrefs::getPrefString("LastServerName").getUTF8(), "") << "a refused login is not remembered";
+}
+
+// The xdotool command that types `text` (which holds no quote).
+std::string typed(const std::string& text) { return "xdotool type --delay 10 -- '" + text + "'"; }
+
+// The dialog running now (the one whose field or window has the typing).
+CUI_Dialog* runningDialog() {
+  for (CP_M_Commander* c = CP_M_Commander::gCurrentTarget; c; c = c->GetSuperCommander())
+    if (auto* dialog = dynamic_cast<CUI_Dialog*>(c); dialog && dialog->IsRunning()) return dialog;
+  return nullptr;
+}
+
+// Calls `turn` on every idle turn of the program's loop (modal dialogs' loops too).
+class TurnIdler : public CP_M_Idler {
+ public:
+  explicit TurnIdler(std::function<void()> turn) : turn_(std::move(turn)) {}
+  void OnIdleSelf(CP_Event*) override { turn_(); }
+
+ private:
+  std::function<void()> turn_;
+};
+
+// A user connects to a PostgreSQL server by typing its name, the login and
+// the server's settings into the connect dialog (Tab between the fields, a
+// click on "PostgreSQL server"), picks the published catalog and gets its
+// window; the name keeps the settings and the login is kept.
+TEST_F(ShellScreenTest, TheConnectDialogTakesAPostgreSqlServerTypedByTheUser) {
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  qcore::PgServerSettings settings;
+  settings.host = cluster->socketDir();
+  settings.port = cluster->port();
+  settings.database = "quorvel_shell_connect";
+  settings.sslmode = "disable";
+  {
+    qcore::PgConnection owner;
+    qcore::PgServerSettings postgres = settings;
+    postgres.database = "postgres";
+    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
+    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
+  }
+  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
+                                          "shchief", "Chief-Pass-1"));
+  {
+    qcore::PgServerStore store(settings);
+    ASSERT_TRUE(store.login("shchief", "Chief-Pass-1", nullptr));
+    std::string path;
+    ASSERT_TRUE(store.createCatalog("Press", &path));
+    ASSERT_TRUE(store.setCatalogFlags("Press", qcore::kServerCatalogShared | qcore::kServerCatalogPublished));
+    ASSERT_TRUE(store.addUser("shgus", "Gus-Pass-1", false));
+  }
+  qcore::PgServerSettings none;
+  ASSERT_FALSE(CServer::getPgServer("Pg Press", &none)) << "the name is new to this client";
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  pump(app, 100);
+  const std::string port = std::to_string(cluster->port());
+  int stage = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  TurnIdler typist([&] {
+    CUI_Dialog* dialog = runningDialog();
+    if (std::chrono::steady_clock::now() > end) {
+      if (dialog) dialog->EndDialog(2);  // keeps a broken run from hanging
+      return;
+    }
+    if (!dialog) return;
+    // Typing waits for the dialog's window to be on the screen.
+    if (output("xdotool search --onlyvisible --name '^" + dialog->GetTitle().getUTF8() + "$' 2>/dev/null").empty()) return;
+    if (stage == 0 && dialog->GetLayoutName() == "Dlg ConnectToServer") {
+      stage = 1;
+      const CP_Rect r = dialog->GetItemPaneByID(kItemPgServer)->GetPortBoundsRect();
+      const CP_Point box = dialog->PortToGlobal(CP_Point(r.left + 6, (r.top + r.bottom) / 2));
+      // The box (the pointer stays over the dialog); server, user and
+      // password; then Tab on to host, port, database and sslmode.
+      run("xdotool mousemove " + std::to_string(box.h) + " " + std::to_string(box.v) + " click 1; " +
+          typed("Pg Press") + "; xdotool key Tab; " + typed("shgus") + "; xdotool key Tab; " + typed("Gus-Pass-1") +
+          "; xdotool key Tab; " + typed(cluster->socketDir()) + "; xdotool key Tab; " + typed(port) +
+          "; xdotool key Tab; " + typed("quorvel_shell_connect") + "; xdotool key Tab; " + typed("disable") +
+          "; xdotool key Return");
+    } else if (stage == 1 && dialog->GetLayoutName() != "Dlg ConnectToServer") {
+      stage = 2;
+      run("xdotool key Return");  // the catalog chooser: the first catalog is ticked
+    }
+  });
+  typist.StartIdling();
+  uerBeginCollectingErrors();
+  const long opened = app.openServerCatalog(nullptr, 1);
+  const std::vector<uerError> errors = uerEndCollectingErrors(false);
+  typist.StopIdling();
+  for (const uerError& e : errors) ADD_FAILURE() << e.code << " " << e.source << ":" << e.line << " " << e.text.getUTF8();
+  EXPECT_EQ(stage, 2);
+  ASSERT_EQ(opened, 1);
+  ASSERT_EQ(app.catalogWindows().list().size(), 1u);
+  CCatalogView* view = app.catalogWindows().list().front();
+  ASSERT_NE(view->getServerConnection(), nullptr);
+  EXPECT_EQ(view->getServerConnection()->getLoginName(), "shgus");
+  ASSERT_EQ(view->getCollection()->countCatalogs(), 1);
+  EXPECT_EQ(view->getCollection()->getIndCatalog(0)->getServerCatalogName(), "Press");
+  qcore::PgServerSettings kept;
+  ASSERT_TRUE(CServer::getPgServer("Pg Press", &kept)) << "the typed settings belong to the name";
+  EXPECT_EQ(kept.host, cluster->socketDir());
+  EXPECT_EQ(kept.port, cluster->port());
+  EXPECT_EQ(kept.database, "quorvel_shell_connect");
+  EXPECT_EQ(kept.sslmode, "disable");
+  const std::optional<qcore::SavedServerLogin> login = qcore::qcSavedServerLogin("Pg Press");
+  ASSERT_TRUE(login.has_value());
+  EXPECT_EQ(login->login, "shgus");
+  EXPECT_EQ(CPrefs::getPrefString("LastServerName").getUTF8(), "Pg Press");
 }
 
 TEST(ConnectDialogFields, APostgreSqlServerTakesAPortFromOneTo65535AndAKnownSslMode) {
