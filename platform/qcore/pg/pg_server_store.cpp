@@ -386,26 +386,30 @@ Status PgServerStore::addCatalogFile(const std::string& source, const std::strin
   });
 }
 
+Status pgCopyCatalogToFile(Catalog& source, const std::string& name, const std::string& path) {
+  std::unique_ptr<Catalog> file;
+  Status st = Catalog::create(path, name, &file);
+  if (st) st = file->batch([&]() -> Status {
+    QCORE_TRY(copyCatalog(source, *file));
+    return file->fields().load();
+  });
+  if (!st && file) {
+    file.reset();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+  return st;
+}
+
 Status PgServerStore::backupCatalog(const std::string& name, const std::string& path) {
   int32_t id = 0;
   QCORE_TRY(openCatalog(name, &id));
   Status st;
-  {
-    Catalog* server = CatalogHub::instance().catalog(id);
-    std::unique_ptr<Catalog> file;
-    st = server ? Catalog::create(path, name, &file) : fail(Error::NotFound, "the catalog \"" + name + "\" closed");
-    if (st) {
-      CatalogLock lock(id);
-      st = file->batch([&]() -> Status {
-        QCORE_TRY(copyCatalog(*server, *file));
-        return file->fields().load();
-      });
-    }
-    if (!st && file) {
-      file.reset();
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-    }
+  if (Catalog* server = CatalogHub::instance().catalog(id)) {
+    CatalogLock lock(id);
+    st = pgCopyCatalogToFile(*server, name, path);
+  } else {
+    st = fail(Error::NotFound, "the catalog \"" + name + "\" closed");
   }
   CatalogHub::instance().release(id);
   return st;

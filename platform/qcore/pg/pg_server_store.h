@@ -22,8 +22,15 @@
 
 namespace qcore {
 
+class Catalog;
+
 inline constexpr char kPgUserRole[] = "quorvel_user";
 inline constexpr char kPgAdminRole[] = "quorvel_admin";
+
+// Writes a new catalog file at `path`, named `name`, with every row of the
+// server catalog `source` (whose lock the caller holds); a file already there
+// is kept, and a failed copy leaves no file.
+Status pgCopyCatalogToFile(Catalog& source, const std::string& name, const std::string& path);
 
 class PgServerStore : public ServerStore {
  public:

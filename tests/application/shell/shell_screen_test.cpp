@@ -9,12 +9,15 @@
 // palette are kept as artifacts.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -43,6 +46,7 @@
 #include "platform/qcore/server.h"
 #include "platform/win32/user/user.h"
 #include "tests/support/test_env.h"
+#include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/xvfb.h"
 
@@ -418,6 +422,103 @@ TEST_F(ShellScreenTest, TheConnectDialogTakesAPostgreSqlServerTypedByTheUser) {
   ASSERT_TRUE(login.has_value());
   EXPECT_EQ(login->login, "shgus");
   EXPECT_EQ(CPrefs::getPrefString("LastServerName").getUTF8(), "Pg Press");
+}
+
+int64_t countInFile(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  int64_t n = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+      n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+// The administrator of a PostgreSQL server backs a server catalog up from
+// the window's administration menu, naming the file in the save dialog; the
+// file opens in sqlite3 with the rows the catalog had.
+TEST_F(ShellScreenTest, TheAdministrationMenuBacksAServerCatalogUpIntoACatalogFile) {
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  const std::filesystem::path dir = quorvel::test::freshDir("shell_screen_backup");
+  qcore::PgServerSettings settings;
+  settings.host = cluster->socketDir();
+  settings.port = cluster->port();
+  settings.database = "quorvel_shell_backup";
+  settings.sslmode = "disable";
+  {
+    qcore::PgConnection owner;
+    qcore::PgServerSettings postgres = settings;
+    postgres.database = "postgres";
+    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
+    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
+  }
+  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
+                                          "bkchief", "Chief-Pass-2"));
+  const std::string source = (dir / "source.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(source, "Archive", 40), "");
+  {
+    qcore::PgServerStore store(settings);
+    ASSERT_TRUE(store.login("bkchief", "Chief-Pass-2", nullptr));
+    std::string path;
+    ASSERT_TRUE(store.addCatalogFile(source, "Archive", &path));
+  }
+  ASSERT_EQ(CServer::setPgServer("Pg Archive", settings), 1);
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  CServer* server = nullptr;
+  ASSERT_TRUE(CServer::connectToServer("Pg Archive", "bkchief", "Chief-Pass-2", &server));
+  ASSERT_EQ(app.openServerCatalogs(server, server->getServerCatalogs(), {0}, nullptr), 1);
+  server->Release();
+  ASSERT_EQ(app.catalogWindows().list().size(), 1u);
+  CCatalogView* window = app.catalogWindows().list().front();
+  pump(app, 100);
+  // The dialog starts in the test's folder; the user types the file's name
+  // once its window is on the screen (the dialog runs a loop of its own).
+  std::atomic<bool> asked{false};
+  std::mutex titleLock;
+  std::string title;
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& dialog) {
+    {
+      std::lock_guard g(titleLock);
+      title = dialog.GetTitle().getUTF8();
+    }
+    asked = true;
+    dialog.Chooser().SetFolder(CP_FileSpec(dir.string()));
+    dialog.GetNameField()->SetTargetSelf();
+  });
+  std::thread typist([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < end) {
+      if (asked) {
+        std::string name;
+        {
+          std::lock_guard g(titleLock);
+          name = title;
+        }
+        if (!output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty()) {
+          run("xdotool key ctrl+a; xdotool type --delay 10 -- 'Archive copy.ccf'; xdotool key Return");
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    run("xdotool key Escape");  // keeps a broken run from hanging
+  });
+  window->DoMenuCommand(kCmdAdminBackup);
+  typist.join();
+  CP_FileDialogWindow::SetOpenedHook(nullptr);
+  EXPECT_TRUE(asked) << "the backup asked for its file";
+  const std::string copy = (dir / "Archive copy.ccf").string();
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  for (const char* sql : {"SELECT count(*) FROM AssetRecords", "SELECT count(*) FROM RecordValues",
+                          "SELECT count(*) FROM FieldDefinitions", "SELECT count(*) FROM Categories"})
+    EXPECT_EQ(countInFile(copy, sql), countInFile(source, sql)) << sql;
+  EXPECT_EQ(countInFile(copy, "SELECT count(*) FROM AssetRecords"), 40);
+  while (!app.catalogWindows().list().empty()) delete app.catalogWindows().list().back();
 }
 
 TEST(ConnectDialogFields, APostgreSqlServerTakesAPortFromOneTo65535AndAKnownSslMode) {
