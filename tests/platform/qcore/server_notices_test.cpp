@@ -309,6 +309,40 @@ TEST_F(ServerNoticesTest, UsersSeeWhoIsConnectedAndAnAdministratorEndsAConnectio
   for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
 }
 
+// The listening connection is lost when the server restarts: it connects
+// again by itself, the catalog is read again for what was missed, and the
+// notices of other clients arrive as before.
+TEST_F(ServerNoticesTest, NoticesArriveAgainAfterTheServerRestarts) {
+  PgServerStore bert(server_);
+  ASSERT_OK(bert.login("bert", "b1", nullptr));
+  int32_t id = 0;
+  ASSERT_OK(bert.openCatalog("Shared", &id));
+  Heard heard;
+  CatalogHub::instance().addListener(id, &heard);
+  // Another client's notice, as psql sends it.
+  auto notify = [&](int32_t record) {
+    return psql("NOTIFY " + pgNoticeChannel(catalogId_) + ", 'quorvel1 other-client 0:" + std::to_string(record) + "'");
+  };
+  auto heardRecord = [](int32_t record) {
+    return [record](const std::vector<CatalogChange>& all) {
+      return std::any_of(all.begin(), all.end(),
+                         [&](const CatalogChange& c) { return c.kind == ChangeKind::RecordAdded && c.id == record; });
+    };
+  };
+  notify(101);
+  ASSERT_TRUE(heard.waitFor(heardRecord(101))) << "the notice before the restart";
+  std::string why;
+  ASSERT_TRUE(cluster_->restart(&why)) << why;
+  ASSERT_TRUE(heard.waitFor([](const std::vector<CatalogChange>& all) {
+    return countOf(all, ChangeKind::CatalogReloaded) == 1;
+  })) << "the catalog is read again once the listener is back";
+  notify(102);
+  ASSERT_TRUE(heard.waitFor(heardRecord(102))) << "the notice after the restart";
+  EXPECT_EQ(countOf(heard.all(), ChangeKind::RecordAdded), 2u);
+  CatalogHub::instance().removeListener(id, &heard);
+  CatalogHub::instance().release(id);
+}
+
 TEST(FolderServerActivity, ListsThisProcesssOwnConnections) {
   auto dir = quorvel::test::freshDir("folder-activity");
   const std::string folder = (dir / "server").string();
