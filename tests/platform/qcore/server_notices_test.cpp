@@ -1,6 +1,8 @@
 // Two clients of one server catalog: one adds, renames and dies; the other
 // edits meanwhile, hears the first one's commits in order without reopening,
-// and goes on. And the notice payload's own rules.
+// and goes on; after a restart of the server the notices come again; a
+// change of the field definitions waits for another client's. And the
+// notice payload's own rules.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -340,6 +343,48 @@ TEST_F(ServerNoticesTest, NoticesArriveAgainAfterTheServerRestarts) {
   ASSERT_TRUE(heard.waitFor(heardRecord(102))) << "the notice after the restart";
   EXPECT_EQ(countOf(heard.all(), ChangeKind::RecordAdded), 2u);
   CatalogHub::instance().removeListener(id, &heard);
+  CatalogHub::instance().release(id);
+}
+
+// A change of the field definitions waits while another client changes
+// them, and lands once that one commits.
+TEST_F(ServerNoticesTest, AFieldDefinitionChangeWaitsForAnotherClientsChange) {
+  PgServerStore bert(server_);
+  ASSERT_OK(bert.login("bert", "b1", nullptr));
+  int32_t id = 0;
+  ASSERT_OK(bert.openCatalog("Shared", &id));
+  // The other client: inside its change of the definitions.
+  auto other = std::make_unique<PgConnection>();
+  ASSERT_OK(other->connect(server_, {cluster_->superuser(), cluster_->superPassword(), "other client"}));
+  ASSERT_OK(other->useSchema(pgCatalogSchema(catalogId_)));
+  ASSERT_OK(other->exec("BEGIN"));
+  ASSERT_OK(other->exec("SELECT pg_advisory_xact_lock(hashtext('quorvel.fields.' || current_schema()))"));
+  std::atomic<bool> done{false};
+  Status added;
+  std::thread adder([&] {
+    NewField f;
+    f.uid = {0x5EED0001u, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    f.type = FieldType::Integer;
+    f.name = "Waited";
+    int32_t field = 0;
+    CatalogLock lock(id);
+    added = CatalogHub::instance().catalog(id)->fields().add(TableKind::Records, f, &field);
+    done = true;
+  });
+  // Polls the server until B waits on the lock.
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  std::string waiting;
+  while (waiting != "1" && Clock::now() < deadline && !done) {
+    waiting = psql("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+    if (waiting != "1") std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(waiting, "1") << "B waits for the other client's change";
+  EXPECT_FALSE(done) << "B's change went ahead while the other client held the definitions";
+  EXPECT_EQ(psql("SELECT count(*) FROM fieldnames WHERE name = 'Waited'"), "0");
+  ASSERT_OK(other->exec("COMMIT"));
+  adder.join();
+  EXPECT_OK(added);
+  EXPECT_EQ(psql("SELECT count(*) FROM fieldnames WHERE name = 'Waited'"), "1") << "B's change landed after the commit";
   CatalogHub::instance().release(id);
 }
 
