@@ -487,7 +487,8 @@ class PgActivity : public IDatabaseActivity {
     out->clear();
     // Our connections name themselves "login@host" and " catalog <ID>".
     SqlStatement* s = db_.prepare(
-        "SELECT pid, usename, application_name, state = 'active' FROM pg_stat_activity"
+        "SELECT pid, usename, application_name, state = 'active',"
+        " pg_has_role(usesysid, 'quorvel_admin', 'MEMBER') FROM pg_stat_activity"
         // Of others' connections a user sees who and which program, not what
         // they run (their state is then unknown).
         " WHERE datname = current_database() AND usesysid IS NOT NULL AND pid <> pg_backend_pid()"
@@ -506,6 +507,7 @@ class PgActivity : public IDatabaseActivity {
       if (const size_t at = app.find('@'); at != std::string::npos && app.compare(0, at, c.login) == 0)
         c.host = app.substr(at + 1);
       c.active = q->getInt(3) != 0;
+      c.isAdmin = q->getInt(4) != 0;
       out->push_back(std::move(c));
     }
     return q->status();

@@ -477,7 +477,7 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   setProperty("com.orvik.quorvel.test.records", "1000");
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.ServerNativesTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 8 passed 8 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 9 passed 9 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
 

@@ -7,6 +7,8 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.orvik.quorvel.activitymonitor.ActivityMonitor;
+import com.orvik.quorvel.utils.JPack;
 import java.util.ArrayList;
 import java.util.List;
 import org.junit.jupiter.api.AfterAll;
@@ -253,5 +255,52 @@ class ServerNativesTest {
     assertThrows(QuorvelException.class, () -> list.getServerCatalog1("Beta"));
     // Alpha stays on the server for the test program.
     assertNotNull(kept(list.getServerCatalog1("Alpha")));
+  }
+  /** The monitor of the connections of a server catalog: one pack a connection. */
+  private static JPack[] watch(ActivityMonitor monitor, int catalog) {
+    JPack[] users = monitor.getConnectedUsersN(catalog);
+    assertNotNull(users);
+    assertEquals(users.length, monitor.getCatalogActivityN(catalog), 0.0f, "the activity counts the connections");
+    return users;
+  }
+
+  @Test
+  @Order(9)
+  void aMonitorListsTheConnectionsOfACatalog() throws InterruptedException {
+    ActivityMonitor monitor = new ActivityMonitor(0) {};
+    assertTrue(monitor.initNative(chief));
+    assertTrue(monitor.getServerN().isEqual(chief));
+    ServerCatalog alpha = kept(kept(chief.getServerCatalogs()).getServerCatalog1("Alpha"));
+    final int before = watch(monitor, alpha.getID()).length;
+    CatalogCollection open = alpha.open(null);
+    JPack[] users = watch(monitor, alpha.getID());
+    assertEquals(before + 1, users.length, "the open catalog is one connection more");
+    for (JPack one : users) {
+      Pack p = new Pack(one.getData());
+      assertEquals(4, p.countItems());
+      String login = p.getString(fourCC("UNam"));
+      assertTrue(login.isEmpty() || login.equals(admin) || login.equals(user), login);
+      assertFalse(p.getString(fourCC("Hnam")).isEmpty());
+      assertEquals(login.equals(admin), p.getBoolean(fourCC("IAdm")));
+      assertTrue(p.getInt(fourCC("CoID")) != 0);
+      p.finalizeNative();
+    }
+    open.close();
+    open.finalizeNative();
+    // The server lets the connection go on its own time.
+    final long deadline = System.nanoTime() + 60_000_000_000L;
+    while (watch(monitor, alpha.getID()).length != before && System.nanoTime() < deadline) {
+      Thread.sleep(10);
+    }
+    assertEquals(before, watch(monitor, alpha.getID()).length, "closed, the connection went");
+    // A catalog the server does not have is no catalog to watch or to cut off.
+    assertThrows(QuorvelException.class, () -> monitor.getConnectedUsersN(-5));
+    assertThrows(QuorvelException.class, () -> monitor.getCatalogActivityN(-5));
+    assertThrows(QuorvelException.class, () -> monitor.disconnectUserN(-5, user, 0, "bye"));
+    assertThrows(QuorvelException.class, () -> monitor.disconnectUser1N(-5, 1, 0, "bye"));
+    monitor.finalizeNative();
+    assertThrows(QuorvelException.class, () -> monitor.getServerN(), "a finalized monitor has no peer");
+    ActivityMonitor unbound = new ActivityMonitor(0) {};
+    assertThrows(QuorvelException.class, () -> unbound.initNative(null));
   }
 }
