@@ -11,7 +11,44 @@ using qcore::Error;
 using qcore::Status;
 
 CActivityMonitor::~CActivityMonitor() {
+  stopWatching();
   if (server_) server_->Release();
+}
+
+void CActivityMonitor::stopWatching() {
+  if (!watcher_.joinable()) return;
+  {
+    std::lock_guard g(watchLock_);
+    watchStop_ = true;
+  }
+  watchWake_.notify_all();
+  watcher_.join();
+  watchStop_ = false;
+}
+
+long CActivityMonitor::registerActivityListener(std::shared_ptr<INotifyActivity> listener) {
+  stopWatching();
+  if (!listener) return 1;
+  if (!server_) return 0;
+  std::shared_ptr<qcore::IDatabaseActivity> activity = server_->store().activityOfItsOwn();
+  if (!activity) return 0;
+  watcher_ = std::thread([this, activity, listener] {
+    double last = -1;
+    std::unique_lock g(watchLock_);
+    while (!watchStop_) {
+      g.unlock();
+      std::vector<DatabaseConnection> list;
+      if (activity->connections(&list)) {
+        const auto working = std::count_if(list.begin(), list.end(), [](const DatabaseConnection& c) { return c.catalogId != 0; });
+        const double now = static_cast<double>(working);
+        if (now != last) listener->activityChanged(now);
+        last = now;
+      }
+      g.lock();
+      watchWake_.wait_for(g, std::chrono::milliseconds(250), [&] { return watchStop_; });
+    }
+  });
+  return 1;
 }
 
 long CActivityMonitor::initialize(CServer* server) {

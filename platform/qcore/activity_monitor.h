@@ -4,14 +4,26 @@
 // A monitor is bound to one server connection, whose user it watches as.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/qcore/database_activity.h"
 #include "platform/qcore/status.h"
 
 class CServer;
+
+// Hears the activity of a server: the number of connections working on its
+// catalogs, each time it changed (and once at the start).
+class INotifyActivity {
+ public:
+  virtual ~INotifyActivity() = default;
+  virtual void activityChanged(double value) = 0;
+};
 
 class CActivityMonitor {
  public:
@@ -43,9 +55,23 @@ class CActivityMonitor {
   // fails with NotFound.
   qcore::Status disconnectUser(int32_t catalogId, const std::string& login);
 
+  // Watches the server's activity for a listener (none ends the watch): a
+  // thread of the monitor's own, on a connection of its own, reads it every
+  // quarter second and tells the listener of each change, one at a time. A
+  // new listener takes the place of the last one, which hears nothing more
+  // once this returns. 0 before initialize or when the server lists no
+  // connections.
+  long registerActivityListener(std::shared_ptr<INotifyActivity> listener);
+
  private:
   ~CActivityMonitor();
   qcore::Status permitted(int32_t catalogId) const;
+  void stopWatching();
+
+  std::mutex watchLock_;
+  std::condition_variable watchWake_;
+  bool watchStop_ = false;
+  std::thread watcher_;
 
   std::atomic<long> refs_{1};
   CServer* server_ = nullptr;

@@ -1,7 +1,12 @@
 // The natives of com/orvik/quorvel/activitymonitor/ActivityMonitor over
 // CActivityMonitor: the connections of a server catalog as packs, how busy
-// it is, and ending connections. A disconnect asked for off the main thread
-// is handed to it and not waited for.
+// it is, ending connections, and the activity listener. A disconnect asked
+// for off the main thread is handed to it and not waited for.
+//
+// The listener calls "fireActivityChanged" (F)V of the registering Java
+// object on the monitor's watch thread, attached to the VM for the call, so
+// changes reach Java one at a time and in order. Its global reference goes
+// with it; the monitor ends its watch before a listener goes.
 #include <memory>
 #include <new>
 #include <string>
@@ -36,6 +41,43 @@ long disconnectOnMainThread(CActivityMonitor* monitor, Work work) {
       false);
   return 1;
 }
+
+class JActivityListener : public INotifyActivity {
+ public:
+  JActivityListener(JavaVM* vm, jobject monitor) : vm_(vm), monitor_(monitor) {}
+  ~JActivityListener() override {
+    withEnv([&](JNIEnv* env) { env->DeleteGlobalRef(monitor_); });
+  }
+  void activityChanged(double value) override {
+    withEnv([&](JNIEnv* env) {
+      jclass c = env->FindClass("com/orvik/quorvel/activitymonitor/ActivityMonitor");
+      jmethodID fire = c ? env->GetMethodID(c, "fireActivityChanged", "(F)V") : nullptr;
+      if (fire) env->CallVoidMethod(monitor_, fire, static_cast<jfloat>(value));
+      javaDescribeAndClear(env);
+      if (c) env->DeleteLocalRef(c);
+    });
+  }
+
+ private:
+  // The calling thread's environment, attached for the work when it was not.
+  template <class Work>
+  void withEnv(Work&& work) {
+    JNIEnv* env = nullptr;
+    const jint got = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
+    bool attached = false;
+    if (got == JNI_EDETACHED) {
+      if (vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
+      attached = true;
+    } else if (got != JNI_OK) {
+      return;
+    }
+    work(env);
+    if (attached) vm_->DetachCurrentThread();
+  }
+
+  JavaVM* vm_;
+  jobject monitor_;
+};
 
 }  // namespace
 
@@ -138,4 +180,30 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getS
   return onPeer<CActivityMonitor, jobject>(env, self, nullptr, [&](CActivityMonitor* m, jobject& out) {
     return lendJava(env, "Server", m->getServer(), &out);
   });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_registerActivityListenerN__(JNIEnv* env,
+                                                                                                    jobject self) {
+  onPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
+    JavaVM* vm = nullptr;
+    if (env->GetJavaVM(&vm) != JNI_OK) return 0L;
+    jobject monitor = env->NewGlobalRef(self);
+    if (!monitor) {
+      env->ExceptionClear();
+      return 0L;
+    }
+    auto* made = new (std::nothrow) JActivityListener(vm, monitor);
+    if (!made) {
+      env->DeleteGlobalRef(monitor);
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+      return 0L;
+    }
+    // A listener registered before goes now, with its global reference.
+    return m->registerActivityListener(std::shared_ptr<INotifyActivity>(made));
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_unregisterActivityListenerN__(JNIEnv* env,
+                                                                                                      jobject self) {
+  onPeerVoid<CActivityMonitor>(env, self, [](CActivityMonitor* m) { return m->registerActivityListener(nullptr); });
 }

@@ -536,6 +536,25 @@ std::unique_ptr<IDatabaseActivity> PgServerStore::activity() {
   return std::make_unique<PgActivity>(*control_);
 }
 
+namespace {
+
+// The activity list on a connection that it holds.
+class PgOwnActivity : public PgActivity {
+ public:
+  explicit PgOwnActivity(std::unique_ptr<PgConnection> db) : PgActivity(*db), db_(std::move(db)) {}
+
+ private:
+  std::unique_ptr<PgConnection> db_;
+};
+
+}  // namespace
+
+std::unique_ptr<IDatabaseActivity> PgServerStore::activityOfItsOwn() {
+  std::unique_ptr<PgConnection> db;
+  if (!control_ || !connectCatalog(0, &db)) return nullptr;
+  return std::make_unique<PgOwnActivity>(std::move(db));
+}
+
 Status PgServerStore::removeUser(const std::string& login) {
   if (!control_) return fail(Error::AccessDenied, "not logged in to the server");
   std::string role;

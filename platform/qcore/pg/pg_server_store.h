@@ -62,6 +62,7 @@ class PgServerStore : public ServerStore {
   Status setCatalogFlags(const std::string& name, uint32_t flags) override;
   Status addUser(const std::string& login, std::string_view password, bool isAdmin) override;
   std::unique_ptr<IDatabaseActivity> activity() override;
+  std::unique_ptr<IDatabaseActivity> activityOfItsOwn() override;
   std::string kind() const override { return "postgresql"; }
   // The PostgreSQL server's version.
   std::string version() override;

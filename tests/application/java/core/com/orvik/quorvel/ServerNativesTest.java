@@ -11,6 +11,7 @@ import com.orvik.quorvel.activitymonitor.ActivityMonitor;
 import com.orvik.quorvel.utils.JPack;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CopyOnWriteArrayList;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.MethodOrderer;
@@ -256,6 +257,18 @@ class ServerNativesTest {
     // Alpha stays on the server for the test program.
     assertNotNull(kept(list.getServerCatalog1("Alpha")));
   }
+  /** Polls a condition for at most a minute. */
+  private static boolean waitFor(java.util.function.BooleanSupplier done) throws InterruptedException {
+    final long deadline = System.nanoTime() + 60_000_000_000L;
+    while (!done.getAsBoolean()) {
+      if (System.nanoTime() > deadline) {
+        return false;
+      }
+      Thread.sleep(10);
+    }
+    return true;
+  }
+
   /** The monitor of the connections of a server catalog: one pack a connection. */
   private static JPack[] watch(ActivityMonitor monitor, int catalog) {
     JPack[] users = monitor.getConnectedUsersN(catalog);
@@ -272,7 +285,14 @@ class ServerNativesTest {
     assertTrue(monitor.getServerN().isEqual(chief));
     ServerCatalog alpha = kept(kept(chief.getServerCatalogs()).getServerCatalog1("Alpha"));
     final int before = watch(monitor, alpha.getID()).length;
+    // The listener hears the server's activity now, and again once it changed.
+    List<Float> heard = new CopyOnWriteArrayList<>();
+    monitor.addListener(heard::add);
+    monitor.registerActivityListenerN();
+    assertTrue(waitFor(() -> heard.size() >= 1), "the first activity is heard");
+    final float first = heard.get(0);
     CatalogCollection open = alpha.open(null);
+    assertTrue(waitFor(() -> heard.contains(first + 1)), "the open catalog is heard as more activity: " + heard);
     JPack[] users = watch(monitor, alpha.getID());
     assertEquals(before + 1, users.length, "the open catalog is one connection more");
     for (JPack one : users) {
@@ -293,6 +313,11 @@ class ServerNativesTest {
       Thread.sleep(10);
     }
     assertEquals(before, watch(monitor, alpha.getID()).length, "closed, the connection went");
+    assertTrue(waitFor(() -> heard.get(heard.size() - 1) == first), "and the activity is back: " + heard);
+    monitor.unregisterActivityListenerN();
+    for (int i = 1; i < heard.size(); ++i) {
+      assertTrue(!heard.get(i).equals(heard.get(i - 1)), "only changes are heard: " + heard);
+    }
     // A catalog the server does not have is no catalog to watch or to cut off.
     assertThrows(QuorvelException.class, () -> monitor.getConnectedUsersN(-5));
     assertThrows(QuorvelException.class, () -> monitor.getCatalogActivityN(-5));
