@@ -319,6 +319,22 @@ TEST_F(ShellScreenTest, TheConnectCommandRefusesAWrongPasswordAndSaysSo) {
 // The xdotool command that types `text` (which holds no quote).
 std::string typed(const std::string& text) { return "xdotool type --delay 10 -- '" + text + "'"; }
 
+// A new database of the test cluster made a server, with its first administrator.
+void makePgServer(quorvel::test::PgCluster& cluster, const std::string& database, const std::string& admin,
+                  const std::string& password, qcore::PgServerSettings* settings) {
+  settings->host = cluster.socketDir();
+  settings->port = cluster.port();
+  settings->database = database;
+  settings->sslmode = "disable";
+  const qcore::PgLogin owner{cluster.superuser(), cluster.superPassword(), "quorvel-test"};
+  qcore::PgConnection db;
+  qcore::PgServerSettings postgres = *settings;
+  postgres.database = "postgres";
+  ASSERT_TRUE(db.connect(postgres, owner));
+  ASSERT_TRUE(db.exec("CREATE DATABASE " + database));
+  ASSERT_TRUE(qcore::PgServerStore::setUp(*settings, owner, admin, password));
+}
+
 // The dialog running now (the one whose field or window has the typing).
 CUI_Dialog* runningDialog() {
   for (CP_M_Commander* c = CP_M_Commander::gCurrentTarget; c; c = c->GetSuperCommander())
@@ -343,19 +359,7 @@ class TurnIdler : public CP_M_Idler {
 TEST_F(ShellScreenTest, TheConnectDialogTakesAPostgreSqlServerTypedByTheUser) {
   QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
   qcore::PgServerSettings settings;
-  settings.host = cluster->socketDir();
-  settings.port = cluster->port();
-  settings.database = "quorvel_shell_connect";
-  settings.sslmode = "disable";
-  {
-    qcore::PgConnection owner;
-    qcore::PgServerSettings postgres = settings;
-    postgres.database = "postgres";
-    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
-    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
-  }
-  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
-                                          "shchief", "Chief-Pass-1"));
+  ASSERT_NO_FATAL_FAILURE(makePgServer(*cluster, "quorvel_shell_connect", "shchief", "Chief-Pass-1", &settings));
   {
     qcore::PgServerStore store(settings);
     ASSERT_TRUE(store.login("shchief", "Chief-Pass-1", nullptr));
@@ -444,19 +448,7 @@ TEST_F(ShellScreenTest, TheAdministrationMenuBacksAServerCatalogUpIntoACatalogFi
   QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
   const std::filesystem::path dir = quorvel::test::freshDir("shell_screen_backup");
   qcore::PgServerSettings settings;
-  settings.host = cluster->socketDir();
-  settings.port = cluster->port();
-  settings.database = "quorvel_shell_backup";
-  settings.sslmode = "disable";
-  {
-    qcore::PgConnection owner;
-    qcore::PgServerSettings postgres = settings;
-    postgres.database = "postgres";
-    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
-    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
-  }
-  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
-                                          "bkchief", "Chief-Pass-2"));
+  ASSERT_NO_FATAL_FAILURE(makePgServer(*cluster, "quorvel_shell_backup", "bkchief", "Chief-Pass-2", &settings));
   const std::string source = (dir / "source.ccf").string();
   ASSERT_EQ(cattest::makeCatalog(source, "Archive", 40), "");
   {
