@@ -40,6 +40,7 @@
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/win32/fonts/font_alias.h"
 #include "platform/qcore/pg/pg_server_store.h"
+#include "platform/qcore/preferences.h"
 #include "platform/qcore/server.h"
 #include "platform/qcore/server_store.h"
 #include "platform/qcore/collection_file.h"
@@ -477,9 +478,25 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   setProperty("com.orvik.quorvel.test.records", "1000");
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.ServerNativesTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 9 passed 9 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 10 passed 10 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+
+  // The sets Java made are in the preferences, as the core reads them.
+  CNamedSets javaSets(::fourCC("JTst"), admin);
+  EXPECT_TRUE(javaSets.exists("Java Set Renamed " + admin));
+  EXPECT_FALSE(javaSets.exists("Java Set " + admin));
+  EXPECT_FALSE(javaSets.exists("Java Other " + admin));
+  EXPECT_TRUE(javaSets.isShared("Java Set Renamed " + admin));
+  CPack kept;
+  ASSERT_TRUE(javaSets.getByName("Java Set Renamed " + admin, &kept));
+  int32_t width = 0;
+  EXPECT_TRUE(kept.getInt32(::fourCC("Wdth"), width));
+  EXPECT_EQ(width, 640);
+  CNamedSets handling(kNamedSetAssetHandling, admin);
+  EXPECT_TRUE(handling.exists("Java Handling 2 " + admin));
+  EXPECT_FALSE(handling.exists("Java Handling " + admin));
+  EXPECT_FALSE(handling.exists("Java Gone " + admin));
 
   CServer* chief = nullptr;
   ASSERT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief));

@@ -8,6 +8,7 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.orvik.quorvel.activitymonitor.ActivityMonitor;
+import com.orvik.quorvel.prefs.PreferencesImpl;
 import com.orvik.quorvel.utils.JPack;
 import java.util.ArrayList;
 import java.util.List;
@@ -327,5 +328,41 @@ class ServerNativesTest {
     assertThrows(QuorvelException.class, () -> monitor.getServerN(), "a finalized monitor has no peer");
     ActivityMonitor unbound = new ActivityMonitor(0) {};
     assertThrows(QuorvelException.class, () -> unbound.initNative(null));
+  }
+  @Test
+  @Order(10)
+  void preferenceSetsAreMadeRenamedAndDeletedAndOptionsKept() {
+    // The names carry the login: the test program runs the suite once per server in one process.
+    QuorvelSession session = chief.getQuorvelSession();
+    assertNull(PreferencesImpl.loadPreferences(session, "Java No Such Options"), "no options of that name");
+    Pack options = kept(new Pack());
+    options.initializeAsRecord();
+    options.putInt(fourCC("Wdth"), 640);
+    PreferencesImpl.savePreferences(session, options.getData(0), "Java Window");
+    assertEquals(new JPack(options.getData(0)), PreferencesImpl.loadPreferences(session, "Java Window"));
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.savePreferences(session, new byte[] {1, 2, 3}, "Bad"));
+
+    // Named sets of a kind: made, refused twice, renamed, deleted.
+    final int kind = fourCC("JTst");
+    JPack settings = new JPack(options.getData(0));
+    assertEquals(settings, PreferencesImpl.createNamedSet(session, kind, "Java Set " + admin, true, settings));
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createNamedSet(session, kind, "Java Set " + admin, false, settings));
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createNamedSet(session, kind, "", false, settings));
+    PreferencesImpl.createNamedSet(session, kind, "Java Other " + admin, false, settings);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.renameNamedSet(session, kind, "Java Set " + admin, "Java Other " + admin));
+    PreferencesImpl.renameNamedSet(session, kind, "Java Set " + admin, "Java Set Renamed " + admin);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.renameNamedSet(session, kind, "Java Set " + admin, "Again"));
+    PreferencesImpl.deleteNamedSet(session, kind, "Java Other " + admin);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteNamedSet(session, kind, "Java Other " + admin));
+
+    // Asset handling sets take a Pack object.
+    PreferencesImpl.createAssetHandlingSet(session, "Java Handling " + admin, false, options);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createAssetHandlingSet(session, "Java Handling " + admin, false, options));
+    PreferencesImpl.renameAssetHandlingSet(session, "Java Handling " + admin, "Java Handling 2 " + admin);
+    PreferencesImpl.createAssetHandlingSet(session, "Java Gone " + admin, false, options);
+    PreferencesImpl.deleteAssetHandlingSet(session, "Java Gone " + admin);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteAssetHandlingSet(session, "Java Gone " + admin));
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createAssetHandlingSet(session, "Java None " + admin, false, null));
+    session.finalizeNative();
   }
 }

@@ -1,0 +1,197 @@
+// The natives of com/orvik/quorvel/prefs/PreferencesImpl over the
+// preferences of a session: named options packs loaded and saved, and the
+// session user's asset handling sets and numbered families of named sets
+// made, renamed and deleted. Each native works on the peer of its Java
+// QuorvelSession argument.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "application/java/natives/core_natives.h"
+#include "platform/orvik/orvik_package.h"
+#include "platform/orvik/pack.h"
+#include "platform/qcore/preferences.h"
+
+using namespace corenatives;
+
+namespace {
+
+constexpr const char* kSource = "JPreferencesImpl";
+
+long refused(const std::string& text) {
+  uerNoModuleErr_func(kErrCatalogModel + 8, "", text.c_str(), 0, 0, "", kSource, 0);
+  return 0;
+}
+
+// One static native over the session's peer: ok = work(session, result).
+template <class R, class Work>
+R onSession(JNIEnv* env, jobject session, R empty, Work&& work) {
+  beginNativeCall(0, 0);
+  CQuorvelSession* peer = argumentPeer<CQuorvelSession>(env, session, "session");
+  R result = empty;
+  long ok = peer != nullptr;
+  if (ok) ok = work(peer, result);
+  endNativeCall(ok, env, 0, 0);
+  return ok ? result : empty;
+}
+
+template <class Work>
+void onSessionVoid(JNIEnv* env, jobject session, Work&& work) {
+  onSession<int>(env, session, 0, [&](CQuorvelSession* s, int&) { return work(s); });
+}
+
+// The bytes of a Java byte array.
+long bytesOf(JNIEnv* env, jbyteArray array, std::vector<uint8_t>* out) {
+  out->clear();
+  if (!array) return refused("no pack data given");
+  out->resize(static_cast<size_t>(env->GetArrayLength(array)));
+  if (!out->empty()) env->GetByteArrayRegion(array, 0, static_cast<jsize>(out->size()), reinterpret_cast<jbyte*>(out->data()));
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    return refused("the pack data could not be read");
+  }
+  return 1;
+}
+
+// The pack of serialised bytes; bad bytes fail.
+long packOfBytes(const std::vector<uint8_t>& bytes, CPack* out) {
+  return out->unflatten(bytes.data(), bytes.size()) ? 1 : refused("the bytes are no pack");
+}
+
+// The pack of a Java utils/JPack (its getData bytes).
+long packOfJPack(JNIEnv* env, jobject jpack, CPack* out) {
+  if (!jpack) return refused("no pack given");
+  jclass c = env->GetObjectClass(jpack);
+  jmethodID getData = c ? env->GetMethodID(c, "getData", "()[B") : nullptr;
+  if (c) env->DeleteLocalRef(c);
+  if (!getData) {
+    env->ExceptionClear();
+    return refused("the pack has no data");
+  }
+  auto array = static_cast<jbyteArray>(env->CallObjectMethod(jpack, getData));
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    return refused("the pack's data could not be read");
+  }
+  std::vector<uint8_t> bytes;
+  const long ok = bytesOf(env, array, &bytes) && packOfBytes(bytes, out);
+  if (array) env->DeleteLocalRef(array);
+  return ok;
+}
+
+// A Java utils/JPack of a pack.
+long toJPack(JNIEnv* env, const CPack& pack, jobject* out) {
+  COrvikPackage* made = COrvikPackage::create(pack);
+  if (!made) return 0;
+  const long ok = to_JPack(env, made, out);
+  made->Release();
+  return ok;
+}
+
+// A set's name: an empty or missing one fails.
+long setName(JNIEnv* env, jstring name, std::string* out) {
+  if (!textOf(env, name, out)) return 0;
+  return out->empty() ? refused("a set needs a name") : 1;
+}
+
+long createSet(JNIEnv* env, CNamedSets sets, jstring name, jboolean shared, const CPack& settings) {
+  std::string text;
+  if (!setName(env, name, &text)) return 0;
+  // A set of the name stays as it is: making one is no way to overwrite it.
+  if (sets.exists(text)) return refused("a set \"" + text + "\" exists already");
+  return sets.add(text, shared != JNI_FALSE, settings) ? 1 : refused("the set \"" + text + "\" could not be saved");
+}
+
+long renameSet(JNIEnv* env, CNamedSets sets, jstring name, jstring newName) {
+  std::string from, to;
+  if (!setName(env, name, &from) || !setName(env, newName, &to)) return 0;
+  if (!sets.exists(from)) return refused("there is no set \"" + from + "\"");
+  if (from != to && sets.exists(to)) return refused("a set \"" + to + "\" exists already");
+  return sets.rename(from, to) ? 1 : refused("the set \"" + from + "\" could not be renamed");
+}
+
+long deleteSet(JNIEnv* env, CNamedSets sets, jstring name) {
+  std::string text;
+  if (!setName(env, name, &text)) return 0;
+  return sets.remove(text) ? 1 : refused("there is no set \"" + text + "\"");
+}
+
+}  // namespace
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_loadPreferences__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jstring name) {
+  return onSession<jobject>(env, session, nullptr, [&](CQuorvelSession* s, jobject& out) {
+    std::string key;
+    if (!textOf(env, name, &key)) return 0L;
+    CPack pack;
+    if (!s->getOptionsPack(key.c_str(), &pack)) return 1L;  // none of that name: null
+    return toJPack(env, pack, &out);
+  });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_savePreferences__Lcom_orvik_quorvel_QuorvelSession_2_3BLjava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jbyteArray data, jstring name) {
+  onSessionVoid(env, session, [&](CQuorvelSession* s) {
+    std::string key;
+    std::vector<uint8_t> bytes;
+    CPack pack;
+    if (!textOf(env, name, &key) || !bytesOf(env, data, &bytes) || !packOfBytes(bytes, &pack)) return 0L;
+    return s->saveOptionsPack(key.c_str(), pack);
+  });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_createAssetHandlingSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2ZLcom_orvik_quorvel_Pack_2(
+    JNIEnv* env, jclass, jobject session, jstring name, jboolean shared, jobject pack) {
+  onSessionVoid(env, session, [&](CQuorvelSession* s) {
+    COrvikPackage* settings = argumentPeer<COrvikPackage>(env, pack, "pack");
+    if (!settings || !s->getPreferences()) return 0L;
+    return createSet(env, s->getPreferences()->getAssetHandlingSets(), name, shared, settings->contents());
+  });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_renameAssetHandlingSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2Ljava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jstring name, jstring newName) {
+  onSessionVoid(env, session, [&](CQuorvelSession* s) {
+    return s->getPreferences() ? renameSet(env, s->getPreferences()->getAssetHandlingSets(), name, newName) : 0L;
+  });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_deleteAssetHandlingSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jstring name) {
+  onSessionVoid(env, session, [&](CQuorvelSession* s) {
+    return s->getPreferences() ? deleteSet(env, s->getPreferences()->getAssetHandlingSets(), name) : 0L;
+  });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_createNamedSet__Lcom_orvik_quorvel_QuorvelSession_2ILjava_lang_String_2ZLcom_orvik_quorvel_utils_JPack_2(
+    JNIEnv* env, jclass, jobject session, jint kind, jstring name, jboolean shared, jobject jpack) {
+  return onSession<jobject>(env, session, nullptr, [&](CQuorvelSession* s, jobject& out) {
+    CPack settings;
+    if (!s->getPreferences() || !packOfJPack(env, jpack, &settings)) return 0L;
+    if (!createSet(env, s->getPreferences()->getNamedSets(static_cast<DWORD>(kind)), name, shared, settings)) return 0L;
+    return toJPack(env, settings, &out);
+  });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_renameNamedSet__Lcom_orvik_quorvel_QuorvelSession_2ILjava_lang_String_2Ljava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jint kind, jstring name, jstring newName) {
+  onSessionVoid(env, session, [&](CQuorvelSession* s) {
+    return s->getPreferences() ? renameSet(env, s->getPreferences()->getNamedSets(static_cast<DWORD>(kind)), name, newName)
+                               : 0L;
+  });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_deleteNamedSet__Lcom_orvik_quorvel_QuorvelSession_2ILjava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jint kind, jstring name) {
+  onSessionVoid(env, session, [&](CQuorvelSession* s) {
+    return s->getPreferences() ? deleteSet(env, s->getPreferences()->getNamedSets(static_cast<DWORD>(kind)), name) : 0L;
+  });
+}
