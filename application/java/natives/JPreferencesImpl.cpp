@@ -1,7 +1,8 @@
 // The natives of com/orvik/quorvel/prefs/PreferencesImpl over the
-// preferences of a session: named options packs loaded and saved, and the
-// session user's asset handling sets and numbered families of named sets
-// made, renamed and deleted. Each native works on the peer of its Java
+// preferences of a session: named options packs loaded and saved; the
+// session user's asset handling sets and numbered families of named sets,
+// and the record and category view sets every user shares (whose flag
+// says nothing, as they have no owner), made, renamed and deleted. Each native works on the peer of its Java
 // QuorvelSession argument.
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "application/java/natives/core_natives.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
+#include "platform/qcore/preference_sets.h"
 #include "platform/qcore/preferences.h"
 
 using namespace corenatives;
@@ -116,6 +118,30 @@ long deleteSet(JNIEnv* env, CNamedSets sets, jstring name) {
   return sets.remove(text) ? 1 : refused("there is no set \"" + text + "\"");
 }
 
+// The same over the view sets.
+long createViewSet(JNIEnv* env, const char* path, jstring name, jobject pack) {
+  COrvikPackage* settings = argumentPeer<COrvikPackage>(env, pack, "pack");
+  std::string text;
+  if (!settings || !setName(env, name, &text)) return 0;
+  qcore::CPreferenceSetList sets(path);
+  if (sets.has(text)) return refused("a set \"" + text + "\" exists already");
+  return sets.create(text, settings->contents()) ? 1 : refused("the set \"" + text + "\" could not be saved");
+}
+
+long renameViewSet(JNIEnv* env, const char* path, jstring name, jstring newName) {
+  std::string from, to;
+  if (!setName(env, name, &from) || !setName(env, newName, &to)) return 0;
+  qcore::CPreferenceSetList sets(path);
+  if (!sets.has(from)) return refused("there is no set \"" + from + "\"");
+  return sets.rename(from, to) ? 1 : refused("a set \"" + to + "\" exists already");
+}
+
+long deleteViewSet(JNIEnv* env, const char* path, jstring name) {
+  std::string text;
+  if (!setName(env, name, &text)) return 0;
+  return qcore::CPreferenceSetList(path).remove(text) ? 1 : refused("there is no set \"" + text + "\"");
+}
+
 }  // namespace
 
 CORE_NATIVE(jobject)
@@ -194,4 +220,43 @@ Java_com_orvik_quorvel_prefs_PreferencesImpl_deleteNamedSet__Lcom_orvik_quorvel_
   onSessionVoid(env, session, [&](CQuorvelSession* s) {
     return s->getPreferences() ? deleteSet(env, s->getPreferences()->getNamedSets(static_cast<DWORD>(kind)), name) : 0L;
   });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_createRecordViewSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2ZLcom_orvik_quorvel_Pack_2(
+    JNIEnv* env, jclass, jobject session, jstring name, jboolean, jobject pack) {
+  onSessionVoid(env, session, [&](CQuorvelSession*) { return createViewSet(env, qcore::kRecordViewSetsPath, name, pack); });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_renameRecordViewSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2Ljava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jstring name, jstring newName) {
+  onSessionVoid(env, session,
+                [&](CQuorvelSession*) { return renameViewSet(env, qcore::kRecordViewSetsPath, name, newName); });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_deleteRecordViewSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jstring name) {
+  onSessionVoid(env, session, [&](CQuorvelSession*) { return deleteViewSet(env, qcore::kRecordViewSetsPath, name); });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_createCategoryViewSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2ZLcom_orvik_quorvel_Pack_2(
+    JNIEnv* env, jclass, jobject session, jstring name, jboolean, jobject pack) {
+  onSessionVoid(env, session,
+                [&](CQuorvelSession*) { return createViewSet(env, qcore::kCategoryViewSetsPath, name, pack); });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_renameCategoryViewSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2Ljava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jstring name, jstring newName) {
+  onSessionVoid(env, session,
+                [&](CQuorvelSession*) { return renameViewSet(env, qcore::kCategoryViewSetsPath, name, newName); });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_deleteCategoryViewSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2(
+    JNIEnv* env, jclass, jobject session, jstring name) {
+  onSessionVoid(env, session, [&](CQuorvelSession*) { return deleteViewSet(env, qcore::kCategoryViewSetsPath, name); });
 }

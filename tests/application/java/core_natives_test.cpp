@@ -40,6 +40,7 @@
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/win32/fonts/font_alias.h"
 #include "platform/qcore/pg/pg_server_store.h"
+#include "platform/qcore/preference_sets.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/server.h"
 #include "platform/qcore/server_store.h"
@@ -497,6 +498,15 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   EXPECT_TRUE(handling.exists("Java Handling 2 " + admin));
   EXPECT_FALSE(handling.exists("Java Handling " + admin));
   EXPECT_FALSE(handling.exists("Java Gone " + admin));
+  for (const char* path : {qcore::kRecordViewSetsPath, qcore::kCategoryViewSetsPath}) {
+    qcore::CPreferenceSetList views(path);
+    EXPECT_TRUE(views.has("Java Views " + admin + " 2")) << path;
+    EXPECT_FALSE(views.has("Java Views " + admin)) << path;
+    EXPECT_FALSE(views.has("Java Views " + admin + " gone")) << path;
+    CPack set;
+    ASSERT_TRUE(views.get("Java Views " + admin + " 2", &set));
+    EXPECT_TRUE(set.getInt32(::fourCC("Wdth"), width) && width == 640) << path;
+  }
 
   CServer* chief = nullptr;
   ASSERT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief));

@@ -363,6 +363,22 @@ class ServerNativesTest {
     PreferencesImpl.deleteAssetHandlingSet(session, "Java Gone " + admin);
     assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteAssetHandlingSet(session, "Java Gone " + admin));
     assertThrows(QuorvelException.class, () -> PreferencesImpl.createAssetHandlingSet(session, "Java None " + admin, false, null));
+
+    // Record and category view sets alike.
+    final String views = "Java Views " + admin;
+    PreferencesImpl.createRecordViewSet(session, views, false, options);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createRecordViewSet(session, views, false, options));
+    PreferencesImpl.renameRecordViewSet(session, views, views + " 2");
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.renameRecordViewSet(session, views, "x"));
+    PreferencesImpl.createCategoryViewSet(session, views, true, options);
+    PreferencesImpl.createCategoryViewSet(session, views + " gone", true, options);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.renameCategoryViewSet(session, views, views + " gone"));
+    PreferencesImpl.deleteCategoryViewSet(session, views + " gone");
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteCategoryViewSet(session, views + " gone"));
+    PreferencesImpl.renameCategoryViewSet(session, views, views + " 2");
+    PreferencesImpl.createRecordViewSet(session, views + " gone", false, options);
+    PreferencesImpl.deleteRecordViewSet(session, views + " gone");
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteRecordViewSet(session, views + " gone"));
     session.finalizeNative();
   }
 }
