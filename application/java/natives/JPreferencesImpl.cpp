@@ -1,16 +1,24 @@
-// The natives of com/orvik/quorvel/prefs/PreferencesImpl over the
+// The natives of com/orvik/quorvel/prefs/PreferencesImpl (and its notifier,
+// prefs/NotifyPrefs) over the
 // preferences of a session: named options packs loaded and saved; the
 // session user's asset handling sets and numbered families of named sets,
 // and the record and category view sets every user shares (whose flag
-// says nothing, as they have no owner), made, renamed and deleted. Each native works on the peer of its Java
+// says nothing, as they have no owner), made, renamed and deleted; and a
+// notifier that hands the changes of the preference paths it listens to to
+// the static Java method preferencesChanged(session, path, text), called on
+// the thread that delivers the change (attached to the VM for the call). Each native works on the peer of its Java
 // QuorvelSession argument.
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
+#include "platform/qcore/notifications.h"
 #include "platform/qcore/preference_sets.h"
 #include "platform/qcore/preferences.h"
 
@@ -142,6 +150,83 @@ long deleteViewSet(JNIEnv* env, const char* path, jstring name) {
   return qcore::CPreferenceSetList(path).remove(text) ? 1 : refused("there is no set \"" + text + "\"");
 }
 
+// The notifier's companion: the session (counted) and the VM, under a lock,
+// until reset.
+class CNotifyPrefsContainer {
+ public:
+  CNotifyPrefsContainer(CQuorvelSession* session, JavaVM* vm) : session_(session), vm_(vm) { session_->AddRef(); }
+  ~CNotifyPrefsContainer() { reset(); }
+  // Clears both fields: nothing is delivered after it.
+  void reset() {
+    std::lock_guard g(lock_);
+    if (session_) session_->Release();
+    session_ = nullptr;
+    vm_ = nullptr;
+  }
+  // Calls preferencesChanged for a change; nothing once reset.
+  void deliver(const char* path, const char* text) {
+    std::lock_guard g(lock_);
+    if (!vm_ || !session_) return;
+    JNIEnv* env = nullptr;
+    const jint got = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
+    bool attached = false;
+    if (got == JNI_EDETACHED) {
+      if (vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
+      attached = true;
+    } else if (got != JNI_OK) {
+      return;
+    }
+    call(env, path, text);
+    if (attached) vm_->DetachCurrentThread();
+  }
+
+ private:
+  void call(JNIEnv* env, const char* path, const char* text) {
+    jclass c = env->FindClass("com/orvik/quorvel/prefs/PreferencesImpl");
+    jmethodID changed = c ? env->GetStaticMethodID(c, "preferencesChanged",
+                                                   "(Lcom/orvik/quorvel/QuorvelSession;Ljava/lang/String;Ljava/lang/String;)V")
+                          : nullptr;
+    jobject session = nullptr;
+    jstring first = nullptr, second = nullptr;
+    if (changed && lendJava(env, "QuorvelSession", session_, &session) && toJava(env, path, &first) &&
+        toJava(env, text, &second))
+      env->CallStaticVoidMethod(c, changed, session, first, second);
+    javaDescribeAndClear(env);
+    for (jobject local : {static_cast<jobject>(c), session, static_cast<jobject>(first), static_cast<jobject>(second)})
+      if (local) env->DeleteLocalRef(local);
+  }
+
+  std::mutex lock_;
+  CQuorvelSession* session_;
+  JavaVM* vm_;
+};
+
+// A notifier made for Java and its container; it stays for the rest of the
+// process, as a Java NotifyPrefs may use it as long as it lives.
+struct JavaPrefsNotifier {
+  std::unique_ptr<CNotifyPrefsContainer> container;
+  std::unique_ptr<CNotifyPrefs> notifier;
+};
+
+std::mutex& notifiersLock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::unique_ptr<JavaPrefsNotifier>>& notifiers() {
+  static auto* all = new std::vector<std::unique_ptr<JavaPrefsNotifier>>;
+  return *all;
+}
+
+void prefsChanged(void* reference, const char* path, const char* text) {
+  static_cast<CNotifyPrefsContainer*>(reference)->deliver(path ? path : "", text ? text : "");
+}
+
+// A preference path of a notifier's listening: an empty one fails.
+long pathOf(JNIEnv* env, jstring path, std::string* out) {
+  if (!textOf(env, path, out)) return 0;
+  return out->empty() ? refused("no preference path given") : 1;
+}
+
 }  // namespace
 
 CORE_NATIVE(jobject)
@@ -259,4 +344,46 @@ CORE_NATIVE(void)
 Java_com_orvik_quorvel_prefs_PreferencesImpl_deleteCategoryViewSet__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2(
     JNIEnv* env, jclass, jobject session, jstring name) {
   onSessionVoid(env, session, [&](CQuorvelSession*) { return deleteViewSet(env, qcore::kCategoryViewSetsPath, name); });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_prefs_PreferencesImpl_createNotifyPrefs__Lcom_orvik_quorvel_QuorvelSession_2(JNIEnv* env, jclass,
+                                                                                                  jobject session) {
+  return onSession<jobject>(env, session, nullptr, [&](CQuorvelSession* s, jobject& out) {
+    JavaVM* vm = nullptr;
+    if (env->GetJavaVM(&vm) != JNI_OK || !s->getPreferences()) return 0L;
+    auto made = std::unique_ptr<JavaPrefsNotifier>(new (std::nothrow) JavaPrefsNotifier);
+    if (made) made->container.reset(new (std::nothrow) CNotifyPrefsContainer(s, vm));
+    if (made && made->container)
+      made->notifier.reset(new (std::nothrow) CNotifyPrefs(1, made->container.get(), prefsChanged, 1));
+    if (!made || !made->notifier) {
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+      return 0L;
+    }
+    if (!made->notifier->registerTo(s->getPreferences())) return 0L;
+    if (!to_jobject(env, "prefs/NotifyPrefs", made->notifier.get(), &out)) {
+      made->notifier->unregister();
+      return 0L;
+    }
+    std::lock_guard g(notifiersLock());
+    notifiers().push_back(std::move(made));
+    return 1L;
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_addPreferencesChangeListener1__Ljava_lang_String_2(JNIEnv* env,
+                                                                                                           jobject self,
+                                                                                                           jstring path) {
+  onPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
+    std::string text;
+    return pathOf(env, path, &text) ? n->addPreferencesChangeListenerPath(text.c_str()) : 0L;
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_removePreferencesChangeListener1__Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring path) {
+  onPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
+    std::string text;
+    return pathOf(env, path, &text) ? n->removePreferencesChangeListenerPath(text.c_str()) : 0L;
+  });
 }

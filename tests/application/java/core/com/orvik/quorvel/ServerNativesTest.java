@@ -8,6 +8,7 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.orvik.quorvel.activitymonitor.ActivityMonitor;
+import com.orvik.quorvel.prefs.NotifyPrefs;
 import com.orvik.quorvel.prefs.PreferencesImpl;
 import com.orvik.quorvel.utils.JPack;
 import java.util.ArrayList;
@@ -271,11 +272,19 @@ class ServerNativesTest {
   }
 
   /** The monitor of the connections of a server catalog: one pack a connection. */
-  private static JPack[] watch(ActivityMonitor monitor, int catalog) {
-    JPack[] users = monitor.getConnectedUsersN(catalog);
-    assertNotNull(users);
-    assertEquals(users.length, monitor.getCatalogActivityN(catalog), 0.0f, "the activity counts the connections");
-    return users;
+  private static JPack[] watch(ActivityMonitor monitor, int catalog) throws InterruptedException {
+    // Connections come and go meanwhile: the count is read between two equal lists.
+    final long deadline = System.nanoTime() + 60_000_000_000L;
+    while (true) {
+      JPack[] users = monitor.getConnectedUsersN(catalog);
+      assertNotNull(users);
+      final float activity = monitor.getCatalogActivityN(catalog);
+      if (monitor.getConnectedUsersN(catalog).length == users.length || System.nanoTime() > deadline) {
+        assertEquals(users.length, activity, 0.0f, "the activity counts the connections");
+        return users;
+      }
+      Thread.sleep(10);
+    }
   }
 
   @Test
@@ -364,6 +373,22 @@ class ServerNativesTest {
     assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteAssetHandlingSet(session, "Java Gone " + admin));
     assertThrows(QuorvelException.class, () -> PreferencesImpl.createAssetHandlingSet(session, "Java None " + admin, false, null));
 
+    // A notifier hears the paths it listens to.
+    List<String> paths = new CopyOnWriteArrayList<>();
+    PreferencesImpl.Listener heard = (from, path, text) -> {
+      assertNotNull(from);
+      paths.add(path);
+    };
+    PreferencesImpl.addListener(heard);
+    NotifyPrefs notify = PreferencesImpl.createNotifyPrefs(session);
+    assertNotNull(notify);
+    notify.addPreferencesChangeListener1("/SSET/RCVW");
+    notify.addPreferencesChangeListener1("/SSET/AHSt");
+    notify.removePreferencesChangeListener1("/SSET/AHSt");
+    assertThrows(QuorvelException.class, () -> notify.addPreferencesChangeListener1(""));
+    PreferencesImpl.createAssetHandlingSet(session, "Java Unheard " + admin, false, options);
+    PreferencesImpl.deleteAssetHandlingSet(session, "Java Unheard " + admin);
+
     // Record and category view sets alike.
     final String views = "Java Views " + admin;
     PreferencesImpl.createRecordViewSet(session, views, false, options);
@@ -379,6 +404,14 @@ class ServerNativesTest {
     PreferencesImpl.createRecordViewSet(session, views + " gone", false, options);
     PreferencesImpl.deleteRecordViewSet(session, views + " gone");
     assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteRecordViewSet(session, views + " gone"));
+    try {
+      assertTrue(waitFor(() -> paths.stream().filter("/SSET/RCVW"::equals).count() >= 4), "heard: " + paths);
+    } catch (InterruptedException e) {
+      throw new AssertionError(e);
+    }
+    assertFalse(paths.contains("/SSET/CTVW"), "a path it does not listen to is not heard");
+    assertFalse(paths.contains("/SSET/AHSt"), "nor one it no longer listens to");
+    PreferencesImpl.removeListener(heard);
     session.finalizeNative();
   }
 }
