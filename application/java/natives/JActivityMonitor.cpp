@@ -46,10 +46,10 @@ class JActivityListener : public INotifyActivity {
  public:
   JActivityListener(JavaVM* vm, jobject monitor) : vm_(vm), monitor_(monitor) {}
   ~JActivityListener() override {
-    withEnv([&](JNIEnv* env) { env->DeleteGlobalRef(monitor_); });
+    withAttachedEnv(vm_, [&](JNIEnv* env) { env->DeleteGlobalRef(monitor_); });
   }
   void activityChanged(double value) override {
-    withEnv([&](JNIEnv* env) {
+    withAttachedEnv(vm_, [&](JNIEnv* env) {
       jclass c = env->FindClass("com/orvik/quorvel/activitymonitor/ActivityMonitor");
       jmethodID fire = c ? env->GetMethodID(c, "fireActivityChanged", "(F)V") : nullptr;
       if (fire) env->CallVoidMethod(monitor_, fire, static_cast<jfloat>(value));
@@ -59,22 +59,6 @@ class JActivityListener : public INotifyActivity {
   }
 
  private:
-  // The calling thread's environment, attached for the work when it was not.
-  template <class Work>
-  void withEnv(Work&& work) {
-    JNIEnv* env = nullptr;
-    const jint got = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
-    bool attached = false;
-    if (got == JNI_EDETACHED) {
-      if (vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
-      attached = true;
-    } else if (got != JNI_OK) {
-      return;
-    }
-    work(env);
-    if (attached) vm_->DetachCurrentThread();
-  }
-
   JavaVM* vm_;
   jobject monitor_;
 };

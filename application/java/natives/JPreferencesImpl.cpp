@@ -167,17 +167,7 @@ class CNotifyPrefsContainer {
   void deliver(const char* path, const char* text) {
     std::lock_guard g(lock_);
     if (!vm_ || !session_) return;
-    JNIEnv* env = nullptr;
-    const jint got = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
-    bool attached = false;
-    if (got == JNI_EDETACHED) {
-      if (vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
-      attached = true;
-    } else if (got != JNI_OK) {
-      return;
-    }
-    call(env, path, text);
-    if (attached) vm_->DetachCurrentThread();
+    withAttachedEnv(vm_, [&](JNIEnv* env) { call(env, path, text); });
   }
 
  private:
