@@ -315,6 +315,49 @@ class ServerNativesTest {
       assertTrue(p.getInt(fourCC("CoID")) != 0);
       p.finalizeNative();
     }
+    // The user's own connection to the catalog: on a server with logins of
+    // its own the administrator ends it; a folder server has none of others to end.
+    Server plain = kept(Server.connectToServer1(server, false, user, userPassword, null));
+    CatalogCollection theirs = kept(plain.getServerCatalogs()).getServerCatalog1("Alpha").open(null);
+    int theirId = 0;
+    for (JPack one : watch(monitor, alpha.getID())) {
+      Pack p = new Pack(one.getData());
+      if (p.getString(fourCC("UNam")).equals(user)) {
+        theirId = p.getInt(fourCC("CoID"));
+      }
+      p.finalizeNative();
+    }
+    final int cut = theirId;
+    Pack info = kept(new Pack(chief.sendMessage1("ServerInfo", new byte[0])));
+    assertEquals(info.getString(fourCC("kind")).equals("postgresql"), cut != 0,
+        "the server with logins of its own lists the user's connection");
+    if (cut != 0) {
+      assertFalse(watch(monitor, alpha.getID()).length == 0);
+      monitor.disconnectUser1N(alpha.getID(), cut, 0, "bye");
+      assertTrue(waitFor(() -> {
+        try {
+          for (JPack one : watch(monitor, alpha.getID())) {
+            Pack p = new Pack(one.getData());
+            final boolean still = p.getInt(fourCC("CoID")) == cut;
+            p.finalizeNative();
+            if (still) {
+              return false;
+            }
+          }
+          return true;
+        } catch (InterruptedException e) {
+          return false;
+        }
+      }), "the user's connection was ended");
+      assertThrows(QuorvelException.class, () -> monitor.disconnectUserN(alpha.getID(), user, 0, "bye"),
+          "no connection of the user is left to end");
+    } else {
+      JPack[] mine = watch(monitor, alpha.getID());
+      final int any = new Pack(mine[0].getData()).getInt(fourCC("CoID"));
+      assertThrows(QuorvelException.class, () -> monitor.disconnectUser1N(alpha.getID(), any, 0, "bye"));
+    }
+    theirs.close();
+    theirs.finalizeNative();
     open.close();
     open.finalizeNative();
     // The server lets the connection go on its own time.
