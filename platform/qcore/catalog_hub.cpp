@@ -163,6 +163,13 @@ int32_t CatalogHub::idOfLocation(const std::string& location) const {
   return 0;
 }
 
+std::string CatalogHub::locationOf(int32_t catalogId) const {
+  std::lock_guard<std::mutex> g(lock_);
+  for (const auto& e : entries_)
+    if (e->id == catalogId) return e->location;
+  return {};
+}
+
 std::vector<int32_t> CatalogHub::openIds() const {
   std::lock_guard<std::mutex> g(lock_);
   std::vector<int32_t> ids;

@@ -60,6 +60,9 @@ class CatalogHub {
   std::recursive_mutex* lockOf(int32_t catalogId) const;
   int32_t idOfPath(const std::string& path) const;
   int32_t idOfLocation(const std::string& location) const;
+  // The location of an open catalog (a file's normal path, or a server
+  // catalog's location); empty for an unknown ID. Safe on any thread.
+  std::string locationOf(int32_t catalogId) const;
   // Hands changes that another program committed to the catalog's listeners
   // on the main thread, as if made here.
   void deliverChanges(int32_t catalogId, const std::vector<CatalogChange>& changes) { deliver(catalogId, changes); }

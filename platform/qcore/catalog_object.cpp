@@ -17,6 +17,7 @@
 #include "platform/qcore/categories_object.h"
 #include "platform/qcore/layout_object.h"
 #include "platform/qcore/password_hash.h"
+#include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/utf16.h"
 
 namespace qcore {
@@ -207,11 +208,16 @@ class DatabaseObject final
   }
   HRESULT GetPath(WCHAR** path) override { return qcGiveString(path, c_.path()); }
   HRESULT GetName(WCHAR** name) override { return qcGiveString(name, c_.name()); }
-  // A consistent copy of the catalog in a new file; an existing file stays.
+  // A consistent copy of the catalog in a new file (of a server catalog too);
+  // an existing file stays.
   HRESULT Backup(const char* path) override {
     if (!path || !*path) return E_INVALIDARG;
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return HRESULT_FROM_WIN32(80);
+    if (!c_.db().raw()) {  // a server catalog: its rows are copied into a new file
+      CatalogLock lock(id_);
+      return qcHresult(pgCopyCatalogToFile(c_, c_.name(), path));
+    }
     return qcHresult(catBackup(c_, path));
   }
   HRESULT Compress() override {

@@ -18,6 +18,7 @@ struct DatabaseConnection {
   std::string host;       // the client's machine
   int32_t catalogId = 0;  // the server catalog it works on; 0 for none
   bool active = false;    // running a statement now
+  bool isAdmin = false;   // the login is an administrator of the server
 };
 
 class IDatabaseActivity {

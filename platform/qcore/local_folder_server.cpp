@@ -60,10 +60,13 @@ class FolderActivity : public IDatabaseActivity {
     if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
     std::error_code ec;
     const fs::path folder = fs::weakly_canonical(folder_, ec);
-    for (int32_t id : CatalogHub::instance().openIds()) {
-      Catalog* c = CatalogHub::instance().catalog(id);
-      if (!c || fs::path(c->path()).parent_path() != folder || fs::path(c->path()).filename() == kUsersFile) continue;
-      out->push_back({::getpid(), "", host, idOfName(fs::path(c->path()).stem().string()), false});
+    CatalogHub& hub = CatalogHub::instance();
+    for (int32_t id : hub.openIds()) {
+      // The hub's own record of the path (the activity monitor reads from a
+      // thread of its own, while catalogs may close).
+      const fs::path path = hub.locationOf(id);
+      if (path.empty() || path.parent_path() != folder || path.filename() == kUsersFile) continue;
+      out->push_back({::getpid(), "", host, idOfName(path.stem().string()), false});
     }
     return Status::ok();
   }

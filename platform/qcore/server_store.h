@@ -58,6 +58,9 @@ class ServerStore {
   virtual Status setCatalogFlags(const std::string& name, uint32_t flags);
   // Who is connected to the server's catalogs.
   virtual std::unique_ptr<IDatabaseActivity> activity() = 0;
+  // The same for another thread: on a connection of its own where the
+  // storage has connections (null when it cannot be made).
+  virtual std::unique_ptr<IDatabaseActivity> activityOfItsOwn() { return activity(); }
   // What kind of storage this is ("folder", "postgresql") and its version.
   virtual std::string kind() const = 0;
   virtual std::string version() = 0;

@@ -58,6 +58,9 @@ struct RunAs {
   gid_t gid = 0;
 };
 
+// Whom the program's server runs as, for a restart.
+RunAs g_serverUser;
+
 // In a child: becomes the server's user and asks for SIGINT (a fast
 // shutdown) when the test program goes.
 void becomeServerUser(const RunAs& as, pid_t parent) {
@@ -149,6 +152,7 @@ bool PgCluster::start(std::string* why) {
     }
     as = {true, pw->pw_uid, pw->pw_gid};
   }
+  g_serverUser = as;
   std::string tmpl = (testRoot() / "pg-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) {
     *why = "cannot make the cluster's folder";
@@ -179,6 +183,16 @@ bool PgCluster::start(std::string* why) {
     *why = "initdb failed: " + tail(setupLog);
     return false;
   }
+  return launch(why);
+}
+
+bool PgCluster::restart(std::string* why) {
+  stop();
+  return launch(why);
+}
+
+bool PgCluster::launch(std::string* why) {
+  const RunAs as = g_serverUser;
   const std::vector<std::string> args = {binDir_ + "/postgres", "-D", dir_ + "/data", "-k", socketDir_,
                                          "-p", std::to_string(port_), "-c", "listen_addresses=",
                                          "-c", "log_statement=all", "-c", "fsync=off",

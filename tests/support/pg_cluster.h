@@ -26,6 +26,10 @@ class PgCluster {
   const std::string& logPath() const { return logPath_; }
   // The folder of the PostgreSQL programs (psql among them).
   const std::string& binDir() const { return binDir_; }
+  // Stops the server and starts it again on the same data, as a restart of
+  // the server does to its clients: every connection ends. False, with the
+  // reason, when it does not come back.
+  bool restart(std::string* why);
   // A connection string for a login of this cluster (for psql in tests).
   std::string conninfo(const std::string& user, const std::string& database) const;
 
@@ -34,6 +38,7 @@ class PgCluster {
  private:
   PgCluster() = default;
   bool start(std::string* why);
+  bool launch(std::string* why);  // runs the server on the made cluster
   void stop();
 
   std::string binDir_, dir_, socketDir_, logPath_;

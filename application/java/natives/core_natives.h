@@ -207,6 +207,24 @@ T* argumentPeer(JNIEnv* env, jobject object, const char* what) {
   return peer;
 }
 
+// Runs work(env) with the calling thread's JNI environment, attaching the
+// thread to the VM (as a daemon) for the work when it was not; nothing runs
+// when no environment can be had.
+template <class Work>
+void withAttachedEnv(JavaVM* vm, Work&& work) {
+  JNIEnv* env = nullptr;
+  const jint got = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
+  bool attached = false;
+  if (got == JNI_EDETACHED) {
+    if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return;
+    attached = true;
+  } else if (got != JNI_OK) {
+    return;
+  }
+  work(env);
+  if (attached) vm->DetachCurrentThread();
+}
+
 }  // namespace corenatives
 
 #define CORE_NATIVE(ret) extern "C" JNIEXPORT ret JNICALL

@@ -266,12 +266,39 @@ void CUI_Dialog::ListenForMessage(const CP_Message& message) {
 bool CUI_Dialog::OnKeyDown(long key, CP_Event* event) {
   switch (key & 0xFFFF) {
     case 13: PressDefault(); return true;
+    case 9:
+      if (key & (kCP_ControlKey | kCP_AltKey)) break;
+      MoveFocus((key & kCP_ShiftKey) ? -1 : 1);
+      return true;
     case 27:
       if (CUI_DialogItem* cancel = GetItemByID(2)) cancel->SimulateClick();
       else EndDialog(2);
       return true;
-    default: return CP_Window::OnKeyDown(key, event);
+    default: break;
   }
+  return CP_Window::OnKeyDown(key, event);
+}
+
+std::vector<CUI_DialogEditText*> CUI_Dialog::TabStops() const {
+  std::vector<CUI_DialogEditText*> stops;
+  for (CP_Pane* sub : GetSubPanes())
+    if (auto* edit = dynamic_cast<CUI_DialogEditText*>(sub); edit && edit->IsEnabled() && edit->IsVisible())
+      stops.push_back(edit);
+  return stops;
+}
+
+bool CUI_Dialog::MoveFocus(int step) {
+  const std::vector<CUI_DialogEditText*> stops = TabStops();
+  if (stops.empty()) return false;
+  const long count = static_cast<long>(stops.size());
+  long at = -1;
+  for (long i = 0; i < count; ++i)
+    if (stops[i]->IsTarget()) at = i;
+  // From outside the fields, forward starts at the first and backward at the last.
+  const long next = at < 0 ? (step > 0 ? 0 : count - 1) : ((at + step) % count + count) % count;
+  SwitchTarget(stops[next]);
+  stops[next]->SelectAll();
+  return true;
 }
 
 void CUI_Dialog::PressDefault() {

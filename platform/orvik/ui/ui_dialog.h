@@ -11,10 +11,12 @@
 //     <item id="2" kind="button" title="Cancel" x="230" y="84" width="80" height="24"/>
 //   </dialog>
 // Kinds: button, checkbox, text, edit, group. Item 1 accepts the dialog and
-// item 2 cancels it; Return presses the default button, Escape item 2.
+// item 2 cancels it; Return presses the default button, Escape item 2, Tab
+// and Shift+Tab move the typing to the next and previous text field.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/orvik/ui/ui_broadcast.h"
 #include "platform/orvik/ui/ui_dialog_items.h"
@@ -70,6 +72,13 @@ class CUI_Dialog : public CP_Window, public CP_M_Listener, public CP_M_Idler, pu
   void ListenForMessage(const CP_Message& message) override;
   void OnIdleSelf(CP_Event*) override {}
   bool OnKeyDown(long key, CP_Event* event) override;
+
+  // The fields Tab and Shift+Tab move the typing between: enabled and shown
+  // text fields, in the layout's order.
+  std::vector<CUI_DialogEditText*> TabStops() const;
+  // Gives the typing to the next (`step` 1) or previous (-1) field, wrapping
+  // round, with its text selected; false when the dialog has no field.
+  bool MoveFocus(int step);
 
   CP_Pane* GetItemPaneByID(long id) const;
   CUI_DialogItem* GetItemByID(long id) const;

@@ -239,9 +239,11 @@ bool CP_Window::OnKeyDown(long key, CP_Event* event) { return CP_M_Commander::On
 
 bool CP_Window::DispatchKey(long key, const MSG& msg) {
   CP_Event event(msg);
-  if (CP_IsKeyDown(VK_SHIFT)) key |= kCP_ShiftKey;
-  if (CP_IsKeyDown(VK_CONTROL)) key |= kCP_ControlKey;
-  if (CP_IsKeyDown(VK_MENU)) key |= kCP_AltKey;
+  // The modifiers as they were when the key came, not as they are now: a
+  // quick Shift+Tab has let go of Shift before its Tab is handled.
+  if (GetKeyState(VK_SHIFT) < 0) key |= kCP_ShiftKey;
+  if (GetKeyState(VK_CONTROL) < 0) key |= kCP_ControlKey;
+  if (GetKeyState(VK_MENU) < 0) key |= kCP_AltKey;
   CP_M_Commander* target = (gCurrentTarget && IsOnDuty()) ? gCurrentTarget : this;
   return target->OnKeyDown(key, &event);
 }

@@ -149,21 +149,53 @@ void PgNoticeListener::hand(int32_t id, const CatalogNotice& notice) {
       false);
 }
 
+bool PgNoticeListener::connectAgain(std::vector<int32_t>* missed) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!db_->isOpen() || !db_->reconnect()) return false;
+  for (const auto& [channel, entry] : channels_)
+    if (!db_->exec("LISTEN " + channel)) return false;
+  for (const auto& [channel, entry] : channels_) missed->push_back(entry.first);
+  return true;
+}
+
 void PgNoticeListener::run() {
+  // A lost connection (the server restarted, or ended it) is made again,
+  // once a second, until the listener ends.
+  bool lost = false;
   while (!stop_) {
+    if (lost) {
+      std::vector<int32_t> missed;
+      if (!connectAgain(&missed)) {
+        pollfd wake{wake_[0], POLLIN, 0};
+        static_cast<void>(::poll(&wake, wake_[0] >= 0 ? 1 : 0, 1000));
+        continue;
+      }
+      lost = false;
+      // What other clients changed meanwhile was not heard: the catalogs are read again.
+      CatalogNotice reload;
+      reload.reload = true;
+      for (int32_t id : missed) hand(id, reload);
+    }
     int socket = -1;
     {
       std::lock_guard<std::mutex> g(lock_);
       socket = db_->isOpen() ? PQsocket(db_->handle()) : -1;
     }
-    if (socket < 0) return;
+    if (socket < 0) {
+      if (!db_->isOpen()) return;  // never connected
+      lost = true;
+      continue;
+    }
     pollfd fds[2] = {{socket, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     if (::poll(fds, wake_[0] >= 0 ? 2 : 1, 1000) <= 0) continue;
     if (stop_) return;
     std::vector<std::pair<int32_t, CatalogNotice>> got;
     {
       std::lock_guard<std::mutex> g(lock_);
-      if (!PQconsumeInput(db_->handle())) return;
+      if (!PQconsumeInput(db_->handle()) || PQstatus(db_->handle()) != CONNECTION_OK) {
+        lost = true;
+        continue;
+      }
       while (PGnotify* n = PQnotifies(db_->handle())) {
         CatalogNotice notice;
         const auto it = channels_.find(n->relname);

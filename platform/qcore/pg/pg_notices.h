@@ -11,6 +11,8 @@
 // notices), the kind is a ChangeKind's number and the ID a decimal number.
 // A listening connection per server, polled by a thread of its own, hands
 // the notices of other clients to CatalogHub's listeners on the main thread.
+// When its connection is lost, it connects again and hands a reload notice
+// for each catalog, since changes made meanwhile were not heard.
 
 #include <atomic>
 #include <cstdint>
@@ -64,6 +66,9 @@ class PgNoticeListener {
 
  private:
   void run();
+  // Connects again and listens on every channel again; the IDs of the
+  // catalogs whose notices may have been missed.
+  bool connectAgain(std::vector<int32_t>* missed);
   void hand(int32_t id, const CatalogNotice& notice);
 
   std::unique_ptr<PgConnection> db_;

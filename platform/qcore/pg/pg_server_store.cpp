@@ -386,26 +386,30 @@ Status PgServerStore::addCatalogFile(const std::string& source, const std::strin
   });
 }
 
+Status pgCopyCatalogToFile(Catalog& source, const std::string& name, const std::string& path) {
+  std::unique_ptr<Catalog> file;
+  Status st = Catalog::create(path, name, &file);
+  if (st) st = file->batch([&]() -> Status {
+    QCORE_TRY(copyCatalog(source, *file));
+    return file->fields().load();
+  });
+  if (!st && file) {
+    file.reset();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+  return st;
+}
+
 Status PgServerStore::backupCatalog(const std::string& name, const std::string& path) {
   int32_t id = 0;
   QCORE_TRY(openCatalog(name, &id));
   Status st;
-  {
-    Catalog* server = CatalogHub::instance().catalog(id);
-    std::unique_ptr<Catalog> file;
-    st = server ? Catalog::create(path, name, &file) : fail(Error::NotFound, "the catalog \"" + name + "\" closed");
-    if (st) {
-      CatalogLock lock(id);
-      st = file->batch([&]() -> Status {
-        QCORE_TRY(copyCatalog(*server, *file));
-        return file->fields().load();
-      });
-    }
-    if (!st && file) {
-      file.reset();
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-    }
+  if (Catalog* server = CatalogHub::instance().catalog(id)) {
+    CatalogLock lock(id);
+    st = pgCopyCatalogToFile(*server, name, path);
+  } else {
+    st = fail(Error::NotFound, "the catalog \"" + name + "\" closed");
   }
   CatalogHub::instance().release(id);
   return st;
@@ -483,7 +487,8 @@ class PgActivity : public IDatabaseActivity {
     out->clear();
     // Our connections name themselves "login@host" and " catalog <ID>".
     SqlStatement* s = db_.prepare(
-        "SELECT pid, usename, application_name, state = 'active' FROM pg_stat_activity"
+        "SELECT pid, usename, application_name, state = 'active',"
+        " pg_has_role(usesysid, 'quorvel_admin', 'MEMBER') FROM pg_stat_activity"
         // Of others' connections a user sees who and which program, not what
         // they run (their state is then unknown).
         " WHERE datname = current_database() AND usesysid IS NOT NULL AND pid <> pg_backend_pid()"
@@ -502,6 +507,7 @@ class PgActivity : public IDatabaseActivity {
       if (const size_t at = app.find('@'); at != std::string::npos && app.compare(0, at, c.login) == 0)
         c.host = app.substr(at + 1);
       c.active = q->getInt(3) != 0;
+      c.isAdmin = q->getInt(4) != 0;
       out->push_back(std::move(c));
     }
     return q->status();
@@ -528,6 +534,25 @@ std::string PgServerStore::version() {
 std::unique_ptr<IDatabaseActivity> PgServerStore::activity() {
   if (!control_) return nullptr;
   return std::make_unique<PgActivity>(*control_);
+}
+
+namespace {
+
+// The activity list on a connection that it holds.
+class PgOwnActivity : public PgActivity {
+ public:
+  explicit PgOwnActivity(std::unique_ptr<PgConnection> db) : PgActivity(*db), db_(std::move(db)) {}
+
+ private:
+  std::unique_ptr<PgConnection> db_;
+};
+
+}  // namespace
+
+std::unique_ptr<IDatabaseActivity> PgServerStore::activityOfItsOwn() {
+  std::unique_ptr<PgConnection> db;
+  if (!control_ || !connectCatalog(0, &db)) return nullptr;
+  return std::make_unique<PgOwnActivity>(std::move(db));
 }
 
 Status PgServerStore::removeUser(const std::string& login) {

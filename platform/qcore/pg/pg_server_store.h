@@ -22,8 +22,15 @@
 
 namespace qcore {
 
+class Catalog;
+
 inline constexpr char kPgUserRole[] = "quorvel_user";
 inline constexpr char kPgAdminRole[] = "quorvel_admin";
+
+// Writes a new catalog file at `path`, named `name`, with every row of the
+// server catalog `source` (whose lock the caller holds); a file already there
+// is kept, and a failed copy leaves no file.
+Status pgCopyCatalogToFile(Catalog& source, const std::string& name, const std::string& path);
 
 class PgServerStore : public ServerStore {
  public:
@@ -55,6 +62,7 @@ class PgServerStore : public ServerStore {
   Status setCatalogFlags(const std::string& name, uint32_t flags) override;
   Status addUser(const std::string& login, std::string_view password, bool isAdmin) override;
   std::unique_ptr<IDatabaseActivity> activity() override;
+  std::unique_ptr<IDatabaseActivity> activityOfItsOwn() override;
   std::string kind() const override { return "postgresql"; }
   // The PostgreSQL server's version.
   std::string version() override;

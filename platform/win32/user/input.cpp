@@ -25,11 +25,12 @@ constexpr uintptr_t kStandardCursorBase = 0x7FFF0000;
 struct InputState {
   BYTE async[256] = {};
   BYTE sync[256] = {};
-  // The character of each key press, by the slot its message carries in
-  // the scan-code byte of lParam (0: none). A press is translated when its
-  // thread reads it, maybe after later presses of the same key.
+  char16_t keyChar[256] = {};
+  // The characters of key downs not yet translated, each in its own slot
+  // (1-255) that the key's message names, so keys queued after it cannot
+  // change what it types.
   char16_t typed[256] = {};
-  BYTE nextSlot = 0;
+  uint8_t lastTyped = 0;
   POINT cursor{0, 0};
   HCURSOR current = nullptr;
   int showCount = 0;
@@ -168,7 +169,8 @@ char16_t characterForKey(int vk, LPARAM lParam) {
   std::lock_guard g(lock());
   InputState& s = input();
   vk &= 0xFF;
-  if (const BYTE slot = static_cast<BYTE>((lParam >> 16) & 0xFF); slot && s.typed[slot]) return s.typed[slot];
+  if (const unsigned slot = (static_cast<unsigned long>(lParam) >> 16) & 0xFF; slot) return s.typed[slot];
+  if (s.keyChar[vk]) return s.keyChar[vk];
   const bool shift = s.sync[VK_SHIFT] & 0x80;
   const bool ctrl = s.sync[VK_CONTROL] & 0x80;
   const bool caps = s.sync[VK_CAPITAL] & 0x01;
@@ -410,16 +412,19 @@ int usrWheelLines(int delta, int& carry, int page) {
 
 void usrInjectKey(int vk, bool down, char16_t character) {
   bool wasDown, alt, ctrl;
-  BYTE slot = 0;
+  unsigned slot = 0;
   {
     std::lock_guard g(lock());
     InputState& s = input();
     wasDown = s.async[vk & 0xFF] & 0x80;
     setKey(s.async, vk, down);
     if (down) {
-      if (++s.nextSlot == 0) s.nextSlot = 1;
-      slot = s.nextSlot;
-      s.typed[slot] = character;
+      s.keyChar[vk & 0xFF] = character;
+      if (character) {
+        s.lastTyped = static_cast<uint8_t>(s.lastTyped == 255 ? 1 : s.lastTyped + 1);
+        s.typed[s.lastTyped] = character;
+        slot = s.lastTyped;
+      }
     }
     alt = s.async[VK_MENU] & 0x80;
     ctrl = s.async[VK_CONTROL] & 0x80;
@@ -430,7 +435,7 @@ void usrInjectKey(int vk, bool down, char16_t character) {
   if (!w) return;
   const bool sys = (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU;
   UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  LPARAM lp = 1 | (static_cast<LPARAM>(slot) << 16);
+  LPARAM lp = 1 | static_cast<LPARAM>(slot) << 16;
   if (alt) lp |= 1 << 29;
   if (wasDown) lp |= 1 << 30;
   if (!down) lp |= static_cast<LPARAM>(1u << 31) | (1 << 30);

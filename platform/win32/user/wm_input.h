@@ -8,8 +8,9 @@ namespace wm {
 POINT cursorPos();
 // Updates the thread's key state (GetKeyState) when a key or mouse message leaves the queue.
 void noteInputMessage(const MSG& msg);
-// The character of a key down message: the one typed with it, else the one
-// its key gives in the current shift state; 0 for none.
+// The character a key down message gives: the one its key produced when it
+// came (an injected key carries it in the scan-code bits of `lParam`), else the
+// one of its key with the current shift state, or 0.
 char16_t characterForKey(int virtualKey, LPARAM lParam);
 
 }  // namespace wm

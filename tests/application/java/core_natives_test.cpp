@@ -40,6 +40,8 @@
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/win32/fonts/font_alias.h"
 #include "platform/qcore/pg/pg_server_store.h"
+#include "platform/qcore/preference_sets.h"
+#include "platform/qcore/preferences.h"
 #include "platform/qcore/server.h"
 #include "platform/qcore/server_store.h"
 #include "platform/qcore/collection_file.h"
@@ -423,9 +425,34 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   setProperty("com.orvik.quorvel.test.records", "1000");
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.ServerNativesTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 8 passed 8 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 10 passed 10 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+
+  // The sets Java made are in the preferences, as the core reads them.
+  CNamedSets javaSets(::fourCC("JTst"), admin);
+  EXPECT_TRUE(javaSets.exists("Java Set Renamed " + admin));
+  EXPECT_FALSE(javaSets.exists("Java Set " + admin));
+  EXPECT_FALSE(javaSets.exists("Java Other " + admin));
+  EXPECT_TRUE(javaSets.isShared("Java Set Renamed " + admin));
+  CPack kept;
+  ASSERT_TRUE(javaSets.getByName("Java Set Renamed " + admin, &kept));
+  int32_t width = 0;
+  EXPECT_TRUE(kept.getInt32(::fourCC("Wdth"), width));
+  EXPECT_EQ(width, 640);
+  CNamedSets handling(kNamedSetAssetHandling, admin);
+  EXPECT_TRUE(handling.exists("Java Handling 2 " + admin));
+  EXPECT_FALSE(handling.exists("Java Handling " + admin));
+  EXPECT_FALSE(handling.exists("Java Gone " + admin));
+  for (const char* path : {qcore::kRecordViewSetsPath, qcore::kCategoryViewSetsPath}) {
+    qcore::CPreferenceSetList views(path);
+    EXPECT_TRUE(views.has("Java Views " + admin + " 2")) << path;
+    EXPECT_FALSE(views.has("Java Views " + admin)) << path;
+    EXPECT_FALSE(views.has("Java Views " + admin + " gone")) << path;
+    CPack set;
+    ASSERT_TRUE(views.get("Java Views " + admin + " 2", &set));
+    EXPECT_TRUE(set.getInt32(::fourCC("Wdth"), width) && width == 640) << path;
+  }
 
   CServer* chief = nullptr;
   ASSERT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief));

@@ -2,17 +2,23 @@
 // and goes; the toolbar is on the main window; palette mode puts the frame
 // above other windows (_NET_WM_STATE_ABOVE, read back with xprop), narrow at
 // the right edge of the work area, and switching back restores it. The
-// connect command refuses a wrong password and says so; the open command
+// connect command refuses a wrong password and says so, and connects to a
+// PostgreSQL server typed into its dialog; the open command
 // takes a catalog typed in the file dialog; typed quick searches fill the
 // history popup. Screenshots of the splash, the window, the toolbar and the
 // palette are kept as artifacts.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 #include <string>
@@ -32,11 +38,16 @@
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/widgets/wdg_toolbar.h"
 #include "application/catalog/server_dialogs.h"
+#include "platform/qcore/asset_xref.h"
+#include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/server.h"
 #include "platform/win32/user/user.h"
 #include "tests/support/test_env.h"
+#include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -303,6 +314,203 @@ TEST_F(ShellScreenTest, TheConnectCommandRefusesAWrongPasswordAndSaysSo) {
   EXPECT_EQ(errors[0].code, 46071);
   EXPECT_TRUE(app.catalogWindows().list().empty());
   EXPECT_EQ(CPrefs::getPrefString("LastServerName").getUTF8(), "") << "a refused login is not remembered";
+}
+
+// The xdotool command that types `text` (which holds no quote).
+std::string typed(const std::string& text) { return "xdotool type --delay 10 -- '" + text + "'"; }
+
+// A new database of the test cluster made a server, with its first administrator.
+void makePgServer(quorvel::test::PgCluster& cluster, const std::string& database, const std::string& admin,
+                  const std::string& password, qcore::PgServerSettings* settings) {
+  settings->host = cluster.socketDir();
+  settings->port = cluster.port();
+  settings->database = database;
+  settings->sslmode = "disable";
+  const qcore::PgLogin owner{cluster.superuser(), cluster.superPassword(), "quorvel-test"};
+  qcore::PgConnection db;
+  qcore::PgServerSettings postgres = *settings;
+  postgres.database = "postgres";
+  ASSERT_TRUE(db.connect(postgres, owner));
+  ASSERT_TRUE(db.exec("CREATE DATABASE " + database));
+  ASSERT_TRUE(qcore::PgServerStore::setUp(*settings, owner, admin, password));
+}
+
+// The dialog running now (the one whose field or window has the typing).
+CUI_Dialog* runningDialog() {
+  for (CP_M_Commander* c = CP_M_Commander::gCurrentTarget; c; c = c->GetSuperCommander())
+    if (auto* dialog = dynamic_cast<CUI_Dialog*>(c); dialog && dialog->IsRunning()) return dialog;
+  return nullptr;
+}
+
+// Calls `turn` on every idle turn of the program's loop (modal dialogs' loops too).
+class TurnIdler : public CP_M_Idler {
+ public:
+  explicit TurnIdler(std::function<void()> turn) : turn_(std::move(turn)) {}
+  void OnIdleSelf(CP_Event*) override { turn_(); }
+
+ private:
+  std::function<void()> turn_;
+};
+
+// A user connects to a PostgreSQL server by typing its name, the login and
+// the server's settings into the connect dialog (Tab between the fields, a
+// click on "PostgreSQL server"), picks the published catalog and gets its
+// window; the name keeps the settings and the login is kept.
+TEST_F(ShellScreenTest, TheConnectDialogTakesAPostgreSqlServerTypedByTheUser) {
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  qcore::PgServerSettings settings;
+  ASSERT_NO_FATAL_FAILURE(makePgServer(*cluster, "quorvel_shell_connect", "shchief", "Chief-Pass-1", &settings));
+  {
+    qcore::PgServerStore store(settings);
+    ASSERT_TRUE(store.login("shchief", "Chief-Pass-1", nullptr));
+    std::string path;
+    ASSERT_TRUE(store.createCatalog("Press", &path));
+    ASSERT_TRUE(store.setCatalogFlags("Press", qcore::kServerCatalogShared | qcore::kServerCatalogPublished));
+    ASSERT_TRUE(store.addUser("shgus", "Gus-Pass-1", false));
+  }
+  qcore::PgServerSettings none;
+  ASSERT_FALSE(CServer::getPgServer("Pg Press", &none)) << "the name is new to this client";
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  pump(app, 100);
+  const std::string port = std::to_string(cluster->port());
+  int stage = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  TurnIdler typist([&] {
+    CUI_Dialog* dialog = runningDialog();
+    if (std::chrono::steady_clock::now() > end) {
+      if (dialog) dialog->EndDialog(2);  // keeps a broken run from hanging
+      return;
+    }
+    if (!dialog) return;
+    // Typing waits for the dialog's window to be on the screen.
+    if (output("xdotool search --onlyvisible --name '^" + dialog->GetTitle().getUTF8() + "$' 2>/dev/null").empty()) return;
+    if (stage == 0 && dialog->GetLayoutName() == "Dlg ConnectToServer") {
+      stage = 1;
+      const CP_Rect r = dialog->GetItemPaneByID(kItemPgServer)->GetPortBoundsRect();
+      const CP_Point box = dialog->PortToGlobal(CP_Point(r.left + 6, (r.top + r.bottom) / 2));
+      // The box (the pointer stays over the dialog); server, user and
+      // password; then Tab on to host, port, database and sslmode.
+      run("xdotool mousemove " + std::to_string(box.h) + " " + std::to_string(box.v) + " click 1; " +
+          typed("Pg Press") + "; xdotool key Tab; " + typed("shgus") + "; xdotool key Tab; " + typed("Gus-Pass-1") +
+          "; xdotool key Tab; " + typed(cluster->socketDir()) + "; xdotool key Tab; " + typed(port) +
+          "; xdotool key Tab; " + typed("quorvel_shell_connect") + "; xdotool key Tab; " + typed("disable") +
+          "; xdotool key Return");
+    } else if (stage == 1 && dialog->GetLayoutName() != "Dlg ConnectToServer") {
+      stage = 2;
+      run("xdotool key Return");  // the catalog chooser: the first catalog is ticked
+    }
+  });
+  typist.StartIdling();
+  uerBeginCollectingErrors();
+  const long opened = app.openServerCatalog(nullptr, 1);
+  const std::vector<uerError> errors = uerEndCollectingErrors(false);
+  typist.StopIdling();
+  for (const uerError& e : errors) ADD_FAILURE() << e.code << " " << e.source << ":" << e.line << " " << e.text.getUTF8();
+  EXPECT_EQ(stage, 2);
+  ASSERT_EQ(opened, 1);
+  ASSERT_EQ(app.catalogWindows().list().size(), 1u);
+  CCatalogView* view = app.catalogWindows().list().front();
+  ASSERT_NE(view->getServerConnection(), nullptr);
+  EXPECT_EQ(view->getServerConnection()->getLoginName(), "shgus");
+  ASSERT_EQ(view->getCollection()->countCatalogs(), 1);
+  EXPECT_EQ(view->getCollection()->getIndCatalog(0)->getServerCatalogName(), "Press");
+  qcore::PgServerSettings kept;
+  ASSERT_TRUE(CServer::getPgServer("Pg Press", &kept)) << "the typed settings belong to the name";
+  EXPECT_EQ(kept.host, cluster->socketDir());
+  EXPECT_EQ(kept.port, cluster->port());
+  EXPECT_EQ(kept.database, "quorvel_shell_connect");
+  EXPECT_EQ(kept.sslmode, "disable");
+  const std::optional<qcore::SavedServerLogin> login = qcore::qcSavedServerLogin("Pg Press");
+  ASSERT_TRUE(login.has_value());
+  EXPECT_EQ(login->login, "shgus");
+  EXPECT_EQ(CPrefs::getPrefString("LastServerName").getUTF8(), "Pg Press");
+}
+
+int64_t countInFile(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  int64_t n = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+      n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+// The administrator of a PostgreSQL server backs a server catalog up from
+// the window's administration menu, naming the file in the save dialog; the
+// file opens in sqlite3 with the rows the catalog had.
+TEST_F(ShellScreenTest, TheAdministrationMenuBacksAServerCatalogUpIntoACatalogFile) {
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  const std::filesystem::path dir = quorvel::test::freshDir("shell_screen_backup");
+  qcore::PgServerSettings settings;
+  ASSERT_NO_FATAL_FAILURE(makePgServer(*cluster, "quorvel_shell_backup", "bkchief", "Chief-Pass-2", &settings));
+  const std::string source = (dir / "source.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(source, "Archive", 40), "");
+  {
+    qcore::PgServerStore store(settings);
+    ASSERT_TRUE(store.login("bkchief", "Chief-Pass-2", nullptr));
+    std::string path;
+    ASSERT_TRUE(store.addCatalogFile(source, "Archive", &path));
+  }
+  ASSERT_EQ(CServer::setPgServer("Pg Archive", settings), 1);
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  CServer* server = nullptr;
+  ASSERT_TRUE(CServer::connectToServer("Pg Archive", "bkchief", "Chief-Pass-2", &server));
+  ASSERT_EQ(app.openServerCatalogs(server, server->getServerCatalogs(), {0}, nullptr), 1);
+  server->Release();
+  ASSERT_EQ(app.catalogWindows().list().size(), 1u);
+  CCatalogView* window = app.catalogWindows().list().front();
+  pump(app, 100);
+  // The dialog starts in the test's folder; the user types the file's name
+  // once its window is on the screen (the dialog runs a loop of its own).
+  std::atomic<bool> asked{false};
+  std::mutex titleLock;
+  std::string title;
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& dialog) {
+    {
+      std::lock_guard g(titleLock);
+      title = dialog.GetTitle().getUTF8();
+    }
+    asked = true;
+    dialog.Chooser().SetFolder(CP_FileSpec(dir.string()));
+    dialog.GetNameField()->SetTargetSelf();
+  });
+  std::thread typist([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < end) {
+      if (asked) {
+        std::string name;
+        {
+          std::lock_guard g(titleLock);
+          name = title;
+        }
+        if (!output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty()) {
+          run("xdotool key ctrl+a; xdotool type --delay 10 -- 'Archive copy.ccf'; xdotool key Return");
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    run("xdotool key Escape");  // keeps a broken run from hanging
+  });
+  window->DoMenuCommand(kCmdAdminBackup);
+  typist.join();
+  CP_FileDialogWindow::SetOpenedHook(nullptr);
+  EXPECT_TRUE(asked) << "the backup asked for its file";
+  const std::string copy = (dir / "Archive copy.ccf").string();
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  for (const char* sql : {"SELECT count(*) FROM AssetRecords", "SELECT count(*) FROM RecordValues",
+                          "SELECT count(*) FROM FieldDefinitions", "SELECT count(*) FROM Categories"})
+    EXPECT_EQ(countInFile(copy, sql), countInFile(source, sql)) << sql;
+  EXPECT_EQ(countInFile(copy, "SELECT count(*) FROM AssetRecords"), 40);
+  while (!app.catalogWindows().list().empty()) delete app.catalogWindows().list().back();
 }
 
 TEST(ConnectDialogFields, APostgreSqlServerTakesAPortFromOneTo65535AndAKnownSslMode) {

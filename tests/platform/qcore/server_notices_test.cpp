@@ -1,6 +1,8 @@
 // Two clients of one server catalog: one adds, renames and dies; the other
 // edits meanwhile, hears the first one's commits in order without reopening,
-// and goes on. And the notice payload's own rules.
+// and goes on; after a restart of the server the notices come again; a
+// change of the field definitions waits for another client's. And the
+// notice payload's own rules.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -307,6 +310,82 @@ TEST_F(ServerNoticesTest, UsersSeeWhoIsConnectedAndAnAdministratorEndsAConnectio
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the client failed at step " << WEXITSTATUS(status);
   EXPECT_EQ(psql("SELECT count(*) FROM assetrecords"), "1") << "A's change after reconnecting landed";
   for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+}
+
+// The listening connection is lost when the server restarts: it connects
+// again by itself, the catalog is read again for what was missed, and the
+// notices of other clients arrive as before.
+TEST_F(ServerNoticesTest, NoticesArriveAgainAfterTheServerRestarts) {
+  PgServerStore bert(server_);
+  ASSERT_OK(bert.login("bert", "b1", nullptr));
+  int32_t id = 0;
+  ASSERT_OK(bert.openCatalog("Shared", &id));
+  Heard heard;
+  CatalogHub::instance().addListener(id, &heard);
+  // Another client's notice, as psql sends it.
+  auto notify = [&](int32_t record) {
+    return psql("NOTIFY " + pgNoticeChannel(catalogId_) + ", 'quorvel1 other-client 0:" + std::to_string(record) + "'");
+  };
+  auto heardRecord = [](int32_t record) {
+    return [record](const std::vector<CatalogChange>& all) {
+      return std::any_of(all.begin(), all.end(),
+                         [&](const CatalogChange& c) { return c.kind == ChangeKind::RecordAdded && c.id == record; });
+    };
+  };
+  notify(101);
+  ASSERT_TRUE(heard.waitFor(heardRecord(101))) << "the notice before the restart";
+  std::string why;
+  ASSERT_TRUE(cluster_->restart(&why)) << why;
+  ASSERT_TRUE(heard.waitFor([](const std::vector<CatalogChange>& all) {
+    return countOf(all, ChangeKind::CatalogReloaded) == 1;
+  })) << "the catalog is read again once the listener is back";
+  notify(102);
+  ASSERT_TRUE(heard.waitFor(heardRecord(102))) << "the notice after the restart";
+  EXPECT_EQ(countOf(heard.all(), ChangeKind::RecordAdded), 2u);
+  CatalogHub::instance().removeListener(id, &heard);
+  CatalogHub::instance().release(id);
+}
+
+// A change of the field definitions waits while another client changes
+// them, and lands once that one commits.
+TEST_F(ServerNoticesTest, AFieldDefinitionChangeWaitsForAnotherClientsChange) {
+  PgServerStore bert(server_);
+  ASSERT_OK(bert.login("bert", "b1", nullptr));
+  int32_t id = 0;
+  ASSERT_OK(bert.openCatalog("Shared", &id));
+  // The other client: inside its change of the definitions.
+  auto other = std::make_unique<PgConnection>();
+  ASSERT_OK(other->connect(server_, {cluster_->superuser(), cluster_->superPassword(), "other client"}));
+  ASSERT_OK(other->useSchema(pgCatalogSchema(catalogId_)));
+  ASSERT_OK(other->exec("BEGIN"));
+  ASSERT_OK(other->exec("SELECT pg_advisory_xact_lock(hashtext('quorvel.fields.' || current_schema()))"));
+  std::atomic<bool> done{false};
+  Status added;
+  std::thread adder([&] {
+    NewField f;
+    f.uid = {0x5EED0001u, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    f.type = FieldType::Integer;
+    f.name = "Waited";
+    int32_t field = 0;
+    CatalogLock lock(id);
+    added = CatalogHub::instance().catalog(id)->fields().add(TableKind::Records, f, &field);
+    done = true;
+  });
+  // Polls the server until B waits on the lock.
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  std::string waiting;
+  while (waiting != "1" && Clock::now() < deadline && !done) {
+    waiting = psql("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+    if (waiting != "1") std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(waiting, "1") << "B waits for the other client's change";
+  EXPECT_FALSE(done) << "B's change went ahead while the other client held the definitions";
+  EXPECT_EQ(psql("SELECT count(*) FROM fieldnames WHERE name = 'Waited'"), "0");
+  ASSERT_OK(other->exec("COMMIT"));
+  adder.join();
+  EXPECT_OK(added);
+  EXPECT_EQ(psql("SELECT count(*) FROM fieldnames WHERE name = 'Waited'"), "1") << "B's change landed after the commit";
+  CatalogHub::instance().release(id);
 }
 
 TEST(FolderServerActivity, ListsThisProcesssOwnConnections) {

@@ -1,6 +1,8 @@
 // Dialogs from layouts run modally: the items are filled and OK is clicked
 // while the dialog's loop runs; ExitDialog sees the values.
 
+#include <cctype>
+
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/ui/ui_dialog_items.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
@@ -160,6 +162,63 @@ TEST_F(AppFixture, MalformedDialogLayoutsAreRefusedWithFileAndLine) {
   }
   NameDialog missing(dir.string());
   EXPECT_EQ(missing.DoModalDialog(), 0) << "no layout, no dialog";
+}
+
+TEST_F(AppFixture, TabAndShiftTabMoveTheTypingBetweenTheEnabledFieldsInOrder) {
+  TestApp app(program);
+  ASSERT_TRUE(app.Initialize());
+  NameDialog dialog(dir.string());
+  // Fields 4, 6 (disabled), 7 and 8 with a box and buttons between them.
+  ASSERT_TRUE(dialog.CreateDialogUIFromText(
+      "<dialog width=\"300\" height=\"140\">\n"
+      "<item id=\"4\" kind=\"edit\" text=\"\" x=\"0\" y=\"0\" width=\"90\" height=\"22\"/>\n"
+      "<item id=\"5\" kind=\"checkbox\" title=\"Box\" x=\"100\" y=\"0\" width=\"90\" height=\"22\"/>\n"
+      "<item id=\"6\" kind=\"edit\" text=\"\" enabled=\"0\" x=\"0\" y=\"30\" width=\"90\" height=\"22\"/>\n"
+      "<item id=\"7\" kind=\"edit\" text=\"\" x=\"100\" y=\"30\" width=\"90\" height=\"22\"/>\n"
+      "<item id=\"8\" kind=\"edit\" text=\"old\" x=\"200\" y=\"30\" width=\"90\" height=\"22\"/>\n"
+      "<item id=\"1\" kind=\"button\" title=\"OK\" x=\"0\" y=\"100\" width=\"60\" height=\"24\"/>\n"
+      "<item id=\"2\" kind=\"button\" title=\"Cancel\" x=\"80\" y=\"100\" width=\"60\" height=\"24\"/></dialog>",
+      "Dlg Tabs.xml"));
+  ASSERT_FALSE(dialog.IsItemEnabled(6));
+  // Each step: Tab (or Shift+Tab), then a letter typed into the field that has the typing.
+  struct Step {
+    bool shift;
+    char16_t letter;
+  };
+  const Step steps[] = {{false, u'a'}, {false, u'b'}, {false, u'c'}, {true, u'd'}, {true, u'e'}, {true, u'f'}};
+  size_t next = 0;
+  std::vector<long> targets;
+  auto targetID = [&] {
+    for (long id : {4L, 6L, 7L, 8L})
+      if (auto* edit = dynamic_cast<CUI_DialogEditText*>(dialog.GetItemPaneByID(id)); edit && edit->IsTarget()) return id;
+    return 0L;
+  };
+  // Turn 2 notes the first field; then a step every 16 turns and, 8 turns on, the field it reached.
+  FunctionIdler tester([&](FunctionIdler& self) {
+    if (self.turns == 2) targets.push_back(targetID());
+    if (self.turns % 16 == 0 && next < std::size(steps) && targets.size() == next + 1) {
+      const Step& step = steps[next++];
+      if (step.shift) usrInjectKey(VK_SHIFT, true);
+      usrInjectKey(VK_TAB, true, 9);
+      usrInjectKey(VK_TAB, false);
+      if (step.shift) usrInjectKey(VK_SHIFT, false);
+      usrInjectKey(std::toupper(static_cast<int>(step.letter)), true, step.letter);
+      usrInjectKey(std::toupper(static_cast<int>(step.letter)), false);
+    } else if (self.turns % 16 == 8 && targets.size() == next && next > 0) {
+      targets.push_back(targetID());
+      if (next == std::size(steps)) dialog.EndDialog(2);
+    }
+    if (self.turns > 4000) dialog.EndDialog(2);  // keeps a broken run from hanging
+  });
+  tester.StartIdling();
+  dialog.DoModalDialog();
+  tester.StopIdling();
+  // 4 -> 7 (the disabled 6 is skipped) -> 8 -> wraps to 4; back: 4 -> 8 -> 7 -> 4.
+  EXPECT_EQ(targets, (std::vector<long>{4, 7, 8, 4, 8, 7, 4}));
+  EXPECT_EQ(dialog.GetItemText(7).getUTF8(), "e") << "tabbing into a field selects its text, so typing replaces it";
+  EXPECT_EQ(dialog.GetItemText(8).getUTF8(), "d");
+  EXPECT_EQ(dialog.GetItemText(4).getUTF8(), "f");
+  EXPECT_EQ(dialog.GetItemText(6).getUTF8(), "");
 }
 
 TEST_F(AppFixture, MessageDialogsAnswerWithThePressedButton) {

@@ -130,6 +130,38 @@ TEST(Input, KeysGoToTheFocusAndTranslateToCharacters) {
   DestroyWindow(w);
 }
 
+TEST(Input, QueuedKeysTypeTheCharactersTheirKeysGaveWhenTheyCame) {
+  HWND w = CreateWindowExA(0, recordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(w);
+  drain(0, 0);
+  clearLog();
+  // One key giving different characters, all queued before the thread reads any.
+  const std::pair<int, char16_t> keys[] = {
+      {VK_OEM_MINUS, u'-'}, {VK_OEM_MINUS, u'_'}, {'P', u'p'}, {'P', u'P'}, {VK_OEM_MINUS, u'-'}, {'P', u'\u00FE'}};
+  for (const auto& [vk, c] : keys) {
+    usrInjectKey(vk, true, c);
+    usrInjectKey(vk, false);
+  }
+  drain(0, 0);
+  std::vector<WPARAM> chars;
+  for (auto& e : log())
+    if (e.msg == WM_CHAR) chars.push_back(e.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'-', '_', 'p', 'P', '-', 0xFE}));
+  // More keys queued than there are slots: the latest 255 still type theirs.
+  clearLog();
+  for (int i = 0; i < 300; ++i) {
+    usrInjectKey('A' + i % 26, true, static_cast<char16_t>(u'a' + i % 26));
+    usrInjectKey('A' + i % 26, false);
+  }
+  drain(0, 0);
+  chars.clear();
+  for (auto& e : log())
+    if (e.msg == WM_CHAR) chars.push_back(e.wParam);
+  ASSERT_EQ(chars.size(), 300u);
+  for (size_t i = 300 - 255; i < 300; ++i) EXPECT_EQ(chars[i], static_cast<WPARAM>(u'a' + i % 26)) << i;
+  DestroyWindow(w);
+}
+
 TEST(Input, StandardCursorsAndBeeps) {
   HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);

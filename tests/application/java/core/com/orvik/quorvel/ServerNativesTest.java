@@ -7,8 +7,13 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.orvik.quorvel.activitymonitor.ActivityMonitor;
+import com.orvik.quorvel.prefs.NotifyPrefs;
+import com.orvik.quorvel.prefs.PreferencesImpl;
+import com.orvik.quorvel.utils.JPack;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CopyOnWriteArrayList;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.MethodOrderer;
@@ -253,5 +258,203 @@ class ServerNativesTest {
     assertThrows(QuorvelException.class, () -> list.getServerCatalog1("Beta"));
     // Alpha stays on the server for the test program.
     assertNotNull(kept(list.getServerCatalog1("Alpha")));
+  }
+  /** Polls a condition for at most a minute. */
+  private static boolean waitFor(java.util.function.BooleanSupplier done) throws InterruptedException {
+    final long deadline = System.nanoTime() + 60_000_000_000L;
+    while (!done.getAsBoolean()) {
+      if (System.nanoTime() > deadline) {
+        return false;
+      }
+      Thread.sleep(10);
+    }
+    return true;
+  }
+
+  /** The monitor of the connections of a server catalog: one pack a connection. */
+  private static JPack[] watch(ActivityMonitor monitor, int catalog) throws InterruptedException {
+    // Connections come and go meanwhile: the count is read between two equal lists.
+    final long deadline = System.nanoTime() + 60_000_000_000L;
+    while (true) {
+      JPack[] users = monitor.getConnectedUsersN(catalog);
+      assertNotNull(users);
+      final float activity = monitor.getCatalogActivityN(catalog);
+      if (monitor.getConnectedUsersN(catalog).length == users.length || System.nanoTime() > deadline) {
+        assertEquals(users.length, activity, 0.0f, "the activity counts the connections");
+        return users;
+      }
+      Thread.sleep(10);
+    }
+  }
+
+  @Test
+  @Order(9)
+  void aMonitorListsTheConnectionsOfACatalog() throws InterruptedException {
+    ActivityMonitor monitor = new ActivityMonitor(0) {};
+    assertTrue(monitor.initNative(chief));
+    assertTrue(monitor.getServerN().isEqual(chief));
+    ServerCatalog alpha = kept(kept(chief.getServerCatalogs()).getServerCatalog1("Alpha"));
+    final int before = watch(monitor, alpha.getID()).length;
+    // The listener hears the server's activity now, and again once it changed.
+    List<Float> heard = new CopyOnWriteArrayList<>();
+    monitor.addListener(heard::add);
+    monitor.registerActivityListenerN();
+    assertTrue(waitFor(() -> heard.size() >= 1), "the first activity is heard");
+    final float first = heard.get(0);
+    CatalogCollection open = alpha.open(null);
+    assertTrue(waitFor(() -> heard.contains(first + 1)), "the open catalog is heard as more activity: " + heard);
+    JPack[] users = watch(monitor, alpha.getID());
+    assertEquals(before + 1, users.length, "the open catalog is one connection more");
+    for (JPack one : users) {
+      Pack p = new Pack(one.getData());
+      assertEquals(4, p.countItems());
+      String login = p.getString(fourCC("UNam"));
+      assertTrue(login.isEmpty() || login.equals(admin) || login.equals(user), login);
+      assertFalse(p.getString(fourCC("Hnam")).isEmpty());
+      assertEquals(login.equals(admin), p.getBoolean(fourCC("IAdm")));
+      assertTrue(p.getInt(fourCC("CoID")) != 0);
+      p.finalizeNative();
+    }
+    // The user's own connection to the catalog: on a server with logins of
+    // its own the administrator ends it; a folder server has none of others to end.
+    Server plain = kept(Server.connectToServer1(server, false, user, userPassword, null));
+    CatalogCollection theirs = kept(plain.getServerCatalogs()).getServerCatalog1("Alpha").open(null);
+    int theirId = 0;
+    for (JPack one : watch(monitor, alpha.getID())) {
+      Pack p = new Pack(one.getData());
+      if (p.getString(fourCC("UNam")).equals(user)) {
+        theirId = p.getInt(fourCC("CoID"));
+      }
+      p.finalizeNative();
+    }
+    final int cut = theirId;
+    Pack info = kept(new Pack(chief.sendMessage1("ServerInfo", new byte[0])));
+    assertEquals(info.getString(fourCC("kind")).equals("postgresql"), cut != 0,
+        "the server with logins of its own lists the user's connection");
+    if (cut != 0) {
+      assertFalse(watch(monitor, alpha.getID()).length == 0);
+      monitor.disconnectUser1N(alpha.getID(), cut, 0, "bye");
+      assertTrue(waitFor(() -> {
+        try {
+          for (JPack one : watch(monitor, alpha.getID())) {
+            Pack p = new Pack(one.getData());
+            final boolean still = p.getInt(fourCC("CoID")) == cut;
+            p.finalizeNative();
+            if (still) {
+              return false;
+            }
+          }
+          return true;
+        } catch (InterruptedException e) {
+          return false;
+        }
+      }), "the user's connection was ended");
+      assertThrows(QuorvelException.class, () -> monitor.disconnectUserN(alpha.getID(), user, 0, "bye"),
+          "no connection of the user is left to end");
+    } else {
+      JPack[] mine = watch(monitor, alpha.getID());
+      final int any = new Pack(mine[0].getData()).getInt(fourCC("CoID"));
+      assertThrows(QuorvelException.class, () -> monitor.disconnectUser1N(alpha.getID(), any, 0, "bye"));
+    }
+    theirs.close();
+    theirs.finalizeNative();
+    open.close();
+    open.finalizeNative();
+    // The server lets the connection go on its own time.
+    final long deadline = System.nanoTime() + 60_000_000_000L;
+    while (watch(monitor, alpha.getID()).length != before && System.nanoTime() < deadline) {
+      Thread.sleep(10);
+    }
+    assertEquals(before, watch(monitor, alpha.getID()).length, "closed, the connection went");
+    assertTrue(waitFor(() -> heard.get(heard.size() - 1) == first), "and the activity is back: " + heard);
+    monitor.unregisterActivityListenerN();
+    for (int i = 1; i < heard.size(); ++i) {
+      assertTrue(!heard.get(i).equals(heard.get(i - 1)), "only changes are heard: " + heard);
+    }
+    // A catalog the server does not have is no catalog to watch or to cut off.
+    assertThrows(QuorvelException.class, () -> monitor.getConnectedUsersN(-5));
+    assertThrows(QuorvelException.class, () -> monitor.getCatalogActivityN(-5));
+    assertThrows(QuorvelException.class, () -> monitor.disconnectUserN(-5, user, 0, "bye"));
+    assertThrows(QuorvelException.class, () -> monitor.disconnectUser1N(-5, 1, 0, "bye"));
+    monitor.finalizeNative();
+    assertThrows(QuorvelException.class, () -> monitor.getServerN(), "a finalized monitor has no peer");
+    ActivityMonitor unbound = new ActivityMonitor(0) {};
+    assertThrows(QuorvelException.class, () -> unbound.initNative(null));
+  }
+  @Test
+  @Order(10)
+  void preferenceSetsAreMadeRenamedAndDeletedAndOptionsKept() {
+    // The names carry the login: the test program runs the suite once per server in one process.
+    QuorvelSession session = chief.getQuorvelSession();
+    assertNull(PreferencesImpl.loadPreferences(session, "Java No Such Options"), "no options of that name");
+    Pack options = kept(new Pack());
+    options.initializeAsRecord();
+    options.putInt(fourCC("Wdth"), 640);
+    PreferencesImpl.savePreferences(session, options.getData(0), "Java Window");
+    assertEquals(new JPack(options.getData(0)), PreferencesImpl.loadPreferences(session, "Java Window"));
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.savePreferences(session, new byte[] {1, 2, 3}, "Bad"));
+
+    // Named sets of a kind: made, refused twice, renamed, deleted.
+    final int kind = fourCC("JTst");
+    JPack settings = new JPack(options.getData(0));
+    assertEquals(settings, PreferencesImpl.createNamedSet(session, kind, "Java Set " + admin, true, settings));
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createNamedSet(session, kind, "Java Set " + admin, false, settings));
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createNamedSet(session, kind, "", false, settings));
+    PreferencesImpl.createNamedSet(session, kind, "Java Other " + admin, false, settings);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.renameNamedSet(session, kind, "Java Set " + admin, "Java Other " + admin));
+    PreferencesImpl.renameNamedSet(session, kind, "Java Set " + admin, "Java Set Renamed " + admin);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.renameNamedSet(session, kind, "Java Set " + admin, "Again"));
+    PreferencesImpl.deleteNamedSet(session, kind, "Java Other " + admin);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteNamedSet(session, kind, "Java Other " + admin));
+
+    // Asset handling sets take a Pack object.
+    PreferencesImpl.createAssetHandlingSet(session, "Java Handling " + admin, false, options);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createAssetHandlingSet(session, "Java Handling " + admin, false, options));
+    PreferencesImpl.renameAssetHandlingSet(session, "Java Handling " + admin, "Java Handling 2 " + admin);
+    PreferencesImpl.createAssetHandlingSet(session, "Java Gone " + admin, false, options);
+    PreferencesImpl.deleteAssetHandlingSet(session, "Java Gone " + admin);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteAssetHandlingSet(session, "Java Gone " + admin));
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createAssetHandlingSet(session, "Java None " + admin, false, null));
+
+    // A notifier hears the paths it listens to.
+    List<String> paths = new CopyOnWriteArrayList<>();
+    PreferencesImpl.Listener heard = (from, path, text) -> {
+      assertNotNull(from);
+      paths.add(path);
+    };
+    PreferencesImpl.addListener(heard);
+    NotifyPrefs notify = PreferencesImpl.createNotifyPrefs(session);
+    assertNotNull(notify);
+    notify.addPreferencesChangeListener1("/SSET/RCVW");
+    notify.addPreferencesChangeListener1("/SSET/AHSt");
+    notify.removePreferencesChangeListener1("/SSET/AHSt");
+    assertThrows(QuorvelException.class, () -> notify.addPreferencesChangeListener1(""));
+    PreferencesImpl.createAssetHandlingSet(session, "Java Unheard " + admin, false, options);
+    PreferencesImpl.deleteAssetHandlingSet(session, "Java Unheard " + admin);
+
+    // Record and category view sets alike.
+    final String views = "Java Views " + admin;
+    PreferencesImpl.createRecordViewSet(session, views, false, options);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.createRecordViewSet(session, views, false, options));
+    PreferencesImpl.renameRecordViewSet(session, views, views + " 2");
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.renameRecordViewSet(session, views, "x"));
+    PreferencesImpl.createCategoryViewSet(session, views, true, options);
+    PreferencesImpl.createCategoryViewSet(session, views + " gone", true, options);
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.renameCategoryViewSet(session, views, views + " gone"));
+    PreferencesImpl.deleteCategoryViewSet(session, views + " gone");
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteCategoryViewSet(session, views + " gone"));
+    PreferencesImpl.renameCategoryViewSet(session, views, views + " 2");
+    PreferencesImpl.createRecordViewSet(session, views + " gone", false, options);
+    PreferencesImpl.deleteRecordViewSet(session, views + " gone");
+    assertThrows(QuorvelException.class, () -> PreferencesImpl.deleteRecordViewSet(session, views + " gone"));
+    try {
+      assertTrue(waitFor(() -> paths.stream().filter("/SSET/RCVW"::equals).count() >= 4), "heard: " + paths);
+    } catch (InterruptedException e) {
+      throw new AssertionError(e);
+    }
+    assertFalse(paths.contains("/SSET/CTVW"), "a path it does not listen to is not heard");
+    assertFalse(paths.contains("/SSET/AHSt"), "nor one it no longer listens to");
+    PreferencesImpl.removeListener(heard);
+    session.finalizeNative();
   }
 }
