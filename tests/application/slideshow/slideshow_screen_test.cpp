@@ -3,7 +3,8 @@
 // chosen by keyboard, the settings typed and clicked into the dialog (2 s a
 // slide, 160 x 120, the custom transition set to a cross-fade in its own
 // dialog), the window that plays the movie (title, first frame, space,
-// full screen and Escape, loop), the movie read back with ffprobe, the movie mailed through a stub mail program, and
+// full screen and Escape, loop), the movie read back with ffprobe, the movie saved
+// under a name typed into the save dialog, the movie mailed through a stub mail program, and
 // a cancelled dialog that opens no window. Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
@@ -134,6 +135,7 @@ class SlideShowScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     setSlideShowDialogOpenedHook(nullptr);
+    CP_FileDialogWindow::SetOpenedHook(nullptr);
   }
 
   // Three records, "Red", "Green" and "Blue", each naming a JPEG of its colour.
@@ -285,6 +287,19 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   const long looping = movie->isLooping();
   ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key e") && keys("key l"); }));
   EXPECT_EQ(movie->isLooping(), looping ? 0 : 1);
+
+  // Save Movie As: the name typed into the save dialog, which has the keys at once.
+  std::atomic<bool> asked{false};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow&) { asked = true; });
+  const fs::path saved = dir / "Saved show.mov";
+  ASSERT_TRUE(userSteps(app, [&] {
+    return keys("key alt+r") && keys("key e") && keys("key m") && waitFor([&] { return asked.load(); }) &&
+           keys("type --delay 10 '" + saved.string() + "'") && keys("key Return");
+  }));
+  CP_FileDialogWindow::SetOpenedHook(nullptr);
+  ASSERT_TRUE(pumpUntil(app, [&] { return fs::exists(saved); })) << "no movie at " << saved;
+  EXPECT_EQ(probe(saved.string(), "v:0", "codec_name"), "mjpeg");
+  EXPECT_EQ(probe(saved.string(), "v:0", "nb_read_frames"), "64");
 
   // Mail: the stub gets the subject and a movie file that stays readable.
   ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key e") && keys("key i"); }));
