@@ -44,11 +44,6 @@ struct SoundSettings {
   int16_t channels = 1;
 };
 
-CXString resourceText(long number, const char* fallback) {
-  CXString text;
-  if (!text.loadRsrc(getStringsResourceName(), number, 0)) text = CXString::fromUTF8(fallback);
-  return text;
-}
 
 long fontLineHeight() {
   CP_Font font;
@@ -91,7 +86,7 @@ void CInfoTextField::OnDrawSelf() {
   r.Offset(0, 2);
   const CP_RGBColor keep = canvas->GetForegroundColor();
   canvas->SetForegroundColor(CP_RGB_GRAY_4_COLOR);
-  CP_ImgShape_Text::DrawSingleLine(canvas, resourceText(kStringDiffering, "(values differ)"), r, kCP_AlignLeft);
+  CP_ImgShape_Text::DrawSingleLine(canvas, infoText(kStringDiffering, "(values differ)"), r, kCP_AlignLeft);
   canvas->SetForegroundColor(keep);
 }
 
@@ -498,7 +493,7 @@ CXString CInfoItem::shownText() const {
   if (m_edit) return m_edit->GetText();
   if (m_check) {
     const long v = m_check->GetValue();
-    return v == 2 ? resourceText(kStringMixed, "Mixed") : resourceText(v ? 36031 : 36032, v ? "Yes" : "No");
+    return v == 2 ? infoText(kStringMixed, "Mixed") : infoText(v ? 36031 : 36032, v ? "Yes" : "No");
   }
   if (m_popup) return m_popup->GetControlVal() > 0 ? m_popup->GetItemText(m_popup->GetControlVal()) : CXString();
   return CXString();

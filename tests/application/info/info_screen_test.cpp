@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "application/catalog/catalog_view.h"
@@ -682,16 +683,67 @@ TEST_F(InfoScreenTest, SeveralRecordsWithDifferentValuesShowThePlaceholderAndTak
   EXPECT_FALSE(voice->playButton()->IsEnabled());
   EXPECT_FALSE(voice->deleteButton()->IsEnabled());
   screenshot("info-three-records");
-  retype(notes, "common");
-  xdotool("key ctrl+s");
-  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
-  EXPECT_FALSE(notes->valuesDiffer()) << "the row shows the now common text";
+  // Saving a text over differing texts asks where it goes: a cancel keeps
+  // the edit and writes nothing; then after, before and in place of each
+  // record's text, each read back after the window closed.
+  struct Step {
+    const char* typed;
+    std::vector<long> answers;
+    std::function<std::string(const Record&)> expected;
+  };
+  const Step steps[] = {
+      {"common", {2, kAnswerTextAfter}, [](const Record& r) { return r.notes + "\rcommon"; }},
+      {"front", {kAnswerTextBefore}, [](const Record& r) { return "front\r" + r.notes + "\rcommon"; }},
+      {"common", {kAnswerTextReplace}, [](const Record&) { return std::string("common"); }},
+  };
+  for (const Step& step : steps) {
+    if (&step != &steps[0]) {
+      ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+      pump(200);
+      list = window->getRecordList();
+      clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+      xdotool("key ctrl+a");
+      ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 3; }));
+      xdotool("key ctrl+i");
+      ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
+      view = dynamic_cast<CInfoView*>(window->getInfoPane());
+      ASSERT_NE(view, nullptr);
+      contents = view->contents();
+      ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 3; }));
+      notes = contents->findRow(infotest::kNotes);
+    }
+    retype(notes, step.typed);
+    for (long answer : step.answers) {
+      ASSERT_TRUE(notes->valuesDiffer());
+      // Back in the window, as a user clicks into it after a dialog.
+      clickAt(notes->textField());
+      ASSERT_TRUE(pumpUntil([&] { return notes->textField()->IsTarget(); }));
+      ASSERT_TRUE(answerQuestion("ctrl+s", "", answer)) << "the question for " << answer;
+      ASSERT_TRUE(pumpUntil([&] { return contents->hasUnsavedChanges() == (answer == 2); })) << answer;
+    }
+    const bool common = step.answers.back() == kAnswerTextReplace;
+    EXPECT_EQ(notes->valuesDiffer(), !common) << "the row shows the text only when all records agree";
+    closeWindows();
+    pump(20);
+    for (const Record& r : three) {
+      EXPECT_EQ(stored(r.name, infotest::kNotes), step.expected(r)) << r.name << " " << step.answers.back();
+      EXPECT_EQ(stored(r.name, infotest::kApproved), r.approved ? "1" : "0") << "a mixed check box is not written";
+    }
+  }
+}
+
+// One record asks nothing: its text is simply replaced.
+TEST_F(InfoScreenTest, SavingTheTextOfOneRecordAsksNoQuestion) {
+  CInfoView* view = openPane(kTwo);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* notes = view->contents()->findRow(infotest::kNotes);
+  const std::string name = firstRecordName();
+  retype(notes, "only");
+  EXPECT_FALSE(answerQuestion("ctrl+s", "Escape")) << "no question for one record";
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
   closeWindows();
   pump(20);
-  for (const Record& r : three) {
-    EXPECT_EQ(stored(r.name, infotest::kNotes), "common") << r.name;
-    EXPECT_EQ(stored(r.name, infotest::kApproved), r.approved ? "1" : "0") << "a mixed check box is not written";
-  }
+  EXPECT_EQ(stored(name, infotest::kNotes), "only");
 }
 
 }  // namespace
