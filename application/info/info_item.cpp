@@ -6,6 +6,7 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/field_format.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_picture.h"
 #include "application/info/info_window.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pack.h"
@@ -13,6 +14,8 @@
 #include "platform/qcore/qcore_module.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ustring.h"
+#include "platform/win32/controls/clipboard_api.h"
+#include "platform/win32/kernel/memory.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_controls.h"
 #include "platform/qcore/field_table.h"
@@ -28,7 +31,9 @@ constexpr GUID kFieldRelationsB = {0xAF4B2E72, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00
 
 constexpr long kDrawnCharacters = 4000;
 
+constexpr long kValuePicture = 6;
 constexpr long kValueSound = 8;
+constexpr long kPictureRowHeight = 104;
 constexpr long kErrNoMedia = 36016;
 // The sound row's pictures: record, play (and its disabled form), stop (and
 // its disabled form), delete.
@@ -204,7 +209,7 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   m_lineHeight = fontLineHeight();
   const long width = GetFrameSize().width;
   const long labelWidth = m_contents->labelWidth();
-  const long contentHeight = m_descriptor.lines * m_lineHeight + 8;
+  const long contentHeight = valueType == kValuePicture ? kPictureRowHeight : m_descriptor.lines * m_lineHeight + 8;
   DoMove(0, *top, false);
   ResizeFrameTo(width, contentHeight + 8, false);
   m_labelPane = new (std::nothrow) CUI_StaticText(this, CP_Rect(4, 4, 4 + contentHeight, std::max(5L, labelWidth - 4)), m_label);
@@ -224,6 +229,11 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
     case kValueDate:
       m_edit = new (std::nothrow) CInfoTextField(this, value, valueType == kValueText || m_descriptor.lines > 1);
       if (m_edit) m_edit->AddListener(this);
+      break;
+    case kValuePicture:
+      m_well = new (std::nothrow) CInfoPictureWell(
+          this, CP_Rect(value.top, value.left, value.bottom, value.left + std::min(value.Width(), kPictureRowHeight * 4 / 3)));
+      if (!m_well) return 0;
       break;
     case kValueSound: {
       auto button = [&](long index, long picture) {
@@ -254,11 +264,11 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
 
 bool CInfoItem::isCommandTarget() const {
   CP_M_Commander* target = gCurrentTarget;
-  return target && (target == m_edit || target == m_check || target == m_popup ||
+  return target && (target == m_edit || target == m_check || target == m_popup || target == m_well ||
                     target == static_cast<const CP_M_Commander*>(this));
 }
 
-bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup || m_record; }
+bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup || m_record || m_well; }
 
 void CInfoItem::BeTargetSelf() {
   // The focus goes on to the editor.
@@ -269,6 +279,8 @@ void CInfoItem::BeTargetSelf() {
     m_check->SetTargetSelf();
   } else if (m_popup) {
     m_popup->SetTargetSelf();
+  } else if (m_well) {
+    m_well->SetTargetSelf();
   }
 }
 
@@ -304,6 +316,7 @@ void CInfoItem::layoutControls() {
   place(m_edit);
   place(m_check);
   place(m_popup);
+  if (m_well) m_well->DoMove(labelWidth + 4, m_well->GetFrame().top, false);
   if (IsVisible()) DoRefresh();
 }
 
@@ -449,6 +462,8 @@ long CInfoItem::loadValue(long reread) {
   long ok = 1;
   if (m_valueType == kValueSound) {
     ok = loadSoundValue(reread);
+  } else if (m_valueType == kValuePicture) {
+    ok = loadPictureValue();
   } else if (m_valueType == kValueStringList) {
     ok = loadStringList();
   } else if (m_valueType == kValueText || allRecordsHaveValue()) {
@@ -517,6 +532,7 @@ void CInfoItem::setChanged(long changed) {
     loadSoundValue(0);
     updateSoundButtons();
   }
+  if (m_well && (m_rotation || m_pictureReplaced)) loadPictureValue();  // the record's picture again
   if (m_edit) m_edit->SetText(m_loadedText);
   if (m_check) m_check->SetValue(m_choice);
   if (m_popup) {
@@ -583,9 +599,28 @@ long CInfoItem::writeEntry(const tInfoItemRec& entry, long mode) {
       m_audio.unlockData();
       return SUCCEEDED(hr);
     }
+    case kValuePicture: return writePicture(entry, uid);
     default:
       return 1;
   }
+}
+
+long CInfoItem::writePicture(const tInfoItemRec& entry, const GUID& uid) {
+  qcore::IAssetInformation* info = entry.information.get();
+  IPixmap* picture = m_well ? m_well->pixmap() : nullptr;
+  if (!picture) return SUCCEEDED(info->DeleteValue(uid));
+  const std::vector<uint8_t> png = opmPixmapToPNG(picture);
+  if (png.empty() || FAILED(info->SetPixmapData(uid, png.data(), png.size()))) return 0;
+  // The rotation beside the picture, when the record's catalog has that
+  // field: a replaced picture starts unturned in every record; otherwise the
+  // quarter turns add to the stored ones.
+  qcore::tFieldDesc desc{};
+  if (!entry.layout || FAILED(entry.layout->LookupField(qcore::kPropertyRotation, &desc))) return 1;
+  LONG has = 0, stored = 0;
+  if (FAILED(info->HasProperty(qcore::kPropertyRotation, &has))) return 0;
+  if (has && FAILED(info->GetIntegerProperty(qcore::kPropertyRotation, &stored))) return 0;
+  const LONG rotation = m_pictureReplaced ? 0 : static_cast<LONG>(((stored + m_rotation) % 4 + 4) % 4);
+  return SUCCEEDED(info->SetIntegerProperty(qcore::kPropertyRotation, rotation));
 }
 
 long CInfoItem::commitValue(long mode) {
@@ -600,6 +635,8 @@ long CInfoItem::commitValue(long mode) {
   }
   for (const tInfoItemRec& entry : m_contents->records())
     if (!writeEntry(entry, mode)) return 0;
+  m_rotation = 0;
+  m_pictureReplaced = false;
   if (m_edit) m_loadedText = normalizeLineEnds(m_edit->GetText());
   if (m_check) m_choice = m_check->GetValue();
   if (m_popup) m_choice = m_popup->GetControlVal();
@@ -789,4 +826,107 @@ void CInfoItem::ShowSelf() {
 void CInfoItem::HideSelf() {
   stopSound();
   CP_View::HideSelf();
+}
+
+// ---- picture rows
+
+long CInfoItem::loadPictureValue() {
+  m_rotation = 0;
+  m_pictureReplaced = false;
+  if (!m_well) return 0;
+  m_well->setPixmap(nullptr, false);
+  // Only one shown record has a picture to show.
+  if (m_contents->records().size() != 1) return 1;
+  const tInfoItemRec& entry = m_contents->records().front();
+  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
+      m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
+  if (!field || !entry.information) return 1;
+  LONG has = 0;
+  if (FAILED(entry.information->HasValue(field->catalogUid, &has)) || !has) return 1;
+  CInterfacePtr<IUnknown> unknown;
+  if (FAILED(entry.information->GetPixmap(field->catalogUid, unknown.put())) || !unknown) return 0;
+  CInterfacePtr<IPixmap> pixmap;
+  if (FAILED(unknown->QueryInterface(IID_IPixmap, pixmap.putVoid())) || !pixmap) return 0;
+  m_well->setPixmap(pixmap.get(), false);
+  return 1;
+}
+
+long CInfoItem::copyPicture() {
+  if (!m_well || !m_well->pixmap()) return 0;
+  // The clipboard gets a DIB of its own; the well keeps its picture.
+  const std::vector<uint8_t> dib = infoPixmapToDIB(m_well->pixmap());
+  if (dib.empty()) return 0;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+  if (!memory) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoItem", __LINE__);
+    return 0;
+  }
+  if (void* p = GlobalLock(memory)) {
+    std::memcpy(p, dib.data(), dib.size());
+    GlobalUnlock(memory);
+  }
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(memory);
+    return 0;
+  }
+  EmptyClipboard();
+  const bool set = SetClipboardData(CF_DIB, memory) != nullptr;
+  if (!set) GlobalFree(memory);
+  CloseClipboard();
+  return set ? 1 : 0;
+}
+
+long CInfoItem::pastePicture(const uint8_t* dib, size_t size) {
+  if (!m_well || m_readOnly) return 0;
+  std::vector<uint8_t> held;
+  if (!dib) {
+    if (!OpenClipboard(nullptr)) return 0;
+    if (HANDLE data = GetClipboardData(CF_DIB)) {
+      if (const auto* p = static_cast<const uint8_t*>(GlobalLock(data))) {
+        held.assign(p, p + GlobalSize(data));
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    if (held.empty()) {
+      uerNoModuleErr_func(kErrNoClipboardPicture, getStringsResourceName(), nullptr, 0, 0, getProductName(), "InfoItem",
+                          __LINE__);
+      return 0;
+    }
+    dib = held.data();
+    size = held.size();
+  }
+  std::string error;
+  CInterfacePtr<IPixmap> pixmap;
+  pixmap.attach(infoPixmapFromDIB(dib, size, &error));
+  if (!pixmap) {
+    CXString message;
+    message.Format(infoText(kErrBadPicture, "The picture cannot be read: %s"), CXString::fromUTF8(error));
+    dlgShowDialog(2, message, 1);
+    return 0;
+  }
+  m_well->setPixmap(pixmap.get(), true);
+  m_rotation = 0;
+  m_pictureReplaced = true;
+  m_changed = 1;
+  return 1;
+}
+
+long CInfoItem::clearPicture() {
+  if (!m_well || m_readOnly || !m_well->pixmap()) return 0;
+  m_well->setPixmap(nullptr, true);
+  m_pictureReplaced = true;
+  m_changed = 1;
+  return 1;
+}
+
+long CInfoItem::rotatePicture(long quarterTurns) {
+  if (!m_well || m_readOnly || !m_well->pixmap()) return 0;
+  CInterfacePtr<IPixmap> turned;
+  turned.attach(infoPixmapRotated(m_well->pixmap(), quarterTurns));
+  if (!turned) return 0;
+  m_well->setPixmap(turned.get(), true);
+  m_rotation += quarterTurns;
+  m_changed = 1;
+  return 1;
 }

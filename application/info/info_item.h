@@ -27,6 +27,7 @@ class CInfoContents;
 class CInfoItem;
 class CP_StaticText;
 class CP_PictureButton;
+class CInfoPictureWell;
 
 // The most characters typing adds to a text; a loaded text is kept whole.
 inline constexpr long kInfoTypingLimit = 32000;
@@ -129,6 +130,18 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoCheckBox* checkBox() const { return m_check; }
   CInfoPopup* popup() const { return m_popup; }
 
+  // Picture rows (value type 6): the well shows the picture of one shown
+  // record. Pasting (a packed DIB, or the clipboard's when none is given),
+  // clearing and rotating are edits the save writes; copying puts a DIB of
+  // its own on the clipboard. Each nonzero when done.
+  long loadPictureValue();
+  long copyPicture();
+  long pastePicture(const uint8_t* dib, size_t size);
+  long clearPicture();
+  long rotatePicture(long quarterTurns);
+  CInfoPictureWell* pictureWell() const { return m_well; }
+  long rotationCount() const { return m_rotation; }
+
   // Sound rows (value type 8): record, play, stop and delete.
   long loadSoundValue(long reread);
   void recordSound();
@@ -162,6 +175,7 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   void putStateIntoControls();
   CXString normalizeLineEnds(const CXString& text) const;
   long writeEntry(const tInfoItemRec& entry, long mode);
+  long writePicture(const tInfoItemRec& entry, const GUID& uid);
 
   CInfoContents* m_contents;
   CCatalogView* m_window = nullptr;
@@ -182,6 +196,10 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoTextField* m_edit = nullptr;
   CInfoCheckBox* m_check = nullptr;
   CInfoPopup* m_popup = nullptr;
+  // Picture rows.
+  CInfoPictureWell* m_well = nullptr;
+  long m_rotation = 0;             // quarter turns since the load
+  bool m_pictureReplaced = false;  // pasted or cleared since the load
   // Sound rows.
   CAudioField m_audio;
   bool m_hasSound = false;

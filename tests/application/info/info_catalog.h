@@ -14,6 +14,7 @@
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/field_table.h"
 #include "platform/qcore/guid_text.h"
+#include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/qcore/view_sets.h"
 
@@ -30,6 +31,7 @@ constexpr GUID kRating = field(5);    // real
 constexpr GUID kShot = field(6);      // date
 constexpr GUID kPlace = field(7);     // string list
 constexpr GUID kVoice = field(8);     // sound
+constexpr GUID kPhoto = field(9);     // picture (with `picture` only)
 constexpr GUID kSize = qcore::kFieldFileSize;  // integer, byte count
 
 struct Record {
@@ -47,8 +49,10 @@ inline const std::vector<std::string>& places() {
   return p;
 }
 
-// The catalog's failure, empty on success.
-inline std::string makeInfoCatalog(const std::string& path, const std::vector<Record>& records) {
+// The catalog's failure, empty on success. With `picture` the records have
+// a picture field, shown second, and a rotation of 1 in the rotation field
+// beside it.
+inline std::string makeInfoCatalog(const std::string& path, const std::vector<Record>& records, bool picture = false) {
   using namespace qcore;
   std::unique_ptr<Catalog> c;
   if (Status st = Catalog::create(path, "Harbour", &c); !st) return st.message();
@@ -83,6 +87,18 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
     if (Status st = c->fields().add(TableKind::Records, f, &id); !st) return st.message();
     ids.push_back(id);
   }
+  int32_t rotationField = 0;
+  if (picture) {
+    for (const Def& d : {Def{kPropertyRotation, FieldType::Integer, "Rotation", 0}, Def{kPhoto, FieldType::Pixmap, "Photo", 0}}) {
+      NewField f;
+      f.uid = d.uid;
+      f.type = d.type;
+      f.name = d.name;
+      int32_t id = 0;
+      if (Status st = c->fields().add(TableKind::Records, f, &id); !st) return st.message();
+      if (d.uid == kPropertyRotation) rotationField = id;
+    }
+  }
   const int32_t name = c->fields().byUid(TableKind::Records, kFieldRecordName)->shortId;
   const Status st = c->batch([&]() -> Status {
     for (const Record& r : records) {
@@ -98,6 +114,7 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
                                              {ids[6], ListEntry{entries[size_t(r.place)]}},
                                              {ids[7], int32_t(2048)}};
       if (!r.voice.empty()) values.push_back({ids[8], Bytes(r.voice.begin(), r.voice.end())});
+      if (picture) values.push_back({rotationField, int32_t(1)});
       QCORE_TRY(c->records().setValues(TableKind::Records, id, values));
     }
     return Status::ok();
@@ -109,6 +126,7 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
                                      {kCount, "Count", 1, 64},          {kRating, "Rating", 1, 64},
                                      {kShot, "Shot", 1, 64},            {kPlace, "Place", 1, 64},
                                      {kSize, "Size", 1, 64},            {kVoice, "Voice", 1, 64}};
+  if (picture) shown.insert(shown.begin() + 1, {kPhoto, "Photo", 1, 64});
   CRecordViewSets sets;
   if (!sets.setViewFields(kDefaultRecordViewSetName, kInfoViewKey, shown) ||
       !sets.setViewFields(kDefaultRecordViewSetName, kInfoWindowKey, shown))

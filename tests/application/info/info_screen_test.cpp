@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -24,11 +26,14 @@
 #include "application/catalog/record_list.h"
 #include "application/info/info_contents.h"
 #include "application/info/info_item.h"
+#include "application/info/info_picture.h"
 #include "application/info/info_view.h"
 #include "application/info/info_window.h"
 #include "application/shell/application.h"
 #include "platform/media/media_engine.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/pack.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/time_utils.h"
@@ -41,6 +46,7 @@
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/user/user.h"
 #include "platform/qcore/audio_field.h"
+#include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "tests/application/info/info_catalog.h"
 #include "tests/support/ghostscript_pages.h"
@@ -131,9 +137,13 @@ class InfoScreenTest : public ::testing::Test {
   }
   // A window on a new catalog of `records`, the first row clicked and the
   // information pane shown with Ctrl+I.
-  CInfoView* openPane(const std::vector<Record>& records, const std::string& file = "Harbour") {
+  CInfoView* openPane(const std::vector<Record>& records, const std::string& file = "Harbour", bool picture = false) {
     path = (dir / (file + ".ccf")).string();
-    EXPECT_EQ(infotest::makeInfoCatalog(path, records), "");
+    EXPECT_EQ(infotest::makeInfoCatalog(path, records, picture), "");
+    return reopenPane();
+  }
+  // The same on the catalog made before.
+  CInfoView* reopenPane() {
     window = nullptr;
     EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
     if (!window) return nullptr;
@@ -744,6 +754,130 @@ TEST_F(InfoScreenTest, SavingTheTextOfOneRecordAsksNoQuestion) {
   closeWindows();
   pump(20);
   EXPECT_EQ(stored(name, infotest::kNotes), "only");
+}
+
+// The colour at (x, y) of PNG bytes and their size; 0xFFFFFFFF when they are no picture.
+struct PngPixels {
+  long width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(long x, long y) const { return pixels.empty() ? 0xFFFFFFFFu : pixels[size_t(y * width + x)] & 0xFFFFFF; }
+};
+PngPixels readPng(const std::vector<uint8_t>& png) {
+  PngPixels out;
+  CInterfacePtr<IPixmap> p;
+  p.attach(opmPixmapFromPNG(png.data(), png.size()));
+  LONG depth = 0, w = 0, h = 0;
+  const uint32_t* px = nullptr;
+  if (!p || FAILED(p->GetInfo(&depth, &w, &h)) || FAILED(p->GetNativePixels(&px)) || !px) return out;
+  out.width = w, out.height = h;
+  out.pixels.assign(px, px + size_t(w) * size_t(h));
+  return out;
+}
+PngPixels wellPixels(CInfoItem* row) {
+  IPixmap* p = row->pictureWell()->pixmap();
+  std::vector<uint8_t> png = p ? opmPixmapToPNG(p) : std::vector<uint8_t>{};
+  return readPng(png);
+}
+
+// A picture another program put on the X clipboard, pasted into a
+// picture field with Ctrl+V and turned with Ctrl+Shift+R, is saved turned with
+// the rotation beside it reset; turned twice more it stores the sum of the
+// turns; Ctrl+C hands it to other programs as PNG; Backspace and a save
+// delete it.
+TEST_F(InfoScreenTest, APicturePastedFromAnotherProgramIsTurnedCopiedAndSaved) {
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "Pictures", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  ASSERT_NE(photo->pictureWell(), nullptr);
+  EXPECT_EQ(photo->pictureWell()->pixmap(), nullptr) << "the record has no picture yet";
+  // 40 x 20: red on the left half, blue on the right.
+  std::vector<uint32_t> rgb(40 * 20);
+  for (long y = 0; y < 20; ++y)
+    for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
+  const fs::path png = dir / "offer.png";
+  std::string error;
+  ASSERT_TRUE(qcore::encodePicture(rgb, 40, 20, qcore::kPicturePNG, png.string(), error)) << error;
+  FILE* peer = popen(("exec " + std::string(PEER) + " own image/png '" + png.string() + "'").c_str(), "r");
+  ASSERT_NE(peer, nullptr);
+  char line[32] = {};
+  int pid = 0;
+  ASSERT_TRUE(std::fgets(line, sizeof line, peer) && std::sscanf(line, "ready %d", &pid) == 1);
+  struct Stop {
+    FILE* pipe;
+    int pid;
+    ~Stop() {
+      kill(pid, SIGTERM);  // the peer this test started
+      pclose(pipe);
+    }
+  } stop{peer, pid};
+
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(13).enabled) << "paste is offered";
+  xdotool("key ctrl+v");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 40; })) << "the picture was pasted";
+  EXPECT_EQ(wellPixels(photo).at(5, 10), 0xFF0000u);
+  xdotool("key ctrl+shift+r");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 20; })) << "turned a quarter to the right";
+  EXPECT_EQ(wellPixels(photo).at(10, 5), 0xFF0000u) << "the left half is on top";
+  EXPECT_EQ(wellPixels(photo).at(10, 35), 0x0000FFu);
+  screenshot("info-picture-pasted");
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  PngPixels saved = readPng(infotest::storedBytes(path, "Quay", infotest::kPhoto));
+  ASSERT_EQ(saved.width, 20);
+  ASSERT_EQ(saved.height, 40);
+  EXPECT_EQ(saved.at(10, 5), 0xFF0000u);
+  EXPECT_EQ(stored("Quay", qcore::kPropertyRotation), "0") << "a replaced picture starts unturned";
+
+  // Two quarter turns of the stored picture add to the stored rotation.
+  view = reopenPane();
+  ASSERT_NE(view, nullptr);
+  photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_EQ(wellPixels(photo).width, 20) << "the saved picture is shown";
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+shift+r");
+  xdotool("key ctrl+shift+r");
+  ASSERT_TRUE(pumpUntil([&] { return photo->rotationCount() == 2; }));
+  EXPECT_EQ(wellPixels(photo).at(10, 5), 0x0000FFu) << "half a turn puts blue on top";
+  // Copied, another program reads it as PNG; the row stays unchanged by it.
+  xdotool("key ctrl+c");
+  std::vector<uint8_t> copied;
+  ASSERT_TRUE(pumpUntil([&] {
+    FILE* get = popen(("'" + std::string(PEER) + "' get image/png").c_str(), "r");
+    copied.clear();
+    char buf[4096];
+    for (size_t n; get && (n = std::fread(buf, 1, sizeof buf, get)) > 0;) copied.insert(copied.end(), buf, buf + n);
+    if (get) pclose(get);
+    return readPng(copied).width == 20;
+  }, 20000)) << "the copy reached the X clipboard";
+  EXPECT_EQ(readPng(copied).at(10, 5), 0x0000FFu);
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  saved = readPng(infotest::storedBytes(path, "Quay", infotest::kPhoto));
+  EXPECT_EQ(saved.at(10, 5), 0x0000FFu);
+  EXPECT_EQ(stored("Quay", qcore::kPropertyRotation), "2");
+
+  // Backspace clears the well; the save deletes the picture.
+  view = reopenPane();
+  ASSERT_NE(view, nullptr);
+  photo = view->contents()->findRow(infotest::kPhoto);
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key BackSpace");
+  ASSERT_TRUE(pumpUntil([&] { return photo->pictureWell()->pixmap() == nullptr; }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_TRUE(infotest::storedBytes(path, "Quay", infotest::kPhoto).empty());
 }
 
 }  // namespace
