@@ -779,6 +779,25 @@ PngPixels wellPixels(CInfoItem* row) {
   return readPng(png);
 }
 
+// Another program that offers a picture as PNG on the X clipboard until it
+// loses it (or this ends it).
+struct ClipboardOffer {
+  ClipboardOffer(const fs::path& png, const std::vector<uint32_t>& rgb, long width, long height) {
+    std::string error;
+    if (!qcore::encodePicture(rgb, width, height, qcore::kPicturePNG, png.string(), error)) return;
+    pipe = popen(("exec " + std::string(PEER) + " own image/png '" + png.string() + "'").c_str(), "r");
+    char line[32] = {};
+    ready = pipe && std::fgets(line, sizeof line, pipe) && std::sscanf(line, "ready %d", &pid) == 1;
+  }
+  ~ClipboardOffer() {
+    if (pid > 0) kill(pid, SIGTERM);  // the peer this test started
+    if (pipe) pclose(pipe);
+  }
+  FILE* pipe = nullptr;
+  int pid = 0;
+  bool ready = false;
+};
+
 // A picture another program put on the X clipboard, pasted into a
 // picture field with Ctrl+V and turned with Ctrl+Shift+R, is saved turned with
 // the rotation beside it reset; turned twice more it stores the sum of the
@@ -796,22 +815,8 @@ TEST_F(InfoScreenTest, APicturePastedFromAnotherProgramIsTurnedCopiedAndSaved) {
   std::vector<uint32_t> rgb(40 * 20);
   for (long y = 0; y < 20; ++y)
     for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
-  const fs::path png = dir / "offer.png";
-  std::string error;
-  ASSERT_TRUE(qcore::encodePicture(rgb, 40, 20, qcore::kPicturePNG, png.string(), error)) << error;
-  FILE* peer = popen(("exec " + std::string(PEER) + " own image/png '" + png.string() + "'").c_str(), "r");
-  ASSERT_NE(peer, nullptr);
-  char line[32] = {};
-  int pid = 0;
-  ASSERT_TRUE(std::fgets(line, sizeof line, peer) && std::sscanf(line, "ready %d", &pid) == 1);
-  struct Stop {
-    FILE* pipe;
-    int pid;
-    ~Stop() {
-      kill(pid, SIGTERM);  // the peer this test started
-      pclose(pipe);
-    }
-  } stop{peer, pid};
+  const ClipboardOffer offer(dir / "offer.png", rgb, 40, 20);
+  ASSERT_TRUE(offer.ready);
 
   clickAt(photo->pictureWell(), {20, 20});
   ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
@@ -878,6 +883,46 @@ TEST_F(InfoScreenTest, APicturePastedFromAnotherProgramIsTurnedCopiedAndSaved) {
   closeWindows();
   pump(20);
   EXPECT_TRUE(infotest::storedBytes(path, "Quay", infotest::kPhoto).empty());
+}
+
+// With two records shown the well is empty; a pasted picture goes into both,
+// and each of them starts unturned.
+TEST_F(InfoScreenTest, APicturePastedForTwoRecordsIsSavedUnturnedInBoth) {
+  const std::vector<Record> two = {{"Quay", "a", false, 20240101, 7, 1.5, 1700000000u, 0},
+                                   {"Pier", "b", true, 20230505, 9, 4.25, 1710000000u, 1}};
+  path = (dir / "TwoPictures.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two, true), "");
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  xdotool("key ctrl+a");
+  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 2; }));
+  xdotool("key ctrl+i");
+  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
+  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return view->contents()->records().size() == 2; }));
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->pictureWell()->pixmap(), nullptr) << "several records show no picture";
+  const ClipboardOffer offer(dir / "offer.png", std::vector<uint32_t>(8 * 6, 0x00FF00), 8, 6);
+  ASSERT_TRUE(offer.ready);
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+v");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 8; }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  for (const Record& r : two) {
+    const PngPixels saved = readPng(infotest::storedBytes(path, r.name, infotest::kPhoto));
+    EXPECT_EQ(saved.width, 8) << r.name;
+    EXPECT_EQ(saved.at(1, 1), 0x00FF00u) << r.name;
+    EXPECT_EQ(stored(r.name, qcore::kPropertyRotation), "0") << r.name << " starts unturned";
+  }
 }
 
 }  // namespace
