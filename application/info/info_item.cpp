@@ -5,6 +5,8 @@
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/field_format.h"
+#include "application/catalog/record_list.h"
+#include "application/base/drag_blocks.h"
 #include "application/info/info_contents.h"
 #include "application/info/info_picture.h"
 #include "application/info/info_window.h"
@@ -18,6 +20,9 @@
 #include "platform/win32/kernel/memory.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_controls.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/category_tree.h"
 #include "platform/qcore/field_table.h"
 #include "platform/qcore/standard_fields.h"
 
@@ -209,11 +214,21 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   m_lineHeight = fontLineHeight();
   const long width = GetFrameSize().width;
   const long labelWidth = m_contents->labelWidth();
-  const long contentHeight = valueType == kValuePicture ? kPictureRowHeight : m_descriptor.lines * m_lineHeight + 8;
+  const long contentHeight = valueType == kValuePicture ? kPictureRowHeight
+                             : descriptor.uid == qcore::kFieldCategories
+                                 ? std::max(3L, m_descriptor.lines) * m_lineHeight + 8
+                                 : m_descriptor.lines * m_lineHeight + 8;
   DoMove(0, *top, false);
   ResizeFrameTo(width, contentHeight + 8, false);
   m_labelPane = new (std::nothrow) CUI_StaticText(this, CP_Rect(4, 4, 4 + contentHeight, std::max(5L, labelWidth - 4)), m_label);
   const CP_Rect value(4, labelWidth + 4, 4 + contentHeight, std::max(labelWidth + 5, width - 4));
+  if (descriptor.uid == qcore::kFieldCategories) {
+    m_categories = new (std::nothrow) CInfoCategoryList(this, value);
+    if (!m_categories) return 0;
+    m_categories->SetBindings(true, true, false, true);
+    *top += contentHeight + 8;
+    return 1;
+  }
   switch (valueType) {
     case kValueBoolean:
       m_check = new (std::nothrow) CInfoCheckBox(this, CP_Rect(value.top + 2, value.left, value.top + 18, value.left + 18), this);
@@ -265,10 +280,11 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
 bool CInfoItem::isCommandTarget() const {
   CP_M_Commander* target = gCurrentTarget;
   return target && (target == m_edit || target == m_check || target == m_popup || target == m_well ||
+                    target == m_categories ||
                     target == static_cast<const CP_M_Commander*>(this));
 }
 
-bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup || m_record || m_well; }
+bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup || m_record || m_well || m_categories; }
 
 void CInfoItem::BeTargetSelf() {
   // The focus goes on to the editor.
@@ -281,6 +297,8 @@ void CInfoItem::BeTargetSelf() {
     m_popup->SetTargetSelf();
   } else if (m_well) {
     m_well->SetTargetSelf();
+  } else if (m_categories) {
+    m_categories->SetTargetSelf();
   }
 }
 
@@ -331,8 +349,8 @@ CXString CInfoItem::normalizeLineEnds(const CXString& text) const {
 
 void CInfoItem::updateReadOnly() {
   m_readOnly = m_permissionReadOnly || m_contents->records().empty();
-  // The categories row and the category lists are edited elsewhere.
-  if (m_descriptor.uid == qcore::kFieldCategories) m_readOnly = true;
+  // The categories list takes removals of the records' own assignments.
+  if (m_descriptor.uid == qcore::kFieldCategories) return;
   for (const tInfoItemRec& entry : m_contents->records()) {
     if (m_readOnly) break;
     if (!entry.layout) continue;
@@ -460,7 +478,9 @@ long CInfoItem::loadValue(long reread) {
   m_changed = 0;
   updateReadOnly();
   long ok = 1;
-  if (m_valueType == kValueSound) {
+  if (m_categories) {
+    ok = loadCategoriesValue();
+  } else if (m_valueType == kValueSound) {
     ok = loadSoundValue(reread);
   } else if (m_valueType == kValuePicture) {
     ok = loadPictureValue();
@@ -533,6 +553,15 @@ void CInfoItem::setChanged(long changed) {
     updateSoundButtons();
   }
   if (m_well && (m_rotation || m_pictureReplaced)) loadPictureValue();  // the record's picture again
+  if (m_categories && (!m_removedCategories.empty() || !m_addedCategories.empty())) {
+    // The removed categories go back to their records, the dropped ones leave.
+    const std::vector<tInfoItemRec>& records = m_contents->records();
+    for (const auto& [entry, category] : m_removedCategories)
+      if (entry < records.size() && records[entry].categories) records[entry].categories->Add(category);
+    for (const auto& [entry, category] : m_addedCategories)
+      if (entry < records.size() && records[entry].categories) records[entry].categories->Remove(category);
+    loadCategoriesValue();
+  }
   if (m_edit) m_edit->SetText(m_loadedText);
   if (m_check) m_check->SetValue(m_choice);
   if (m_popup) {
@@ -624,6 +653,13 @@ long CInfoItem::writePicture(const tInfoItemRec& entry, const GUID& uid) {
 }
 
 long CInfoItem::commitValue(long mode) {
+  if (m_categories) {
+    // The removals and drops are in the records already; their save writes them.
+    m_removedCategories.clear();
+    m_addedCategories.clear();
+    m_changed = 0;
+    return 1;
+  }
   if (!hasUnsavedChanges() || m_readOnly) {
     setChanged(0);
     return 1;
@@ -927,6 +963,118 @@ long CInfoItem::rotatePicture(long quarterTurns) {
   if (!turned) return 0;
   m_well->setPixmap(turned.get(), true);
   m_rotation += quarterTurns;
+  m_changed = 1;
+  return 1;
+}
+
+// ---- the Categories row
+
+CInfoCategoryList::CInfoCategoryList(CInfoItem* row, const CP_Rect& frame)
+    : CUI_ListControl(row, frame, row, 0, true), m_row(row) {
+  SetDropDestination(true);
+}
+
+long CInfoCategoryList::OnDragOver(CDropTarget& drop, const CP_Point&) {
+  std::vector<uint8_t> block;
+  return drop.GetData(categoryDragFormat(), block) && m_row->dropCategories(block, 0) ? kCP_DropCopy : kCP_DropNone;
+}
+
+long CInfoCategoryList::ItemWasDropped(long, CDropTarget& drop) {
+  std::vector<uint8_t> block;
+  if (!drop.GetData(categoryDragFormat(), block)) return kCP_DropNone;
+  return m_row->dropCategories(block, 1) ? kCP_DropCopy : kCP_DropNone;
+}
+
+bool CInfoCategoryList::OnKeyDown(long key, CP_Event* event) {
+  const long code = key & 0xFFFF;
+  if (code == 8 || code == 203 || (!(key & kCP_CharacterKey) && code == 46)) {
+    m_row->removeSelectedCategories();
+    return true;
+  }
+  return CUI_ListControl::OnKeyDown(key, event);
+}
+
+long CInfoItem::loadCategoriesValue() {
+  m_removedCategories.clear();
+  m_addedCategories.clear();
+  if (!m_categories) return 0;
+  m_categories->DeleteAllItems();
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  if (records.empty() || !records.front().categories) {
+    m_categories->DoRefresh();
+    return 1;
+  }
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
+  LONG count = 0;
+  if (!catalog || FAILED(records.front().categories->Count(&count))) return 0;
+  for (LONG i = 0; i < count; ++i) {
+    LONG id = 0;
+    if (FAILED(records.front().categories->GetID(i, &id))) return 0;
+    // Only the categories every shown record has.
+    bool shared = true;
+    for (size_t r = 1; r < records.size() && shared; ++r) {
+      LONG has = 0;
+      shared = records[r].catalogId == records.front().catalogId && records[r].categories &&
+               SUCCEEDED(records[r].categories->Contains(id, &has)) && has;
+    }
+    if (!shared) continue;
+    qcore::Category category;
+    if (!catalog->categories().get(id, &category)) return 0;
+    m_categories->AppendItem(CXString::fromUTF8(category.name), id);
+  }
+  m_categories->DoRefresh();
+  return 1;
+}
+
+long CInfoItem::removeSelectedCategories() {
+  if (!m_categories || m_readOnly) return 0;
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  for (long row = m_categories->GetNextSelect(-1); row >= 0; row = m_categories->GetNextSelect(-1)) {
+    const LONG id = static_cast<LONG>(m_categories->GetItemData(row));
+    for (size_t r = 0; r < records.size(); ++r) {
+      LONG has = 0;
+      if (!records[r].categories || FAILED(records[r].categories->Contains(id, &has))) return 0;
+      if (!has) continue;
+      if (FAILED(records[r].categories->Remove(id))) return 0;
+      m_removedCategories.emplace_back(r, id);
+    }
+    m_categories->DeleteItem(row);
+    m_changed = 1;
+  }
+  m_categories->DoRefresh();
+  return 1;
+}
+
+long CInfoItem::dropCategories(const std::vector<uint8_t>& block, long apply) {
+  if (!m_categories || m_readOnly || !m_window) return 0;
+  DragBlockHead head;
+  std::vector<CategoryDragEntry> entries;
+  if (!readCategoryDragBlock(block.data(), block.size(), &head, &entries) || entries.empty()) return 0;
+  // Only this window's tree, and only categories of the records' catalog.
+  if (static_cast<long>(head.windowSerial) != m_window->getSerial()) return 0;
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
+  if (!catalog) return 0;
+  for (const CategoryDragEntry& e : entries) {
+    qcore::Category category;
+    if (!catalog->categories().get(e.categoryId, &category)) return 0;
+    for (const tInfoItemRec& r : records)
+      if (r.catalogId != e.catalogId || !r.categories) return 0;
+  }
+  if (!apply) return 1;
+  for (const CategoryDragEntry& e : entries)
+    for (size_t r = 0; r < records.size(); ++r) {
+      LONG has = 0;
+      if (FAILED(records[r].categories->Contains(e.categoryId, &has))) return 0;
+      if (has) continue;
+      if (FAILED(records[r].categories->Add(e.categoryId))) return 0;
+      m_addedCategories.emplace_back(r, e.categoryId);
+    }
+  // The list shows them now; the edits stay to be saved or reverted.
+  std::vector<std::pair<size_t, LONG>> removed = std::move(m_removedCategories), added = std::move(m_addedCategories);
+  loadCategoriesValue();
+  m_removedCategories = std::move(removed);
+  m_addedCategories = std::move(added);
   m_changed = 1;
   return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@ struct Record {
   uint32_t shot = 1700000000u;
   int place = 0;  // index into the places
   std::vector<uint8_t> voice = {};  // the sound's bytes; none when empty
+  std::vector<std::string> categories = {};  // top-level categories it is assigned to
 };
 
 inline const std::vector<std::string>& places() {
@@ -116,6 +118,11 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
       if (!r.voice.empty()) values.push_back({ids[8], Bytes(r.voice.begin(), r.voice.end())});
       if (picture) values.push_back({rotationField, int32_t(1)});
       QCORE_TRY(c->records().setValues(TableKind::Records, id, values));
+      for (const std::string& category : r.categories) {
+        int32_t cat = 0;
+        if (!c->categories().findChild(0, category, &cat)) QCORE_TRY(c->categories().create(0, category, 0, &cat));
+        QCORE_TRY(c->categories().assign(id, cat));
+      }
     }
     return Status::ok();
   });
@@ -127,6 +134,9 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
                                      {kShot, "Shot", 1, 64},            {kPlace, "Place", 1, 64},
                                      {kSize, "Size", 1, 64},            {kVoice, "Voice", 1, 64}};
   if (picture) shown.insert(shown.begin() + 1, {kPhoto, "Photo", 1, 64});
+  // Records with categories show them second.
+  if (std::any_of(records.begin(), records.end(), [](const Record& r) { return !r.categories.empty(); }))
+    shown.insert(shown.begin() + 1, {kFieldCategories, "Categories", 3, 64});
   CRecordViewSets sets;
   if (!sets.setViewFields(kDefaultRecordViewSetName, kInfoViewKey, shown) ||
       !sets.setViewFields(kDefaultRecordViewSetName, kInfoWindowKey, shown))
@@ -196,6 +206,34 @@ inline std::vector<uint8_t> storedBytes(const std::string& path, const std::stri
       const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(s, 0));
       out.assign(b, b + sqlite3_column_bytes(s, 0));
     }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace infotest
+
+namespace infotest {
+
+// The names of the categories a record is assigned to, sorted.
+inline std::vector<std::string> storedCategories(const std::string& path, const std::string& record) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return {"<unreadable>"};
+  }
+  const char* sql =
+      "SELECT c.name FROM RecordCategoryRelations r JOIN Categories c ON c.id = r.category_id "
+      "JOIN RecordValues n ON n.record_id = r.record_id "
+      "JOIN FieldDefinitions nf ON nf.short_id = n.field_id AND nf.uid = ?1 WHERE n.value = ?2 ORDER BY c.name";
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+    const auto nameUid = qcore::guidToBytes(qcore::kFieldRecordName);
+    sqlite3_bind_blob(s, 1, nameUid.data(), int(nameUid.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, record.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
   }
   sqlite3_finalize(s);
   sqlite3_close(db);

@@ -24,6 +24,8 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
 #include "application/info/info_item.h"
 #include "application/info/info_picture.h"
@@ -923,6 +925,106 @@ TEST_F(InfoScreenTest, APicturePastedForTwoRecordsIsSavedUnturnedInBoth) {
     EXPECT_EQ(saved.at(1, 1), 0x00FF00u) << r.name;
     EXPECT_EQ(stored(r.name, qcore::kPropertyRotation), "0") << r.name << " starts unturned";
   }
+}
+
+// The Categories row lists what every shown record has; Backspace takes the
+// selected category from the record at once, "Don't Save" puts it back, and a
+// save writes the removal.
+TEST_F(InfoScreenTest, ACategoryRemovedFromTheListIsAnEditTheSaveWritesAndRevertUndoes) {
+  std::vector<Record> two = {{"Quay", "a", false, 20240101, 7, 1.5, 1700000000u, 0},
+                             {"Pier", "b", true, 20230505, 9, 4.25, 1710000000u, 1}};
+  two[0].categories = {"Boats", "Harbour"};
+  two[1].categories = {"Harbour", "Nets"};
+  path = (dir / "Categories.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two), "");
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  xdotool("key ctrl+a");
+  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 2; }));
+  xdotool("key ctrl+i");
+  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
+  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 2; }));
+  CInfoItem* categories = contents->findRow(qcore::kFieldCategories);
+  ASSERT_NE(categories, nullptr);
+  ASSERT_NE(categories->categoryList(), nullptr);
+  CInfoCategoryList* shown = categories->categoryList();
+  ASSERT_EQ(shown->CountItems(), 1) << "only the category both records have";
+  EXPECT_EQ(shown->GetItemText(0, 0).getUTF8(), "Harbour");
+  screenshot("info-categories");
+
+  // Removed, then "Don't Save" when leaving the pane: both keep it.
+  const std::string row0 = screenPoint(shown, {20, shown->GetItemRect(0).top + 4});
+  xdotoolSteps({"mousemove " + row0 + " click 1", "key BackSpace"});
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 0; })) << "the list loses it at once";
+  EXPECT_TRUE(contents->hasUnsavedChanges());
+  ASSERT_TRUE(answerQuestion("ctrl+1", "", 4)) << "leaving asks";
+  ASSERT_TRUE(pumpUntil([&] { return !window->isInfoPaneVisible(); }));
+  // Back in the list, as a user clicks into it after a dialog.
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  xdotool("key ctrl+a");
+  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 2; }));
+  xdotool("key ctrl+i");
+  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
+  view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  contents = view->contents();
+  ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 2; }));
+  shown = contents->findRow(qcore::kFieldCategories)->categoryList();
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; })) << "the category is back";
+
+  // Removed and saved: gone from both records, the others stay.
+  const std::string again = screenPoint(shown, {20, shown->GetItemRect(0).top + 4});
+  xdotoolSteps({"mousemove " + again + " click 1", "key BackSpace"});
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 0; }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(infotest::storedCategories(path, "Quay"), (std::vector<std::string>{"Boats"}));
+  EXPECT_EQ(infotest::storedCategories(path, "Pier"), (std::vector<std::string>{"Nets"}));
+
+  // A category dragged from the window's tree onto the list of the one shown
+  // record is given to it; the save writes it.
+  view = reopenPane();
+  ASSERT_NE(view, nullptr);
+  const std::string name = firstRecordName();
+  shown = view->contents()->findRow(qcore::kFieldCategories)->categoryList();
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; }));
+  const std::string dropped = name == "Quay" ? "Nets" : "Boats";  // the one it lacks
+  CTreeView* tree = window->getCategoryPane()->getMainTree();
+  CTreeBase* model = tree->getModel();
+  long nets = -1;  // the dragged category's row
+  ASSERT_TRUE(pumpUntil([&] {
+    for (long r = 0; r < tree->getRowCount() && nets < 0; ++r) {
+      CXString n;
+      if (model->getRowName(r, n) && n.getUTF8() == dropped) nets = r;
+    }
+    return nets >= 0;
+  })) << "the tree shows the category";
+  CXString netsName;
+  model->getRowName(nets, netsName);
+  const CP_Rect r = tree->nameRect(nets, model->getRowLevel(nets), netsName);
+  const std::string from = screenPoint(tree, {r.left + 4, (r.top + r.bottom) / 2});
+  const std::string to = screenPoint(shown, {30, 20});
+  const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
+  xdotool("mousemove " + from + " click 1");
+  xdotool("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 "
+          "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the dropped category is listed";
+  EXPECT_GE(shown->FindItem(CXString::fromUTF8(dropped)), 0);
+  screenshot("info-category-dropped");
+  // Back in the list to save.
+  const std::string item = screenPoint(shown, {20, shown->GetItemRect(0).top + 4});
+  xdotoolSteps({"mousemove " + item + " click 1", "key ctrl+s"});
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(infotest::storedCategories(path, name), (std::vector<std::string>{"Boats", "Nets"})) << name;
 }
 
 }  // namespace
