@@ -24,6 +24,7 @@
 #include "application/preview/quicktime_view.h"
 #include "application/shell/application.h"
 #include "application/slideshow/slideshow_dialogs.h"
+#include "application/slideshow/slideshow_prefs.h"
 #include "application/slideshow/slideshow_view.h"
 #include "platform/media/media_engine.h"
 #include "platform/orvik/strings_file.h"
@@ -219,13 +220,25 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   }));
   ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == 3; }));
 
-  // Cancelled: no window.
+  // Cancelled, after scrolling was turned on in the caption text dialog: no
+  // window, and the settings stay as they were.
   const int before = g_dialogs;
   ASSERT_TRUE(userSteps(app, [&] {
-    return keys("key alt+r") && keys("key e") && keys("key s") &&
-           clickItem(before + 1, 2);
+    if (!keys("key alt+r") || !keys("key e") || !keys("key s")) return false;
+    if (!waitFor([&] { return g_dialogs.load() >= before + 1; })) return false;
+    CUI_Dialog* settings = g_dialog;
+    if (!clickItem(before + 1, 25)) return false;  // the caption text
+    if (!clickItem(before + 2, 14) || !clickItem(before + 2, 1)) return false;  // scroll in, OK
+    return clickIn(settings, 2);
   }));
   EXPECT_TRUE(slideShowWindows().empty()) << "a cancelled dialog opens no window";
+  {
+    CSlideShowPrefs stored;
+    ASSERT_EQ(stored.load(), 1);
+    uint32_t flags = 0;
+    stored.getCaptionFlags(&flags);
+    EXPECT_EQ(flags & kCaptionScrollIn, 0u) << "the cancelled settings were not saved";
+  }
 
   // Records > Slide Show > Slide Show...: the settings typed and clicked in.
   const int n = g_dialogs;
@@ -240,8 +253,17 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
     if (!clickItem(n + 1, 19)) return false;  // the custom transition opens its dialog
     if (!clickItem(n + 2, 4)) return false;
     if (!clickItem(n + 2, 1)) return false;  // cross-fade, OK
+    // The caption text: the next font and the next size.
+    if (!clickIn(settings, 25) || !clickItem(n + 3, 8) || !clickItem(n + 3, 10) || !clickItem(n + 3, 1)) return false;
     return clickIn(settings, 1);
   }));
+  {
+    CSlideShowPrefs stored;
+    ASSERT_EQ(stored.load(), 1);
+    const SlideShowTextStyle style = stored.getCaptionStyle();
+    EXPECT_EQ(style.size, 14) << "12 stepped once";
+    EXPECT_EQ(slsFamilyForFontNumber(style.font), "Monospace") << "the font after the default sans";
+  }
   ASSERT_TRUE(pumpUntil(app, [&] { return !slideShowWindows().empty(); }));
   CSlideShowView* show = slideShowWindows().back();
   CQuickTimeView* movie = show->movieView();
