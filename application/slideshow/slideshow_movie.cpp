@@ -20,6 +20,9 @@
 #include "platform/media/media_writer.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/file_names.h"
+#include "platform/orvik/interface_ptr.h"
+#include "platform/orvik/orvik_com.h"
+#include "platform/orvik/progress.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/audio_field.h"
 #include "platform/win32/fonts/fonts.h"
@@ -31,6 +34,38 @@ namespace {
 constexpr int kSoundRate = 44100, kSoundChannels = 2;
 constexpr long kTransitionFrames = 30;  // a second of transition, 30 frames
 constexpr long kScrollFramesPerSecond = 30;
+constexpr long kStrBuildingTitle = 532;
+
+// The progress window of a build: the slides as its steps, a slide's number
+// as its text. Without the framework's component a build goes on unseen.
+class BuildProgress {
+ public:
+  BuildProgress(long slides) {
+    COrvikCOM* framework = comGetFramework();
+    if (!framework || FAILED(framework->CoCreateInstance(CLSID_Progress, IID_IProgress, m_progress.putVoid())) || !m_progress)
+      return;
+    CXString title;
+    if (!title.loadRsrc(getStringsResourceName(), kStrBuildingTitle, 0)) title = CXString("Building the Slide Show");
+    m_ok = SUCCEEDED(m_progress->start(title, 1, 1)) && SUCCEEDED(m_progress->setMaximum(slides));
+  }
+  ~BuildProgress() {
+    if (m_progress) m_progress->stop();
+  }
+  // False when the progress could not be opened: nothing is added then.
+  bool usable() const { return !m_progress || m_ok; }
+  void slide(long index) {
+    if (m_progress) m_progress->setStepText(CXString::fromUTF8(std::to_string(index + 1)));
+  }
+  // One slide done; true when the user cancelled.
+  bool doneOne() {
+    LONG cancelled = 0;
+    return m_progress && (FAILED(m_progress->advance(1)) || FAILED(m_progress->isCancelled(&cancelled)) || cancelled);
+  }
+
+ private:
+  CInterfacePtr<IProgress> m_progress;
+  bool m_ok = false;
+};
 
 uint32_t rgbOf(const SlideShowRGB& c) {
   return (static_cast<uint32_t>(c.red >> 8) << 16) | (static_cast<uint32_t>(c.green >> 8) << 8) | (c.blue >> 8);
@@ -420,9 +455,11 @@ long buildSlideShowMovie(CSlideShowPrefs* prefs, SlideSource& slides, const std:
   const SlideShowEffectKind customKind = prefs->getEffect() == 3 ? prefs->customEffect() : kEffectCrossFade;
   std::vector<uint32_t> previous;
   long end = 0;
-  for (long i = 0; i < n; ++i) {
+  BuildProgress progress(n);
+  for (long i = 0; i < n && progress.usable(); ++i) {
     const SlideTiming& s = timeline[i];
     const SlideInput& in = inputs[i];
+    progress.slide(i);
     if (in.image.pixels.empty() || in.image.width <= 0 || in.image.height <= 0 ||
         in.image.pixels.size() != static_cast<size_t>(in.image.width) * in.image.height) {
       out->failed.push_back(in.name);  // takes its time; the picture before stays
@@ -444,7 +481,10 @@ long buildSlideShowMovie(CSlideShowPrefs* prefs, SlideSource& slides, const std:
     // The still stretch up to the next slide's start (or the frame's end),
     // split only where the caption changes.
     const bool last = i == n - 1;
-    const bool stopHere = last || (cancelled && cancelled());
+    // Asked once a slide: the caller's test (which lets the progress window
+    // take its clicks), then the progress window's Cancel.
+    const bool asked = !last && cancelled && cancelled();
+    const bool stopHere = progress.doneOne() || last || asked;
     const long stillEnd = stopHere ? s.start + (last ? s.frameDuration : s.transition + s.duration) : timeline[i + 1].start;
     std::vector<long> cuts = {t};
     for (long c : {s.captionStart, s.captionStart + s.captionDuration})

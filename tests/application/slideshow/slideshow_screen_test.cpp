@@ -5,7 +5,7 @@
 // dialog), the window that plays the movie (title, first frame, space,
 // full screen and Escape, loop), the movie read back with ffprobe, the movie saved
 // under a name typed into the save dialog, the movie mailed through a stub mail program, and
-// a cancelled dialog that opens no window. Screenshots are kept in artifacts/.
+// a cancelled dialog that opens no window, and the progress the build showed. Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,6 +30,7 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/widgets/wdg_progress_window.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
@@ -265,6 +266,14 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
     EXPECT_EQ(slsFamilyForFontNumber(style.font), "Monospace") << "the font after the default sans";
   }
   ASSERT_TRUE(pumpUntil(app, [&] { return !slideShowWindows().empty(); }));
+  // The build showed its progress, a step a slide, and closed it.
+  const ProgressState progress = CUI_ProgressPresenter::LastState();
+  EXPECT_EQ(progress.title.getUTF8(), "Building the Slide Show");
+  EXPECT_EQ(progress.maximum, 3);
+  EXPECT_EQ(progress.position, 3);
+  EXPECT_EQ(progress.stepText.getUTF8(), "3");
+  EXPECT_FALSE(progress.open);
+  EXPECT_EQ(CUI_ProgressPresenter::GetWindow(), nullptr);
   CSlideShowView* show = slideShowWindows().back();
   CQuickTimeView* movie = show->movieView();
   ASSERT_NE(movie, nullptr);
