@@ -986,8 +986,7 @@ long CInfoCategoryList::ItemWasDropped(long, CDropTarget& drop) {
 }
 
 bool CInfoCategoryList::OnKeyDown(long key, CP_Event* event) {
-  const long code = key & 0xFFFF;
-  if (code == 8 || code == 203 || (!(key & kCP_CharacterKey) && code == 46)) {
+  if (infoIsClearKey(key)) {
     m_row->removeSelectedCategories();
     return true;
   }

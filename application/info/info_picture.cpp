@@ -92,6 +92,11 @@ IPixmap* infoPixmapRotated(IPixmap* pixmap, long quarterTurns) {
   return opmNewPixmap(out.data(), outWidth, outHeight);
 }
 
+bool infoIsClearKey(long key) {
+  const long code = key & 0xFFFF;
+  return code == 8 || code == 203 || (!(key & kCP_CharacterKey) && code == 46);
+}
+
 // ---- the well
 
 CInfoPictureWell::CInfoPictureWell(CInfoItem* row, const CP_Rect& frame)
@@ -117,9 +122,7 @@ void CInfoPictureWell::OnDrawSelf() {
 void CInfoPictureWell::HandleClickSelf(const CP_Point&, CP_Event*) { SetTargetSelf(); }
 
 bool CInfoPictureWell::OnKeyDown(long key, CP_Event* event) {
-  const long code = key & 0xFFFF;
-  // Backspace (typed or pressed), the framework's clear key 203, Delete.
-  if (code == 8 || code == 203 || (!(key & kCP_CharacterKey) && code == 46)) {
+  if (infoIsClearKey(key)) {
     m_row->clearPicture();
     return true;
   }

@@ -30,6 +30,10 @@ std::vector<uint8_t> infoPixmapToDIB(IPixmap* pixmap);
 // wrapped); null for none.
 IPixmap* infoPixmapRotated(IPixmap* pixmap, long quarterTurns);
 
+// Backspace (typed or pressed), the framework's clear key 203 or Delete:
+// the keys that clear a well or take the selected categories away.
+bool infoIsClearKey(long key);
+
 // Commands the well obeys.
 enum : long { kCmdCut = 11, kCmdCopy = 12, kCmdPaste = 13, kCmdRotateRight = 514, kCmdRotateLeft = 515, kCmdRotateHalf = 516 };
 

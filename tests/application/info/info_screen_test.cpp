@@ -162,6 +162,27 @@ class InfoScreenTest : public ::testing::Test {
     pump(100);
     return view;
   }
+  // A window on `path` (or the one open, with `open` false) with all its
+  // `count` records selected (the first row clicked, then Ctrl+A) and the
+  // information pane shown with Ctrl+I; null when any step did not come.
+  CInfoView* paneOnAll(size_t count, bool open = true) {
+    if (open) {
+      window = nullptr;
+      if (app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window) != 1 || !window)
+        return nullptr;
+      pump(200);
+    }
+    CRecordList* list = window->getRecordList();
+    const CP_Rect first = list->GetCellRect(0, 0);
+    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+    xdotool("key ctrl+a");
+    if (!pumpUntil([&] { return size_t(list->CountSelected()) == count; })) return nullptr;
+    xdotool("key ctrl+i");
+    if (!pumpUntil([&] { return window->isInfoPaneVisible(); })) return nullptr;
+    auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+    if (!view || !pumpUntil([&] { return view->contents()->records().size() == count; })) return nullptr;
+    return view;
+  }
   // The record the first row shows.
   std::string firstRecordName() {
     auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
@@ -669,19 +690,9 @@ TEST_F(InfoScreenTest, SeveralRecordsWithDifferentValuesShowThePlaceholderAndTak
                                      {"Three", "third", false, 20240101, 1, 3.0, 1700000000u, 2}};
   path = (dir / "Three.ccf").string();
   ASSERT_EQ(infotest::makeInfoCatalog(path, three), "");
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-  pump(200);
-  CRecordList* list = window->getRecordList();
-  const CP_Rect first = list->GetCellRect(0, 0);
-  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-  xdotool("key ctrl+a");
-  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 3; }));
-  xdotool("key ctrl+i");
-  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
-  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  CInfoView* view = paneOnAll(3);
   ASSERT_NE(view, nullptr);
   CInfoContents* contents = view->contents();
-  ASSERT_EQ(contents->records().size(), 3u);
   CInfoItem* notes = contents->findRow(infotest::kNotes);
   EXPECT_TRUE(notes->valuesDiffer());
   EXPECT_TRUE(notes->shownText().isEmpty()) << "differing texts show the placeholder over an empty editor";
@@ -710,18 +721,9 @@ TEST_F(InfoScreenTest, SeveralRecordsWithDifferentValuesShowThePlaceholderAndTak
   };
   for (const Step& step : steps) {
     if (&step != &steps[0]) {
-      ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-      pump(200);
-      list = window->getRecordList();
-      clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-      xdotool("key ctrl+a");
-      ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 3; }));
-      xdotool("key ctrl+i");
-      ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
-      view = dynamic_cast<CInfoView*>(window->getInfoPane());
+      view = paneOnAll(3);
       ASSERT_NE(view, nullptr);
       contents = view->contents();
-      ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 3; }));
       notes = contents->findRow(infotest::kNotes);
     }
     retype(notes, step.typed);
@@ -894,18 +896,8 @@ TEST_F(InfoScreenTest, APicturePastedForTwoRecordsIsSavedUnturnedInBoth) {
                                    {"Pier", "b", true, 20230505, 9, 4.25, 1710000000u, 1}};
   path = (dir / "TwoPictures.ccf").string();
   ASSERT_EQ(infotest::makeInfoCatalog(path, two, true), "");
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-  pump(200);
-  CRecordList* list = window->getRecordList();
-  const CP_Rect first = list->GetCellRect(0, 0);
-  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-  xdotool("key ctrl+a");
-  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 2; }));
-  xdotool("key ctrl+i");
-  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
-  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  CInfoView* view = paneOnAll(2);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->contents()->records().size() == 2; }));
   CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
   ASSERT_NE(photo, nullptr);
   EXPECT_EQ(photo->pictureWell()->pixmap(), nullptr) << "several records show no picture";
@@ -937,19 +929,9 @@ TEST_F(InfoScreenTest, ACategoryRemovedFromTheListIsAnEditTheSaveWritesAndRevert
   two[1].categories = {"Harbour", "Nets"};
   path = (dir / "Categories.ccf").string();
   ASSERT_EQ(infotest::makeInfoCatalog(path, two), "");
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-  pump(200);
-  CRecordList* list = window->getRecordList();
-  const CP_Rect first = list->GetCellRect(0, 0);
-  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-  xdotool("key ctrl+a");
-  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 2; }));
-  xdotool("key ctrl+i");
-  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
-  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  CInfoView* view = paneOnAll(2);
   ASSERT_NE(view, nullptr);
   CInfoContents* contents = view->contents();
-  ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 2; }));
   CInfoItem* categories = contents->findRow(qcore::kFieldCategories);
   ASSERT_NE(categories, nullptr);
   ASSERT_NE(categories->categoryList(), nullptr);
@@ -966,14 +948,9 @@ TEST_F(InfoScreenTest, ACategoryRemovedFromTheListIsAnEditTheSaveWritesAndRevert
   ASSERT_TRUE(answerQuestion("ctrl+1", "", 4)) << "leaving asks";
   ASSERT_TRUE(pumpUntil([&] { return !window->isInfoPaneVisible(); }));
   // Back in the list, as a user clicks into it after a dialog.
-  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-  xdotool("key ctrl+a");
-  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 2; }));
-  xdotool("key ctrl+i");
-  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
-  view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  view = paneOnAll(2, false);
+  ASSERT_NE(view, nullptr);
   contents = view->contents();
-  ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 2; }));
   shown = contents->findRow(qcore::kFieldCategories)->categoryList();
   ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; })) << "the category is back";
 
