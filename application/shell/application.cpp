@@ -41,7 +41,6 @@
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/ui/ui_pane.h"
 #include "platform/orvik/widgets/wdg_printer.h"
-#include "platform/orvik/widgets/wdg_progress_window.h"
 #include "platform/orvik/widgets/wdg_toolbar.h"
 #include "platform/qcore/connection_manager.h"
 #include "platform/qcore/preferences.h"
@@ -99,7 +98,6 @@ CApplication::CApplication(const char* programPath, HINSTANCE resourceInstance)
 
 CApplication::~CApplication() {
   m_catalogs.closeAll();
-  CUI_ProgressPresenter::Uninstall();
   for (auto& [server, session] : m_serverSessions) {
     delete session;
     server->Release();
@@ -166,8 +164,6 @@ long CApplication::initialize() {
   CCommonPreferences::load();
   // The catalog windows' information pane and windows.
   installInformationViews();
-  // Long operations show their progress in a window with a Cancel button.
-  CUI_ProgressPresenter::Install();
   // Page Setup... and printing ask with the system's dialogs, over the main window.
   CP_Printer::SetDialogPresenter(CP_Printer::CommonDialogs([]() -> HWND {
     auto* app = static_cast<CUI_Application*>(CP_Application::gApplication);

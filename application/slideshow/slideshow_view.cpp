@@ -28,7 +28,6 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/file_names.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
-#include "platform/orvik/widgets/wdg_progress_window.h"
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -36,7 +35,6 @@
 #include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/selection_helper.h"
 #include "platform/qcore/standard_fields.h"
-#include "platform/win32/user/message_api.h"
 
 extern char** environ;
 
@@ -214,19 +212,7 @@ long CSlideShowView::buildShow(CSlideShowPrefs* prefs, long bringToTop) {
   m_catalogView->updateTitle();
   const std::string title = m_catalogView->GetTitle().getUTF8();
   SlideShowResult result;
-  // The build blocks this thread: between slides the progress window takes
-  // what was clicked in it.
-  auto pumpProgress = [] {
-    if (CP_Window* w = CUI_ProgressPresenter::GetWindow()) {
-      MSG msg{};
-      while (PeekMessageW(&msg, w->GetFrameWindow(), 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
-    return false;
-  };
-  if (!buildSlideShowMovie(prefs, *slides, title, pumpProgress, &result)) return 0;
+  if (!buildSlideShowMovie(prefs, *slides, title, nullptr, &result)) return 0;
   if (!result.failed.empty()) {
     std::string names;
     for (const std::string& n : result.failed) names += (names.empty() ? "" : ", ") + n;

@@ -30,7 +30,8 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
-#include "platform/orvik/widgets/wdg_progress_window.h"
+#include "platform/orvik/progress.h"
+#include "platform/orvik/ui/ui_presenters.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
@@ -83,6 +84,8 @@ POINT screenPoint(CP_Pane* pane, const CP_Point& local) {
 // The dialog that opened last (set on the user-interface thread, read by the typist).
 std::atomic<CUI_Dialog*> g_dialog{nullptr};
 std::atomic<int> g_dialogs{0};
+// The states of the progress component, as a presenter sees them (main thread).
+std::vector<ProgressState> g_progress;
 
 template <class F>
 bool waitFor(F done, int seconds = 30) {
@@ -241,7 +244,10 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
     EXPECT_EQ(flags & kCaptionScrollIn, 0u) << "the cancelled settings were not saved";
   }
 
-  // Records > Slide Show > Slide Show...: the settings typed and clicked in.
+  // Records > Slide Show > Slide Show...: the settings typed and clicked in;
+  // what the build tells the progress component is kept.
+  g_progress.clear();
+  progSetPresenter([](const ProgressState& state) { g_progress.push_back(state); });
   const int n = g_dialogs;
   ASSERT_TRUE(userSteps(app, [&] {
     // Back in the catalog window first, as a user clicks into it.
@@ -267,13 +273,16 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   }
   ASSERT_TRUE(pumpUntil(app, [&] { return !slideShowWindows().empty(); }));
   // The build showed its progress, a step a slide, and closed it.
-  const ProgressState progress = CUI_ProgressPresenter::LastState();
-  EXPECT_EQ(progress.title.getUTF8(), "Building the Slide Show");
-  EXPECT_EQ(progress.maximum, 3);
-  EXPECT_EQ(progress.position, 3);
-  EXPECT_EQ(progress.stepText.getUTF8(), "3");
-  EXPECT_FALSE(progress.open);
-  EXPECT_EQ(CUI_ProgressPresenter::GetWindow(), nullptr);
+  progSetPresenter(nullptr);
+  cpInstallPresenters();
+  ASSERT_FALSE(g_progress.empty());
+  EXPECT_EQ(g_progress.front().title.getUTF8(), "Building the Slide Show");
+  EXPECT_TRUE(g_progress.front().shown && g_progress.front().cancellable);
+  const ProgressState& lastShown = g_progress[g_progress.size() - 2];
+  EXPECT_EQ(lastShown.maximum, 3);
+  EXPECT_EQ(lastShown.position, 3);
+  EXPECT_EQ(lastShown.stepText.getUTF8(), "3");
+  EXPECT_FALSE(g_progress.back().open);
   CSlideShowView* show = slideShowWindows().back();
   CQuickTimeView* movie = show->movieView();
   ASSERT_NE(movie, nullptr);
