@@ -7,6 +7,9 @@
 #include "application/catalog/field_format.h"
 #include "application/catalog/record_list.h"
 #include "application/base/drag_blocks.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/category_wrapper.h"
+#include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
 #include "application/info/info_picture.h"
 #include "application/info/info_window.h"
@@ -225,6 +228,7 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   if (descriptor.uid == qcore::kFieldCategories) {
     m_categories = new (std::nothrow) CInfoCategoryList(this, value);
     if (!m_categories) return 0;
+    m_categories->AddListener(this);
     m_categories->SetBindings(true, true, false, true);
     *top += contentHeight + 8;
     return 1;
@@ -303,6 +307,7 @@ void CInfoItem::BeTargetSelf() {
 }
 
 void CInfoItem::ListenForMessage(const CP_Message& message) {
+  if (m_categories && message.sender == m_categories && message.code == kLV_MsgDoubleClick) return showCategoriesInTree();
   if (m_record && message.code == kCP_MsgClicked) {
     if (message.sender == m_record) return recordSound();
     if (message.sender == m_play) return playSound();
@@ -1076,4 +1081,18 @@ long CInfoItem::dropCategories(const std::vector<uint8_t>& block, long apply) {
   m_addedCategories = std::move(added);
   m_changed = 1;
   return 1;
+}
+
+void CInfoItem::showCategoriesInTree() {
+  if (!m_categories || !m_window || m_contents->records().empty()) return;
+  CCategoryPane* pane = m_window->getCategoryPane();
+  CTreeView* tree = pane ? pane->getMainTree() : nullptr;
+  auto* wrapper = tree ? dynamic_cast<CCategoryWrapper*>(tree->getModel()) : nullptr;
+  if (!wrapper) return;
+  std::vector<tCategoryPair> pairs;
+  for (long row : m_categories->GetSelectedRows())
+    pairs.push_back({static_cast<int32_t>(m_categories->GetItemData(row)), m_contents->records().front().catalogId});
+  wrapper->selectCategory(pairs);
+  // The keyboard stays in the list.
+  m_categories->SetTargetSelf();
 }

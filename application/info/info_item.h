@@ -154,6 +154,8 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // tree and the shown records' catalog; nonzero when they were given (with
   // `apply` 0 only whether they would be).
   long dropCategories(const std::vector<uint8_t>& block, long apply);
+  // A double click: the selected categories are selected in the window's tree.
+  void showCategoriesInTree();
   CInfoCategoryList* categoryList() const { return m_categories; }
 
   // Picture rows (value type 6): the well shows the picture of one shown

@@ -993,8 +993,16 @@ TEST_F(InfoScreenTest, ACategoryRemovedFromTheListIsAnEditTheSaveWritesAndRevert
   xdotool("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 "
           "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
   ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the dropped category is listed";
-  EXPECT_GE(shown->FindItem(CXString::fromUTF8(dropped)), 0);
+  const long droppedRow = shown->FindItem(CXString::fromUTF8(dropped));
+  ASSERT_GE(droppedRow, 0);
   screenshot("info-category-dropped");
+  // A double click on it selects it in the tree.
+  model->deselectRow(nets);  // the drag had selected it
+  pump(20);
+  ASSERT_FALSE(model->isRowSelected(nets));
+  const std::string dropRow = screenPoint(shown, {20, shown->GetItemRect(droppedRow).top + 4});
+  xdotool("mousemove " + dropRow + " click --repeat 2 --delay 80 1");
+  ASSERT_TRUE(pumpUntil([&] { return model->isRowSelected(nets); })) << "the tree selects the category";
   // Back in the list to save.
   const std::string item = screenPoint(shown, {20, shown->GetItemRect(0).top + 4});
   xdotoolSteps({"mousemove " + item + " click 1", "key ctrl+s"});
