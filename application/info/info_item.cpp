@@ -940,13 +940,25 @@ long CInfoItem::pastePicture(const uint8_t* dib, size_t size) {
   std::string error;
   CInterfacePtr<IPixmap> pixmap;
   pixmap.attach(infoPixmapFromDIB(dib, size, &error));
+  return takePicture(pixmap.get(), error);
+}
+
+long CInfoItem::takeDroppedFile(const std::string& path) {
+  if (!m_well || m_readOnly) return 0;
+  std::string error;
+  CInterfacePtr<IPixmap> pixmap;
+  pixmap.attach(infoPixmapFromFile(path, &error));
+  return takePicture(pixmap.get(), error);
+}
+
+long CInfoItem::takePicture(IPixmap* pixmap, const std::string& error) {
   if (!pixmap) {
     CXString message;
     message.Format(infoText(kErrBadPicture, "The picture cannot be read: %s"), CXString::fromUTF8(error));
     dlgShowDialog(2, message, 1);
     return 0;
   }
-  m_well->setPixmap(pixmap.get(), true);
+  m_well->setPixmap(pixmap, true);
   m_rotation = 0;
   m_pictureReplaced = true;
   m_changed = 1;

@@ -29,6 +29,7 @@ class CInfoItem;
 class CP_StaticText;
 class CP_PictureButton;
 class CInfoPictureWell;
+struct IPixmap;
 
 // The most characters typing adds to a text; a loaded text is kept whole.
 inline constexpr long kInfoTypingLimit = 32000;
@@ -165,6 +166,7 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   long loadPictureValue();
   long copyPicture();
   long pastePicture(const uint8_t* dib, size_t size);
+  long takeDroppedFile(const std::string& path);
   long clearPicture();
   long rotatePicture(long quarterTurns);
   CInfoPictureWell* pictureWell() const { return m_well; }
@@ -204,6 +206,8 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CXString normalizeLineEnds(const CXString& text) const;
   long writeEntry(const tInfoItemRec& entry, long mode);
   long writePicture(const tInfoItemRec& entry, const GUID& uid);
+  // Shows `pixmap` (or the reason it is none) as the row's new picture.
+  long takePicture(IPixmap* pixmap, const std::string& error);
 
   CInfoContents* m_contents;
   CCatalogView* m_window = nullptr;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "application/info/info_item.h"
 #include "platform/orvik/pixel_map.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/widgets/wdg_listview.h"
+#include "platform/qcore/content_provider.h"
+#include "platform/win32/user/x11_exchange_text.h"
 
 IPixmap* infoPixmapFromDIB(const uint8_t* packed, size_t size, std::string* error) {
   DIBInfo info;
@@ -39,7 +43,28 @@ IPixmap* infoPixmapFromDIB(const uint8_t* packed, size_t size, std::string* erro
   return made;
 }
 
+IPixmap* infoPixmapFromFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  qcore::DecodedPicture picture;
+  std::string why;
+  if (bytes.empty() || !qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, why)) {
+    if (error) *error = bytes.empty() ? "the file cannot be read" : why;
+    return nullptr;
+  }
+  if (picture.width < 1 || picture.height < 1 || picture.width > kPixmapMaxSide || picture.height > kPixmapMaxSide) {
+    if (error) *error = "the picture is larger than " + std::to_string(kPixmapMaxSide) + " pixels a side";
+    return nullptr;
+  }
+  const std::vector<uint32_t> rgb = qcore::pictureRGB(picture);
+  IPixmap* made = opmNewPixmap(rgb.data(), picture.width, picture.height);
+  if (!made && error) *error = "the picture could not be made";
+  return made;
+}
+
 namespace {
+
+constexpr UINT kDropDIB = 8, kDropFiles = 15;  // CF_DIB, CF_HDROP
 
 bool pixelsOf(IPixmap* pixmap, long* width, long* height, const uint32_t** pixels) {
   LONG depth = 0, w = 0, h = 0;
@@ -100,7 +125,24 @@ bool infoIsClearKey(long key) {
 // ---- the well
 
 CInfoPictureWell::CInfoPictureWell(CInfoItem* row, const CP_Rect& frame)
-    : CP_View(row, frame), CP_M_Commander(row), m_row(row) {}
+    : CP_View(row, frame), CP_M_Commander(row), m_row(row) {
+  SetDestPane(this);
+}
+
+long CInfoPictureWell::OnDragOver(CDropTarget& drop, const CP_Point&) {
+  if (m_row->isReadOnly() || drop.IsFromSamePane(this)) return kCP_DropNone;
+  return drop.HasFormat(kDropDIB) || drop.HasFormat(kDropFiles) ? kCP_DropCopy : kCP_DropNone;
+}
+
+long CInfoPictureWell::OnDrop(CDropTarget& drop, const CP_Point& local) {
+  if (OnDragOver(drop, local) == kCP_DropNone) return kCP_DropNone;
+  std::vector<uint8_t> bytes;
+  if (drop.GetData(kDropDIB, bytes)) return m_row->pastePicture(bytes.data(), bytes.size()) ? kCP_DropCopy : kCP_DropNone;
+  if (!drop.GetData(kDropFiles, bytes)) return kCP_DropNone;
+  const std::vector<std::string> files = xexReadHDrop(bytes.data(), bytes.size());
+  if (files.empty()) return kCP_DropNone;
+  return m_row->takeDroppedFile(files.front()) ? kCP_DropCopy : kCP_DropNone;
+}
 
 void CInfoPictureWell::setPixmap(IPixmap* pixmap, bool redraw) {
   if (pixmap) pixmap->AddRef();

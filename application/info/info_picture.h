@@ -13,6 +13,7 @@
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_view.h"
+#include "platform/orvik/widgets/wdg_drag.h"
 
 class CInfoItem;
 
@@ -26,6 +27,9 @@ inline constexpr long kErrBadPicture = 36015;
 IPixmap* infoPixmapFromDIB(const uint8_t* packed, size_t size, std::string* error);
 // The packed 32-bit DIB of a pixmap; empty for none.
 std::vector<uint8_t> infoPixmapToDIB(IPixmap* pixmap);
+// A pixmap of a picture file (PNG, JPEG, TIFF, BMP); null with `error` set
+// when it is none or is broken.
+IPixmap* infoPixmapFromFile(const std::string& path, std::string* error);
 // A new pixmap: `pixmap` turned clockwise by quarter turns (any count,
 // wrapped); null for none.
 IPixmap* infoPixmapRotated(IPixmap* pixmap, long quarterTurns);
@@ -39,8 +43,9 @@ enum : long { kCmdCut = 11, kCmdCopy = 12, kCmdPaste = 13, kCmdRotateRight = 514
 
 // The image well: the picture as large as fits, its proportions kept, on
 // white; a blue frame while it has the keyboard. Backspace and Delete clear
-// it; cut, copy, paste and the three rotations come as commands.
-class CInfoPictureWell : public CP_View, public CP_M_Commander {
+// it; cut, copy, paste and the three rotations come as commands. It takes a
+// dropped DIB or picture file (the first of a file list).
+class CInfoPictureWell : public CP_View, public CP_M_Commander, public CP_M_DragTarget {
  public:
   CInfoPictureWell(CInfoItem* row, const CP_Rect& frame);
 
@@ -55,6 +60,9 @@ class CInfoPictureWell : public CP_View, public CP_M_Commander {
   void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
   void BeTargetSelf() override { DoRefresh(); }
   void StopBeingTargetSelf() override { DoRefresh(); }
+  long OnDragEnter(CDropTarget& drop, const CP_Point& local) override { return OnDragOver(drop, local); }
+  long OnDragOver(CDropTarget& drop, const CP_Point& local) override;
+  long OnDrop(CDropTarget& drop, const CP_Point& local) override;
 
  private:
   CInfoItem* m_row;

@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -1010,6 +1012,63 @@ TEST_F(InfoScreenTest, ACategoryRemovedFromTheListIsAnEditTheSaveWritesAndRevert
   closeWindows();
   pump(20);
   EXPECT_EQ(infotest::storedCategories(path, name), (std::vector<std::string>{"Boats", "Nets"})) << name;
+}
+
+// A PNG file another program drags onto the picture well becomes the
+// record's picture; a file that is no picture is refused with a warning and
+// the well keeps what it had.
+TEST_F(InfoScreenTest, APictureFileDroppedFromAnotherProgramIsTakenAndABrokenOneRefused) {
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "DroppedPictures", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  const fs::path png = dir / "dropped.png", broken = dir / "broken.png";
+  std::string error;
+  ASSERT_TRUE(qcore::encodePicture(std::vector<uint32_t>(12 * 9, 0x0000FF), 12, 9, qcore::kPicturePNG, png.string(), error));
+  std::ofstream(broken) << "no picture at all";
+  const std::string at = screenPoint(photo->pictureWell(), {20, 20});
+  // The other program drags while this one turns its loop; 1 means no window
+  // took drops there yet.
+  auto dragFile = [&](const fs::path& file) {
+    std::atomic<int> status{-1};
+    for (int attempt = 0; attempt < 20 && (status == -1 || WEXITSTATUS(status.load()) == 1); ++attempt) {
+      std::atomic<bool> done{false};
+      std::thread source([&] {
+        status = run(std::string(XDND_SOURCE) + " " + at + " '" + file.string() + "'");
+        done = true;
+      });
+      pumpUntil([&] { return done.load(); });
+      source.join();
+    }
+    return WEXITSTATUS(status.load());
+  };
+  EXPECT_EQ(dragFile(png), 0) << "the well took the drop";
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 12; }));
+  EXPECT_EQ(wellPixels(photo).at(3, 3), 0x0000FFu);
+  // The broken file: the warning is answered, the picture stays.
+  std::atomic<bool> warned{false};
+  std::thread answer([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!warned && std::chrono::steady_clock::now() < end) {
+      if (run("xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1") == 0) warned = true;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (warned) run("xdotool key Return");
+  });
+  dragFile(broken);
+  pumpUntil([&] { return warned.load(); }, 30000);
+  answer.join();
+  pump(60);
+  EXPECT_TRUE(warned) << "a file that is no picture is refused with a warning";
+  EXPECT_EQ(wellPixels(photo).width, 12) << "the well keeps the picture it had";
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(readPng(infotest::storedBytes(path, "Quay", infotest::kPhoto)).width, 12);
 }
 
 }  // namespace
