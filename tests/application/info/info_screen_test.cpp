@@ -1071,4 +1071,51 @@ TEST_F(InfoScreenTest, APictureFileDroppedFromAnotherProgramIsTakenAndABrokenOne
   EXPECT_EQ(readPng(infotest::storedBytes(path, "Quay", infotest::kPhoto)).width, 12);
 }
 
+// An information window follows its record: a category dropped from the
+// tree onto the record's row in the catalog window shows in its list.
+TEST_F(InfoScreenTest, AnInformationWindowShowsACategoryGivenToItsRecordElsewhere) {
+  std::vector<Record> two = kTwo;
+  two[0].categories = {"Boats"};
+  two[1].categories = {"Nets"};
+  path = (dir / "Follow.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two), "");
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+  // Records > Record Information..., moved out of the way of the tree and the list.
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  view->ownerWindow()->SetLocation({640, 420});
+  pump(50);
+  CInfoCategoryList* shown = view->contents()->findRow(qcore::kFieldCategories)->categoryList();
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; }));
+  const std::string own = shown->GetItemText(0, 0).getUTF8(), other = own == "Boats" ? "Nets" : "Boats";
+  CTreeView* tree = window->getCategoryPane()->getMainTree();
+  CTreeBase* model = tree->getModel();
+  long row = -1;  // the other category's row in the tree
+  ASSERT_TRUE(pumpUntil([&] {
+    for (long r = 0; r < tree->getRowCount() && row < 0; ++r) {
+      CXString n;
+      if (model->getRowName(r, n) && n.getUTF8() == other) row = r;
+    }
+    return row >= 0;
+  }));
+  CXString name;
+  model->getRowName(row, name);
+  const CP_Rect r = tree->nameRect(row, model->getRowLevel(row), name);
+  const std::string from = screenPoint(tree, {r.left + 4, (r.top + r.bottom) / 2});
+  const std::string to = screenPoint(list, {first.left + 20, (first.top + first.bottom) / 2});
+  const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
+  xdotool("mousemove " + from + " click 1");
+  xdotool("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 "
+          "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the window shows the category given elsewhere";
+  EXPECT_GE(shown->FindItem(CXString::fromUTF8(other)), 0);
+  EXPECT_FALSE(view->contents()->hasUnsavedChanges()) << "a change made elsewhere is no edit of the window";
+}
+
 }  // namespace
