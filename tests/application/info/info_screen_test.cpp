@@ -185,6 +185,33 @@ class InfoScreenTest : public ::testing::Test {
     if (!view || !pumpUntil([&] { return view->contents()->records().size() == count; })) return nullptr;
     return view;
   }
+  // The row of the window's category tree that shows `name`, -1 when none
+  // comes within the deadline.
+  long treeRow(const std::string& name) {
+    CTreeView* tree = window->getCategoryPane()->getMainTree();
+    long row = -1;
+    pumpUntil([&] {
+      for (long r = 0; r < tree->getRowCount() && row < 0; ++r) {
+        CXString n;
+        if (tree->getModel()->getRowName(r, n) && n.getUTF8() == name) row = r;
+      }
+      return row >= 0;
+    });
+    return row;
+  }
+  // Clicks tree row `row`, then drags it with the mouse to the screen point
+  // `to`, in steps as a hand moves (the press later than a double click).
+  void dragTreeRow(long row, const std::string& to) {
+    CTreeView* tree = window->getCategoryPane()->getMainTree();
+    CXString name;
+    tree->getModel()->getRowName(row, name);
+    const CP_Rect r = tree->nameRect(row, tree->getModel()->getRowLevel(row), name);
+    const std::string from = screenPoint(tree, {r.left + 4, (r.top + r.bottom) / 2});
+    const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
+    xdotool("mousemove " + from + " click 1");
+    xdotool("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 "
+            "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
+  }
   // The record the first row shows.
   std::string firstRecordName() {
     auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
@@ -975,25 +1002,10 @@ TEST_F(InfoScreenTest, ACategoryRemovedFromTheListIsAnEditTheSaveWritesAndRevert
   shown = view->contents()->findRow(qcore::kFieldCategories)->categoryList();
   ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; }));
   const std::string dropped = name == "Quay" ? "Nets" : "Boats";  // the one it lacks
-  CTreeView* tree = window->getCategoryPane()->getMainTree();
-  CTreeBase* model = tree->getModel();
-  long nets = -1;  // the dragged category's row
-  ASSERT_TRUE(pumpUntil([&] {
-    for (long r = 0; r < tree->getRowCount() && nets < 0; ++r) {
-      CXString n;
-      if (model->getRowName(r, n) && n.getUTF8() == dropped) nets = r;
-    }
-    return nets >= 0;
-  })) << "the tree shows the category";
-  CXString netsName;
-  model->getRowName(nets, netsName);
-  const CP_Rect r = tree->nameRect(nets, model->getRowLevel(nets), netsName);
-  const std::string from = screenPoint(tree, {r.left + 4, (r.top + r.bottom) / 2});
-  const std::string to = screenPoint(shown, {30, 20});
-  const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
-  xdotool("mousemove " + from + " click 1");
-  xdotool("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 "
-          "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
+  const long nets = treeRow(dropped);  // the dragged category's row
+  ASSERT_GE(nets, 0) << "the tree shows the category";
+  CTreeBase* model = window->getCategoryPane()->getMainTree()->getModel();
+  dragTreeRow(nets, screenPoint(shown, {30, 20}));
   ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the dropped category is listed";
   const long droppedRow = shown->FindItem(CXString::fromUTF8(dropped));
   ASSERT_GE(droppedRow, 0);
@@ -1094,25 +1106,9 @@ TEST_F(InfoScreenTest, AnInformationWindowShowsACategoryGivenToItsRecordElsewher
   CInfoCategoryList* shown = view->contents()->findRow(qcore::kFieldCategories)->categoryList();
   ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; }));
   const std::string own = shown->GetItemText(0, 0).getUTF8(), other = own == "Boats" ? "Nets" : "Boats";
-  CTreeView* tree = window->getCategoryPane()->getMainTree();
-  CTreeBase* model = tree->getModel();
-  long row = -1;  // the other category's row in the tree
-  ASSERT_TRUE(pumpUntil([&] {
-    for (long r = 0; r < tree->getRowCount() && row < 0; ++r) {
-      CXString n;
-      if (model->getRowName(r, n) && n.getUTF8() == other) row = r;
-    }
-    return row >= 0;
-  }));
-  CXString name;
-  model->getRowName(row, name);
-  const CP_Rect r = tree->nameRect(row, model->getRowLevel(row), name);
-  const std::string from = screenPoint(tree, {r.left + 4, (r.top + r.bottom) / 2});
-  const std::string to = screenPoint(list, {first.left + 20, (first.top + first.bottom) / 2});
-  const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
-  xdotool("mousemove " + from + " click 1");
-  xdotool("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 "
-          "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
+  const long row = treeRow(other);
+  ASSERT_GE(row, 0);
+  dragTreeRow(row, screenPoint(list, {first.left + 20, (first.top + first.bottom) / 2}));
   ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the window shows the category given elsewhere";
   EXPECT_GE(shown->FindItem(CXString::fromUTF8(other)), 0);
   EXPECT_FALSE(view->contents()->hasUnsavedChanges()) << "a change made elsewhere is no edit of the window";
