@@ -15,6 +15,9 @@
 
 namespace {
 constexpr long kCmdCloseWindow = 41;
+// The question a save asks when an edited text replaces texts that differed
+// among the shown records, and the titles of its answers.
+enum : long { kStrDifferingTexts = 52146, kStrTextBefore = 52147, kStrTextAfter = 52148, kStrTextReplace = 52149 };
 }  // namespace
 
 CInfoContents::CInfoContents(CInfoView* view, const CP_Rect& frame)
@@ -207,9 +210,27 @@ long CInfoContents::saveChanges() {
       return 0;
     }
   }
+  long mode = 2;
+  const bool differingText = std::any_of(m_rows.begin(), m_rows.end(), [](CInfoItem* row) {
+    return row->valueType() == kValueText && row->valuesDiffer() && row->hasUnsavedChanges();
+  });
+  if (m_records.size() > 1 && differingText) {
+    const long answer = dlgShowDialogTitled(
+        3, infoText(kStrDifferingTexts, "The records hold different texts. Where does the new text go?"),
+        {{kAnswerTextAfter, infoText(kStrTextAfter, "After")},
+         {kAnswerTextReplace, infoText(kStrTextReplace, "Replace")},
+         {kAnswerTextBefore, infoText(kStrTextBefore, "Before")},
+         {2, CXString("Cancel")}},  // the framework's own title
+        0);
+    if (answer != kAnswerTextAfter && answer != kAnswerTextReplace && answer != kAnswerTextBefore) {
+      m_busy = false;
+      return 0;
+    }
+    mode = answer == kAnswerTextBefore ? 0 : answer == kAnswerTextAfter ? 1 : 2;
+  }
   long ok = 1;
   for (CInfoItem* row : m_rows)
-    if (!row->commitValue(2)) {
+    if (!row->commitValue(mode)) {
       ok = 0;
       break;
     }

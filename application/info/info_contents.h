@@ -19,6 +19,10 @@
 class CCatalogView;
 class CInfoView;
 
+// The answers of the question a save asks when an edited text meets texts
+// that differ among the shown records (2 cancels).
+enum : long { kAnswerTextAfter = 10, kAnswerTextReplace = 11, kAnswerTextBefore = 12 };
+
 class CInfoContents : public CP_View, public CP_M_Commander, public CP_M_Idler {
  public:
   CInfoContents(CInfoView* view, const CP_Rect& frame);

@@ -5,7 +5,13 @@
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/field_format.h"
+#include "application/catalog/record_list.h"
+#include "application/base/drag_blocks.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/category_wrapper.h"
+#include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_picture.h"
 #include "application/info/info_window.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pack.h"
@@ -13,8 +19,13 @@
 #include "platform/qcore/qcore_module.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ustring.h"
+#include "platform/win32/controls/clipboard_api.h"
+#include "platform/win32/kernel/memory.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_controls.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/category_tree.h"
 #include "platform/qcore/field_table.h"
 #include "platform/qcore/standard_fields.h"
 
@@ -28,7 +39,9 @@ constexpr GUID kFieldRelationsB = {0xAF4B2E72, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00
 
 constexpr long kDrawnCharacters = 4000;
 
+constexpr long kValuePicture = 6;
 constexpr long kValueSound = 8;
+constexpr long kPictureRowHeight = 104;
 constexpr long kErrNoMedia = 36016;
 // The sound row's pictures: record, play (and its disabled form), stop (and
 // its disabled form), delete.
@@ -44,11 +57,6 @@ struct SoundSettings {
   int16_t channels = 1;
 };
 
-CXString resourceText(long number, const char* fallback) {
-  CXString text;
-  if (!text.loadRsrc(getStringsResourceName(), number, 0)) text = CXString::fromUTF8(fallback);
-  return text;
-}
 
 long fontLineHeight() {
   CP_Font font;
@@ -91,7 +99,7 @@ void CInfoTextField::OnDrawSelf() {
   r.Offset(0, 2);
   const CP_RGBColor keep = canvas->GetForegroundColor();
   canvas->SetForegroundColor(CP_RGB_GRAY_4_COLOR);
-  CP_ImgShape_Text::DrawSingleLine(canvas, resourceText(kStringDiffering, "(values differ)"), r, kCP_AlignLeft);
+  CP_ImgShape_Text::DrawSingleLine(canvas, infoText(kStringDiffering, "(values differ)"), r, kCP_AlignLeft);
   canvas->SetForegroundColor(keep);
 }
 
@@ -209,11 +217,22 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   m_lineHeight = fontLineHeight();
   const long width = GetFrameSize().width;
   const long labelWidth = m_contents->labelWidth();
-  const long contentHeight = m_descriptor.lines * m_lineHeight + 8;
+  const long contentHeight = valueType == kValuePicture ? kPictureRowHeight
+                             : descriptor.uid == qcore::kFieldCategories
+                                 ? std::max(3L, m_descriptor.lines) * m_lineHeight + 8
+                                 : m_descriptor.lines * m_lineHeight + 8;
   DoMove(0, *top, false);
   ResizeFrameTo(width, contentHeight + 8, false);
   m_labelPane = new (std::nothrow) CUI_StaticText(this, CP_Rect(4, 4, 4 + contentHeight, std::max(5L, labelWidth - 4)), m_label);
   const CP_Rect value(4, labelWidth + 4, 4 + contentHeight, std::max(labelWidth + 5, width - 4));
+  if (descriptor.uid == qcore::kFieldCategories) {
+    m_categories = new (std::nothrow) CInfoCategoryList(this, value);
+    if (!m_categories) return 0;
+    m_categories->AddListener(this);
+    m_categories->SetBindings(true, true, false, true);
+    *top += contentHeight + 8;
+    return 1;
+  }
   switch (valueType) {
     case kValueBoolean:
       m_check = new (std::nothrow) CInfoCheckBox(this, CP_Rect(value.top + 2, value.left, value.top + 18, value.left + 18), this);
@@ -229,6 +248,11 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
     case kValueDate:
       m_edit = new (std::nothrow) CInfoTextField(this, value, valueType == kValueText || m_descriptor.lines > 1);
       if (m_edit) m_edit->AddListener(this);
+      break;
+    case kValuePicture:
+      m_well = new (std::nothrow) CInfoPictureWell(
+          this, CP_Rect(value.top, value.left, value.bottom, value.left + std::min(value.Width(), kPictureRowHeight * 4 / 3)));
+      if (!m_well) return 0;
       break;
     case kValueSound: {
       auto button = [&](long index, long picture) {
@@ -259,11 +283,12 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
 
 bool CInfoItem::isCommandTarget() const {
   CP_M_Commander* target = gCurrentTarget;
-  return target && (target == m_edit || target == m_check || target == m_popup ||
+  return target && (target == m_edit || target == m_check || target == m_popup || target == m_well ||
+                    target == m_categories ||
                     target == static_cast<const CP_M_Commander*>(this));
 }
 
-bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup || m_record; }
+bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup || m_record || m_well || m_categories; }
 
 void CInfoItem::BeTargetSelf() {
   // The focus goes on to the editor.
@@ -274,10 +299,15 @@ void CInfoItem::BeTargetSelf() {
     m_check->SetTargetSelf();
   } else if (m_popup) {
     m_popup->SetTargetSelf();
+  } else if (m_well) {
+    m_well->SetTargetSelf();
+  } else if (m_categories) {
+    m_categories->SetTargetSelf();
   }
 }
 
 void CInfoItem::ListenForMessage(const CP_Message& message) {
+  if (m_categories && message.sender == m_categories && message.code == kLV_MsgDoubleClick) return showCategoriesInTree();
   if (m_record && message.code == kCP_MsgClicked) {
     if (message.sender == m_record) return recordSound();
     if (message.sender == m_play) return playSound();
@@ -309,6 +339,7 @@ void CInfoItem::layoutControls() {
   place(m_edit);
   place(m_check);
   place(m_popup);
+  if (m_well) m_well->DoMove(labelWidth + 4, m_well->GetFrame().top, false);
   if (IsVisible()) DoRefresh();
 }
 
@@ -323,8 +354,8 @@ CXString CInfoItem::normalizeLineEnds(const CXString& text) const {
 
 void CInfoItem::updateReadOnly() {
   m_readOnly = m_permissionReadOnly || m_contents->records().empty();
-  // The categories row and the category lists are edited elsewhere.
-  if (m_descriptor.uid == qcore::kFieldCategories) m_readOnly = true;
+  // The categories list takes removals of the records' own assignments.
+  if (m_descriptor.uid == qcore::kFieldCategories) return;
   for (const tInfoItemRec& entry : m_contents->records()) {
     if (m_readOnly) break;
     if (!entry.layout) continue;
@@ -452,8 +483,12 @@ long CInfoItem::loadValue(long reread) {
   m_changed = 0;
   updateReadOnly();
   long ok = 1;
-  if (m_valueType == kValueSound) {
+  if (m_categories) {
+    ok = loadCategoriesValue();
+  } else if (m_valueType == kValueSound) {
     ok = loadSoundValue(reread);
+  } else if (m_valueType == kValuePicture) {
+    ok = loadPictureValue();
   } else if (m_valueType == kValueStringList) {
     ok = loadStringList();
   } else if (m_valueType == kValueText || allRecordsHaveValue()) {
@@ -498,7 +533,7 @@ CXString CInfoItem::shownText() const {
   if (m_edit) return m_edit->GetText();
   if (m_check) {
     const long v = m_check->GetValue();
-    return v == 2 ? resourceText(kStringMixed, "Mixed") : resourceText(v ? 36031 : 36032, v ? "Yes" : "No");
+    return v == 2 ? infoText(kStringMixed, "Mixed") : infoText(v ? 36031 : 36032, v ? "Yes" : "No");
   }
   if (m_popup) return m_popup->GetControlVal() > 0 ? m_popup->GetItemText(m_popup->GetControlVal()) : CXString();
   return CXString();
@@ -521,6 +556,16 @@ void CInfoItem::setChanged(long changed) {
     // A recorded or deleted sound goes back to the record's.
     loadSoundValue(0);
     updateSoundButtons();
+  }
+  if (m_well && (m_rotation || m_pictureReplaced)) loadPictureValue();  // the record's picture again
+  if (m_categories && (!m_removedCategories.empty() || !m_addedCategories.empty())) {
+    // The removed categories go back to their records, the dropped ones leave.
+    const std::vector<tInfoItemRec>& records = m_contents->records();
+    for (const auto& [entry, category] : m_removedCategories)
+      if (entry < records.size() && records[entry].categories) records[entry].categories->Add(category);
+    for (const auto& [entry, category] : m_addedCategories)
+      if (entry < records.size() && records[entry].categories) records[entry].categories->Remove(category);
+    loadCategoriesValue();
   }
   if (m_edit) m_edit->SetText(m_loadedText);
   if (m_check) m_check->SetValue(m_choice);
@@ -588,12 +633,38 @@ long CInfoItem::writeEntry(const tInfoItemRec& entry, long mode) {
       m_audio.unlockData();
       return SUCCEEDED(hr);
     }
+    case kValuePicture: return writePicture(entry, uid);
     default:
       return 1;
   }
 }
 
+long CInfoItem::writePicture(const tInfoItemRec& entry, const GUID& uid) {
+  qcore::IAssetInformation* info = entry.information.get();
+  IPixmap* picture = m_well ? m_well->pixmap() : nullptr;
+  if (!picture) return SUCCEEDED(info->DeleteValue(uid));
+  const std::vector<uint8_t> png = opmPixmapToPNG(picture);
+  if (png.empty() || FAILED(info->SetPixmapData(uid, png.data(), png.size()))) return 0;
+  // The rotation beside the picture, when the record's catalog has that
+  // field: a replaced picture starts unturned in every record; otherwise the
+  // quarter turns add to the stored ones.
+  qcore::tFieldDesc desc{};
+  if (!entry.layout || FAILED(entry.layout->LookupField(qcore::kPropertyRotation, &desc))) return 1;
+  LONG has = 0, stored = 0;
+  if (FAILED(info->HasProperty(qcore::kPropertyRotation, &has))) return 0;
+  if (has && FAILED(info->GetIntegerProperty(qcore::kPropertyRotation, &stored))) return 0;
+  const LONG rotation = m_pictureReplaced ? 0 : static_cast<LONG>(((stored + m_rotation) % 4 + 4) % 4);
+  return SUCCEEDED(info->SetIntegerProperty(qcore::kPropertyRotation, rotation));
+}
+
 long CInfoItem::commitValue(long mode) {
+  if (m_categories) {
+    // The removals and drops are in the records already; their save writes them.
+    m_removedCategories.clear();
+    m_addedCategories.clear();
+    m_changed = 0;
+    return 1;
+  }
   if (!hasUnsavedChanges() || m_readOnly) {
     setChanged(0);
     return 1;
@@ -605,6 +676,8 @@ long CInfoItem::commitValue(long mode) {
   }
   for (const tInfoItemRec& entry : m_contents->records())
     if (!writeEntry(entry, mode)) return 0;
+  m_rotation = 0;
+  m_pictureReplaced = false;
   if (m_edit) m_loadedText = normalizeLineEnds(m_edit->GetText());
   if (m_check) m_choice = m_check->GetValue();
   if (m_popup) m_choice = m_popup->GetControlVal();
@@ -794,4 +867,244 @@ void CInfoItem::ShowSelf() {
 void CInfoItem::HideSelf() {
   stopSound();
   CP_View::HideSelf();
+}
+
+// ---- picture rows
+
+long CInfoItem::loadPictureValue() {
+  m_rotation = 0;
+  m_pictureReplaced = false;
+  if (!m_well) return 0;
+  m_well->setPixmap(nullptr, false);
+  // Only one shown record has a picture to show.
+  if (m_contents->records().size() != 1) return 1;
+  const tInfoItemRec& entry = m_contents->records().front();
+  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
+      m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
+  if (!field || !entry.information) return 1;
+  LONG has = 0;
+  if (FAILED(entry.information->HasValue(field->catalogUid, &has)) || !has) return 1;
+  CInterfacePtr<IUnknown> unknown;
+  if (FAILED(entry.information->GetPixmap(field->catalogUid, unknown.put())) || !unknown) return 0;
+  CInterfacePtr<IPixmap> pixmap;
+  if (FAILED(unknown->QueryInterface(IID_IPixmap, pixmap.putVoid())) || !pixmap) return 0;
+  m_well->setPixmap(pixmap.get(), false);
+  return 1;
+}
+
+long CInfoItem::copyPicture() {
+  if (!m_well || !m_well->pixmap()) return 0;
+  // The clipboard gets a DIB of its own; the well keeps its picture.
+  const std::vector<uint8_t> dib = infoPixmapToDIB(m_well->pixmap());
+  if (dib.empty()) return 0;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+  if (!memory) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoItem", __LINE__);
+    return 0;
+  }
+  if (void* p = GlobalLock(memory)) {
+    std::memcpy(p, dib.data(), dib.size());
+    GlobalUnlock(memory);
+  }
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(memory);
+    return 0;
+  }
+  EmptyClipboard();
+  const bool set = SetClipboardData(CF_DIB, memory) != nullptr;
+  if (!set) GlobalFree(memory);
+  CloseClipboard();
+  return set ? 1 : 0;
+}
+
+long CInfoItem::pastePicture(const uint8_t* dib, size_t size) {
+  if (!m_well || m_readOnly) return 0;
+  std::vector<uint8_t> held;
+  if (!dib) {
+    if (!OpenClipboard(nullptr)) return 0;
+    if (HANDLE data = GetClipboardData(CF_DIB)) {
+      if (const auto* p = static_cast<const uint8_t*>(GlobalLock(data))) {
+        held.assign(p, p + GlobalSize(data));
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    if (held.empty()) {
+      uerNoModuleErr_func(kErrNoClipboardPicture, getStringsResourceName(), nullptr, 0, 0, getProductName(), "InfoItem",
+                          __LINE__);
+      return 0;
+    }
+    dib = held.data();
+    size = held.size();
+  }
+  std::string error;
+  CInterfacePtr<IPixmap> pixmap;
+  pixmap.attach(infoPixmapFromDIB(dib, size, &error));
+  return takePicture(pixmap.get(), error);
+}
+
+long CInfoItem::takeDroppedFile(const std::string& path) {
+  if (!m_well || m_readOnly) return 0;
+  std::string error;
+  CInterfacePtr<IPixmap> pixmap;
+  pixmap.attach(infoPixmapFromFile(path, &error));
+  return takePicture(pixmap.get(), error);
+}
+
+long CInfoItem::takePicture(IPixmap* pixmap, const std::string& error) {
+  if (!pixmap) {
+    CXString message;
+    message.Format(infoText(kErrBadPicture, "The picture cannot be read: %s"), CXString::fromUTF8(error));
+    dlgShowDialog(2, message, 1);
+    return 0;
+  }
+  m_well->setPixmap(pixmap, true);
+  m_rotation = 0;
+  m_pictureReplaced = true;
+  m_changed = 1;
+  return 1;
+}
+
+long CInfoItem::clearPicture() {
+  if (!m_well || m_readOnly || !m_well->pixmap()) return 0;
+  m_well->setPixmap(nullptr, true);
+  m_pictureReplaced = true;
+  m_changed = 1;
+  return 1;
+}
+
+long CInfoItem::rotatePicture(long quarterTurns) {
+  if (!m_well || m_readOnly || !m_well->pixmap()) return 0;
+  CInterfacePtr<IPixmap> turned;
+  turned.attach(infoPixmapRotated(m_well->pixmap(), quarterTurns));
+  if (!turned) return 0;
+  m_well->setPixmap(turned.get(), true);
+  m_rotation += quarterTurns;
+  m_changed = 1;
+  return 1;
+}
+
+// ---- the Categories row
+
+CInfoCategoryList::CInfoCategoryList(CInfoItem* row, const CP_Rect& frame)
+    : CUI_ListControl(row, frame, row, 0, true), m_row(row) {
+  SetDropDestination(true);
+}
+
+long CInfoCategoryList::OnDragOver(CDropTarget& drop, const CP_Point&) {
+  std::vector<uint8_t> block;
+  return drop.GetData(categoryDragFormat(), block) && m_row->dropCategories(block, 0) ? kCP_DropCopy : kCP_DropNone;
+}
+
+long CInfoCategoryList::ItemWasDropped(long, CDropTarget& drop) {
+  std::vector<uint8_t> block;
+  if (!drop.GetData(categoryDragFormat(), block)) return kCP_DropNone;
+  return m_row->dropCategories(block, 1) ? kCP_DropCopy : kCP_DropNone;
+}
+
+bool CInfoCategoryList::OnKeyDown(long key, CP_Event* event) {
+  if (infoIsClearKey(key)) {
+    m_row->removeSelectedCategories();
+    return true;
+  }
+  return CUI_ListControl::OnKeyDown(key, event);
+}
+
+long CInfoItem::loadCategoriesValue() {
+  m_removedCategories.clear();
+  m_addedCategories.clear();
+  if (!m_categories) return 0;
+  m_categories->DeleteAllItems();
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  if (records.empty() || !records.front().categories) {
+    m_categories->DoRefresh();
+    return 1;
+  }
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
+  LONG count = 0;
+  if (!catalog || FAILED(records.front().categories->Count(&count))) return 0;
+  for (LONG i = 0; i < count; ++i) {
+    LONG id = 0;
+    if (FAILED(records.front().categories->GetID(i, &id))) return 0;
+    // Only the categories every shown record has.
+    bool shared = true;
+    for (size_t r = 1; r < records.size() && shared; ++r) {
+      LONG has = 0;
+      shared = records[r].catalogId == records.front().catalogId && records[r].categories &&
+               SUCCEEDED(records[r].categories->Contains(id, &has)) && has;
+    }
+    if (!shared) continue;
+    qcore::Category category;
+    if (!catalog->categories().get(id, &category)) return 0;
+    m_categories->AppendItem(CXString::fromUTF8(category.name), id);
+  }
+  m_categories->DoRefresh();
+  return 1;
+}
+
+long CInfoItem::removeSelectedCategories() {
+  if (!m_categories || m_readOnly) return 0;
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  for (long row = m_categories->GetNextSelect(-1); row >= 0; row = m_categories->GetNextSelect(-1)) {
+    const LONG id = static_cast<LONG>(m_categories->GetItemData(row));
+    for (size_t r = 0; r < records.size(); ++r) {
+      LONG has = 0;
+      if (!records[r].categories || FAILED(records[r].categories->Contains(id, &has))) return 0;
+      if (!has) continue;
+      if (FAILED(records[r].categories->Remove(id))) return 0;
+      m_removedCategories.emplace_back(r, id);
+    }
+    m_categories->DeleteItem(row);
+    m_changed = 1;
+  }
+  m_categories->DoRefresh();
+  return 1;
+}
+
+long CInfoItem::dropCategories(const std::vector<uint8_t>& block, long apply) {
+  if (!m_categories || m_readOnly || !m_window) return 0;
+  DragBlockHead head;
+  std::vector<CategoryDragEntry> entries;
+  if (!readCategoryDragBlock(block.data(), block.size(), &head, &entries) || entries.empty()) return 0;
+  // Only this window's tree, and only categories of the records' catalog.
+  if (static_cast<long>(head.windowSerial) != m_window->getSerial()) return 0;
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
+  if (!catalog) return 0;
+  for (const CategoryDragEntry& e : entries) {
+    qcore::Category category;
+    if (!catalog->categories().get(e.categoryId, &category)) return 0;
+    for (const tInfoItemRec& r : records)
+      if (r.catalogId != e.catalogId || !r.categories) return 0;
+  }
+  if (!apply) return 1;
+  for (const CategoryDragEntry& e : entries)
+    for (size_t r = 0; r < records.size(); ++r) {
+      LONG has = 0;
+      if (FAILED(records[r].categories->Contains(e.categoryId, &has))) return 0;
+      if (has) continue;
+      if (FAILED(records[r].categories->Add(e.categoryId))) return 0;
+      m_addedCategories.emplace_back(r, e.categoryId);
+    }
+  // The list shows them now; the edits stay to be saved or reverted.
+  std::vector<std::pair<size_t, LONG>> removed = std::move(m_removedCategories), added = std::move(m_addedCategories);
+  loadCategoriesValue();
+  m_removedCategories = std::move(removed);
+  m_addedCategories = std::move(added);
+  m_changed = 1;
+  return 1;
+}
+
+void CInfoItem::showCategoriesInTree() {
+  if (!m_categories || !m_window || m_contents->records().empty()) return;
+  CCategoryPane* pane = m_window->getCategoryPane();
+  CTreeView* tree = pane ? pane->getMainTree() : nullptr;
+  auto* wrapper = tree ? dynamic_cast<CCategoryWrapper*>(tree->getModel()) : nullptr;
+  if (!wrapper) return;
+  std::vector<tCategoryPair> pairs;
+  for (long row : m_categories->GetSelectedRows())
+    pairs.push_back({static_cast<int32_t>(m_categories->GetItemData(row)), m_contents->records().front().catalogId});
+  wrapper->selectCategory(pairs);
+  // The keyboard stays in the list.
+  m_categories->SetTargetSelf();
 }

@@ -19,6 +19,7 @@
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_view.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
+#include "platform/orvik/widgets/wdg_list_control.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/view_sets.h"
 
@@ -27,6 +28,8 @@ class CInfoContents;
 class CInfoItem;
 class CP_StaticText;
 class CP_PictureButton;
+class CInfoPictureWell;
+struct IPixmap;
 
 // The most characters typing adds to a text; a loaded text is kept whole.
 inline constexpr long kInfoTypingLimit = 32000;
@@ -84,6 +87,20 @@ class CRecordSoundDialog : public CUI_Dialog {
  private:
   CInfoItem* m_row;
 };
+// The list of the Categories row: the categories every shown record has;
+// Backspace (and Delete) takes the selected ones from the records, and
+// categories dragged from the window's tree ("Cat6") are given to them.
+class CInfoCategoryList : public CUI_ListControl {
+ public:
+  CInfoCategoryList(CInfoItem* row, const CP_Rect& frame);
+  bool OnKeyDown(long key, CP_Event* event) override;
+  long OnDragOver(CDropTarget& drop, const CP_Point& local) override;
+  long ItemWasDropped(long row, CDropTarget& drop) override;
+
+ private:
+  CInfoItem* m_row;
+};
+
 // Runs the recording dialog of `row`; the item that ended it (0 when it could
 // not be shown).
 long runRecordSoundDialog(CInfoItem* row);
@@ -129,6 +146,32 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoCheckBox* checkBox() const { return m_check; }
   CInfoPopup* popup() const { return m_popup; }
 
+  // The Categories row: the categories all shown records have. Removing the
+  // selected ones takes them from every shown record as an edit: the save
+  // writes it with the records, leaving without saving puts them back.
+  long loadCategoriesValue();
+  long removeSelectedCategories();
+  // The categories of a "Cat6" block of this process, from this window's
+  // tree and the shown records' catalog; nonzero when they were given (with
+  // `apply` 0 only whether they would be).
+  long dropCategories(const std::vector<uint8_t>& block, long apply);
+  // A double click: the selected categories are selected in the window's tree.
+  void showCategoriesInTree();
+  CInfoCategoryList* categoryList() const { return m_categories; }
+
+  // Picture rows (value type 6): the well shows the picture of one shown
+  // record. Pasting (a packed DIB, or the clipboard's when none is given),
+  // clearing and rotating are edits the save writes; copying puts a DIB of
+  // its own on the clipboard. Each nonzero when done.
+  long loadPictureValue();
+  long copyPicture();
+  long pastePicture(const uint8_t* dib, size_t size);
+  long takeDroppedFile(const std::string& path);
+  long clearPicture();
+  long rotatePicture(long quarterTurns);
+  CInfoPictureWell* pictureWell() const { return m_well; }
+  long rotationCount() const { return m_rotation; }
+
   // Sound rows (value type 8): record, play, stop and delete.
   long loadSoundValue(long reread);
   void recordSound();
@@ -162,6 +205,9 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   void putStateIntoControls();
   CXString normalizeLineEnds(const CXString& text) const;
   long writeEntry(const tInfoItemRec& entry, long mode);
+  long writePicture(const tInfoItemRec& entry, const GUID& uid);
+  // Shows `pixmap` (or the reason it is none) as the row's new picture.
+  long takePicture(IPixmap* pixmap, const std::string& error);
 
   CInfoContents* m_contents;
   CCatalogView* m_window = nullptr;
@@ -182,6 +228,15 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoTextField* m_edit = nullptr;
   CInfoCheckBox* m_check = nullptr;
   CInfoPopup* m_popup = nullptr;
+  // The Categories row; the removals and additions since the load (entry
+  // index, category).
+  CInfoCategoryList* m_categories = nullptr;
+  std::vector<std::pair<size_t, LONG>> m_removedCategories;
+  std::vector<std::pair<size_t, LONG>> m_addedCategories;
+  // Picture rows.
+  CInfoPictureWell* m_well = nullptr;
+  long m_rotation = 0;             // quarter turns since the load
+  bool m_pictureReplaced = false;  // pasted or cleared since the load
   // Sound rows.
   CAudioField m_audio;
   bool m_hasSound = false;

@@ -107,9 +107,14 @@ long parseFieldText(long valueType, long subtype, const CXString& text, InfoFiel
   return 0;
 }
 
+CXString infoText(long number, const char* fallback) {
+  CXString text;
+  if (!text.loadRsrc(getStringsResourceName(), number, 0)) text = CXString::fromUTF8(fallback);
+  return text;
+}
+
 CXString refusedValueMessage(long message, const CXString& fieldName, const CXString& text) {
-  CXString pattern;
-  if (!pattern.loadRsrc(getStringsResourceName(), message, 0)) pattern = CXString::fromUTF8("%s: %s");
+  const CXString pattern = infoText(message, "%s: %s");
   CXString out;
   out.Format(pattern, fieldName, text);
   return out;

@@ -35,3 +35,6 @@ long parseFieldText(long valueType, long subtype, const CXString& text, InfoFiel
 
 // The refusal's message for the field `fieldName`, from the strings file.
 CXString refusedValueMessage(long message, const CXString& fieldName, const CXString& text);
+
+// Text `number` of the client's strings file, else `fallback`.
+CXString infoText(long number, const char* fallback);

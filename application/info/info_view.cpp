@@ -9,6 +9,7 @@
 #include "application/info/info_contents.h"
 #include "application/info/info_print_view.h"
 #include "application/info/info_window.h"
+#include "application/info/info_values.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_dialog.h"
@@ -35,11 +36,6 @@ enum : long {
   kCmdPrint = 527,
 };
 
-CXString resourceText(long number, const char* fallback) {
-  CXString text;
-  if (!text.loadRsrc(getStringsResourceName(), number, 0)) text = CXString::fromUTF8(fallback);
-  return text;
-}
 
 }  // namespace
 
@@ -69,8 +65,8 @@ long CInfoView::createToolbar(CCatalogView* window, long windowPlacement, long r
   m_header = new (std::nothrow) CInfoHeader(this, CP_Rect(0, -1, headerHeight, size.width));
   if (m_header) {
     m_header->SetBindings(true, true, false, true);
-    m_header->SetColumns({{resourceText(kStrFieldColumn, "Field"), labelWidth, 0, false},
-                          {resourceText(kStrValueColumn, "Value"), std::max(1L, size.width + 1 - labelWidth - 1), 0, false}});
+    m_header->SetColumns({{infoText(kStrFieldColumn, "Field"), labelWidth, 0, false},
+                          {infoText(kStrValueColumn, "Value"), std::max(1L, size.width + 1 - labelWidth - 1), 0, false}});
     m_header->AddListener(this);
   }
   m_contents = new (std::nothrow) CInfoContents(this, CP_Rect(headerHeight, 0, std::max(headerHeight, size.height), size.width));
@@ -94,7 +90,7 @@ long CInfoView::checkUnsavedChanges(long ask, long* answer) {
   if (m_contents->isBusy()) return 1;
   if (!m_contents->hasUnsavedChanges()) return 0;
   if (!ask) return 1;
-  const long a = dlgShowDialog2(3, resourceText(kStrUnsavedQuestion, "Save the changes of the record information?"), 3,
+  const long a = dlgShowDialog2(3, infoText(kStrUnsavedQuestion, "Save the changes of the record information?"), 3,
                                 4, 2, 0, 3, 0);
   if (answer) *answer = a;
   if (a == 3) return m_contents->saveChanges() ? 0 : 1;
@@ -183,14 +179,14 @@ CXString CInfoView::buildTitleText(long withWindowTitle) {
   }
   CXString title;
   if (n != 1)
-    title.Format(resourceText(m_recordFlag ? kStrRecords : kStrCategories, "%d records"), n);
+    title.Format(infoText(m_recordFlag ? kStrRecords : kStrCategories, "%d records"), n);
   else if (name.isEmpty())
-    title = resourceText(m_recordFlag ? kStrRecordUnnamed : kStrCategoryUnnamed, "Record Information");
+    title = infoText(m_recordFlag ? kStrRecordUnnamed : kStrCategoryUnnamed, "Record Information");
   else
-    title.Format(resourceText(m_recordFlag ? kStrRecordNamed : kStrCategoryNamed, "%s"), name);
+    title.Format(infoText(m_recordFlag ? kStrRecordNamed : kStrCategoryNamed, "%s"), name);
   if (withWindowTitle && m_window) {
     CXString suffix;
-    suffix.Format(resourceText(kStrInWindow, "- %s"), m_window->GetTitle());
+    suffix.Format(infoText(kStrInWindow, "- %s"), m_window->GetTitle());
     title += CXString(u" ") + suffix;
   }
   return title;

@@ -31,7 +31,13 @@ enum : long {
   kItemCustomSize = 9, kItemWidth = 10, kItemHeight = 11, kItemScaleAll = 12, kItemAnimation = 13, kItemPhotoJPEG = 14,
   kItemCustomCompression = 15, kItemCompressionSettings = 16, kItemNoTransitions = 17, kItemRandomTransitions = 18,
   kItemCustomTransition = 19, kItemTransitionSettings = 20, kItemSoundField = 21, kItemUseSoundFile = 22,
-  kItemSoundFile = 23, kItemCaptionField = 24
+  kItemSoundFile = 23, kItemCaptionField = 24, kItemCaptionText = 25
+};
+// Items of "Dlg SlideShow Textprops".
+enum : long {
+  kTextSwatch = 4, kTextAntiAlias = 5, kTextShadow = 6, kTextScale = 7, kTextFont = 8, kTextStyle = 9, kTextSize = 10,
+  kTextLines = 11, kTextColor = 12, kTextScrollOut = 13, kTextScrollIn = 14, kTextReverse = 15, kTextHorizontal = 16,
+  kTextVertical = 17, kTextCentred = 18, kTextLeft = 19, kTextRight = 20
 };
 // Items of the compression and transition dialogs.
 enum : long { kItemQuality = 4, kItemKeyFrames = 5, kItemFirstEffect = 4 };
@@ -65,6 +71,110 @@ GUID guidOf(const uint8_t bytes[16]) {
   std::memcpy(&g, bytes, sizeof g);
   return g;
 }
+
+long runModal(CUI_Dialog& dialog);
+
+// The caption text dialog: the font, style and size buttons step to their
+// next choice; the colour comes from the colour dialog. Accepting writes the
+// style, the flags, the lines and the justification into the settings.
+class CSlideShowTextProperties : public CUI_Dialog {
+ public:
+  CSlideShowTextProperties(CP_M_Commander* super, CSlideShowPrefs* prefs)
+      : CUI_Dialog(super, "Dlg SlideShow Textprops", applicationResourceModule()), m_prefs(prefs),
+        m_style(prefs->getCaptionStyle()) {
+    // Each family of the font table once, at its first number.
+    for (int16_t n = 0; n < 16; ++n)
+      if (slsFontNumberForFamily(slsFamilyForFontNumber(n)) == n) m_fonts.push_back(n);
+    if (std::find(m_fonts.begin(), m_fonts.end(), m_style.font) == m_fonts.end()) m_fonts.push_back(m_style.font);
+  }
+
+  void InitDialog() override {
+    SetNameText(CXString("d_SlideTextProp"));
+    uint32_t flags = 0;
+    long lines = 1, justification = 1;
+    m_prefs->getCaptionFlags(&flags);
+    m_prefs->getCaptionLines(&lines);
+    m_prefs->getCaptionJustification(&justification);
+    SetCheckValue(kTextScrollIn, flags & kCaptionScrollIn ? 1 : 0);
+    SetCheckValue(kTextScrollOut, flags & kCaptionScrollOut ? 1 : 0);
+    SetCheckValue(kTextReverse, flags & kCaptionReverse ? 1 : 0);
+    checkOne(*this, kTextHorizontal, kTextVertical, flags & kCaptionHorizontal ? kTextHorizontal : kTextVertical);
+    SetCheckValue(kTextAntiAlias, flags & kCaptionAntiAlias ? 1 : 0);
+    SetCheckValue(kTextShadow, flags & kCaptionDropShadow ? 1 : 0);
+    SetCheckValue(kTextScale, flags & kCaptionDontScale ? 0 : 1);
+    checkOne(*this, kTextCentred, kTextRight, kTextVertical + std::clamp(justification, 1L, 3L));
+    SetItemText(kTextLines, number(lines));
+    showStyle();
+  }
+
+  void ListenForMessage(const CP_Message& message) override {
+    const long id = MessageItemID(message);
+    if (message.code == kCP_MsgClicked) {
+      switch (id) {
+        case kTextFont: {
+          const auto at = std::find(m_fonts.begin(), m_fonts.end(), m_style.font);
+          m_style.font = at == m_fonts.end() || at + 1 == m_fonts.end() ? m_fonts.front() : *(at + 1);
+          break;
+        }
+        case kTextStyle: m_style.face = static_cast<uint8_t>(((m_style.face & 7) + 1) % 8); break;
+        case kTextSize: {
+          const auto at = std::find(std::begin(kSizes), std::end(kSizes), m_style.size);
+          m_style.size = at == std::end(kSizes) || at + 1 == std::end(kSizes) ? kSizes[0] : *(at + 1);
+          break;
+        }
+        case kTextColor: {
+          CP_RGBColor c(m_style.color.red, m_style.color.green, m_style.color.blue);
+          if (CP_ChooseColor_Dialog().ChooseColorA(c, CXString())) m_style.color = SlideShowRGB{c.red, c.green, c.blue};
+          break;
+        }
+        case kTextHorizontal: case kTextVertical: checkOne(*this, kTextHorizontal, kTextVertical, id); break;
+        case kTextCentred: case kTextLeft: case kTextRight: checkOne(*this, kTextCentred, kTextRight, id); break;
+        default: break;
+      }
+      showStyle();
+    }
+    CUI_Dialog::ListenForMessage(message);
+  }
+
+  bool ExitDialog(bool accepted) override {
+    if (!accepted) return true;
+    uint32_t flags = kCaptionClip | kCaptionMovieBackground;
+    if (GetCheckValue(kTextScrollIn)) flags |= kCaptionScrollIn;
+    if (GetCheckValue(kTextScrollOut)) flags |= kCaptionScrollOut;
+    if (GetCheckValue(kTextReverse)) flags |= kCaptionReverse;
+    if (GetCheckValue(kTextHorizontal)) flags |= kCaptionHorizontal;
+    if (GetCheckValue(kTextAntiAlias)) flags |= kCaptionAntiAlias;
+    if (GetCheckValue(kTextShadow)) flags |= kCaptionDropShadow;
+    if (!GetCheckValue(kTextScale)) flags |= kCaptionDontScale;
+    m_prefs->setCaptionFlags(flags);
+    m_prefs->setCaptionJustification(GetCheckValue(kTextCentred) ? 1 : GetCheckValue(kTextLeft) ? 2 : 3);
+    // Lines that do not read as a number from 1 to 9 keep their value.
+    long lines = 0;
+    if (readNumber(GetItemText(kTextLines), &lines) && lines >= 1 && lines <= 9) m_prefs->setCaptionLines(lines);
+    m_prefs->setCaptionStyle(m_style);
+    return true;
+  }
+
+ private:
+  static constexpr int16_t kSizes[] = {9, 10, 12, 14, 18, 24, 36, 72};
+
+  void showStyle() {
+    SetItemText(kTextFont, CXString::fromUTF8(slsFamilyForFontNumber(m_style.font)));
+    static const char* const faces[8] = {"Plain",     "Bold",           "Italic",           "Bold Italic",
+                                         "Underline", "Bold Underline", "Italic Underline", "Bold Italic Underline"};
+    SetItemText(kTextStyle, CXString(faces[m_style.face & 7]));
+    SetItemText(kTextSize, number(m_style.size));
+    SetItemText(kTextSwatch, colorText(m_style.color));
+    // Reverse and the direction only with a scroll; no justification with both.
+    const bool in = GetCheckValue(kTextScrollIn), out = GetCheckValue(kTextScrollOut);
+    for (long id : {kTextReverse, kTextHorizontal, kTextVertical}) EnableItem(id, in || out);
+    for (long id : {kTextCentred, kTextLeft, kTextRight}) EnableItem(id, !(in && out));
+  }
+
+  CSlideShowPrefs* m_prefs;
+  SlideShowTextStyle m_style;
+  std::vector<int16_t> m_fonts;
+};
 
 class CSlideShowProperties : public CUI_Dialog {
  public:
@@ -201,6 +311,11 @@ class CSlideShowProperties : public CUI_Dialog {
         if (GetCheckValue(kItemUseSoundFile) && m_prefs->soundFilePath().empty()) chooseSoundFile();
         return;
       case kItemSoundFile: chooseSoundFile(); return;
+      case kItemCaptionText: {
+        CSlideShowTextProperties text(this, m_prefs);
+        runModal(text);
+        return;
+      }
       default: return;
     }
   }

@@ -20,6 +20,9 @@
 #include "platform/media/media_writer.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/file_names.h"
+#include "platform/orvik/interface_ptr.h"
+#include "platform/orvik/orvik_com.h"
+#include "platform/orvik/progress.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/audio_field.h"
 #include "platform/win32/fonts/fonts.h"
@@ -30,6 +33,39 @@ namespace {
 
 constexpr int kSoundRate = 44100, kSoundChannels = 2;
 constexpr long kTransitionFrames = 30;  // a second of transition, 30 frames
+constexpr long kScrollFramesPerSecond = 30;
+constexpr long kStrBuildingTitle = 532;
+
+// The progress window of a build: the slides as its steps, a slide's number
+// as its text. Without the framework's component a build goes on unseen.
+class BuildProgress {
+ public:
+  BuildProgress(long slides) {
+    COrvikCOM* framework = comGetFramework();
+    if (!framework || FAILED(framework->CoCreateInstance(CLSID_Progress, IID_IProgress, m_progress.putVoid())) || !m_progress)
+      return;
+    CXString title;
+    if (!title.loadRsrc(getStringsResourceName(), kStrBuildingTitle, 0)) title = CXString("Building the Slide Show");
+    m_ok = SUCCEEDED(m_progress->start(title, 1, 1)) && SUCCEEDED(m_progress->setMaximum(slides));
+  }
+  ~BuildProgress() {
+    if (m_progress) m_progress->stop();
+  }
+  // False when the progress could not be opened: nothing is added then.
+  bool usable() const { return !m_progress || m_ok; }
+  void slide(long index) {
+    if (m_progress) m_progress->setStepText(CXString::fromUTF8(std::to_string(index + 1)));
+  }
+  // One slide done; true when the user cancelled.
+  bool doneOne() {
+    LONG cancelled = 0;
+    return m_progress && (FAILED(m_progress->advance(1)) || FAILED(m_progress->isCancelled(&cancelled)) || cancelled);
+  }
+
+ private:
+  CInterfacePtr<IProgress> m_progress;
+  bool m_ok = false;
+};
 
 uint32_t rgbOf(const SlideShowRGB& c) {
   return (static_cast<uint32_t>(c.red >> 8) << 16) | (static_cast<uint32_t>(c.green >> 8) << 8) | (c.blue >> 8);
@@ -58,7 +94,9 @@ class CaptionPainter {
       : width_(width), height_(height), style_(style), flags_(flags), justification_(justification),
         background_(background) {}
 
-  std::vector<uint32_t> paint(const std::string& text) {
+  // `progress` (0 to 1) is how far the caption's time has run when it
+  // scrolls; below 0 it stands in its place.
+  std::vector<uint32_t> paint(const std::string& text, double progress = -1) {
     std::vector<uint32_t> band(static_cast<size_t>(width_) * height_, background_);
     if (text.empty() || height_ <= 0) return band;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -99,7 +137,18 @@ class CaptionPainter {
     int x = (width_ - extent.cx) / 2;
     if (justify == 2) x = 2;
     if (justify == 3) x = width_ - extent.cx - 2;
-    const int y = std::max(0, (height_ - static_cast<int>(extent.cy)) / 2);
+    int y = std::max(0, (height_ - static_cast<int>(extent.cy)) / 2);
+    // Scrolling: in from below (or the right) to its place, out from its
+    // place upwards (or to the left), or both, through the caption's time;
+    // reversed the other way round.
+    const bool in = flags_ & kCaptionScrollIn, out = flags_ & kCaptionScrollOut;
+    if (progress >= 0 && (in || out)) {
+      const double p = std::clamp(progress, 0.0, 1.0);
+      double shift = in && out ? 1 - 2 * p : in ? 1 - p : -p;  // 1 wholly before its place, -1 wholly past it
+      if (flags_ & kCaptionReverse) shift = -shift;
+      if (flags_ & kCaptionHorizontal) x += static_cast<int>(std::lround(shift * (width_ + extent.cx)));
+      else y += static_cast<int>(std::lround(shift * (height_ + extent.cy)));
+    }
     auto colour = [](const SlideShowRGB& c) { return RGB(c.red >> 8, c.green >> 8, c.blue >> 8); };
     if (flags_ & kCaptionDropShadow) {
       SetTextColor(dc, RGB(0, 0, 0));
@@ -378,18 +427,25 @@ long buildSlideShowMovie(CSlideShowPrefs* prefs, SlideSource& slides, const std:
   }
 
   CaptionPainter painter(W, totalH - H, style, flags, justification, background);
-  auto captionAt = [&](long time) -> std::string {
+  const bool scrolling = captions && (flags & (kCaptionScrollIn | kCaptionScrollOut));
+  struct Caption {
     std::string text;
+    double progress = -1;  // how far a scrolling caption has run
+  };
+  auto captionAt = [&](long time) -> Caption {
+    Caption c;
     for (long i = 0; i < n; ++i)
       if (inputs[i].hasCaption && captions && time >= timeline[i].captionStart &&
-          time < timeline[i].captionStart + timeline[i].captionDuration)
-        text = inputs[i].caption;
-    return text;
+          time < timeline[i].captionStart + timeline[i].captionDuration) {
+        c.text = inputs[i].caption;
+        c.progress = scrolling ? double(time - timeline[i].captionStart) / double(std::max(1L, timeline[i].captionDuration)) : -1;
+      }
+    return c;
   };
   std::vector<uint32_t> frame(static_cast<size_t>(W) * totalH);
-  auto emit = [&](const std::vector<uint32_t>& picture, const std::string& caption, long start, long duration) {
+  auto emit = [&](const std::vector<uint32_t>& picture, const Caption& caption, long start, long duration) {
     std::copy(picture.begin(), picture.end(), frame.begin());
-    const std::vector<uint32_t> b = painter.paint(caption);
+    const std::vector<uint32_t> b = painter.paint(caption.text, caption.progress);
     std::copy(b.begin(), b.end(), frame.begin() + static_cast<long>(picture.size()));
     const bool ok = writer.addFrame(frame.data(), static_cast<long long>(start) * 10'000'000 / kSlideTimeScale,
                                     static_cast<long long>(duration) * 10'000'000 / kSlideTimeScale);
@@ -399,9 +455,11 @@ long buildSlideShowMovie(CSlideShowPrefs* prefs, SlideSource& slides, const std:
   const SlideShowEffectKind customKind = prefs->getEffect() == 3 ? prefs->customEffect() : kEffectCrossFade;
   std::vector<uint32_t> previous;
   long end = 0;
-  for (long i = 0; i < n; ++i) {
+  BuildProgress progress(n);
+  for (long i = 0; i < n && progress.usable(); ++i) {
     const SlideTiming& s = timeline[i];
     const SlideInput& in = inputs[i];
+    progress.slide(i);
     if (in.image.pixels.empty() || in.image.width <= 0 || in.image.height <= 0 ||
         in.image.pixels.size() != static_cast<size_t>(in.image.width) * in.image.height) {
       out->failed.push_back(in.name);  // takes its time; the picture before stays
@@ -423,15 +481,30 @@ long buildSlideShowMovie(CSlideShowPrefs* prefs, SlideSource& slides, const std:
     // The still stretch up to the next slide's start (or the frame's end),
     // split only where the caption changes.
     const bool last = i == n - 1;
-    const bool stopHere = last || (cancelled && cancelled());
+    // Asked once a slide: the caller's test (which lets the progress window
+    // take its clicks), then the progress window's Cancel.
+    const bool asked = !last && cancelled && cancelled();
+    const bool stopHere = progress.doneOne() || last || asked;
     const long stillEnd = stopHere ? s.start + (last ? s.frameDuration : s.transition + s.duration) : timeline[i + 1].start;
     std::vector<long> cuts = {t};
     for (long c : {s.captionStart, s.captionStart + s.captionDuration})
       if (c > t && c < stillEnd) cuts.push_back(c);
     std::sort(cuts.begin(), cuts.end());
     cuts.push_back(stillEnd);
-    for (size_t c = 0; c + 1 < cuts.size() && ok; ++c)
-      if (cuts[c + 1] > cuts[c]) ok = emit(picture, captionAt(cuts[c]), cuts[c], cuts[c + 1] - cuts[c]);
+    for (size_t c = 0; c + 1 < cuts.size() && ok; ++c) {
+      const long from = cuts[c], to = cuts[c + 1];
+      if (to <= from) continue;
+      if (!scrolling || captionAt(from).text.empty()) {
+        ok = emit(picture, captionAt(from), from, to - from);
+        continue;
+      }
+      // A scrolling caption moves at 30 frames a second.
+      const long frames = std::max(1L, ((to - from) * kScrollFramesPerSecond + kSlideTimeScale - 1) / kSlideTimeScale);
+      for (long k = 0; k < frames && ok; ++k) {
+        const long a = from + k * (to - from) / frames, b = from + (k + 1) * (to - from) / frames;
+        ok = emit(picture, captionAt((a + b) / 2), a, b - a);
+      }
+    }
     if (!ok) break;
     previous = picture;
     ++out->slidesAdded;

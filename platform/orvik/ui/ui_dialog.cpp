@@ -451,6 +451,11 @@ long dlgShowDialog2(long kind, const CXString& text, long button1, long button2,
   return runMessageDialog(kind, text, std::move(buttons), defaultButton);
 }
 
+long dlgShowDialogTitled(long kind, const CXString& text, const std::vector<std::pair<long, CXString>>& buttons,
+                         long defaultButton) {
+  return runMessageDialog(kind, text, buttons, defaultButton);
+}
+
 long dlgMessageBox(const CXString& text, CP_Window*) { return runMessageDialog(1, text, {{1, "OK"}}, 1); }
 
 long dlgShowWarning(const char* stringsName, long number) {

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/orvik/ui/ui_broadcast.h"
@@ -126,6 +127,10 @@ long dlgShowDialog(long kind, const CXString& text, long button1 = 1, long butto
 // and the default answer.
 long dlgShowDialog2(long kind, const CXString& text, long button1, long button2, long button3, long button4,
                     long defaultButton, long reserved = 0);
+// A question whose buttons carry titles of their own; each button answers
+// with its number (Escape gives 2 when one of them is 2).
+long dlgShowDialogTitled(long kind, const CXString& text, const std::vector<std::pair<long, CXString>>& buttons,
+                         long defaultButton);
 // A message with an OK button, over `owner` (the main frame when null).
 long dlgMessageBox(const CXString& text, CP_Window* owner = nullptr);
 // Text `number` of strings file `stringsName`, as a warning.

@@ -99,7 +99,10 @@ void CP_FileDialogWindow::fillList() {
 
 bool CP_FileDialogWindow::RunModal() {
   Select();
-  m_list->SetTargetSelf();
+  // Saving starts in the selected name, so that typing replaces it; the other
+  // dialogs start in the list.
+  if (m_mode == kSave) m_name->SetTargetSelf();
+  else m_list->SetTargetSelf();
   if (fileHook()) fileHook()(*this);
   runModalLoop(m_done);
   return m_ok;

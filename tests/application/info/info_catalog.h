@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/field_table.h"
 #include "platform/qcore/guid_text.h"
+#include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/qcore/view_sets.h"
 
@@ -30,6 +32,7 @@ constexpr GUID kRating = field(5);    // real
 constexpr GUID kShot = field(6);      // date
 constexpr GUID kPlace = field(7);     // string list
 constexpr GUID kVoice = field(8);     // sound
+constexpr GUID kPhoto = field(9);     // picture (with `picture` only)
 constexpr GUID kSize = qcore::kFieldFileSize;  // integer, byte count
 
 struct Record {
@@ -40,6 +43,7 @@ struct Record {
   uint32_t shot = 1700000000u;
   int place = 0;  // index into the places
   std::vector<uint8_t> voice = {};  // the sound's bytes; none when empty
+  std::vector<std::string> categories = {};  // top-level categories it is assigned to
 };
 
 inline const std::vector<std::string>& places() {
@@ -47,8 +51,10 @@ inline const std::vector<std::string>& places() {
   return p;
 }
 
-// The catalog's failure, empty on success.
-inline std::string makeInfoCatalog(const std::string& path, const std::vector<Record>& records) {
+// The catalog's failure, empty on success. With `picture` the records have
+// a picture field, shown second, and a rotation of 1 in the rotation field
+// beside it.
+inline std::string makeInfoCatalog(const std::string& path, const std::vector<Record>& records, bool picture = false) {
   using namespace qcore;
   std::unique_ptr<Catalog> c;
   if (Status st = Catalog::create(path, "Harbour", &c); !st) return st.message();
@@ -83,6 +89,18 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
     if (Status st = c->fields().add(TableKind::Records, f, &id); !st) return st.message();
     ids.push_back(id);
   }
+  int32_t rotationField = 0;
+  if (picture) {
+    for (const Def& d : {Def{kPropertyRotation, FieldType::Integer, "Rotation", 0}, Def{kPhoto, FieldType::Pixmap, "Photo", 0}}) {
+      NewField f;
+      f.uid = d.uid;
+      f.type = d.type;
+      f.name = d.name;
+      int32_t id = 0;
+      if (Status st = c->fields().add(TableKind::Records, f, &id); !st) return st.message();
+      if (d.uid == kPropertyRotation) rotationField = id;
+    }
+  }
   const int32_t name = c->fields().byUid(TableKind::Records, kFieldRecordName)->shortId;
   const Status st = c->batch([&]() -> Status {
     for (const Record& r : records) {
@@ -98,7 +116,13 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
                                              {ids[6], ListEntry{entries[size_t(r.place)]}},
                                              {ids[7], int32_t(2048)}};
       if (!r.voice.empty()) values.push_back({ids[8], Bytes(r.voice.begin(), r.voice.end())});
+      if (picture) values.push_back({rotationField, int32_t(1)});
       QCORE_TRY(c->records().setValues(TableKind::Records, id, values));
+      for (const std::string& category : r.categories) {
+        int32_t cat = 0;
+        if (!c->categories().findChild(0, category, &cat)) QCORE_TRY(c->categories().create(0, category, 0, &cat));
+        QCORE_TRY(c->categories().assign(id, cat));
+      }
     }
     return Status::ok();
   });
@@ -109,6 +133,10 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
                                      {kCount, "Count", 1, 64},          {kRating, "Rating", 1, 64},
                                      {kShot, "Shot", 1, 64},            {kPlace, "Place", 1, 64},
                                      {kSize, "Size", 1, 64},            {kVoice, "Voice", 1, 64}};
+  if (picture) shown.insert(shown.begin() + 1, {kPhoto, "Photo", 1, 64});
+  // Records with categories show them second.
+  if (std::any_of(records.begin(), records.end(), [](const Record& r) { return !r.categories.empty(); }))
+    shown.insert(shown.begin() + 1, {kFieldCategories, "Categories", 3, 64});
   CRecordViewSets sets;
   if (!sets.setViewFields(kDefaultRecordViewSetName, kInfoViewKey, shown) ||
       !sets.setViewFields(kDefaultRecordViewSetName, kInfoWindowKey, shown))
@@ -178,6 +206,34 @@ inline std::vector<uint8_t> storedBytes(const std::string& path, const std::stri
       const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(s, 0));
       out.assign(b, b + sqlite3_column_bytes(s, 0));
     }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace infotest
+
+namespace infotest {
+
+// The names of the categories a record is assigned to, sorted.
+inline std::vector<std::string> storedCategories(const std::string& path, const std::string& record) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return {"<unreadable>"};
+  }
+  const char* sql =
+      "SELECT c.name FROM RecordCategoryRelations r JOIN Categories c ON c.id = r.category_id "
+      "JOIN RecordValues n ON n.record_id = r.record_id "
+      "JOIN FieldDefinitions nf ON nf.short_id = n.field_id AND nf.uid = ?1 WHERE n.value = ?2 ORDER BY c.name";
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+    const auto nameUid = qcore::guidToBytes(qcore::kFieldRecordName);
+    sqlite3_bind_blob(s, 1, nameUid.data(), int(nameUid.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, record.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
   }
   sqlite3_finalize(s);
   sqlite3_close(db);

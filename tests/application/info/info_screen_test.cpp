@@ -12,22 +12,32 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
 #include "application/info/info_item.h"
+#include "application/info/info_picture.h"
 #include "application/info/info_view.h"
 #include "application/info/info_window.h"
 #include "application/shell/application.h"
 #include "platform/media/media_engine.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/pack.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/orvik/prefs.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/time_utils.h"
@@ -40,6 +50,7 @@
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/user/user.h"
 #include "platform/qcore/audio_field.h"
+#include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "tests/application/info/info_catalog.h"
 #include "tests/support/ghostscript_pages.h"
@@ -130,9 +141,13 @@ class InfoScreenTest : public ::testing::Test {
   }
   // A window on a new catalog of `records`, the first row clicked and the
   // information pane shown with Ctrl+I.
-  CInfoView* openPane(const std::vector<Record>& records, const std::string& file = "Harbour") {
+  CInfoView* openPane(const std::vector<Record>& records, const std::string& file = "Harbour", bool picture = false) {
     path = (dir / (file + ".ccf")).string();
-    EXPECT_EQ(infotest::makeInfoCatalog(path, records), "");
+    EXPECT_EQ(infotest::makeInfoCatalog(path, records, picture), "");
+    return reopenPane();
+  }
+  // The same on the catalog made before.
+  CInfoView* reopenPane() {
     window = nullptr;
     EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
     if (!window) return nullptr;
@@ -148,6 +163,54 @@ class InfoScreenTest : public ::testing::Test {
     if (view) pumpUntil([&] { return !view->contents()->records().empty(); });
     pump(100);
     return view;
+  }
+  // A window on `path` (or the one open, with `open` false) with all its
+  // `count` records selected (the first row clicked, then Ctrl+A) and the
+  // information pane shown with Ctrl+I; null when any step did not come.
+  CInfoView* paneOnAll(size_t count, bool open = true) {
+    if (open) {
+      window = nullptr;
+      if (app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window) != 1 || !window)
+        return nullptr;
+      pump(200);
+    }
+    CRecordList* list = window->getRecordList();
+    const CP_Rect first = list->GetCellRect(0, 0);
+    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+    xdotool("key ctrl+a");
+    if (!pumpUntil([&] { return size_t(list->CountSelected()) == count; })) return nullptr;
+    xdotool("key ctrl+i");
+    if (!pumpUntil([&] { return window->isInfoPaneVisible(); })) return nullptr;
+    auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+    if (!view || !pumpUntil([&] { return view->contents()->records().size() == count; })) return nullptr;
+    return view;
+  }
+  // The row of the window's category tree that shows `name`, -1 when none
+  // comes within the deadline.
+  long treeRow(const std::string& name) {
+    CTreeView* tree = window->getCategoryPane()->getMainTree();
+    long row = -1;
+    pumpUntil([&] {
+      for (long r = 0; r < tree->getRowCount() && row < 0; ++r) {
+        CXString n;
+        if (tree->getModel()->getRowName(r, n) && n.getUTF8() == name) row = r;
+      }
+      return row >= 0;
+    });
+    return row;
+  }
+  // Clicks tree row `row`, then drags it with the mouse to the screen point
+  // `to`, in steps as a hand moves (the press later than a double click).
+  void dragTreeRow(long row, const std::string& to) {
+    CTreeView* tree = window->getCategoryPane()->getMainTree();
+    CXString name;
+    tree->getModel()->getRowName(row, name);
+    const CP_Rect r = tree->nameRect(row, tree->getModel()->getRowLevel(row), name);
+    const std::string from = screenPoint(tree, {r.left + 4, (r.top + r.bottom) / 2});
+    const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
+    xdotool("mousemove " + from + " click 1");
+    xdotool("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 "
+            "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
   }
   // The record the first row shows.
   std::string firstRecordName() {
@@ -666,19 +729,9 @@ TEST_F(InfoScreenTest, SeveralRecordsWithDifferentValuesShowThePlaceholderAndTak
                                      {"Three", "third", false, 20240101, 1, 3.0, 1700000000u, 2}};
   path = (dir / "Three.ccf").string();
   ASSERT_EQ(infotest::makeInfoCatalog(path, three), "");
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-  pump(200);
-  CRecordList* list = window->getRecordList();
-  const CP_Rect first = list->GetCellRect(0, 0);
-  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-  xdotool("key ctrl+a");
-  ASSERT_TRUE(pumpUntil([&] { return list->CountSelected() == 3; }));
-  xdotool("key ctrl+i");
-  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
-  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  CInfoView* view = paneOnAll(3);
   ASSERT_NE(view, nullptr);
   CInfoContents* contents = view->contents();
-  ASSERT_EQ(contents->records().size(), 3u);
   CInfoItem* notes = contents->findRow(infotest::kNotes);
   EXPECT_TRUE(notes->valuesDiffer());
   EXPECT_TRUE(notes->shownText().isEmpty()) << "differing texts show the placeholder over an empty editor";
@@ -692,16 +745,383 @@ TEST_F(InfoScreenTest, SeveralRecordsWithDifferentValuesShowThePlaceholderAndTak
   EXPECT_FALSE(voice->playButton()->IsEnabled());
   EXPECT_FALSE(voice->deleteButton()->IsEnabled());
   screenshot("info-three-records");
-  retype(notes, "common");
-  xdotool("key ctrl+s");
-  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
-  EXPECT_FALSE(notes->valuesDiffer()) << "the row shows the now common text";
+  // Saving a text over differing texts asks where it goes: a cancel keeps
+  // the edit and writes nothing; then after, before and in place of each
+  // record's text, each read back after the window closed.
+  struct Step {
+    const char* typed;
+    std::vector<long> answers;
+    std::function<std::string(const Record&)> expected;
+  };
+  const Step steps[] = {
+      {"common", {2, kAnswerTextAfter}, [](const Record& r) { return r.notes + "\rcommon"; }},
+      {"front", {kAnswerTextBefore}, [](const Record& r) { return "front\r" + r.notes + "\rcommon"; }},
+      {"common", {kAnswerTextReplace}, [](const Record&) { return std::string("common"); }},
+  };
+  for (const Step& step : steps) {
+    if (&step != &steps[0]) {
+      view = paneOnAll(3);
+      ASSERT_NE(view, nullptr);
+      contents = view->contents();
+      notes = contents->findRow(infotest::kNotes);
+    }
+    retype(notes, step.typed);
+    for (long answer : step.answers) {
+      ASSERT_TRUE(notes->valuesDiffer());
+      // Back in the window, as a user clicks into it after a dialog.
+      clickAt(notes->textField());
+      ASSERT_TRUE(pumpUntil([&] { return notes->textField()->IsTarget(); }));
+      ASSERT_TRUE(answerQuestion("ctrl+s", "", answer)) << "the question for " << answer;
+      ASSERT_TRUE(pumpUntil([&] { return contents->hasUnsavedChanges() == (answer == 2); })) << answer;
+    }
+    const bool common = step.answers.back() == kAnswerTextReplace;
+    EXPECT_EQ(notes->valuesDiffer(), !common) << "the row shows the text only when all records agree";
+    closeWindows();
+    pump(20);
+    for (const Record& r : three) {
+      EXPECT_EQ(stored(r.name, infotest::kNotes), step.expected(r)) << r.name << " " << step.answers.back();
+      EXPECT_EQ(stored(r.name, infotest::kApproved), r.approved ? "1" : "0") << "a mixed check box is not written";
+    }
+  }
+}
+
+// One record asks nothing: its text is simply replaced.
+TEST_F(InfoScreenTest, SavingTheTextOfOneRecordAsksNoQuestion) {
+  CInfoView* view = openPane(kTwo);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* notes = view->contents()->findRow(infotest::kNotes);
+  const std::string name = firstRecordName();
+  retype(notes, "only");
+  EXPECT_FALSE(answerQuestion("ctrl+s", "Escape")) << "no question for one record";
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
   closeWindows();
   pump(20);
-  for (const Record& r : three) {
-    EXPECT_EQ(stored(r.name, infotest::kNotes), "common") << r.name;
-    EXPECT_EQ(stored(r.name, infotest::kApproved), r.approved ? "1" : "0") << "a mixed check box is not written";
+  EXPECT_EQ(stored(name, infotest::kNotes), "only");
+}
+
+// The colour at (x, y) of PNG bytes and their size; 0xFFFFFFFF when they are no picture.
+struct PngPixels {
+  long width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(long x, long y) const { return pixels.empty() ? 0xFFFFFFFFu : pixels[size_t(y * width + x)] & 0xFFFFFF; }
+};
+PngPixels readPng(const std::vector<uint8_t>& png) {
+  PngPixels out;
+  CInterfacePtr<IPixmap> p;
+  p.attach(opmPixmapFromPNG(png.data(), png.size()));
+  LONG depth = 0, w = 0, h = 0;
+  const uint32_t* px = nullptr;
+  if (!p || FAILED(p->GetInfo(&depth, &w, &h)) || FAILED(p->GetNativePixels(&px)) || !px) return out;
+  out.width = w, out.height = h;
+  out.pixels.assign(px, px + size_t(w) * size_t(h));
+  return out;
+}
+PngPixels wellPixels(CInfoItem* row) {
+  IPixmap* p = row->pictureWell()->pixmap();
+  std::vector<uint8_t> png = p ? opmPixmapToPNG(p) : std::vector<uint8_t>{};
+  return readPng(png);
+}
+
+// Another program that offers a picture as PNG on the X clipboard until it
+// loses it (or this ends it).
+struct ClipboardOffer {
+  ClipboardOffer(const fs::path& png, const std::vector<uint32_t>& rgb, long width, long height) {
+    std::string error;
+    if (!qcore::encodePicture(rgb, width, height, qcore::kPicturePNG, png.string(), error)) return;
+    pipe = popen(("exec " + std::string(PEER) + " own image/png '" + png.string() + "'").c_str(), "r");
+    char line[32] = {};
+    ready = pipe && std::fgets(line, sizeof line, pipe) && std::sscanf(line, "ready %d", &pid) == 1;
   }
+  ~ClipboardOffer() {
+    if (pid > 0) kill(pid, SIGTERM);  // the peer this test started
+    if (pipe) pclose(pipe);
+  }
+  FILE* pipe = nullptr;
+  int pid = 0;
+  bool ready = false;
+};
+
+// A picture another program put on the X clipboard, pasted into a
+// picture field with Ctrl+V and turned with Ctrl+Shift+R, is saved turned with
+// the rotation beside it reset; turned twice more it stores the sum of the
+// turns; Ctrl+C hands it to other programs as PNG; Backspace and a save
+// delete it.
+TEST_F(InfoScreenTest, APicturePastedFromAnotherProgramIsTurnedCopiedAndSaved) {
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "Pictures", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  ASSERT_NE(photo->pictureWell(), nullptr);
+  EXPECT_EQ(photo->pictureWell()->pixmap(), nullptr) << "the record has no picture yet";
+  // 40 x 20: red on the left half, blue on the right.
+  std::vector<uint32_t> rgb(40 * 20);
+  for (long y = 0; y < 20; ++y)
+    for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
+  const ClipboardOffer offer(dir / "offer.png", rgb, 40, 20);
+  ASSERT_TRUE(offer.ready);
+
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(13).enabled) << "paste is offered";
+  xdotool("key ctrl+v");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 40; })) << "the picture was pasted";
+  EXPECT_EQ(wellPixels(photo).at(5, 10), 0xFF0000u);
+  xdotool("key ctrl+shift+r");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 20; })) << "turned a quarter to the right";
+  EXPECT_EQ(wellPixels(photo).at(10, 5), 0xFF0000u) << "the left half is on top";
+  EXPECT_EQ(wellPixels(photo).at(10, 35), 0x0000FFu);
+  screenshot("info-picture-pasted");
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  PngPixels saved = readPng(infotest::storedBytes(path, "Quay", infotest::kPhoto));
+  ASSERT_EQ(saved.width, 20);
+  ASSERT_EQ(saved.height, 40);
+  EXPECT_EQ(saved.at(10, 5), 0xFF0000u);
+  EXPECT_EQ(stored("Quay", qcore::kPropertyRotation), "0") << "a replaced picture starts unturned";
+
+  // Two quarter turns of the stored picture add to the stored rotation.
+  view = reopenPane();
+  ASSERT_NE(view, nullptr);
+  photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_EQ(wellPixels(photo).width, 20) << "the saved picture is shown";
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+shift+r");
+  xdotool("key ctrl+shift+r");
+  ASSERT_TRUE(pumpUntil([&] { return photo->rotationCount() == 2; }));
+  EXPECT_EQ(wellPixels(photo).at(10, 5), 0x0000FFu) << "half a turn puts blue on top";
+  // Copied, another program reads it as PNG; the row stays unchanged by it.
+  xdotool("key ctrl+c");
+  std::vector<uint8_t> copied;
+  ASSERT_TRUE(pumpUntil([&] {
+    FILE* get = popen(("'" + std::string(PEER) + "' get image/png").c_str(), "r");
+    copied.clear();
+    char buf[4096];
+    for (size_t n; get && (n = std::fread(buf, 1, sizeof buf, get)) > 0;) copied.insert(copied.end(), buf, buf + n);
+    if (get) pclose(get);
+    return readPng(copied).width == 20;
+  }, 20000)) << "the copy reached the X clipboard";
+  EXPECT_EQ(readPng(copied).at(10, 5), 0x0000FFu);
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  saved = readPng(infotest::storedBytes(path, "Quay", infotest::kPhoto));
+  EXPECT_EQ(saved.at(10, 5), 0x0000FFu);
+  EXPECT_EQ(stored("Quay", qcore::kPropertyRotation), "2");
+
+  // Backspace clears the well; the save deletes the picture.
+  view = reopenPane();
+  ASSERT_NE(view, nullptr);
+  photo = view->contents()->findRow(infotest::kPhoto);
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key BackSpace");
+  ASSERT_TRUE(pumpUntil([&] { return photo->pictureWell()->pixmap() == nullptr; }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_TRUE(infotest::storedBytes(path, "Quay", infotest::kPhoto).empty());
+}
+
+// With two records shown the well is empty; a pasted picture goes into both,
+// and each of them starts unturned.
+TEST_F(InfoScreenTest, APicturePastedForTwoRecordsIsSavedUnturnedInBoth) {
+  const std::vector<Record> two = {{"Quay", "a", false, 20240101, 7, 1.5, 1700000000u, 0},
+                                   {"Pier", "b", true, 20230505, 9, 4.25, 1710000000u, 1}};
+  path = (dir / "TwoPictures.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two, true), "");
+  CInfoView* view = paneOnAll(2);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->pictureWell()->pixmap(), nullptr) << "several records show no picture";
+  const ClipboardOffer offer(dir / "offer.png", std::vector<uint32_t>(8 * 6, 0x00FF00), 8, 6);
+  ASSERT_TRUE(offer.ready);
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+v");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 8; }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  for (const Record& r : two) {
+    const PngPixels saved = readPng(infotest::storedBytes(path, r.name, infotest::kPhoto));
+    EXPECT_EQ(saved.width, 8) << r.name;
+    EXPECT_EQ(saved.at(1, 1), 0x00FF00u) << r.name;
+    EXPECT_EQ(stored(r.name, qcore::kPropertyRotation), "0") << r.name << " starts unturned";
+  }
+}
+
+// The Categories row lists what every shown record has; Backspace takes the
+// selected category from the record at once, "Don't Save" puts it back, and a
+// save writes the removal.
+TEST_F(InfoScreenTest, ACategoryRemovedFromTheListIsAnEditTheSaveWritesAndRevertUndoes) {
+  std::vector<Record> two = {{"Quay", "a", false, 20240101, 7, 1.5, 1700000000u, 0},
+                             {"Pier", "b", true, 20230505, 9, 4.25, 1710000000u, 1}};
+  two[0].categories = {"Boats", "Harbour"};
+  two[1].categories = {"Harbour", "Nets"};
+  path = (dir / "Categories.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two), "");
+  CInfoView* view = paneOnAll(2);
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  CInfoItem* categories = contents->findRow(qcore::kFieldCategories);
+  ASSERT_NE(categories, nullptr);
+  ASSERT_NE(categories->categoryList(), nullptr);
+  CInfoCategoryList* shown = categories->categoryList();
+  ASSERT_EQ(shown->CountItems(), 1) << "only the category both records have";
+  EXPECT_EQ(shown->GetItemText(0, 0).getUTF8(), "Harbour");
+  screenshot("info-categories");
+
+  // Removed, then "Don't Save" when leaving the pane: both keep it.
+  const std::string row0 = screenPoint(shown, {20, shown->GetItemRect(0).top + 4});
+  xdotoolSteps({"mousemove " + row0 + " click 1", "key BackSpace"});
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 0; })) << "the list loses it at once";
+  EXPECT_TRUE(contents->hasUnsavedChanges());
+  ASSERT_TRUE(answerQuestion("ctrl+1", "", 4)) << "leaving asks";
+  ASSERT_TRUE(pumpUntil([&] { return !window->isInfoPaneVisible(); }));
+  // Back in the list, as a user clicks into it after a dialog.
+  view = paneOnAll(2, false);
+  ASSERT_NE(view, nullptr);
+  contents = view->contents();
+  shown = contents->findRow(qcore::kFieldCategories)->categoryList();
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; })) << "the category is back";
+
+  // Removed and saved: gone from both records, the others stay.
+  const std::string again = screenPoint(shown, {20, shown->GetItemRect(0).top + 4});
+  xdotoolSteps({"mousemove " + again + " click 1", "key BackSpace"});
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 0; }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(infotest::storedCategories(path, "Quay"), (std::vector<std::string>{"Boats"}));
+  EXPECT_EQ(infotest::storedCategories(path, "Pier"), (std::vector<std::string>{"Nets"}));
+
+  // A category dragged from the window's tree onto the list of the one shown
+  // record is given to it; the save writes it.
+  view = reopenPane();
+  ASSERT_NE(view, nullptr);
+  const std::string name = firstRecordName();
+  shown = view->contents()->findRow(qcore::kFieldCategories)->categoryList();
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; }));
+  const std::string dropped = name == "Quay" ? "Nets" : "Boats";  // the one it lacks
+  const long nets = treeRow(dropped);  // the dragged category's row
+  ASSERT_GE(nets, 0) << "the tree shows the category";
+  CTreeBase* model = window->getCategoryPane()->getMainTree()->getModel();
+  dragTreeRow(nets, screenPoint(shown, {30, 20}));
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the dropped category is listed";
+  const long droppedRow = shown->FindItem(CXString::fromUTF8(dropped));
+  ASSERT_GE(droppedRow, 0);
+  screenshot("info-category-dropped");
+  // A double click on it selects it in the tree.
+  model->deselectRow(nets);  // the drag had selected it
+  pump(20);
+  ASSERT_FALSE(model->isRowSelected(nets));
+  const std::string dropRow = screenPoint(shown, {20, shown->GetItemRect(droppedRow).top + 4});
+  xdotool("mousemove " + dropRow + " click --repeat 2 --delay 80 1");
+  ASSERT_TRUE(pumpUntil([&] { return model->isRowSelected(nets); })) << "the tree selects the category";
+  // Back in the list to save.
+  const std::string item = screenPoint(shown, {20, shown->GetItemRect(0).top + 4});
+  xdotoolSteps({"mousemove " + item + " click 1", "key ctrl+s"});
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(infotest::storedCategories(path, name), (std::vector<std::string>{"Boats", "Nets"})) << name;
+}
+
+// A PNG file another program drags onto the picture well becomes the
+// record's picture; a file that is no picture is refused with a warning and
+// the well keeps what it had.
+TEST_F(InfoScreenTest, APictureFileDroppedFromAnotherProgramIsTakenAndABrokenOneRefused) {
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "DroppedPictures", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  const fs::path png = dir / "dropped.png", broken = dir / "broken.png";
+  std::string error;
+  ASSERT_TRUE(qcore::encodePicture(std::vector<uint32_t>(12 * 9, 0x0000FF), 12, 9, qcore::kPicturePNG, png.string(), error));
+  std::ofstream(broken) << "no picture at all";
+  const std::string at = screenPoint(photo->pictureWell(), {20, 20});
+  // The other program drags while this one turns its loop; 1 means no window
+  // took drops there yet.
+  auto dragFile = [&](const fs::path& file) {
+    std::atomic<int> status{-1};
+    for (int attempt = 0; attempt < 20 && (status == -1 || WEXITSTATUS(status.load()) == 1); ++attempt) {
+      std::atomic<bool> done{false};
+      std::thread source([&] {
+        status = run(std::string(XDND_SOURCE) + " " + at + " '" + file.string() + "'");
+        done = true;
+      });
+      pumpUntil([&] { return done.load(); });
+      source.join();
+    }
+    return WEXITSTATUS(status.load());
+  };
+  EXPECT_EQ(dragFile(png), 0) << "the well took the drop";
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 12; }));
+  EXPECT_EQ(wellPixels(photo).at(3, 3), 0x0000FFu);
+  // The broken file: the warning is answered, the picture stays.
+  std::atomic<bool> warned{false};
+  std::thread answer([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!warned && std::chrono::steady_clock::now() < end) {
+      if (run("xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1") == 0) warned = true;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (warned) run("xdotool key Return");
+  });
+  dragFile(broken);
+  pumpUntil([&] { return warned.load(); }, 30000);
+  answer.join();
+  pump(60);
+  EXPECT_TRUE(warned) << "a file that is no picture is refused with a warning";
+  EXPECT_EQ(wellPixels(photo).width, 12) << "the well keeps the picture it had";
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(readPng(infotest::storedBytes(path, "Quay", infotest::kPhoto)).width, 12);
+}
+
+// An information window follows its record: a category dropped from the
+// tree onto the record's row in the catalog window shows in its list.
+TEST_F(InfoScreenTest, AnInformationWindowShowsACategoryGivenToItsRecordElsewhere) {
+  std::vector<Record> two = kTwo;
+  two[0].categories = {"Boats"};
+  two[1].categories = {"Nets"};
+  path = (dir / "Follow.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two), "");
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+  // Records > Record Information..., moved out of the way of the tree and the list.
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  view->ownerWindow()->SetLocation({640, 420});
+  pump(50);
+  CInfoCategoryList* shown = view->contents()->findRow(qcore::kFieldCategories)->categoryList();
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; }));
+  const std::string own = shown->GetItemText(0, 0).getUTF8(), other = own == "Boats" ? "Nets" : "Boats";
+  const long row = treeRow(other);
+  ASSERT_GE(row, 0);
+  dragTreeRow(row, screenPoint(list, {first.left + 20, (first.top + first.bottom) / 2}));
+  ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the window shows the category given elsewhere";
+  EXPECT_GE(shown->FindItem(CXString::fromUTF8(other)), 0);
+  EXPECT_FALSE(view->contents()->hasUnsavedChanges()) << "a change made elsewhere is no edit of the window";
 }
 
 }  // namespace

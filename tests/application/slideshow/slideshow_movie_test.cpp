@@ -321,4 +321,58 @@ TEST_F(SlideShowMovieTest, ACancelAfterTheFirstSlideStillGivesItsMovie) {
   fs::remove(r.moviePath);
 }
 
+// Scrolling captions move at 30 frames a second: scrolled in from below,
+// the text rises to its place through the caption's time; scrolled out it
+// leaves upwards; reversed, the other way round; horizontally it comes in
+// from the right. Measured by the text pixels' mean row (or column).
+TEST_F(SlideShowMovieTest, ScrollingCaptionsMoveThroughTheBandAtThirtyFramesASecond) {
+  ColourSlides slides({{"WWWW", 0xFF0000, {}}});
+  prefs.setEffect(1);
+  prefs.setCaptionLines(2);  // room to move
+  const std::vector<SlideTiming> t = slsComputeTimeline(2, 1, {0});
+  const double from = t[0].captionStart / 600.0, length = t[0].captionDuration / 600.0;
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool horizontal;
+    int direction;  // +1: the mean moves down (or right) as time runs, -1 up (or left)
+    double early, late;  // parts of the caption's time when the text stands partly in the band
+  };
+  const Case cases[] = {
+      {"in", kCaptionScrollIn, false, -1, 0.6, 0.95},
+      {"out", kCaptionScrollOut, false, -1, 0.03, 0.2},
+      {"in reversed", kCaptionScrollIn | kCaptionReverse, false, +1, 0.75, 0.97},
+      {"in from the right", kCaptionScrollIn | kCaptionHorizontal, true, -1, 0.6, 0.95},
+  };
+  for (const Case& c : cases) {
+    prefs.setCaptionFlags(0x200E | c.flags);
+    SlideShowResult r;
+    ASSERT_EQ(buildSlideShowMovie(&prefs, slides, "Scrolling", nullptr, &r), 1) << c.what;
+    // A still before the caption (none when it starts with the slide), then
+    // 30 frames a second while it runs.
+    const long expected = (t[0].captionStart > 0 ? 1 : 0) + (t[0].captionDuration * 30 + 599) / 600;
+    EXPECT_EQ(r.frameCount, expected) << c.what;
+    EXPECT_EQ(probe(r.moviePath, "v:0", "nb_read_frames"), std::to_string(expected)) << c.what;
+    auto mean = [&](double at) {
+      const std::vector<uint8_t> f = frameAt(r.moviePath, from + at * length, r.width, r.height);
+      double sum = 0;
+      long count = 0;
+      for (int y = 121; y < r.height && !f.empty(); ++y)
+        for (int x = 0; x < r.width; ++x) {
+          const unsigned p = pixel(f, r.width, x, y);
+          if (((p >> 16) & 0xFF) > 0xD0 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) < 0x90) {
+            sum += c.horizontal ? x : y;
+            ++count;
+          }
+        }
+      return count > 5 ? sum / double(count) : -1.0;
+    };
+    const double a = mean(c.early), b = mean(c.late);
+    ASSERT_GE(a, 0) << c.what << ": text at " << c.early;
+    ASSERT_GE(b, 0) << c.what << ": text at " << c.late;
+    EXPECT_GT((b - a) * c.direction, 2.0) << c.what << ": " << a << " then " << b;
+    fs::remove(r.moviePath);
+  }
+}
+
 }  // namespace

@@ -3,8 +3,9 @@
 // chosen by keyboard, the settings typed and clicked into the dialog (2 s a
 // slide, 160 x 120, the custom transition set to a cross-fade in its own
 // dialog), the window that plays the movie (title, first frame, space,
-// full screen and Escape, loop), the movie read back with ffprobe, the movie mailed through a stub mail program, and
-// a cancelled dialog that opens no window. Screenshots are kept in artifacts/.
+// full screen and Escape, loop), the movie read back with ffprobe, the movie saved
+// under a name typed into the save dialog, the movie mailed through a stub mail program, and
+// a cancelled dialog that opens no window, and the progress the build showed. Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,11 +24,14 @@
 #include "application/preview/quicktime_view.h"
 #include "application/shell/application.h"
 #include "application/slideshow/slideshow_dialogs.h"
+#include "application/slideshow/slideshow_prefs.h"
 #include "application/slideshow/slideshow_view.h"
 #include "platform/media/media_engine.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/progress.h"
+#include "platform/orvik/ui/ui_presenters.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
@@ -80,6 +84,8 @@ POINT screenPoint(CP_Pane* pane, const CP_Point& local) {
 // The dialog that opened last (set on the user-interface thread, read by the typist).
 std::atomic<CUI_Dialog*> g_dialog{nullptr};
 std::atomic<int> g_dialogs{0};
+// The states of the progress component, as a presenter sees them (main thread).
+std::vector<ProgressState> g_progress;
 
 template <class F>
 bool waitFor(F done, int seconds = 30) {
@@ -134,6 +140,7 @@ class SlideShowScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     setSlideShowDialogOpenedHook(nullptr);
+    CP_FileDialogWindow::SetOpenedHook(nullptr);
   }
 
   // Three records, "Red", "Green" and "Blue", each naming a JPEG of its colour.
@@ -217,15 +224,30 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   }));
   ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == 3; }));
 
-  // Cancelled: no window.
+  // Cancelled, after scrolling was turned on in the caption text dialog: no
+  // window, and the settings stay as they were.
   const int before = g_dialogs;
   ASSERT_TRUE(userSteps(app, [&] {
-    return keys("key alt+r") && keys("key e") && keys("key s") &&
-           clickItem(before + 1, 2);
+    if (!keys("key alt+r") || !keys("key e") || !keys("key s")) return false;
+    if (!waitFor([&] { return g_dialogs.load() >= before + 1; })) return false;
+    CUI_Dialog* settings = g_dialog;
+    if (!clickItem(before + 1, 25)) return false;  // the caption text
+    if (!clickItem(before + 2, 14) || !clickItem(before + 2, 1)) return false;  // scroll in, OK
+    return clickIn(settings, 2);
   }));
   EXPECT_TRUE(slideShowWindows().empty()) << "a cancelled dialog opens no window";
+  {
+    CSlideShowPrefs stored;
+    ASSERT_EQ(stored.load(), 1);
+    uint32_t flags = 0;
+    stored.getCaptionFlags(&flags);
+    EXPECT_EQ(flags & kCaptionScrollIn, 0u) << "the cancelled settings were not saved";
+  }
 
-  // Records > Slide Show > Slide Show...: the settings typed and clicked in.
+  // Records > Slide Show > Slide Show...: the settings typed and clicked in;
+  // what the build tells the progress component is kept.
+  g_progress.clear();
+  progSetPresenter([](const ProgressState& state) { g_progress.push_back(state); });
   const int n = g_dialogs;
   ASSERT_TRUE(userSteps(app, [&] {
     // Back in the catalog window first, as a user clicks into it.
@@ -238,9 +260,29 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
     if (!clickItem(n + 1, 19)) return false;  // the custom transition opens its dialog
     if (!clickItem(n + 2, 4)) return false;
     if (!clickItem(n + 2, 1)) return false;  // cross-fade, OK
+    // The caption text: the next font and the next size.
+    if (!clickIn(settings, 25) || !clickItem(n + 3, 8) || !clickItem(n + 3, 10) || !clickItem(n + 3, 1)) return false;
     return clickIn(settings, 1);
   }));
+  {
+    CSlideShowPrefs stored;
+    ASSERT_EQ(stored.load(), 1);
+    const SlideShowTextStyle style = stored.getCaptionStyle();
+    EXPECT_EQ(style.size, 14) << "12 stepped once";
+    EXPECT_EQ(slsFamilyForFontNumber(style.font), "Monospace") << "the font after the default sans";
+  }
   ASSERT_TRUE(pumpUntil(app, [&] { return !slideShowWindows().empty(); }));
+  // The build showed its progress, a step a slide, and closed it.
+  progSetPresenter(nullptr);
+  cpInstallPresenters();
+  ASSERT_FALSE(g_progress.empty());
+  EXPECT_EQ(g_progress.front().title.getUTF8(), "Building the Slide Show");
+  EXPECT_TRUE(g_progress.front().shown && g_progress.front().cancellable);
+  const ProgressState& lastShown = g_progress[g_progress.size() - 2];
+  EXPECT_EQ(lastShown.maximum, 3);
+  EXPECT_EQ(lastShown.position, 3);
+  EXPECT_EQ(lastShown.stepText.getUTF8(), "3");
+  EXPECT_FALSE(g_progress.back().open);
   CSlideShowView* show = slideShowWindows().back();
   CQuickTimeView* movie = show->movieView();
   ASSERT_NE(movie, nullptr);
@@ -285,6 +327,19 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   const long looping = movie->isLooping();
   ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key e") && keys("key l"); }));
   EXPECT_EQ(movie->isLooping(), looping ? 0 : 1);
+
+  // Save Movie As: the name typed into the save dialog, which has the keys at once.
+  std::atomic<bool> asked{false};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow&) { asked = true; });
+  const fs::path saved = dir / "Saved show.mov";
+  ASSERT_TRUE(userSteps(app, [&] {
+    return keys("key alt+r") && keys("key e") && keys("key m") && waitFor([&] { return asked.load(); }) &&
+           keys("type --delay 10 '" + saved.string() + "'") && keys("key Return");
+  }));
+  CP_FileDialogWindow::SetOpenedHook(nullptr);
+  ASSERT_TRUE(pumpUntil(app, [&] { return fs::exists(saved); })) << "no movie at " << saved;
+  EXPECT_EQ(probe(saved.string(), "v:0", "codec_name"), "mjpeg");
+  EXPECT_EQ(probe(saved.string(), "v:0", "nb_read_frames"), "64");
 
   // Mail: the stub gets the subject and a movie file that stays readable.
   ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key e") && keys("key i"); }));

@@ -112,7 +112,8 @@ TEST_F(DialogsTest, MultipleFilesAndCancel) {
 TEST_F(DialogsTest, SaveAsTakesATypedNameWithTheDefaultExtension) {
   CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& w) {
     EXPECT_EQ(w.GetNameField()->GetText(), CXString("Untitled"));
-    w.GetNameField()->SetTargetSelf();
+    // The keys go to the name at once, as in every save dialog.
+    EXPECT_TRUE(w.GetNameField()->IsTarget());
     type("report");  // replaces the selected default name
     key(VK_RETURN, u'\r');
   });
