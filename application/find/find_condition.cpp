@@ -6,14 +6,20 @@
 #include <ctime>
 #include <map>
 
+#include "application/catalog/quick_search_history.h"
 #include "application/find/find_controls.h"
 #include "application/find/find_text.h"
 #include "application/find/find_window.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/ui/ui_window.h"
 #include "platform/orvik/widgets/wdg_tabs.h"
+#include "platform/qcore/app_env.h"
+#include "platform/qcore/asset_formats.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/category_tree.h"
+#include "platform/qcore/guid_text.h"
+#include "platform/qcore/session.h"
 #include "platform/qcore/catalog_fields.h"
 #include "platform/qcore/query_text.h"
 #include "platform/qcore/super_collection.h"
@@ -327,6 +333,9 @@ long CFindCondition::validate(std::string* expected) {
   if (usable && !isCategoryField(*d) && d->type == static_cast<uint32_t>(qcore::FieldType::Text) &&
       m_value.text.isEmpty())
     usable = false, why = "a text to look for";
+  if (usable && !isCategoryField(*d) && d->type == static_cast<uint32_t>(qcore::FieldType::Text) &&
+      d->uid != qcore::kFieldFormat)
+    rememberValue(d->uid, m_value.text);
   if (usable) return 1;
   MessageBeep(0);
   if (expected) *expected = why;
@@ -416,6 +425,49 @@ long CFindCondition::lookupThumbnailReference(const CXString& name) {
     }
   }
   return 1;
+}
+
+namespace {
+
+// Where a text field's remembered values are kept in the collection's preferences.
+std::string rememberedValuesKey(const GUID& field) {
+  return "com.orvik.quorvel.find.window.fieldvalue." + guidToString(field);
+}
+
+}  // namespace
+
+void CFindCondition::rememberValue(const GUID& field, const CXString& text) {
+  CSuperCollection* collection = m_window ? m_window->collection() : nullptr;
+  if (!collection || text.isEmpty()) return;
+  addQuickSearchHistory(rememberedValuesKey(field).c_str(), text, collection, kFindWindowSearchBound);
+}
+
+std::vector<CXString> CFindCondition::valueChoices() const {
+  std::vector<CXString> choices;
+  const tFieldDesc* d = fieldDesc();
+  CSuperCollection* collection = m_window ? m_window->collection() : nullptr;
+  if (!d || !collection || isCategoryField(*d) || d->type != static_cast<uint32_t>(qcore::FieldType::Text))
+    return choices;
+  if (d->uid == qcore::kFieldFormat) {
+    // The formats of the filters the collection's environment knows, each name once.
+    CQuorvelSession* session = collection->peekQuorvelSession();
+    CInterfacePtr<CAppEnv> env;
+    if (!session || !session->getAppEnv("", env.put(), 0) || !env) return choices;
+    qcore::CAssetFormats& formats = env->getAssetFormats();
+    for (long i = 0; i < formats.countAssetFormat(); ++i) {
+      const CXString name = CXString::fromUTF8(formats.getAssetFormat(i)->getName());
+      if (name.isEmpty()) continue;
+      if (std::none_of(choices.begin(), choices.end(), [&](const CXString& c) { return c.equals(name); }))
+        choices.push_back(name);
+    }
+    return choices;
+  }
+  Handle list = nullptr;
+  if (!loadQuickSearchHistory(rememberedValuesKey(d->uid).c_str(), collection, &list) || !list) return choices;
+  std::vector<CXString> oldestFirst = quickSearchHistoryEntries(list);
+  ommDisposeHdl(list);
+  choices.assign(oldestFirst.rbegin(), oldestFirst.rend());
+  return choices;
 }
 
 bool CFindCondition::canAcceptCategoryDrop() const {

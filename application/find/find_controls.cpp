@@ -16,6 +16,7 @@
 #include "platform/orvik/ui/ui_window.h"
 #include "platform/orvik/widgets/wdg_tabs.h"
 #include "platform/qcore/super_collection.h"
+#include "platform/win32/user/user.h"
 
 // ---- row boxes
 
@@ -131,6 +132,36 @@ void CFindComboBox::OnControlClicked() {
 CFindValueEdit::CFindValueEdit(CP_Pane* parent, CFindCondition* row, const CP_Rect& frame)
     : CUI_EditText(parent, frame, row, 0, 255), CFindDropTarget(row), m_row(row) {
   SetDestPane(this);
+}
+
+bool CFindValueEdit::OnKeyDown(long key, CP_Event* event) {
+  if (!(key & kCP_CharacterKey) && (key & 0xFFFF) == kCP_KeyDown && m_row) {
+    const std::vector<CXString> choices = m_row->valueChoices();
+    if (choices.empty()) {
+      MessageBeep(0);
+      return true;
+    }
+    auto* menu = new (std::nothrow) CUI_Menu;
+    if (!menu) return true;
+    menu->initialize(CUI_Menu::getNextMenuID(), "");
+    for (size_t i = 0; i < choices.size(); ++i) {
+      auto* item = new (std::nothrow) CUI_MenuItem;
+      if (!item) break;
+      item->initialize(static_cast<long>(i) + 1, choices[i]);
+      item->setCommand(static_cast<long>(i) + 1);
+      menu->addMenuItem(-1, item);
+      item->Release();
+    }
+    const long chosen = findRunControlMenu(menu, this, this);
+    menu->Release();
+    if (chosen >= 1 && static_cast<size_t>(chosen) <= choices.size()) {
+      SetText(choices[static_cast<size_t>(chosen) - 1]);
+      SelectAll();
+      DoRefresh();
+    }
+    return true;
+  }
+  return CUI_EditText::OnKeyDown(key, event);
 }
 
 void CFindValueEdit::BeTargetSelf() {

@@ -63,6 +63,8 @@ class CFindComboBox : public CP_ComboPopupMenu, public CFindDropTarget {
 class CFindValueEdit : public CUI_EditText, public CFindDropTarget {
  public:
   CFindValueEdit(CP_Pane* parent, CFindCondition* row, const CP_Rect& frame);
+  // Down (or Alt+Down) offers the row's value choices as a menu below the field.
+  bool OnKeyDown(long key, CP_Event* event) override;
   void BeTargetSelf() override;
   void StopBeingTargetSelf() override;
 

@@ -5,7 +5,8 @@
 // records (and those of its subcategories); a record onto the Thumbnail row
 // finds the records whose likeness statistics lie within the ranges around
 // the dropped record's. Choosing a combo box's item with Return runs no
-// search. The records found equal a filter by hand
+// search. The value of the Format row offers the filters' format names, and
+// a text row offers the values searched for before, newest first. The records found equal a filter by hand
 // over the values sqlite3 reads from the catalog file.
 
 #include <gtest/gtest.h>
@@ -31,9 +32,12 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/ui/ui_mdi.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/standard_fields.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/find/find_fixture.h"
+#include "tests/platform/qcore/test_filter.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -276,6 +280,80 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
                 std::string(ARTIFACT_DIR) + "/find-drops.png'"),
             0);
+  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+  app.reset();
+}
+
+TEST_F(FindDropScreenTest, TheFormatValueOffersTheFiltersFormatsAndTextValuesOfferWhatWasSearchedBefore) {
+  const std::filesystem::path dir = quorvel::test::freshDir("find_value_choices_screen");
+  const std::string file = (dir / "choices.ccf").string();
+  findtest::FieldIds f;
+  constexpr int kRecords = 60;
+  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f), "");
+  // Every third record is a JPEG image, as a filter named it.
+  std::set<int32_t> jpegs;
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(file, {}, &c).isOk());
+    const int32_t format = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldFormat)->shortId;
+    for (int32_t id = 1; id <= kRecords; id += 3) {
+      const std::vector<qcore::FieldAssignment> values{{format, qcore::Value(std::string("JPEG Image"))}};
+      ASSERT_TRUE(c->records().setValues(qcore::TableKind::Records, id, values).isOk());
+      jpegs.insert(id);
+    }
+  }
+  qcore::test::registerTestFilter();  // its formats: "PNG Image", "JPEG Image"
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  uilAddLayoutFolder(CLIENT_RESOURCES);
+  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app->initialize() && app->Initialize());
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
+  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
+  pump(100);
+  ASSERT_TRUE(user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f"));
+  ASSERT_TRUE(pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000));
+  auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
+  ASSERT_TRUE(pumpUntil([&] { return find->IsVisible(); }));
+  CFindCondition* row = find->rows().front();
+  CFindValueEdit* value = row->valueEdit();
+  auto focusValue = [&] {
+    return user("mousemove " + middle(value) + " click 1") && pumpUntil([&] { return value->IsTarget(); });
+  };
+
+  // Down in the Format value lists the formats; the second is chosen with Return.
+  ASSERT_TRUE(choose(row->fieldBox(), "Format"));
+  ASSERT_TRUE(choose(row->operatorBox(), "is"));
+  ASSERT_TRUE(focusValue());
+  EXPECT_EQ(row->valueChoices(), (std::vector<CXString>{CXString("PNG Image"), CXString("JPEG Image")}));
+  ASSERT_TRUE(user("key Down sleep 0.6 key --delay 60 Down Down sleep 0.3 key Return"));  // opens the list, then its second item
+  ASSERT_TRUE(pumpUntil([&] { return value->GetText().getUTF8() == "JPEG Image"; })) << value->GetText().getUTF8();
+  ASSERT_TRUE(search(row));
+  EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == jpegs; }, 30000)) << find->lastError();
+  // The format field remembers nothing.
+  EXPECT_EQ(row->valueChoices().size(), 2u);
+
+  // A text row: the values searched for come back newest first.
+  ASSERT_TRUE(choose(row->fieldBox(), "Name"));
+  ASSERT_TRUE(choose(row->operatorBox(), "contains"));
+  EXPECT_TRUE(row->valueChoices().empty());
+  for (const char* searched : {"set 1", "photo 2"}) {
+    ASSERT_TRUE(focusValue());
+    ASSERT_TRUE(user("key --delay 5 --repeat 20 BackSpace"));
+    ASSERT_TRUE(user(std::string("type --delay 15 -- '") + searched + "'"));
+    ASSERT_TRUE(pumpUntil([&] { return value->GetText().getUTF8() == searched; }));
+    ASSERT_TRUE(user("key Return"));
+  }
+  EXPECT_EQ(row->valueChoices(), (std::vector<CXString>{CXString("photo 2"), CXString("set 1")}));
+  ASSERT_TRUE(focusValue());
+  ASSERT_TRUE(user("key Down sleep 0.6 key --delay 60 Down Down sleep 0.3 key Return"));  // opens the list, then its second item
+  ASSERT_TRUE(pumpUntil([&] { return value->GetText().getUTF8() == "set 1"; })) << value->GetText().getUTF8();
+  // A field that offers nothing beeps and keeps its text.
+  ASSERT_TRUE(choose(row->fieldBox(), "Note"));
+  ASSERT_TRUE(focusValue());
+  const std::string before = value->GetText().getUTF8();
+  ASSERT_TRUE(user("key Down"));
+  EXPECT_EQ(value->GetText().getUTF8(), before);
+  EXPECT_FALSE(CUI_MDIMainWindow::IsMenuOpen());
   while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   app.reset();
 }
