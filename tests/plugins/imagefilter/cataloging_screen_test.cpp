@@ -120,21 +120,6 @@ std::map<std::string, Stored> heldRecords(CCatalogView* w) {
   return out;
 }
 
-Rgb pictureOfPng(const Bytes& png) {
-  Rgb r;
-  IPixmap* p = opmPixmapFromPNG(png.data(), png.size());
-  if (!p) return r;
-  LONG depth = 0, w = 0, h = 0;
-  const uint32_t* px = nullptr;
-  if (p->GetInfo(&depth, &w, &h) >= 0 && p->GetNativePixels(&px) >= 0 && px) {
-    r.width = w;
-    r.height = h;
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) r.pixels.push_back(px[i] & 0xFFFFFF);
-  }
-  p->Release();
-  return r;
-}
-
 // A JPEG file's pixels by libjpeg-turbo.
 Rgb decodedJpeg(const fs::path& path) {
   const Bytes b = fileBytes(path);
@@ -275,7 +260,7 @@ TEST_F(ImageCatalogingScreenTest, CatalogingPicturesGivesFormatsAndThumbnailsAnd
     SCOPED_TRACE(p.name);
     const Stored& s = stored[p.name];
     EXPECT_EQ(s.format, p.format);
-    const Rgb thumbnail = pictureOfPng(s.thumbnail);
+    const Rgb thumbnail = rgbOfPng(s.thumbnail);
     ASSERT_GT(thumbnail.width, 0);
     if (!p.reference) {
       // The GIF fits the thumbnail as it is: its own colours, pixel for pixel.
@@ -342,7 +327,7 @@ TEST_F(ImageCatalogingScreenTest, CatalogingPicturesGivesFormatsAndThumbnailsAnd
     EXPECT_EQ(s.thumbnail.empty(), name == "damaged.png");
   }
   EXPECT_NEAR(inFile.at("photo.jpg").width, 149 / 72.0, 1e-9);
-  const Rgb thumbnail = pictureOfPng(inFile.at("photo.jpg").thumbnail);
+  const Rgb thumbnail = rgbOfPng(inFile.at("photo.jpg").thumbnail);
   EXPECT_EQ(thumbnail.width, std::lround(149 * 128.0 / 227));
   EXPECT_EQ(thumbnail.height, 128);
 }

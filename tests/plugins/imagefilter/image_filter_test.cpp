@@ -57,21 +57,8 @@ struct Filled {
     return v && std::holds_alternative<double>(*v) ? std::get<double>(*v) : -1;
   }
   Rgb thumbnail() const {
-    Rgb r;
     const qcore::Value* v = find(qcore::kFieldThumbnail);
-    if (!v || !std::holds_alternative<qcore::Bytes>(*v)) return r;
-    const qcore::Bytes& png = std::get<qcore::Bytes>(*v);
-    IPixmap* p = opmPixmapFromPNG(png.data(), png.size());
-    if (!p) return r;
-    LONG depth = 0, w = 0, h = 0;
-    const uint32_t* px = nullptr;
-    if (p->GetInfo(&depth, &w, &h) >= 0 && p->GetNativePixels(&px) >= 0 && px) {
-      r.width = w;
-      r.height = h;
-      for (size_t i = 0; i < size_t(w) * size_t(h); ++i) r.pixels.push_back(px[i] & 0xFFFFFF);
-    }
-    p->Release();
-    return r;
+    return v && std::holds_alternative<qcore::Bytes>(*v) ? rgbOfPng(std::get<qcore::Bytes>(*v)) : Rgb();
   }
 };
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/orvik/pixmap.h"
+
 namespace imagefilter_test {
 
 namespace fs = std::filesystem;
@@ -99,6 +101,21 @@ Rgb readBmpWithTurbojpeg(const fs::path& path) {
   for (size_t i = 0; i < size_t(width) * size_t(height) * 3; i += 3)
     r.pixels.push_back(uint32_t(rows[i]) << 16 | uint32_t(rows[i + 1]) << 8 | rows[i + 2]);
   tjFree(rows);
+  return r;
+}
+
+Rgb rgbOfPng(const Bytes& png) {
+  Rgb r;
+  IPixmap* p = opmPixmapFromPNG(png.data(), png.size());
+  if (!p) return r;
+  LONG depth = 0, w = 0, h = 0;
+  const uint32_t* px = nullptr;
+  if (p->GetInfo(&depth, &w, &h) >= 0 && p->GetNativePixels(&px) >= 0 && px) {
+    r.width = w;
+    r.height = h;
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) r.pixels.push_back(px[i] & 0xFFFFFF);
+  }
+  p->Release();
   return r;
 }
 

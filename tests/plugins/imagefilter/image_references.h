@@ -29,6 +29,8 @@ Rgb readNetpbm(const std::filesystem::path& path);
 Rgb readPngWithLibpng(const std::filesystem::path& path);
 // libjpeg-turbo's own loader of BMP files.
 Rgb readBmpWithTurbojpeg(const std::filesystem::path& path);
+// The picture of PNG bytes (a stored thumbnail), as the framework reads it.
+Rgb rgbOfPng(const Bytes& png);
 // Each target pixel the mean of the source pixels whose area it takes.
 Rgb shrunk(const Rgb& p, long width, long height);
 
