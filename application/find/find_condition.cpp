@@ -6,12 +6,20 @@
 #include <ctime>
 #include <map>
 
+#include "application/catalog/quick_search_history.h"
 #include "application/find/find_controls.h"
 #include "application/find/find_text.h"
 #include "application/find/find_window.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/ui/ui_window.h"
 #include "platform/orvik/widgets/wdg_tabs.h"
+#include "platform/qcore/app_env.h"
+#include "platform/qcore/asset_formats.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/category_tree.h"
+#include "platform/qcore/guid_text.h"
+#include "platform/qcore/session.h"
 #include "platform/qcore/catalog_fields.h"
 #include "platform/qcore/query_text.h"
 #include "platform/qcore/super_collection.h"
@@ -107,6 +115,7 @@ CFindCondition::CFindCondition(CP_Pane* parent, CFindWindow* window, const CP_Re
   m_operatorBox = m_fieldBox ? new (std::nothrow) CFindComboBox(parent, this, panes[2]) : nullptr;
   m_valueBox = m_operatorBox ? new (std::nothrow) CFindComboBox(parent, this, panes[3]) : nullptr;
   m_valueEdit = m_valueBox ? new (std::nothrow) CFindValueEdit(parent, this, panes[3]) : nullptr;
+  if (m_valueBox) m_valueBox->acceptDrops();
   if (!m_valueEdit) return;
   for (CP_M_Broadcaster* box : {static_cast<CP_M_Broadcaster*>(m_connectorBox), static_cast<CP_M_Broadcaster*>(m_fieldBox),
                                 static_cast<CP_M_Broadcaster*>(m_operatorBox), static_cast<CP_M_Broadcaster*>(m_valueBox),
@@ -324,6 +333,9 @@ long CFindCondition::validate(std::string* expected) {
   if (usable && !isCategoryField(*d) && d->type == static_cast<uint32_t>(qcore::FieldType::Text) &&
       m_value.text.isEmpty())
     usable = false, why = "a text to look for";
+  if (usable && !isCategoryField(*d) && d->type == static_cast<uint32_t>(qcore::FieldType::Text) &&
+      d->uid != qcore::kFieldFormat)
+    rememberValue(d->uid, m_value.text);
   if (usable) return 1;
   MessageBeep(0);
   if (expected) *expected = why;
@@ -412,6 +424,139 @@ long CFindCondition::lookupThumbnailReference(const CXString& name) {
       }
     }
   }
+  return 1;
+}
+
+namespace {
+
+// Where a text field's remembered values are kept in the collection's preferences.
+std::string rememberedValuesKey(const GUID& field) {
+  return "com.orvik.quorvel.find.window.fieldvalue." + guidToString(field);
+}
+
+}  // namespace
+
+void CFindCondition::rememberValue(const GUID& field, const CXString& text) {
+  CSuperCollection* collection = m_window ? m_window->collection() : nullptr;
+  if (!collection || text.isEmpty()) return;
+  addQuickSearchHistory(rememberedValuesKey(field).c_str(), text, collection, kFindWindowSearchBound);
+}
+
+std::vector<CXString> CFindCondition::valueChoices() const {
+  std::vector<CXString> choices;
+  const tFieldDesc* d = fieldDesc();
+  CSuperCollection* collection = m_window ? m_window->collection() : nullptr;
+  if (!d || !collection || isCategoryField(*d) || d->type != static_cast<uint32_t>(qcore::FieldType::Text))
+    return choices;
+  if (d->uid == qcore::kFieldFormat) {
+    // The formats of the filters the collection's environment knows, each name once.
+    CQuorvelSession* session = collection->peekQuorvelSession();
+    CInterfacePtr<CAppEnv> env;
+    if (!session || !session->getAppEnv("", env.put(), 0) || !env) return choices;
+    qcore::CAssetFormats& formats = env->getAssetFormats();
+    for (long i = 0; i < formats.countAssetFormat(); ++i) {
+      const CXString name = CXString::fromUTF8(formats.getAssetFormat(i)->getName());
+      if (name.isEmpty()) continue;
+      if (std::none_of(choices.begin(), choices.end(), [&](const CXString& c) { return c.equals(name); }))
+        choices.push_back(name);
+    }
+    return choices;
+  }
+  Handle list = nullptr;
+  if (!loadQuickSearchHistory(rememberedValuesKey(d->uid).c_str(), collection, &list) || !list) return choices;
+  std::vector<CXString> oldestFirst = quickSearchHistoryEntries(list);
+  ommDisposeHdl(list);
+  choices.assign(oldestFirst.rbegin(), oldestFirst.rend());
+  return choices;
+}
+
+bool CFindCondition::canAcceptCategoryDrop() const {
+  const tFieldDesc* d = fieldDesc();
+  return d && (isCategoryField(*d) || static_cast<qcore::FieldType>(d->type) == qcore::FieldType::Text);
+}
+
+long CFindCondition::acceptCategoryDrop(int32_t catalogId, int32_t categoryId) {
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(catalogId);
+  if (!catalog) return 0;
+  std::string path;
+  qcore::Category category;
+  {
+    qcore::CatalogLock lock(catalogId);
+    if (!catalog->categories().get(categoryId, &category) || !catalog->categories().path(categoryId, &path)) return 0;
+  }
+  m_value.categoryText = CXString::fromUTF8(category.name);
+  m_value.categoryPath = CXString::fromUTF8(path);
+  m_value.categoryCatalogId = catalogId;
+  m_value.categoryId = categoryId;
+  // A text field takes the category's name as its value.
+  if (const tFieldDesc* d = fieldDesc(); d && !isCategoryField(*d)) m_value.text = m_value.categoryText;
+  updateValueEditor();
+  return 1;
+}
+
+long CFindCondition::acceptRecordDrop(int32_t catalogId, int32_t recordId) {
+  const tFieldDesc* d = fieldDesc();
+  CSuperCollection* collection = m_window ? m_window->collection() : nullptr;
+  // Only a record of the catalogs this window searches.
+  if (!d || !collection || collection->getCatalogIndex(catalogId) < 0) return 0;
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(catalogId);
+  if (!catalog) return 0;
+  auto valueOf = [&](const GUID& uid, qcore::Value* out) {
+    const qcore::FieldDef* f = catalog->fields().byUid(qcore::TableKind::Records, uid);
+    return f && catalog->records().getValue(qcore::TableKind::Records, recordId, f->shortId, out).isOk() &&
+           !std::holds_alternative<std::monostate>(*out);
+  };
+  qcore::Value v, mean, deviation, name;
+  bool taken = false;
+  {
+    qcore::CatalogLock lock(catalogId);
+    if (static_cast<qcore::FieldType>(d->type) == qcore::FieldType::Pixmap) {
+      taken = valueOf(qcore::kFieldThumbnailMean, &mean) && valueOf(qcore::kFieldThumbnailDeviation, &deviation) &&
+              valueOf(qcore::kFieldRecordName, &name) && std::holds_alternative<int32_t>(mean) &&
+              std::holds_alternative<int32_t>(deviation) && std::holds_alternative<std::string>(name);
+    } else {
+      taken = !isCategoryField(*d) && valueOf(d->uid, &v);
+    }
+  }
+  if (taken) {
+    switch (static_cast<qcore::FieldType>(d->type)) {
+      case qcore::FieldType::Pixmap:
+        m_value.thumbnailMean = std::get<int32_t>(mean);
+        m_value.thumbnailDeviation = std::get<int32_t>(deviation);
+        m_value.thumbnailName = CXString::fromUTF8(std::get<std::string>(name));
+        break;
+      case qcore::FieldType::Text:
+        if (const auto* text = std::get_if<std::string>(&v)) m_value.text = CXString::fromUTF8(*text);
+        else taken = false;
+        break;
+      case qcore::FieldType::Boolean:
+        if (const auto* b = std::get_if<bool>(&v)) m_value.boolean = *b ? 1 : 0;
+        else taken = false;
+        break;
+      case qcore::FieldType::Integer:
+        if (const auto* i = std::get_if<int32_t>(&v)) m_value.integer = *i;
+        else taken = false;
+        break;
+      case qcore::FieldType::Real:
+        if (const auto* r = std::get_if<double>(&v)) m_value.real = *r;
+        else taken = false;
+        break;
+      case qcore::FieldType::Date:
+        if (const auto* date = std::get_if<qcore::DateValue>(&v)) m_value.dateTime = date->seconds;
+        else taken = false;
+        break;
+      case qcore::FieldType::StringList:
+        if (const auto* entry = std::get_if<qcore::ListEntry>(&v)) m_value.listItemId = entry->id;
+        else taken = false;
+        break;
+      default: taken = false; break;
+    }
+  }
+  if (!taken) {
+    MessageBeep(0);
+    return 0;
+  }
+  updateValueEditor();
   return 1;
 }
 

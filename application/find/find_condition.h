@@ -100,6 +100,22 @@ class CFindCondition : public CP_M_Commander, public CP_M_Broadcaster, public CP
   // with this name that has both; 1 when the search ran without error.
   long lookupThumbnailReference(const CXString& name);
 
+  // Drops on the value editor. A category fits the categories field and
+  // text fields (which take its name); a record gives its value of the row's
+  // field (the thumbnail row: its likeness statistics). 1 when the row took
+  // it; a record without a value there beeps.
+  bool canAcceptCategoryDrop() const;
+  long acceptCategoryDrop(int32_t catalogId, int32_t categoryId);
+  bool canAcceptRecordDrop() const { return fieldDesc() != nullptr; }
+  long acceptRecordDrop(int32_t catalogId, int32_t recordId);
+
+  // What the value field offers to choose from: for the format field the
+  // format names of the filters, for other text fields the values searched
+  // for before (newest first, at most 20 per field); empty for other fields.
+  std::vector<CXString> valueChoices() const;
+  // Keeps a searched text of a text field among its remembered values.
+  void rememberValue(const GUID& field, const CXString& text);
+
   // The label of operator entry k.
   bool getOperatorLabel(uint32_t k, uint32_t type, std::string* out) const;
   // The value shown in the value editor as text.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "application/base/drag_blocks.h"
+#include "application/catalog/record_list.h"
 #include "application/find/find_condition.h"
 #include "application/find/find_text.h"
 #include "application/find/find_window.h"
@@ -14,6 +16,7 @@
 #include "platform/orvik/ui/ui_window.h"
 #include "platform/orvik/widgets/wdg_tabs.h"
 #include "platform/qcore/super_collection.h"
+#include "platform/win32/user/user.h"
 
 // ---- row boxes
 
@@ -46,8 +49,65 @@ long findRunControlMenu(CUI_Menu* menu, CP_Pane* button, CP_M_Commander* target)
   return chosen >= kFindMenuCommandBase && chosen < kFindMenuCommandEnd ? chosen - kFindMenuCommandBase : 0;
 }
 
+namespace {
+
+// The one dragged item of a block of this program, by format.
+bool oneCategory(CDropTarget& drop, CategoryDragEntry* out) {
+  std::vector<uint8_t> block;
+  DragBlockHead head;
+  std::vector<CategoryDragEntry> entries;
+  if (!drop.GetData(categoryDragFormat(), block) ||
+      !readCategoryDragBlock(block.data(), block.size(), &head, &entries) || entries.size() != 1)
+    return false;
+  *out = entries.front();
+  return true;
+}
+
+bool oneRecord(CDropTarget& drop, RecordDragEntry* out) {
+  std::vector<uint8_t> block;
+  DragBlockHead head;
+  std::vector<RecordDragEntry> entries;
+  if (!drop.GetData(recordDragFormat(), block) || !readRecordDragBlock(block.data(), block.size(), &head, &entries) ||
+      entries.size() != 1)
+    return false;
+  *out = entries.front();
+  return true;
+}
+
+}  // namespace
+
+bool CFindDropTarget::OnCanAcceptDrag(CDropTarget& drop) {
+  CategoryDragEntry category;
+  RecordDragEntry record;
+  if (drop.HasFormat(categoryDragFormat())) return oneCategory(drop, &category) && m_dropRow->canAcceptCategoryDrop();
+  if (drop.HasFormat(recordDragFormat())) return oneRecord(drop, &record) && m_dropRow->canAcceptRecordDrop();
+  return false;
+}
+
+long CFindDropTarget::OnDragEnter(CDropTarget& drop, const CP_Point&) {
+  return OnCanAcceptDrag(drop) ? kCP_DropCopy : kCP_DropNone;
+}
+
+long CFindDropTarget::OnDragOver(CDropTarget& drop, const CP_Point&) {
+  return OnCanAcceptDrag(drop) ? kCP_DropCopy : kCP_DropNone;
+}
+
+long CFindDropTarget::OnDrop(CDropTarget& drop, const CP_Point&) {
+  CategoryDragEntry category;
+  RecordDragEntry record;
+  long taken = 0;
+  if (drop.HasFormat(categoryDragFormat())) {
+    if (oneCategory(drop, &category) && m_dropRow->canAcceptCategoryDrop())
+      taken = m_dropRow->acceptCategoryDrop(category.catalogId, category.categoryId);
+  } else if (oneRecord(drop, &record) && m_dropRow->canAcceptRecordDrop()) {
+    taken = m_dropRow->acceptRecordDrop(record.catalogId, record.recordId);
+  }
+  if (CP_Pane* pane = GetDestPane()) pane->DoRefresh();
+  return taken ? kCP_DropCopy : kCP_DropNone;
+}
+
 CFindComboBox::CFindComboBox(CP_Pane* parent, CFindCondition* row, const CP_Rect& frame)
-    : CP_ComboPopupMenu(parent, frame), m_row(row) {}
+    : CP_ComboPopupMenu(parent, frame), CFindDropTarget(row), m_row(row) {}
 
 void CFindComboBox::OnControlClicked() {
   if (CountMenuItems() == 0 || !IsEnabled()) return;
@@ -70,7 +130,39 @@ void CFindComboBox::OnControlClicked() {
 }
 
 CFindValueEdit::CFindValueEdit(CP_Pane* parent, CFindCondition* row, const CP_Rect& frame)
-    : CUI_EditText(parent, frame, row, 0, 255), m_row(row) {}
+    : CUI_EditText(parent, frame, row, 0, 255), CFindDropTarget(row), m_row(row) {
+  SetDestPane(this);
+}
+
+bool CFindValueEdit::OnKeyDown(long key, CP_Event* event) {
+  if (!(key & kCP_CharacterKey) && (key & 0xFFFF) == kCP_KeyDown && m_row) {
+    const std::vector<CXString> choices = m_row->valueChoices();
+    if (choices.empty()) {
+      MessageBeep(0);
+      return true;
+    }
+    auto* menu = new (std::nothrow) CUI_Menu;
+    if (!menu) return true;
+    menu->initialize(CUI_Menu::getNextMenuID(), "");
+    for (size_t i = 0; i < choices.size(); ++i) {
+      auto* item = new (std::nothrow) CUI_MenuItem;
+      if (!item) break;
+      item->initialize(static_cast<long>(i) + 1, choices[i]);
+      item->setCommand(static_cast<long>(i) + 1);
+      menu->addMenuItem(-1, item);
+      item->Release();
+    }
+    const long chosen = findRunControlMenu(menu, this, this);
+    menu->Release();
+    if (chosen >= 1 && static_cast<size_t>(chosen) <= choices.size()) {
+      SetText(choices[static_cast<size_t>(chosen) - 1]);
+      SelectAll();
+      DoRefresh();
+    }
+    return true;
+  }
+  return CUI_EditText::OnKeyDown(key, event);
+}
 
 void CFindValueEdit::BeTargetSelf() {
   CUI_EditText::BeTargetSelf();

@@ -5,6 +5,7 @@
 
 #include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_controls.h"
+#include "platform/orvik/widgets/wdg_drag.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/orvik/ui/ui_commander.h"
 
@@ -23,11 +24,28 @@ long findRunControlMenu(CUI_Menu* menu, CP_Pane* button, CP_M_Commander* target)
 // Whether an item of the menu being run was disabled by its control.
 bool findMenuItemDisabled(long command);
 
+// The drops a row's value editor takes: one category ("Cat6") or one record
+// ("Rec6") dragged in this program; the row decides whether its field can
+// take it and takes the value.
+class CFindDropTarget : public CP_M_DragTarget {
+ public:
+  explicit CFindDropTarget(CFindCondition* row) : m_dropRow(row) {}
+  bool OnCanAcceptDrag(CDropTarget& drop) override;
+  long OnDragEnter(CDropTarget& drop, const CP_Point&) override;
+  long OnDragOver(CDropTarget& drop, const CP_Point&) override;
+  long OnDrop(CDropTarget& drop, const CP_Point&) override;
+
+ private:
+  CFindCondition* m_dropRow;
+};
+
 // A combo box of a condition row: a list of items (connector, field,
-// operator, and the value of truth values and string lists).
-class CFindComboBox : public CP_ComboPopupMenu {
+// operator, and the value of truth values and string lists). The value box
+// takes drops (it registers itself with acceptDrops).
+class CFindComboBox : public CP_ComboPopupMenu, public CFindDropTarget {
  public:
   CFindComboBox(CP_Pane* parent, CFindCondition* row, const CP_Rect& frame);
+  void acceptDrops() { SetDestPane(this); }
   long appendItem(const CXString& text) { return AppendMenuItem(text); }
   void removeAllItems() { RemoveAllMenuItems(); }
   void selectItem(long item) { SetControlVal(item); }
@@ -41,10 +59,12 @@ class CFindComboBox : public CP_ComboPopupMenu {
 };
 
 // The value text field of a row: it tells the row when it becomes the
-// target and when it stops being it.
-class CFindValueEdit : public CUI_EditText {
+// target and when it stops being it, and takes drops.
+class CFindValueEdit : public CUI_EditText, public CFindDropTarget {
  public:
   CFindValueEdit(CP_Pane* parent, CFindCondition* row, const CP_Rect& frame);
+  // Down (or Alt+Down) offers the row's value choices as a menu below the field.
+  bool OnKeyDown(long key, CP_Event* event) override;
   void BeTargetSelf() override;
   void StopBeingTargetSelf() override;
 

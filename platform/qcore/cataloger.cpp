@@ -62,6 +62,7 @@ struct CCataloger::Item {
   std::string root;    // the folder above the topmost folder category
   std::string folder;  // the file's folder
   std::string error;   // why the file cannot be cataloged
+  std::string problem; // why a filter read only part of it (the file is cataloged)
   uint64_t size = 0;
   int64_t modified = 0;
   std::vector<std::pair<GUID, Value>> values;  // what a filter gave
@@ -131,6 +132,16 @@ void CCataloger::fillFromFilters(Item& item) {
     HRESULT hr = filter->FillFilterRecord(access, format->getFormatIndexInFilter(), record);
     if (hr >= 0) {
       item.values = record->takeValues();
+      // A damaged file of the format is cataloged with what the filter got;
+      // why the rest is missing goes to the run's errors.
+      for (auto it = item.values.begin(); it != item.values.end();)
+        if (it->first == kFilterProblemField) {
+          const std::string* why = std::get_if<std::string>(&it->second);
+          item.problem = "\"" + item.path + "\": " + (why && !why->empty() ? *why : std::string("the file cannot be read whole"));
+          it = item.values.erase(it);
+        } else {
+          ++it;
+        }
       // The format is the filter's, whether or not it wrote the field itself.
       bool hasFormat = std::any_of(item.values.begin(), item.values.end(),
                                    [](const auto& v) { return v.first == kFieldFormat; });
@@ -228,11 +239,11 @@ long CCataloger::CatalogAssets(CCatalogCollection* prepared, const std::vector<s
 
   auto report = [&](Item& item) {
     ++done;
-    if (item.method == kAssetFailed) {
+    if (item.method == kAssetFailed || !item.problem.empty()) {
       uerError e;
       e.code = kErrComponent;
       e.source = "Cataloger";
-      e.text = CXString(item.error.c_str());
+      e.text = CXString::fromUTF8(item.method == kAssetFailed ? item.error : item.problem);
       errors_.push_back(e);
     }
     if (item.method == kAssetAdded) ++added_;

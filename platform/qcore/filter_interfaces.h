@@ -38,6 +38,12 @@ constexpr GUID kOptionThumbnailSource = {0xC50D5C31, 0x68B5, 0x11D2, {0x8F, 0x2A
 // {C50D5C30-68B5-11D2-8F2A-0000C0E166DC}: the thumbnail size in pixels.
 constexpr GUID kOptionThumbnailSize = {0xC50D5C30, 0x68B5, 0x11D2, {0x8F, 0x2A, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
+// Not a field of the catalog: a filter that knows the file's format but
+// could not read all of it (a damaged picture) says why in this text field,
+// and the cataloger reports it with the file's name. An id of this library.
+// {EF975976-EB70-4248-977A-336501C54645}
+constexpr GUID kFilterProblemField = {0xEF975976, 0xEB70, 0x4248, {0x97, 0x7A, 0x33, 0x65, 0x01, 0xC5, 0x46, 0x45}};
+
 struct IPlugInModule : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Init(IUnknown* manager, IUnknown* options) = 0;       // 3
   virtual HRESULT STDMETHODCALLTYPE GetName(LONG language, BSTR* name) = 0;              // 4

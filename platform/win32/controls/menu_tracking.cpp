@@ -323,7 +323,12 @@ class MenuLoop {
       if (mouse(m)) continue;
       switch (m.message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: key(static_cast<int>(m.wParam)); TranslateMessage(&m); continue;
+        case WM_SYSKEYDOWN:
+          key(static_cast<int>(m.wParam));
+          // A key that ended the menu (Return, Escape) is the menu's alone:
+          // its character would otherwise reach the window below.
+          if (!done_ && !cancelled_) TranslateMessage(&m);
+          continue;
         case WM_KEYUP:
         case WM_SYSKEYUP: continue;
         case WM_CHAR:

@@ -203,10 +203,10 @@ TEST_F(WindowPathsScreenTest, DoubleClickReturnAndOpenWithRunTheDesktopsProgramF
   xdotool("key Return");
   ASSERT_TRUE(pumpUntil([&] { return logged() == rowFile(w, 0) + "\n" + rowFile(w, 1) + "\n"; }));
 
-  // Records > Open With lists the desktop's program for PNG first; choosing
-  // it gives it the selected file.
+  // Records > Open With lists the desktop's program for PNG first (the
+  // submenu opens with it chosen); Return gives it the selected file.
   fs::remove(log);
-  xdotoolSteps({"key alt+r", "key h", "key Down", "key Return"});
+  xdotoolSteps({"key alt+r", "key h", "key Return"});
   ASSERT_FALSE(w->desktopPrograms().empty());
   EXPECT_EQ(w->desktopPrograms().front().name, "Picture Recorder");
   ASSERT_TRUE(pumpUntil([&] { return !logged().empty(); }));

@@ -1,0 +1,361 @@
+// Drops on the find window's value boxes under Xvfb, dragged with xdotool
+// the way a user drags: a record from the record list onto a Count row takes
+// its count, and a category onto it is refused; a category from the catalog
+// window's tree onto the value of a Categories row finds that category's
+// records (and those of its subcategories); a record onto the Thumbnail row
+// finds the records whose likeness statistics lie within the ranges around
+// the dropped record's. Choosing a combo box's item with Return runs no
+// search. The value of the Format row offers the filters' format names, and
+// a text row offers the values searched for before, newest first. The records found equal a filter by hand
+// over the values sqlite3 reads from the catalog file.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "application/catalog/catalog_view.h"
+#include "application/catalog/record_list.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/category_wrapper.h"
+#include "application/categories/tree_view.h"
+#include "application/find/find_condition.h"
+#include "application/find/find_controls.h"
+#include "application/find/find_window.h"
+#include "application/shell/application.h"
+#include "platform/orvik/strings_file.h"
+#include "platform/orvik/ui/ui_layout_xml.h"
+#include "platform/orvik/ui/ui_mdi.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/standard_fields.h"
+#include "platform/qcore/super_collection.h"
+#include "platform/win32/user/user.h"
+#include "tests/application/find/find_fixture.h"
+#include "tests/platform/qcore/test_filter.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+quorvel::test::Xvfb* g_server = nullptr;
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::set<int32_t> shownRecords(CCatalogView* w) {
+  std::set<int32_t> ids;
+  CSuperCollection* c = w->getCollection();
+  for (long row = 0; c && row < c->getCount(); ++row)
+    if (RecordKey key; c->getIndAssetTag(row, &key)) ids.insert(key.recordId);
+  return ids;
+}
+
+class FindDropScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_server = new quorvel::test::Xvfb("1280x1024x24");
+    std::atexit([] { delete g_server; });
+    if (!g_server->running()) return;
+    setenv("DISPLAY", g_server->display().c_str(), 1);
+    unsetenv("QUORVEL_HEADLESS");
+  }
+  void SetUp() override {
+    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
+      GTEST_SKIP() << "xdotool or sqlite3 is not installed";
+  }
+  void pump(int turns = 20) {
+    for (int i = 0; i < turns; ++i) {
+      app->ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  template <class Done>
+  bool pumpUntil(Done done, int ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pump();
+    }
+    return true;
+  }
+  // xdotool from another thread while this one turns the loop (a drag and a
+  // menu run their own loops).
+  bool user(const std::string& xdotool) {
+    std::atomic<bool> done{false};
+    std::atomic<int> status{-1};
+    std::thread typist([&] {
+      status = run("xdotool " + xdotool);
+      done = true;
+    });
+    const bool ended = pumpUntil([&] { return done.load(); });
+    typist.join();
+    pump(100);
+    return ended && status == 0;
+  }
+  // A mouse drag in steps as a hand moves; the press comes later than a
+  // double click would after the click that selected what is dragged.
+  bool drag(const std::string& from, const std::string& to) {
+    const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
+    return user("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 " +
+                "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
+  }
+  static std::string xy(CP_Pane* pane, CP_Point local) {
+    POINT p = pane->LocalToPort(local).ToPOINT();
+    ClientToScreen(pane->GetPortWindow(), &p);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+  }
+  static std::string middle(CP_Pane* pane) {
+    const CP_Rect r = pane->GetPortBoundsRect();
+    POINT p{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
+    ClientToScreen(pane->GetPortWindow(), &p);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+  }
+  std::string treeRow(const std::string& name) {
+    CTreeView* tree = window->getCategoryPane()->getMainTree();
+    auto* model = static_cast<CCategoryWrapper*>(tree->getModel());
+    for (long r = 0; r < tree->getRowCount(); ++r) {
+      CXString n;
+      if (model->getRowName(r, n) && n.getUTF8() == name) {
+        const CP_Rect rect = tree->nameRect(r, model->getRowLevel(r), n);
+        return xy(tree, CP_Point(rect.left + 4, (rect.top + rect.bottom) / 2));
+      }
+    }
+    return "";
+  }
+  std::string recordRow(long row) {
+    CRecordList* list = window->getRecordList();
+    const CP_Rect r = list->GetItemRect(row);
+    return xy(list, CP_Point(40, (r.top + r.bottom) / 2));
+  }
+  // A click on a combo box opens its menu; once it is open, Down picks item after item.
+  bool choose(CFindComboBox* box, const std::string& label) {
+    long item = 0;
+    for (long k = 1; k <= box->CountMenuItems(); ++k)
+      if (box->GetItemText(k).getUTF8() == label) item = k;
+    if (item < 1) return false;
+    if (box->GetControlVal() == item) return true;
+    std::string keys;
+    for (long i = 0; i < item; ++i) keys += " Down";
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+      run("xdotool mousemove " + middle(box) + " click 1");
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      run("xdotool key --delay 60" + keys + " sleep 0.2 key Return");
+      const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < closeBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (CUI_MDIMainWindow::IsMenuOpen()) run("xdotool key Escape");
+      done = true;
+    });
+    const bool chosen = pumpUntil([&] { return done && box->GetControlVal() == item; }, 30000);
+    hand.join();
+    return chosen;
+  }
+  // Return in the row's value runs the search into the catalog window.
+  bool search(CFindCondition* row) {
+    return user("mousemove " + middle(row->valueEdit()) + " click 1") &&
+           pumpUntil([&] { return row->valueEdit()->IsTarget(); }) && user("key Return");
+  }
+
+  std::unique_ptr<CApplication> app;
+  CCatalogView* window = nullptr;
+};
+
+TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandFor) {
+  const std::filesystem::path dir = quorvel::test::freshDir("find_drop_screen");
+  const std::string file = (dir / "drops.ccf").string();
+  findtest::FieldIds f;
+  constexpr int kRecords = 300;
+  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f, 40, 100), "");
+  const auto categoryPaths = findtest::readCategoryPaths(file);
+  const findtest::Values values = findtest::readValues(file);
+
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  uilAddLayoutFolder(CLIENT_RESOURCES);
+  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app->initialize() && app->Initialize());
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
+  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
+  ASSERT_TRUE(pumpUntil([&] { return !treeRow("animals").empty(); }));
+  pump(100);
+  // The catalog window on the left, the find window beside it.
+  ASSERT_TRUE(user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f"));
+  ASSERT_TRUE(pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000));
+  auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
+  ASSERT_TRUE(pumpUntil([&] { return find->IsVisible(); }));
+  RECT frame{};
+  GetWindowRect(find->GetFrameWindow(), &frame);
+  SetWindowPos(find->GetFrameWindow(), nullptr, 1280 - (frame.right - frame.left), 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  pump(100);
+  CFindCondition* row = find->rows().front();
+
+  auto expect = [&](const std::function<bool(int32_t)>& wanted) {
+    std::set<int32_t> ids;
+    for (const auto& [id, fields] : values)
+      if (wanted(id)) ids.insert(id);
+    return ids;
+  };
+  auto field = [&](int32_t r, int32_t id) -> const std::string* {
+    auto it = values.at(r).find(id);
+    return it == values.at(r).end() ? nullptr : &it->second;
+  };
+
+  // A record onto a Count row: its count.
+  ASSERT_TRUE(choose(row->fieldBox(), "Count"));
+  ASSERT_TRUE(choose(row->operatorBox(), "is"));
+  // The Return that chose the items was the menus' alone: nothing was searched.
+  pump(100);
+  ASSERT_EQ(shownRecords(window).size(), size_t(kRecords));
+  RecordKey key;
+  ASSERT_TRUE(window->getCollection()->getIndAssetTag(0, &key));
+  const std::string count = *field(key.recordId, f.count);
+  ASSERT_TRUE(user("mousemove " + recordRow(0) + " click 1"));
+  ASSERT_TRUE(drag(recordRow(0), middle(row->valueEdit())));
+  ASSERT_TRUE(pumpUntil([&] { return row->valueEdit()->GetText().getUTF8() == count; }))
+      << row->valueEdit()->GetText().getUTF8() << " for " << count;
+  // A category onto the Count row is refused: the count stays.
+  ASSERT_TRUE(drag(treeRow("plants"), middle(row->valueEdit())));
+  EXPECT_EQ(row->valueEdit()->GetText().getUTF8(), count);
+  ASSERT_TRUE(search(row));
+  const std::set<int32_t> sameCount = expect([&](int32_t r) { return *field(r, f.count) == count; });
+  EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == sameCount; }, 30000)) << find->lastError();
+
+  // A category from the tree onto a Categories row: its records and its subcategories'.
+  ASSERT_TRUE(choose(row->fieldBox(), "Categories"));
+  ASSERT_TRUE(choose(row->operatorBox(), "is"));
+  ASSERT_TRUE(user("mousemove " + treeRow("animals") + " click 1"));
+  ASSERT_TRUE(drag(treeRow("animals"), middle(row->valueEdit())));
+  ASSERT_TRUE(pumpUntil([&] { return row->valueEdit()->GetText().getUTF8() == "animals"; }))
+      << row->valueEdit()->GetText().getUTF8();
+  const std::set<int32_t> animals = expect([&](int32_t r) {
+    auto it = categoryPaths.find(r);
+    if (it == categoryPaths.end()) return false;
+    for (const std::string& p : it->second)
+      if (p == "animals" || p.starts_with("animals/")) return true;
+    return false;
+  });
+  ASSERT_FALSE(animals.empty());
+  ASSERT_TRUE(search(row));
+  EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == animals; }, 30000)) << find->lastError();
+  ASSERT_EQ(shownRecords(window).size(), animals.size());
+
+  // A record onto the Thumbnail row: the records alike within mean 10 and deviation 30.
+  int32_t meanField = 0, deviationField = 0;
+  {
+    qcore::Catalog* catalog = window->getCollection()->getIndCatalog(0)->getCatalog();
+    meanField = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnailMean)->shortId;
+    deviationField = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnailDeviation)->shortId;
+  }
+  ASSERT_TRUE(choose(row->fieldBox(), "Thumbnail"));
+  ASSERT_TRUE(choose(row->operatorBox(), "is"));
+  ASSERT_TRUE(window->getCollection()->getIndAssetTag(0, &key));
+  const std::string* mean = field(key.recordId, meanField);
+  const std::string* deviation = field(key.recordId, deviationField);
+  ASSERT_TRUE(mean && deviation) << "the first row's record has a thumbnail";
+  ASSERT_TRUE(user("mousemove " + recordRow(0) + " click 1"));
+  ASSERT_TRUE(drag(recordRow(0), middle(row->valueEdit())));
+  ASSERT_TRUE(pumpUntil([&] { return row->valueEdit()->GetText().getUTF8() == *field(key.recordId, f.name); }))
+      << row->valueEdit()->GetText().getUTF8();
+  const int m = std::stoi(*mean), d = std::stoi(*deviation);
+  const std::set<int32_t> alike = expect([&](int32_t r) {
+    const std::string* rm = field(r, meanField);
+    const std::string* rd = field(r, deviationField);
+    return rm && rd && std::abs(std::stoi(*rm) - m) <= 10 && std::abs(std::stoi(*rd) - d) <= 30;
+  });
+  ASSERT_FALSE(alike.empty());
+  ASSERT_TRUE(search(row));
+  EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == alike; }, 30000)) << find->lastError();
+  ASSERT_EQ(shownRecords(window).size(), alike.size());
+
+  std::filesystem::create_directories(ARTIFACT_DIR);
+  EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
+                std::string(ARTIFACT_DIR) + "/find-drops.png'"),
+            0);
+  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+  app.reset();
+}
+
+TEST_F(FindDropScreenTest, TheFormatValueOffersTheFiltersFormatsAndTextValuesOfferWhatWasSearchedBefore) {
+  const std::filesystem::path dir = quorvel::test::freshDir("find_value_choices_screen");
+  const std::string file = (dir / "choices.ccf").string();
+  findtest::FieldIds f;
+  constexpr int kRecords = 60;
+  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f), "");
+  // Every third record is a JPEG image, as a filter named it.
+  std::set<int32_t> jpegs;
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(file, {}, &c).isOk());
+    const int32_t format = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldFormat)->shortId;
+    for (int32_t id = 1; id <= kRecords; id += 3) {
+      const std::vector<qcore::FieldAssignment> values{{format, qcore::Value(std::string("JPEG Image"))}};
+      ASSERT_TRUE(c->records().setValues(qcore::TableKind::Records, id, values).isOk());
+      jpegs.insert(id);
+    }
+  }
+  qcore::test::registerTestFilter();  // its formats: "PNG Image", "JPEG Image"
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  uilAddLayoutFolder(CLIENT_RESOURCES);
+  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app->initialize() && app->Initialize());
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
+  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
+  pump(100);
+  ASSERT_TRUE(user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f"));
+  ASSERT_TRUE(pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000));
+  auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
+  ASSERT_TRUE(pumpUntil([&] { return find->IsVisible(); }));
+  CFindCondition* row = find->rows().front();
+  CFindValueEdit* value = row->valueEdit();
+  auto focusValue = [&] {
+    return user("mousemove " + middle(value) + " click 1") && pumpUntil([&] { return value->IsTarget(); });
+  };
+
+  // Down in the Format value lists the formats; the second is chosen with Return.
+  ASSERT_TRUE(choose(row->fieldBox(), "Format"));
+  ASSERT_TRUE(choose(row->operatorBox(), "is"));
+  ASSERT_TRUE(focusValue());
+  EXPECT_EQ(row->valueChoices(), (std::vector<CXString>{CXString("PNG Image"), CXString("JPEG Image")}));
+  ASSERT_TRUE(user("key Down sleep 0.6 key --delay 60 Down Down sleep 0.3 key Return"));  // opens the list, then its second item
+  ASSERT_TRUE(pumpUntil([&] { return value->GetText().getUTF8() == "JPEG Image"; })) << value->GetText().getUTF8();
+  ASSERT_TRUE(search(row));
+  EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == jpegs; }, 30000)) << find->lastError();
+  // The format field remembers nothing.
+  EXPECT_EQ(row->valueChoices().size(), 2u);
+
+  // A text row: the values searched for come back newest first.
+  ASSERT_TRUE(choose(row->fieldBox(), "Name"));
+  ASSERT_TRUE(choose(row->operatorBox(), "contains"));
+  EXPECT_TRUE(row->valueChoices().empty());
+  for (const char* searched : {"set 1", "photo 2"}) {
+    ASSERT_TRUE(focusValue());
+    ASSERT_TRUE(user("key --delay 5 --repeat 20 BackSpace"));
+    ASSERT_TRUE(user(std::string("type --delay 15 -- '") + searched + "'"));
+    ASSERT_TRUE(pumpUntil([&] { return value->GetText().getUTF8() == searched; }));
+    ASSERT_TRUE(user("key Return"));
+  }
+  EXPECT_EQ(row->valueChoices(), (std::vector<CXString>{CXString("photo 2"), CXString("set 1")}));
+  ASSERT_TRUE(focusValue());
+  ASSERT_TRUE(user("key Down sleep 0.6 key --delay 60 Down Down sleep 0.3 key Return"));  // opens the list, then its second item
+  ASSERT_TRUE(pumpUntil([&] { return value->GetText().getUTF8() == "set 1"; })) << value->GetText().getUTF8();
+  // A field that offers nothing beeps and keeps its text.
+  ASSERT_TRUE(choose(row->fieldBox(), "Note"));
+  ASSERT_TRUE(focusValue());
+  const std::string before = value->GetText().getUTF8();
+  ASSERT_TRUE(user("key Down"));
+  EXPECT_EQ(value->GetText().getUTF8(), before);
+  EXPECT_FALSE(CUI_MDIMainWindow::IsMenuOpen());
+  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+  app.reset();
+}
+
+}  // namespace
