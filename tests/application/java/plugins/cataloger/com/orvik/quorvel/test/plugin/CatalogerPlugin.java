@@ -18,7 +18,7 @@ import java.util.concurrent.atomic.AtomicInteger;
  * report: "sync" when it came during the call, on the calling thread, "queued" when it came
  * later through the sink, on the VM thread; then the kind and the asset's name. The listener
  * throws at its first report of each way. "finish" unregisters the sink and closes the
- * collection. "about" opens the about box of the first native module that is a filter from
+ * collection. "about" opens the about box of the TAVRO filter module (the one filter with a box) from
  * the calling thread and answers with its name once the box closed.
  */
 public final class CatalogerPlugin implements ZABPlugin {
@@ -50,7 +50,7 @@ public final class CatalogerPlugin implements ZABPlugin {
     String answer = "no filter";
     for (int i = 0; i < modules.countNativeModules() && answer.equals("no filter"); ++i) {
       com.orvik.quorvel.modules.NativeModule m = modules.getNativeModule(i);
-      if (m.supportsType(1)) {
+      if (m.supportsType(1) && m.getName(0).contains("TAVRO")) {
         m.showAboutDialog();
         answer = "closed the about box of " + m.getName(0);
       }
