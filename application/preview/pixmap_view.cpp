@@ -809,6 +809,9 @@ void CPreviewPixmapView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enable
     case 342:
     case 344:
     case 345: enabler->EnableItem(command); break;
+    case 297:  // a preview window's full screen; passed up the chain to it
+      if (m_container && m_container->inWindow()) enabler->EnableItem(command);
+      return;
     case 312:
     case 313:
       if (visible && m_pageCount > 1 && m_pageIndex > 0) enabler->EnableItem(command);

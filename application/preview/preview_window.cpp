@@ -14,11 +14,14 @@
 #include "platform/qcore/session.h"
 #include "platform/win32/user/system_metrics.h"
 #include "platform/win32/user/user_styles.h"
+#include "platform/orvik/ui/ui_commander.h"
+#include "platform/win32/gdi/gdi.h"
+#include "platform/win32/user/user.h"
 #include "platform/win32/user/window_geometry.h"
 
 namespace {
 
-constexpr long kCmdClose = 3, kCmdCloseWindow = 41, kCmdCloseAll = 47;
+constexpr long kCmdClose = 3, kCmdCloseWindow = 41, kCmdCloseAll = 47, kCmdFullScreen = 297;
 
 CP_Point g_cascade{0, 0};
 bool g_cascadeReset = false;
@@ -128,6 +131,10 @@ CPreviewWindow::CPreviewWindow(CP_M_Commander* super, const CP_S_WindowProperty&
 CPreviewWindow::~CPreviewWindow() {
   StopIdling();
   if (m_owner) m_owner->removePreviewWindow(this);
+  if (m_fullScreenState) {
+    m_closeAfterFullScreen = 0;
+    enterFullScreen(0);
+  }
   if (m_container) m_container->Hide();
 }
 
@@ -178,7 +185,11 @@ long CPreviewWindow::DoMenuCommand(long command) {
     case kCmdClose:
     case kCmdCloseWindow:
     case kCmdCloseAll:
-      DoClose();  // the window is gone now
+      if (m_fullScreenState) m_leaveFullScreenRequested = 1;  // left at the next idle time
+      else DoClose();  // the window is gone now
+      return 0;
+    case kCmdFullScreen:
+      enterFullScreen(0);
       return 0;
     case 307: case 308: case 309: case 310:
       if (m_container) m_container->moveTo(command, 0);
@@ -201,6 +212,115 @@ void CPreviewWindow::ListenForMessage(const CP_Message& message) {
   if (message.kind != 0 || !message.sender || message.code != kPreviewChanged || !m_container) return;
   SetTitle(m_container->getStatusText());
   if (!IsWindowMaximized() && m_autoSize) sizeTo(m_container->getPreferredSize());
+  if (m_fullScreenState && m_fullScreenWindow) RedrawWindow(m_fullScreenWindow, nullptr, nullptr, RDW_INVALIDATE);
 }
 
-void CPreviewWindow::OnIdleSelf(CP_Event*) {}
+void CPreviewWindow::OnIdleSelf(CP_Event*) {
+  if (m_fullScreenState && m_leaveFullScreenRequested) enterFullScreen(0);
+}
+
+// ---- full screen --------------------------------------------------------------------------
+
+void CPreviewWindow::enterFullScreen(long closeAfter) {
+  m_fullScreenState = !m_fullScreenState;
+  if (m_fullScreenWindow) {
+    HWND window = m_fullScreenWindow;
+    m_fullScreenWindow = nullptr;  // before the destruction, which comes back to the procedure
+    Show();
+    if (m_container) {
+      m_container->endFullScreen();
+      m_container->moveTo(-1, 0);  // the shown view again, at the next idle time
+    }
+    if (HWND own = GetPortWindow()) ::SetFocus(own);
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    usrSetWindowFullScreen(window, FALSE);
+    if (IsWindow(window)) DestroyWindow(window);
+  } else if (m_fullScreenState) {
+    m_closeAfterFullScreen = closeAfter;
+    if (m_container) m_container->beginFullScreen();
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    if (m_container) m_container->fitToWindow(0);
+    HWND window = CreateWindowExA(0, "CP_Window", "Full-Screen-Preview", WS_POPUP | WS_VISIBLE, desktop.left,
+                                  desktop.top, desktop.right - desktop.left, desktop.bottom - desktop.top, nullptr,
+                                  nullptr, nullptr, nullptr);
+    if (window) {
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&fullScreenPreviewWindowProc));
+      m_fullScreenWindow = window;
+      usrSetWindowFullScreen(window, TRUE);
+      SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+      ::SetFocus(window);
+      ShowWindow(window, SW_SHOWNORMAL);
+    }
+  }
+  if (m_fullScreenState && m_fullScreenWindow) {
+    if (m_container) m_container->fitToWindow(1);
+    UpdateWindow(m_fullScreenWindow);
+    if (m_container) m_container->becomeTarget();
+    return;
+  }
+  // A full-screen window that could not be made leaves the mode at once.
+  m_fullScreenState = false;
+  afterFullScreen();
+}
+
+void CPreviewWindow::afterFullScreen() {
+  m_leaveFullScreenRequested = 0;
+  if (m_closeAfterFullScreen) {
+    m_closeAfterFullScreen = 0;
+    DoMenuCommand(kCmdCloseWindow);  // the window is gone now
+  }
+}
+
+LRESULT CPreviewWindow::fullScreenPreviewWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<CPreviewWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  switch (msg) {
+    case WM_DESTROY:
+      // Destroyed from outside too: the window lets go of its handle and
+      // leaves full screen in order.
+      if (self && self->m_fullScreenWindow == hwnd) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        self->m_fullScreenWindow = nullptr;
+        self->m_fullScreenState = false;
+        self->Show();
+        if (self->m_container) {
+          self->m_container->endFullScreen();
+          self->m_container->moveTo(-1, 0);
+        }
+        self->afterFullScreen();
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+      FillRect(dc, &client, black);
+      DeleteObject(black);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      if (!self) break;
+      long key = 0;
+      switch (wParam) {
+        case VK_ESCAPE: self->enterFullScreen(0); return 0;
+        case VK_PRIOR: key = kCP_KeyPageUp; break;
+        case VK_NEXT: key = kCP_KeyPageDown; break;
+        case VK_END: key = kCP_KeyEnd; break;
+        case VK_HOME: key = kCP_KeyHome; break;
+        case VK_LEFT: key = kCP_KeyLeft; break;
+        case VK_UP: key = kCP_KeyUp; break;
+        case VK_RIGHT: key = kCP_KeyRight; break;
+        case VK_DOWN: key = kCP_KeyDown; break;
+        case VK_ADD: case VK_SUBTRACT: key = static_cast<long>(wParam); break;
+        default: return 0;
+      }
+      return self->m_container && self->m_container->OnKeyDown(key, nullptr) ? 1 : 0;
+    }
+    default: break;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}

@@ -17,6 +17,7 @@
 #include "platform/qcore/asset_interfaces.h"
 #include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/preferences.h"
+#include "platform/win32/types.h"
 
 class COrvikPreviewView;
 
@@ -46,12 +47,27 @@ class CPreviewWindow : public CP_Window, public CP_M_Listener, public CP_M_Idler
   void ListenForMessage(const CP_Message& message) override;
   void OnIdleSelf(CP_Event* event) override;
 
+  // Switches full-screen mode on or off (it toggles); with closeAfter the
+  // window closes again when full screen ends.
+  void enterFullScreen(long closeAfter);
+  HWND fullScreenWindow() const { return m_fullScreenWindow; }
+  bool inFullScreen() const { return m_fullScreenState; }
+  // The window procedure of "Full-Screen-Preview".
+  static LRESULT fullScreenPreviewWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
  private:
+  // Full screen has ended (by the switch or because its window went).
+  void afterFullScreen();
+
   CPreviewOwner* m_owner = nullptr;
   tPreviewPreferencesRec m_prefs{};
   COrvikPreviewView* m_container = nullptr;
   long m_autoSize = 1;
   CP_Size m_maxSize{32000, 32000};
+  HWND m_fullScreenWindow = nullptr;
+  long m_leaveFullScreenRequested = 0;
+  bool m_fullScreenState = false;
+  long m_closeAfterFullScreen = 0;
 };
 
 // Opens the preview window of a record of the owner's window, or brings the

@@ -760,3 +760,79 @@ TEST_F(PreviewScreenTest, ReturnOpensACascadeOfPreviewWindowsSizedByTheirMode) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string captureOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeavesIt) {
+  if (run("command -v xprop >/dev/null") != 0) GTEST_SKIP() << "xprop is missing";
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "b-colours.png"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "c-bitmap.bmp"}});
+  ASSERT_TRUE(w);
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
+  frontWithFirstRow(w);
+  pump(50);
+  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
+  CPreviewWindow* window = w->previewWindows().front();
+  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending(); }));
+  EXPECT_EQ(shownName(window->container()), "b-colours.png");
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(297).enabled);
+
+  // View > Preview > Full Screen, typed at once: the menu runs its own loop.
+  ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
+  EXPECT_TRUE(window->inFullScreen());
+  std::string xid;
+  ASSERT_TRUE(pumpUntil([&] {
+    xid = captureOutput("xdotool search --name '^Full-Screen-Preview$' 2>/dev/null | head -1");
+    return !xid.empty();
+  }));
+  auto state = [&] { return captureOutput("xprop -id " + xid + " _NET_WM_STATE"); };
+  EXPECT_TRUE(pumpUntil([&] { return state().find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; })) << state();
+  RECT r{};
+  GetWindowRect(window->fullScreenWindow(), &r);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYSCREEN));
+
+  // Page Down steps the records in full screen.
+  EXPECT_TRUE(key("Next", [&] {
+    return shownName(window->container()) == "c-bitmap.bmp" && !window->container()->loadPending();
+  }));
+  // Escape leaves; the window stays.
+  ASSERT_TRUE(key("Escape", [&] { return window->fullScreenWindow() == nullptr; }));
+  EXPECT_FALSE(window->inFullScreen());
+  EXPECT_TRUE(pumpUntil([&] {
+    return captureOutput("xdotool search --name '^Full-Screen-Preview$' 2>/dev/null").empty();
+  }));
+  EXPECT_EQ(w->previewWindows().size(), 1u);
+
+  // Its window destroyed from outside: the preview window lets go of it and
+  // is back in its normal layout.
+  window->DoMenuCommand(297);
+  ASSERT_NE(window->fullScreenWindow(), nullptr);
+  DestroyWindow(window->fullScreenWindow());
+  EXPECT_EQ(window->fullScreenWindow(), nullptr);
+  EXPECT_FALSE(window->inFullScreen());
+  window->DoMenuCommand(297);  // enters again, not leaves
+  EXPECT_NE(window->fullScreenWindow(), nullptr);
+  window->DoMenuCommand(297);
+  EXPECT_EQ(window->fullScreenWindow(), nullptr);
+
+  // Opened to close after full screen: Escape closes the window too.
+  window->enterFullScreen(1);
+  ASSERT_NE(window->fullScreenWindow(), nullptr);
+  pump(50);
+  EXPECT_TRUE(key("Escape", [&] { return w->previewWindows().empty(); }));
+}
