@@ -86,11 +86,62 @@ void CPreviewPixmapView::releasePixmap() {
 
 void CPreviewPixmapView::HideSelf() { releasePixmap(); }
 
-void CPreviewPixmapView::setFullScreen(bool on, std::function<void()> leave) {
+void CPreviewPixmapView::setFullScreen(bool on, HWND window, std::function<void()> leave) {
   m_fullScreen = on;
+  m_fullScreenWindow = on ? window : nullptr;
   m_leaveFullScreen = std::move(leave);
   m_leavePending = 0;
+  m_panOffset = CP_Point();
   if (on) StartIdling();
+}
+
+CP_Rect CPreviewPixmapView::fullScreenClientRect() const {
+  RECT client{};
+  if (!m_fullScreenWindow || !GetClientRect(m_fullScreenWindow, &client)) return CP_Rect();
+  return CP_Rect(0, 0, client.bottom - client.top, client.right - client.left);
+}
+
+CP_Rect CPreviewPixmapView::referenceRect() {
+  if (!m_fullScreenWindow) return CalcLocalFrameRect();
+  return fullScreenClientRect();
+}
+
+void CPreviewPixmapView::drawFullScreen(const CP_Region& region) {
+  if (!m_fullScreenWindow || region.IsEmpty()) return;
+  HDC dc = GetWindowDC(m_fullScreenWindow);
+  if (!dc) return;
+  const CP_Rect client = fullScreenClientRect();
+  CP_Rect bounds = region.Bounds();
+  bounds.left = std::max(bounds.left, client.left), bounds.top = std::max(bounds.top, client.top);
+  bounds.right = std::min(bounds.right, client.right), bounds.bottom = std::min(bounds.bottom, client.bottom);
+  if (bounds.right > bounds.left && bounds.bottom > bounds.top) {
+    // Drawn off screen over the whole client area, then copied at once.
+    CP_Canvas screen(dc);
+    CP_OffscreenPortCanvas offscreen({client.Width(), client.Height()}, dc);
+    offscreen.SetBackgroundColor(GetBackgroundColor());
+    CP_Canvas* own = GetCanvas();
+    SetCanvas(&offscreen);
+    m_drawingFullScreen = true;
+    OnDrawSelf();
+    m_drawingFullScreen = false;
+    SetCanvas(own);
+    offscreen.CopyImage(&screen, bounds, {bounds.left, bounds.top});
+  }
+  ReleaseDC(m_fullScreenWindow, dc);
+}
+
+bool CPreviewPixmapView::panFullScreen(long dx, long dy) {
+  if (!m_fullScreenWindow) return false;
+  const CP_Point origin = getImageOrigin();
+  const CP_Point before = m_panOffset;
+  constexpr long kStep = 32;
+  // Only a side that overhangs the screen moves, and never so far that an
+  // edge of the picture comes inside.
+  if (origin.h < 0) m_panOffset.h = std::clamp(m_panOffset.h + kStep * dx, origin.h, -origin.h);
+  if (origin.v < 0) m_panOffset.v = std::clamp(m_panOffset.v + kStep * dy, origin.v, -origin.v);
+  if (m_panOffset.h == before.h && m_panOffset.v == before.v) return false;
+  InvalidateRect(m_fullScreenWindow, nullptr, FALSE);
+  return true;
 }
 
 void CPreviewPixmapView::OnIdleSelf(CP_Event*) {
@@ -152,7 +203,7 @@ void CPreviewPixmapView::loadDisplayPreferences() {
     m_colourMode = prefs->getPreviewDisplay();
     m_alarmColour = prefs->getAlarmColor();
     m_printerProfileName = CXString::fromUTF8(prefs->getPrinterProfile());
-    prefs->getPreviewViewPreferences(&m_prefs, 0);
+    prefs->getPreviewViewPreferences(&m_prefs, m_container && m_container->inWindow() ? 1 : 0);
   }
   if (m_container) SetBackgroundColor(m_container->getBackgroundColor());
 }
@@ -336,7 +387,8 @@ void CPreviewPixmapView::setPreviewSize(long choice) {
 
 void CPreviewPixmapView::applyFitMode(bool recentre) {
   m_sizeChoice = 3;
-  const CP_Size area = GetFrameSize();
+  const CP_Rect reference = referenceRect();
+  const CP_Size area{reference.Width(), reference.Height()};
   const long mode = m_prefs.words[2];
   auto ratio = [&](double available, unsigned long shown, long enlarge, long shrink) {
     double r = available / double(std::max<unsigned long>(1, shown));
@@ -443,7 +495,8 @@ CXString CPreviewPixmapView::getStatusText() {
 // ---- drawing
 
 CP_Point CPreviewPixmapView::getImageOrigin() {
-  const CP_Size frame = GetFrameSize();
+  const CP_Rect reference = referenceRect();
+  const CP_Size frame{reference.Width(), reference.Height()};
   const long zw = long(double(m_displayWidth) * m_zoom), zh = long(double(m_displayHeight) * m_zoom);
   long x = (frame.width - zw) / 2, y = (frame.height - zh) / 2;
   if (!m_fullScreen) x = std::max(0L, x), y = std::max(0L, y);
@@ -453,15 +506,26 @@ CP_Point CPreviewPixmapView::getImageOrigin() {
 void CPreviewPixmapView::OnDrawSelf() {
   CP_Canvas* canvas = GetCanvas();
   if (!canvas) return;
+  // In full screen the picture is the full-screen window's (drawFullScreen);
+  // the view's own window, under it, shows the background.
+  if (m_fullScreenWindow && !m_drawingFullScreen) {
+    canvas->SetForegroundColor(GetBackgroundColor());
+    CP_ImgShape_Rect::Fill(canvas, CalcLocalFrameRect());
+    return;
+  }
   if (!m_loaded && m_messageText.isEmpty()) return;
   const CP_Point origin = getImageOrigin();
   m_originPoint = {origin.h + m_panOffset.h, origin.v + m_panOffset.v};
-  const CP_Rect visible = CalcLocalFrameRect();
+  const CP_Rect visible = m_drawingFullScreen ? fullScreenClientRect() : CalcLocalFrameRect();
   if (!m_messageText.isEmpty()) {
     canvas->EraseRect(visible);
     CP_Rect text = visible;
     text.Inset(2, 2);
     canvas->SetForegroundColor(CP_RGB_BLACK);
+    if (m_drawingFullScreen) {
+      m_messageFont.SetSize(12);
+      m_messageFont.UseInCanvas(canvas);
+    }
     CP_ImgShape_Text::Draw(canvas, m_messageText, text, kCP_AlignCenter);
     return;
   }
@@ -879,17 +943,21 @@ bool CPreviewPixmapScrollView::OnKeyDown(long key, CP_Event* event) {
       return true;
     case kCP_KeyLeft:
       if (ctrl && alt) m_container->moveTo(308, 0);
-      else if (!full) DoHorizontalScroll_Win(SB_LINEUP, 0);
+      else if (full) view->panFullScreen(1, 0);
+      else DoHorizontalScroll_Win(SB_LINEUP, 0);
       return true;
     case kCP_KeyRight:
       if (ctrl && alt) m_container->moveTo(309, 0);
-      else if (!full) DoHorizontalScroll_Win(SB_LINEDOWN, 0);
+      else if (full) view->panFullScreen(-1, 0);
+      else DoHorizontalScroll_Win(SB_LINEDOWN, 0);
       return true;
     case kCP_KeyUp:
-      if (!full) DoVerticalScroll_Win(SB_LINEUP, 0);
+      if (full) view->panFullScreen(0, 1);
+      else DoVerticalScroll_Win(SB_LINEUP, 0);
       return true;
     case kCP_KeyDown:
-      if (!full) DoVerticalScroll_Win(SB_LINEDOWN, 0);
+      if (full) view->panFullScreen(0, -1);
+      else DoVerticalScroll_Win(SB_LINEDOWN, 0);
       return true;
     case kCP_KeyHome: m_container->moveTo(307, 0); return true;
     case kCP_KeyEnd: m_container->moveTo(310, 0); return true;

@@ -14,12 +14,14 @@
 #include "platform/orvik/pixel_map.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/ui/ui_broadcast.h"
+#include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_view.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/record_interfaces.h"
+#include "platform/win32/types.h"
 
 class COrvikPreviewView;
 
@@ -62,10 +64,19 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   // The top-left of the picture in the view's local coordinates.
   CP_Point getImageOrigin();
 
-  // Full screen, as a preview window sets it: Escape during a draw then asks
-  // `leave` at the next idle time to end full screen.
-  void setFullScreen(bool on, std::function<void()> leave);
+  // Full screen, as a preview window sets it: the picture is drawn into
+  // `window` (drawFullScreen), centred on its client area; Escape during a
+  // draw then asks `leave` at the next idle time to end full screen.
+  void setFullScreen(bool on, HWND window, std::function<void()> leave);
   bool isFullScreen() const { return m_fullScreen; }
+  HWND fullScreenWindow() const { return m_fullScreenWindow; }
+  // Draws the picture into the full-screen window in one copy; `region` is
+  // in the window's client coordinates.
+  void drawFullScreen(const CP_Region& region);
+  // Moves a picture larger than the screen by 32 pixels a step; false when
+  // nothing moved.
+  bool panFullScreen(long dx, long dy);
+  CP_Point panOffset() const { return m_panOffset; }
   bool leaveFullScreenPending() const { return m_leavePending != 0; }
   bool escapePressed() const { return m_escapePressed != 0; }
 
@@ -111,6 +122,10 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   bool pollEscape();
   void updateImageSize();
   CApplicationPreferences* applicationPreferences();
+  // The rectangle the picture is centred in: the full-screen window's client
+  // area less the caption block, else the view's local bounds.
+  CP_Rect referenceRect();
+  CP_Rect fullScreenClientRect() const;
 
   CPreviewOwner* m_owner;
   COrvikPreviewView* m_container;
@@ -148,6 +163,9 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   CXString m_titleOverride;
   long m_loaded = 0;
   bool m_fullScreen = false;
+  HWND m_fullScreenWindow = nullptr;
+  bool m_drawingFullScreen = false;
+  CP_Font m_messageFont;
   std::function<void()> m_leaveFullScreen;
   long m_leavePending = 0;
 };

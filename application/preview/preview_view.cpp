@@ -325,6 +325,10 @@ void COrvikPreviewView::beginFullScreen() {
   m_loadPending = 1;
 }
 
+void COrvikPreviewView::drawFullScreen(const CP_Region& region) {
+  if (stillImageActive()) getPixmapView()->drawFullScreen(region);
+}
+
 void COrvikPreviewView::endFullScreen() {
   if (CPreviewPixmapView* view = getPixmapView()) view->restoreZoom();
   m_activeView = m_savedActiveView;

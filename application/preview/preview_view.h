@@ -70,6 +70,9 @@ class COrvikPreviewView : public CP_View, public CP_M_Commander, public CP_M_Lis
   void fitToWindow(long flag);
   void beginFullScreen();
   void endFullScreen();
+  // Draws the still image into the full-screen window (`region` in its
+  // client coordinates).
+  void drawFullScreen(const CP_Region& region);
   CP_RGBColor getBackgroundColor();
   // The active sub-view becomes the command target.
   void becomeTarget();

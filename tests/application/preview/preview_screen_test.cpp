@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "application/preview/preview_window.h"
 #include "platform/orvik/ui/ui_mdi.h"
 #include "application/shell/application.h"
+#include "platform/orvik/prefs.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
@@ -505,14 +507,14 @@ TEST_F(PreviewScreenTest, EscapeStopsATiledDrawAndTheNextPaintDrawsThePictureWho
 
   // Full screen: the window is asked to leave it at the next idle time.
   bool left = false;
-  view->setFullScreen(true, [&] { left = true; });
+  view->setFullScreen(true, nullptr, [&] { left = true; });
   PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
   EXPECT_TRUE(view->leaveFullScreenPending());
   EXPECT_FALSE(left) << "not inside the paint";
   ASSERT_TRUE(pumpUntil([&] { return left; }));
-  view->setFullScreen(false, {});
+  view->setFullScreen(false, nullptr, {});
 }
 
 // The zoom limits at their edges: the smaller side may not fall below 16
@@ -776,6 +778,27 @@ std::string captureOutput(const std::string& command) {
 
 }  // namespace
 
+// The picture drawn at a whole zoom: the centre of every stored pixel's block
+// on the screen has the decoder's colour; the count of those that differ.
+// Blocks under `covered` (the full-screen toolbar) are left out.
+long blocksDifferent(const Screen& screen, const CP_Point& origin, long zoom, const qcore::DecodedPicture& picture,
+                     const RECT& covered) {
+  const std::vector<uint32_t> rgb = qcore::pictureRGB(picture);
+  long different = 0;
+  for (long y = 0; y < picture.height; ++y)
+    for (long x = 0; x < picture.width; ++x) {
+      const long sx = origin.h + x * zoom + zoom / 2, sy = origin.v + y * zoom + zoom / 2;
+      if (sx >= covered.left && sx < covered.right && sy >= covered.top && sy < covered.bottom) continue;
+      if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height ||
+          screen.at(sx, sy) != rgb[size_t(y) * size_t(picture.width) + size_t(x)])
+        ++different;
+    }
+  return different;
+}
+
+std::atomic<DWORD> g_loopNow{1000};
+DWORD testLoopClock() { return g_loopNow.load(); }
+
 TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeavesIt) {
   if (run("command -v xprop >/dev/null") != 0) GTEST_SKIP() << "xprop is missing";
   CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "b-colours.png"},
@@ -783,6 +806,11 @@ TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeav
   ASSERT_TRUE(w);
   CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
   ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
+  // Preview windows fit their pictures, enlarging small ones.
+  tPreviewPreferencesRec fit;
+  initPreviewPreferencesRec(&fit);
+  fit.words[3] = 1;
+  ASSERT_TRUE(prefs->setPreviewViewPreferences(fit, 1));
   frontWithFirstRow(w);
   pump(50);
   ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
@@ -799,22 +827,72 @@ TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeav
     xid = captureOutput("xdotool search --name '^Full-Screen-Preview$' 2>/dev/null | head -1");
     return !xid.empty();
   }));
-  auto state = [&] { return captureOutput("xprop -id " + xid + " _NET_WM_STATE"); };
-  EXPECT_TRUE(pumpUntil([&] { return state().find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; })) << state();
+  auto state = [&](const std::string& id) { return captureOutput("xprop -id " + id + " _NET_WM_STATE"); };
+  EXPECT_TRUE(pumpUntil([&] { return state(xid).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; })) << state(xid);
   RECT r{};
   GetWindowRect(window->fullScreenWindow(), &r);
   EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYSCREEN));
 
-  // Page Down steps the records in full screen.
+  // The picture fills the screen's height (32 x 32 at 24 times on 1024 x 768),
+  // centred, in the decoder's colours; around it the background.
+  CPreviewPixmapView* view = window->container()->getPixmapView();
+  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending() && view->isLoaded(); }));
+  EXPECT_DOUBLE_EQ(view->getZoom(), 24.0);
+  pump(200);
+  Screen screen;
+  screenshot("full-screen-picture", &screen);
+  {
+    const std::vector<uint8_t> bytes = fileBytes(corpus / "png/pngsuite/basn2c08.png");
+    qcore::DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+    const CP_Point origin = view->getImageOrigin();
+    EXPECT_EQ(origin.h, (1024 - 768) / 2);
+    EXPECT_EQ(origin.v, 0);
+    RECT toolbar{};
+    ASSERT_TRUE(window->fullScreenToolbarWindow());
+    GetWindowRect(window->fullScreenToolbarWindow()->GetFrameWindow(), &toolbar);
+    EXPECT_EQ(blocksDifferent(screen, origin, 24, picture, toolbar), 0);
+    EXPECT_EQ(screen.at(origin.h - 1, 384), 0xFFFFFFu);
+    EXPECT_EQ(screen.at(origin.h + 768, 384), 0xFFFFFFu);
+  }
+
+  // Its floating toolbar keeps above the full-screen window.
+  ASSERT_TRUE(window->fullScreenToolbarWindow());
+  std::string toolbarId;
+  ASSERT_TRUE(pumpUntil([&] {
+    toolbarId = captureOutput("xdotool search --name '^PreviewToolbarFullScreen$' 2>/dev/null | head -1");
+    return !toolbarId.empty();
+  }));
+  EXPECT_TRUE(pumpUntil([&] { return state(toolbarId).find("_NET_WM_STATE_ABOVE") != std::string::npos; }))
+      << state(toolbarId);
+
+  // Page Down steps the records in full screen; the next one is fitted too.
   EXPECT_TRUE(key("Next", [&] {
     return shownName(window->container()) == "c-bitmap.bmp" && !window->container()->loadPending();
   }));
+  pump(200);
+  screenshot("full-screen-next", &screen);
+  {
+    const std::vector<uint8_t> bytes = fileBytes(corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp");
+    qcore::DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+    const double zoom = view->getZoom();
+    EXPECT_DOUBLE_EQ(zoom, std::min(1024.0 / picture.width, 768.0 / picture.height));
+    RECT toolbar{};
+    GetWindowRect(window->fullScreenToolbarWindow()->GetFrameWindow(), &toolbar);
+    if (zoom == std::floor(zoom))
+      EXPECT_EQ(blocksDifferent(screen, view->getImageOrigin(), long(zoom), picture, toolbar), 0);
+  }
   // Escape leaves; the window stays.
   ASSERT_TRUE(key("Escape", [&] { return window->fullScreenWindow() == nullptr; }));
   EXPECT_FALSE(window->inFullScreen());
+  EXPECT_EQ(window->fullScreenToolbarWindow(), nullptr);
   EXPECT_TRUE(pumpUntil([&] {
-    return captureOutput("xdotool search --name '^Full-Screen-Preview$' 2>/dev/null").empty();
+    return captureOutput("xdotool search --name '^Full-Screen-Preview$' 2>/dev/null").empty() &&
+           captureOutput("xdotool search --name '^PreviewToolbarFullScreen$' 2>/dev/null").empty();
   }));
   EXPECT_EQ(w->previewWindows().size(), 1u);
 
@@ -825,6 +903,8 @@ TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeav
   DestroyWindow(window->fullScreenWindow());
   EXPECT_EQ(window->fullScreenWindow(), nullptr);
   EXPECT_FALSE(window->inFullScreen());
+  EXPECT_EQ(window->fullScreenToolbar(), nullptr);
+  EXPECT_FALSE(view->isFullScreen());
   window->DoMenuCommand(297);  // enters again, not leaves
   EXPECT_NE(window->fullScreenWindow(), nullptr);
   window->DoMenuCommand(297);
@@ -835,4 +915,95 @@ TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeav
   ASSERT_NE(window->fullScreenWindow(), nullptr);
   pump(50);
   EXPECT_TRUE(key("Escape", [&] { return w->previewWindows().empty(); }));
+}
+
+// The loop in full screen: space starts it, a step comes once more than the
+// interval passed on the calendar clock (the test's), after the last record
+// the first; the interval typed into the toolbar's field (digits only)
+// counts from the next start and is kept as "LoopInterval".
+TEST_F(PreviewScreenTest, TheFullScreenLoopStepsThroughTheRecordsAtItsInterval) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"},
+                                     {corpus / "png/pngsuite/basn0g08.png", "b-grey.png"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "c-bitmap.bmp"}});
+  ASSERT_TRUE(w);
+  CPrefs::setPrefInteger("LoopInterval", 5);
+  setPreviewLoopClock(&testLoopClock);
+  struct Restore {
+    ~Restore() { setPreviewLoopClock(nullptr); }
+  } restore;
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
+  frontWithFirstRow(w);
+  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
+  CPreviewWindow* window = w->previewWindows().front();
+  COrvikPreviewView* container = window->container();
+  ASSERT_TRUE(pumpUntil([&] { return !container->loadPending(); }));
+  window->DoMenuCommand(297);
+  ASSERT_TRUE(window->fullScreenWindow());
+  ASSERT_TRUE(pumpUntil([&] { return !container->loadPending(); }));
+  EXPECT_EQ(window->loopInterval(), 5);
+
+  g_loopNow = 1000;
+  ASSERT_TRUE(key("space", [&] { return window->looping(); }));
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(298).checked);
+  // At the interval itself: no step yet; one second later: the next record.
+  g_loopNow = 1005;
+  pump(100);
+  EXPECT_EQ(container->getPosition(), 0);
+  g_loopNow = 1006;
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 1 && !container->loadPending(); }));
+  g_loopNow = 1012;
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 2 && !container->loadPending(); }));
+  g_loopNow = 1018;  // after the last, the first
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 0 && !container->loadPending(); }));
+  // Space again stops it.
+  ASSERT_TRUE(key("space", [&] { return !window->looping(); }));
+  g_loopNow = 1100;
+  pump(100);
+  EXPECT_EQ(container->getPosition(), 0);
+
+  // The interval field: a click, Backspace, then "x3": the letter is refused.
+  CP_TextField_SingleLine* field = window->intervalField();
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->GetText().getUTF8(), "5");
+  auto clickAt = [&](CP_Pane* pane) {
+    const CP_Rect frame = pane->GetPortBoundsRect();
+    POINT p{LONG((frame.left + frame.right) / 2), LONG((frame.top + frame.bottom) / 2)};
+    ClientToScreen(pane->GetPortWindow(), &p);
+    return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1";
+  };
+  ASSERT_TRUE(key("End", [] { return true; }));  // the last record, where a loop step wraps
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 2 && !container->loadPending(); }));
+  std::atomic<bool> typed{false};
+  std::thread typist([&] {
+    run("xdotool " + clickAt(field) + " sleep 0.3 key --clearmodifiers End BackSpace x 3");
+    typed = true;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return typed.load(); }));
+  typist.join();
+  ASSERT_TRUE(pumpUntil([&] { return field->GetText().getUTF8() == "3"; })) << field->GetText().getUTF8();
+  // The toolbar's Loop button starts the loop with the new interval.
+  CFullScreenToolbar* toolbar = window->fullScreenToolbar();
+  ASSERT_TRUE(toolbar);
+  CUI_ToolbarButton* loop = toolbar->getButtonByID(298);
+  ASSERT_TRUE(loop && loop->pane);
+  g_loopNow = 2000;
+  std::thread clicker([&] { run("xdotool " + clickAt(loop->pane)); });
+  const bool started = pumpUntil([&] { return window->looping(); });
+  clicker.join();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(window->loopInterval(), 3);
+  EXPECT_EQ(loop->title.getUTF8(), "Pause");
+  g_loopNow = 2003;
+  pump(100);
+  EXPECT_EQ(container->getPosition(), 2);
+  g_loopNow = 2004;
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 0; }));
+  screenshot("full-screen-loop");
+
+  // Leaving full screen stops the loop; the interval outlives the window.
+  window->DoMenuCommand(297);
+  EXPECT_FALSE(window->looping());
+  delete window;
+  EXPECT_EQ(CPrefs::getPrefInteger("LoopInterval", 0), 3);
 }
