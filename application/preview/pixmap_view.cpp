@@ -13,9 +13,11 @@
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/widgets/wdg_mouse_tracker.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/session.h"
+#include "platform/win32/controls/clipboard_api.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/user.h"
 
@@ -40,6 +42,11 @@ BMFORMAT inputFormat(long space, bool* known) {
 }
 
 using preview::menuText;
+
+// The marching ants: diagonal stripes, one step of 0.05 s shared by all views.
+constexpr uint8_t kMarqueeRows[8] = {0xF0, 0xE1, 0xC3, 0x87, 0x0F, 0x1E, 0x3C, 0x78};
+constexpr double kMarqueeStep = 0.05;
+double g_lastMarqueeStep = 0;
 
 bool touches(const CP_Region& region, const CP_Rect& r) {
   CP_Region part(r);
@@ -151,6 +158,18 @@ void CPreviewPixmapView::OnIdleSelf(CP_Event*) {
     m_leavePending = 0;
     if (m_leaveFullScreen) m_leaveFullScreen();
   }
+  if (m_fullScreen) return;
+  if (m_selection.IsEmpty()) {
+    StopIdling();
+    return;
+  }
+  const double now = oiuCurrentPreciseTime();
+  if (now - g_lastMarqueeStep > kMarqueeStep) {
+    drawMarquee();
+    m_marqueePhase = (m_marqueePhase + 1) % 8;
+    drawMarquee();
+    g_lastMarqueeStep = now;
+  }
 }
 
 // ---- showing an asset
@@ -160,6 +179,7 @@ bool CPreviewPixmapView::setAsset(const PreviewRecordRef& record, IUnknown* sour
   m_panOffset = CP_Point();
   m_messageText = CXString();
   m_titleOverride = CXString();
+  m_selection.MakeEmpty();
   m_recordRef = record;
   m_assetAccess = CInterfacePtr<qcore::IAssetAccess>(access);
   m_loadOptions = loadOptions;
@@ -211,6 +231,7 @@ void CPreviewPixmapView::loadDisplayPreferences() {
 void CPreviewPixmapView::setMessageTexts(const CXString& message, const CXString& title) {
   m_messageText = message;
   m_titleOverride = title;
+  m_selection.MakeEmpty();
   DoRefresh();
 }
 
@@ -347,6 +368,7 @@ bool CPreviewPixmapView::setZoom(double zoom, bool recentre) {
   if (recentre) {
     DoRefresh();
     BroadcastMessage(0, kPreviewChanged);
+    m_selection.MakeEmpty();
     if (!m_fullScreen) {
       const CP_Size image = GetImageSize(), frame = GetFrameSize();
       ScrollViewToLong((image.width - frame.width) / 2, (image.height - frame.height) / 2, true);
@@ -428,6 +450,7 @@ void CPreviewPixmapView::rotateBy(long quarters) {
   updateImageSize();
   DoRefresh();
   BroadcastMessage(0, kPreviewChanged);
+  m_selection.MakeEmpty();
 }
 
 bool CPreviewPixmapView::goToPage(unsigned long index) {
@@ -544,6 +567,130 @@ void CPreviewPixmapView::OnDrawSelf() {
     CP_ImgShape_Region::Fill(canvas, rest);
   }
   m_originPoint = CP_Point();
+  if (!m_drawingFullScreen) drawMarqueeOn(canvas->GetDC(), getImageOrigin());
+}
+
+// ---- the marquee, selection and copy
+
+CP_Point CPreviewPixmapView::marqueePoint(const CP_Point& local) {
+  const CP_Point origin = getImageOrigin();
+  const long zw = long(double(m_displayWidth) * m_zoom), zh = long(double(m_displayHeight) * m_zoom);
+  return {std::min(local.h - origin.h, zw), std::min(local.v - origin.v, zh)};
+}
+
+void CPreviewPixmapView::HandleClickSelf(const CP_Point& local, CP_Event*) {
+  SetTargetSelf();
+  if (m_fullScreen || !m_loaded || !CP_IsKeyDown(VK_LBUTTON)) return;
+  beginMarquee(local);
+  CP_FunctionTracker tracker([this](const CP_Point& global) { trackMarquee(PortToLocal(GlobalToPort(global))); },
+                             nullptr);
+  POINT start = LocalToPort(local).ToPOINT();
+  ClientToScreen(GetPortWindow(), &start);
+  tracker.Track({start.x, start.y});
+  StartIdling();  // the ants march
+}
+
+void CPreviewPixmapView::beginMarquee(const CP_Point& local) {
+  StopIdling();
+  m_marqueeAnchor = marqueePoint(local);
+  clearSelection();
+}
+
+void CPreviewPixmapView::trackMarquee(const CP_Point& local) {
+  const CP_Point p = marqueePoint(local);
+  drawMarquee();  // erases
+  m_selection = CP_Rect(std::max(0L, std::min(p.v, m_marqueeAnchor.v)), std::max(0L, std::min(p.h, m_marqueeAnchor.h)),
+                        std::max(0L, std::max(p.v, m_marqueeAnchor.v)), std::max(0L, std::max(p.h, m_marqueeAnchor.h)));
+  drawMarquee();
+}
+
+void CPreviewPixmapView::drawMarqueeOn(HDC dc, const CP_Point& offset) {
+  if (!dc || m_selection.IsEmpty() || m_printing) return;
+  CP_Pattern pattern;
+  std::copy(std::begin(kMarqueeRows), std::end(kMarqueeRows), pattern.rows);
+  HBRUSH brush = pattern.MakeBrush();
+  if (!brush) return;
+  CP_Rect r = m_selection;
+  r.Offset(offset.h, offset.v);
+  POINT oldOrigin{};
+  SetBrushOrgEx(dc, int(m_marqueePhase), int(m_marqueePhase), &oldOrigin);
+  const COLORREF oldText = SetTextColor(dc, RGB(255, 255, 255)), oldBack = SetBkColor(dc, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(dc, brush);
+  const int w = int(r.Width()), h = int(r.Height());
+  PatBlt(dc, int(r.left), int(r.top), w, 1, PATINVERT);
+  if (h > 1) PatBlt(dc, int(r.left), int(r.bottom) - 1, w, 1, PATINVERT);
+  if (h > 2) {
+    PatBlt(dc, int(r.left), int(r.top) + 1, 1, h - 2, PATINVERT);
+    if (w > 1) PatBlt(dc, int(r.right) - 1, int(r.top) + 1, 1, h - 2, PATINVERT);
+  }
+  SelectObject(dc, old);
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
+  SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+  DeleteObject(brush);
+}
+
+void CPreviewPixmapView::drawMarquee() {
+  HWND port = GetPortWindow();
+  if (!port || m_selection.IsEmpty() || m_printing || m_fullScreenWindow || !IsVisible()) return;
+  HDC dc = ::GetDC(port);
+  if (!dc) return;
+  // On the view's visible part of its window, in its local coordinates.
+  const CP_Rect frame = CalcLocalFrameRect();
+  const CP_Point portTopLeft = LocalToPort(frame.TopLeft());
+  IntersectClipRect(dc, int(portTopLeft.h), int(portTopLeft.v), int(portTopLeft.h + frame.Width()),
+                    int(portTopLeft.v + frame.Height()));
+  const CP_Point origin = getImageOrigin();
+  const CP_Point at = LocalToPort(origin);
+  drawMarqueeOn(dc, at);
+  ::ReleaseDC(port, dc);
+}
+
+void CPreviewPixmapView::clearSelection() {
+  drawMarquee();
+  m_selection.MakeEmpty();
+}
+
+void CPreviewPixmapView::selectAll() {
+  drawMarquee();
+  m_selection = CP_Rect(0, 0, long(double(m_displayHeight) * m_zoom), long(double(m_displayWidth) * m_zoom));
+  drawMarquee();
+  StartIdling();
+}
+
+void CPreviewPixmapView::copyToClipboard() {
+  const CP_Rect r = m_selection.IsEmpty()
+                        ? CP_Rect(0, 0, long(double(m_displayHeight) * m_zoom), long(double(m_displayWidth) * m_zoom))
+                        : m_selection;
+  if (r.IsEmpty() || !m_loaded) return;
+  HWND port = GetPortWindow();
+  HDC screen = ::GetDC(port);
+  HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
+  HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, int(r.Width()), int(r.Height())) : nullptr;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    CP_Canvas canvas(memory);
+    canvas.SetBackgroundColor(GetBackgroundColor());
+    CP_Canvas* own = GetCanvas();
+    SetCanvas(&canvas);
+    // The rectangle starts at the bitmap's origin.
+    const CP_Point savedOrigin = m_originPoint;
+    m_originPoint = {-r.left, -r.top};
+    m_printing = 1;
+    drawTiles(nullptr, nullptr, &r);
+    m_printing = 0;
+    m_originPoint = savedOrigin;
+    SetCanvas(own);
+    SelectObject(memory, old);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      if (SetClipboardData(CF_BITMAP, bitmap)) bitmap = nullptr;  // the clipboard's now
+      CloseClipboard();
+    }
+    if (bitmap) DeleteObject(bitmap);
+  }
+  if (memory) DeleteDC(memory);
+  if (screen) ::ReleaseDC(port, screen);
 }
 
 CPreviewPixmapView::TileRects CPreviewPixmapView::mapTileToSource(const CP_Rect& s) const {
@@ -829,7 +976,9 @@ bool CPreviewPixmapView::findPrinterProfilePath(const CXString& description, std
 
 long CPreviewPixmapView::DoMenuCommand(long command) {
   switch (command) {
-    case 55: return 0;
+    case 12: copyToClipboard(); return 0;
+    case 15: selectAll(); return 0;
+    case 55: clearSelection(); return 0;
     case 62: setPreviewSize(2); return 0;
     case 63: setPreviewSize(1); return 0;
     case 64: setPreviewSize(0); return 0;
@@ -867,12 +1016,18 @@ void CPreviewPixmapView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enable
       enabler->SetItemText(command, menuText(command == 62 ? 52131 : command == 63 ? 52133 : 52135));
       changed = visible;
       break;
+    case 12:
+    case 15:
     case 71:
     case 316:
     case 317:
     case 342:
     case 344:
     case 345: enabler->EnableItem(command); break;
+    case 55:
+      if (!m_selection.IsEmpty()) enabler->EnableItem(command);
+      else enabler->DisableItem(command);
+      break;
     case 297:  // a preview window's full screen; passed up the chain to it
       if (m_container && m_container->inWindow()) enabler->EnableItem(command);
       return;

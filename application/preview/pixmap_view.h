@@ -97,8 +97,17 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   // The file of the installed printer profile with this description.
   static bool findPrinterProfilePath(const CXString& description, std::string* path);
 
+  // The marquee selection, in zoomed picture coordinates (empty: none).
+  const CP_Rect& selection() const { return m_selection; }
+  void selectAll();
+  void clearSelection();
+  // Copies the selection, or the whole picture, as shown (zoom, turn,
+  // colours) to the clipboard as a bitmap.
+  void copyToClipboard();
+
   long DoMenuCommand(long command) override;
   void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
+  void HandleClickSelf(const CP_Point& local, CP_Event* event) override;
   void OnDrawSelf() override;
   void HideSelf() override;
   void OnIdleSelf(CP_Event* event) override;
@@ -125,6 +134,13 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   // The rectangle the picture is centred in: the full-screen window's client
   // area less the caption block, else the view's local bounds.
   CP_Rect referenceRect();
+  // Marquee: a drag's start and moves (points local to the view), and the
+  // marching ants drawn by inverting, so that drawing twice erases.
+  void beginMarquee(const CP_Point& local);
+  void trackMarquee(const CP_Point& local);
+  CP_Point marqueePoint(const CP_Point& local);
+  void drawMarquee();
+  void drawMarqueeOn(HDC dc, const CP_Point& offset);
   CP_Rect fullScreenClientRect() const;
 
   CPreviewOwner* m_owner;
@@ -166,6 +182,9 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   HWND m_fullScreenWindow = nullptr;
   bool m_drawingFullScreen = false;
   CP_Font m_messageFont;
+  CP_Rect m_selection;
+  CP_Point m_marqueeAnchor;
+  long m_marqueePhase = 0;
   std::function<void()> m_leaveFullScreen;
   long m_leavePending = 0;
 };

@@ -1007,3 +1007,110 @@ TEST_F(PreviewScreenTest, TheFullScreenLoopStepsThroughTheRecordsAtItsInterval) 
   delete window;
   EXPECT_EQ(CPrefs::getPrefInteger("LoopInterval", 0), 3);
 }
+
+// A marquee dragged over the picture at 100 % and copied with Ctrl+C: another
+// X program reads a PNG of the selection's size and pixels. A drag past the
+// right and top edges ends there; Select All at zoom 2 copies twice the
+// picture's size; Clear empties the selection.
+TEST_F(PreviewScreenTest, AMarqueeDraggedAndCopiedReachesOtherProgramsAsAPng) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(200);
+  const std::vector<uint8_t> bytes = fileBytes(corpus / "png/pngsuite/basn2c08.png");
+  qcore::DecodedPicture picture;
+  std::string error;
+  ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+  const std::vector<uint32_t> rgb = qcore::pictureRGB(picture);
+  POINT p = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+  ClientToScreen(view->GetPortWindow(), &p);
+  auto drag = [&](long x0, long y0, long x1, long y1) {
+    std::atomic<bool> done{false};
+    std::thread mouse([&] {
+      auto at = [&](long x, long y) { return std::to_string(p.x + x) + " " + std::to_string(p.y + y); };
+      run("xdotool mousemove " + at(x0, y0) + " mousedown 1 mousemove " + at((x0 + x1) / 2, (y0 + y1) / 2) +
+          " sleep 0.1 mousemove " + at(x1, y1) + " sleep 0.1 mouseup 1");
+      done = true;
+    });
+    const bool ok = pumpUntil([&] { return done.load(); });
+    mouse.join();
+    pump(50);
+    return ok;
+  };
+  // The clipboard's image as another program reads it: its size and pixels.
+  auto pasted = [&](const std::string& name, long* width, long* height, std::vector<uint32_t>* pixels) {
+    const fs::path png = dir / (name + ".png");
+    std::atomic<int> status{-1};
+    std::thread peer([&] { status = run(std::string(CLIPBOARD_PEER) + " get image/png > '" + png.string() + "'"); });
+    const bool ok = pumpUntil([&] { return status.load() != -1; });
+    peer.join();
+    if (!ok || status != 0) return false;
+    fs::copy_file(png, fs::path(ARTIFACT_DIR) / ("copied-" + name + ".png"), fs::copy_options::overwrite_existing);
+    const std::string size = captureOutput("identify -format '%w %h' '" + png.string() + "'");
+    if (std::sscanf(size.c_str(), "%ld %ld", width, height) != 2) return false;
+    const fs::path raw = dir / (name + ".rgb");
+    if (run("convert '" + png.string() + "' -depth 8 'rgb:" + raw.string() + "'") != 0) return false;
+    const std::vector<uint8_t> b = fileBytes(raw);
+    if (b.size() != size_t(*width) * size_t(*height) * 3) return false;
+    pixels->resize(size_t(*width) * size_t(*height));
+    for (size_t i = 0; i < pixels->size(); ++i)
+      (*pixels)[i] = uint32_t(b[i * 3]) << 16 | uint32_t(b[i * 3 + 1]) << 8 | b[i * 3 + 2];
+    return true;
+  };
+
+  // A drag from (4, 6) to (20, 18) of the picture: a 16 x 12 selection.
+  ASSERT_TRUE(drag(4, 6, 20, 18));
+  EXPECT_EQ(view->selection(), CP_Rect(6, 4, 18, 20));
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(55).enabled);
+  Screen screen;
+  screenshot("marquee", &screen);
+  // The marching ants on the selection's edge; drawn again, they are gone.
+  auto edgeChanged = [&](const Screen& s) {
+    long changed = 0;
+    for (long x = 4; x < 20; ++x) changed += s.at(p.x + x, p.y + 6) != rgb[size_t(6 * picture.width + x)];
+    return changed;
+  };
+  EXPECT_GT(edgeChanged(screen), 0);
+  ASSERT_TRUE(key("ctrl+c", [] { return true; }));
+  long width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(pasted("selection", &width, &height, &pixels));
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 12);
+  long different = 0;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x)
+      different += pixels[size_t(y * width + x)] != rgb[size_t((y + 6) * picture.width + x + 4)];
+  EXPECT_EQ(different, 0);
+
+  // Past the right edge and above the top: the selection ends at the edges.
+  ASSERT_TRUE(drag(10, 20, 60, -15));
+  EXPECT_EQ(view->selection(), CP_Rect(0, 10, 20, 32));
+  // A click alone leaves no selection; Clear then has nothing to do.
+  ASSERT_TRUE(drag(8, 8, 8, 8));
+  EXPECT_TRUE(view->selection().IsEmpty());
+  screenshot("marquee-gone", &screen);
+  EXPECT_EQ(edgeChanged(screen), 0);
+  EXPECT_FALSE(CP_M_Commander::QueryStatus(55).enabled);
+
+  // Select All at zoom 2, copied: twice the picture in each direction.
+  ASSERT_TRUE(view->setZoom(2.0, true));
+  pump(100);
+  ASSERT_TRUE(key("ctrl+a", [&] { return !view->selection().IsEmpty(); }));
+  EXPECT_EQ(view->selection(), CP_Rect(0, 0, 64, 64));
+  ASSERT_TRUE(key("ctrl+c", [] { return true; }));
+  ASSERT_TRUE(pasted("all", &width, &height, &pixels));
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 64);
+  different = 0;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x)
+      different += pixels[size_t(y * width + x)] != rgb[size_t((y / 2) * picture.width + x / 2)];
+  EXPECT_EQ(different, 0);
+  // Edit > Clear.
+  ASSERT_TRUE(key("--delay 300 alt+e e", [&] { return view->selection().IsEmpty(); }));
+}
