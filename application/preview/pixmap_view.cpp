@@ -7,6 +7,7 @@
 
 #include "application/base/start_state.h"
 #include "application/preview/preview_support.h"
+#include "application/preview/preview_print_view.h"
 #include "application/preview/preview_view.h"
 #include "application/shell/data/profile_description.h"
 #include "platform/orvik/error_state.h"
@@ -14,6 +15,7 @@
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_mouse_tracker.h"
+#include "platform/orvik/widgets/wdg_printer.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/session.h"
@@ -646,6 +648,69 @@ void CPreviewPixmapView::drawMarquee() {
   ::ReleaseDC(port, dc);
 }
 
+void CPreviewPixmapView::printCommand(long mode, bool selectionOnly) {
+  CPrintPreviewOwner* owner = dynamic_cast<CPrintPreviewOwner*>(m_owner);
+  auto* window = dynamic_cast<CP_Window*>(m_owner);
+  auto* view = new (std::nothrow)
+      CPreviewPrintView(this, window ? window->GetTitle() : CXString(), !m_selection.IsEmpty(), selectionOnly);
+  if (!view) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "PreviewPixmapView", __LINE__);
+    return;
+  }
+  view->setFooterHeight(0);  // neither header nor footer: the page is the picture's
+  printOrPreviewView(view, owner, mode);
+}
+
+void CPreviewPixmapView::printImage(CP_Canvas* canvas, const CP_Rect& body, long yDirection, long unitsPerPoint,
+                                    bool selectionOnly) {
+  if (!canvas || !canvas->GetDC()) return;
+  if (!m_messageText.isEmpty()) {
+    CP_Font f = m_messageFont;
+    f.SetSize(std::max(1L, f.GetPointSize() * std::max(1L, unitsPerPoint)));
+    f.UseInCanvas(canvas);
+    CP_Rect text(std::min(body.top, body.bottom) + 2, body.left + 2, std::max(body.top, body.bottom) - 2, body.right - 2);
+    canvas->SetForegroundColor(CP_RGB_BLACK);
+    CP_ImgShape_Text::Draw(canvas, m_messageText, text, kCP_AlignCenter);
+    SelectObject(canvas->GetDC(), GetStockObject(SYSTEM_FONT));
+    return;
+  }
+  if (!m_loaded) return;
+  const double oldZoom = m_zoom;
+  // The picture's size in display pixels: the selection's or the whole.
+  double pictureW = double(m_displayWidth), pictureH = double(m_displayHeight);
+  if (selectionOnly && !m_selection.IsEmpty()) {
+    pictureW = double(long(m_selection.Width() / oldZoom));
+    pictureH = double(long(m_selection.Height() / oldZoom));
+  }
+  if (pictureW < 1 || pictureH < 1) return;
+  const double bodyW = double(body.right - body.left), bodyH = double(std::labs(body.bottom - body.top));
+  double printedW = 0;
+  if (bodyH * pictureW > bodyW * pictureH) printedW = bodyW;  // the width limits
+  else printedW = bodyH * pictureW / pictureH;
+  m_printing = 1;
+  m_printYDirection = yDirection;
+  m_zoom = printedW / pictureW;
+  CP_Canvas* own = GetCanvas();
+  SetCanvas(canvas);
+  const CP_Point savedOrigin = m_originPoint;
+  m_originPoint = {body.left, body.top};
+  if (selectionOnly && !m_selection.IsEmpty()) {
+    // The selection at the new zoom, its top-left at the body's.
+    const CP_Rect part(long(m_selection.top / oldZoom * m_zoom), long(m_selection.left / oldZoom * m_zoom),
+                       long(m_selection.bottom / oldZoom * m_zoom), long(m_selection.right / oldZoom * m_zoom));
+    const CP_Point at = m_originPoint;
+    m_originPoint = {at.h - part.left, at.v + (yDirection < 0 ? part.top : -part.top)};
+    drawTiles(nullptr, nullptr, &part);
+  } else {
+    drawTiles(nullptr, nullptr, nullptr);
+  }
+  m_originPoint = savedOrigin;
+  SetCanvas(own);
+  m_zoom = oldZoom;
+  m_printYDirection = 1;
+  m_printing = 0;
+}
+
 void CPreviewPixmapView::clearSelection() {
   drawMarquee();
   m_selection.MakeEmpty();
@@ -799,7 +864,13 @@ void CPreviewPixmapView::drawTiles(const CP_Region* region, CP_Region* drawn, co
           source.right = std::min(source.right, long(m_displayWidth));
           source.bottom = std::min(source.bottom, long(m_displayHeight));
           CP_Rect device = r;
-          device.Offset(m_originPoint.h, m_originPoint.v);
+          if (m_printing && m_printYDirection < 0) {
+            // Print units grow upwards: the rectangle hangs below the origin.
+            device = CP_Rect(m_originPoint.v - r.top, r.left + m_originPoint.h, m_originPoint.v - r.bottom,
+                             r.right + m_originPoint.h);
+          } else {
+            device.Offset(m_originPoint.h, m_originPoint.v);
+          }
           if (source.right > source.left && source.bottom > source.top) {
             const TileRects rects = mapTileToSource(source);
             if (m_escapePressed) {
@@ -977,6 +1048,10 @@ bool CPreviewPixmapView::findPrinterProfilePath(const CXString& description, std
 long CPreviewPixmapView::DoMenuCommand(long command) {
   switch (command) {
     case 12: copyToClipboard(); return 0;
+    case 254: printCommand(1, true); return 0;
+    case 255: printCommand(1, false); return 0;
+    case 526: printCommand(0, true); return 0;
+    case 527: printCommand(0, false); return 0;
     case 15: selectAll(); return 0;
     case 55: clearSelection(); return 0;
     case 62: setPreviewSize(2); return 0;
@@ -1026,6 +1101,16 @@ void CPreviewPixmapView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enable
     case 345: enabler->EnableItem(command); break;
     case 55:
       if (!m_selection.IsEmpty()) enabler->EnableItem(command);
+      else enabler->DisableItem(command);
+      break;
+    case 254:
+    case 526:
+      if (CP_Printer::Instance().IsPrinterAvailable() && !m_selection.IsEmpty()) enabler->EnableItem(command);
+      else enabler->DisableItem(command);
+      break;
+    case 255:
+    case 527:
+      if (CP_Printer::Instance().IsPrinterAvailable() && !m_fullScreen) enabler->EnableItem(command);
       else enabler->DisableItem(command);
       break;
     case 297:  // a preview window's full screen; passed up the chain to it

@@ -104,6 +104,12 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   // Copies the selection, or the whole picture, as shown (zoom, turn,
   // colours) to the clipboard as a bitmap.
   void copyToClipboard();
+  // Prints (mode 0, after the print dialog) or previews (mode 1) the
+  // picture, or only its selection, fitted to one page.
+  void printCommand(long mode, bool selectionOnly);
+  // Draws the picture (or the selection) fitted into `body` of a printer or
+  // preview canvas (print units; `yDirection` -1 where y grows upwards).
+  void printImage(CP_Canvas* canvas, const CP_Rect& body, long yDirection, long unitsPerPoint, bool selectionOnly);
 
   long DoMenuCommand(long command) override;
   void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
@@ -182,6 +188,7 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   HWND m_fullScreenWindow = nullptr;
   bool m_drawingFullScreen = false;
   CP_Font m_messageFont;
+  long m_printYDirection = 1;
   CP_Rect m_selection;
   CP_Point m_marqueeAnchor;
   long m_marqueePhase = 0;

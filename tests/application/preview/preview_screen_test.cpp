@@ -31,6 +31,10 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/widgets/wdg_printer.h"
+#include "platform/win32/comdlg/commdlg.h"
+#include "platform/win32/controls/control_messages.h"
+#include "platform/win32/controls/dialog_api.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
@@ -38,6 +42,7 @@
 #include "application/shell/data/profile_description.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/media/media_clips.h"
 #include "tests/support/xvfb.h"
@@ -111,6 +116,9 @@ class PreviewScreenTest : public ::testing::Test {
     corpus = corpusFolder();
     if (corpus.empty()) GTEST_SKIP() << "the corpus folder " << QUORVEL_CORPUS << " is missing";
     dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Without a window manager the keys go to the window under the pointer:
+    // over the main window, wherever an earlier test left it.
+    run("xdotool mousemove 400 300");
     app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
     ASSERT_TRUE(app->initialize() && app->Initialize());
   }
@@ -1100,7 +1108,7 @@ TEST_F(PreviewScreenTest, AMarqueeDraggedAndCopiedReachesOtherProgramsAsAPng) {
   // Select All at zoom 2, copied: twice the picture in each direction.
   ASSERT_TRUE(view->setZoom(2.0, true));
   pump(100);
-  ASSERT_TRUE(key("ctrl+a", [&] { return !view->selection().IsEmpty(); }));
+  ASSERT_TRUE(key("--delay 300 alt+e a", [&] { return !view->selection().IsEmpty(); }));
   EXPECT_EQ(view->selection(), CP_Rect(0, 0, 64, 64));
   ASSERT_TRUE(key("ctrl+c", [] { return true; }));
   ASSERT_TRUE(pasted("all", &width, &height, &pixels));
@@ -1113,4 +1121,80 @@ TEST_F(PreviewScreenTest, AMarqueeDraggedAndCopiedReachesOtherProgramsAsAPng) {
   EXPECT_EQ(different, 0);
   // Edit > Clear.
   ASSERT_TRUE(key("--delay 300 alt+e e", [&] { return view->selection().IsEmpty(); }));
+}
+
+namespace {
+
+HWND waitForPrintDialog() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", "Print"); w; w = FindWindowExA(nullptr, w, "#32770", "Print"))
+      if (IsWindowVisible(w)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// File > Print (Ctrl+P) on the preview pane: one page that Ghostscript
+// renders with the picture (three times as wide as high) fitted to the
+// page's width in its colour; the context menu's Print Preview opens the
+// preview window.
+TEST_F(PreviewScreenTest, PrintingThePictureGivesOnePageWithThePictureFitted) {
+  if (run("command -v gs >/dev/null") != 0) GTEST_SKIP() << "Ghostscript is missing";
+  const fs::path wide = dir / "wide.png";
+  ASSERT_EQ(run("convert -size 300x100 'xc:#3366cc' '" + wide.string() + "'"), 0);
+  CCatalogView* w = catalogedWindow({{wide, "a-wide.png"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  pump(100);
+  const std::string file = (dir / "picture.ps").string();
+  std::thread print([&] {
+    HWND dialog = waitForPrintDialog();
+    if (!dialog) return;
+    SendMessageA(GetDlgItem(dialog, kPrintDlgToFile), BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, kPrintDlgFileName, file.c_str());
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  std::thread typist([] { run("xdotool key --clearmodifiers ctrl+p"); });
+  EXPECT_TRUE(pumpUntil([&] { return fs::exists(file) && quorvel::test::ghostscriptPages(file) > 0; }));
+  print.join();
+  typist.join();
+  ASSERT_EQ(quorvel::test::ghostscriptPages(file), 1);
+  fs::copy_file(file, fs::path(ARTIFACT_DIR) / "printed-picture.ps", fs::copy_options::overwrite_existing);
+  // The page at 72 dpi: the picture's box spans the printable width, a third as high.
+  const fs::path page = dir / "page.png";
+  ASSERT_EQ(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + page.string() + "' '" + file +
+                "'"),
+            0);
+  fs::copy_file(page, fs::path(ARTIFACT_DIR) / "printed-picture.png", fs::copy_options::overwrite_existing);
+  const std::string box = captureOutput("convert '" + page.string() + "' -fill white -fuzz 10% +opaque '#3366cc' "
+                                        "-fuzz 10% -trim -format '%w %h %X %Y' info:");
+  long bw = 0, bh = 0;
+  ASSERT_EQ(std::sscanf(box.c_str(), "%ld %ld", &bw, &bh), 2) << box;
+  const CP_Rect area = CP_Printer::Instance().GetPrintAreaRect();
+  const std::string size = captureOutput("identify -format '%w' '" + page.string() + "'");
+  const long pageWidth = std::atol(size.c_str());
+  EXPECT_GT(bw, pageWidth * 8 / 10) << box << " on a page " << pageWidth << " wide; print area " << area.Width();
+  EXPECT_NEAR(double(bw) / double(bh), 3.0, 0.1) << box;
+  // Print Preview... of the picture's context menu: the preview window of
+  // the picture's page.
+  POINT at = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+  ClientToScreen(view->GetPortWindow(), &at);
+  std::atomic<bool> chosen{false};
+  std::thread menu([&] {
+    run("xdotool mousemove " + std::to_string(at.x + 5) + " " + std::to_string(at.y + 5) + " click 3 sleep 0.5 key v");
+    chosen = true;
+  });
+  const bool opened = pumpUntil([&] { return chosen.load() && !w->printPreviews().empty(); });
+  menu.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(w->printPreviews().front()->pageCount(), 1);
+  screenshot("print-preview");
+  w->closePrintPreviews();
+  CP_Printer::Instance().Settings() = CP_PrintSettings{};
 }
