@@ -27,7 +27,10 @@
 #include "application/preview/preview_window.h"
 #include "platform/orvik/ui/ui_mdi.h"
 #include "application/shell/application.h"
+#include "platform/media/media_engine.h"
 #include "platform/orvik/prefs.h"
+#include "platform/qcore/audio_field.h"
+#include "platform/qcore/super_collection_object.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
@@ -1197,4 +1200,53 @@ TEST_F(PreviewScreenTest, PrintingThePictureGivesOnePageWithThePictureFitted) {
   screenshot("print-preview");
   w->closePrintPreviews();
   CP_Printer::Instance().Settings() = CP_PrintSettings{};
+}
+
+// With the preference on, showing a record in the preview pane plays its
+// sound field: the test sink hears every sample; with it off nothing plays.
+TEST_F(PreviewScreenTest, ThePreviewPlaysTheRecordsFirstAudioFieldWhenThePreferenceIsOn) {
+  if (!media::mdaStartEngine() || !media::mdaHasElement("filesink")) GTEST_SKIP() << "the media engine is missing";
+  if (!app->mediaAvailable()) GTEST_SKIP() << "the media engine did not start";
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"},
+                                     {corpus / "png/pngsuite/basn0g08.png", "b-grey.png"}});
+  ASSERT_TRUE(w);
+  // Both records get a sound: 0.1 s of a ramp at 8000 Hz.
+  std::vector<uint8_t> samples(1600);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7);
+  const std::vector<uint8_t> wav = CAudioField::makeWav(samples.data(), samples.size(), 8000, 16, 1);
+  qcore::IAssetTagSuperCollection* collection = w->getCollectionInterface();
+  for (LONG row = 0; row < 2; ++row) {
+    LONG catalogId = 0, recordId = 0;
+    CInterfacePtr<qcore::IAssetTag> tag;
+    CInterfacePtr<qcore::IAssetInformation> info;
+    ASSERT_TRUE(SUCCEEDED(collection->GetRecordAt(row, &catalogId, &recordId)));
+    ASSERT_TRUE(SUCCEEDED(collection->GetRecordByIDs(catalogId, recordId, 0, tag.put())) && tag);
+    ASSERT_TRUE(SUCCEEDED(tag->QueryInterface(qcore::IID_IAssetInformation, info.putVoid())) && info);
+    ASSERT_TRUE(SUCCEEDED(info->SetBinary(qcore::kFieldSound, wav.data(), wav.size())));
+    ASSERT_TRUE(SUCCEEDED(tag->Save()));
+  }
+  ASSERT_TRUE(qcore::prefSetInt("/MoPr/play-first-audio-4", 1));
+  const fs::path heard = dir / "heard.raw";
+  media::mdaSetAudioSink("audio/x-raw,format=S16LE,channels=1,rate=8000 ! filesink location=" + heard.string());
+  struct Restore {
+    ~Restore() {
+      media::mdaSetAudioSink("");
+      qcore::prefSetInt("/MoPr/play-first-audio-4", 0);
+    }
+  } restore;
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  EXPECT_TRUE(pane->audioPlaying());
+  ASSERT_TRUE(pumpUntil([&] {
+    std::error_code ec;
+    return !pane->audioField().isBusy() && fs::file_size(heard, ec) == samples.size();
+  })) << "the sink heard " << (fs::exists(heard) ? fs::file_size(heard) : 0) << " bytes";
+  // The preference off: the next record shows without a sound.
+  ASSERT_TRUE(qcore::prefSetInt("/MoPr/play-first-audio-4", 0));
+  fs::remove(heard);
+  ASSERT_TRUE(key("Next", [&] { return shownName(pane) == "b-grey.png" && !pane->loadPending(); }));
+  EXPECT_FALSE(pane->audioPlaying());
+  pump(200);
+  EXPECT_FALSE(fs::exists(heard));
 }
