@@ -19,6 +19,7 @@
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/session.h"
+#include "platform/qcore/view_sets.h"
 #include "platform/win32/controls/clipboard_api.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/user.h"
@@ -101,7 +102,58 @@ void CPreviewPixmapView::setFullScreen(bool on, HWND window, std::function<void(
   m_leaveFullScreen = std::move(leave);
   m_leavePending = 0;
   m_panOffset = CP_Point();
+  if (on) prepareCaptionFonts();
+  else m_captionEntries.clear();
   if (on) StartIdling();
+}
+
+void CPreviewPixmapView::prepareCaptionFonts() {
+  m_captionEntries.clear();
+  if (!m_owner || !m_container || !m_container->inWindow()) return;
+  constexpr char kPreviewWindowKey[] = "com.orvik.recordviewsets.views.PreviewWindow";
+  const std::string set = m_owner->previewViewSetName();
+  std::vector<qcore::ViewSetField> fields;
+  qcore::ViewSetLook look;
+  qcore::CRecordViewSets sets;
+  if (!sets.getViewFields(set, kPreviewWindowKey, &fields)) return;
+  const bool ownLook = sets.getViewLook(set, kPreviewWindowKey, &look);
+  for (const qcore::ViewSetField& field : fields) {
+    CaptionEntry entry;
+    entry.uid = field.uid;
+    entry.name = CXString::fromUTF8(field.name);
+    if (ownLook && !look.fontName.empty())
+      Init_CP_Font(entry.font, CXString::fromUTF8(look.fontName), look.fontSize > 0 ? look.fontSize : 9, look.fontFace);
+    else
+      Init_SmallSystem_CP_Font(entry.font);
+    if (ownLook) entry.colour = CP_RGBColor::From8(uint8_t(look.textColour >> 16), uint8_t(look.textColour >> 8),
+                                                   uint8_t(look.textColour));
+    entry.lineHeight = entry.font.Height() + 1;
+    m_captionEntries.push_back(std::move(entry));
+  }
+}
+
+long CPreviewPixmapView::getCaptionHeight() {
+  if (!m_fullScreenWindow || m_captionEntries.empty() || !m_owner) return 0;
+  long height = 0;
+  CXString text;
+  // A field the record's catalog does not have takes no room.
+  for (const CaptionEntry& entry : m_captionEntries)
+    if (m_owner->previewFieldText(m_recordRef, entry.uid, &text)) height += entry.lineHeight;
+  return height;
+}
+
+std::vector<CXString> CPreviewPixmapView::captionLines() {
+  std::vector<CXString> lines;
+  if (!m_owner) return lines;
+  for (const CaptionEntry& entry : m_captionEntries) {
+    CXString value;
+    if (!m_owner->previewFieldText(m_recordRef, entry.uid, &value)) continue;
+    CXString line = entry.name;
+    line += CXString(": ");
+    line += value;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 CP_Rect CPreviewPixmapView::fullScreenClientRect() const {
@@ -112,7 +164,9 @@ CP_Rect CPreviewPixmapView::fullScreenClientRect() const {
 
 CP_Rect CPreviewPixmapView::referenceRect() {
   if (!m_fullScreenWindow) return CalcLocalFrameRect();
-  return fullScreenClientRect();
+  CP_Rect r = fullScreenClientRect();
+  r.bottom = std::max(r.top, r.bottom - getCaptionHeight());
+  return r;
 }
 
 void CPreviewPixmapView::drawFullScreen(const CP_Region& region) {
@@ -133,6 +187,25 @@ void CPreviewPixmapView::drawFullScreen(const CP_Region& region) {
     m_drawingFullScreen = true;
     OnDrawSelf();
     m_drawingFullScreen = false;
+    const long captions = m_messageText.isEmpty() ? getCaptionHeight() : 0;
+    if (captions > 0) {
+      // The caption block: the bottom strip, a line for each known field.
+      const CP_Rect strip(client.bottom - captions, client.left, client.bottom, client.right);
+      offscreen.EraseRect(strip);
+      long top = strip.top;
+      size_t line = 0;
+      const std::vector<CXString> lines = captionLines();
+      for (CaptionEntry& entry : m_captionEntries) {
+        CXString value;
+        if (!m_owner->previewFieldText(m_recordRef, entry.uid, &value) || line >= lines.size()) continue;
+        entry.font.UseInCanvas(&offscreen);
+        offscreen.SetForegroundColor(entry.colour);
+        CP_ImgShape_Text::DrawTrunc(&offscreen, lines[line++], CP_Rect(top, strip.left + 2, top + entry.lineHeight, strip.right),
+                                    kCP_AlignLeft, kCP_TruncMiddle);
+        top += entry.lineHeight;
+      }
+      SelectObject(offscreen.GetDC(), GetStockObject(SYSTEM_FONT));
+    }
     SetCanvas(own);
     offscreen.CopyImage(&screen, bounds, {bounds.left, bounds.top});
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "application/preview/preview_owner.h"
 #include "platform/icm/icm.h"
@@ -77,6 +78,12 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   // nothing moved.
   bool panFullScreen(long dx, long dy);
   CP_Point panOffset() const { return m_panOffset; }
+  // Full-screen captions: lines of field values of the shown record, as the
+  // "PreviewWindow" view of the window's record view set names them.
+  void prepareCaptionFonts();
+  long getCaptionHeight();
+  // The caption lines as drawn (label, separator and value).
+  std::vector<CXString> captionLines();
   bool leaveFullScreenPending() const { return m_leavePending != 0; }
   bool escapePressed() const { return m_escapePressed != 0; }
 
@@ -189,6 +196,14 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   bool m_drawingFullScreen = false;
   CP_Font m_messageFont;
   long m_printYDirection = 1;
+  struct CaptionEntry {
+    GUID uid{};
+    CXString name;
+    CP_Font font;
+    CP_RGBColor colour = CP_RGB_BLACK;
+    long lineHeight = 0;
+  };
+  std::vector<CaptionEntry> m_captionEntries;
   CP_Rect m_selection;
   CP_Point m_marqueeAnchor;
   long m_marqueePhase = 0;

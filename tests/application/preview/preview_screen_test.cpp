@@ -31,6 +31,7 @@
 #include "platform/orvik/prefs.h"
 #include "platform/qcore/audio_field.h"
 #include "platform/qcore/super_collection_object.h"
+#include "platform/qcore/view_sets.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
@@ -1249,4 +1250,53 @@ TEST_F(PreviewScreenTest, ThePreviewPlaysTheRecordsFirstAudioFieldWhenThePrefere
   EXPECT_FALSE(pane->audioPlaying());
   pump(200);
   EXPECT_FALSE(fs::exists(heard));
+}
+
+// Full-screen captions: the "PreviewWindow" view of the record view set names
+// the record's name and a field the catalog lacks; the name shows as a
+// labelled line under the picture, the missing field takes no room, and the
+// picture fits the screen above the block.
+TEST_F(PreviewScreenTest, FullScreenCaptionsShowTheViewSetsFieldValuesUnderThePicture) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "b-colours.png"}});
+  ASSERT_TRUE(w);
+  constexpr GUID kMissing = {0x1234ABCD, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_TRUE(qcore::CRecordViewSets().setViewFields(
+      w->previewViewSetName(), "com.orvik.recordviewsets.views.PreviewWindow",
+      {{qcore::kFieldRecordName, "Name", 1, 64}, {kMissing, "Missing", 1, 64}}));
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
+  tPreviewPreferencesRec fit;
+  initPreviewPreferencesRec(&fit);
+  fit.words[3] = 1;
+  ASSERT_TRUE(prefs->setPreviewViewPreferences(fit, 1));
+  frontWithFirstRow(w);
+  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
+  CPreviewWindow* window = w->previewWindows().front();
+  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending(); }));
+  ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
+  CPreviewPixmapView* view = window->container()->getPixmapView();
+  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending() && view->isLoaded(); }));
+  const std::vector<CXString> lines = view->captionLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].getUTF8(), "Name: b-colours.png");
+  const long h = view->getCaptionHeight();
+  CP_Font small;
+  Init_SmallSystem_CP_Font(small);
+  EXPECT_EQ(h, small.Height() + 1) << "one line: the missing field takes none";
+  EXPECT_DOUBLE_EQ(view->getZoom(), double(768 - h) / 32.0);
+  pump(200);
+  Screen screen;
+  screenshot("full-screen-captions", &screen);
+  const CP_Point origin = view->getImageOrigin();
+  EXPECT_EQ(origin.v, 0);
+  long ink = 0;
+  for (long y = 768 - h; y < 768; ++y)
+    for (long x = 0; x < 300; ++x) ink += (screen.at(x, y) & 0xFF) < 0x80;
+  EXPECT_GT(ink, 20) << "the caption's text in the bottom strip";
+  // Above the strip, left of the picture: background only.
+  long stray = 0;
+  for (long y = 0; y < 768 - h; ++y)
+    for (long x = 0; x < origin.h; ++x) stray += screen.at(x, y) != 0xFFFFFFu;
+  EXPECT_EQ(stray, 0);
+  ASSERT_TRUE(key("Escape", [&] { return window->fullScreenWindow() == nullptr; }));
 }
