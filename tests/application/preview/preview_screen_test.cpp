@@ -196,6 +196,22 @@ class PreviewScreenTest : public ::testing::Test {
     w->getRecordList()->SetTargetSelf();
     pump(100);
   }
+  // Return on the first record opens its preview window (the double-click
+  // preference 1), which fits pictures and, with `enlarge`, enlarges small ones.
+  CPreviewWindow* openFirstInWindow(CCatalogView* w, bool enlarge) {
+    CApplicationPreferences* prefs =
+        w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+    EXPECT_TRUE(prefs->setDoubleClickOnRecord(1));
+    tPreviewPreferencesRec fit;
+    initPreviewPreferencesRec(&fit);
+    fit.words[3] = enlarge ? 1 : 0;
+    EXPECT_TRUE(prefs->setPreviewViewPreferences(fit, 1));
+    frontWithFirstRow(w);
+    pump(50);
+    if (!key("Return", [&] { return w->previewWindows().size() == 1; })) return nullptr;
+    CPreviewWindow* window = w->previewWindows().front();
+    return pumpUntil([&] { return !window->container()->loadPending(); }) ? window : nullptr;
+  }
   std::string shownName(COrvikPreviewView* pane) {
     const std::string status = pane->getStatusText().getUTF8();
     return status.substr(0, status.find(' '));
@@ -816,18 +832,8 @@ TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeav
   CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "b-colours.png"},
                                      {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "c-bitmap.bmp"}});
   ASSERT_TRUE(w);
-  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
-  ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
-  // Preview windows fit their pictures, enlarging small ones.
-  tPreviewPreferencesRec fit;
-  initPreviewPreferencesRec(&fit);
-  fit.words[3] = 1;
-  ASSERT_TRUE(prefs->setPreviewViewPreferences(fit, 1));
-  frontWithFirstRow(w);
-  pump(50);
-  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
-  CPreviewWindow* window = w->previewWindows().front();
-  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending(); }));
+  CPreviewWindow* window = openFirstInWindow(w, true);
+  ASSERT_TRUE(window);
   EXPECT_EQ(shownName(window->container()), "b-colours.png");
   EXPECT_TRUE(CP_M_Commander::QueryStatus(297).enabled);
 
@@ -943,15 +949,10 @@ TEST_F(PreviewScreenTest, TheFullScreenLoopStepsThroughTheRecordsAtItsInterval) 
   struct Restore {
     ~Restore() { setPreviewLoopClock(nullptr); }
   } restore;
-  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
-  ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
-  frontWithFirstRow(w);
-  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
-  CPreviewWindow* window = w->previewWindows().front();
+  CPreviewWindow* window = openFirstInWindow(w, false);
+  ASSERT_TRUE(window);
   COrvikPreviewView* container = window->container();
-  ASSERT_TRUE(pumpUntil([&] { return !container->loadPending(); }));
-  window->DoMenuCommand(297);
-  ASSERT_TRUE(window->fullScreenWindow());
+  ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
   ASSERT_TRUE(pumpUntil([&] { return !container->loadPending(); }));
   EXPECT_EQ(window->loopInterval(), 5);
 
@@ -1263,16 +1264,8 @@ TEST_F(PreviewScreenTest, FullScreenCaptionsShowTheViewSetsFieldValuesUnderThePi
   ASSERT_TRUE(qcore::CRecordViewSets().setViewFields(
       w->previewViewSetName(), "com.orvik.recordviewsets.views.PreviewWindow",
       {{qcore::kFieldRecordName, "Name", 1, 64}, {kMissing, "Missing", 1, 64}}));
-  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
-  ASSERT_TRUE(prefs->setDoubleClickOnRecord(1));
-  tPreviewPreferencesRec fit;
-  initPreviewPreferencesRec(&fit);
-  fit.words[3] = 1;
-  ASSERT_TRUE(prefs->setPreviewViewPreferences(fit, 1));
-  frontWithFirstRow(w);
-  ASSERT_TRUE(key("Return", [&] { return w->previewWindows().size() == 1; }));
-  CPreviewWindow* window = w->previewWindows().front();
-  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending(); }));
+  CPreviewWindow* window = openFirstInWindow(w, true);
+  ASSERT_TRUE(window);
   ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
   CPreviewPixmapView* view = window->container()->getPixmapView();
   ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending() && view->isLoaded(); }));
