@@ -19,6 +19,7 @@
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/session.h"
+#include "platform/qcore/standard_fields.h"
 #include "platform/qcore/view_sets.h"
 #include "platform/win32/controls/clipboard_api.h"
 #include "platform/win32/gdi/gdi.h"
@@ -403,6 +404,26 @@ bool CPreviewPixmapView::LoadPreviewPixmap(long width, long height, bool* sizeCh
       if (m_sourceProfile) CloseColorProfile(m_sourceProfile);
       m_sourceProfile = nullptr;
       m_depth = depth, m_storedWidth = w, m_storedHeight = h;
+      loaded = true;
+    }
+  }
+  if (!loaded && !m_multiPage && m_assetInfo) {
+    // An asset no decoder reads shows the record's stored thumbnail, upright.
+    LONG has = 0;
+    CInterfacePtr<IUnknown> object;
+    CInterfacePtr<IPixmap> thumbnail;
+    LONG depth = 0, w = 0, h = 0;
+    if (SUCCEEDED(m_assetInfo->HasValue(qcore::kFieldThumbnail, &has)) && has &&
+        SUCCEEDED(m_assetInfo->GetPixmap(qcore::kFieldThumbnail, object.put())) && object &&
+        SUCCEEDED(object->QueryInterface(IID_IPixmap, thumbnail.putVoid())) && thumbnail &&
+        SUCCEEDED(thumbnail->GetInfo(&depth, &w, &h)) && w > 0 && h > 0) {
+      m_pixmap = thumbnail;
+      m_iccPixmap.release();
+      if (m_sourceProfile) CloseColorProfile(m_sourceProfile);
+      m_sourceProfile = nullptr;
+      m_depth = depth, m_storedWidth = w, m_storedHeight = h;
+      m_rotation = 0;
+      m_pageCount = 1;
       loaded = true;
     }
   }

@@ -1293,3 +1293,43 @@ TEST_F(PreviewScreenTest, FullScreenCaptionsShowTheViewSetsFieldValuesUnderThePi
   EXPECT_EQ(stray, 0);
   ASSERT_TRUE(key("Escape", [&] { return window->fullScreenWindow() == nullptr; }));
 }
+
+// An asset no decoder reads (a text file) shows its record's stored
+// thumbnail: at 100 % the screen has the thumbnail's pixels.
+TEST_F(PreviewScreenTest, AnAssetNoDecoderReadsShowsItsStoredThumbnail) {
+  const fs::path text = dir / "notes.txt";
+  { std::ofstream(text) << "plain words, no picture\n"; }
+  CCatalogView* w = catalogedWindow({{text, "a-notes.txt"}});
+  ASSERT_TRUE(w);
+  const std::vector<uint8_t> png = fileBytes(corpus / "png/pngsuite/basn2c08.png");
+  qcore::IAssetTagSuperCollection* collection = w->getCollectionInterface();
+  LONG catalogId = 0, recordId = 0;
+  CInterfacePtr<qcore::IAssetTag> tag;
+  CInterfacePtr<qcore::IAssetInformation> info;
+  ASSERT_TRUE(SUCCEEDED(collection->GetRecordAt(0, &catalogId, &recordId)));
+  ASSERT_TRUE(SUCCEEDED(collection->GetRecordByIDs(catalogId, recordId, 0, tag.put())) && tag);
+  ASSERT_TRUE(SUCCEEDED(tag->QueryInterface(qcore::IID_IAssetInformation, info.putVoid())) && info);
+  ASSERT_TRUE(SUCCEEDED(info->SetPixmapData(qcore::kFieldThumbnail, png.data(), png.size())));
+  ASSERT_TRUE(SUCCEEDED(tag->Save()));
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && !pane->loadPending(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  ASSERT_TRUE(view->isLoaded()) << view->messageText().getUTF8();
+  EXPECT_TRUE(view->messageText().isEmpty());
+  EXPECT_EQ(view->storedSize(), (CP_Size{32, 32}));
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(200);
+  Screen screen;
+  screenshot("preview-thumbnail", &screen);
+  // The thumbnail's own pixels, as the record gives them.
+  CInterfacePtr<IPixmap> stored;
+  stored.attach(opmPixmapFromPNG(png.data(), png.size()));
+  ASSERT_TRUE(stored);
+  std::vector<uint8_t> rgb(32 * 32 * 3);
+  ASSERT_TRUE(SUCCEEDED(stored->CopyRect(0, 0, 32, 32, rgb.size(), rgb.data())));
+  std::vector<uint32_t> expected(32 * 32);
+  for (size_t i = 0; i < expected.size(); ++i)
+    expected[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+  EXPECT_EQ(screenDifference(screen, view, 32, 32, expected), 0);
+}
