@@ -1333,3 +1333,36 @@ TEST_F(PreviewScreenTest, AnAssetNoDecoderReadsShowsItsStoredThumbnail) {
     expected[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
   EXPECT_EQ(screenDifference(screen, view, 32, 32, expected), 0);
 }
+
+// With the preference that hides the full-screen toolbar, no toolbar shows
+// but the keys still work; an Escape that a draw of the full-screen window
+// meets stops it and ends full screen at the next idle time, not inside the
+// paint.
+TEST_F(PreviewScreenTest, FullScreenWithoutToolbarKeepsItsKeysAndEscapeInAPaintLeavesAfterIt) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"}});
+  ASSERT_TRUE(w);
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  tPreviewPreferencesRec hidden;
+  initPreviewPreferencesRec(&hidden);
+  hidden.words[10] = 1;
+  ASSERT_TRUE(prefs->setPreviewPreferences(hidden));
+  CPreviewWindow* window = openFirstInWindow(w, true);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
+  ASSERT_TRUE(window->fullScreenToolbarWindow());
+  EXPECT_FALSE(IsWindowVisible(window->fullScreenToolbarWindow()->GetFrameWindow()));
+  EXPECT_TRUE(key("space", [&] { return window->looping(); }));
+  EXPECT_TRUE(key("space", [&] { return !window->looping(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending(); }));
+  pump(100);
+  // The Escape waits while the full-screen window paints.
+  HWND full = window->fullScreenWindow();
+  PostMessageA(full, WM_KEYDOWN, VK_ESCAPE, 0);
+  InvalidateRect(full, nullptr, FALSE);
+  UpdateWindow(full);
+  EXPECT_EQ(window->fullScreenWindow(), full) << "not left inside the paint";
+  EXPECT_TRUE(window->container()->getPixmapView()->leaveFullScreenPending());
+  ASSERT_TRUE(pumpUntil([&] { return window->fullScreenWindow() == nullptr; }));
+  EXPECT_FALSE(window->inFullScreen());
+  EXPECT_EQ(w->previewWindows().size(), 1u);
+}
