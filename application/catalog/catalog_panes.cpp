@@ -18,6 +18,7 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
 #include "platform/orvik/widgets/wdg_splitter.h"
+#include "platform/qcore/catalog_interfaces.h"
 #include "platform/qcore/super_collection_object.h"
 
 bool CCatalogView::createPreviewPane() {
@@ -224,6 +225,29 @@ long CCatalogView::previewRecordCommand(long command, const PreviewRecordRef& re
   if (row < 0 || !m_recordList) return -1;
   m_recordList->SelectOne(row);
   return DoMenuCommand(command) == 0 ? 0 : -1;
+}
+
+std::string CCatalogView::previewViewSetName() { return m_viewSettings.currentViewSet(); }
+
+bool CCatalogView::previewFieldText(const PreviewRecordRef& record, const GUID& field, CXString* text) {
+  if (!m_collectionInterface || !text) return false;
+  CInterfacePtr<qcore::ITableLayout> layout;
+  LONG catalogs = 0;
+  if (FAILED(m_collectionInterface->GetCatalogCount(&catalogs))) return false;
+  for (LONG i = 0; i < catalogs && !layout; ++i) {
+    CInterfacePtr<qcore::ICatalog> catalog;
+    LONG id = 0;
+    if (SUCCEEDED(m_collectionInterface->GetCatalogAt(i, catalog.put(), &id)) && catalog && id == record.catalogId)
+      catalog->GetRecordLayout(layout.put());
+  }
+  qcore::tFieldDesc desc{};
+  if (!layout || FAILED(layout->LookupField(field, &desc))) return false;
+  CInterfacePtr<qcore::IAssetTag> tag;
+  if (FAILED(m_collectionInterface->GetRecordByIDs(record.catalogId, record.recordId, 0, tag.put())) || !tag)
+    return false;
+  *text = CXString();
+  formatFieldValue(long(desc.type), long(desc.interpretation), field, record.catalogId, tag.get(), -1, *text);
+  return true;
 }
 
 bool CCatalogView::previewCommandAllowed(long command) {

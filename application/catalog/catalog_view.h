@@ -214,6 +214,8 @@ class CCatalogView : public CP_Window,
   long previewRecordCommand(long command, const PreviewRecordRef& record) override;
   bool previewCommandAllowed(long command) override;
   long previewSelectedCount() override { return countSelected(); }
+  std::string previewViewSetName() override;
+  bool previewFieldText(const PreviewRecordRef& record, const GUID& field, CXString* text) override;
   // A preview window for each selected record (command 92); the number shown.
   long previewSelectedAssets();
   void closePreviewWindows();

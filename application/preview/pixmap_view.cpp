@@ -7,15 +7,21 @@
 
 #include "application/base/start_state.h"
 #include "application/preview/preview_support.h"
+#include "application/preview/preview_print_view.h"
 #include "application/preview/preview_view.h"
 #include "application/shell/data/profile_description.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/widgets/wdg_mouse_tracker.h"
+#include "platform/orvik/widgets/wdg_printer.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/session.h"
+#include "platform/qcore/standard_fields.h"
+#include "platform/qcore/view_sets.h"
+#include "platform/win32/controls/clipboard_api.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/user.h"
 
@@ -40,6 +46,11 @@ BMFORMAT inputFormat(long space, bool* known) {
 }
 
 using preview::menuText;
+
+// The marching ants: diagonal stripes, one step of 0.05 s shared by all views.
+constexpr uint8_t kMarqueeRows[8] = {0xF0, 0xE1, 0xC3, 0x87, 0x0F, 0x1E, 0x3C, 0x78};
+constexpr double kMarqueeStep = 0.05;
+double g_lastMarqueeStep = 0;
 
 bool touches(const CP_Region& region, const CP_Rect& r) {
   CP_Region part(r);
@@ -86,11 +97,134 @@ void CPreviewPixmapView::releasePixmap() {
 
 void CPreviewPixmapView::HideSelf() { releasePixmap(); }
 
-void CPreviewPixmapView::setFullScreen(bool on, std::function<void()> leave) {
+void CPreviewPixmapView::setFullScreen(bool on, HWND window, std::function<void()> leave) {
   m_fullScreen = on;
+  m_fullScreenWindow = on ? window : nullptr;
   m_leaveFullScreen = std::move(leave);
   m_leavePending = 0;
+  m_panOffset = CP_Point();
+  if (on) prepareCaptionFonts();
+  else m_captionEntries.clear();
   if (on) StartIdling();
+}
+
+void CPreviewPixmapView::prepareCaptionFonts() {
+  m_captionEntries.clear();
+  if (!m_owner || !m_container || !m_container->inWindow()) return;
+  constexpr char kPreviewWindowKey[] = "com.orvik.recordviewsets.views.PreviewWindow";
+  const std::string set = m_owner->previewViewSetName();
+  std::vector<qcore::ViewSetField> fields;
+  qcore::ViewSetLook look;
+  qcore::CRecordViewSets sets;
+  if (!sets.getViewFields(set, kPreviewWindowKey, &fields)) return;
+  const bool ownLook = sets.getViewLook(set, kPreviewWindowKey, &look);
+  for (const qcore::ViewSetField& field : fields) {
+    CaptionEntry entry;
+    entry.uid = field.uid;
+    entry.name = CXString::fromUTF8(field.name);
+    if (ownLook && !look.fontName.empty())
+      Init_CP_Font(entry.font, CXString::fromUTF8(look.fontName), look.fontSize > 0 ? look.fontSize : 9, look.fontFace);
+    else
+      Init_SmallSystem_CP_Font(entry.font);
+    if (ownLook) entry.colour = CP_RGBColor::From8(uint8_t(look.textColour >> 16), uint8_t(look.textColour >> 8),
+                                                   uint8_t(look.textColour));
+    entry.lineHeight = entry.font.Height() + 1;
+    m_captionEntries.push_back(std::move(entry));
+  }
+}
+
+long CPreviewPixmapView::getCaptionHeight() {
+  if (!m_fullScreenWindow || m_captionEntries.empty() || !m_owner) return 0;
+  long height = 0;
+  CXString text;
+  // A field the record's catalog does not have takes no room.
+  for (const CaptionEntry& entry : m_captionEntries)
+    if (m_owner->previewFieldText(m_recordRef, entry.uid, &text)) height += entry.lineHeight;
+  return height;
+}
+
+std::vector<CXString> CPreviewPixmapView::captionLines() {
+  std::vector<CXString> lines;
+  if (!m_owner) return lines;
+  for (const CaptionEntry& entry : m_captionEntries) {
+    CXString value;
+    if (!m_owner->previewFieldText(m_recordRef, entry.uid, &value)) continue;
+    CXString line = entry.name;
+    line += CXString(": ");
+    line += value;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+CP_Rect CPreviewPixmapView::fullScreenClientRect() const {
+  RECT client{};
+  if (!m_fullScreenWindow || !GetClientRect(m_fullScreenWindow, &client)) return CP_Rect();
+  return CP_Rect(0, 0, client.bottom - client.top, client.right - client.left);
+}
+
+CP_Rect CPreviewPixmapView::referenceRect() {
+  if (!m_fullScreenWindow) return CalcLocalFrameRect();
+  CP_Rect r = fullScreenClientRect();
+  r.bottom = std::max(r.top, r.bottom - getCaptionHeight());
+  return r;
+}
+
+void CPreviewPixmapView::drawFullScreen(const CP_Region& region) {
+  if (!m_fullScreenWindow || region.IsEmpty()) return;
+  HDC dc = GetWindowDC(m_fullScreenWindow);
+  if (!dc) return;
+  const CP_Rect client = fullScreenClientRect();
+  CP_Rect bounds = region.Bounds();
+  bounds.left = std::max(bounds.left, client.left), bounds.top = std::max(bounds.top, client.top);
+  bounds.right = std::min(bounds.right, client.right), bounds.bottom = std::min(bounds.bottom, client.bottom);
+  if (bounds.right > bounds.left && bounds.bottom > bounds.top) {
+    // Drawn off screen over the whole client area, then copied at once.
+    CP_Canvas screen(dc);
+    CP_OffscreenPortCanvas offscreen({client.Width(), client.Height()}, dc);
+    offscreen.SetBackgroundColor(GetBackgroundColor());
+    CP_Canvas* own = GetCanvas();
+    SetCanvas(&offscreen);
+    m_drawingFullScreen = true;
+    OnDrawSelf();
+    m_drawingFullScreen = false;
+    const long captions = m_messageText.isEmpty() ? getCaptionHeight() : 0;
+    if (captions > 0) {
+      // The caption block: the bottom strip, a line for each known field.
+      const CP_Rect strip(client.bottom - captions, client.left, client.bottom, client.right);
+      offscreen.EraseRect(strip);
+      long top = strip.top;
+      size_t line = 0;
+      const std::vector<CXString> lines = captionLines();
+      for (CaptionEntry& entry : m_captionEntries) {
+        CXString value;
+        if (!m_owner->previewFieldText(m_recordRef, entry.uid, &value) || line >= lines.size()) continue;
+        entry.font.UseInCanvas(&offscreen);
+        offscreen.SetForegroundColor(entry.colour);
+        CP_ImgShape_Text::DrawTrunc(&offscreen, lines[line++], CP_Rect(top, strip.left + 2, top + entry.lineHeight, strip.right),
+                                    kCP_AlignLeft, kCP_TruncMiddle);
+        top += entry.lineHeight;
+      }
+      SelectObject(offscreen.GetDC(), GetStockObject(SYSTEM_FONT));
+    }
+    SetCanvas(own);
+    offscreen.CopyImage(&screen, bounds, {bounds.left, bounds.top});
+  }
+  ReleaseDC(m_fullScreenWindow, dc);
+}
+
+bool CPreviewPixmapView::panFullScreen(long dx, long dy) {
+  if (!m_fullScreenWindow) return false;
+  const CP_Point origin = getImageOrigin();
+  const CP_Point before = m_panOffset;
+  constexpr long kStep = 32;
+  // Only a side that overhangs the screen moves, and never so far that an
+  // edge of the picture comes inside.
+  if (origin.h < 0) m_panOffset.h = std::clamp(m_panOffset.h + kStep * dx, origin.h, -origin.h);
+  if (origin.v < 0) m_panOffset.v = std::clamp(m_panOffset.v + kStep * dy, origin.v, -origin.v);
+  if (m_panOffset.h == before.h && m_panOffset.v == before.v) return false;
+  InvalidateRect(m_fullScreenWindow, nullptr, FALSE);
+  return true;
 }
 
 void CPreviewPixmapView::OnIdleSelf(CP_Event*) {
@@ -99,6 +233,18 @@ void CPreviewPixmapView::OnIdleSelf(CP_Event*) {
   if (m_leavePending) {
     m_leavePending = 0;
     if (m_leaveFullScreen) m_leaveFullScreen();
+  }
+  if (m_fullScreen) return;
+  if (m_selection.IsEmpty()) {
+    StopIdling();
+    return;
+  }
+  const double now = oiuCurrentPreciseTime();
+  if (now - g_lastMarqueeStep > kMarqueeStep) {
+    drawMarquee();
+    m_marqueePhase = (m_marqueePhase + 1) % 8;
+    drawMarquee();
+    g_lastMarqueeStep = now;
   }
 }
 
@@ -109,6 +255,7 @@ bool CPreviewPixmapView::setAsset(const PreviewRecordRef& record, IUnknown* sour
   m_panOffset = CP_Point();
   m_messageText = CXString();
   m_titleOverride = CXString();
+  m_selection.MakeEmpty();
   m_recordRef = record;
   m_assetAccess = CInterfacePtr<qcore::IAssetAccess>(access);
   m_loadOptions = loadOptions;
@@ -152,7 +299,7 @@ void CPreviewPixmapView::loadDisplayPreferences() {
     m_colourMode = prefs->getPreviewDisplay();
     m_alarmColour = prefs->getAlarmColor();
     m_printerProfileName = CXString::fromUTF8(prefs->getPrinterProfile());
-    prefs->getPreviewViewPreferences(&m_prefs, 0);
+    prefs->getPreviewViewPreferences(&m_prefs, m_container && m_container->inWindow() ? 1 : 0);
   }
   if (m_container) SetBackgroundColor(m_container->getBackgroundColor());
 }
@@ -160,6 +307,7 @@ void CPreviewPixmapView::loadDisplayPreferences() {
 void CPreviewPixmapView::setMessageTexts(const CXString& message, const CXString& title) {
   m_messageText = message;
   m_titleOverride = title;
+  m_selection.MakeEmpty();
   DoRefresh();
 }
 
@@ -259,6 +407,26 @@ bool CPreviewPixmapView::LoadPreviewPixmap(long width, long height, bool* sizeCh
       loaded = true;
     }
   }
+  if (!loaded && !m_multiPage && m_assetInfo) {
+    // An asset no decoder reads shows the record's stored thumbnail, upright.
+    LONG has = 0;
+    CInterfacePtr<IUnknown> object;
+    CInterfacePtr<IPixmap> thumbnail;
+    LONG depth = 0, w = 0, h = 0;
+    if (SUCCEEDED(m_assetInfo->HasValue(qcore::kFieldThumbnail, &has)) && has &&
+        SUCCEEDED(m_assetInfo->GetPixmap(qcore::kFieldThumbnail, object.put())) && object &&
+        SUCCEEDED(object->QueryInterface(IID_IPixmap, thumbnail.putVoid())) && thumbnail &&
+        SUCCEEDED(thumbnail->GetInfo(&depth, &w, &h)) && w > 0 && h > 0) {
+      m_pixmap = thumbnail;
+      m_iccPixmap.release();
+      if (m_sourceProfile) CloseColorProfile(m_sourceProfile);
+      m_sourceProfile = nullptr;
+      m_depth = depth, m_storedWidth = w, m_storedHeight = h;
+      m_rotation = 0;
+      m_pageCount = 1;
+      loaded = true;
+    }
+  }
   if (loaded) {
     if (sizeChanged) *sizeChanged = m_storedWidth != m_previousWidth || m_storedHeight != m_previousHeight;
     // A size asked for gives a whole zoom factor.
@@ -296,6 +464,7 @@ bool CPreviewPixmapView::setZoom(double zoom, bool recentre) {
   if (recentre) {
     DoRefresh();
     BroadcastMessage(0, kPreviewChanged);
+    m_selection.MakeEmpty();
     if (!m_fullScreen) {
       const CP_Size image = GetImageSize(), frame = GetFrameSize();
       ScrollViewToLong((image.width - frame.width) / 2, (image.height - frame.height) / 2, true);
@@ -336,7 +505,8 @@ void CPreviewPixmapView::setPreviewSize(long choice) {
 
 void CPreviewPixmapView::applyFitMode(bool recentre) {
   m_sizeChoice = 3;
-  const CP_Size area = GetFrameSize();
+  const CP_Rect reference = referenceRect();
+  const CP_Size area{reference.Width(), reference.Height()};
   const long mode = m_prefs.words[2];
   auto ratio = [&](double available, unsigned long shown, long enlarge, long shrink) {
     double r = available / double(std::max<unsigned long>(1, shown));
@@ -376,6 +546,7 @@ void CPreviewPixmapView::rotateBy(long quarters) {
   updateImageSize();
   DoRefresh();
   BroadcastMessage(0, kPreviewChanged);
+  m_selection.MakeEmpty();
 }
 
 bool CPreviewPixmapView::goToPage(unsigned long index) {
@@ -443,7 +614,8 @@ CXString CPreviewPixmapView::getStatusText() {
 // ---- drawing
 
 CP_Point CPreviewPixmapView::getImageOrigin() {
-  const CP_Size frame = GetFrameSize();
+  const CP_Rect reference = referenceRect();
+  const CP_Size frame{reference.Width(), reference.Height()};
   const long zw = long(double(m_displayWidth) * m_zoom), zh = long(double(m_displayHeight) * m_zoom);
   long x = (frame.width - zw) / 2, y = (frame.height - zh) / 2;
   if (!m_fullScreen) x = std::max(0L, x), y = std::max(0L, y);
@@ -453,15 +625,26 @@ CP_Point CPreviewPixmapView::getImageOrigin() {
 void CPreviewPixmapView::OnDrawSelf() {
   CP_Canvas* canvas = GetCanvas();
   if (!canvas) return;
+  // In full screen the picture is the full-screen window's (drawFullScreen);
+  // the view's own window, under it, shows the background.
+  if (m_fullScreenWindow && !m_drawingFullScreen) {
+    canvas->SetForegroundColor(GetBackgroundColor());
+    CP_ImgShape_Rect::Fill(canvas, CalcLocalFrameRect());
+    return;
+  }
   if (!m_loaded && m_messageText.isEmpty()) return;
   const CP_Point origin = getImageOrigin();
   m_originPoint = {origin.h + m_panOffset.h, origin.v + m_panOffset.v};
-  const CP_Rect visible = CalcLocalFrameRect();
+  const CP_Rect visible = m_drawingFullScreen ? fullScreenClientRect() : CalcLocalFrameRect();
   if (!m_messageText.isEmpty()) {
     canvas->EraseRect(visible);
     CP_Rect text = visible;
     text.Inset(2, 2);
     canvas->SetForegroundColor(CP_RGB_BLACK);
+    if (m_drawingFullScreen) {
+      m_messageFont.SetSize(12);
+      m_messageFont.UseInCanvas(canvas);
+    }
     CP_ImgShape_Text::Draw(canvas, m_messageText, text, kCP_AlignCenter);
     return;
   }
@@ -480,6 +663,193 @@ void CPreviewPixmapView::OnDrawSelf() {
     CP_ImgShape_Region::Fill(canvas, rest);
   }
   m_originPoint = CP_Point();
+  if (!m_drawingFullScreen) drawMarqueeOn(canvas->GetDC(), getImageOrigin());
+}
+
+// ---- the marquee, selection and copy
+
+CP_Point CPreviewPixmapView::marqueePoint(const CP_Point& local) {
+  const CP_Point origin = getImageOrigin();
+  const long zw = long(double(m_displayWidth) * m_zoom), zh = long(double(m_displayHeight) * m_zoom);
+  return {std::min(local.h - origin.h, zw), std::min(local.v - origin.v, zh)};
+}
+
+void CPreviewPixmapView::HandleClickSelf(const CP_Point& local, CP_Event*) {
+  SetTargetSelf();
+  if (m_fullScreen || !m_loaded || !CP_IsKeyDown(VK_LBUTTON)) return;
+  beginMarquee(local);
+  CP_FunctionTracker tracker([this](const CP_Point& global) { trackMarquee(PortToLocal(GlobalToPort(global))); },
+                             nullptr);
+  POINT start = LocalToPort(local).ToPOINT();
+  ClientToScreen(GetPortWindow(), &start);
+  tracker.Track({start.x, start.y});
+  StartIdling();  // the ants march
+}
+
+void CPreviewPixmapView::beginMarquee(const CP_Point& local) {
+  StopIdling();
+  m_marqueeAnchor = marqueePoint(local);
+  clearSelection();
+}
+
+void CPreviewPixmapView::trackMarquee(const CP_Point& local) {
+  const CP_Point p = marqueePoint(local);
+  drawMarquee();  // erases
+  m_selection = CP_Rect(std::max(0L, std::min(p.v, m_marqueeAnchor.v)), std::max(0L, std::min(p.h, m_marqueeAnchor.h)),
+                        std::max(0L, std::max(p.v, m_marqueeAnchor.v)), std::max(0L, std::max(p.h, m_marqueeAnchor.h)));
+  drawMarquee();
+}
+
+void CPreviewPixmapView::drawMarqueeOn(HDC dc, const CP_Point& offset) {
+  if (!dc || m_selection.IsEmpty() || m_printing) return;
+  CP_Pattern pattern;
+  std::copy(std::begin(kMarqueeRows), std::end(kMarqueeRows), pattern.rows);
+  HBRUSH brush = pattern.MakeBrush();
+  if (!brush) return;
+  CP_Rect r = m_selection;
+  r.Offset(offset.h, offset.v);
+  POINT oldOrigin{};
+  SetBrushOrgEx(dc, int(m_marqueePhase), int(m_marqueePhase), &oldOrigin);
+  const COLORREF oldText = SetTextColor(dc, RGB(255, 255, 255)), oldBack = SetBkColor(dc, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(dc, brush);
+  const int w = int(r.Width()), h = int(r.Height());
+  PatBlt(dc, int(r.left), int(r.top), w, 1, PATINVERT);
+  if (h > 1) PatBlt(dc, int(r.left), int(r.bottom) - 1, w, 1, PATINVERT);
+  if (h > 2) {
+    PatBlt(dc, int(r.left), int(r.top) + 1, 1, h - 2, PATINVERT);
+    if (w > 1) PatBlt(dc, int(r.right) - 1, int(r.top) + 1, 1, h - 2, PATINVERT);
+  }
+  SelectObject(dc, old);
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
+  SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+  DeleteObject(brush);
+}
+
+void CPreviewPixmapView::drawMarquee() {
+  HWND port = GetPortWindow();
+  if (!port || m_selection.IsEmpty() || m_printing || m_fullScreenWindow || !IsVisible()) return;
+  HDC dc = ::GetDC(port);
+  if (!dc) return;
+  // On the view's visible part of its window, in its local coordinates.
+  const CP_Rect frame = CalcLocalFrameRect();
+  const CP_Point portTopLeft = LocalToPort(frame.TopLeft());
+  IntersectClipRect(dc, int(portTopLeft.h), int(portTopLeft.v), int(portTopLeft.h + frame.Width()),
+                    int(portTopLeft.v + frame.Height()));
+  const CP_Point origin = getImageOrigin();
+  const CP_Point at = LocalToPort(origin);
+  drawMarqueeOn(dc, at);
+  ::ReleaseDC(port, dc);
+}
+
+void CPreviewPixmapView::printCommand(long mode, bool selectionOnly) {
+  CPrintPreviewOwner* owner = dynamic_cast<CPrintPreviewOwner*>(m_owner);
+  auto* window = dynamic_cast<CP_Window*>(m_owner);
+  auto* view = new (std::nothrow)
+      CPreviewPrintView(this, window ? window->GetTitle() : CXString(), !m_selection.IsEmpty(), selectionOnly);
+  if (!view) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "PreviewPixmapView", __LINE__);
+    return;
+  }
+  view->setFooterHeight(0);  // neither header nor footer: the page is the picture's
+  printOrPreviewView(view, owner, mode);
+}
+
+void CPreviewPixmapView::printImage(CP_Canvas* canvas, const CP_Rect& body, long yDirection, long unitsPerPoint,
+                                    bool selectionOnly) {
+  if (!canvas || !canvas->GetDC()) return;
+  if (!m_messageText.isEmpty()) {
+    CP_Font f = m_messageFont;
+    f.SetSize(std::max(1L, f.GetPointSize() * std::max(1L, unitsPerPoint)));
+    f.UseInCanvas(canvas);
+    CP_Rect text(std::min(body.top, body.bottom) + 2, body.left + 2, std::max(body.top, body.bottom) - 2, body.right - 2);
+    canvas->SetForegroundColor(CP_RGB_BLACK);
+    CP_ImgShape_Text::Draw(canvas, m_messageText, text, kCP_AlignCenter);
+    SelectObject(canvas->GetDC(), GetStockObject(SYSTEM_FONT));
+    return;
+  }
+  if (!m_loaded) return;
+  const double oldZoom = m_zoom;
+  // The picture's size in display pixels: the selection's or the whole.
+  double pictureW = double(m_displayWidth), pictureH = double(m_displayHeight);
+  if (selectionOnly && !m_selection.IsEmpty()) {
+    pictureW = double(long(m_selection.Width() / oldZoom));
+    pictureH = double(long(m_selection.Height() / oldZoom));
+  }
+  if (pictureW < 1 || pictureH < 1) return;
+  const double bodyW = double(body.right - body.left), bodyH = double(std::labs(body.bottom - body.top));
+  double printedW = 0;
+  if (bodyH * pictureW > bodyW * pictureH) printedW = bodyW;  // the width limits
+  else printedW = bodyH * pictureW / pictureH;
+  m_printing = 1;
+  m_printYDirection = yDirection;
+  m_zoom = printedW / pictureW;
+  CP_Canvas* own = GetCanvas();
+  SetCanvas(canvas);
+  const CP_Point savedOrigin = m_originPoint;
+  m_originPoint = {body.left, body.top};
+  if (selectionOnly && !m_selection.IsEmpty()) {
+    // The selection at the new zoom, its top-left at the body's.
+    const CP_Rect part(long(m_selection.top / oldZoom * m_zoom), long(m_selection.left / oldZoom * m_zoom),
+                       long(m_selection.bottom / oldZoom * m_zoom), long(m_selection.right / oldZoom * m_zoom));
+    const CP_Point at = m_originPoint;
+    m_originPoint = {at.h - part.left, at.v + (yDirection < 0 ? part.top : -part.top)};
+    drawTiles(nullptr, nullptr, &part);
+  } else {
+    drawTiles(nullptr, nullptr, nullptr);
+  }
+  m_originPoint = savedOrigin;
+  SetCanvas(own);
+  m_zoom = oldZoom;
+  m_printYDirection = 1;
+  m_printing = 0;
+}
+
+void CPreviewPixmapView::clearSelection() {
+  drawMarquee();
+  m_selection.MakeEmpty();
+}
+
+void CPreviewPixmapView::selectAll() {
+  drawMarquee();
+  m_selection = CP_Rect(0, 0, long(double(m_displayHeight) * m_zoom), long(double(m_displayWidth) * m_zoom));
+  drawMarquee();
+  StartIdling();
+}
+
+void CPreviewPixmapView::copyToClipboard() {
+  const CP_Rect r = m_selection.IsEmpty()
+                        ? CP_Rect(0, 0, long(double(m_displayHeight) * m_zoom), long(double(m_displayWidth) * m_zoom))
+                        : m_selection;
+  if (r.IsEmpty() || !m_loaded) return;
+  HWND port = GetPortWindow();
+  HDC screen = ::GetDC(port);
+  HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
+  HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, int(r.Width()), int(r.Height())) : nullptr;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    CP_Canvas canvas(memory);
+    canvas.SetBackgroundColor(GetBackgroundColor());
+    CP_Canvas* own = GetCanvas();
+    SetCanvas(&canvas);
+    // The rectangle starts at the bitmap's origin.
+    const CP_Point savedOrigin = m_originPoint;
+    m_originPoint = {-r.left, -r.top};
+    m_printing = 1;
+    drawTiles(nullptr, nullptr, &r);
+    m_printing = 0;
+    m_originPoint = savedOrigin;
+    SetCanvas(own);
+    SelectObject(memory, old);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      if (SetClipboardData(CF_BITMAP, bitmap)) bitmap = nullptr;  // the clipboard's now
+      CloseClipboard();
+    }
+    if (bitmap) DeleteObject(bitmap);
+  }
+  if (memory) DeleteDC(memory);
+  if (screen) ::ReleaseDC(port, screen);
 }
 
 CPreviewPixmapView::TileRects CPreviewPixmapView::mapTileToSource(const CP_Rect& s) const {
@@ -588,7 +958,13 @@ void CPreviewPixmapView::drawTiles(const CP_Region* region, CP_Region* drawn, co
           source.right = std::min(source.right, long(m_displayWidth));
           source.bottom = std::min(source.bottom, long(m_displayHeight));
           CP_Rect device = r;
-          device.Offset(m_originPoint.h, m_originPoint.v);
+          if (m_printing && m_printYDirection < 0) {
+            // Print units grow upwards: the rectangle hangs below the origin.
+            device = CP_Rect(m_originPoint.v - r.top, r.left + m_originPoint.h, m_originPoint.v - r.bottom,
+                             r.right + m_originPoint.h);
+          } else {
+            device.Offset(m_originPoint.h, m_originPoint.v);
+          }
           if (source.right > source.left && source.bottom > source.top) {
             const TileRects rects = mapTileToSource(source);
             if (m_escapePressed) {
@@ -765,7 +1141,13 @@ bool CPreviewPixmapView::findPrinterProfilePath(const CXString& description, std
 
 long CPreviewPixmapView::DoMenuCommand(long command) {
   switch (command) {
-    case 55: return 0;
+    case 12: copyToClipboard(); return 0;
+    case 254: printCommand(1, true); return 0;
+    case 255: printCommand(1, false); return 0;
+    case 526: printCommand(0, true); return 0;
+    case 527: printCommand(0, false); return 0;
+    case 15: selectAll(); return 0;
+    case 55: clearSelection(); return 0;
     case 62: setPreviewSize(2); return 0;
     case 63: setPreviewSize(1); return 0;
     case 64: setPreviewSize(0); return 0;
@@ -803,12 +1185,31 @@ void CPreviewPixmapView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enable
       enabler->SetItemText(command, menuText(command == 62 ? 52131 : command == 63 ? 52133 : 52135));
       changed = visible;
       break;
+    case 12:
+    case 15:
     case 71:
     case 316:
     case 317:
     case 342:
     case 344:
     case 345: enabler->EnableItem(command); break;
+    case 55:
+      if (!m_selection.IsEmpty()) enabler->EnableItem(command);
+      else enabler->DisableItem(command);
+      break;
+    case 254:
+    case 526:
+      if (CP_Printer::Instance().IsPrinterAvailable() && !m_selection.IsEmpty()) enabler->EnableItem(command);
+      else enabler->DisableItem(command);
+      break;
+    case 255:
+    case 527:
+      if (CP_Printer::Instance().IsPrinterAvailable() && !m_fullScreen) enabler->EnableItem(command);
+      else enabler->DisableItem(command);
+      break;
+    case 297:  // a preview window's full screen; passed up the chain to it
+      if (m_container && m_container->inWindow()) enabler->EnableItem(command);
+      return;
     case 312:
     case 313:
       if (visible && m_pageCount > 1 && m_pageIndex > 0) enabler->EnableItem(command);
@@ -876,17 +1277,21 @@ bool CPreviewPixmapScrollView::OnKeyDown(long key, CP_Event* event) {
       return true;
     case kCP_KeyLeft:
       if (ctrl && alt) m_container->moveTo(308, 0);
-      else if (!full) DoHorizontalScroll_Win(SB_LINEUP, 0);
+      else if (full) view->panFullScreen(1, 0);
+      else DoHorizontalScroll_Win(SB_LINEUP, 0);
       return true;
     case kCP_KeyRight:
       if (ctrl && alt) m_container->moveTo(309, 0);
-      else if (!full) DoHorizontalScroll_Win(SB_LINEDOWN, 0);
+      else if (full) view->panFullScreen(-1, 0);
+      else DoHorizontalScroll_Win(SB_LINEDOWN, 0);
       return true;
     case kCP_KeyUp:
-      if (!full) DoVerticalScroll_Win(SB_LINEUP, 0);
+      if (full) view->panFullScreen(0, 1);
+      else DoVerticalScroll_Win(SB_LINEUP, 0);
       return true;
     case kCP_KeyDown:
-      if (!full) DoVerticalScroll_Win(SB_LINEDOWN, 0);
+      if (full) view->panFullScreen(0, -1);
+      else DoVerticalScroll_Win(SB_LINEDOWN, 0);
       return true;
     case kCP_KeyHome: m_container->moveTo(307, 0); return true;
     case kCP_KeyEnd: m_container->moveTo(310, 0); return true;

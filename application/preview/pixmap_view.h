@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "application/preview/preview_owner.h"
 #include "platform/icm/icm.h"
@@ -14,12 +15,14 @@
 #include "platform/orvik/pixel_map.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/ui/ui_broadcast.h"
+#include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_view.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/record_interfaces.h"
+#include "platform/win32/types.h"
 
 class COrvikPreviewView;
 
@@ -62,10 +65,25 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   // The top-left of the picture in the view's local coordinates.
   CP_Point getImageOrigin();
 
-  // Full screen, as a preview window sets it: Escape during a draw then asks
-  // `leave` at the next idle time to end full screen.
-  void setFullScreen(bool on, std::function<void()> leave);
+  // Full screen, as a preview window sets it: the picture is drawn into
+  // `window` (drawFullScreen), centred on its client area; Escape during a
+  // draw then asks `leave` at the next idle time to end full screen.
+  void setFullScreen(bool on, HWND window, std::function<void()> leave);
   bool isFullScreen() const { return m_fullScreen; }
+  HWND fullScreenWindow() const { return m_fullScreenWindow; }
+  // Draws the picture into the full-screen window in one copy; `region` is
+  // in the window's client coordinates.
+  void drawFullScreen(const CP_Region& region);
+  // Moves a picture larger than the screen by 32 pixels a step; false when
+  // nothing moved.
+  bool panFullScreen(long dx, long dy);
+  CP_Point panOffset() const { return m_panOffset; }
+  // Full-screen captions: lines of field values of the shown record, as the
+  // "PreviewWindow" view of the window's record view set names them.
+  void prepareCaptionFonts();
+  long getCaptionHeight();
+  // The caption lines as drawn (label, separator and value).
+  std::vector<CXString> captionLines();
   bool leaveFullScreenPending() const { return m_leavePending != 0; }
   bool escapePressed() const { return m_escapePressed != 0; }
 
@@ -86,8 +104,23 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   // The file of the installed printer profile with this description.
   static bool findPrinterProfilePath(const CXString& description, std::string* path);
 
+  // The marquee selection, in zoomed picture coordinates (empty: none).
+  const CP_Rect& selection() const { return m_selection; }
+  void selectAll();
+  void clearSelection();
+  // Copies the selection, or the whole picture, as shown (zoom, turn,
+  // colours) to the clipboard as a bitmap.
+  void copyToClipboard();
+  // Prints (mode 0, after the print dialog) or previews (mode 1) the
+  // picture, or only its selection, fitted to one page.
+  void printCommand(long mode, bool selectionOnly);
+  // Draws the picture (or the selection) fitted into `body` of a printer or
+  // preview canvas (print units; `yDirection` -1 where y grows upwards).
+  void printImage(CP_Canvas* canvas, const CP_Rect& body, long yDirection, long unitsPerPoint, bool selectionOnly);
+
   long DoMenuCommand(long command) override;
   void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
+  void HandleClickSelf(const CP_Point& local, CP_Event* event) override;
   void OnDrawSelf() override;
   void HideSelf() override;
   void OnIdleSelf(CP_Event* event) override;
@@ -111,6 +144,17 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   bool pollEscape();
   void updateImageSize();
   CApplicationPreferences* applicationPreferences();
+  // The rectangle the picture is centred in: the full-screen window's client
+  // area less the caption block, else the view's local bounds.
+  CP_Rect referenceRect();
+  // Marquee: a drag's start and moves (points local to the view), and the
+  // marching ants drawn by inverting, so that drawing twice erases.
+  void beginMarquee(const CP_Point& local);
+  void trackMarquee(const CP_Point& local);
+  CP_Point marqueePoint(const CP_Point& local);
+  void drawMarquee();
+  void drawMarqueeOn(HDC dc, const CP_Point& offset);
+  CP_Rect fullScreenClientRect() const;
 
   CPreviewOwner* m_owner;
   COrvikPreviewView* m_container;
@@ -148,6 +192,21 @@ class CPreviewPixmapView : public CP_View, public CP_M_Commander, public CP_M_Br
   CXString m_titleOverride;
   long m_loaded = 0;
   bool m_fullScreen = false;
+  HWND m_fullScreenWindow = nullptr;
+  bool m_drawingFullScreen = false;
+  CP_Font m_messageFont;
+  long m_printYDirection = 1;
+  struct CaptionEntry {
+    GUID uid{};
+    CXString name;
+    CP_Font font;
+    CP_RGBColor colour = CP_RGB_BLACK;
+    long lineHeight = 0;
+  };
+  std::vector<CaptionEntry> m_captionEntries;
+  CP_Rect m_selection;
+  CP_Point m_marqueeAnchor;
+  long m_marqueePhase = 0;
   std::function<void()> m_leaveFullScreen;
   long m_leavePending = 0;
 };

@@ -4,9 +4,12 @@
 // catalog window implements it.
 
 #include "application/preview/preview_record_ref.h"
+#include "platform/com/guid.h"
 #include "platform/orvik/ui/ui_geometry.h"
+#include "platform/orvik/xstring.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 class CPreviewWindow;
@@ -33,6 +36,14 @@ class CPreviewOwner {
   virtual bool previewCommandAllowed(long command) = 0;
   // How many records the window has selected.
   virtual long previewSelectedCount() = 0;
+  // The record view set the window shows (full-screen captions follow it).
+  virtual std::string previewViewSetName() { return "Standard"; }
+  // A field's value of a record as the window shows it; false when the
+  // record's catalog has no such field.
+  virtual bool previewFieldText(const PreviewRecordRef& record, const GUID& field, CXString* text) {
+    (void)record, (void)field, (void)text;
+    return false;
+  }
 
   // The window's open preview windows, oldest first.
   const std::vector<CPreviewWindow*>& previewWindows() const { return m_previewWindows; }

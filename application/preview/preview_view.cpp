@@ -11,6 +11,9 @@
 #include "platform/orvik/ustring.h"
 #include "platform/orvik/widgets/wdg_toolbar.h"
 #include "platform/qcore/app_env.h"
+#include "platform/qcore/catalog_interfaces.h"
+#include "platform/qcore/field_value.h"
+#include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/qcore/super_collection_object.h"
@@ -38,6 +41,7 @@ COrvikPreviewView::COrvikPreviewView(CP_Pane* superView, CP_M_Commander* superCo
 
 COrvikPreviewView::~COrvikPreviewView() {
   StopIdling();
+  stopAudio();
   if (CUI_MenuBar* bar = CUI_MenuBar::Instance()) {
     if (m_contextMenu) bar->removeContextMenu(m_contextMenu);
     if (m_fullScreenContextMenu) bar->removeContextMenu(m_fullScreenContextMenu);
@@ -272,11 +276,79 @@ bool COrvikPreviewView::loadAsset(const PreviewRecordRef* record, qcore::IAssetT
       view->DoRefresh();
     }
   }
+  if (shown) playFirstAudioField();
   uerEndCollectingErrors(false);
   BroadcastMessage(0, kPreviewChanged);
   if (m_owner) m_owner->previewUpdateCounts();
   CP_Cursor::Set(cursor);
   return shown;
+}
+
+void COrvikPreviewView::stopAudio() {
+  if (!m_audioPlaying) return;
+  m_audio.stopPlaying();
+  m_audioPlaying = false;
+}
+
+void COrvikPreviewView::playFirstAudioField() {
+  stopAudio();
+  CQuorvelSession* session = m_owner ? m_owner->previewSession() : nullptr;
+  if (!session || !session->getPreferences() ||
+      !session->getPreferences()->getModulePreferences()->getPlayFirstAudioField(m_inWindow ? 3 : 4))
+    return;
+  // Sounds play through the media engine (the same one the movie view uses).
+  CApplicationHost* host = getApplicationHost();
+  if (!host || !host->mediaAvailable()) {
+    uerNoModuleErr_func(kErrQuickTimeMissing, getStringsResourceName(), nullptr, 0, 0, getProductName(),
+                        "PreviewView", __LINE__);
+    return;
+  }
+  preview::ErrorMode silent(kErrModeSilent, "PreviewView");
+  CInterfacePtr<qcore::IAssetTag> tag;
+  CInterfacePtr<qcore::IAssetInformation> info;
+  if (!m_collection ||
+      FAILED(m_collection->GetRecordByIDs(m_loadedRef.catalogId, m_loadedRef.recordId, 0, tag.put())) || !tag ||
+      FAILED(tag->QueryInterface(qcore::IID_IAssetInformation, info.putVoid())) || !info)
+    return;
+  // The record's catalog and its layout.
+  CInterfacePtr<qcore::ITableLayout> layout;
+  LONG catalogs = 0;
+  if (FAILED(m_collection->GetCatalogCount(&catalogs))) return;
+  for (LONG i = 0; i < catalogs && !layout; ++i) {
+    CInterfacePtr<qcore::ICatalog> catalog;
+    LONG id = 0;
+    if (SUCCEEDED(m_collection->GetCatalogAt(i, catalog.put(), &id)) && catalog && id == m_loadedRef.catalogId)
+      catalog->GetRecordLayout(layout.put());
+  }
+  if (!layout) return;
+  GUID field = qcore::kFieldSound;
+  if (layout->HasField(field) != S_OK) {
+    LONG count = 0;
+    bool found = false;
+    if (FAILED(layout->CountFields(&count))) return;
+    for (LONG i = 0; i < count && !found; ++i) {
+      qcore::tFieldDesc desc{};
+      if (SUCCEEDED(layout->GetFieldAt(i, &desc)) && desc.type == DWORD(qcore::FieldType::Sound)) {
+        field = desc.uid;
+        found = true;
+      }
+    }
+    if (!found) return;
+  }
+  LONG has = 0;
+  ULONGLONG size = 0;
+  if (FAILED(info->HasValue(field, &has)) || !has || FAILED(info->GetDataSize(field, &size)) || size == 0 ||
+      size > SIZE_MAX)
+    return;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size_t(size));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  m_audioLoaded = SUCCEEDED(info->GetData(field, bytes.data(), size)) && m_audio.setData(bytes.data(), bytes.size()) &&
+                  m_audio.hasData();
+  if (m_audioLoaded) m_audioPlaying = m_audio.startPlaying() != 0;
 }
 
 void COrvikPreviewView::becomeTarget() {
@@ -323,6 +395,10 @@ void COrvikPreviewView::beginFullScreen() {
   m_requestedRef = m_loadedRef;
   m_requestedTag.release();
   m_loadPending = 1;
+}
+
+void COrvikPreviewView::drawFullScreen(const CP_Region& region) {
+  if (stillImageActive()) getPixmapView()->drawFullScreen(region);
 }
 
 void COrvikPreviewView::endFullScreen() {
@@ -466,6 +542,7 @@ void COrvikPreviewView::Show() {
 }
 
 void COrvikPreviewView::HideSelf() {
+  stopAudio();
   hideSubViews();
   if (CPreviewPixmapView* view = getPixmapView()) view->releasePixmap();
   m_activeView = nullptr;

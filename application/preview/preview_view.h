@@ -18,6 +18,7 @@
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_view.h"
+#include "platform/qcore/audio_field.h"
 #include "platform/qcore/record_interfaces.h"
 
 class CUI_Toolbar;
@@ -68,8 +69,17 @@ class COrvikPreviewView : public CP_View, public CP_M_Commander, public CP_M_Lis
   CXString getStatusText();
   CP_Size getPreferredSize();
   void fitToWindow(long flag);
+  // Plays the shown record's sound field (the Sound field, else the first
+  // sound field of its layout) when the preference asks for it.
+  void playFirstAudioField();
+  void stopAudio();
+  bool audioPlaying() const { return m_audioPlaying; }
+  CAudioField& audioField() { return m_audio; }
   void beginFullScreen();
   void endFullScreen();
+  // Draws the still image into the full-screen window (`region` in its
+  // client coordinates).
+  void drawFullScreen(const CP_Region& region);
   CP_RGBColor getBackgroundColor();
   // The active sub-view becomes the command target.
   void becomeTarget();
@@ -123,4 +133,7 @@ class COrvikPreviewView : public CP_View, public CP_M_Commander, public CP_M_Lis
   CUI_Menu* m_fullScreenContextMenu = nullptr;
   bool m_inWindow = false;
   bool m_fullScreen = false;
+  CAudioField m_audio;
+  bool m_audioLoaded = false;
+  bool m_audioPlaying = false;
 };

@@ -14,11 +14,35 @@
 #include "platform/orvik/ui/ui_broadcast.h"
 #include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_window.h"
+#include "platform/orvik/widgets/wdg_toolbar.h"
 #include "platform/qcore/asset_interfaces.h"
 #include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/preferences.h"
+#include "platform/win32/types.h"
 
 class COrvikPreviewView;
+class CP_TextField_SingleLine;
+
+// The floating toolbar of full screen ("PreviewToolbarFullScreen"): its
+// commands go to the preview window.
+class CFullScreenToolbar : public CUI_Toolbar {
+ public:
+  CFullScreenToolbar(CP_Pane* superView, CP_M_Commander* commander, const CP_Rect& frame);
+  void OnHandleToolbarCommand(long command) override;
+  // The command passed to the commander's DoMenuCommand; 0 without one.
+  long handleCommand(long command);
+  // The window that takes the keyboard back after a button's command.
+  void setKeyWindow(HWND window) { m_keyWindow = window; }
+
+ private:
+  CP_M_Commander* m_target;
+  HWND m_keyWindow = nullptr;
+};
+
+// The calendar clock of the loop, in whole seconds (oiuCurrentTime unless a
+// test sets another; null restores it).
+using PreviewLoopClock = DWORD (*)();
+void setPreviewLoopClock(PreviewLoopClock clock);
 
 class CPreviewWindow : public CP_Window, public CP_M_Listener, public CP_M_Idler {
  public:
@@ -46,12 +70,48 @@ class CPreviewWindow : public CP_Window, public CP_M_Listener, public CP_M_Idler
   void ListenForMessage(const CP_Message& message) override;
   void OnIdleSelf(CP_Event* event) override;
 
+  // Switches full-screen mode on or off (it toggles); with closeAfter the
+  // window closes again when full screen ends.
+  void enterFullScreen(long closeAfter);
+  HWND fullScreenWindow() const { return m_fullScreenWindow; }
+  bool inFullScreen() const { return m_fullScreenState; }
+  // The window procedure of "Full-Screen-Preview".
+  static LRESULT fullScreenPreviewWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Starts or stops stepping through the records every loopInterval seconds.
+  void toggleLoop();
+  bool looping() const { return m_looping; }
+  long loopInterval() const { return m_loopInterval; }
+  CFullScreenToolbar* fullScreenToolbar() const { return m_fullScreenToolbar; }
+  CP_Window* fullScreenToolbarWindow() const { return m_toolbarWindow; }
+  CP_TextField_SingleLine* intervalField() const { return m_intervalField; }
+
  private:
+  // Full screen has ended (by the switch or because its window went).
+  void afterFullScreen();
+  // The normal layout again: the window shown, the container's own view.
+  void leaveFullScreenLayout();
+  void createFullScreenToolbar();
+  void destroyFullScreenToolbar();
+  void raiseFullScreenToolbar();
+  void updateLoopButton();
+
   CPreviewOwner* m_owner = nullptr;
   tPreviewPreferencesRec m_prefs{};
   COrvikPreviewView* m_container = nullptr;
   long m_autoSize = 1;
   CP_Size m_maxSize{32000, 32000};
+  HWND m_fullScreenWindow = nullptr;
+  long m_leaveFullScreenRequested = 0;
+  bool m_fullScreenState = false;
+  long m_closeAfterFullScreen = 0;
+  CFullScreenToolbar* m_fullScreenToolbar = nullptr;
+  CP_Window* m_toolbarWindow = nullptr;
+  CUI_ToolbarButton* m_loopButton = nullptr;
+  CUI_ToolbarButton* m_intervalItem = nullptr;
+  CP_TextField_SingleLine* m_intervalField = nullptr;
+  bool m_looping = false;
+  long m_loopInterval = 5;
+  DWORD m_lastLoopTime = 0;
 };
 
 // Opens the preview window of a record of the owner's window, or brings the

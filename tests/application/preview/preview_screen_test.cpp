@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,9 +27,18 @@
 #include "application/preview/preview_window.h"
 #include "platform/orvik/ui/ui_mdi.h"
 #include "application/shell/application.h"
+#include "platform/media/media_engine.h"
+#include "platform/orvik/prefs.h"
+#include "platform/qcore/audio_field.h"
+#include "platform/qcore/super_collection_object.h"
+#include "platform/qcore/view_sets.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/widgets/wdg_printer.h"
+#include "platform/win32/comdlg/commdlg.h"
+#include "platform/win32/controls/control_messages.h"
+#include "platform/win32/controls/dialog_api.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
@@ -36,6 +46,7 @@
 #include "application/shell/data/profile_description.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/media/media_clips.h"
 #include "tests/support/xvfb.h"
@@ -109,6 +120,9 @@ class PreviewScreenTest : public ::testing::Test {
     corpus = corpusFolder();
     if (corpus.empty()) GTEST_SKIP() << "the corpus folder " << QUORVEL_CORPUS << " is missing";
     dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Without a window manager the keys go to the window under the pointer:
+    // over the main window, wherever an earlier test left it.
+    run("xdotool mousemove 400 300");
     app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
     ASSERT_TRUE(app->initialize() && app->Initialize());
   }
@@ -181,6 +195,22 @@ class PreviewScreenTest : public ::testing::Test {
     w->getRecordList()->SelectOne(0);
     w->getRecordList()->SetTargetSelf();
     pump(100);
+  }
+  // Return on the first record opens its preview window (the double-click
+  // preference 1), which fits pictures and, with `enlarge`, enlarges small ones.
+  CPreviewWindow* openFirstInWindow(CCatalogView* w, bool enlarge) {
+    CApplicationPreferences* prefs =
+        w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+    EXPECT_TRUE(prefs->setDoubleClickOnRecord(1));
+    tPreviewPreferencesRec fit;
+    initPreviewPreferencesRec(&fit);
+    fit.words[3] = enlarge ? 1 : 0;
+    EXPECT_TRUE(prefs->setPreviewViewPreferences(fit, 1));
+    frontWithFirstRow(w);
+    pump(50);
+    if (!key("Return", [&] { return w->previewWindows().size() == 1; })) return nullptr;
+    CPreviewWindow* window = w->previewWindows().front();
+    return pumpUntil([&] { return !window->container()->loadPending(); }) ? window : nullptr;
   }
   std::string shownName(COrvikPreviewView* pane) {
     const std::string status = pane->getStatusText().getUTF8();
@@ -505,14 +535,14 @@ TEST_F(PreviewScreenTest, EscapeStopsATiledDrawAndTheNextPaintDrawsThePictureWho
 
   // Full screen: the window is asked to leave it at the next idle time.
   bool left = false;
-  view->setFullScreen(true, [&] { left = true; });
+  view->setFullScreen(true, nullptr, [&] { left = true; });
   PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
   EXPECT_TRUE(view->leaveFullScreenPending());
   EXPECT_FALSE(left) << "not inside the paint";
   ASSERT_TRUE(pumpUntil([&] { return left; }));
-  view->setFullScreen(false, {});
+  view->setFullScreen(false, nullptr, {});
 }
 
 // The zoom limits at their edges: the smaller side may not fall below 16
@@ -760,3 +790,579 @@ TEST_F(PreviewScreenTest, ReturnOpensACascadeOfPreviewWindowsSizedByTheirMode) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string captureOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+// The picture drawn at a whole zoom: the centre of every stored pixel's block
+// on the screen has the decoder's colour; the count of those that differ.
+// Blocks under `covered` (the full-screen toolbar) are left out.
+long blocksDifferent(const Screen& screen, const CP_Point& origin, long zoom, const qcore::DecodedPicture& picture,
+                     const RECT& covered) {
+  const std::vector<uint32_t> rgb = qcore::pictureRGB(picture);
+  long different = 0;
+  for (long y = 0; y < picture.height; ++y)
+    for (long x = 0; x < picture.width; ++x) {
+      const long sx = origin.h + x * zoom + zoom / 2, sy = origin.v + y * zoom + zoom / 2;
+      if (sx >= covered.left && sx < covered.right && sy >= covered.top && sy < covered.bottom) continue;
+      if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height ||
+          screen.at(sx, sy) != rgb[size_t(y) * size_t(picture.width) + size_t(x)])
+        ++different;
+    }
+  return different;
+}
+
+std::atomic<DWORD> g_loopNow{1000};
+DWORD testLoopClock() { return g_loopNow.load(); }
+
+TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeavesIt) {
+  if (run("command -v xprop >/dev/null") != 0) GTEST_SKIP() << "xprop is missing";
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "b-colours.png"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "c-bitmap.bmp"}});
+  ASSERT_TRUE(w);
+  CPreviewWindow* window = openFirstInWindow(w, true);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(shownName(window->container()), "b-colours.png");
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(297).enabled);
+
+  // View > Preview > Full Screen, typed at once: the menu runs its own loop.
+  ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
+  EXPECT_TRUE(window->inFullScreen());
+  std::string xid;
+  ASSERT_TRUE(pumpUntil([&] {
+    xid = captureOutput("xdotool search --name '^Full-Screen-Preview$' 2>/dev/null | head -1");
+    return !xid.empty();
+  }));
+  auto state = [&](const std::string& id) { return captureOutput("xprop -id " + id + " _NET_WM_STATE"); };
+  EXPECT_TRUE(pumpUntil([&] { return state(xid).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; })) << state(xid);
+  RECT r{};
+  GetWindowRect(window->fullScreenWindow(), &r);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYSCREEN));
+
+  // The picture fills the screen's height (32 x 32 at 24 times on 1024 x 768),
+  // centred, in the decoder's colours; around it the background.
+  CPreviewPixmapView* view = window->container()->getPixmapView();
+  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending() && view->isLoaded(); }));
+  EXPECT_DOUBLE_EQ(view->getZoom(), 24.0);
+  pump(200);
+  Screen screen;
+  screenshot("full-screen-picture", &screen);
+  {
+    const std::vector<uint8_t> bytes = fileBytes(corpus / "png/pngsuite/basn2c08.png");
+    qcore::DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+    const CP_Point origin = view->getImageOrigin();
+    EXPECT_EQ(origin.h, (1024 - 768) / 2);
+    EXPECT_EQ(origin.v, 0);
+    RECT toolbar{};
+    ASSERT_TRUE(window->fullScreenToolbarWindow());
+    GetWindowRect(window->fullScreenToolbarWindow()->GetFrameWindow(), &toolbar);
+    EXPECT_EQ(blocksDifferent(screen, origin, 24, picture, toolbar), 0);
+    EXPECT_EQ(screen.at(origin.h - 1, 384), 0xFFFFFFu);
+    EXPECT_EQ(screen.at(origin.h + 768, 384), 0xFFFFFFu);
+  }
+
+  // Its floating toolbar keeps above the full-screen window.
+  ASSERT_TRUE(window->fullScreenToolbarWindow());
+  std::string toolbarId;
+  ASSERT_TRUE(pumpUntil([&] {
+    toolbarId = captureOutput("xdotool search --name '^PreviewToolbarFullScreen$' 2>/dev/null | head -1");
+    return !toolbarId.empty();
+  }));
+  EXPECT_TRUE(pumpUntil([&] { return state(toolbarId).find("_NET_WM_STATE_ABOVE") != std::string::npos; }))
+      << state(toolbarId);
+
+  // Page Down steps the records in full screen; the next one is fitted too.
+  EXPECT_TRUE(key("Next", [&] {
+    return shownName(window->container()) == "c-bitmap.bmp" && !window->container()->loadPending();
+  }));
+  pump(200);
+  screenshot("full-screen-next", &screen);
+  {
+    const std::vector<uint8_t> bytes = fileBytes(corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp");
+    qcore::DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+    const double zoom = view->getZoom();
+    EXPECT_DOUBLE_EQ(zoom, std::min(1024.0 / picture.width, 768.0 / picture.height));
+    RECT toolbar{};
+    GetWindowRect(window->fullScreenToolbarWindow()->GetFrameWindow(), &toolbar);
+    if (zoom == std::floor(zoom))
+      EXPECT_EQ(blocksDifferent(screen, view->getImageOrigin(), long(zoom), picture, toolbar), 0);
+  }
+  // Escape leaves; the window stays.
+  ASSERT_TRUE(key("Escape", [&] { return window->fullScreenWindow() == nullptr; }));
+  EXPECT_FALSE(window->inFullScreen());
+  EXPECT_EQ(window->fullScreenToolbarWindow(), nullptr);
+  EXPECT_TRUE(pumpUntil([&] {
+    return captureOutput("xdotool search --name '^Full-Screen-Preview$' 2>/dev/null").empty() &&
+           captureOutput("xdotool search --name '^PreviewToolbarFullScreen$' 2>/dev/null").empty();
+  }));
+  EXPECT_EQ(w->previewWindows().size(), 1u);
+
+  // Its window destroyed from outside: the preview window lets go of it and
+  // is back in its normal layout.
+  window->DoMenuCommand(297);
+  ASSERT_NE(window->fullScreenWindow(), nullptr);
+  DestroyWindow(window->fullScreenWindow());
+  EXPECT_EQ(window->fullScreenWindow(), nullptr);
+  EXPECT_FALSE(window->inFullScreen());
+  EXPECT_EQ(window->fullScreenToolbar(), nullptr);
+  EXPECT_FALSE(view->isFullScreen());
+  window->DoMenuCommand(297);  // enters again, not leaves
+  EXPECT_NE(window->fullScreenWindow(), nullptr);
+  window->DoMenuCommand(297);
+  EXPECT_EQ(window->fullScreenWindow(), nullptr);
+
+  // Opened to close after full screen: Escape closes the window too.
+  window->enterFullScreen(1);
+  ASSERT_NE(window->fullScreenWindow(), nullptr);
+  pump(50);
+  EXPECT_TRUE(key("Escape", [&] { return w->previewWindows().empty(); }));
+}
+
+// The loop in full screen: space starts it, a step comes once more than the
+// interval passed on the calendar clock (the test's), after the last record
+// the first; the interval typed into the toolbar's field (digits only)
+// counts from the next start and is kept as "LoopInterval".
+TEST_F(PreviewScreenTest, TheFullScreenLoopStepsThroughTheRecordsAtItsInterval) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"},
+                                     {corpus / "png/pngsuite/basn0g08.png", "b-grey.png"},
+                                     {corpus / "bmp/pillow-bmpsuite/bmp__g__rgb24.bmp", "c-bitmap.bmp"}});
+  ASSERT_TRUE(w);
+  CPrefs::setPrefInteger("LoopInterval", 5);
+  setPreviewLoopClock(&testLoopClock);
+  struct Restore {
+    ~Restore() { setPreviewLoopClock(nullptr); }
+  } restore;
+  CPreviewWindow* window = openFirstInWindow(w, false);
+  ASSERT_TRUE(window);
+  COrvikPreviewView* container = window->container();
+  ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return !container->loadPending(); }));
+  EXPECT_EQ(window->loopInterval(), 5);
+
+  g_loopNow = 1000;
+  ASSERT_TRUE(key("space", [&] { return window->looping(); }));
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(298).checked);
+  // At the interval itself: no step yet; one second later: the next record.
+  g_loopNow = 1005;
+  pump(100);
+  EXPECT_EQ(container->getPosition(), 0);
+  g_loopNow = 1006;
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 1 && !container->loadPending(); }));
+  g_loopNow = 1012;
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 2 && !container->loadPending(); }));
+  g_loopNow = 1018;  // after the last, the first
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 0 && !container->loadPending(); }));
+  // Space again stops it.
+  ASSERT_TRUE(key("space", [&] { return !window->looping(); }));
+  g_loopNow = 1100;
+  pump(100);
+  EXPECT_EQ(container->getPosition(), 0);
+
+  // The interval field: a click, Backspace, then "x3": the letter is refused.
+  CP_TextField_SingleLine* field = window->intervalField();
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->GetText().getUTF8(), "5");
+  auto clickAt = [&](CP_Pane* pane) {
+    const CP_Rect frame = pane->GetPortBoundsRect();
+    POINT p{LONG((frame.left + frame.right) / 2), LONG((frame.top + frame.bottom) / 2)};
+    ClientToScreen(pane->GetPortWindow(), &p);
+    return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1";
+  };
+  ASSERT_TRUE(key("End", [] { return true; }));  // the last record, where a loop step wraps
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 2 && !container->loadPending(); }));
+  std::atomic<bool> typed{false};
+  std::thread typist([&] {
+    run("xdotool " + clickAt(field) + " sleep 0.3 key --clearmodifiers End BackSpace x 3");
+    typed = true;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return typed.load(); }));
+  typist.join();
+  ASSERT_TRUE(pumpUntil([&] { return field->GetText().getUTF8() == "3"; })) << field->GetText().getUTF8();
+  // The toolbar's Loop button starts the loop with the new interval.
+  CFullScreenToolbar* toolbar = window->fullScreenToolbar();
+  ASSERT_TRUE(toolbar);
+  CUI_ToolbarButton* loop = toolbar->getButtonByID(298);
+  ASSERT_TRUE(loop && loop->pane);
+  g_loopNow = 2000;
+  std::thread clicker([&] { run("xdotool " + clickAt(loop->pane)); });
+  const bool started = pumpUntil([&] { return window->looping(); });
+  clicker.join();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(window->loopInterval(), 3);
+  EXPECT_EQ(loop->title.getUTF8(), "Pause");
+  g_loopNow = 2003;
+  pump(100);
+  EXPECT_EQ(container->getPosition(), 2);
+  g_loopNow = 2004;
+  ASSERT_TRUE(pumpUntil([&] { return container->getPosition() == 0; }));
+  screenshot("full-screen-loop");
+
+  // Leaving full screen stops the loop; the interval outlives the window.
+  window->DoMenuCommand(297);
+  EXPECT_FALSE(window->looping());
+  delete window;
+  EXPECT_EQ(CPrefs::getPrefInteger("LoopInterval", 0), 3);
+}
+
+// A marquee dragged over the picture at 100 % and copied with Ctrl+C: another
+// X program reads a PNG of the selection's size and pixels. A drag past the
+// right and top edges ends there; Select All at zoom 2 copies twice the
+// picture's size; Clear empties the selection.
+TEST_F(PreviewScreenTest, AMarqueeDraggedAndCopiedReachesOtherProgramsAsAPng) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(200);
+  const std::vector<uint8_t> bytes = fileBytes(corpus / "png/pngsuite/basn2c08.png");
+  qcore::DecodedPicture picture;
+  std::string error;
+  ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << error;
+  const std::vector<uint32_t> rgb = qcore::pictureRGB(picture);
+  POINT p = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+  ClientToScreen(view->GetPortWindow(), &p);
+  auto drag = [&](long x0, long y0, long x1, long y1) {
+    std::atomic<bool> done{false};
+    std::thread mouse([&] {
+      auto at = [&](long x, long y) { return std::to_string(p.x + x) + " " + std::to_string(p.y + y); };
+      run("xdotool mousemove " + at(x0, y0) + " mousedown 1 mousemove " + at((x0 + x1) / 2, (y0 + y1) / 2) +
+          " sleep 0.1 mousemove " + at(x1, y1) + " sleep 0.1 mouseup 1");
+      done = true;
+    });
+    const bool ok = pumpUntil([&] { return done.load(); });
+    mouse.join();
+    pump(50);
+    return ok;
+  };
+  // The clipboard's image as another program reads it: its size and pixels.
+  auto pasted = [&](const std::string& name, long* width, long* height, std::vector<uint32_t>* pixels) {
+    const fs::path png = dir / (name + ".png");
+    std::atomic<int> status{-1};
+    std::thread peer([&] { status = run(std::string(CLIPBOARD_PEER) + " get image/png > '" + png.string() + "'"); });
+    const bool ok = pumpUntil([&] { return status.load() != -1; });
+    peer.join();
+    if (!ok || status != 0) return false;
+    fs::copy_file(png, fs::path(ARTIFACT_DIR) / ("copied-" + name + ".png"), fs::copy_options::overwrite_existing);
+    const std::string size = captureOutput("identify -format '%w %h' '" + png.string() + "'");
+    if (std::sscanf(size.c_str(), "%ld %ld", width, height) != 2) return false;
+    const fs::path raw = dir / (name + ".rgb");
+    if (run("convert '" + png.string() + "' -depth 8 'rgb:" + raw.string() + "'") != 0) return false;
+    const std::vector<uint8_t> b = fileBytes(raw);
+    if (b.size() != size_t(*width) * size_t(*height) * 3) return false;
+    pixels->resize(size_t(*width) * size_t(*height));
+    for (size_t i = 0; i < pixels->size(); ++i)
+      (*pixels)[i] = uint32_t(b[i * 3]) << 16 | uint32_t(b[i * 3 + 1]) << 8 | b[i * 3 + 2];
+    return true;
+  };
+
+  // A drag from (4, 6) to (20, 18) of the picture: a 16 x 12 selection.
+  ASSERT_TRUE(drag(4, 6, 20, 18));
+  EXPECT_EQ(view->selection(), CP_Rect(6, 4, 18, 20));
+  EXPECT_TRUE(CP_M_Commander::QueryStatus(55).enabled);
+  Screen screen;
+  screenshot("marquee", &screen);
+  // The marching ants on the selection's edge; drawn again, they are gone.
+  auto edgeChanged = [&](const Screen& s) {
+    long changed = 0;
+    for (long x = 4; x < 20; ++x) changed += s.at(p.x + x, p.y + 6) != rgb[size_t(6 * picture.width + x)];
+    return changed;
+  };
+  EXPECT_GT(edgeChanged(screen), 0);
+  ASSERT_TRUE(key("ctrl+c", [] { return true; }));
+  long width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(pasted("selection", &width, &height, &pixels));
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 12);
+  long different = 0;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x)
+      different += pixels[size_t(y * width + x)] != rgb[size_t((y + 6) * picture.width + x + 4)];
+  EXPECT_EQ(different, 0);
+
+  // Past the right edge and above the top: the selection ends at the edges.
+  ASSERT_TRUE(drag(10, 20, 60, -15));
+  EXPECT_EQ(view->selection(), CP_Rect(0, 10, 20, 32));
+  // A click alone leaves no selection; Clear then has nothing to do.
+  ASSERT_TRUE(drag(8, 8, 8, 8));
+  EXPECT_TRUE(view->selection().IsEmpty());
+  screenshot("marquee-gone", &screen);
+  EXPECT_EQ(edgeChanged(screen), 0);
+  EXPECT_FALSE(CP_M_Commander::QueryStatus(55).enabled);
+
+  // Select All at zoom 2, copied: twice the picture in each direction.
+  ASSERT_TRUE(view->setZoom(2.0, true));
+  pump(100);
+  ASSERT_TRUE(key("--delay 300 alt+e a", [&] { return !view->selection().IsEmpty(); }));
+  EXPECT_EQ(view->selection(), CP_Rect(0, 0, 64, 64));
+  ASSERT_TRUE(key("ctrl+c", [] { return true; }));
+  ASSERT_TRUE(pasted("all", &width, &height, &pixels));
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 64);
+  different = 0;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x)
+      different += pixels[size_t(y * width + x)] != rgb[size_t((y / 2) * picture.width + x / 2)];
+  EXPECT_EQ(different, 0);
+  // Edit > Clear.
+  ASSERT_TRUE(key("--delay 300 alt+e e", [&] { return view->selection().IsEmpty(); }));
+}
+
+namespace {
+
+HWND waitForPrintDialog() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", "Print"); w; w = FindWindowExA(nullptr, w, "#32770", "Print"))
+      if (IsWindowVisible(w)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// File > Print (Ctrl+P) on the preview pane: one page that Ghostscript
+// renders with the picture (three times as wide as high) fitted to the
+// page's width in its colour; the context menu's Print Preview opens the
+// preview window.
+TEST_F(PreviewScreenTest, PrintingThePictureGivesOnePageWithThePictureFitted) {
+  if (run("command -v gs >/dev/null") != 0) GTEST_SKIP() << "Ghostscript is missing";
+  const fs::path wide = dir / "wide.png";
+  ASSERT_EQ(run("convert -size 300x100 'xc:#3366cc' '" + wide.string() + "'"), 0);
+  CCatalogView* w = catalogedWindow({{wide, "a-wide.png"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  pump(100);
+  const std::string file = (dir / "picture.ps").string();
+  std::thread print([&] {
+    HWND dialog = waitForPrintDialog();
+    if (!dialog) return;
+    SendMessageA(GetDlgItem(dialog, kPrintDlgToFile), BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, kPrintDlgFileName, file.c_str());
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  std::thread typist([] { run("xdotool key --clearmodifiers ctrl+p"); });
+  EXPECT_TRUE(pumpUntil([&] { return fs::exists(file) && quorvel::test::ghostscriptPages(file) > 0; }));
+  print.join();
+  typist.join();
+  ASSERT_EQ(quorvel::test::ghostscriptPages(file), 1);
+  fs::copy_file(file, fs::path(ARTIFACT_DIR) / "printed-picture.ps", fs::copy_options::overwrite_existing);
+  // The page at 72 dpi: the picture's box spans the printable width, a third as high.
+  const fs::path page = dir / "page.png";
+  ASSERT_EQ(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + page.string() + "' '" + file +
+                "'"),
+            0);
+  fs::copy_file(page, fs::path(ARTIFACT_DIR) / "printed-picture.png", fs::copy_options::overwrite_existing);
+  const std::string box = captureOutput("convert '" + page.string() + "' -fill white -fuzz 10% +opaque '#3366cc' "
+                                        "-fuzz 10% -trim -format '%w %h %X %Y' info:");
+  long bw = 0, bh = 0;
+  ASSERT_EQ(std::sscanf(box.c_str(), "%ld %ld", &bw, &bh), 2) << box;
+  const CP_Rect area = CP_Printer::Instance().GetPrintAreaRect();
+  const std::string size = captureOutput("identify -format '%w' '" + page.string() + "'");
+  const long pageWidth = std::atol(size.c_str());
+  EXPECT_GT(bw, pageWidth * 8 / 10) << box << " on a page " << pageWidth << " wide; print area " << area.Width();
+  EXPECT_NEAR(double(bw) / double(bh), 3.0, 0.1) << box;
+  // Print Preview... of the picture's context menu: the preview window of
+  // the picture's page.
+  POINT at = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+  ClientToScreen(view->GetPortWindow(), &at);
+  std::atomic<bool> chosen{false};
+  std::thread menu([&] {
+    run("xdotool mousemove " + std::to_string(at.x + 5) + " " + std::to_string(at.y + 5) + " click 3 sleep 0.5 key v");
+    chosen = true;
+  });
+  const bool opened = pumpUntil([&] { return chosen.load() && !w->printPreviews().empty(); });
+  menu.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(w->printPreviews().front()->pageCount(), 1);
+  screenshot("print-preview");
+  w->closePrintPreviews();
+  CP_Printer::Instance().Settings() = CP_PrintSettings{};
+}
+
+// With the preference on, showing a record in the preview pane plays its
+// sound field: the test sink hears every sample; with it off nothing plays.
+TEST_F(PreviewScreenTest, ThePreviewPlaysTheRecordsFirstAudioFieldWhenThePreferenceIsOn) {
+  if (!media::mdaStartEngine() || !media::mdaHasElement("filesink")) GTEST_SKIP() << "the media engine is missing";
+  if (!app->mediaAvailable()) GTEST_SKIP() << "the media engine did not start";
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"},
+                                     {corpus / "png/pngsuite/basn0g08.png", "b-grey.png"}});
+  ASSERT_TRUE(w);
+  // Both records get a sound: 0.1 s of a ramp at 8000 Hz.
+  std::vector<uint8_t> samples(1600);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7);
+  const std::vector<uint8_t> wav = CAudioField::makeWav(samples.data(), samples.size(), 8000, 16, 1);
+  qcore::IAssetTagSuperCollection* collection = w->getCollectionInterface();
+  for (LONG row = 0; row < 2; ++row) {
+    LONG catalogId = 0, recordId = 0;
+    CInterfacePtr<qcore::IAssetTag> tag;
+    CInterfacePtr<qcore::IAssetInformation> info;
+    ASSERT_TRUE(SUCCEEDED(collection->GetRecordAt(row, &catalogId, &recordId)));
+    ASSERT_TRUE(SUCCEEDED(collection->GetRecordByIDs(catalogId, recordId, 0, tag.put())) && tag);
+    ASSERT_TRUE(SUCCEEDED(tag->QueryInterface(qcore::IID_IAssetInformation, info.putVoid())) && info);
+    ASSERT_TRUE(SUCCEEDED(info->SetBinary(qcore::kFieldSound, wav.data(), wav.size())));
+    ASSERT_TRUE(SUCCEEDED(tag->Save()));
+  }
+  ASSERT_TRUE(qcore::prefSetInt("/MoPr/play-first-audio-4", 1));
+  const fs::path heard = dir / "heard.raw";
+  media::mdaSetAudioSink("audio/x-raw,format=S16LE,channels=1,rate=8000 ! filesink location=" + heard.string());
+  struct Restore {
+    ~Restore() {
+      media::mdaSetAudioSink("");
+      qcore::prefSetInt("/MoPr/play-first-audio-4", 0);
+    }
+  } restore;
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  EXPECT_TRUE(pane->audioPlaying());
+  ASSERT_TRUE(pumpUntil([&] {
+    std::error_code ec;
+    return !pane->audioField().isBusy() && fs::file_size(heard, ec) == samples.size();
+  })) << "the sink heard " << (fs::exists(heard) ? fs::file_size(heard) : 0) << " bytes";
+  // The preference off: the next record shows without a sound.
+  ASSERT_TRUE(qcore::prefSetInt("/MoPr/play-first-audio-4", 0));
+  fs::remove(heard);
+  ASSERT_TRUE(key("Next", [&] { return shownName(pane) == "b-grey.png" && !pane->loadPending(); }));
+  EXPECT_FALSE(pane->audioPlaying());
+  pump(200);
+  EXPECT_FALSE(fs::exists(heard));
+}
+
+// Full-screen captions: the "PreviewWindow" view of the record view set names
+// the record's name and a field the catalog lacks; the name shows as a
+// labelled line under the picture, the missing field takes no room, and the
+// picture fits the screen above the block.
+TEST_F(PreviewScreenTest, FullScreenCaptionsShowTheViewSetsFieldValuesUnderThePicture) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "b-colours.png"}});
+  ASSERT_TRUE(w);
+  constexpr GUID kMissing = {0x1234ABCD, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_TRUE(qcore::CRecordViewSets().setViewFields(
+      w->previewViewSetName(), "com.orvik.recordviewsets.views.PreviewWindow",
+      {{qcore::kFieldRecordName, "Name", 1, 64}, {kMissing, "Missing", 1, 64}}));
+  CPreviewWindow* window = openFirstInWindow(w, true);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
+  CPreviewPixmapView* view = window->container()->getPixmapView();
+  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending() && view->isLoaded(); }));
+  const std::vector<CXString> lines = view->captionLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].getUTF8(), "Name: b-colours.png");
+  const long h = view->getCaptionHeight();
+  CP_Font small;
+  Init_SmallSystem_CP_Font(small);
+  EXPECT_EQ(h, small.Height() + 1) << "one line: the missing field takes none";
+  EXPECT_DOUBLE_EQ(view->getZoom(), double(768 - h) / 32.0);
+  pump(200);
+  Screen screen;
+  screenshot("full-screen-captions", &screen);
+  const CP_Point origin = view->getImageOrigin();
+  EXPECT_EQ(origin.v, 0);
+  long ink = 0;
+  for (long y = 768 - h; y < 768; ++y)
+    for (long x = 0; x < 300; ++x) ink += (screen.at(x, y) & 0xFF) < 0x80;
+  EXPECT_GT(ink, 20) << "the caption's text in the bottom strip";
+  // Above the strip, left of the picture: background only.
+  long stray = 0;
+  for (long y = 0; y < 768 - h; ++y)
+    for (long x = 0; x < origin.h; ++x) stray += screen.at(x, y) != 0xFFFFFFu;
+  EXPECT_EQ(stray, 0);
+  ASSERT_TRUE(key("Escape", [&] { return window->fullScreenWindow() == nullptr; }));
+}
+
+// An asset no decoder reads (a text file) shows its record's stored
+// thumbnail: at 100 % the screen has the thumbnail's pixels.
+TEST_F(PreviewScreenTest, AnAssetNoDecoderReadsShowsItsStoredThumbnail) {
+  const fs::path text = dir / "notes.txt";
+  { std::ofstream(text) << "plain words, no picture\n"; }
+  CCatalogView* w = catalogedWindow({{text, "a-notes.txt"}});
+  ASSERT_TRUE(w);
+  const std::vector<uint8_t> png = fileBytes(corpus / "png/pngsuite/basn2c08.png");
+  qcore::IAssetTagSuperCollection* collection = w->getCollectionInterface();
+  LONG catalogId = 0, recordId = 0;
+  CInterfacePtr<qcore::IAssetTag> tag;
+  CInterfacePtr<qcore::IAssetInformation> info;
+  ASSERT_TRUE(SUCCEEDED(collection->GetRecordAt(0, &catalogId, &recordId)));
+  ASSERT_TRUE(SUCCEEDED(collection->GetRecordByIDs(catalogId, recordId, 0, tag.put())) && tag);
+  ASSERT_TRUE(SUCCEEDED(tag->QueryInterface(qcore::IID_IAssetInformation, info.putVoid())) && info);
+  ASSERT_TRUE(SUCCEEDED(info->SetPixmapData(qcore::kFieldThumbnail, png.data(), png.size())));
+  ASSERT_TRUE(SUCCEEDED(tag->Save()));
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && !pane->loadPending(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  ASSERT_TRUE(view->isLoaded()) << view->messageText().getUTF8();
+  EXPECT_TRUE(view->messageText().isEmpty());
+  EXPECT_EQ(view->storedSize(), (CP_Size{32, 32}));
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  pump(200);
+  Screen screen;
+  screenshot("preview-thumbnail", &screen);
+  // The thumbnail's own pixels, as the record gives them.
+  CInterfacePtr<IPixmap> stored;
+  stored.attach(opmPixmapFromPNG(png.data(), png.size()));
+  ASSERT_TRUE(stored);
+  std::vector<uint8_t> rgb(32 * 32 * 3);
+  ASSERT_TRUE(SUCCEEDED(stored->CopyRect(0, 0, 32, 32, rgb.size(), rgb.data())));
+  std::vector<uint32_t> expected(32 * 32);
+  for (size_t i = 0; i < expected.size(); ++i)
+    expected[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+  EXPECT_EQ(screenDifference(screen, view, 32, 32, expected), 0);
+}
+
+// With the preference that hides the full-screen toolbar, no toolbar shows
+// but the keys still work; an Escape that a draw of the full-screen window
+// meets stops it and ends full screen at the next idle time, not inside the
+// paint.
+TEST_F(PreviewScreenTest, FullScreenWithoutToolbarKeepsItsKeysAndEscapeInAPaintLeavesAfterIt) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"}});
+  ASSERT_TRUE(w);
+  CApplicationPreferences* prefs = w->getCollection()->peekQuorvelSession()->getPreferences()->getApplicationPreferences();
+  tPreviewPreferencesRec hidden;
+  initPreviewPreferencesRec(&hidden);
+  hidden.words[10] = 1;
+  ASSERT_TRUE(prefs->setPreviewPreferences(hidden));
+  CPreviewWindow* window = openFirstInWindow(w, true);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(key("--delay 300 alt+v w u", [&] { return window->fullScreenWindow() != nullptr; }));
+  ASSERT_TRUE(window->fullScreenToolbarWindow());
+  EXPECT_FALSE(IsWindowVisible(window->fullScreenToolbarWindow()->GetFrameWindow()));
+  EXPECT_TRUE(key("space", [&] { return window->looping(); }));
+  EXPECT_TRUE(key("space", [&] { return !window->looping(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !window->container()->loadPending(); }));
+  pump(100);
+  // The Escape waits while the full-screen window paints.
+  HWND full = window->fullScreenWindow();
+  PostMessageA(full, WM_KEYDOWN, VK_ESCAPE, 0);
+  InvalidateRect(full, nullptr, FALSE);
+  UpdateWindow(full);
+  EXPECT_EQ(window->fullScreenWindow(), full) << "not left inside the paint";
+  EXPECT_TRUE(window->container()->getPixmapView()->leaveFullScreenPending());
+  ASSERT_TRUE(pumpUntil([&] { return window->fullScreenWindow() == nullptr; }));
+  EXPECT_FALSE(window->inFullScreen());
+  EXPECT_EQ(w->previewWindows().size(), 1u);
+}
