@@ -319,10 +319,8 @@ TEST(CoreAssetsTest, APlugInListsMovesAndSwitchesOffAssetFormats) {
   // The format Java switched off is the first of the list the session catalogs with, now inactive.
   auto text = [&](const char* field) {
     auto t = static_cast<jstring>(e->GetStaticObjectField(given, e->GetStaticFieldID(given, field, "Ljava/lang/String;")));
-    if (!t) return std::string("<none>");
-    const char* chars = e->GetStringUTFChars(t, nullptr);
-    std::string s = chars;
-    e->ReleaseStringUTFChars(t, chars);
+    std::string s = "<none>";
+    if (t) EXPECT_TRUE(corenatives::textOf(e, t, &s));  // as the natives convert texts
     return s;
   };
   EXPECT_EQ(text("switchedOff"), formatRows[0]);
