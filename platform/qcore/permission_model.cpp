@@ -188,3 +188,124 @@ long CUserPermission::setText(Text which, const std::string& text) {
   textOf(role, which) = text;
   return qcReportStatus(c->users().saveRole(role), kSource, __LINE__);
 }
+
+// ---- CGroups
+
+CGroups::CGroups(CCatalog* catalog)
+    : CModelObject(kClass, catalog->getQuorvelSession(), catalog->catalogID(), catalog, nullptr, 0, 0) {}
+
+CGroups* CGroups::create(CCatalog* catalog) { return catalog ? admit(new CGroups(catalog)) : nullptr; }
+
+long CGroups::countGroup(long* count) const {
+  WITH_CATALOG(c);
+  *count = static_cast<long>(c->users().groups().size());
+  return 1;
+}
+
+// The ID at a position, 0 for none.
+long CGroups::idAt(long index, int32_t* id) const {
+  WITH_CATALOG(c);
+  const std::vector<UserGroup> groups = c->users().groups();
+  *id = index >= 0 && static_cast<size_t>(index) < groups.size() ? groups[static_cast<size_t>(index)].id : 0;
+  return 1;
+}
+
+long CGroups::idOf(const std::string& name, int32_t* id) const {
+  WITH_CATALOG(c);
+  *id = 0;
+  for (const UserGroup& g : c->users().groups())
+    if (g.name == name) *id = g.id;
+  return 1;
+}
+
+long CGroups::hasID(long id, bool* found) const {
+  WITH_CATALOG(c);
+  *found = false;
+  for (const UserGroup& g : c->users().groups())
+    if (g.id == id) *found = true;
+  return 1;
+}
+
+long CGroups::give(int32_t id, CGroup** out) {
+  *out = nullptr;
+  if (id == 0) return failWith(Error::NotFound, "no such group", __LINE__);
+  *out = CGroup::create(this, id);
+  return *out ? 1 : failWith(Error::Storage, "no more group objects", __LINE__);
+}
+
+long CGroups::getGroup(long index, CGroup** out) {
+  int32_t id = 0;
+  *out = nullptr;
+  return idAt(index, &id) && give(id, out);
+}
+
+long CGroups::getGroup(const std::string& name, CGroup** out) {
+  int32_t id = 0;
+  *out = nullptr;
+  return idOf(name, &id) && give(id, out);
+}
+
+long CGroups::getGroupByID(long id, CGroup** out) {
+  bool found = false;
+  *out = nullptr;
+  return hasID(id, &found) && give(found ? static_cast<int32_t>(id) : 0, out);
+}
+
+long CGroups::remove(int32_t id) {
+  if (!administers(getQuorvelSession(), catalogID(), __LINE__)) return 0;
+  if (id == 0) return failWith(Error::NotFound, "no such group", __LINE__);
+  WITH_CATALOG(c);
+  return qcReportStatus(c->users().removeGroup(id), kSource, __LINE__);
+}
+
+long CGroups::removeGroupByID(long id) {
+  bool found = false;
+  return hasID(id, &found) && remove(found ? static_cast<int32_t>(id) : 0);
+}
+
+long CGroups::removeGroup(long index) {
+  int32_t id = 0;
+  return idAt(index, &id) && remove(id);
+}
+
+long CGroups::removeGroup(const std::string& name) {
+  int32_t id = 0;
+  return idOf(name, &id) && remove(id);
+}
+
+long CGroups::addGroup(const std::string& name, CGroup** out) {
+  *out = nullptr;
+  if (!administers(getQuorvelSession(), catalogID(), __LINE__)) return 0;
+  int32_t id = 0;
+  {
+    WITH_CATALOG(c);
+    if (!qcReportStatus(c->users().addGroup(name, &id), kSource, __LINE__)) return 0;
+  }
+  return give(id, out);
+}
+
+// ---- CGroup
+
+CGroup::CGroup(CModelObject* parent, int32_t groupId)
+    : CModelObject(kClass, parent->getQuorvelSession(), parent->catalogID(), parent, nullptr, groupId, 0),
+      groupId_(groupId) {}
+
+CGroup* CGroup::create(CModelObject* parent, int32_t groupId) {
+  return parent ? admit(new CGroup(parent, groupId)) : nullptr;
+}
+
+long CGroup::getName(std::string* name) const {
+  WITH_CATALOG(c);
+  for (const UserGroup& g : c->users().groups())
+    if (g.id == groupId_) {
+      *name = g.name;
+      return 1;
+    }
+  return failWith(Error::NotFound, "no group " + std::to_string(groupId_), __LINE__);
+}
+
+long CGroup::setName(const std::string& name) {
+  if (!administers(getQuorvelSession(), catalogID(), __LINE__)) return 0;
+  WITH_CATALOG(c);
+  return qcReportStatus(c->users().renameGroup(groupId_, name), kSource, __LINE__);
+}

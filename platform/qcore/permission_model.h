@@ -56,3 +56,46 @@ class CUserPermission : public CModelObject {
   CUserPermission(CModelObject* parent, int32_t roleId);
   int32_t roleId_;
 };
+
+class CGroup;
+
+// The user groups of a catalog, in the order of their IDs. Reading is open to
+// every user; adding, renaming and taking out a group is for whoever
+// administers the catalog, as with permission sets.
+class CGroups : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CGroups";
+  static CGroups* create(CCatalog* catalog);
+
+  long countGroup(long* count) const;
+  // A position, name or ID that no group has fails with NotFound.
+  long getGroup(long index, CGroup** out);
+  long getGroup(const std::string& name, CGroup** out);
+  long getGroupByID(long id, CGroup** out);
+  long removeGroupByID(long id);
+  long removeGroup(long index);
+  long removeGroup(const std::string& name);
+  long addGroup(const std::string& name, CGroup** out);
+
+ private:
+  explicit CGroups(CCatalog* catalog);
+  long idAt(long index, int32_t* id) const;
+  long idOf(const std::string& name, int32_t* id) const;
+  long hasID(long id, bool* found) const;
+  long give(int32_t id, CGroup** out);
+  long remove(int32_t id);
+};
+
+class CGroup : public CModelObject {
+ public:
+  static constexpr char kClass[] = "CGroup";
+  static CGroup* create(CModelObject* parent, int32_t groupId);
+
+  int32_t getID() const { return groupId_; }
+  long getName(std::string* name) const;
+  long setName(const std::string& name);
+
+ private:
+  CGroup(CModelObject* parent, int32_t groupId);
+  int32_t groupId_;
+};

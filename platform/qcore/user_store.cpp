@@ -49,6 +49,20 @@ Status UserStore::removeGroup(int32_t id) {
   return runSimple(catalog_, "DELETE FROM UserGroups WHERE id = ?", id, "group");
 }
 
+Status UserStore::renameGroup(int32_t id, const std::string& name) {
+  QCORE_TRY(catalog_.checkWritable());
+  if (name.empty()) return fail(Error::InvalidArgument, "a group needs a name");
+  SqlStatement* s = catalog_.db().prepare("UPDATE UserGroups SET name = ? WHERE id = ?");
+  if (!s) return catalog_.db().storageError("cannot change a group");
+  SqlQuery q(*s);
+  Status st = q->bind(1, name).bind(2, int64_t{id}).run();
+  if (!st && (catalog_.db().lastErrorCode() & 0xFF) == SQLITE_CONSTRAINT)
+    return fail(Error::AlreadyExists, "a group \"" + name + "\" exists");
+  QCORE_TRY(st);
+  if (catalog_.db().changes() == 0) return fail(Error::NotFound, "no group " + std::to_string(id));
+  return Status::ok();
+}
+
 std::vector<UserGroup> UserStore::groups() const {
   std::vector<UserGroup> out;
   SqlStatement* s = catalog_.db().prepare("SELECT id, name FROM UserGroups ORDER BY id");

@@ -62,6 +62,7 @@ class UserStore {
 
   Status addGroup(const std::string& name, int32_t* id);
   Status removeGroup(int32_t id);
+  Status renameGroup(int32_t id, const std::string& name);
   std::vector<UserGroup> groups() const;
 
   Status addRole(const std::string& name, int32_t* id);

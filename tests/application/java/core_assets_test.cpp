@@ -19,6 +19,8 @@
 #include "application/java/natives/core_natives.h"
 #include "platform/com/guid_text.h"
 #include "platform/orvik/component_registry.h"
+#include "platform/qcore/app_env.h"
+#include "platform/qcore/asset_list_model.h"
 #include "platform/qcore/asset_storages.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -257,3 +259,82 @@ TEST(CoreAssetsTest, APlugInReadsTheFieldsOfItsUser) {
   qcore::CatalogHub::instance().release(id);
 }
 
+
+// The asset formats of the standard set and the asset storages, as a plug-in
+// holds them: what Java reads is what the filters and stores of the component
+// registry give, and a format it switches off is one the session no longer
+// catalogs with.
+TEST(CoreAssetsTest, APlugInListsMovesAndSwitchesOffAssetFormats) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(javasuite::startVM(JAVA_HOME_17, std::string(QUORVEL_JAR) + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR));
+  const fs::path dir = quorvel::test::freshDir("core-asset-lists");
+  comregRegisterModules(PLUGIN_DIR);
+  std::vector<std::string> formatRows, storageRows;
+  const qcore::CAssetFormats registered = qcore::CAssetFormats::fromRegistry(CQuorvel::g_LanguageID);
+  for (long i = 0; i < registered.countAssetFormat(); ++i) {
+    const qcore::CAssetFormat& f = *const_cast<qcore::CAssetFormats&>(registered).getAssetFormat(i);
+    formatRows.push_back(f.getName() + "|" + f.getExtension() + "|" + f.getFileFormat() + "|" +
+                         guidToString(f.getFilterClassUID()).substr(1, 36) + "|" + std::to_string(f.getFormatIndexInFilter()));
+  }
+  qcore::CAssetStorages stores = qcore::CAssetStorages::fromRegistry();
+  for (long i = 0; i < stores.countAssetStorage(); ++i)
+    storageRows.push_back(guidToString(stores.getAssetStorage(i)->getAssetStorageUID()).substr(1, 36) + "|" +
+                          stores.getAssetStorage(i)->getName());
+  ASSERT_GE(formatRows.size(), 2u) << "TAVRO_Filter's formats";
+  ASSERT_GE(storageRows.size(), 1u);
+
+  const char* const kinds[] = {CAssetFormats::kClass, CAssetFormat::kClass, CAssetStorages::kClass, CAssetStorage::kClass};
+  long alive[std::size(kinds)];
+  for (size_t k = 0; k < std::size(kinds); ++k) alive[k] = CModelObject::liveObjects(kinds[k]);
+  auto* session = new CQuorvelSession;
+  ASSERT_TRUE(session->initialize(0, nullptr, "ulla"));
+  CAppEnv* env = nullptr;
+  ASSERT_TRUE(session->getAppEnv("", &env, 0));
+  JNIEnv* e = javasuite::env();
+  jobject formats = nullptr, storages = nullptr;
+  ASSERT_TRUE(to_jobject(e, "AssetFormats", CAssetFormats::create(session, env), &formats));
+  ASSERT_TRUE(to_jobject(e, "modules/AssetStorages", CAssetStorages::create(session), &storages));
+  jclass given = e->FindClass("com/orvik/quorvel/test/AssetListsGiven");
+  ASSERT_NE(given, nullptr);
+  auto texts = [&](const std::vector<std::string>& rows) {
+    jobjectArray array = e->NewObjectArray(static_cast<jsize>(rows.size()), e->FindClass("java/lang/String"), nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      jstring row = nullptr;
+      EXPECT_TRUE(corenatives::toJava(e, rows[i], &row));  // as the natives convert texts
+      e->SetObjectArrayElement(array, static_cast<jsize>(i), row);
+    }
+    return array;
+  };
+  e->SetStaticObjectField(given, e->GetStaticFieldID(given, "formats", "Lcom/orvik/quorvel/AssetFormats;"), formats);
+  e->SetStaticObjectField(given, e->GetStaticFieldID(given, "storages", "Lcom/orvik/quorvel/modules/AssetStorages;"), storages);
+  e->SetStaticObjectField(given, e->GetStaticFieldID(given, "formatRows", "[Ljava/lang/String;"), texts(formatRows));
+  e->SetStaticObjectField(given, e->GetStaticFieldID(given, "storageRows", "[Ljava/lang/String;"), texts(storageRows));
+  std::string vmText;
+  const std::string report = javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreAssetListsTest",
+                                                 dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+
+  // The format Java switched off is the first of the list the session catalogs with, now inactive.
+  auto text = [&](const char* field) {
+    auto t = static_cast<jstring>(e->GetStaticObjectField(given, e->GetStaticFieldID(given, field, "Ljava/lang/String;")));
+    std::string s = "<none>";
+    if (t) EXPECT_TRUE(corenatives::textOf(e, t, &s));  // as the natives convert texts
+    return s;
+  };
+  EXPECT_EQ(text("switchedOff"), formatRows[0]);
+  qcore::CAssetFormats& live = env->getAssetFormats();
+  ASSERT_EQ(live.countAssetFormat(), static_cast<long>(formatRows.size()));
+  const qcore::CAssetFormat* first = live.getAssetFormat(0);
+  EXPECT_EQ(first->getName(), formatRows[0].substr(0, formatRows[0].find('|')));
+  EXPECT_FALSE(first->getIsActive());
+  for (const qcore::CAssetFormat* f : live.formatsForExtension(first->getExtension()))
+    EXPECT_FALSE(f->getFilterClassUID() == first->getFilterClassUID() && f->getFormatIndexInFilter() == first->getFormatIndexInFilter())
+        << "an inactive format is not offered for its extension";
+  for (long i = 1; i < live.countAssetFormat(); ++i) EXPECT_TRUE(live.getAssetFormat(i)->getIsActive()) << i;
+  env->Release();
+  session->Release();  // the Java objects held it; they are gone
+  for (size_t k = 0; k < std::size(kinds); ++k)
+    EXPECT_EQ(CModelObject::liveObjects(kinds[k]), alive[k]) << kinds[k] << ": every object went with its Java object";
+}

@@ -878,4 +878,90 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
   EXPECT_EQ(now[1], "Readers|1|0|0|0|0|" + std::to_string(group) + "|readers.html|Rating > 2|");
 }
 
+// Each group as "ID|name", the way CoreGroupsTest.row writes it.
+std::vector<std::string> groupRows(const std::string& catalog) {
+  std::vector<std::string> out;
+  for (const auto& row : Db(catalog).rows("SELECT id || '|' || name FROM UserGroups ORDER BY id")) out.push_back(row.at(0));
+  return out;
+}
+
+std::vector<std::string> javaTextsOf(jobjectArray array) {
+  std::vector<std::string> out;
+  for (jsize i = 0; array && i < g_env->GetArrayLength(array); ++i) {
+    auto t = static_cast<jstring>(g_env->GetObjectArrayElement(array, i));
+    const char* chars = g_env->GetStringUTFChars(t, nullptr);
+    out.emplace_back(chars);
+    g_env->ReleaseStringUTFChars(t, chars);
+    g_env->DeleteLocalRef(t);
+  }
+  return out;
+}
+
+// The user groups of a catalog with users, from Java as its administrator and
+// a plain user see them: both read SQLite's rows; the user's changes are
+// refused and leave the rows as they were; the administrator's reach the file.
+TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsGroups) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM());
+  const fs::path dir = quorvel::test::freshDir("core-groups");
+  const std::string path = (dir / "groups.ccf").string();
+  int32_t id = 0;
+  ASSERT_TRUE(qcore::CatalogHub::instance().create(path, "Groups", &id).isOk());
+  {
+    qcore::CatalogLock lock(id);
+    qcore::UserStore& users = qcore::CatalogHub::instance().catalog(id)->users();
+    int32_t viewers = 0;
+    for (const char* name : {"Staff", "Editors", "Guests"}) ASSERT_TRUE(users.addGroup(name, nullptr).isOk());
+    ASSERT_TRUE(users.addRole("Viewers", &viewers).isOk());
+    qcore::Role role;
+    ASSERT_TRUE(users.getRole(viewers, &role).isOk());
+    role.rights = {"$OpenCatalog"};
+    ASSERT_TRUE(users.saveRole(role).isOk());
+    ASSERT_TRUE(users.addUser("ada", "test only: ada", 0, true, nullptr).isOk());
+    ASSERT_TRUE(users.addUser("bob", "test only: bob", viewers, false, nullptr).isOk());
+  }
+  qcore::CatalogHub::instance().release(id);  // SQLite reads the file while the client has it closed
+  const std::vector<std::string> before = groupRows(path);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_TRUE(qcore::CatalogHub::instance().open(path, {}, &id).isOk());
+
+  const char* const kinds[] = {CCatalog::kClass, CGroups::kClass, CGroup::kClass};
+  long alive[std::size(kinds)];
+  for (size_t k = 0; k < std::size(kinds); ++k) alive[k] = CModelObject::liveObjects(kinds[k]);
+  auto* administrator = new CQuorvelSession;
+  auto* user = new CQuorvelSession;
+  ASSERT_TRUE(administrator->initialize(0, nullptr, "ada") && user->initialize(0, nullptr, "bob"));
+  ASSERT_TRUE(administrator->loginToCatalog(id, "ada", "test only: ada").isOk());
+  ASSERT_TRUE(user->loginToCatalog(id, "bob", "test only: bob").isOk());
+  jobject adminGroups = nullptr, userGroups = nullptr;
+  for (auto [session, out] : {std::pair{administrator, &adminGroups}, std::pair{user, &userGroups}}) {
+    CCatalog* catalog = CCatalog::create(session, id);
+    ASSERT_NE(catalog, nullptr);
+    ASSERT_TRUE(to_jobject(g_env, "Groups", CGroups::create(catalog), out));
+    catalog->Release();  // the groups hold it
+    session->Release();  // and the catalog its session
+  }
+  jclass given = g_env->FindClass("com/orvik/quorvel/test/GroupsGiven");
+  ASSERT_NE(given, nullptr);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "administrator", "Lcom/orvik/quorvel/Groups;"), adminGroups);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "user", "Lcom/orvik/quorvel/Groups;"), userGroups);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "rows", "[Ljava/lang/String;"), javaTexts(before));
+
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CoreGroupsTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  const std::vector<std::string> read = javaTextsOf(
+      static_cast<jobjectArray>(g_env->GetStaticObjectField(given, g_env->GetStaticFieldID(given, "after", "[Ljava/lang/String;"))));
+  qcore::CatalogHub::instance().release(id);
+  for (size_t k = 0; k < std::size(kinds); ++k)
+    EXPECT_EQ(CModelObject::liveObjects(kinds[k]), alive[k]) << kinds[k] << ": every object went with its Java object";
+  const std::vector<std::string> now = groupRows(path);
+  EXPECT_EQ(read, now) << "what Java read after its changes is what the file holds";
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], before[2]);
+  EXPECT_EQ(now[1].substr(now[1].find('|')), "|Trainees");
+}
+
 }  // namespace
