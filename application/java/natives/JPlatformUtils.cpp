@@ -12,8 +12,13 @@
 
 #include "application/base/start_state.h"
 #include "application/java/natives/core_natives.h"
+#include "application/java/record_collection.h"
 #include "application/shell/data/profile_description.h"
 #include "platform/icm/icm.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/preferences.h"
+#include "platform/qcore/qcore_module.h"
+#include "platform/qcore/query_text.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/win32/fonts/fonts.h"
 #include "platform/win32/gdi/gdi.h"
@@ -155,6 +160,63 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_utils_PlatformUtils_isQuickTimeAvai
     CApplicationHost* host = getApplicationHost();
     out = host && host->quickTimeAvailable() ? JNI_TRUE : JNI_FALSE;
     return 1L;
+  });
+}
+
+namespace {
+
+// The quick search of a text over fields, as query text of the first
+// catalog of a Java MultiCatalogCollection; the collection is a record
+// collection of a catalog window.
+long quickSearchQuery(JNIEnv* env, jstring text, const std::vector<GUID>& fields, jobject collection, jstring* out) {
+  CRecordCollection* records = nullptr;
+  if (!collection || !getNativeObject(env, collection, &records, 1) || !records)
+    return qcReportStatus(qcore::fail(qcore::Error::InvalidArgument, "no multi-catalog collection given"), kSource,
+                          __LINE__);
+  std::string words;
+  std::vector<int32_t> ids;
+  if (!textOf(env, text, &words) || !records->getCatalogIDs(&ids)) return 0;
+  if (ids.empty())
+    return qcReportStatus(qcore::fail(qcore::Error::NotFound, "the collection holds no catalog"), kSource, __LINE__);
+  const qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(ids.front());
+  if (!catalog) return qcReportStatus(qcore::fail(qcore::Error::NotFound, "the catalog closed"), kSource, __LINE__);
+  std::string query;
+  if (!qcReportStatus(qcore::quConvertQuickSearchForFieldList(words, fields, CQuorvel::g_LanguageID, *catalog, &query),
+                      kSource, __LINE__))
+    return 0;
+  return toJava(env, query, out);
+}
+
+}  // namespace
+
+// The session's own quick-search fields.
+CORE_NATIVE(jstring)
+Java_com_orvik_quorvel_utils_PlatformUtils_convertQuickSearchToComplexQuery1__Ljava_lang_String_2Lcom_orvik_quorvel_QuorvelSession_2Lcom_orvik_quorvel_MultiCatalogCollection_2(
+    JNIEnv* env, jclass, jstring text, jobject javaSession, jobject collection) {
+  return onClass<jstring>(env, nullptr, [&](jstring& out) {
+    CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, javaSession, "session");
+    if (!session) return 0L;
+    const std::vector<GUID> fields = session->getPreferences()->getApplicationPreferences()->getSearchFieldList();
+    return quickSearchQuery(env, text, fields, collection, &out);
+  });
+}
+
+// The fields of the GUIDs, in their order.
+CORE_NATIVE(jstring)
+Java_com_orvik_quorvel_utils_PlatformUtils_convertQuickSearchToComplexQuery2__Ljava_lang_String_2_3Lcom_orvik_quorvel_GUID_2Lcom_orvik_quorvel_MultiCatalogCollection_2(
+    JNIEnv* env, jclass, jstring text, jobjectArray guids, jobject collection) {
+  return onClass<jstring>(env, nullptr, [&](jstring& out) {
+    std::vector<GUID> fields;
+    const jsize count = guids ? env->GetArrayLength(guids) : 0;
+    for (jsize i = 0; i < count; ++i) {
+      jobject guid = env->GetObjectArrayElement(guids, i);
+      GUID field{};
+      const long ok = guid && to_GUID(env, guid, &field);
+      if (guid) env->DeleteLocalRef(guid);
+      if (!ok) return 0L;
+      fields.push_back(field);
+    }
+    return quickSearchQuery(env, text, fields, collection, &out);
   });
 }
 

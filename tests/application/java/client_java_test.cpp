@@ -27,6 +27,7 @@
 #include "application/java/jvm_config.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/standard_fields.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/corpus.h"
 #include "tests/support/test_env.h"
@@ -163,6 +164,18 @@ class ClientJavaTest : public ::testing::Test {
   }
 };
 
+// A GUID as "data1,data2,data3,data4" in hex, as the Java tests read it.
+std::string guidText(const GUID& g) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%08x,%04x,%04x,", unsigned(g.Data1), unsigned(g.Data2), unsigned(g.Data3));
+  std::string out = text;
+  for (unsigned char b : g.Data4) {
+    std::snprintf(text, sizeof text, "%02x", b);
+    out += text;
+  }
+  return out;
+}
+
 // -Xcheck:jni's own complaints: the client must cause none.
 bool jniWarned(const std::string& log) {
   return log.find("WARNING in native method") != std::string::npos || log.find("WARNING: JNI") != std::string::npos ||
@@ -174,7 +187,8 @@ TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
   Client client("junit");
   const fs::path catalog = client.home() / "opened.ccf";
   ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Opened By Java", 2), "");
-  client.args = {"-Dcom.orvik.quorvel.test.catalog=" + catalog.string()};
+  client.args = {"-Dcom.orvik.quorvel.test.catalog=" + catalog.string(),
+                 "-Dcom.orvik.quorvel.test.nameField=" + guidText(qcore::kFieldRecordName)};
   client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
   client.start();
   ASSERT_TRUE(waitFor([&] { return fs::exists(client.report()); }, 180s)) << client.log();

@@ -6,7 +6,13 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.orvik.quorvel.CatalogCollection;
+import com.orvik.quorvel.GUID;
+import com.orvik.quorvel.MultiCatalogCollection;
 import com.orvik.quorvel.QuorvelException;
+import com.orvik.quorvel.QuorvelSession;
+import com.orvik.quorvel.Records;
+import com.orvik.quorvel.utils.PlatformUtils;
 import org.junit.jupiter.api.MethodOrderer;
 import org.junit.jupiter.api.Order;
 import org.junit.jupiter.api.Test;
@@ -78,5 +84,46 @@ class ApplicationNativesTest {
     parent.finalizeNative();
     again.finalizeNative();
     assertThrows(QuorvelException.class, again::countRecordCollections, "released");
+  }
+
+  /** A GUID from "data1,data2,data3,data4 in hex" (the test program's form). */
+  private static GUID guidOf(String text) {
+    String[] part = text.split(",");
+    byte[] tail = new byte[8];
+    for (int i = 0; i < 8; ++i) tail[i] = (byte) Integer.parseInt(part[3].substring(2 * i, 2 * i + 2), 16);
+    return new GUID(Long.parseLong(part[0], 16), Integer.parseInt(part[1], 16), Integer.parseInt(part[2], 16), tail);
+  }
+
+  private static int countFound(CatalogCollection catalog, String query) {
+    CatalogCollection found = catalog.newCatalogCollection(query);
+    Records records = found.getRecords();
+    int count = records.countRecords();
+    records.finalizeNative();
+    found.finalizeNative();
+    return count;
+  }
+
+  @Test
+  @Order(6)
+  void aQuickSearchOverTheWindowsCollectionFindsTheRecordsOfBothWords() {
+    RecordCollection window = app.getCurrentRecordCollection();
+    MultiCatalogCollection multi = window.getMultiCatalogCollection();
+    CatalogCollection catalog = window.getCatalogCollection(0);
+    QuorvelSession session = catalog.getQuorvelSession();
+    GUID name = guidOf(System.getProperty("com.orvik.quorvel.test.nameField"));
+    // The session's own search fields hold the name; the catalog has records "Asset 0" and "Asset 1".
+    String bySession = PlatformUtils.convertQuickSearchToComplexQuery1("asset 1", session, multi);
+    String byFields = PlatformUtils.convertQuickSearchToComplexQuery2("asset 1", new GUID[] {name}, multi);
+    assertEquals(1, countFound(catalog, bySession), bySession);
+    assertEquals(1, countFound(catalog, byFields), byFields);
+    assertEquals(2, countFound(catalog, PlatformUtils.convertQuickSearchToComplexQuery2("Asset", new GUID[] {name}, multi)));
+    assertEquals(0, countFound(catalog, PlatformUtils.convertQuickSearchToComplexQuery2("Asset 7", new GUID[] {name}, multi)));
+    assertThrows(QuorvelException.class, () -> PlatformUtils.convertQuickSearchToComplexQuery2("asset", new GUID[0], multi),
+        "no field to search in");
+    assertThrows(QuorvelException.class, () -> PlatformUtils.convertQuickSearchToComplexQuery2("asset", new GUID[] {name}, null));
+    assertThrows(QuorvelException.class, () -> PlatformUtils.convertQuickSearchToComplexQuery1("asset", null, multi));
+    session.finalizeNative();
+    catalog.finalizeNative();
+    window.finalizeNative();
   }
 }
