@@ -79,6 +79,16 @@ bool xdotoolSteps(Turn&& turn, const std::vector<std::string>& commands, int gap
 // "x y", a screen position as xdotool takes it.
 inline std::string xy(long x, long y) { return std::to_string(x) + " " + std::to_string(y); }
 
+// The xdotool command of a mouse drag from one screen position to another,
+// in steps as a hand moves. The press comes `doubleClickMs` and a little
+// after the pointer arrives, so it is not taken for a double click with the
+// click that selected what is dragged.
+inline std::string dragCommand(const std::string& from, const std::string& to, unsigned doubleClickMs) {
+  const std::string pause = std::to_string(doubleClickMs / 1000.0 + 0.2);
+  return "mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 " +
+         "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1";
+}
+
 // The whole screen of `display` as <folder>/<name>.png; true when written.
 inline bool screenshot(const std::string& display, const std::filesystem::path& folder, const std::string& name) {
   std::filesystem::create_directories(folder);

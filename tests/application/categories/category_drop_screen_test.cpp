@@ -141,10 +141,7 @@ class CategoryDropScreenTest : public ::testing::Test {
   // The press comes later than a double click would after the click that
   // selected what is dragged: a second press sooner is a double click.
   bool drag(const std::string& from, const std::string& to, const std::function<void()>& during = nullptr) {
-    const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
-    return user("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 mousemove_relative 8 8 "
-                "sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1",
-                during);
+    return user(quorvel::test::dragCommand(from, to, GetDoubleClickTime()), during);
   }
   long rowOf(const std::string& name, int skip = 0) {
     for (long r = 0; r < tree->getRowCount(); ++r) {

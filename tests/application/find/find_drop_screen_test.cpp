@@ -38,6 +38,7 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/find/find_fixture.h"
 #include "tests/platform/qcore/test_filter.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -45,7 +46,7 @@ namespace {
 
 quorvel::test::Xvfb* g_server = nullptr;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+using quorvel::test::run;
 
 std::set<int32_t> shownRecords(CCatalogView* w) {
   std::set<int32_t> ids;
@@ -76,34 +77,18 @@ class FindDropScreenTest : public ::testing::Test {
     }
   }
   template <class Done>
-  bool pumpUntil(Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump();
-    }
-    return true;
+  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
+    return quorvel::test::turnUntil([this] { pump(); }, done, ms);
   }
   // xdotool from another thread while this one turns the loop (a drag and a
   // menu run their own loops).
   bool user(const std::string& xdotool) {
-    std::atomic<bool> done{false};
-    std::atomic<int> status{-1};
-    std::thread typist([&] {
-      status = run("xdotool " + xdotool);
-      done = true;
-    });
-    const bool ended = pumpUntil([&] { return done.load(); });
-    typist.join();
+    const bool done = quorvel::test::xdotoolSteps([this] { pump(); }, std::vector<std::string>{xdotool});
     pump(100);
-    return ended && status == 0;
+    return done;
   }
-  // A mouse drag in steps as a hand moves; the press comes later than a
-  // double click would after the click that selected what is dragged.
   bool drag(const std::string& from, const std::string& to) {
-    const std::string pause = std::to_string(GetDoubleClickTime() / 1000.0 + 0.2);
-    return user("mousemove " + from + " sleep " + pause + " mousedown 1 sleep 0.2 mousemove_relative 8 8 sleep 0.2 " +
-                "mousemove_relative 8 8 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 1 1 sleep 0.3 mouseup 1");
+    return user(quorvel::test::dragCommand(from, to, GetDoubleClickTime()));
   }
   static std::string xy(CP_Pane* pane, CP_Point local) {
     POINT p = pane->LocalToPort(local).ToPOINT();

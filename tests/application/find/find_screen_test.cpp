@@ -31,6 +31,7 @@
 #include "platform/qcore/super_collection.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/find/find_fixture.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 quorvel::test::Xvfb* g_server = nullptr;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+using quorvel::test::run;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -74,13 +75,8 @@ class FindScreenTest : public ::testing::Test {
     }
   }
   template <class Done>
-  static bool pumpUntil(CApplication& app, Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump(app);
-    }
-    return true;
+  static bool pumpUntil(CApplication& app, Done done, int ms = quorvel::test::kScreenDeadlineMs) {
+    return quorvel::test::turnUntil([&] { pump(app); }, done, ms);
   }
   // The screen point in the middle of a pane.
   static std::string at(CP_Pane* pane) {
