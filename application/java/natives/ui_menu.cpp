@@ -191,7 +191,8 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_initNative__Lja
   if (ok) {
     auto* menu = new (std::nothrow) CUI_Menu;
     if (!menu) {
-      ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+      ok = 0;
     } else {
       menu->initialize(CUI_Menu::getNextMenuID(), text, 0);
       ok = attachNewPeer<JQuorvelMenu>(env, self, menu, kSource);

@@ -166,7 +166,8 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_initNa
   if (ok) {
     auto* button = new (std::nothrow) CToolbarButton;
     if (!button) {
-      ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+      ok = 0;
     } else {
       button->AddRef();
       // A plug-in's button draws its command from the counter of the plug-ins' menu items.
@@ -209,8 +210,10 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_get
   jobject out = nullptr;
   if (ok && has) {
     COrvikPackage* package = COrvikPackage::create(pack);
-    if (!package) ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-    else if (!(ok = to_jobject(env, "Pack", package, &out))) package->Release();
+    if (!package) {
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+      ok = 0;
+    } else if (!(ok = to_jobject(env, "Pack", package, &out))) package->Release();
   }
   endNativeCall(ok, env, 0, 0);
   return out;
