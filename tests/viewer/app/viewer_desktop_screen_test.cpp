@@ -2,7 +2,8 @@
 // them): files opened through File > Open and its dialog show in windows
 // titled with their names, drawn as DvQuorvelRender draws them, listed in the
 // Window menu; the zoom keys, the wheel and Ctrl+wheel; a hotspot pressed and
-// released; Export PostScript and Save As. xdotool plays the
+// released; Export PostScript, printing to a file through the Print dialog
+// and Save As. xdotool plays the
 // user from a second thread while this one runs the viewer's message loop.
 
 #include <gtest/gtest.h>
@@ -24,8 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/comdlg/commdlg.h"
 #include "platform/win32/controls/controls.h"
 #include "platform/win32/user/user.h"
+#include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 #include "tests/viewer/ink/ink.h"
@@ -249,6 +252,27 @@ class ViewerDesktop : public ::testing::Test {
       xdo("key Escape");
     }
     return false;
+  }
+
+  // In the Print dialog that is up: the pointer goes into it (the window
+  // manager gives the keyboard to the window under the pointer), Alt+L ticks
+  // "Print to file" and puts the keyboard in the file name box, where the
+  // name is typed; Return prints.
+  static bool printToFile(const std::string& path) {
+    HWND dialog = nullptr;
+    if (!waitFor([&] { return (dialog = FindWindowA(nullptr, "Print")) != nullptr; })) return false;
+    HWND name = GetDlgItem(dialog, kPrintDlgFileName);
+    if (!name) return false;
+    if (xdo("search --onlyvisible --name '^Print$' mousemove --window %1 200 130") != 0) return false;
+    for (int attempt = 0; attempt < 5 && !IsWindowEnabled(name); ++attempt) {
+      if (xdo("key alt+l") != 0) return false;
+      waitFor([&] { return IsWindowEnabled(name); }, 5000);
+    }
+    if (!IsWindowEnabled(name)) return false;
+    if (xdo("type --delay 2 " + quoted(path)) != 0) return false;
+    if (!waitFor([&] { return GetWindowTextLengthA(name) == static_cast<int>(path.size()); }, 10000)) return false;
+    if (xdo("key Return") != 0) return false;
+    return waitFor([] { return !windowNamed("Print"); });
   }
 
   // Types a path into the file dialog that has the keyboard and confirms it.
@@ -602,6 +626,43 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(objectsOf(again), objects);
   EXPECT_GT(objects, 0);
+}
+
+
+TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";
+  const fs::path file = saveDrawing(dir_ / "printed.dyo");
+  ASSERT_FALSE(file.empty());
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  ink_test::Ink shown;
+  runLoopUntil([&] { return ink_test::readInk(shoot(w, "print-screen"), &shown, ink_test::InkRule::DarkChannel) && shown.count() > 1000; }, 20000);
+  ASSERT_GT(shown.count(), 1000u);
+
+  // File > Export PostScript, then File > Print: the program stays.
+  const fs::path eps = dir_ / "printed.eps";
+  ASSERT_TRUE(play([&] { return pickFromMenu(0, "e", "Export PostScript") && answerFileDialog("Export PostScript", eps.string()); },
+                   [&] { return fs::exists(eps); }));
+  const fs::path ps = dir_ / "printed.ps";
+  ASSERT_TRUE(play([&] {
+    return pickFromMenu(0, "p", "Print") && printToFile(ps.string());
+  }, [&] { return fs::exists(ps); }));
+  ASSERT_TRUE(IsWindow(w));
+  // One page, on which Ghostscript draws the screen's picture, compared by
+  // the edges of lines and areas as the export is: the print fills the
+  // square the screen shows as its outline, the fitted window leaves the
+  // right border line just outside its last column, and the page shows a
+  // line along the drawing's top that the screen does not; at least 80 % of
+  // each picture's edges lie within 3 pixels of the other's.
+  EXPECT_EQ(quorvel::test::ghostscriptPages(ps.string()), 1);
+  ink_test::Ink printed, printedEdges, shownEdges;
+  ASSERT_TRUE(ink_test::readInk(ghostscript(ps, dir_ / "printed.png"), &printed, ink_test::InkRule::DarkChannel));
+  EXPECT_GT(printed.count(), 100u);
+  ASSERT_TRUE(ink_test::readInk(dir_ / "printed.png", &printedEdges, ink_test::InkRule::Edges));
+  ASSERT_TRUE(ink_test::readInk(dir_ / "print-screen.png", &shownEdges, ink_test::InkRule::Edges));
+  const double agreement = ink_test::agreement(printedEdges, shownEdges);
+  EXPECT_GE(agreement, 0.80);
+  RecordProperty("print_agreement", std::to_string(agreement));
 }
 
 }  // namespace
