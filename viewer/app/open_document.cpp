@@ -37,6 +37,12 @@ Result appOpenDocumentFile(FileStream* stream, uint32_t tag) {
     Handle views = nullptr;
     if (docGetNamedViews(window, &views) && views) linkNameUnnamedViews(views);
     vwTitleDocumentWindow(window, stream);
+    // Areas show their fills, as they print and as the render program and
+    // the request interface show them.
+    DocRenderFlags flags{};
+    docGetRenderFlags(window, &flags);
+    flags.display |= kDisplayFills;
+    docSetRenderFlags(window, &flags);
     vwShowWholeDrawing(window);
   }
   return r;

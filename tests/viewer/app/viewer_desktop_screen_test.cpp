@@ -599,10 +599,9 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
                    [&] { return fs::exists(eps); }));
   // Ghostscript draws it on its bounding box: the screen's picture, the
   // drawing neither off the page nor upside down. Compared by the edges of
-  // lines and areas (the export fills the square the screen shows as its
-  // outline), at least 85 % of each picture's edges lie within 3 pixels of
-  // the other's: the fitted window leaves the drawing's right border line
-  // just outside its last column, about a tenth of the edges.
+  // lines and areas, at least 85 % of each picture's edges lie within 3
+  // pixels of the other's: the fitted window leaves the drawing's right
+  // border line just outside its last column, about a tenth of the edges.
   ink_test::Ink exported;
   ASSERT_TRUE(ink_test::readInk(ghostscript(eps, dir_ / "eps.png"), &exported, ink_test::InkRule::DarkChannel));
   EXPECT_GT(exported.count(), 100u);
@@ -649,9 +648,8 @@ TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
   }, [&] { return fs::exists(ps); }));
   ASSERT_TRUE(IsWindow(w));
   // One page, on which Ghostscript draws the screen's picture, compared by
-  // the edges of lines and areas as the export is: the print fills the
-  // square the screen shows as its outline, the fitted window leaves the
-  // right border line just outside its last column, and the page shows a
+  // the edges of lines and areas as the export is: the fitted window leaves
+  // the right border line just outside its last column, and the page shows a
   // line along the drawing's top that the screen does not; at least 80 % of
   // each picture's edges lie within 3 pixels of the other's.
   EXPECT_EQ(quorvel::test::ghostscriptPages(ps.string()), 1);
@@ -663,6 +661,10 @@ TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
   const double agreement = ink_test::agreement(printedEdges, shownEdges);
   EXPECT_GE(agreement, 0.80);
   RecordProperty("print_agreement", std::to_string(agreement));
+  // The screen fills the square as the page does: the inks themselves agree.
+  const double filled = ink_test::agreement(printed, shown);
+  RecordProperty("print_ink_agreement", std::to_string(filled));
+  EXPECT_GE(filled, 0.85) << "a window that shows the square's outline only agrees at about 0.4";
 }
 
 }  // namespace
