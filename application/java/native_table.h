@@ -5,7 +5,9 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -26,6 +28,13 @@ extern const size_t kNativeRowCount;
 size_t publishNativeTables();
 // Rows not built yet.
 size_t countUnbuiltNatives();
+
+// Calls per row, counted by the built rows' trampolines. With
+// QUORVEL_NATIVE_CALL_LOG naming a folder, a process that published the tables
+// writes the rows it called there when it exits ("<pid>.calls": class, method,
+// descriptor and count, tab-separated, one row a line).
+extern std::atomic<uint32_t> gNativeRowCalls[];
+inline void noteNativeCall(size_t row) { gNativeRowCalls[row].fetch_add(1, std::memory_order_relaxed); }
 
 // The stubs: the exception names the row's class, method and descriptor.
 void throwUnbuiltNativeRow(JNIEnv* env, size_t row);

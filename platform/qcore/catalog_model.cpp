@@ -646,7 +646,20 @@ long CField::getValue(Value* out) const {
     *out = text;
     return 1;
   }
+  if (isCategoryName(*c)) {
+    // A category's name lives in the tree, not among its values.
+    Category cat;
+    if (!qcReportStatus(c->categories().get(f->owner(), &cat), kSource, __LINE__)) return 0;
+    *out = cat.name;
+    return 1;
+  }
   return qcReportStatus(c->records().getValue(f->table(), f->owner(), shortId_, out), kSource, __LINE__);
+}
+
+bool CField::isCategoryName(const Catalog& c) const {
+  if (fields()->table() != TableKind::Categories) return false;
+  const FieldDef* def = c.fields().byId(shortId_);
+  return def && def->uid == kFieldCategoryName;
 }
 
 long CField::setValue(const Value& value) {
@@ -689,6 +702,10 @@ long CField::setValue(const Value& value) {
       return Status::ok();
     }),
                           kSource, __LINE__);
+  }
+  if (isCategoryName(*c)) {
+    const auto* text = std::get_if<std::string>(&value);
+    return qcReportStatus(c->categories().rename(f->owner(), text ? *text : std::string()), kSource, __LINE__);
   }
   return qcReportStatus(c->records().setValue(f->table(), f->owner(), shortId_, value), kSource, __LINE__);
 }

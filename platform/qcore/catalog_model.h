@@ -294,6 +294,8 @@ class CField : public CModelObject {
   std::string name() const;
 
  private:
+  // Whether this is the name field of a category, which the tree holds.
+  bool isCategoryName(const qcore::Catalog& c) const;
   CField(CFields* parent, int32_t shortId);
   CFields* fields() const;
   long describe(GUID* uid, long* type) const;

@@ -354,6 +354,79 @@ TEST(CoreNativesTest, AJavaPlugInReadsAndWritesTheCatalogThatSQLiteSees) {
   EXPECT_EQ(copy.one("SELECT COUNT(*) FROM FieldNames WHERE name = 'Score'"), "1") << "the fields came along";
 }
 
+// The objects a plug-in keeps, compares and removes: what the suite removed
+// from the catalog or set in it is what the file holds afterwards.
+TEST(CoreNativesTest, APlugInComparesItsObjectsAndRemovesWhatTheCatalogHolds) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-objects");
+  const std::string catalog = (dir / "objects.ccf").string();
+  ASSERT_EQ(makeCatalog(catalog), "");
+  std::string countField, blobField;
+  {
+    Db db(catalog);
+    countField = db.one("SELECT short_id FROM FieldNames WHERE name = 'Count'");
+    blobField = db.one("SELECT short_id FROM FieldNames WHERE name = 'Blob'");
+  }
+  ASSERT_TRUE(startVM());
+  setProperty("com.orvik.quorvel.test.catalog", catalog);
+  setProperty("com.orvik.quorvel.test.out", dir.string());
+  setProperty("com.orvik.quorvel.test.countField", countField);
+  setProperty("com.orvik.quorvel.test.blobField", blobField);
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CoreObjectsTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 6 passed 6 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+
+  std::multimap<std::string, std::string> f;
+  {
+    std::istringstream in(readFile(dir / "facts.tsv"));
+    for (std::string line; std::getline(in, line);)
+      if (size_t t = line.find('\t'); t != std::string::npos) f.emplace(line.substr(0, t), line.substr(t + 1));
+  }
+  const auto all = [&](const std::string& key) {
+    std::vector<std::string> v;
+    for (auto [it, end] = f.equal_range(key); it != end; ++it) v.push_back(it->second);
+    return v;
+  };
+  Db db(catalog);
+  ASSERT_EQ(all("deleted").size(), 3u);
+  for (const std::string& id : all("deleted"))
+    EXPECT_EQ(db.one("SELECT COUNT(*) FROM AssetRecords WHERE id = " + id), "0") << "record " << id;
+  ASSERT_EQ(all("kept").size(), 2u);
+  for (const std::string& id : all("kept"))
+    EXPECT_EQ(db.one("SELECT COUNT(*) FROM AssetRecords WHERE id = " + id), "1") << "record " << id << " left the collection only";
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM AssetRecords"), "997");
+
+  const std::string of = all("categories of").at(0);
+  EXPECT_EQ(db.rows("SELECT c.name FROM RecordCategoryRelations r JOIN Categories c ON c.id = r.category_id "
+                    "WHERE r.record_id = " + of.substr(0, of.find('\t'))),
+            (std::vector<std::vector<std::string>>{}))
+      << "People was assigned, then removed from the tree; Alps and Coast were taken away";
+  // "See Coast" stood for Coast and went with it.
+  for (const std::string& name : all("removed"))
+    EXPECT_EQ(db.one("SELECT COUNT(*) FROM Categories WHERE name = '" + name + "'"), "0") << name;
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM RecordCategoryRelations r LEFT JOIN Categories c ON c.id = r.category_id "
+                   "WHERE c.id IS NULL"),
+            "0");
+
+  for (const std::string& name : all("no field"))
+    EXPECT_EQ(db.one("SELECT COUNT(*) FROM FieldNames WHERE name = '" + name + "'"), "0") << name;
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM RecordValues WHERE field_id = " + blobField), "0") << "the values went with the field";
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM StringLists WHERE name = 'Temporary'"), "0");
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM RecordValues v JOIN FieldNames n ON n.short_id = v.field_id "
+                   "WHERE n.name = 'Rating' AND v.record_id = " + all("no rating").at(0)),
+            "0");
+  EXPECT_EQ(db.one("SELECT d.interpretation FROM FieldDefinitions d JOIN FieldNames n ON n.short_id = d.short_id "
+                   "WHERE n.name = 'Rating'"),
+            all("interpretation").at(0));
+  EXPECT_EQ(db.rows("SELECT key, CAST(value AS TEXT) FROM CatalogSettings WHERE key IN ('keep-deleted', 'publish-to-www', "
+                    "'write-metadata-to-assets', 'central-asset-location-usage') ORDER BY key"),
+            (std::vector<std::vector<std::string>>{
+                {"central-asset-location-usage", "3"}, {"keep-deleted", "0"}, {"publish-to-www", "1"}, {"write-metadata-to-assets", "2"}}));
+}
+
 // Streams of files handed to Java as a plug-in gets them: bad ranges refused
 // at their edges, and a whole copy that equals its source byte for byte.
 TEST(CoreNativesTest, APlugInCopiesAStreamAndBadRangesAreRefused) {

@@ -102,6 +102,7 @@ inline std::string runJUnit(const char* runnerClass, const std::string& classNam
     report = chars;
     e->ReleaseStringUTFChars(summary, chars);
   }
+  if (summary) e->DeleteLocalRef(summary);
   if (runner) e->DeleteLocalRef(runner);
   e->DeleteLocalRef(name);
   return report;

@@ -48,10 +48,15 @@ class CoreAssetsTest {
         + path + "</Path></Part></AssetReference>";
   }
 
-  static Asset asset(Path file) {
+  /** The asset of a file or folder of the native file store, in a session. */
+  static Asset assetOf(QuorvelSession in, Path file) {
     Asset a = new Asset(0);
-    a.initNativeFromString(session, reference(file), null);
+    a.initNativeFromString(in, reference(file), null);
     return a;
+  }
+
+  static Asset asset(Path file) {
+    return assetOf(session, file);
   }
 
   static String displayOfFirstPart(AssetReference ref) {

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Checks that the Java suites of one test run together called every built native.
+
+usage: check_native_calls.py ROWS LOG_FOLDER SUITE...
+
+ROWS is native_rows.txt as gen_natives.py writes it; LOG_FOLDER holds one folder
+per suite (its QUORVEL_NATIVE_CALL_LOG), with a "<pid>.calls" file for each of
+its processes. When a suite left no log (it did not run in this run, or was
+skipped), the check is skipped: it judges whole runs only. It fails naming every
+built row that no suite called; rows not built yet are listed, since their
+stubs only throw.
+"""
+import os
+import sys
+
+SKIP = 77
+
+
+def main():
+    rows_path, log_folder, suites = sys.argv[1], sys.argv[2], sys.argv[3:]
+    rows = []
+    for line in open(rows_path, encoding="utf-8"):
+        index, cls, method, descriptor, built = line.rstrip("\n").split("\t")
+        rows.append(((cls, method, descriptor), built == "1"))
+
+    calls = {}
+    for suite in suites:
+        folder = os.path.join(log_folder, suite)
+        logs = [f for f in os.listdir(folder) if f.endswith(".calls")] if os.path.isdir(folder) else []
+        if not logs:
+            print("skipped: %s left no native call log in this run" % suite)
+            return SKIP
+        for name in logs:
+            for line in open(os.path.join(folder, name), encoding="utf-8"):
+                cls, method, descriptor, count = line.rstrip("\n").split("\t")
+                key = (cls, method, descriptor)
+                calls[key] = calls.get(key, 0) + int(count)
+
+    never = [key for key, built in rows if built and calls.get(key, 0) == 0]
+    unbuilt = [key for key, built in rows if not built]
+    called = sum(1 for key, built in rows if built and calls.get(key, 0) > 0)
+    print("%d of %d rows called by %s" % (called, len(rows), ", ".join(suites)))
+    if unbuilt:
+        print("%d rows not built yet:" % len(unbuilt))
+        for cls, method, descriptor in unbuilt:
+            print("  %s.%s%s" % (cls, method, descriptor))
+    if never:
+        print("%d built rows no suite called:" % len(never))
+        for cls, method, descriptor in never:
+            print("  %s.%s%s" % (cls, method, descriptor))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
