@@ -187,10 +187,17 @@ TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
   Client client("junit");
   const fs::path catalog = client.home() / "opened.ccf";
   ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Opened By Java", 2), "");
+  // The help goes to an xdg-open of our own, which writes what it was given.
+  const fs::path bin = client.home() / "bin", opened = client.home() / "opened.txt";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$*\" > '" << opened.string() << ".tmp' && mv '"
+                                  << opened.string() << ".tmp' '" << opened.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   client.args = {"-Dcom.orvik.quorvel.test.catalog=" + catalog.string(),
-                 "-Dcom.orvik.quorvel.test.nameField=" + guidText(qcore::kFieldRecordName)};
+                 "-Dcom.orvik.quorvel.test.nameField=" + guidText(qcore::kFieldRecordName),
+                 "-Dcom.orvik.quorvel.test.opened=" + opened.string()};
   client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
-  client.start();
+  client.start("PATH='" + bin.string() + ":" + std::getenv("PATH") + "'");
   ASSERT_TRUE(waitFor([&] { return fs::exists(client.report()); }, 180s)) << client.log();
   const std::string report = readFile(client.report());
   EXPECT_NE(report.find(" failed 0"), std::string::npos) << report;
@@ -651,6 +658,8 @@ TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAn
                            "button Plug-in button true", "pack 24x24 true", "no pressed picture true", "parent true",
                            "same toolbar true true"})
     EXPECT_NE(probe.find(part), std::string::npos) << part << " in " << probe;
+  EXPECT_EQ(call("toolbar"),
+            "parent true; separator 1 true; removed true; off false; on true; command []; [plug-in list]; released error 0");
   const std::string packs = call("packs");
   for (const char* part : {"zero width: ", "short data: ", "unknown TCom: ", "bad JPEG: ", "depth 16: ", "exact data: set",
                            "jpeg 24x24 centre 3,6,12"})

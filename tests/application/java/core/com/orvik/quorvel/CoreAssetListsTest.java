@@ -57,6 +57,8 @@ class CoreAssetListsTest {
     assertEquals(true, named.getIsActive());
     assertEquals(AssetListsGiven.storages.getQuorvelSession().getUserContext().getLoginName(),
         named.getQuorvelSession().getUserContext().getLoginName());
+    assertEquals(AssetListsGiven.storages.getQuorvelSession().getUserContext().getLoginName(),
+        all.getQuorvelSession().getUserContext().getLoginName());
     named.finalizeNative();
     assertThrows(QuorvelException.class, () -> all.getAssetFormat1("no such format"));
   }
@@ -103,6 +105,8 @@ class CoreAssetListsTest {
       AssetStorage byID = all.getAssetStorageByID(s.getAssetStorageUID());
       assertEquals(read[i], row(byID));
       assertEquals(true, byID.getActive());
+      assertEquals(all.getQuorvelSession().getUserContext().getLoginName(),
+          s.getQuorvelSession().getUserContext().getLoginName(), "the session of the list");
       s.setActive(false);
       assertEquals(false, byID.getActive(), "one storage, seen through two objects");
       s.setActive(true);

@@ -489,6 +489,7 @@ class CoreAssetsTest {
   void theNativeModulesAreTheRegisteredFiltersAndStores() throws IOException {
     com.orvik.quorvel.modules.NativeModules modules = com.orvik.quorvel.modules.ModuleRegistry.getNativeModules(session);
     int n = modules.countNativeModules();
+    assertEquals(session.getUserContext().getLoginName(), modules.getQuorvelSession().getUserContext().getLoginName());
     List<String> lines = new ArrayList<>();
     for (int i = 0; i < n; ++i) {
       com.orvik.quorvel.modules.NativeModule m = modules.getNativeModule(i);

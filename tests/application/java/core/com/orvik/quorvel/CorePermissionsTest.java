@@ -50,6 +50,10 @@ class CorePermissionsTest {
     int count = all.countUserPermissions();
     UserPermission last = all.getUserPermission(count - 1);
     assertEquals(PermissionsGiven.rows[count - 1], row(last), "the last position");
+    for (QuorvelSession lent : new QuorvelSession[] {all.getQuorvelSession(), last.getQuorvelSession()}) {
+      assertEquals("bob", lent.getUserContext().getLoginName(), "the session of the catalog they came from");
+      lent.finalizeNative();
+    }
     last.finalizeNative();
     for (int index : new int[] {-1, count})
       assertThrows(QuorvelException.class, () -> all.getUserPermission(index), "position " + index);

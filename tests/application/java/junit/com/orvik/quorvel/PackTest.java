@@ -125,6 +125,39 @@ class PackTest {
   }
 
   @Test
+  void listItemsAreReadPutAndDeletedByPosition() {
+    Pack list = new Pack();
+    list.initializeAsList();
+    list.putIntAt(1, 0);
+    list.putItemDataAt(key("Byte"), new byte[] {7, 8, 9}, 1);
+    Pack inner = new Pack();
+    inner.putString(key("Name"), "inner");
+    list.putPackageAt(inner, 2);
+    assertEquals(3, list.countItems());
+    assertEquals(LONG, list.getItemTypeAt(0));
+    assertEquals(key("Byte"), list.getItemTypeAt(1));
+    assertArrayEquals(new byte[] {7, 8, 9}, list.getItemDataAt(1, key("Byte")));
+    Pack got = list.getPackageAt(2);
+    assertEquals("inner", got.getString(key("Name")));
+    assertThrows(QuorvelException.class, () -> list.getItemTypeAt(3), "one past the last");
+    assertThrows(QuorvelException.class, () -> list.getPackageAt(0), "an integer is no pack");
+    assertThrows(QuorvelException.class, () -> list.putItemDataAt(key("Byte"), new byte[] {1}, 4), "beyond the end");
+    list.deleteItemAt(0);
+    assertEquals(2, list.countItems());
+    assertEquals(key("Byte"), list.getItemTypeAt(0), "the others move up");
+    assertThrows(QuorvelException.class, () -> list.deleteItemAt(2), "one past the last");
+    assertEquals(2, list.countItems());
+
+    Pack record = new Pack();
+    record.putInt(key("Keep"), 1);
+    record.putInt(key("Gone"), 2);
+    record.deleteItem(key("Gone"));
+    assertFalse(record.hasItem(key("Gone")));
+    assertEquals(1, record.getInt(key("Keep")));
+    for (Pack p : new Pack[] {list, inner, got, record}) p.finalizeNative();
+  }
+
+  @Test
   void positionsEndOnePastTheLastItem() {
     Pack list = new Pack();
     list.initializeAsList();

@@ -30,9 +30,16 @@ public final class CoreNativesRunner {
     out.printf("found %d passed %d failed %d%n", summary.getTestsFoundCount(), summary.getTestsSucceededCount(),
         summary.getTotalFailureCount());
     for (TestExecutionSummary.Failure f : summary.getFailures()) {
-      out.printf("FAILED %s: %s%n", f.getTestIdentifier().getDisplayName(), f.getException());
+      out.printf("FAILED %s: %s%s%n", f.getTestIdentifier().getDisplayName(), f.getException(), where(f.getException()));
     }
     out.flush();
     return text.toString();
+  }
+
+  /** Where in a test class a failure came from: " at File.java:line", or nothing. */
+  private static String where(Throwable failure) {
+    for (StackTraceElement e : failure.getStackTrace())
+      if (e.getClassName().endsWith("Test")) return " at " + e.getFileName() + ":" + e.getLineNumber();
+    return "";
   }
 }

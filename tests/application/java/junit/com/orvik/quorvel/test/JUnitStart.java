@@ -49,7 +49,7 @@ public final class JUnitStart {
     out.printf("found %d passed %d failed %d%n", summary.getTestsFoundCount(), summary.getTestsSucceededCount(),
         summary.getTotalFailureCount());
     for (TestExecutionSummary.Failure f : summary.getFailures()) {
-      out.printf("FAILED %s: %s%n", f.getTestIdentifier().getDisplayName(), f.getException());
+      out.printf("FAILED %s: %s%s%n", f.getTestIdentifier().getDisplayName(), f.getException(), where(f.getException()));
     }
     out.flush();
     Path tmp = Path.of(report() + ".tmp");
@@ -64,5 +64,12 @@ public final class JUnitStart {
     Startup.stop();
     Files.writeString(Path.of(report() + ".stopped"), "stopped\n", StandardCharsets.UTF_8, StandardOpenOption.CREATE,
         StandardOpenOption.TRUNCATE_EXISTING);
+  }
+
+  /** Where in a test class a failure came from: " at File.java:line", or nothing. */
+  private static String where(Throwable failure) {
+    for (StackTraceElement e : failure.getStackTrace())
+      if (e.getClassName().endsWith("Test")) return " at " + e.getFileName() + ":" + e.getLineNumber();
+    return "";
   }
 }

@@ -209,6 +209,36 @@ public final class UiPlugin implements ZABPlugin {
     return "button " + button.getCommand() + " of " + toolbar.countButtons();
   }
 
+  /**
+   * A separator added at the end and removed; the List button switched off and on, given an
+   * action command and run by its default handler: the window shows its list.
+   */
+  private String changeToolbar() {
+    List<String> out = new ArrayList<>();
+    Toolbar toolbar = toolbar();
+    out.add("parent " + (toolbar.getParent() instanceof Application));
+    int count = toolbar.countButtons();
+    toolbar.addSeparator(count);
+    ToolbarButton added = toolbar.getButton(count);
+    out.add("separator " + (toolbar.countButtons() - count) + " " + added.isSeparator());
+    toolbar.removeButtonAt(count);
+    out.add("removed " + (toolbar.countButtons() == count));
+    ToolbarButton list = toolbar.getButtonByID(65);
+    list.setEnabled(false);
+    out.add("off " + toolbar.getButtonByID(65).isEnabled());
+    list.setEnabled(true);
+    out.add("on " + toolbar.getButtonByID(65).isEnabled());
+    out.add("command [" + list.getActionCommand() + "]");
+    list.setActionCommand("plug-in list");
+    out.add("[" + toolbar.getButtonByID(65).getActionCommand() + "]");
+    list.defaultActionHandler();
+    added.finalizeNative();
+    list.finalizeNative();
+    toolbar.finalizeNative();
+    out.add("released " + attempt(toolbar::countButtons));
+    return String.join("; ", out);
+  }
+
   /** What the natives answer, the same on every thread. */
   private String probe() {
     List<String> out = new ArrayList<>();
@@ -689,6 +719,7 @@ public final class UiPlugin implements ZABPlugin {
         case "remove": bar().removeMenu(menu); return "removed " + bar().countMenus();
         case "button": return addButton();
         case "probe": return probe();
+        case "toolbar": return changeToolbar();
         case "front": return "front " + (Application.getInstance().getCurrentRecordCollection() != null);
         case "probe-thread": return onAnotherThread(this::probe);
         case "packs": return packs();
