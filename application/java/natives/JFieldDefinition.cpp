@@ -111,3 +111,15 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getStringEnumList__(
     return !list || giveJava(env, "StringEnumList", list, &out);  // no list: null, with success
   });
 }
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getLinkToAllMatchingFields__(JNIEnv* env, jobject self) {
+  return flagResult<Def>(env, self, [](Def* d, long* v) { return d->getLinkToAllMatchingField(v); });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setLinkToAllMatchingFields__Z(JNIEnv* env, jobject self, jboolean on) {
+  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setLinkToAllMatchingField(on ? 1 : 0); });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getLinkedFieldList__(JNIEnv* env, jobject self) {
+  return objectResult<Def, CFieldList>(env, self, "FieldList", [](Def* d, CFieldList** out) { return d->getLinkedFieldList(out); });
+}
