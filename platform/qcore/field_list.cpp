@@ -54,6 +54,17 @@ int64_t fold(const GUID& g) {
   return static_cast<int64_t>(h);
 }
 
+// Runs work(catalog, definition) under the catalog's lock; a definition that
+// was removed fails.
+template <class Work>
+long onDefinition(Catalog* c, int32_t catalogId, int32_t shortId, Work&& work) {
+  if (!c) return 0;
+  CatalogLock lock(catalogId);
+  const FieldDef* def = c->fields().byId(shortId);
+  if (!def) return failWith(Error::NotFound, "the field definition was removed", __LINE__);
+  return work(*c, *def);
+}
+
 std::string fieldText(const GUID& module, const GUID& field) {
   return "the field " + ::guidToString(field) + " of the module " + ::guidToString(module);
 }
@@ -201,13 +212,10 @@ long CFieldList::current(std::vector<FieldLink>* links) const {
     *links = own_;
     return 1;
   }
-  Catalog* c = catalog(kSource);
-  if (!c) return 0;
-  CatalogLock lock(catalogID());
-  const FieldDef* def = c->fields().byId(shortId_);
-  if (!def) return failWith(Error::NotFound, "the field definition was removed", __LINE__);
-  *links = def->links;
-  return 1;
+  return onDefinition(catalog(kSource), catalogID(), shortId_, [&](Catalog&, const FieldDef& def) {
+    *links = def.links;
+    return 1L;
+  });
 }
 
 long CFieldList::store(const std::vector<FieldLink>& links) {
@@ -239,8 +247,11 @@ long CFieldList::make(const FieldLink& link, CFieldListEntry** out) const {
     Catalog* c = catalog(kSource);
     if (!c) return 0;
     CatalogLock lock(catalogID());
+    // The definition a link belongs to, or the catalog's field of the
+    // offered field's UID.
     const TableKind table = categories_ ? TableKind::Categories : TableKind::Records;
-    if (const FieldDef* def = c->fields().byUid(table, link.field)) {
+    const FieldDef* def = kind_ == kLinkedFields ? c->fields().byId(shortId_) : c->fields().byUid(table, link.field);
+    if (def) {
       data.interpretation = def->interpretation;
       data.stringList = def->stringList;
       if (it == offered_.end()) data.field.type = static_cast<long>(def->type);
@@ -298,14 +309,11 @@ long CFieldList::addAllMatchingModuleFields() {
   std::vector<FieldLink> links;
   if (!current(&links)) return 0;
   GUID uid{};
-  if (kind_ == kLinkedFields) {
-    Catalog* c = catalog(kSource);
-    if (!c) return 0;
-    CatalogLock lock(catalogID());
-    const FieldDef* def = c->fields().byId(shortId_);
-    if (!def) return failWith(Error::NotFound, "the field definition was removed", __LINE__);
-    uid = def->uid;
-  }
+  if (kind_ == kLinkedFields && !onDefinition(catalog(kSource), catalogID(), shortId_, [&](Catalog&, const FieldDef& def) {
+        uid = def.uid;
+        return 1L;
+      }))
+    return 0;
   const size_t before = links.size();
   for (const ModuleField& f : offered_) {
     if (kind_ == kLinkedFields && f.field != uid) continue;
@@ -337,13 +345,10 @@ long CFieldList::removeFieldListEntry(long index) {
 // ---- the definitions' links and the layouts' offered fields
 
 long CFieldDefinition::getLinkToAllMatchingField(long* flag) const {
-  Catalog* c = catalog(kSource);
-  if (!c) return 0;
-  CatalogLock lock(catalogID());
-  const FieldDef* def = c->fields().byId(shortId_);
-  if (!def) return failWith(Error::NotFound, "the field definition was removed", __LINE__);
-  *flag = def->linkToAllMatching ? 1 : 0;
-  return 1;
+  return onDefinition(catalog(kSource), catalogID(), shortId_, [&](Catalog&, const FieldDef& def) {
+    *flag = def.linkToAllMatching ? 1 : 0;
+    return 1L;
+  });
 }
 
 long CFieldDefinition::setLinkToAllMatchingField(long flag) {
