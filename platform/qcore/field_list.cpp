@@ -193,16 +193,9 @@ CFieldList* CFieldList::createOffered(CQuorvelSession* session, CLayout* layout,
   return list;
 }
 
-CFieldList* CFieldList::createLinked(CFieldDefinition* definition) {
+CFieldList* CFieldList::createLinked(CFieldDefinition* definition, bool categories) {
   if (!definition) return nullptr;
-  long categories = 0;
-  {
-    CModelObject* parent = definition->getParent();
-    auto* defs = dynamic_cast<CFieldDefinitions*>(parent);
-    categories = defs && defs->table() == TableKind::Categories;
-    if (parent) parent->Release();
-  }
-  return admit(new (std::nothrow) CFieldList(definition->getQuorvelSession(), definition, kLinkedFields, categories != 0,
+  return admit(new (std::nothrow) CFieldList(definition->getQuorvelSession(), definition, kLinkedFields, categories,
                                              definition->getShortID()));
 }
 
@@ -359,10 +352,14 @@ long CFieldDefinition::setLinkToAllMatchingField(long flag) {
 }
 
 long CFieldDefinition::getLinkedFieldList(CFieldList** out) {
-  long kind = 0;
   *out = nullptr;
-  if (!getFieldType(&kind)) return 0;  // the definition is still there
-  *out = CFieldList::createLinked(this);
+  bool categories = false;
+  if (!onDefinition(catalog(kSource), catalogID(), shortId_, [&](Catalog&, const FieldDef& def) {
+        categories = def.table == TableKind::Categories;
+        return 1L;
+      }))
+    return 0;
+  *out = CFieldList::createLinked(this, categories);
   return *out ? 1 : failWith(Error::Storage, "no more field lists can be made", __LINE__);
 }
 

@@ -97,8 +97,9 @@ class CFieldList : public CModelObject {
   // (the list's parent) the entries take the value interpretation and string
   // list of the catalog's field of the same UID.
   static CFieldList* createOffered(CQuorvelSession* session, CLayout* layout, bool categories);
-  // The fields linked to a field definition (the list's parent).
-  static CFieldList* createLinked(CFieldDefinition* definition);
+  // The fields linked to a field definition (the list's parent) of the
+  // records or of the categories.
+  static CFieldList* createLinked(CFieldDefinition* definition, bool categories);
 
   Kind kind() const { return kind_; }
   long countFieldListEntry(long* count) const;
