@@ -119,8 +119,11 @@ class CoreFieldsTest {
     assertEquals(0, none.countFieldListEntries(), "modules declare record fields only");
     assertThrows(QuorvelException.class, () -> none.getFieldListEntry(0));
     none.finalizeNative();
+    // The lent session is this one: a language set here is the one it answers.
+    int language = session.getLanguageID();
+    session.setLanguageID(42);
     QuorvelSession lent = records.getQuorvelSession();
-    assertEquals(session.getLanguageID(), lent.getLanguageID());
+    assertEquals(42, lent.getLanguageID());
     lent.finalizeNative();
 
     FieldListEntry e = entryOf(records, caption);
@@ -137,7 +140,14 @@ class CoreFieldsTest {
     assertEquals(4, e.getValueInterpretation(), "plain, without a catalog");
     assertNull(e.getStringEnumList(), "no catalog, no list");
     assertNull(e.getDefaultMasterCategoryName());
+    records.finalizeNative();  // the entry keeps its list
+    QuorvelSession ofEntry = e.getQuorvelSession();
+    assertEquals(42, ofEntry.getLanguageID());
+    ofEntry.finalizeNative();
+    session.setLanguageID(language);
+    assertEquals("Caption", e.getName1(9));
     e.finalizeNative();
+    records = ModuleRegistry.getAvailableRecordFields(session);
     FieldListEntry folders = entryOf(records, categories);
     assertNotNull(folders, "the module declares the records' categories field");
     assertEquals("Folders", folders.getName());
