@@ -1,6 +1,7 @@
 #include "platform/qcore/field_list.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "platform/com/guid_text.h"
@@ -211,16 +212,21 @@ long CFieldList::current(std::vector<FieldLink>* links) const {
   });
 }
 
-long CFieldList::store(const std::vector<FieldLink>& links) {
+long CFieldList::edit(const std::function<long(std::vector<FieldLink>&, const GUID&)>& change) {
   if (kind_ == kOfferedFields) {
     std::lock_guard<std::mutex> hold(mutex_);
-    own_ = links;
+    std::vector<FieldLink> links = own_;
+    if (!change(links, GUID{})) return 0;
+    own_ = std::move(links);
     return 1;
   }
-  Catalog* c = catalog(kSource);
-  if (!c) return 0;
-  CatalogLock lock(catalogID());
-  return qcReportStatus(c->fields().setLinks(shortId_, links), kSource, __LINE__);
+  // One change at a time under the catalog's lock, read, changed and written.
+  return onDefinition(catalog(kSource), catalogID(), shortId_, [&](Catalog& c, const FieldDef& def) -> long {
+    std::vector<FieldLink> links = def.links;
+    if (!change(links, def.uid)) return 0;
+    if (links == def.links) return 1;
+    return qcReportStatus(c.fields().setLinks(shortId_, links), kSource, __LINE__);
+  });
 }
 
 long CFieldList::make(const FieldLink& link, CFieldListEntry** out) const {
@@ -284,14 +290,15 @@ long CFieldList::addFieldListEntry(const GUID& module, const GUID& field, long f
   const bool offered = std::any_of(offered_.begin(), offered_.end(),
                                    [&](const ModuleField& f) { return f.module == module && f.field == field; });
   if (!offered) return failWith(Error::NotFound, "no registered module offers " + fieldText(module, field), __LINE__);
-  std::vector<FieldLink> links;
-  if (!current(&links)) return 0;
-  const bool present = std::any_of(links.begin(), links.end(),
-                                   [&](const FieldLink& l) { return l.module == module && l.field == field; });
-  if (present) return failWith(Error::AlreadyExists, "the list already has " + fieldText(module, field), __LINE__);
   const FieldLink link{module, field, static_cast<uint32_t>(flags)};
-  links.push_back(link);
-  return store(links) && make(link, out);
+  const long added = edit([&](std::vector<FieldLink>& links, const GUID&) -> long {
+    const bool present = std::any_of(links.begin(), links.end(),
+                                     [&](const FieldLink& l) { return l.module == module && l.field == field; });
+    if (present) return failWith(Error::AlreadyExists, "the list already has " + fieldText(module, field), __LINE__);
+    links.push_back(link);
+    return 1;
+  });
+  return added && make(link, out);
 }
 
 long CFieldList::addFieldListEntry(const GUID& module, const GUID& field, CFieldListEntry** out) {
@@ -299,40 +306,34 @@ long CFieldList::addFieldListEntry(const GUID& module, const GUID& field, CField
 }
 
 long CFieldList::addAllMatchingModuleFields() {
-  std::vector<FieldLink> links;
-  if (!current(&links)) return 0;
-  GUID uid{};
-  if (kind_ == kLinkedFields && !onDefinition(catalog(kSource), catalogID(), shortId_, [&](Catalog&, const FieldDef& def) {
-        uid = def.uid;
-        return 1L;
-      }))
-    return 0;
-  const size_t before = links.size();
-  for (const ModuleField& f : offered_) {
-    if (kind_ == kLinkedFields && f.field != uid) continue;
-    const bool present = std::any_of(links.begin(), links.end(),
-                                     [&](const FieldLink& l) { return l.module == f.module && l.field == f.field; });
-    if (!present) links.push_back({f.module, f.field, kDefaultLinkFlags});
-  }
-  return links.size() == before || store(links);
+  return edit([&](std::vector<FieldLink>& links, const GUID& uid) {
+    for (const ModuleField& f : offered_) {
+      if (kind_ == kLinkedFields && f.field != uid) continue;
+      const bool present = std::any_of(links.begin(), links.end(),
+                                       [&](const FieldLink& l) { return l.module == f.module && l.field == f.field; });
+      if (!present) links.push_back({f.module, f.field, kDefaultLinkFlags});
+    }
+    return 1L;
+  });
 }
 
 long CFieldList::moveFieldListEntry(long from, long to) {
-  std::vector<FieldLink> links;
-  if (!current(&links)) return 0;
-  const long count = static_cast<long>(links.size());
-  if (!checkIndex(from, count) || !checkIndex(to, count)) return 0;
-  const FieldLink moved = links[static_cast<size_t>(from)];
-  links.erase(links.begin() + from);
-  links.insert(links.begin() + to, moved);
-  return store(links);
+  return edit([&](std::vector<FieldLink>& links, const GUID&) {
+    const long count = static_cast<long>(links.size());
+    if (!checkIndex(from, count) || !checkIndex(to, count)) return 0L;
+    const FieldLink moved = links[static_cast<size_t>(from)];
+    links.erase(links.begin() + from);
+    links.insert(links.begin() + to, moved);
+    return 1L;
+  });
 }
 
 long CFieldList::removeFieldListEntry(long index) {
-  std::vector<FieldLink> links;
-  if (!current(&links) || !checkIndex(index, static_cast<long>(links.size()))) return 0;
-  links.erase(links.begin() + index);
-  return store(links);
+  return edit([&](std::vector<FieldLink>& links, const GUID&) {
+    if (!checkIndex(index, static_cast<long>(links.size()))) return 0L;
+    links.erase(links.begin() + index);
+    return 1L;
+  });
 }
 
 // ---- the definitions' links and the layouts' offered fields

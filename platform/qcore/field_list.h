@@ -20,6 +20,7 @@
 // parent (a layout or a field definition) and an entry holds its list.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -119,9 +120,12 @@ class CFieldList : public CModelObject {
  private:
   CFieldList(CQuorvelSession* session, CModelObject* parent, Kind kind, bool categories, int32_t shortId);
   // The entries now: the list's own, or the definition's links read from
-  // the catalog; `store` keeps a changed set of entries.
+  // the catalog.
   long current(std::vector<qcore::FieldLink>* links) const;
-  long store(const std::vector<qcore::FieldLink>& links);
+  // Changes the entries: change(entries, the definition's UID) under the
+  // list's or the catalog's lock; what it changed is kept (written to the
+  // catalog for a definition's links) unless it fails.
+  long edit(const std::function<long(std::vector<qcore::FieldLink>&, const GUID&)>& change);
   long make(const qcore::FieldLink& link, CFieldListEntry** out) const;
   long checkIndex(long index, long count) const;
 
