@@ -105,11 +105,8 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setValueInterpretation_
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getStringEnumList__(JNIEnv* env, jobject self) {
-  return onPeer<Def, jobject>(env, self, nullptr, [&](Def* d, jobject& out) -> long {
-    CStringEnumList* list = nullptr;
-    if (!d->getStringEnumList(&list)) return 0;
-    return !list || giveJava(env, "StringEnumList", list, &out);  // no list: null, with success
-  });
+  return optionalResult<Def, CStringEnumList>(env, self, "StringEnumList",
+                                                [](Def* d, CStringEnumList** out) { return d->getStringEnumList(out); });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getLinkToAllMatchingFields__(JNIEnv* env, jobject self) {

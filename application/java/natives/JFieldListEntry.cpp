@@ -73,9 +73,6 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldListEntry_getValueInterpretation__
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldListEntry_getStringEnumList__(JNIEnv* env, jobject self) {
-  return onPeer<Entry, jobject>(env, self, nullptr, [&](Entry* e, jobject& out) -> long {
-    CStringEnumList* list = nullptr;
-    if (!e->getStringEnumList(&list)) return 0;
-    return !list || giveJava(env, "StringEnumList", list, &out);  // no list: null, with success
-  });
+  return optionalResult<Entry, CStringEnumList>(env, self, "StringEnumList",
+                                                [](Entry* e, CStringEnumList** out) { return e->getStringEnumList(out); });
 }

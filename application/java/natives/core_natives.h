@@ -180,6 +180,16 @@ jobject objectResult(JNIEnv* env, jobject self, const char* className, Work&& wo
   });
 }
 
+// The same where the core may hand out no object: null, with success.
+template <class T, class R, class Work>
+jobject optionalResult(JNIEnv* env, jobject self, const char* className, Work&& work) {
+  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) -> long {
+    R* object = nullptr;
+    if (!work(peer, &object)) return 0;
+    return !object || giveJava(env, className, object, &out);
+  });
+}
+
 // The same through a maker; a lookup that found nothing gives null with success.
 template <class T, class R, class Work>
 jobject madeResult(JNIEnv* env, jobject self, long (*maker)(JNIEnv*, R*, jobject*), Work&& work) {
