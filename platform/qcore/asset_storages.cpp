@@ -4,6 +4,7 @@
 #include "platform/orvik/component_registry.h"
 #include "platform/qcore/filter_interfaces.h"
 #include "platform/qcore/asset_refs.h"
+#include "platform/qcore/utf16.h"
 
 namespace qcore {
 
@@ -12,6 +13,20 @@ IPlugInModule* qcPlugInModule(const GUID& uid) {
   if (CoCreateInstance(uid, nullptr, CLSCTX_INPROC_SERVER, IID_IPlugInModule, reinterpret_cast<void**>(&module)) < 0)
     return nullptr;
   return module;
+}
+
+std::string qcModuleName(const GUID& uid, uint8_t language, const std::string& fallback) {
+  std::string name = fallback;
+  if (IPlugInModule* module = qcPlugInModule(uid)) {
+    BSTR text = nullptr;
+    if (module->GetName(language, &text) >= 0 && text) {
+      const std::string own = utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
+      if (!own.empty()) name = own;
+    }
+    if (text) SysFreeString(text);
+    module->Release();
+  }
+  return name;
 }
 
 long CAssetStorage::showAboutDialog(HWND parent) const {

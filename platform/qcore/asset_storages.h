@@ -54,6 +54,8 @@ struct IPlugInModule;
 // The plug-in module interface of a registered component (a new reference),
 // or null when it cannot be made.
 IPlugInModule* qcPlugInModule(const GUID& uid);
+// The module's own name in a language when it gives one, else `fallback`.
+std::string qcModuleName(const GUID& uid, uint8_t language, const std::string& fallback);
 
 // The filter components registered for cataloging, in registry order.
 std::vector<GUID> qcFilterComponents();

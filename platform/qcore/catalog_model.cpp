@@ -257,6 +257,8 @@ long CCatalog::newEmptyCopy(const std::string& path, CCatalogCollection** out) {
           NewField field{def->uid, def->type, def->name(0), def->flags, def->interpretation, 0};
           int32_t id = 0;
           QCORE_TRY(copy->fields().add(table, field, &id));
+          if (def->linkToAllMatching) QCORE_TRY(copy->fields().setLinkToAllMatching(id, true));
+          if (!def->links.empty()) QCORE_TRY(copy->fields().setLinks(id, def->links));
         }
       return Status::ok();
     });

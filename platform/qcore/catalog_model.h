@@ -106,6 +106,7 @@ class CFieldDefinition;
 class CCategories;
 class CCategory;
 class CLayout;
+class CFieldList;
 class CStringEnumList;
 class CStringEnum;
 
@@ -350,6 +351,11 @@ class CFieldDefinition : public CModelObject {
   long setFlag(uint32_t mask, long flag);
   long getIndexKind(long* kind) const;
   long setIndexKind(long kind);
+  // Whether the field links to every module field of its UID, and the
+  // module fields it is linked to (field_list.h), which the catalog keeps.
+  long getLinkToAllMatchingField(long* flag) const;
+  long setLinkToAllMatchingField(long flag);
+  long getLinkedFieldList(CFieldList** out);
 
  private:
   CFieldDefinition(CModelObject* parent, int32_t shortId);
@@ -448,6 +454,8 @@ class CLayout : public CModelObject {
   long createStringEnumList(const std::string& name, CStringEnumList** out);
   long removeStringEnumList(const std::string& name);
   long createNewFieldUID(GUID* uid) const;
+  // The fields modules offer for the layout's table (field_list.h).
+  long getAvailableFields(CFieldList** out);
 
  private:
   CLayout(CCatalog* catalog, bool categories);

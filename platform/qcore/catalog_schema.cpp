@@ -140,6 +140,19 @@ CREATE TABLE RecordHistory(
 CREATE INDEX HistoryByRecord ON RecordHistory(record_id, id);
 )sql";
 
+// Version 5: a field's links to the fields of modules that cataloging takes
+// its value from, and whether it links to every module field of its UID.
+const char kSchemaV5[] = R"sql(
+ALTER TABLE FieldDefinitions ADD COLUMN link_all INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE FieldLinks(
+  short_id INTEGER NOT NULL REFERENCES FieldDefinitions(short_id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  module_uid BLOB NOT NULL,
+  field_uid BLOB NOT NULL,
+  flags INTEGER NOT NULL,
+  PRIMARY KEY(short_id, position)) WITHOUT ROWID;
+)sql";
+
 // On a server, a value has a column for each kind of value (see
 // SqlDialect::schemaText); numbers are found through an index of their own.
 // Texts have none: the index of a long text would pass the engine's limit of
@@ -156,7 +169,8 @@ struct SchemaStep {
   const char* file;
   const char* server;
 };
-const SchemaStep kSteps[] = {{kSchemaV1, nullptr}, {kSchemaV2, kServerSchemaV2}, {kSchemaV3, nullptr}, {kSchemaV4, nullptr}};
+const SchemaStep kSteps[] = {{kSchemaV1, nullptr}, {kSchemaV2, kServerSchemaV2}, {kSchemaV3, nullptr}, {kSchemaV4, nullptr},
+                              {kSchemaV5, nullptr}};
 static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == kCatalogSchemaVersion);
 
 }  // namespace

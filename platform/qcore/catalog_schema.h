@@ -10,7 +10,7 @@
 namespace qcore {
 
 constexpr int32_t kCatalogApplicationId = 0x51564354;  // "QVCT"
-constexpr int kCatalogSchemaVersion = 4;
+constexpr int kCatalogSchemaVersion = 5;
 
 // Brings a database from `fromVersion` (0 = empty) to kCatalogSchemaVersion,
 // inside the caller's transaction.

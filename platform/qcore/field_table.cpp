@@ -29,7 +29,7 @@ Status FieldTable::load() {
   Status st;
   auto defs = db.prepareOnce(
       "SELECT short_id, table_kind, uid, type, interpretation, flags, COALESCE(string_list, 0),"
-      " COALESCE(initial_value, ''), use_initial_value FROM FieldDefinitions",
+      " COALESCE(initial_value, ''), use_initial_value, link_all FROM FieldDefinitions",
       &st);
   if (!defs) return st;
   while (defs->step()) {
@@ -46,6 +46,7 @@ Status FieldTable::load() {
     f->stringList = static_cast<int32_t>(defs->getInt(6));
     f->initialValue = defs->getText(7);
     f->useInitialValue = defs->getInt(8) != 0;
+    f->linkToAllMatching = defs->getInt(9) != 0;
     byId_[f->shortId] = std::move(f);
   }
   QCORE_TRY(defs->status());
@@ -55,7 +56,16 @@ Status FieldTable::load() {
     if (FieldDef* f = mutableById(static_cast<int32_t>(names->getInt(0))))
       f->names[static_cast<uint8_t>(names->getInt(1))] = names->getText(2);
   }
-  return names->status();
+  QCORE_TRY(names->status());
+  auto links = db.prepareOnce("SELECT short_id, module_uid, field_uid, flags FROM FieldLinks ORDER BY short_id, position", &st);
+  if (!links) return st;
+  while (links->step()) {
+    FieldDef* f = mutableById(static_cast<int32_t>(links->getInt(0)));
+    const Bytes module = links->getBlob(1), field = links->getBlob(2);
+    if (module.size() != 16 || field.size() != 16) return fail(Error::NotACatalog, "the catalog holds a damaged field link");
+    if (f) f->links.push_back({guidFromBytes(module.data()), guidFromBytes(field.data()), static_cast<uint32_t>(links->getInt(3))});
+  }
+  return links->status();
 }
 
 Status FieldTable::addStandardFields() {
@@ -181,6 +191,40 @@ Status FieldTable::setInterpretation(int32_t shortId, uint32_t interpretation) {
   QCORE_TRY(updateColumn(catalog_, "UPDATE FieldDefinitions SET interpretation = ? WHERE short_id = ?",
                          interpretation, shortId));
   f->interpretation = interpretation;
+  return Status::ok();
+}
+
+Status FieldTable::setLinkToAllMatching(int32_t shortId, bool on) {
+  FieldDef* f = mutableById(shortId);
+  if (!f) return fail(Error::NotFound, "no field " + std::to_string(shortId));
+  QCORE_TRY(updateColumn(catalog_, "UPDATE FieldDefinitions SET link_all = ? WHERE short_id = ?", on ? 1 : 0, shortId));
+  f->linkToAllMatching = on;
+  return Status::ok();
+}
+
+Status FieldTable::setLinks(int32_t shortId, const std::vector<FieldLink>& links) {
+  QCORE_TRY(catalog_.checkWritable());
+  FieldDef* f = mutableById(shortId);
+  if (!f) return fail(Error::NotFound, "no field " + std::to_string(shortId));
+  SqlConnection& db = catalog_.db();
+  SqlTransaction tx(db);
+  QCORE_TRY(tx.begun());
+  SqlStatement* s = db.prepare("DELETE FROM FieldLinks WHERE short_id = ?");
+  if (!s) return db.storageError("cannot change the links of a field");
+  {
+    SqlQuery q(*s);
+    QCORE_TRY(q->bind(1, int64_t{shortId}).run());
+  }
+  for (size_t i = 0; i < links.size(); ++i) {
+    s = db.prepare("INSERT INTO FieldLinks(short_id, position, module_uid, field_uid, flags) VALUES(?, ?, ?, ?, ?)");
+    if (!s) return db.storageError("cannot link a field");
+    SqlQuery q(*s);
+    const auto module = guidToBytes(links[i].module), field = guidToBytes(links[i].field);
+    q->bind(1, int64_t{shortId}).bind(2, static_cast<int64_t>(i)).bindBlob(3, module).bindBlob(4, field);
+    QCORE_TRY(q->bind(5, int64_t{links[i].flags}).run());
+  }
+  QCORE_TRY(tx.commit());
+  f->links = links;
   return Status::ok();
 }
 

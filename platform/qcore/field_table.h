@@ -32,6 +32,16 @@ constexpr uint32_t kFieldIndexFull = 0x0100;
 // The index kind the flag word encodes: 0-3, plus 0x400 for bit 0x100.
 uint32_t fieldIndexKind(uint32_t flags);
 
+// A field of a module that a catalog field is linked to: where cataloging
+// takes the field's value from. The flags are those of the flag word above
+// (editing, linking and reading when adding, updating and saving).
+struct FieldLink {
+  GUID module{};
+  GUID field{};
+  uint32_t flags = 0;
+  bool operator==(const FieldLink&) const = default;
+};
+
 struct FieldDef {
   int32_t shortId = 0;
   TableKind table = TableKind::Records;
@@ -43,6 +53,9 @@ struct FieldDef {
   std::string initialValue;
   bool useInitialValue = false;
   std::map<uint8_t, std::string> names;  // by language; 0 is the default
+  // Linked to every module field of the same UID, and to these, in order.
+  bool linkToAllMatching = false;
+  std::vector<FieldLink> links;
 
   // The name in a language, falling back to language 0.
   const std::string& name(uint8_t language = 0) const;
@@ -72,6 +85,9 @@ class FieldTable {
   Status setInitialValue(int32_t shortId, const std::string& text, bool use);
   Status setStringList(int32_t shortId, int32_t listId);
   Status setInterpretation(int32_t shortId, uint32_t interpretation);
+  Status setLinkToAllMatching(int32_t shortId, bool on);
+  // Replaces the field's links with these (in this order).
+  Status setLinks(int32_t shortId, const std::vector<FieldLink>& links);
 
   const FieldDef* byId(int32_t shortId) const;
   const FieldDef* byUid(TableKind table, const GUID& uid) const;

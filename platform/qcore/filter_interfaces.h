@@ -56,6 +56,21 @@ struct IPlugInModule : IUnknown {
   ~IPlugInModule() = default;
 };
 
+// The fields a module offers (declares) for records: their UIDs, names by
+// language, types and, for list fields, their values.
+struct IFilterFieldList : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetFieldCount(LONG* count) = 0;                                       // 3
+  virtual HRESULT STDMETHODCALLTYPE GetFieldId(LONG index, GUID* id) = 0;                                 // 4
+  virtual HRESULT STDMETHODCALLTYPE GetFieldName(REFGUID field, LONG language, BOOL* ok, BSTR* name) = 0;  // 5
+  virtual HRESULT STDMETHODCALLTYPE GetFieldType(REFGUID field, LONG* type) = 0;                          // 6
+  virtual HRESULT STDMETHODCALLTYPE GetFieldValueCount(REFGUID field, LONG* count) = 0;                   // 7
+  virtual HRESULT STDMETHODCALLTYPE GetFieldValue(REFGUID field, LONG language, LONG valueIndex, LONG* code,
+                                                  BSTR* name, BOOL* ok) = 0;                              // 8
+
+ protected:
+  ~IFilterFieldList() = default;
+};
+
 // What a filter writes into the record being cataloged. Field ids are UIDs.
 struct IFilterRecord : IUnknown {
   // Whether the cataloger wants the field (*wanted TRUE).

@@ -5,7 +5,6 @@
 #include "platform/orvik/component_registry.h"
 #include "platform/qcore/asset_storages.h"
 #include "platform/qcore/filter_interfaces.h"
-#include "platform/qcore/utf16.h"
 
 using namespace qcore;
 
@@ -25,16 +24,7 @@ CNativeModule* CNativeModule::create(CQuorvelSession* session, CModelObject* par
 }
 
 long CNativeModule::getName(uint8_t language, std::string* name) const {
-  *name = name_;
-  if (IPlugInModule* module = qcPlugInModule(uid_)) {
-    BSTR text = nullptr;
-    if (module->GetName(language, &text) >= 0 && text) {
-      const std::string own = utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
-      if (!own.empty()) *name = own;
-    }
-    if (text) SysFreeString(text);
-    module->Release();
-  }
+  *name = qcModuleName(uid_, language, name_);
   return 1;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The interfaces of the filter object beyond those the core library declares:
-// the filter's full slot list, its extension and its field list; the
-// thumbnail pixmap it hands out; the host's options it reads.
+// the filter's full slot list and its extension (its field list is the core
+// library's); the thumbnail pixmap it hands out; the host's options it reads.
 
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
@@ -28,18 +28,7 @@ struct IFilterExtension : IUnknown {
   ~IFilterExtension() = default;
 };
 
-struct IFilterFieldList : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE GetFieldCount(LONG* count) = 0;                                    // 3
-  virtual HRESULT STDMETHODCALLTYPE GetFieldId(LONG index, GUID* id) = 0;                              // 4
-  virtual HRESULT STDMETHODCALLTYPE GetFieldName(REFGUID field, LONG language, BOOL* ok, BSTR* name) = 0;  // 5
-  virtual HRESULT STDMETHODCALLTYPE GetFieldType(REFGUID field, LONG* type) = 0;                       // 6
-  virtual HRESULT STDMETHODCALLTYPE GetFieldValueCount(REFGUID field, LONG* count) = 0;                // 7
-  virtual HRESULT STDMETHODCALLTYPE GetFieldValue(REFGUID field, LONG language, LONG valueIndex, LONG* code,
-                                                  BSTR* name, BOOL* ok) = 0;                           // 8
-
- protected:
-  ~IFilterFieldList() = default;
-};
+using IFilterFieldList = qcore::IFilterFieldList;
 
 // The thumbnail the filter hands out, under the framework's pixmap id
 // (IID_IPixmap): slots 3 and 4 are those of the framework's pixmap, slots 5

@@ -105,9 +105,18 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setValueInterpretation_
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getStringEnumList__(JNIEnv* env, jobject self) {
-  return onPeer<Def, jobject>(env, self, nullptr, [&](Def* d, jobject& out) -> long {
-    CStringEnumList* list = nullptr;
-    if (!d->getStringEnumList(&list)) return 0;
-    return !list || giveJava(env, "StringEnumList", list, &out);  // no list: null, with success
-  });
+  return optionalResult<Def, CStringEnumList>(env, self, "StringEnumList",
+                                                [](Def* d, CStringEnumList** out) { return d->getStringEnumList(out); });
+}
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getLinkToAllMatchingFields__(JNIEnv* env, jobject self) {
+  return flagResult<Def>(env, self, [](Def* d, long* v) { return d->getLinkToAllMatchingField(v); });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setLinkToAllMatchingFields__Z(JNIEnv* env, jobject self, jboolean on) {
+  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setLinkToAllMatchingField(on ? 1 : 0); });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getLinkedFieldList__(JNIEnv* env, jobject self) {
+  return objectResult<Def, CFieldList>(env, self, "FieldList", [](Def* d, CFieldList** out) { return d->getLinkedFieldList(out); });
 }

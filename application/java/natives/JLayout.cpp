@@ -45,3 +45,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_Layout_hashCode__(JNIEnv* env, jobject 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Layout_getParent__(JNIEnv* env, jobject self) {
   return onPeer<CLayout, jobject>(env, self, nullptr, [&](CLayout* l, jobject& out) { return parentToJava(env, l->getParent(), &out); });
 }
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_Layout_getAvailableFields__(JNIEnv* env, jobject self) {
+  return objectResult<CLayout, CFieldList>(env, self, "FieldList", [](CLayout* l, CFieldList** out) { return l->getAvailableFields(out); });
+}

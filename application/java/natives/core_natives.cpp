@@ -61,6 +61,29 @@ long newJavaStringEnum(JNIEnv* env, CStringEnum* entry, jobject* out) {
   return 0;
 }
 
+long newJavaFieldListEntry(JNIEnv* env, CFieldListEntry* entry, jobject* out) {
+  *out = nullptr;
+  if (!entry) return 1;
+  GUID field{}, module{};
+  long type = 0;
+  std::string name, moduleName, master;
+  long ok = entry->getFieldUID(&field) && entry->getModuleClassUID(&module) && entry->getFieldType(&type) &&
+            entry->getName(&name) && entry->getModuleName(&moduleName);
+  if (ok && field == qcore::kFieldCategories) ok = entry->getDefaultMasterCategoryName(&master);
+  jobject jmodule = nullptr, jfield = nullptr;
+  jstring jname = nullptr, jmoduleName = nullptr, jmaster = nullptr;
+  ok = ok && to_jGUID(env, module, &jmodule) && to_jGUID(env, field, &jfield) && toJava(env, moduleName, &jmoduleName) &&
+       toJava(env, name, &jname) && (master.empty() || toJava(env, master, &jmaster));
+  if (ok)
+    ok = makeWithHandle(env, entry, out, "com/orvik/quorvel/FieldListEntry",
+                        "(ILcom/orvik/quorvel/GUID;Lcom/orvik/quorvel/GUID;ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                        jmodule, jfield, static_cast<jint>(type), jmoduleName, jname, jmaster);
+  for (jobject local : {jmodule, jfield, static_cast<jobject>(jname), static_cast<jobject>(jmoduleName), static_cast<jobject>(jmaster)})
+    if (local) env->DeleteLocalRef(local);
+  if (!ok) entry->Release();
+  return ok;
+}
+
 long parentToJava(JNIEnv* env, CModelObject* parent, jobject* out) {
   *out = nullptr;
   if (!parent) return 1;

@@ -18,6 +18,7 @@
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog_model.h"
+#include "platform/qcore/field_list.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
 
@@ -113,6 +114,9 @@ long newJavaRecord(JNIEnv* env, CRecord* record, jobject* out);
 long newJavaCategory(JNIEnv* env, CCategory* category, jobject* out);
 long newJavaFieldDefinition(JNIEnv* env, CFieldDefinition* definition, jobject* out);
 long newJavaStringEnum(JNIEnv* env, CStringEnum* entry, jobject* out);
+// The entry's UIDs, type and names go to the Java object; only an entry of
+// the records' categories field carries a master category name (else null).
+long newJavaFieldListEntry(JNIEnv* env, CFieldListEntry* entry, jobject* out);
 
 // The Java object of a parent of the model (a reference on it for the Java
 // object): records, record sets, categories, category sets, fields; other
@@ -173,6 +177,16 @@ jobject objectResult(JNIEnv* env, jobject self, const char* className, Work&& wo
     R* object = nullptr;
     if (!work(peer, &object)) return 0L;
     return giveJava(env, className, object, &out);
+  });
+}
+
+// The same where the core may hand out no object: null, with success.
+template <class T, class R, class Work>
+jobject optionalResult(JNIEnv* env, jobject self, const char* className, Work&& work) {
+  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) -> long {
+    R* object = nullptr;
+    if (!work(peer, &object)) return 0;
+    return !object || giveJava(env, className, object, &out);
   });
 }
 

@@ -99,6 +99,7 @@ TEST_F(CatalogFileTest, OlderSchemaIsUpgradedAndRecorded) {
   rawExec(path_,
           "DROP INDEX RecordValuesByField; DROP INDEX CategoryValuesByField; DROP INDEX ReferencePartsByData;"
           " DROP TABLE CheckOuts; DROP TABLE RecordHistory;"
+          " DROP TABLE FieldLinks; ALTER TABLE FieldDefinitions DROP COLUMN link_all;"
           " DELETE FROM SchemaHistory WHERE version >= 2; PRAGMA user_version = 1;");
   reopen();
   EXPECT_TRUE(catalog_->records().exists(rec));
@@ -107,7 +108,7 @@ TEST_F(CatalogFileTest, OlderSchemaIsUpgradedAndRecorded) {
   SqlQuery q(*s);
   ASSERT_TRUE(q->step());
   EXPECT_EQ(q->getInt(0), kCatalogSchemaVersion);
-  for (const char* index : {"RecordValuesByField", "ReferencePartsByData", "CheckOuts", "HistoryByRecord"}) {
+  for (const char* index : {"RecordValuesByField", "ReferencePartsByData", "CheckOuts", "HistoryByRecord", "FieldLinks"}) {
     SqlStatement* idx = catalog_->db().prepare("SELECT 1 FROM sqlite_master WHERE name = ?");
     SqlQuery iq(*idx);
     EXPECT_TRUE(iq->bind(1, std::string(index)).step()) << index;
