@@ -160,6 +160,9 @@ class CAssetReferencePart : public CModelObject {
   long getName(std::string* name) const;
   // The file path of a part of the native file storage, else its name.
   long getDisplayString(std::string* text) const;
+  // The part alone as reference data (asset_refs.h), in a new memory stream
+  // at its start.
+  long getAsDataStream(IDataStream** out) const;
 
  private:
   friend class CAssetReference;

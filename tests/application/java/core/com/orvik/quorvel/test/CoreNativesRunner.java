@@ -31,6 +31,12 @@ public final class CoreNativesRunner {
         summary.getTotalFailureCount());
     for (TestExecutionSummary.Failure f : summary.getFailures()) {
       out.printf("FAILED %s: %s%n", f.getTestIdentifier().getDisplayName(), f.getException());
+      // Where in the suite it failed.
+      for (StackTraceElement at : f.getException().getStackTrace())
+        if (at.getClassName().startsWith("com.orvik.quorvel.Core")) {
+          out.printf("  at %s:%d%n", at.getFileName(), at.getLineNumber());
+          break;
+        }
     }
     out.flush();
     return text.toString();

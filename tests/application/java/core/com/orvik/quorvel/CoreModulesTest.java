@@ -1,0 +1,248 @@
+package com.orvik.quorvel;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.orvik.quorvel.modules.ModuleRegistry;
+import com.orvik.quorvel.modules.NativeModule;
+import com.orvik.quorvel.modules.NativeModules;
+import com.orvik.quorvel.utils.JPack;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.function.Consumer;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.function.Executable;
+
+/**
+ * The native modules as a plug-in works with them (core_modules_test.cpp makes the catalog): the
+ * filters have no dialogs and no storage, and say so; the asset store module turns assets into
+ * reference data and back, validates reference parts for itself and for a catalog, and offers
+ * folders to browse. Its dialogs themselves are shown by the client (client_java_test.cpp).
+ */
+class CoreModulesTest {
+  private static final Path work = Path.of(System.getProperty("com.orvik.quorvel.test.work", "."));
+  private static final String catalogName = System.getProperty("com.orvik.quorvel.test.catalogName", "");
+  private static QuorvelSession session;
+  private static CatalogCollection collection;
+
+  @BeforeAll
+  static void startTheModule() {
+    Quorvel.QuorvelStart1("");
+    session = new QuorvelSession(0);
+    assertTrue(session.initNative());
+    collection = session.newCatalogCollection(System.getProperty("com.orvik.quorvel.test.catalog"));
+    assertNotNull(collection);
+  }
+
+  @AfterAll
+  static void stopTheModule() {
+    collection.close();
+    collection.finalizeNative();
+    session.finalizeNative();
+    Quorvel.QuorvelStop1();
+  }
+
+  /** Runs the work on every module of a kind (1 filters, 2 stores); how many there were. */
+  static int eachModule(int kind, Consumer<NativeModule> work) {
+    NativeModules modules = ModuleRegistry.getNativeModules(session);
+    int seen = 0;
+    for (int i = 0; i < modules.countNativeModules(); ++i) {
+      NativeModule m = modules.getNativeModule(i);
+      if (m.supportsType(kind)) {
+        work.accept(m);
+        ++seen;
+      }
+      m.finalizeNative();
+    }
+    modules.finalizeNative();
+    return seen;
+  }
+
+  static NativeModule store() {
+    NativeModules modules = ModuleRegistry.getNativeModules(session);
+    NativeModule found = null;
+    for (int i = 0; i < modules.countNativeModules() && found == null; ++i) {
+      NativeModule m = modules.getNativeModule(i);
+      if (m.supportsType(2)) found = m;
+      else m.finalizeNative();
+    }
+    modules.finalizeNative();
+    assertNotNull(found, "the asset store module is registered");
+    return found;
+  }
+
+  static Asset asset(Path file) {
+    Asset a = new Asset(0);
+    a.initNativeFromString(session, CoreAssetsTest.reference(file), null);
+    return a;
+  }
+
+  static void refused(String expected, Executable call) {
+    QuorvelException e = assertThrows(QuorvelException.class, call);
+    assertTrue(e.getMessage().contains(expected), e.getMessage() + " should say: " + expected);
+  }
+
+  static Pack pack() {
+    Pack p = new Pack();
+    p.initializeAsRecord();
+    return p;
+  }
+
+  @Test
+  void aFilterHasNoDialogsNoBrowsingAndNoReferenceDataAndSaysSo() {
+    Asset file = asset(work.resolve("single.txt"));
+    Pack p = pack();
+    JPack parameters = new JPack(p.getData(0));
+    int filters = eachModule(1, m -> {
+      assertFalse(m.hasPreferencesDialog());
+      assertFalse(m.hasParametersDialog());
+      for (int index : new int[] {0, 3, -1}) assertFalse(m.hasFormatPreferencesDialog(p, index));
+      assertFalse(m.canBrowseForAsset(true, false));
+      assertFalse(m.canBrowseForAsset(false, true));
+      refused("no preferences dialog: not supported", () -> m.showPreferencesDialog(p));
+      refused("no format preferences dialog: not supported", () -> m.showFormatPreferencesDialog(p, 0));
+      // A parameters dialog that cannot be shown fails; it does not give null.
+      refused("no parameters dialog: not supported", () -> m.showParametersDialog(parameters));
+      refused("no parameters dialog: not supported", () -> m.showParametersDialog(null));
+      refused("not supported", () -> m.browseForAsset(true, false, "Choose"));
+      refused("not supported", () -> m.browseForAsset2(true, false, "Choose", "unused"));
+      refused("no asset reference data: not supported", () -> m.createAssetReferenceData(file));
+      refused("not supported", () -> m.resolveAssetReferenceData(new byte[] {1}, false, null));
+      AssetReference ref = new AssetReference(0);
+      ref.initNativeFromString(session, CoreAssetsTest.reference(work.resolve("single.txt")), null);
+      AssetReferencePart part = ref.getPart(0);
+      refused("not supported", () -> m.isValidExclusiveAssetReference1(part));
+      part.finalizeNative();
+      ref.finalizeNative();
+      assertFalse(m.isMetadataAsset(file), "no module keeps metadata in other assets");
+      assertNull(m.getMetadataAsset(file));
+      refused("no asset given", () -> m.isMetadataAsset(null));
+      refused("no asset given", () -> m.getMetadataAsset(null));
+      refused("no pack given", () -> m.showPreferencesDialog(null));
+      refused("no pack given", () -> m.hasFormatPreferencesDialog(null, 0));
+    });
+    assertTrue(filters >= 1, "TAVRO_Filter is registered");
+    p.finalizeNative();
+    file.finalizeNative();
+  }
+
+  @Test
+  void theStoreTurnsAnAssetIntoReferenceDataAndBack() {
+    NativeModule store = store();
+    Path single = work.resolve("single.txt");
+    Asset file = asset(single);
+    byte[] data = store.createAssetReferenceData(file);
+    assertArrayEquals("QAR1".getBytes(StandardCharsets.US_ASCII), java.util.Arrays.copyOf(data, 4));
+    // {must exist, parent given}
+    for (boolean mustExist : new boolean[] {true, false})
+      for (boolean withParent : new boolean[] {true, false}) {
+        Asset folder = withParent ? asset(work) : null;
+        Asset back = store.resolveAssetReferenceData(data, mustExist, folder);
+        assertEquals(single.toString(), back.getAsFilePath());
+        assertTrue(back.isEqual(file));
+        Object parent = back.getParent();
+        if (withParent) {
+          assertTrue(parent instanceof Asset && ((Asset) parent).isEqual(folder), "" + parent);
+          ((Asset) parent).finalizeNative();
+          folder.finalizeNative();
+        } else {
+          assertTrue(parent instanceof NativeModule, "" + parent);
+          assertEquals(store.getGUID(), ((NativeModule) parent).getGUID());
+          ((NativeModule) parent).finalizeNative();
+        }
+        back.finalizeNative();
+      }
+    // A file that is not there resolves only when it need not exist.
+    Asset gone = asset(work.resolve("not-there.txt"));
+    byte[] goneData = store.createAssetReferenceData(gone);
+    refused("is not there", () -> store.resolveAssetReferenceData(goneData, true, null));
+    Asset anyway = store.resolveAssetReferenceData(goneData, false, null);
+    assertEquals(work.resolve("not-there.txt").toString(), anyway.getAsFilePath());
+    anyway.finalizeNative();
+    gone.finalizeNative();
+    // Data cut short, flipped or missing is refused.
+    for (int cut : new int[] {0, 3, 4, data.length - 1}) {
+      byte[] shorter = java.util.Arrays.copyOf(data, cut);
+      refused("no asset reference", () -> store.resolveAssetReferenceData(shorter, false, null));
+    }
+    byte[] flipped = data.clone();
+    flipped[0] ^= 0x20;
+    refused("no asset reference", () -> store.resolveAssetReferenceData(flipped, false, null));
+    refused("no reference data given", () -> store.resolveAssetReferenceData(null, false, null));
+    refused("no asset given", () -> store.createAssetReferenceData(null));
+    Asset unbound = new Asset(0);
+    refused("no asset given", () -> store.createAssetReferenceData(unbound));
+    assertFalse(store.isMetadataAsset(file));
+    assertNull(store.getMetadataAsset(file));
+    file.finalizeNative();
+    store.finalizeNative();
+  }
+
+  static AssetReferencePart partOf(String xml) {
+    AssetReference ref = new AssetReference(0);
+    ref.initNativeFromString(session, xml, null);
+    AssetReferencePart part = ref.getPart(0);
+    ref.finalizeNative();
+    return part;
+  }
+
+  @Test
+  void aReferencePartIsValidForTheStoreAndExclusiveWhileAtMostOneRecordHasIt() {
+    NativeModule store = store();
+    // {file, records of the catalog that refer to it, exclusive}
+    Object[][] cases = {{"single.txt", 1, true}, {"shared.txt", 2, false}, {"unused.txt", 0, true}};
+    for (Object[] c : cases) {
+      AssetReferencePart part = partOf(CoreAssetsTest.reference(work.resolve((String) c[0])));
+      assertTrue(store.isValidExclusiveAssetReference1(part), (String) c[0]);
+      assertEquals(c[2], store.isValidExclusiveAssetReferenceForCatalog1(part, catalogName), c[0] + " in " + c[1] + " records");
+      refused("no catalog named \"No Such Catalog\" is open",
+          () -> store.isValidExclusiveAssetReferenceForCatalog1(part, "No Such Catalog"));
+      refused("no catalog name given", () -> store.isValidExclusiveAssetReferenceForCatalog1(part, null));
+      part.finalizeNative();
+    }
+    // A part of another storage is not the store's own.
+    AssetReferencePart other = partOf("<AssetReference><Part storage=\"{01234567-89AB-CDEF-0123-456789ABCDEF}\" level=\"0\""
+        + " name=\"x\"><Data>00ff</Data></Part></AssetReference>");
+    assertFalse(store.isValidExclusiveAssetReference1(other));
+    assertFalse(store.isValidExclusiveAssetReferenceForCatalog1(other, catalogName));
+    other.finalizeNative();
+    refused("no asset reference part given", () -> store.isValidExclusiveAssetReference1(null));
+    store.finalizeNative();
+  }
+
+  @Test
+  void theStoreOffersFoldersToBrowseAndItsParametersDialogButNoPreferences() {
+    NativeModule store = store();
+    // {folder, write, offered}
+    boolean[][] cases = {{true, false, true}, {true, true, true}, {false, false, false}, {false, true, false}};
+    for (boolean[] c : cases) assertEquals(c[2], store.canBrowseForAsset(c[0], c[1]), c[0] + " " + c[1]);
+    refused("folders, not files", () -> store.browseForAsset(false, false, "Choose"));
+    refused("folders, not files", () -> store.browseForAsset2(false, true, "Choose", null));
+    // The folder chooser itself is shown by the client (client_java_test.cpp).
+    assertTrue(store.hasParametersDialog());
+    assertFalse(store.hasPreferencesDialog());
+    Pack p = pack();
+    refused("no preferences dialog: not supported", () -> store.showPreferencesDialog(p));
+    assertFalse(store.hasFormatPreferencesDialog(p, 0));
+    refused("no format preferences dialog: not supported", () -> store.showFormatPreferencesDialog(p, 0));
+    assertThrows(QuorvelException.class, () -> store.showParametersDialog(new JPack(new byte[] {1, 2, 3})), "not a pack");
+    p.finalizeNative();
+    store.finalizeNative();
+    NativeModule gone = store();
+    gone.finalizeNative();
+    List<Executable> afterFinalize = new ArrayList<>();
+    afterFinalize.add(() -> gone.hasParametersDialog());
+    afterFinalize.add(() -> gone.canBrowseForAsset(true, true));
+    afterFinalize.add(() -> gone.showParametersDialog(null));
+    for (Executable call : afterFinalize) assertThrows(QuorvelException.class, call);
+  }
+}

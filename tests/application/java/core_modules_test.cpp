@@ -1,0 +1,53 @@
+// The native modules as a plug-in reaches them: a VM of this program's own
+// (-Xcheck:jni) with the client's natives, the plug-ins built beside the
+// client registered, and a JUnit suite (core/CoreModulesTest) over a catalog
+// made here, in which one file is the asset of one record and another of two.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/orvik/component_registry.h"
+#include "platform/qcore/asset_refs.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_model.h"
+#include "tests/application/java/java_suite.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+TEST(CoreModulesTest, APlugInWorksWithTheModulesReferenceDataAndTheirMissingDialogs) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-modules");
+  const fs::path work = dir / "work";
+  fs::create_directories(work);
+  for (const char* name : {"single.txt", "shared.txt", "unused.txt"}) std::ofstream(work / name) << name;
+  const std::string catalog = (dir / "modules.ccf").string();
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    const qcore::Status st = qcore::Catalog::create(catalog, "Module Refs", &c);
+    ASSERT_TRUE(st) << st.message();
+    for (const char* name : {"single.txt", "shared.txt", "shared.txt"}) {
+      int32_t record = 0;
+      ASSERT_TRUE(c->records().create(&record).isOk());
+      ASSERT_TRUE(c->assetRefs().set(record, qcore::assetRefForFile((work / name).string())).isOk());
+    }
+  }
+  ASSERT_TRUE(javasuite::startVM(JAVA_HOME_17, std::string(QUORVEL_JAR) + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR));
+  javasuite::setProperty("com.orvik.quorvel.test.catalog", catalog);
+  javasuite::setProperty("com.orvik.quorvel.test.catalogName", "Module Refs");
+  javasuite::setProperty("com.orvik.quorvel.test.work", work.string());
+  EXPECT_GE(comregRegisterModules(PLUGIN_DIR), 2) << "TAVRO_Filter and Depotry";
+  std::string vmText;
+  const std::string report =
+      javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreModulesTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 4 passed 4 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+  for (const char* kind : {"CAsset", "CAssetReference", "CAssetReferencePart", "CNativeModule", "CNativeModules"})
+    EXPECT_EQ(CModelObject::liveObjects(kind), 0) << kind << ": every object went with its Java object";
+}
