@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1063,6 +1064,66 @@ TEST_F(ClientJavaTest, AModulesAboutBoxOpensOnTheUserInterfaceThreadForAPlugInAn
   ASSERT_TRUE(shown) << answer << output("xdotool search --name '.' getwindowname %@ 2>&1") << client.log();
   EXPECT_NE(owner.find("window id #"), std::string::npos) << "owned by the client's main window: " << owner;
   EXPECT_EQ(answer.rfind("s \"closed the about box of ", 0), 0u) << answer;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+// The asset store module's parameters dialog and its folder chooser, asked
+// for by a plug-in on its own thread, open on the user-interface thread and
+// close with a key: OK gives the parameters the dialog kept, Cancel gives
+// none, and the plug-in's call returns then.
+TEST_F(ClientJavaTest, AStoresParametersDialogAndFolderChooserOpenForAPlugInAndCloseWithOkOrCancel) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("module-dialogs");
+  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
+  ASSERT_TRUE(waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) << client.log();
+  const struct {
+    const char* command;
+    const char* title;
+    const char* key;
+    std::string answer;
+  } cases[] = {{"params", "Place Files", "Return", "Slst=1 MPrm=Kept"},
+               {"params", "Place Files", "Escape", "null"},
+               {"browse", "Choose the folder", "Escape", "null"},
+               {"browse", "Choose the folder", "Return", "chose " + client.home().string()}};
+  for (const auto& c : cases) {
+    std::string answer;
+    std::atomic<bool> answered{false};
+    std::thread caller([&] {
+      answer = output(call + c.command + " 2>&1");
+      answered = true;
+    });
+    std::string window;
+    const bool shown = waitFor(
+        [&] {
+          window = output(std::string("xdotool search --name '^") + c.title + "$' 2>/dev/null | head -1");
+          window.erase(window.find_last_not_of(" \n") + 1);
+          return !window.empty();
+        },
+        60s);
+    std::string owner;
+    if (shown) {
+      owner = output("xprop -id " + window + " WM_TRANSIENT_FOR 2>&1");
+      // Pressed again should the first press come before the window takes keys.
+      waitFor(
+          [&] {
+            run("xdotool windowfocus --sync " + window + " key --clearmodifiers " + c.key + " >/dev/null 2>&1");
+            return answered.load() || output("xdotool search --name '^" + std::string(c.title) + "$' 2>/dev/null").empty();
+          },
+          60s);
+    }
+    caller.join();
+    ASSERT_TRUE(shown) << c.command << ": " << answer << output("xdotool search --name '.' getwindowname %@ 2>&1") << client.log();
+    EXPECT_NE(owner.find("window id #"), std::string::npos) << c.command << " is owned by the client's main window: " << owner;
+    EXPECT_EQ(answer, "s \"" + c.answer + "\"\n") << c.command << " " << c.key;
+  }
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
