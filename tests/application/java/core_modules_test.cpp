@@ -9,11 +9,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/orvik/component_registry.h"
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_model.h"
+#include "platform/qcore/user_conversions.h"
 #include "tests/application/java/java_suite.h"
 #include "tests/support/test_env.h"
 
@@ -42,10 +44,20 @@ TEST(CoreModulesTest, APlugInWorksWithTheModulesReferenceDataAndTheirMissingDial
   javasuite::setProperty("com.orvik.quorvel.test.catalogName", "Module Refs");
   javasuite::setProperty("com.orvik.quorvel.test.work", work.string());
   EXPECT_GE(comregRegisterModules(PLUGIN_DIR), 2) << "TAVRO_Filter and Depotry";
+  // The user's conversions: two general ones, one of the catalog.
+  const std::vector<UserConversion> general = {{"Place", "{E187FB27-635D-46FE-B601-510C7226ABDB}", "<pack/>"},
+                                               {"Copy", "{A5298D50-4643-11D2-8F00-0000C0E166DC}", ""}};
+  const std::vector<UserConversion> own = {{"Archive", "{E187FB27-635D-46FE-B601-510C7226ABDB}", "Archiv ä"}};
+  ASSERT_TRUE(ucSetConversions("", general));
+  ASSERT_TRUE(ucSetConversions("Module Refs", own));
+  ASSERT_TRUE(ucSetConversions("Another Catalog", {{"Elsewhere", "{00000000-0000-0000-0000-000000000001}", ""}}));
+  for (const auto* list : {&general, &own})
+    for (const UserConversion& c : *list)
+      javasuite::setProperty("com.orvik.quorvel.test.conversion." + c.name, c.module + "|" + c.parameter);
   std::string vmText;
   const std::string report =
       javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreModulesTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 4 passed 4 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 5 passed 5 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   for (const char* kind : {"CAsset", "CAssetReference", "CAssetReferencePart", "CNativeModule", "CNativeModules"})

@@ -245,4 +245,31 @@ class CoreModulesTest {
     afterFinalize.add(() -> gone.showParametersDialog(null));
     for (Executable call : afterFinalize) assertThrows(QuorvelException.class, call);
   }
+
+  @Test
+  void theUsersConversionsAreTheCatalogsOwnThenTheGeneralOnes() {
+    UserContext user = session.getUserContext();
+    Catalog catalog = collection.getCatalog1();
+    // {catalog given, names in order}
+    Object[][] cases = {{false, new String[] {"Place", "Copy"}}, {true, new String[] {"Archive", "Place", "Copy"}}};
+    for (Object[] c : cases) {
+      Catalog in = (Boolean) c[0] ? catalog : null;
+      String[] names = (String[]) c[1];
+      assertEquals(names.length, user.countConversions(in));
+      for (int i = 0; i < names.length; ++i) {
+        assertEquals(names[i], user.getIndConversionName(i, in));
+        assertEquals(System.getProperty("com.orvik.quorvel.test.conversion." + names[i]),
+            user.getIndConversionModule(i, in) + "|" + user.getIndConversionParameter(i, in));
+      }
+      int past = names.length;
+      refused("no conversion " + past + " (the user has " + past + ")", () -> user.getIndConversionName(past, in));
+      refused("no conversion -1", () -> user.getIndConversionModule(-1, in));
+      refused("no conversion " + past, () -> user.getIndConversionParameter(past, in));
+    }
+    Catalog unbound = new Catalog(0);
+    refused("no catalog given", () -> user.countConversions(unbound));
+    refused("no catalog given", () -> user.getIndConversionName(0, unbound));
+    catalog.finalizeNative();
+    user.finalizeNative();
+  }
 }
