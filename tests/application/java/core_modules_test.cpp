@@ -26,7 +26,8 @@ TEST(CoreModulesTest, APlugInWorksWithTheModulesReferenceDataAndTheirMissingDial
   if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
   const fs::path dir = quorvel::test::freshDir("core-modules");
   const fs::path work = dir / "work";
-  fs::create_directories(work);
+  fs::create_directories(work / "out");
+  fs::create_directories(work / "out2");
   for (const char* name : {"single.txt", "shared.txt", "unused.txt"}) std::ofstream(work / name) << name;
   const std::string catalog = (dir / "modules.ccf").string();
   {
@@ -57,7 +58,7 @@ TEST(CoreModulesTest, APlugInWorksWithTheModulesReferenceDataAndTheirMissingDial
   std::string vmText;
   const std::string report =
       javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreModulesTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 5 passed 5 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 6 passed 6 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   for (const char* kind : {"CAsset", "CAssetReference", "CAssetReferencePart", "CNativeModule", "CNativeModules"})

@@ -272,4 +272,43 @@ class CoreModulesTest {
     catalog.finalizeNative();
     user.finalizeNative();
   }
+
+  @Test
+  void anAssetIsConvertedByTheStoresActionAndNotRedirected() throws java.io.IOException {
+    NativeModule store = store();
+    GUID storeID = store.getGUID();
+    Asset file = asset(work.resolve("single.txt"));
+    // Into a target folder; and into the folder its parameter text names.
+    Asset out = asset(work.resolve("out"));
+    Asset made = file.convert(out, "", storeID);
+    assertEquals(work.resolve("out/single.txt").toString(), made.getAsFilePath());
+    assertArrayEquals(java.nio.file.Files.readAllBytes(work.resolve("single.txt")),
+        java.nio.file.Files.readAllBytes(work.resolve("out/single.txt")));
+    Object parent = made.getParent();
+    assertTrue(parent instanceof Asset && ((Asset) parent).isEqual(out));
+    ((Asset) parent).finalizeNative();
+    made.finalizeNative();
+    Pack parameters = pack(), destination = pack();
+    destination.putString(CoreAssetsTest.key("Path"), work.resolve("out2").toString());
+    parameters.putPackage(CoreAssetsTest.key("WPrm"), destination);
+    Asset named = file.convert(null, parameters.toString(), storeID);
+    assertEquals(work.resolve("out2/single.txt").toString(), named.getAsFilePath());
+    named.finalizeNative();
+    parameters.finalizeNative();
+    destination.finalizeNative();
+    refused("not a pack's XML text", () -> file.convert(out, "<not a pack", storeID));
+    Asset missing = asset(work.resolve("not-there.txt"));
+    refused("could not convert", () -> missing.convert(out, "", storeID));
+    missing.finalizeNative();
+    GUID unknown = new GUID(1, 2, 3, new byte[8]);
+    refused("does not convert assets", () -> file.convert(out, "", unknown));
+    eachModule(1, m -> refused("does not convert assets", () -> file.convert(out, "", m.getGUID())));
+    refused("no target asset given", () -> file.convert(new Asset(0), "", storeID));
+    // The storages keep their files where they are.
+    refused("cannot take a redirected asset", () -> file.redirect("", storeID));
+    refused("no asset storage", () -> file.redirect("", unknown));
+    out.finalizeNative();
+    file.finalizeNative();
+    store.finalizeNative();
+  }
 }
