@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/guid_text.h"
 #include "platform/orvik/component_registry.h"
+#include "platform/orvik/orvik_com.h"
+#include "platform/qcore/asset_formats.h"
+#include "platform/qcore/qcore_module.h"
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_model.h"
@@ -45,6 +49,17 @@ TEST(CoreModulesTest, APlugInWorksWithTheModulesReferenceDataAndTheirMissingDial
   javasuite::setProperty("com.orvik.quorvel.test.catalogName", "Module Refs");
   javasuite::setProperty("com.orvik.quorvel.test.work", work.string());
   EXPECT_GE(comregRegisterModules(PLUGIN_DIR), 2) << "TAVRO_Filter and Depotry";
+  // The formats the registered filters give, as a plug-in sees them.
+  ASSERT_GE(comInit(), 0);
+  std::string formats;
+  qcore::CAssetFormats registered = qcore::CAssetFormats::fromRegistry(CQuorvel::g_LanguageID);
+  for (long i = 0; i < registered.countAssetFormat(); ++i) {
+    const qcore::CAssetFormat* f = registered.getAssetFormat(i);
+    formats += (i ? "\n" : "") + f->getName() + "|" + f->getExtension() + "|" + guidToString(f->getFilterClassUID()).substr(1, 36) +
+               "|" + std::to_string(f->getFormatIndexInFilter());
+  }
+  javasuite::setProperty("com.orvik.quorvel.test.formats", formats);
+  comExit();
   // The user's conversions: two general ones, one of the catalog.
   const std::vector<UserConversion> general = {{"Place", "{E187FB27-635D-46FE-B601-510C7226ABDB}", "<pack/>"},
                                                {"Copy", "{A5298D50-4643-11D2-8F00-0000C0E166DC}", ""}};
@@ -58,7 +73,7 @@ TEST(CoreModulesTest, APlugInWorksWithTheModulesReferenceDataAndTheirMissingDial
   std::string vmText;
   const std::string report =
       javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner", "com.orvik.quorvel.CoreModulesTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 6 passed 6 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 7 passed 7 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   for (const char* kind : {"CAsset", "CAssetReference", "CAssetReferencePart", "CNativeModule", "CNativeModules"})

@@ -311,4 +311,71 @@ class CoreModulesTest {
     file.finalizeNative();
     store.finalizeNative();
   }
+
+  static Pack list() {
+    Pack p = new Pack();
+    p.initializeAsList();
+    return p;
+  }
+
+  static String row(Pack entry) {
+    return entry.getString(CoreAssetsTest.key("Name")) + "|" + entry.getString(CoreAssetsTest.key("Extn")) + "|"
+        + entry.getGUID(CoreAssetsTest.key("Filt")) + "|" + entry.getInt(CoreAssetsTest.key("FIdx"));
+  }
+
+  static List<String> rows(Pack list) {
+    List<String> out = new ArrayList<>();
+    for (int i = 0; i < list.countItems(); ++i) {
+      Pack entry = list.getPackageAt(i);
+      out.add(row(entry));
+      entry.finalizeNative();
+    }
+    return out;
+  }
+
+  @Test
+  void theFiltersFormatsBeyondAListAreOfferedAndAListTakesAndDropsThem() {
+    List<String> registered = List.of(System.getProperty("com.orvik.quorvel.test.formats").split("\n"));
+    assertTrue(registered.size() >= 4, "TAVRO_Filter's formats at least");
+    Pack available = pack(), list = list();
+    for (Pack input : new Pack[] {list, null}) {
+      ModuleRegistry.getAvailableAssetFormats(session, available, input);
+      assertEquals(registered, rows(available), "all of them beyond an empty list");
+      Pack first = available.getPackageAt(0);
+      assertTrue(first.getBoolean(CoreAssetsTest.key("Actv")));
+      first.finalizeNative();
+    }
+    ModuleRegistry.updateAssetFormatsList(session, list, true, available);
+    assertEquals(registered, rows(list));
+    ModuleRegistry.getAvailableAssetFormats(session, available, list);
+    assertEquals(0, available.countItems(), "none beyond a full list");
+    // The first dropped is offered again, alone; taken again it goes last, once.
+    Pack first = list(), entry = list.getPackageAt(0);
+    first.putPackageAt(entry, 0);
+    entry.finalizeNative();
+    ModuleRegistry.updateAssetFormatsList(session, list, false, first);
+    assertEquals(registered.subList(1, registered.size()), rows(list));
+    ModuleRegistry.getAvailableAssetFormats(session, available, list);
+    assertEquals(List.of(registered.get(0)), rows(available));
+    for (int twice = 0; twice < 2; ++twice) ModuleRegistry.updateAssetFormatsList(session, list, true, first);
+    List<String> moved = new ArrayList<>(registered.subList(1, registered.size()));
+    moved.add(registered.get(0));
+    assertEquals(moved, rows(list));
+    // A format no filter gives, an entry naming none, and a record are refused; the list stays.
+    Pack bogus = list(), unknown = pack();
+    unknown.putGUID(CoreAssetsTest.key("Filt"), new GUID(1, 2, 3, new byte[8]));
+    unknown.putInt(CoreAssetsTest.key("FIdx"), 0);
+    bogus.putPackageAt(unknown, 0);
+    refused("no registered filter", () -> ModuleRegistry.updateAssetFormatsList(session, list, true, bogus));
+    Pack nameless = list(), empty = pack();
+    nameless.putPackageAt(empty, 0);
+    refused("names no filter and format", () -> ModuleRegistry.updateAssetFormatsList(session, list, true, nameless));
+    refused("names no filter and format", () -> ModuleRegistry.getAvailableAssetFormats(session, available, nameless));
+    refused("not a list", () -> ModuleRegistry.updateAssetFormatsList(session, list, false, empty));
+    refused("not a list", () -> ModuleRegistry.updateAssetFormatsList(session, empty, true, list));
+    assertEquals(moved, rows(list));
+    refused("no asset formats given", () -> ModuleRegistry.updateAssetFormatsList(session, null, true, list));
+    refused("no session given", () -> ModuleRegistry.getAvailableAssetFormats(null, available, list));
+    for (Pack p : new Pack[] {available, list, first, bogus, unknown, nameless, empty}) p.finalizeNative();
+  }
 }
