@@ -23,7 +23,8 @@ import java.util.concurrent.atomic.AtomicInteger;
  * module's parameters dialog over parameters with the list box ticked and a second folder shown as
  * "Kept", and answers "null" when the dialog gave nothing back, else the list box and the second
  * folder of what it gave ("Slst=1 MPrm=Kept"); "browse" lets the user choose a folder of the store
- * ("null", or "chose " and its path). A refused call answers "failed: " and the message.
+ * ("null", or "chose " and its path); "prefs" asks the store for its preferences dialog, which it
+ * has none of. A refused call answers "failed: " and the message.
  */
 public final class CatalogerPlugin implements ZABPlugin {
   private QuorvelSession session;
@@ -128,6 +129,14 @@ public final class CatalogerPlugin implements ZABPlugin {
     if (words[0].equals("about")) return about();
     if (words[0].equals("params")) return withStore(CatalogerPlugin::parameters);
     if (words[0].equals("browse")) return withStore(CatalogerPlugin::browse);
+    if (words[0].equals("prefs")) return withStore(m -> {
+      com.orvik.quorvel.Pack given = new com.orvik.quorvel.Pack();
+      try {
+        return "gave " + m.showPreferencesDialog(given);
+      } finally {
+        given.finalizeNative();
+      }
+    });
     if (words[0].equals("ping")) return "pong";
     if (words[0].equals("finish")) {
       collection.unregisterForCatalogingProgress();
