@@ -161,18 +161,29 @@ IDataStream* streamOfBytes(JNIEnv* env, jbyteArray data) {
 
 }  // namespace
 
-CORE_NATIVE(jobject)
-Java_com_orvik_quorvel_modules_NativeModule_showPreferencesDialog__Lcom_orvik_quorvel_Pack_2(JNIEnv* env, jobject self,
-                                                                                             jobject pack) {
+namespace {
+// A dialog over a Java Pack: the action made by make(module, input, status,
+// output) runs, and the pack it gave, if any, becomes a new Java Pack.
+template <class Make>
+jobject packDialog(JNIEnv* env, jobject self, jobject pack, Make&& make) {
   return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     COrvikPackage* input = packOf(env, pack);
     if (!input) return 0;
     long status = 1;
     IPack* output = nullptr;
     COrvikPackage* made = nullptr;
-    CShowPreferenceAction action(m, &status, input, &output);
+    auto action = make(m, input, &status, &output);
     if (!runDialog(action, status, output, &made)) return 0;
     return !made || giveJava(env, "Pack", made, &out);
+  });
+}
+}  // namespace
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_modules_NativeModule_showPreferencesDialog__Lcom_orvik_quorvel_Pack_2(JNIEnv* env, jobject self,
+                                                                                             jobject pack) {
+  return packDialog(env, self, pack, [](CNativeModule* m, IPack* input, long* status, IPack** output) {
+    return CShowPreferenceAction(m, status, input, output);
   });
 }
 
@@ -190,15 +201,8 @@ Java_com_orvik_quorvel_modules_NativeModule_hasFormatPreferencesDialog__Lcom_orv
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_NativeModule_showFormatPreferencesDialog__Lcom_orvik_quorvel_Pack_2I(JNIEnv* env, jobject self,
                                                                                                     jobject pack, jint index) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
-    COrvikPackage* input = packOf(env, pack);
-    if (!input) return 0;
-    long status = 1;
-    IPack* output = nullptr;
-    COrvikPackage* made = nullptr;
-    CShowFormatPreferenceAction action(m, input, index, &status, &output);
-    if (!runDialog(action, status, output, &made)) return 0;
-    return !made || giveJava(env, "Pack", made, &out);
+  return packDialog(env, self, pack, [&](CNativeModule* m, IPack* input, long* status, IPack** output) {
+    return CShowFormatPreferenceAction(m, input, index, status, output);
   });
 }
 

@@ -1031,6 +1031,37 @@ TEST_F(ClientJavaTest, APlugInCataloguesAFolderAndHearsEveryFileAtOnceAndThrough
             std::to_string(files.size()) + "\n");
 }
 
+namespace {
+
+// Starts the client with the cataloger plug-in and waits for the plug-in
+// manager to answer; the command that calls the plug-in (its argument goes
+// after it), or empty when the manager never answered.
+std::string startWithCatalogerPlugin(Client& client, const SessionBus& bus) {
+  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
+  // The plug-in manager answers once Java runs.
+  if (!waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) return {};
+  return call;
+}
+
+// The X window of a title, waited for; empty when none came.
+std::string windowTitled(const std::string& title) {
+  std::string window;
+  waitFor(
+      [&] {
+        window = output("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+        window.erase(window.find_last_not_of(" \n") + 1);
+        return !window.empty();
+      },
+      60s);
+  return window;
+}
+
+}  // namespace
+
 // A native module's about box, asked for by a plug-in on its own thread,
 // opens on the user-interface thread, owned by the main window, and closes
 // with a key; the plug-in's call returns then.
@@ -1038,23 +1069,13 @@ TEST_F(ClientJavaTest, AModulesAboutBoxOpensOnTheUserInterfaceThreadForAPlugInAn
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("module-about");
-  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
-  // The plug-in manager answers once Java runs; the box blocks its call meanwhile.
-  ASSERT_TRUE(waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) << client.log();
+  const std::string call = startWithCatalogerPlugin(client, bus);
+  ASSERT_FALSE(call.empty()) << client.log();
+  // The box blocks the plug-in's call meanwhile.
   std::string answer;
   std::thread caller([&] { answer = output(call + "about 2>&1"); });
-  std::string box;
-  const bool shown = waitFor(
-      [&] {
-        box = output("xdotool search --name '^About TAVRO Filter$' 2>/dev/null | head -1");
-        box.erase(box.find_last_not_of(" \n") + 1);
-        return !box.empty();
-      },
-      60s);
+  const std::string box = windowTitled("About TAVRO Filter");
+  const bool shown = !box.empty();
   std::string owner;
   if (shown) {
     owner = output("xprop -id " + box + " WM_TRANSIENT_FOR 2>&1");
@@ -1078,12 +1099,8 @@ TEST_F(ClientJavaTest, AStoresParametersDialogAndFolderChooserOpenForAPlugInAndC
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("module-dialogs");
-  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
-  ASSERT_TRUE(waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) << client.log();
+  const std::string call = startWithCatalogerPlugin(client, bus);
+  ASSERT_FALSE(call.empty()) << client.log();
   const struct {
     const char* command;
     const char* title;
@@ -1100,14 +1117,8 @@ TEST_F(ClientJavaTest, AStoresParametersDialogAndFolderChooserOpenForAPlugInAndC
       answer = output(call + c.command + " 2>&1");
       answered = true;
     });
-    std::string window;
-    const bool shown = waitFor(
-        [&] {
-          window = output(std::string("xdotool search --name '^") + c.title + "$' 2>/dev/null | head -1");
-          window.erase(window.find_last_not_of(" \n") + 1);
-          return !window.empty();
-        },
-        60s);
+    const std::string window = windowTitled(c.title);
+    const bool shown = !window.empty();
     std::string owner;
     if (shown) {
       owner = output("xprop -id " + window + " WM_TRANSIENT_FOR 2>&1");

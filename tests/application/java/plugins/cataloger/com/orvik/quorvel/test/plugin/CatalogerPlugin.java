@@ -48,39 +48,24 @@ public final class CatalogerPlugin implements ZABPlugin {
       throw new IllegalStateException("a cataloging listener that throws");
   }
 
-  private static String about() {
-    QuorvelSession own = new QuorvelSession(0) {};
-    own.initNative();
-    com.orvik.quorvel.modules.NativeModules modules = com.orvik.quorvel.modules.ModuleRegistry.getNativeModules(own);
-    String answer = "no filter";
-    for (int i = 0; i < modules.countNativeModules() && answer.equals("no filter"); ++i) {
-      com.orvik.quorvel.modules.NativeModule m = modules.getNativeModule(i);
-      if (m.supportsType(1) && m.getName(0).contains("TAVRO")) {
-        m.showAboutDialog();
-        answer = "closed the about box of " + m.getName(0);
-      }
-      m.finalizeNative();
-    }
-    modules.finalizeNative();
-    own.finalizeNative();
-    return answer;
-  }
-
   private static int key(String fourCC) {
     byte[] b = fourCC.getBytes(StandardCharsets.US_ASCII);
     return (b[0] & 0xFF) << 24 | (b[1] & 0xFF) << 16 | (b[2] & 0xFF) << 8 | (b[3] & 0xFF);
   }
 
-  /** The work on the asset store module of a session of its own. */
-  private static String withStore(java.util.function.Function<com.orvik.quorvel.modules.NativeModule, String> work) {
+  /**
+   * The work on the first module that fits, in a session of its own; `none` when no module fits.
+   */
+  private static String withModule(java.util.function.Predicate<com.orvik.quorvel.modules.NativeModule> fits,
+      java.util.function.Function<com.orvik.quorvel.modules.NativeModule, String> work, String none) {
     QuorvelSession own = new QuorvelSession(0) {};
     own.initNative();
     com.orvik.quorvel.modules.NativeModules modules = com.orvik.quorvel.modules.ModuleRegistry.getNativeModules(own);
-    String answer = "no store";
-    for (int i = 0; i < modules.countNativeModules() && answer.equals("no store"); ++i) {
+    String answer = none;
+    for (int i = 0; i < modules.countNativeModules() && answer.equals(none); ++i) {
       com.orvik.quorvel.modules.NativeModule m = modules.getNativeModule(i);
       try {
-        if (m.supportsType(2)) answer = work.apply(m);
+        if (fits.test(m)) answer = work.apply(m);
       } catch (com.orvik.quorvel.QuorvelException e) {
         answer = "failed: " + e.getMessage();
       }
@@ -89,6 +74,17 @@ public final class CatalogerPlugin implements ZABPlugin {
     modules.finalizeNative();
     own.finalizeNative();
     return answer;
+  }
+
+  private static String withStore(java.util.function.Function<com.orvik.quorvel.modules.NativeModule, String> work) {
+    return withModule(m -> m.supportsType(2), work, "no store");
+  }
+
+  private static String about() {
+    return withModule(m -> m.supportsType(1) && m.getName(0).contains("TAVRO"), m -> {
+      m.showAboutDialog();
+      return "closed the about box of " + m.getName(0);
+    }, "no filter");
   }
 
   private static String parameters(com.orvik.quorvel.modules.NativeModule store) {
