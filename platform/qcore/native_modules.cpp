@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 
+#include "platform/com/class_objects.h"
 #include "platform/orvik/component_registry.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/interface_ptr.h"
@@ -10,12 +11,14 @@
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/asset_action_interfaces.h"
+#include "platform/qcore/asset_formats.h"
 #include "platform/qcore/asset_model.h"
 #include "platform/qcore/asset_objects.h"
 #include "platform/qcore/asset_storages.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/filter_interfaces.h"
+#include "platform/qcore/qcore_module.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/utf16.h"
 
@@ -137,10 +140,29 @@ long CNativeModule::showSetupDialog(IPack* /*input*/, IPack** output) const {
   return 1;
 }
 
-long CNativeModule::hasFormatPreferencesDialog(IPack*, long) const { return 0; }
+// Whether the module's filter gives a format of that index among the
+// registered formats; reported when not.
+bool CNativeModule::formatExists(long formatIndex) const {
+  long count = 0;
+  if (kind_ == kFilterModule) {
+    CAssetFormats known = CAssetFormats::fromRegistry(CQuorvel::g_LanguageID);
+    for (long i = 0; i < known.countAssetFormat(); ++i)
+      if (known.getAssetFormat(i)->getFilterClassUID() == uid_) ++count;
+  }
+  if (formatIndex >= 0 && formatIndex < count) return true;
+  failed(Error::NotFound, "the module " + name_ + " gives no asset format " + std::to_string(formatIndex) + " (it gives " +
+                              std::to_string(count) + ")");
+  return false;
+}
 
-long CNativeModule::showFormatPreferencesDialog(IPack*, long, IPack** output) const {
+long CNativeModule::hasFormatPreferencesDialog(IPack*, long formatIndex, long* has) const {
+  *has = 0;
+  return formatExists(formatIndex) ? 1 : 0;
+}
+
+long CNativeModule::showFormatPreferencesDialog(IPack*, long formatIndex, IPack** output) const {
   *output = nullptr;
+  if (!formatExists(formatIndex)) return 0;
   return notSupported(name_, "format preferences dialog");
 }
 

@@ -43,8 +43,9 @@ class CNativeModule : public CModelObject {
   // cancelled or the dialog gives none back), and 0, reported, when it
   // failed or the module has no such dialog ("not supported").
   long showSetupDialog(IPack* input, IPack** output) const;
-  // No module here has preferences per format.
-  long hasFormatPreferencesDialog(IPack* pack, long formatIndex) const;
+  // No module here has preferences per format: *has 0 for every format of
+  // the module's filter; 0, reported, for an index of none.
+  long hasFormatPreferencesDialog(IPack* pack, long formatIndex, long* has) const;
   long showFormatPreferencesDialog(IPack* input, long formatIndex, IPack** output) const;
   // An asset store's parameters dialog (the parameters of its asset action).
   long hasParametersDialog() const;
@@ -82,6 +83,7 @@ class CNativeModule : public CModelObject {
   qcore::IPlugInModule* startedModule() const;
   qcore::IAssetStore* storage(const char* what) const;
   bool ownsReference(const qcore::AssetRef& ref) const;
+  bool formatExists(long formatIndex) const;
   CNativeModule(CQuorvelSession* session, CModelObject* parent, const GUID& uid, Kind kind, std::string name);
   GUID uid_;
   Kind kind_;

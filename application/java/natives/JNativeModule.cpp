@@ -193,8 +193,7 @@ Java_com_orvik_quorvel_modules_NativeModule_hasFormatPreferencesDialog__Lcom_orv
   return flagResult<CNativeModule>(env, self, [&](CNativeModule* m, long* v) {
     COrvikPackage* input = packOf(env, pack);
     if (!input) return 0L;
-    *v = m->hasFormatPreferencesDialog(input, index);
-    return 1L;
+    return m->hasFormatPreferencesDialog(input, index, v);
   });
 }
 

@@ -97,6 +97,15 @@ class CoreModulesTest {
     return p;
   }
 
+  /** How many formats of the registered list are the module's. */
+  static int formatsOf(NativeModule m) {
+    String id = m.getGUID().toString();
+    int n = 0;
+    for (String row : System.getProperty("com.orvik.quorvel.test.formats").split("\\n"))
+      if (row.split("\\|")[2].equals(id)) ++n;
+    return n;
+  }
+
   @Test
   void aFilterHasNoDialogsNoBrowsingAndNoReferenceDataAndSaysSo() {
     Asset file = asset(work.resolve("single.txt"));
@@ -105,7 +114,13 @@ class CoreModulesTest {
     int filters = eachModule(1, m -> {
       assertFalse(m.hasPreferencesDialog());
       assertFalse(m.hasParametersDialog());
-      for (int index : new int[] {0, 3, -1}) assertFalse(m.hasFormatPreferencesDialog(p, index));
+      // Every format of the filter has none; an index past its formats is refused.
+      int formats = formatsOf(m);
+      if (formats > 0) for (int index : new int[] {0, formats - 1}) assertFalse(m.hasFormatPreferencesDialog(p, index));
+      for (int index : new int[] {formats, -1}) {
+        refused("gives no asset format " + index + " (it gives " + formats + ")", () -> m.hasFormatPreferencesDialog(p, index));
+        refused("gives no asset format " + index, () -> m.showFormatPreferencesDialog(p, index));
+      }
       assertFalse(m.canBrowseForAsset(true, false));
       assertFalse(m.canBrowseForAsset(false, true));
       refused("no preferences dialog: not supported", () -> m.showPreferencesDialog(p));
@@ -232,8 +247,8 @@ class CoreModulesTest {
     assertFalse(store.hasPreferencesDialog());
     Pack p = pack();
     refused("no preferences dialog: not supported", () -> store.showPreferencesDialog(p));
-    assertFalse(store.hasFormatPreferencesDialog(p, 0));
-    refused("no format preferences dialog: not supported", () -> store.showFormatPreferencesDialog(p, 0));
+    refused("gives no asset format 0 (it gives 0)", () -> store.hasFormatPreferencesDialog(p, 0));
+    refused("gives no asset format 0", () -> store.showFormatPreferencesDialog(p, 0));
     assertThrows(QuorvelException.class, () -> store.showParametersDialog(new JPack(new byte[] {1, 2, 3})), "not a pack");
     p.finalizeNative();
     store.finalizeNative();
