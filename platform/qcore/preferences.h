@@ -172,8 +172,8 @@ class CPreferences {
   // The user's asset actions.
   CAssetActions* getAssetActions() { return &assetActions_; }
 
-  // Asset format lists, as the asset handling of a set keeps them: a list
-  // pack of one record per format ('Filt' the filter's class ID, 'FIdx' the
+  // Asset format lists in packs, as plug-ins keep them in their preferences:
+  // a list pack of one record per format ('Filt' the filter's class ID, 'FIdx' the
   // format's index in the filter, 'Name', 'Extn' and 'Type' texts, 'Actv'
   // whether cataloging uses it). Both answer 0, reported, for a pack that is
   // no such list, and leave the list unchanged then.
