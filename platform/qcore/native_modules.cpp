@@ -166,25 +166,32 @@ long CNativeModule::showFormatPreferencesDialog(IPack*, long formatIndex, IPack*
   return notSupported(name_, "format preferences dialog");
 }
 
-long CNativeModule::hasParametersDialog() const {
+// The started module's parameters dialog (a new reference) when it has one.
+IParametersDialog* CNativeModule::parametersDialog() const {
   IPlugInModule* module = startedModule();
-  if (!module) return 0;
-  CInterfacePtr<IParametersDialog> dialog;
+  if (!module) return nullptr;
+  IParametersDialog* dialog = nullptr;
   LONG has = 0;
-  if (module->QueryInterface(IID_IParametersDialog, dialog.putVoid()) < 0 || dialog->HasParametersDialog(&has) < 0) has = 0;
+  if (module->QueryInterface(IID_IParametersDialog, reinterpret_cast<void**>(&dialog)) >= 0 &&
+      (dialog->HasParametersDialog(&has) < 0 || !has)) {
+    dialog->Release();
+    dialog = nullptr;
+  }
   module->Release();
-  return has ? 1 : 0;
+  return dialog;
+}
+
+long CNativeModule::hasParametersDialog() const {
+  IParametersDialog* dialog = parametersDialog();
+  if (dialog) dialog->Release();
+  return dialog ? 1 : 0;
 }
 
 long CNativeModule::showParametersDialog(IPack* input, IPack** output) const {
   *output = nullptr;
-  IPlugInModule* module = startedModule();
-  if (!module) return failed(Error::NotFound, "the module " + name_ + " cannot be loaded");
   CInterfacePtr<IParametersDialog> dialog;
-  LONG has = 0;
-  if (module->QueryInterface(IID_IParametersDialog, dialog.putVoid()) < 0 || dialog->HasParametersDialog(&has) < 0) has = 0;
-  module->Release();
-  if (!has) return notSupported(name_, "parameters dialog");
+  dialog.attach(parametersDialog());
+  if (!dialog) return notSupported(name_, "parameters dialog");
   CInterfacePtr<IPackSDK> parameters;
   if (input && input->QueryInterface(IID_IPackSDK, parameters.putVoid()) < 0)
     return failed(Error::InvalidArgument, "the parameters are not a pack");

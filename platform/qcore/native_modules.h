@@ -16,6 +16,7 @@ struct IPack;
 namespace qcore {
 struct AssetRef;
 struct IAssetStore;
+struct IParametersDialog;
 struct IPlugInModule;
 }  // namespace qcore
 
@@ -81,6 +82,7 @@ class CNativeModule : public CModelObject {
 
  private:
   qcore::IPlugInModule* startedModule() const;
+  qcore::IParametersDialog* parametersDialog() const;
   qcore::IAssetStore* storage(const char* what) const;
   bool ownsReference(const qcore::AssetRef& ref) const;
   bool formatExists(long formatIndex) const;
