@@ -1135,11 +1135,14 @@ TEST_F(ClientJavaTest, AStoresParametersDialogAndFolderChooserOpenForAPlugInAndC
     EXPECT_NE(owner.find("window id #"), std::string::npos) << c.command << " is owned by the client's main window: " << owner;
     EXPECT_EQ(answer, "s \"" + c.answer + "\"\n") << c.command << " " << c.key;
   }
-  // A dialog the module does not have fails on the user-interface thread, and
-  // the plug-in hears why.
+  // A dialog the module does not have (its preferences, a format's
+  // preferences) fails on the user-interface thread, and the plug-in hears why.
   const std::string refused = output(call + "prefs 2>&1");
   EXPECT_EQ(refused.rfind("s \"failed: the module ", 0), 0u) << refused;
   EXPECT_NE(refused.find("has no preferences dialog: not supported"), std::string::npos) << refused;
+  const std::string format = output(call + "fprefs 2>&1");
+  EXPECT_EQ(format.rfind("s \"failed: the module ", 0), 0u) << format;
+  EXPECT_NE(format.find("has no format preferences dialog: not supported"), std::string::npos) << format;
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

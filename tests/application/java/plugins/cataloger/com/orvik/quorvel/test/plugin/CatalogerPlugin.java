@@ -24,7 +24,8 @@ import java.util.concurrent.atomic.AtomicInteger;
  * "Kept", and answers "null" when the dialog gave nothing back, else the list box and the second
  * folder of what it gave ("Slst=1 MPrm=Kept"); "browse" lets the user choose a folder of the store
  * ("null", or "chose " and its path); "prefs" asks the store for its preferences dialog, which it
- * has none of. A refused call answers "failed: " and the message.
+ * has none of, and "fprefs" the image filter for the preferences of its first format, which it has
+ * none of either. A refused call answers "failed: " and the message.
  */
 public final class CatalogerPlugin implements ZABPlugin {
   private QuorvelSession session;
@@ -125,6 +126,15 @@ public final class CatalogerPlugin implements ZABPlugin {
     if (words[0].equals("about")) return about();
     if (words[0].equals("params")) return withStore(CatalogerPlugin::parameters);
     if (words[0].equals("browse")) return withStore(CatalogerPlugin::browse);
+    if (words[0].equals("fprefs"))
+      return withModule(m -> m.supportsType(1) && !m.getName(0).contains("TAVRO"), m -> {
+        com.orvik.quorvel.Pack given = new com.orvik.quorvel.Pack();
+        try {
+          return "gave " + m.showFormatPreferencesDialog(given, 0);
+        } finally {
+          given.finalizeNative();
+        }
+      }, "no image filter");
     if (words[0].equals("prefs")) return withStore(m -> {
       com.orvik.quorvel.Pack given = new com.orvik.quorvel.Pack();
       try {
