@@ -577,3 +577,17 @@ long CAssetReferencePart::getDisplayString(std::string* text) const {
   *text = p->storage == kNativeFileStorage ? std::string(p->data.begin(), p->data.end()) : p->name;
   return 1;
 }
+
+long CAssetReferencePart::getAsDataStream(IDataStream** out) const {
+  *out = nullptr;
+  const AssetRefPart* p = part();
+  if (!p) return 0;
+  const Bytes bytes = assetRefEncode(AssetRef{{*p}});
+  IDataStream* stream = dstNewMemoryStream();
+  if (!stream || stream->write(bytes.data(), bytes.size()) < 0 || stream->setPos(0) < 0) {
+    if (stream) stream->Release();
+    return qcReportStatus(fail(Error::Storage, "no stream can be made"), "AssetModel", __LINE__);
+  }
+  *out = stream;
+  return 1;
+}

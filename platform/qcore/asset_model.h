@@ -72,6 +72,13 @@ class CAsset : public CModelObject {
   long deleteAsset();
   long hasDataStream(long* flag) const;
   long copyFrom(const CAsset* source);
+  // The asset made by the asset action of the module `module` (an asset
+  // store module) on this one: into the folder `target` when given, with
+  // the parameters of `parameters` (a pack's XML text; empty: none).
+  long convert(const CAsset* target, const std::string& parameters, const GUID& module, CAsset** out) const;
+  // Moving an asset into another storage: the storages here keep files where
+  // they are, so it is refused, saying so.
+  long redirect(const std::string& text, const GUID& storage, CAsset** out) const;
   // The native file storage keeps no versions: an empty list.
   long getVersionNumbers(std::vector<int32_t>* versions) const;
   long useVersion(int32_t version, long* found, long* result);
@@ -160,6 +167,9 @@ class CAssetReferencePart : public CModelObject {
   long getName(std::string* name) const;
   // The file path of a part of the native file storage, else its name.
   long getDisplayString(std::string* text) const;
+  // The part alone as reference data (asset_refs.h), in a new memory stream
+  // at its start.
+  long getAsDataStream(IDataStream** out) const;
 
  private:
   friend class CAssetReference;

@@ -15,6 +15,7 @@
 #include "platform/qcore/field_value.h"
 
 class CNotifyPrefs;
+struct IPack;
 
 // The preview preferences: 11 longs. 0 open previews full screen; 1 the window
 // follows the picture's size when zooming; 2 size mode (0 actual size, 1 fit
@@ -170,6 +171,19 @@ class CPreferences {
   CMetadataTemplates* getMetadataTemplates() { return &templates_; }
   // The user's asset actions.
   CAssetActions* getAssetActions() { return &assetActions_; }
+
+  // Asset format lists in packs, as plug-ins keep them in their preferences:
+  // a list pack of one record per format ('Filt' the filter's class ID, 'FIdx' the
+  // format's index in the filter, 'Name', 'Extn' and 'Type' texts, 'Actv'
+  // whether cataloging uses it). Both answer 0, reported, for a pack that is
+  // no such list, and leave the list unchanged then.
+  // The formats of `other` added at the end of `formats` (`add` set; those
+  // listed already are kept as they are, and a format no registered filter
+  // gives is refused), or removed from it.
+  long updateAssetFormatList(IPack* formats, long add, IPack* other);
+  // The formats the registered filters give that `input` (none: an empty
+  // list) does not hold, active, in a new list.
+  long getAvailableAssetFormats(IPack* input, IPack** output);
 
   // Values by domain and key, kept between runs.
   long getIntLRU(const char* domain, const char* key, long defaultValue) const;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1039,6 +1040,37 @@ TEST_F(ClientJavaTest, APlugInCataloguesAFolderAndHearsEveryFileAtOnceAndThrough
             std::to_string(files.size()) + "\n");
 }
 
+namespace {
+
+// Starts the client with the cataloger plug-in and waits for the plug-in
+// manager to answer; the command that calls the plug-in (its argument goes
+// after it), or empty when the manager never answered.
+std::string startWithCatalogerPlugin(Client& client, const SessionBus& bus) {
+  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
+  // The plug-in manager answers once Java runs.
+  if (!waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) return {};
+  return call;
+}
+
+// The X window of a title, waited for; empty when none came.
+std::string windowTitled(const std::string& title) {
+  std::string window;
+  waitFor(
+      [&] {
+        window = output("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+        window.erase(window.find_last_not_of(" \n") + 1);
+        return !window.empty();
+      },
+      60s);
+  return window;
+}
+
+}  // namespace
+
 // A native module's about box, asked for by a plug-in on its own thread,
 // opens on the user-interface thread, owned by the main window, and closes
 // with a key; the plug-in's call returns then.
@@ -1046,23 +1078,13 @@ TEST_F(ClientJavaTest, AModulesAboutBoxOpensOnTheUserInterfaceThreadForAPlugInAn
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("module-about");
-  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
-  // The plug-in manager answers once Java runs; the box blocks its call meanwhile.
-  ASSERT_TRUE(waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) << client.log();
+  const std::string call = startWithCatalogerPlugin(client, bus);
+  ASSERT_FALSE(call.empty()) << client.log();
+  // The box blocks the plug-in's call meanwhile.
   std::string answer;
   std::thread caller([&] { answer = output(call + "about 2>&1"); });
-  std::string box;
-  const bool shown = waitFor(
-      [&] {
-        box = output("xdotool search --name '^About TAVRO Filter$' 2>/dev/null | head -1");
-        box.erase(box.find_last_not_of(" \n") + 1);
-        return !box.empty();
-      },
-      60s);
+  const std::string box = windowTitled("About TAVRO Filter");
+  const bool shown = !box.empty();
   std::string owner;
   if (shown) {
     owner = output("xprop -id " + box + " WM_TRANSIENT_FOR 2>&1");
@@ -1072,6 +1094,64 @@ TEST_F(ClientJavaTest, AModulesAboutBoxOpensOnTheUserInterfaceThreadForAPlugInAn
   ASSERT_TRUE(shown) << answer << output("xdotool search --name '.' getwindowname %@ 2>&1") << client.log();
   EXPECT_NE(owner.find("window id #"), std::string::npos) << "owned by the client's main window: " << owner;
   EXPECT_EQ(answer.rfind("s \"closed the about box of ", 0), 0u) << answer;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+// The asset store module's parameters dialog and its folder chooser, asked
+// for by a plug-in on its own thread, open on the user-interface thread and
+// close with a key: OK gives the parameters the dialog kept, Cancel gives
+// none, and the plug-in's call returns then.
+TEST_F(ClientJavaTest, AStoresParametersDialogAndFolderChooserOpenForAPlugInAndCloseWithOkOrCancel) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("module-dialogs");
+  const std::string call = startWithCatalogerPlugin(client, bus);
+  ASSERT_FALSE(call.empty()) << client.log();
+  const struct {
+    const char* command;
+    const char* title;
+    const char* key;
+    std::string answer;
+  } cases[] = {{"params", "Place Files", "Return", "Slst=1 MPrm=Kept"},
+               {"params", "Place Files", "Escape", "null"},
+               {"browse", "Choose the folder", "Escape", "null"},
+               {"browse", "Choose the folder", "Return", "chose " + client.home().string()}};
+  for (const auto& c : cases) {
+    std::string answer;
+    std::atomic<bool> answered{false};
+    std::thread caller([&] {
+      answer = output(call + c.command + " 2>&1");
+      answered = true;
+    });
+    const std::string window = windowTitled(c.title);
+    const bool shown = !window.empty();
+    std::string owner;
+    if (shown) {
+      owner = output("xprop -id " + window + " WM_TRANSIENT_FOR 2>&1");
+      // Pressed again should the first press come before the window takes keys.
+      waitFor(
+          [&] {
+            run("xdotool windowfocus --sync " + window + " key --clearmodifiers " + c.key + " >/dev/null 2>&1");
+            return answered.load() || output("xdotool search --name '^" + std::string(c.title) + "$' 2>/dev/null").empty();
+          },
+          60s);
+    }
+    caller.join();
+    ASSERT_TRUE(shown) << c.command << ": " << answer << output("xdotool search --name '.' getwindowname %@ 2>&1") << client.log();
+    EXPECT_NE(owner.find("window id #"), std::string::npos) << c.command << " is owned by the client's main window: " << owner;
+    EXPECT_EQ(answer, "s \"" + c.answer + "\"\n") << c.command << " " << c.key;
+  }
+  // A dialog the module does not have (its preferences, a format's
+  // preferences) fails on the user-interface thread, and the plug-in hears why.
+  const std::string refused = output(call + "prefs 2>&1");
+  EXPECT_EQ(refused.rfind("s \"failed: the module ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("has no preferences dialog: not supported"), std::string::npos) << refused;
+  const std::string format = output(call + "fprefs 2>&1");
+  EXPECT_EQ(format.rfind("s \"failed: the module ", 0), 0u) << format;
+  EXPECT_NE(format.find("has no format preferences dialog: not supported"), std::string::npos) << format;
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -497,7 +497,7 @@ class CoreAssetsTest {
       boolean filter = m.supportsType(1), store = m.supportsType(2);
       assertTrue(filter != store, "a filter or a store");
       assertFalse(m.supportsType(0) || m.supportsType(3));
-      assertFalse(m.hasParametersDialog());
+      assertEquals(store, m.hasParametersDialog(), "the asset store's parameters, no filter's");
       m.hasPreferencesDialog();
       lines.add(id + "\t" + m.getName(0) + "\t" + (filter ? "filter" : "store"));
       com.orvik.quorvel.modules.NativeModule byID = modules.getNativeModuleByID(id);

@@ -1,0 +1,53 @@
+// The natives of com/orvik/quorvel/modules/ModuleRegistry over asset format
+// lists in packs: the formats the registered filters offer beyond a list,
+// and a list's update by another (preferences.h has the pack's layout).
+#include "application/java/natives/core_natives.h"
+#include "platform/orvik/orvik_package.h"
+#include "platform/qcore/preferences.h"
+
+using namespace corenatives;
+
+namespace {
+
+// The frame of a static native over the session's preferences.
+template <class Work>
+void onPreferences(JNIEnv* env, jobject jsession, Work&& work) {
+  beginNativeCall(0, 0);
+  long ok = 0;
+  if (CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session")) {
+    CPreferences* preferences = session->getPreferences();
+    ok = preferences ? work(preferences) : 0;
+  }
+  endNativeCall(ok, env, 0, 0);
+}
+
+}  // namespace
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_modules_ModuleRegistry_updateAssetFormatsList__Lcom_orvik_quorvel_QuorvelSession_2Lcom_orvik_quorvel_Pack_2ZLcom_orvik_quorvel_Pack_2(
+    JNIEnv* env, jclass, jobject session, jobject formats, jboolean add, jobject other) {
+  onPreferences(env, session, [&](CPreferences* p) -> long {
+    COrvikPackage* list = argumentPeer<COrvikPackage>(env, formats, "asset formats");
+    COrvikPackage* changes = other ? argumentPeer<COrvikPackage>(env, other, "asset formats to change") : nullptr;
+    if (!list || (other && !changes)) return 0;
+    return p->updateAssetFormatList(list, add ? 1 : 0, changes);
+  });
+}
+
+CORE_NATIVE(void)
+Java_com_orvik_quorvel_modules_ModuleRegistry_getAvailableAssetFormats__Lcom_orvik_quorvel_QuorvelSession_2Lcom_orvik_quorvel_Pack_2Lcom_orvik_quorvel_Pack_2(
+    JNIEnv* env, jclass, jobject session, jobject result, jobject input) {
+  onPreferences(env, session, [&](CPreferences* p) -> long {
+    COrvikPackage* out = argumentPeer<COrvikPackage>(env, result, "pack for the asset formats");
+    COrvikPackage* in = input ? argumentPeer<COrvikPackage>(env, input, "asset formats") : nullptr;
+    if (!out || (input && !in)) return 0;
+    IPack* available = nullptr;
+    if (!p->getAvailableAssetFormats(in, &available)) return 0;
+    CPack contents;
+    const bool read = COrvikPackage::readPack(available, contents);
+    available->Release();
+    if (!read) return 0;
+    out->setContents(contents);
+    return 1;
+  });
+}
