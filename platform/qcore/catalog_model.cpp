@@ -38,7 +38,8 @@ constexpr char kSettingAllowSharing[] = "allow-sharing";
 constexpr char kSettingPublishToWWW[] = "publish-to-www";
 constexpr char kSettingWriteMetadata[] = "write-metadata-to-assets";
 constexpr char kSettingCentralUsage[] = "central-asset-location-usage";
-constexpr uint32_t kDefaultThumbnailSize = 256;
+// The size the cataloger and the thumbnail optimiser use when none is set.
+constexpr uint32_t kDefaultThumbnailSize = 128;
 
 // The keys of the properties pack.
 struct PropertyKey {

@@ -305,7 +305,7 @@ class CRecord : public CModelObject {
   // asset's file); the assets handed to the action go to *touched.
   long doAction(const std::string& name, const class CAsset* asset, std::vector<qcore::AssetRef>* touched);
   // The picture of the record's file written into a folder asset as a new
-  // file of a kind ("JPEG", "PNG", "TIFF" or "BMP"), given back as an asset.
+  // file of a kind ("JPEG", "PNG" or "TIFF"), given back as an asset.
   // The module UID is for converters of other modules; the picture writers
   // of this library take none.
   long convertAsset(const class CAsset* folder, const std::string& kind, const GUID& module, class CAsset** out);

@@ -70,9 +70,9 @@ Status restoreThumbnail(Catalog& c, int32_t record, const KeptThumbnail& kept) {
 
 // The picture kinds by their names.
 int pictureKindOf(const std::string& name) {
-  static const std::pair<const char*, int> kinds[] = {
-      {"JPEG", kPictureJPEG}, {"JPG", kPictureJPEG}, {"PNG", kPicturePNG},
-      {"TIFF", kPictureTIFF}, {"TIF", kPictureTIFF}, {"BMP", kPictureBMP}};
+  static const std::pair<const char*, int> kinds[] = {{"JPEG", kPictureJPEG}, {"JPG", kPictureJPEG},
+                                                      {"PNG", kPicturePNG},   {"TIFF", kPictureTIFF},
+                                                      {"TIF", kPictureTIFF}};
   for (const auto& [text, kind] : kinds)
     if (strcasecmp(text, name.c_str()) == 0) return kind;
   return 0;
