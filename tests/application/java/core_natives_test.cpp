@@ -974,6 +974,84 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsGroups) {
   EXPECT_EQ(now[1].substr(now[1].find('|')), "|Trainees");
 }
 
+// A catalog on a server, from Java: its reference pack, the server's messages,
+// and conversions where the server's store is another engine's. What the
+// server lists and the file Java converted to are checked afterwards.
+void runCatalogOnServer(const std::string& server, const std::string& admin, const std::string& user, const std::string& kind,
+                        const fs::path& dir) {
+  const std::string catalog = (dir / "Gamma.ccf").string();
+  ASSERT_EQ(makeCatalog(catalog), "");
+  ASSERT_TRUE(startVM());
+  setProperty("com.orvik.quorvel.test.server", server);
+  setProperty("com.orvik.quorvel.test.kind", kind);
+  setProperty("com.orvik.quorvel.test.admin", admin);
+  setProperty("com.orvik.quorvel.test.adminPassword", "Chief-Pass-1");
+  setProperty("com.orvik.quorvel.test.user", user);
+  setProperty("com.orvik.quorvel.test.userPassword", "Ulla-Pass-1");
+  setProperty("com.orvik.quorvel.test.catalog", catalog);
+  setProperty("com.orvik.quorvel.test.records", "1000");
+  setProperty("com.orvik.quorvel.test.out", dir.string());
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CatalogOnServerTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  CServer* chief = nullptr;
+  ASSERT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief));
+  std::set<std::string> names;
+  for (const qcore::ServerCatalogInfo& info : chief->store().catalogs()) names.insert(info.name);
+  chief->Release();
+  if (kind != "postgresql") {
+    EXPECT_EQ(names, (std::set<std::string>{"Gamma"}));
+    return;
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Gamma", "Gamma Empty", "Delta"})) << "the user added none";
+  const auto f = facts(dir / "server.tsv");
+  Db converted(f.at("converted"));
+  EXPECT_EQ(converted.one("PRAGMA integrity_check"), "ok");
+  Db source(catalog);
+  for (const char* sql : {"SELECT id FROM AssetRecords ORDER BY id", "SELECT * FROM RecordCategoryRelations ORDER BY 1, 2",
+                          "SELECT record_id, field_id, value FROM RecordValues ORDER BY 1, 2"})
+    EXPECT_EQ(converted.rows(sql), source.rows(sql)) << sql;
+}
+
+TEST(CoreNativesTest, ACatalogOfAFolderServerTakesTheServersMessages) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-catalog-folder-server");
+  const std::string folder = (dir / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
+  ASSERT_EQ(CServer::setServerLocation("Java Upkeep", folder.c_str()), 1);
+  runCatalogOnServer("Java Upkeep", "chief", "ulla", "folder", dir);
+}
+
+TEST(CoreNativesTest, ACatalogConvertsBetweenItsFileAndAPostgreSQLServer) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  qcore::PgServerSettings settings;
+  settings.host = cluster->socketDir();
+  settings.port = cluster->port();
+  settings.database = "quorvel_java_upkeep";
+  settings.sslmode = "disable";
+  {
+    qcore::PgConnection owner;
+    qcore::PgServerSettings postgres = settings;
+    postgres.database = "postgres";
+    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
+    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
+  }
+  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
+                                          "uchief", "Chief-Pass-1"));
+  {
+    qcore::PgServerStore store(settings);
+    ASSERT_TRUE(store.login("uchief", "Chief-Pass-1", nullptr));
+    ASSERT_TRUE(store.addUser("uulla", "Ulla-Pass-1", false));
+  }
+  ASSERT_EQ(CServer::setPgServer("Java PG Upkeep", settings), 1);
+  runCatalogOnServer("Java PG Upkeep", "uchief", "uulla", "postgresql", quorvel::test::freshDir("core-catalog-pg-server"));
+}
+
 // A plain picture whose pixels all differ, as a PNG.
 qcore::Picture numberedPicture(long width, long height) {
   qcore::Picture p;

@@ -31,7 +31,7 @@ import org.junit.jupiter.api.TestMethodOrder;
  */
 @TestMethodOrder(MethodOrderer.OrderAnnotation.class)
 class CatalogUpkeepTest {
-  private static final Path out = Path.of(System.getProperty("com.orvik.quorvel.test.out", "."));
+  private static Path out;
   private static final List<String> facts = new ArrayList<>();
   private static final GUID fileEngine = engine(0x60);
   private static final GUID postgresEngine = engine(0x61);
@@ -76,6 +76,8 @@ class CatalogUpkeepTest {
 
   @BeforeAll
   static void openTheCatalog() {
+    out = Path.of(System.getProperty("com.orvik.quorvel.test.out"));
+    facts.clear();
     Quorvel.QuorvelStart1("");
     session = new QuorvelSession(0);
     assertTrue(session.initNative());
