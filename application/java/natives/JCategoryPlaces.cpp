@@ -8,15 +8,6 @@
 
 using namespace corenatives;
 
-namespace {
-
-template <class Work>
-jobject categoryResult(JNIEnv* env, jobject self, Work&& work) {
-  return madeResult<CCategories, CCategory>(env, self, &newJavaCategory, work);
-}
-
-}  // namespace
-
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Categories_newCategory__(JNIEnv* env, jobject self) {
   return categoryResult(env, self, [](CCategories* c, CCategory** out) { return c->newCategory(out); });
 }

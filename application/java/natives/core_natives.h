@@ -186,6 +186,12 @@ jobject madeResult(JNIEnv* env, jobject self, long (*maker)(JNIEnv*, R*, jobject
   });
 }
 
+// A category of a set of categories (one reference) as a Java Category.
+template <class Work>
+jobject categoryResult(JNIEnv* env, jobject self, Work&& work) {
+  return madeResult<CCategories, CCategory>(env, self, &newJavaCategory, work);
+}
+
 // Whether a range [offset, offset + length) of a stream's array lies in it;
 // throws ArrayIndexOutOfBoundsException (NullPointerException for no array)
 // when not (JInputDataStream.cpp).

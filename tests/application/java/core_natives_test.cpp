@@ -500,30 +500,38 @@ TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
             std::to_string(qcore::kServerCatalogShared));
 }
 
-TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAPostgreSQLServer) {
-  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
-  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
-  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+// A new database of the cluster made a server with an administrator and a
+// user (passwords "Chief-Pass-1" and "Ulla-Pass-1"), known by a server name.
+void setUpPgServer(quorvel::test::PgCluster& cluster, const std::string& database, const std::string& admin,
+                   const std::string& user, const std::string& name) {
   qcore::PgServerSettings settings;
-  settings.host = cluster->socketDir();
-  settings.port = cluster->port();
-  settings.database = "quorvel_java_server";
+  settings.host = cluster.socketDir();
+  settings.port = cluster.port();
+  settings.database = database;
   settings.sslmode = "disable";
   {
     qcore::PgConnection owner;
     qcore::PgServerSettings postgres = settings;
     postgres.database = "postgres";
-    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
+    ASSERT_TRUE(owner.connect(postgres, {cluster.superuser(), cluster.superPassword(), "quorvel-test"}));
     ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
   }
-  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
-                                          "jchief", "Chief-Pass-1"));
+  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster.superuser(), cluster.superPassword(), "quorvel-test"}, admin,
+                                          "Chief-Pass-1"));
   {
     qcore::PgServerStore store(settings);
-    ASSERT_TRUE(store.login("jchief", "Chief-Pass-1", nullptr));
-    ASSERT_TRUE(store.addUser("julla", "Ulla-Pass-1", false));
+    ASSERT_TRUE(store.login(admin, "Chief-Pass-1", nullptr));
+    ASSERT_TRUE(store.addUser(user, "Ulla-Pass-1", false));
   }
-  ASSERT_EQ(CServer::setPgServer("Java PG", settings), 1);
+  ASSERT_EQ(CServer::setPgServer(name, settings), 1);
+}
+
+TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAPostgreSQLServer) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  setUpPgServer(*cluster, "quorvel_java_server", "jchief", "julla", "Java PG");
+  if (HasFatalFailure()) return;
   runServerSuite("Java PG", "jchief", "julla", quorvel::test::freshDir("core-pg-server"));
 }
 
@@ -1029,26 +1037,8 @@ TEST(CoreNativesTest, ACatalogConvertsBetweenItsFileAndAPostgreSQLServer) {
   if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
   QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
-  qcore::PgServerSettings settings;
-  settings.host = cluster->socketDir();
-  settings.port = cluster->port();
-  settings.database = "quorvel_java_upkeep";
-  settings.sslmode = "disable";
-  {
-    qcore::PgConnection owner;
-    qcore::PgServerSettings postgres = settings;
-    postgres.database = "postgres";
-    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
-    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
-  }
-  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
-                                          "uchief", "Chief-Pass-1"));
-  {
-    qcore::PgServerStore store(settings);
-    ASSERT_TRUE(store.login("uchief", "Chief-Pass-1", nullptr));
-    ASSERT_TRUE(store.addUser("uulla", "Ulla-Pass-1", false));
-  }
-  ASSERT_EQ(CServer::setPgServer("Java PG Upkeep", settings), 1);
+  setUpPgServer(*cluster, "quorvel_java_upkeep", "uchief", "uulla", "Java PG Upkeep");
+  if (HasFatalFailure()) return;
   runCatalogOnServer("Java PG Upkeep", "uchief", "uulla", "postgresql", quorvel::test::freshDir("core-catalog-pg-server"));
 }
 

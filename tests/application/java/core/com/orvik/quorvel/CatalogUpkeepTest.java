@@ -52,8 +52,7 @@ class CatalogUpkeepTest {
   }
 
   static String reference(String path) {
-    return "<AssetReference><Part storage=\"{A5298D50-4643-11D2-8F00-0000C0E166DC}\" level=\"0\" name=\"\"><Path>"
-        + path + "</Path></Part></AssetReference>";
+    return CoreAssetsTest.reference(Path.of(path));
   }
 
   static Asset asset(String path) {
