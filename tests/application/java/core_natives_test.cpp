@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,8 @@
 #include "platform/qcore/picture_ops.h"
 #include "platform/orvik/memory.h"
 #include "platform/orvik/pixmap.h"
+#include "platform/orvik/thread_action.h"
+#include "application/java/natives/core_natives.h"
 #include "platform/orvik/component_registry.h"
 #include "platform/qcore/permission_model.h"
 #include "platform/qcore/user_store.h"
@@ -1157,6 +1160,57 @@ TEST(CoreNativesTest, APlugInKeepsTheCatalogItsRecordsAndTheirFiles) {
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
   const auto f = facts(dir / "upkeep.tsv");
 
+  // Called from a thread of its own, an asset action is handed to the main
+  // thread, which runs it while the caller waits.
+  {
+    JavaVM* vm = nullptr;
+    ASSERT_EQ(g_env->GetJavaVM(&vm), JNI_OK);
+    auto* session = new CQuorvelSession;
+    ASSERT_TRUE(session->initialize(0, nullptr, nullptr));
+    CCatalogCollection* collection = nullptr;
+    ASSERT_TRUE(session->newCatalogCollection(catalog, &collection));
+    CRecords* records = CRecords::create(collection);
+    CRecord* record = nullptr;
+    ASSERT_TRUE(records && records->getRecordByID(ids.at("turned"), &record) && record);
+    std::atomic<int> outcome{-1};
+    std::thread caller([&] {
+      JNIEnv* env = nullptr;
+      if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+        outcome = 0;
+        return;
+      }
+      jobject java = nullptr;
+      int ran = 0;
+      if (corenatives::newJavaRecord(env, record, &java) && java) {
+        jclass type = env->GetObjectClass(java);
+        jmethodID act = env->GetMethodID(type, "doActionNative",
+                                         "(Ljava/lang/String;Lcom/orvik/quorvel/Asset;)Lcom/orvik/quorvel/AssetEnumeration;");
+        jmethodID done = env->GetMethodID(type, "finalizeNative", "()V");
+        jclass list = env->FindClass("com/orvik/quorvel/AssetEnumeration");
+        jmethodID listDone = env->GetMethodID(list, "finalizeNative", "()V");
+        jstring name = env->NewStringUTF("Note");
+        jobject touched = env->CallObjectMethod(java, act, name, nullptr);
+        ran = touched && !env->ExceptionCheck() ? 1 : 0;
+        env->ExceptionClear();
+        if (touched) env->CallVoidMethod(touched, listDone);
+        if (env->ExceptionCheck()) ran = 0, env->ExceptionClear();
+        env->CallVoidMethod(java, done);
+        if (env->ExceptionCheck()) ran = 0, env->ExceptionClear();
+      }
+      vm->DetachCurrentThread();
+      outcome = ran;
+    });
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         outcome < 0 && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+      cthRunPendingActions();
+    caller.join();
+    EXPECT_EQ(outcome, 1);
+    records->Release();
+    collection->close();
+    collection->Release();
+    session->Release();
+  }
+
   // The opener got the folder as its one argument; no shell ran its name.
   EXPECT_EQ(readFile(dir / "opened.txt"), "1\n" + shown.string() + "\n");
   EXPECT_FALSE(fs::exists(dir / "gotcha"));
@@ -1166,8 +1220,10 @@ TEST(CoreNativesTest, APlugInKeepsTheCatalogItsRecordsAndTheirFiles) {
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
        std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
     noted = readFile(dir / "noted.txt");
-    if (noted.find(turnedFile.string()) != std::string::npos && noted.find(otherFile.string()) != std::string::npos) break;
+    if (noted.find(turnedFile.string()) != noted.rfind(turnedFile.string()) && noted.find(otherFile.string()) != std::string::npos)
+      break;
   }
+  EXPECT_NE(noted.find(turnedFile.string()), noted.rfind(turnedFile.string())) << "twice: from Java's thread and from another";
   EXPECT_NE(noted.find("--\n" + turnedFile.string() + "\n"), std::string::npos) << noted;
   EXPECT_NE(noted.find("--\n" + otherFile.string() + "\n"), std::string::npos) << noted;
 
