@@ -48,15 +48,7 @@ Java_com_orvik_quorvel_Categories_findURLSubCategoryIDs__Ljava_lang_String_2(JNI
   return onPeer<CCategories, jintArray>(env, self, nullptr, [&](CCategories* c, jintArray& out) -> long {
     std::string u;
     std::vector<int32_t> ids;
-    if (!textOf(env, url, &u) || !c->findURLSubCategoryIDs(u, &ids)) return 0;
-    out = env->NewIntArray(static_cast<jsize>(ids.size()));
-    if (!out) {
-      env->ExceptionClear();
-      uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JCategories", __LINE__);
-      return 0;
-    }
-    env->SetIntArrayRegion(out, 0, static_cast<jsize>(ids.size()), reinterpret_cast<const jint*>(ids.data()));
-    return 1;
+    return textOf(env, url, &u) && c->findURLSubCategoryIDs(u, &ids) && idsToJava(env, ids, &out);
   });
 }
 

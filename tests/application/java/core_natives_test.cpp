@@ -484,14 +484,21 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   plain->Release();
 }
 
+// A new folder server with an administrator "chief" and a user "ulla"
+// (passwords "Chief-Pass-1" and "Ulla-Pass-1"), known by a server name.
+void setUpFolderServer(const std::string& folder, const std::string& name) {
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
+  ASSERT_EQ(CServer::setServerLocation(name.c_str(), folder.c_str()), 1);
+}
+
 TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
   if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
   const fs::path dir = quorvel::test::freshDir("core-server");
   const std::string folder = (dir / "server").string();
-  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
-  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
-  ASSERT_EQ(CServer::setServerLocation("Java Studio", folder.c_str()), 1);
+  setUpFolderServer(folder, "Java Studio");
+  if (HasFatalFailure()) return;
   runServerSuite("Java Studio", "chief", "ulla", dir);
   // The folder holds the one catalog left, with its flags in its settings.
   std::set<std::string> files;
@@ -1029,10 +1036,8 @@ TEST(CoreNativesTest, ACatalogOfAFolderServerTakesTheServersMessages) {
   if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
   const fs::path dir = quorvel::test::freshDir("core-catalog-folder-server");
-  const std::string folder = (dir / "server").string();
-  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
-  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
-  ASSERT_EQ(CServer::setServerLocation("Java Upkeep", folder.c_str()), 1);
+  setUpFolderServer((dir / "server").string(), "Java Upkeep");
+  if (HasFatalFailure()) return;
   runCatalogOnServer("Java Upkeep", "chief", "ulla", "folder", dir);
 }
 
