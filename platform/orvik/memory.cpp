@@ -1,5 +1,9 @@
 #include "platform/orvik/memory.h"
 
+#include <malloc.h>
+
+#include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -134,3 +138,14 @@ long ummHex2Bin(const char* hex, void* out, size_t size) {
   }
   return *hex ? -1 : static_cast<long>(n);
 }
+
+namespace {
+std::atomic<long> g_automaticCollection{1};
+}  // namespace
+
+void setAutomaticGarbageCollection(long on) {
+  g_automaticCollection = on ? 1 : 0;
+  mallopt(M_TRIM_THRESHOLD, on ? static_cast<int>(kAutomaticCollectionThreshold) : INT_MAX);
+}
+
+long getAutomaticGarbageCollection() { return g_automaticCollection; }

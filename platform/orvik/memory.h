@@ -45,3 +45,10 @@ Handle ummNewHdlFromPtr(const void* data, size_t size);
 Handle ummNewHdlFromHdl(Handle h);
 // Hex digits to bytes: at most `size` bytes; the count written, or -1 for bad text.
 long ummHex2Bin(const char* hex, void* out, size_t size);
+
+// Whether the memory the process freed goes back to the system by itself
+// (nonzero, the default) or stays with the process for its next blocks (0):
+// the heap's top is given back once this much of it is free, or never.
+constexpr size_t kAutomaticCollectionThreshold = 128 * 1024;
+void setAutomaticGarbageCollection(long on);
+long getAutomaticGarbageCollection();

@@ -11,6 +11,7 @@
 #include "platform/qcore/guid_text.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/record_export.h"
+#include "platform/qcore/server.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/qcore/super_collection.h"
@@ -37,7 +38,8 @@ constexpr char kSettingAllowSharing[] = "allow-sharing";
 constexpr char kSettingPublishToWWW[] = "publish-to-www";
 constexpr char kSettingWriteMetadata[] = "write-metadata-to-assets";
 constexpr char kSettingCentralUsage[] = "central-asset-location-usage";
-constexpr uint32_t kDefaultThumbnailSize = 256;
+// The size the cataloger and the thumbnail optimiser use when none is set.
+constexpr uint32_t kDefaultThumbnailSize = 128;
 
 // The keys of the properties pack.
 struct PropertyKey {
@@ -164,14 +166,18 @@ long CCatalog::getIsReadOnly(long* flag) const {
 long CCatalog::getIsRemoteCatalog(long* flag) const {
   WITH_CATALOG(c);
   (void)c;
-  *flag = 0;  // a catalog of this object model is a local file
+  CServer* server = nullptr;
+  int32_t number = 0;
+  *flag = serverPlace(&server, &number) ? 1 : 0;
   return 1;
 }
 
 long CCatalog::getCatalogServer(std::string* name) const {
   WITH_CATALOG(c);
   (void)c;
-  name->clear();
+  CServer* server = nullptr;
+  int32_t number = 0;
+  *name = serverPlace(&server, &number) ? server->getName() : std::string();
   return 1;
 }
 
@@ -242,34 +248,6 @@ long CCatalog::rebuild() {
   WITH_CATALOG(c);
   MaintenanceReport report;
   return qcReportStatus(catRebuildDerived(*c, &report), kSource, __LINE__);
-}
-
-long CCatalog::newEmptyCopy(const std::string& path, CCatalogCollection** out) {
-  *out = nullptr;
-  {
-    WITH_CATALOG(c);
-    std::unique_ptr<Catalog> copy;
-    if (!qcReportStatus(Catalog::create(path, c->name(), &copy), kSource, __LINE__)) return 0;
-    const Status st = copy->batch([&]() -> Status {
-      for (TableKind table : {TableKind::Records, TableKind::Categories})
-        for (const FieldDef* def : c->fields().list(table)) {
-          if (copy->fields().byUid(table, def->uid)) continue;  // a field every catalog has
-          NewField field{def->uid, def->type, def->name(0), def->flags, def->interpretation, 0};
-          int32_t id = 0;
-          QCORE_TRY(copy->fields().add(table, field, &id));
-          if (def->linkToAllMatching) QCORE_TRY(copy->fields().setLinkToAllMatching(id, true));
-          if (!def->links.empty()) QCORE_TRY(copy->fields().setLinks(id, def->links));
-        }
-      return Status::ok();
-    });
-    copy.reset();
-    if (!st) {
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-      return qcReportStatus(st, kSource, __LINE__);
-    }
-  }
-  return getQuorvelSession()->newCatalogCollection(path, out);
 }
 
 long CCatalog::getProperties(CPack* out) const {
@@ -1138,10 +1116,24 @@ CCategory* CCategory::create(CModelObject* parent, CCatalogCollection* collectio
   return admit(new CCategory(parent, collection, id));
 }
 
+namespace {
+
+// A category of the tree, or the root above its top level (ID 0): named as
+// the catalog and never changed through the model.
+Status categoryOrRoot(const Catalog& c, int32_t id, Category* out) {
+  if (id != 0) return c.categories().get(id, out);
+  *out = Category{};
+  out->name = c.name();
+  out->flags = kCategoryReservedMark;
+  return Status::ok();
+}
+
+}  // namespace
+
 #define WITH_CATEGORY(c, cat)                                                                   \
   WITH_CATALOG(c);                                                                              \
   Category cat;                                                                                 \
-  if (!qcReportStatus(c->categories().get(id_, &cat), kSource, __LINE__)) return 0;
+  if (!qcReportStatus(categoryOrRoot(*c, id_, &cat), kSource, __LINE__)) return 0;
 
 long CCategory::getName(std::string* name) const {
   WITH_CATEGORY(c, cat);
@@ -1151,6 +1143,10 @@ long CCategory::getName(std::string* name) const {
 
 long CCategory::getLevel(long* level) const {
   WITH_CATALOG(c);
+  if (id_ == 0) {
+    *level = 0;  // the root, above the first level
+    return 1;
+  }
   int32_t l = 0;
   if (!qcReportStatus(c->categories().level(id_, &l), kSource, __LINE__)) return 0;
   *level = l;

@@ -38,7 +38,15 @@ class ICatalogingProgress;
 namespace qcore {
 class Catalog;
 enum class TableKind;
+struct AssetRef;
 }  // namespace qcore
+
+// The database engines a catalog can be kept in: a catalog file (SQLite) and
+// a PostgreSQL server's store.
+// {6B1E3C60-8D4F-4A5B-9C61-2F7A0D3E5B11}
+inline constexpr GUID kCatalogEngineFile = {0x6B1E3C60, 0x8D4F, 0x4A5B, {0x9C, 0x61, 0x2F, 0x7A, 0x0D, 0x3E, 0x5B, 0x11}};
+// {6B1E3C61-8D4F-4A5B-9C61-2F7A0D3E5B11}
+inline constexpr GUID kCatalogEnginePostgreSQL = {0x6B1E3C61, 0x8D4F, 0x4A5B, {0x9C, 0x61, 0x2F, 0x7A, 0x0D, 0x3E, 0x5B, 0x11}};
 
 // The error numbers of the model: this plus the core's error code.
 inline constexpr long kErrCatalogModel = 2000;
@@ -149,6 +157,38 @@ class CCatalog : public CModelObject {
   // A new catalog file with this one's name and field definitions and no
   // records, opened as a new catalog collection (one reference for the caller).
   long newEmptyCopy(const std::string& path, CCatalogCollection** out);
+  // The same in an engine's form (catalog_copies.cpp): a catalog file at a
+  // path (the null GUID too), or a new catalog of a name on the PostgreSQL
+  // server the catalog's session is connected to. The copy keeps the field
+  // definitions, the string lists and the settings, and has no records.
+  long newEmptyCopy(const std::string& target, const GUID& engine, CCatalogCollection** out);
+  // Writes the whole catalog into another engine's form: a catalog of a
+  // server becomes a catalog file at a path, a catalog file a new catalog of
+  // a name on the PostgreSQL server of the catalog's session. A catalog
+  // already in that form, an unknown engine and a session on no such server
+  // fail, each saying why.
+  long convertTo(const std::string& target, const GUID& engine);
+  // The pack that names the catalog: its name ('name', 16-bit text) and,
+  // for a catalog of a server, the server ('srvr') and the catalog's number
+  // there ('scid'), as the server's catalog list takes it back; the pack of
+  // a catalog file names its file ('file') too.
+  long getCatalogReference(CPack* out) const;
+  // The folder where the catalog's assets are gathered, an asset reference
+  // kept with the catalog: null (success) when none is set; setting null
+  // clears it.
+  long getCentralAssetLocation(class CAssetReference** out) const;
+  long setCentralAssetLocation(const class CAssetReference* ref);
+  // A deleted record leaves nothing in the catalog: none are counted, and
+  // a recovery has nothing to bring back.
+  long getRecordsDeleted(long* count) const;
+  long recoverDeletedRecords();
+  // A message to the catalog's server (the messages its server answers):
+  // with a data block, the reply block; with texts, the parameter text as
+  // the data and the reply's item named by the last text (four characters)
+  // as text. A catalog on no server takes no message.
+  long sendMessage(const std::string& message, const uint8_t* data, size_t size, std::vector<uint8_t>* reply);
+  long sendMessage(const std::string& message, const std::string& parameter, const std::string& item,
+                   std::string* reply);
   // The catalog's properties (name and settings) as one pack, by key.
   long getProperties(CPack* out) const;
   long setProperties(const CPack& properties);
@@ -161,6 +201,9 @@ class CCatalog : public CModelObject {
 
  private:
   CCatalog(CQuorvelSession* session, int32_t catalogId);
+  // The server and the catalog's number there, for a catalog that lies on
+  // the server of its session.
+  bool serverPlace(class CServer** server, int32_t* number) const;
   long flag(const char* key, long* out) const;
   long setFlag(const char* key, long value);
   long number(const char* key, uint32_t fallback, uint32_t* out) const;
@@ -246,8 +289,32 @@ class CRecord : public CModelObject {
   long copyAssetTo(const class CAsset* folder, class CAsset** out);
   long moveAssetTo(const class CAsset* folder, class CAsset** out);
 
+  // Thumbnails (record_updates.cpp): the stored thumbnail turned clockwise
+  // by degrees (a multiple of 90, negative ones turn back) and saved;
+  // shrunk to the catalog's thumbnail size when larger, or kept as it is.
+  long rotateThumbnail(long degrees);
+  long optimizeThumbnail();
+  // Hands the folder of the record's file to the desktop's file manager.
+  long showLocation();
+  // Reads the record's file again with an asset handling set ("": the
+  // catalog's own) and refreshes its fields; the stored thumbnail is made
+  // anew only when `thumbnail` is set.
+  long update(long thumbnail, const std::string& handlingSet);
+  // Deletes the record; with `withAsset` its file goes too.
+  long deleteRecord(long withAsset);
+  // Runs the asset action of a name on the record's file (or on the given
+  // asset's file); the assets handed to the action go to *touched.
+  long doAction(const std::string& name, const class CAsset* asset, std::vector<qcore::AssetRef>* touched);
+  // The picture of the record's file written into a folder asset as a new
+  // file of a kind ("JPEG", "PNG" or "TIFF"), given back as an asset.
+  // The module UID is for converters of other modules; the picture writers
+  // of this library take none.
+  long convertAsset(const class CAsset* folder, const std::string& kind, const GUID& module, class CAsset** out);
+
  private:
   CRecord(CRecords* parent, int32_t id);
+  // The record made anew from its file with an asset handling set.
+  long readFileAgain(const std::string& path, const std::string& handlingSet);
   int32_t id_;
 };
 
@@ -386,6 +453,18 @@ class CCategories : public CModelObject {
   // empty name takes the path's last name. The find gives null for none.
   long newDirectoryCategory(const std::string& path, const std::string& name, CCategory** out);
   long findDirectoryCategory(const std::string& path, CCategory** out);
+  // A new category named "New Category" (made unique where names are kept
+  // unique) (category_directories.cpp).
+  long newCategory(CCategory** out);
+  // Folder categories of folders named by two numbers, the volume and the
+  // folder on it, and of URLs (an absolute URL: a scheme and a path); an
+  // empty name takes the last name of the URL. The finds give null for none.
+  long newMacOSDirectoryCategory(const std::string& name, int32_t volume, int32_t folder, CCategory** out);
+  long findMacOSDirectoryCategory(int32_t volume, int32_t folder, CCategory** out);
+  long newURLDirectoryCategory(const std::string& url, const std::string& name, CCategory** out);
+  long findURLDirectoryCategory(const std::string& url, CCategory** out);
+  // The IDs of the URL categories whose URLs lie below this one, in ID order.
+  long findURLSubCategoryIDs(const std::string& url, std::vector<int32_t>* ids);
   // Adds an existing category to the set: moves it under the set's category,
   // or, for a record's set, assigns the record.
   long addCategory(const CCategory* category, CCategory** out);
@@ -402,6 +481,9 @@ class CCategories : public CModelObject {
  private:
   enum class Kind { TopLevel, Below, OfRecord };
   CCategories(CModelObject* parent, CCatalogCollection* collection, Kind kind, int32_t owner);
+  long newPlaceCategory(const std::string& volume, const std::string& directory, const std::string& name,
+                        uint32_t extraFlags, CCategory** out);
+  long findPlaceCategory(const std::string& volume, const std::string& directory, CCategory** out);
   std::vector<int32_t> ids() const;
   CCategory* make(int32_t id);
   Kind kind_;
@@ -412,6 +494,9 @@ class CCategory : public CModelObject {
  public:
   static constexpr char kClass[] = "CCategory";
   static CCategory* create(CModelObject* parent, CCatalogCollection* collection, int32_t id);
+  // The root of a catalog's category tree (ID 0): named as the catalog, at
+  // level 0, read-only, with the top-level categories below it.
+  static CCategory* createRoot(CCatalogCollection* collection);
 
   int32_t getID() const { return id_; }
   long getName(std::string* name) const;

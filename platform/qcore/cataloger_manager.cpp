@@ -1,6 +1,7 @@
 #include "platform/qcore/cataloger_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <sstream>
 
@@ -18,6 +19,7 @@ struct Slots {
   std::condition_variable changed;
   long max = 4;
   long running = 0;
+  uint32_t waitMs = 0;  // 0: no limit
   bool closing = false;
   std::set<CCatalogingProgress*> progresses;
 };
@@ -27,6 +29,17 @@ Slots& slots() {
 }
 
 }  // namespace
+
+long CCatalogerChannel::setReadTimeout(uint32_t milliseconds) {
+  std::lock_guard<std::mutex> g(slots().lock);
+  slots().waitMs = milliseconds;
+  return 1;
+}
+
+uint32_t CCatalogerChannel::getReadTimeout() {
+  std::lock_guard<std::mutex> g(slots().lock);
+  return slots().waitMs;
+}
 
 void CCatalogerManager::setMaxCatalogers(long count) {
   std::lock_guard<std::mutex> g(slots().lock);
@@ -85,7 +98,16 @@ long CCatalogerManager::catalogAsset(CServer* server, CQuorvelSession* session, 
   CCatalogingProgress* used = progress ? progress : &own;
   {
     std::unique_lock<std::mutex> g(slots().lock);
-    slots().changed.wait(g, [] { return slots().closing || slots().running < slots().max; });
+    const auto free = [] { return slots().closing || slots().running < slots().max; };
+    if (slots().waitMs == 0) {
+      slots().changed.wait(g, free);
+    } else if (!slots().changed.wait_for(g, std::chrono::milliseconds(slots().waitMs), free)) {
+      const uint32_t waited = slots().waitMs;
+      g.unlock();
+      collection->Release();
+      env->Release();
+      return give(fail(Error::Locked, "no cataloger became free within " + std::to_string(waited) + " ms"));
+    }
     if (slots().closing) used->cancel();
     ++slots().running;
     slots().progresses.insert(used);

@@ -4,6 +4,7 @@
 // time. Asset lists travel as text (one path a line).
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,6 +12,15 @@
 #include "platform/qcore/cataloger.h"
 
 class CServer;
+
+// The way to the catalogers: how long a cataloging request waits for one to
+// become free, in milliseconds (0, the default, waits as long as it takes).
+// A request that waited that long fails and catalogs nothing.
+class CCatalogerChannel {
+ public:
+  static long setReadTimeout(uint32_t milliseconds);
+  static uint32_t getReadTimeout();
+};
 
 class CCatalogerManager {
  public:

@@ -212,6 +212,14 @@ long CRecord::checkIn(const std::string& fromFile, const std::string&, const std
   mine->Release();
   if (!ok) return 0;
   // The record takes what its file holds now; only then is it released.
+  if (!readFileAgain(path, handlingSet)) return 0;
+  Catalog* c = catalog(kSource);
+  if (!c) return 0;
+  CatalogLock lock(catalogID());
+  return qcReportStatus(CheckOuts(*c).checkIn(id_, login, std::time(nullptr)), kSource, __LINE__);
+}
+
+long CRecord::readFileAgain(const std::string& path, const std::string& handlingSet) {
   CQuorvelSession* session = getQuorvelSession();
   CAppEnv* env = nullptr;
   const long found = !session ? 0
@@ -223,11 +231,7 @@ long CRecord::checkIn(const std::string& fromFile, const std::string&, const std
   cataloger.CatalogAssets(nullptr, {path}, nullptr, nullptr, -1, 0, nullptr);
   if (!cataloger.getErrors().empty())
     return failWith(Error::FileNotFound, cataloger.getErrors().front().text.getUTF8(), __LINE__);
-  if (!qcReportStatus(cataloger.getStatus(), kSource, __LINE__)) return 0;
-  Catalog* c = catalog(kSource);
-  if (!c) return 0;
-  CatalogLock lock(catalogID());
-  return qcReportStatus(CheckOuts(*c).checkIn(id_, login, std::time(nullptr)), kSource, __LINE__);
+  return qcReportStatus(cataloger.getStatus(), kSource, __LINE__);
 }
 
 namespace {

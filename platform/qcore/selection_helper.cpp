@@ -102,6 +102,9 @@ CSelectionHelper::CSelectionHelper(CQuorvelSession* session, CSuperCollection* c
   }
 }
 
+CSelectionHelper::CSelectionHelper(CQuorvelSession* session, std::vector<RecordKey> records, long flags)
+    : session_(session), collection_(nullptr), selection_(std::move(records)), flags_(flags) {}
+
 long CSelectionHelper::CreateWorkingList(std::vector<RecordKey>* out) const {
   if (out) *out = selection_;
   return static_cast<long>(selection_.size());
@@ -195,7 +198,7 @@ long CSelectionHelper::CopySelectedAssets(const std::string& folder) {
   return n;
 }
 
-long CSelectionHelper::ConvertSelectedAssets(const std::string& folder, int kind) {
+long CSelectionHelper::ConvertSelectedAssets(const std::string& folder, int kind, std::vector<std::string>* made) {
   Running running;
   long n = 0;
   for (const RecordKey& k : selection_) {
@@ -214,9 +217,10 @@ long CSelectionHelper::ConvertSelectedAssets(const std::string& folder, int kind
     std::string error;
     if (!in.good() && !in.eof()) error = "cannot be read";
     if (error.empty() && decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error) &&
-        encodePicture(pictureRGB(picture), picture.width, picture.height, kind, target.string(), error))
+        encodePicture(pictureRGB(picture), picture.width, picture.height, kind, target.string(), error)) {
       ++n;
-    else
+      if (made) made->push_back(target.string());
+    } else
       report("\"" + p + "\": " + error);
   }
   return n;
@@ -525,13 +529,17 @@ long CSelectionHelper::PrintSelectedAssetsWithApp(const std::string* program) {
 
 long CSelectionHelper::AssetActionForSelectedAssets(const std::string& name) {
   Running running;
+  return AssetActionForFiles(name, selectedFiles());
+}
+
+long CSelectionHelper::AssetActionForFiles(const std::string& name, const std::vector<std::string>& files) {
+  Running running;
   AssetActionEntry action;
   CPreferences* prefs = session_ ? session_->getPreferences() : nullptr;
   if (!prefs || !prefs->getAssetActions()->getByName(name, &action)) {
     report("there is no asset action \"" + name + "\"");
     return 0;
   }
-  const std::vector<std::string> files = selectedFiles();
   if (files.empty()) return 0;
   return spawn(CAssetActions::commandLine(action, files), false) ? static_cast<long>(files.size()) : 0;
 }

@@ -27,6 +27,8 @@ class CSelectionHelper {
   // The selection is the given rows of the collection (all rows when null).
   CSelectionHelper(CQuorvelSession* session, CSuperCollection* collection, const std::vector<long>* rows, long flags,
                    void* asset = nullptr);
+  // The selection is these records, in this order.
+  CSelectionHelper(CQuorvelSession* session, std::vector<RecordKey> records, long flags);
 
   // The selected records into *out; their number.
   long CreateWorkingList(std::vector<RecordKey>* out) const;
@@ -45,7 +47,8 @@ class CSelectionHelper {
   // The selected assets' pictures written into `folder` as files of a kind
   // (kPicturePNG, kPictureJPEG, kPictureTIFF of content_provider.h), named
   // as the asset with the kind's extension; an existing file is not replaced.
-  long ConvertSelectedAssets(const std::string& folder, int kind);
+  // The paths of the files made go to *made when given.
+  long ConvertSelectedAssets(const std::string& folder, int kind, std::vector<std::string>* made = nullptr);
   // Moves the files into a folder and points the records at their new place.
   long MoveSelectedAssets(const std::string& folder);
   // Takes the records out of their catalogs; the files stay.
@@ -96,6 +99,8 @@ class CSelectionHelper {
   // Runs the named asset action of the preferences (a program and its
   // arguments) on the records' files.
   long AssetActionForSelectedAssets(const std::string& name);
+  // The same on files of the caller's choice.
+  long AssetActionForFiles(const std::string& name, const std::vector<std::string>& files);
   // Transforms the records' JPEG files losslessly in place (the operation by
   // its number, see jpeg_transform.h); a record the user may not change, or
   // whose file is no JPEG, is left alone and reported.

@@ -26,6 +26,7 @@ class CCollectionNotifier;
 class CCatalog;
 class CRecords;
 class CCategories;
+class CCategory;
 struct ICatalogingProgress;
 namespace qcore {
 struct IAssetTagSuperCollection;
@@ -74,6 +75,10 @@ class CCatalogCollection {
   long getCatalog(CCatalog** out);
   long getRecords(CRecords** out);
   long getCategories(CCategories** out);
+  // The catalog's whole category tree from its top level, and the root
+  // category above that level (category_directories.cpp).
+  long getCategoryTree(CCategories** out);
+  long getCatalogRootCategory(CCategory** out);
   // The records of this catalog that are rows, in row order.
   std::vector<int32_t> recordIDs() const;
   // The same one at a time: how many, the record at a position (0 outside

@@ -247,14 +247,6 @@ CORE_NATIVE(jintArray) Java_com_orvik_quorvel_CatalogCollection_findCategoryIDs1
   return onPeer<CC, jintArray>(env, self, nullptr, [&](CC* c, jintArray& out) -> long {
     std::string text;
     std::vector<int32_t> ids;
-    if (!textOf(env, query, &text) || !c->findCategoryIDs(text, &ids)) return 0;
-    out = env->NewIntArray(static_cast<jsize>(ids.size()));
-    if (!out) {
-      env->ExceptionClear();
-      uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JCatalogCollection", __LINE__);
-      return 0;
-    }
-    env->SetIntArrayRegion(out, 0, static_cast<jsize>(ids.size()), reinterpret_cast<const jint*>(ids.data()));
-    return 1;
+    return textOf(env, query, &text) && c->findCategoryIDs(text, &ids) && idsToJava(env, ids, &out);
   });
 }

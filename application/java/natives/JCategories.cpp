@@ -8,11 +8,6 @@ namespace {
 
 using Cats = CCategories;
 
-template <class Work>
-jobject categoryResult(JNIEnv* env, jobject self, Work&& work) {
-  return madeResult<Cats, CCategory>(env, self, &newJavaCategory, work);
-}
-
 }  // namespace
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Categories_finalizeNative__(JNIEnv* env, jobject self) { finalizePeer<Cats>(env, self); }

@@ -110,6 +110,17 @@ long textOf(JNIEnv* env, jstring text, std::string* out) {
   return 1;
 }
 
+long idsToJava(JNIEnv* env, const std::vector<int32_t>& ids, jintArray* out) {
+  *out = env->NewIntArray(static_cast<jsize>(ids.size()));
+  if (!*out) {
+    env->ExceptionClear();
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CoreNatives", __LINE__);
+    return 0;
+  }
+  env->SetIntArrayRegion(*out, 0, static_cast<jsize>(ids.size()), reinterpret_cast<const jint*>(ids.data()));
+  return 1;
+}
+
 long toJava(JNIEnv* env, const std::string& text, jstring* out) {
   return to_jstring(env, CXString::fromUTF8(text), out);
 }

@@ -12,6 +12,7 @@
 #include <jni.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/error_state.h"
@@ -198,6 +199,15 @@ jobject madeResult(JNIEnv* env, jobject self, long (*maker)(JNIEnv*, R*, jobject
     if (!work(peer, &object)) return 0L;
     return maker(env, object, &out);
   });
+}
+
+// A list of IDs as a new Java int array; out of memory is reported.
+long idsToJava(JNIEnv* env, const std::vector<int32_t>& ids, jintArray* out);
+
+// A category of a set of categories (one reference) as a Java Category.
+template <class Work>
+jobject categoryResult(JNIEnv* env, jobject self, Work&& work) {
+  return madeResult<CCategories, CCategory>(env, self, &newJavaCategory, work);
 }
 
 // Whether a range [offset, offset + length) of a stream's array lies in it;

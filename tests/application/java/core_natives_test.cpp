@@ -16,6 +16,8 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "application/java/native_table.h"
@@ -34,6 +37,16 @@
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_model.h"
+#include "platform/qcore/asset_actions.h"
+#include "platform/qcore/asset_refs.h"
+#include "platform/qcore/cataloger.h"
+#include "platform/qcore/cataloger_manager.h"
+#include "platform/qcore/picture_ops.h"
+#include "platform/orvik/memory.h"
+#include "platform/orvik/pixmap.h"
+#include "platform/orvik/thread_action.h"
+#include "application/java/natives/core_natives.h"
+#include "platform/orvik/component_registry.h"
 #include "platform/qcore/permission_model.h"
 #include "platform/qcore/user_store.h"
 #include "platform/qcore/qcore_module.h"
@@ -544,14 +557,21 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   plain->Release();
 }
 
+// A new folder server with an administrator "chief" and a user "ulla"
+// (passwords "Chief-Pass-1" and "Ulla-Pass-1"), known by a server name.
+void setUpFolderServer(const std::string& folder, const std::string& name) {
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
+  ASSERT_EQ(CServer::setServerLocation(name.c_str(), folder.c_str()), 1);
+}
+
 TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
   if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
   const fs::path dir = quorvel::test::freshDir("core-server");
   const std::string folder = (dir / "server").string();
-  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
-  ASSERT_TRUE(qcore::LocalFolderServer(folder).addUser("ulla", "Ulla-Pass-1", false));
-  ASSERT_EQ(CServer::setServerLocation("Java Studio", folder.c_str()), 1);
+  setUpFolderServer(folder, "Java Studio");
+  if (HasFatalFailure()) return;
   runServerSuite("Java Studio", "chief", "ulla", dir);
   // The folder holds the one catalog left, with its flags in its settings.
   std::set<std::string> files;
@@ -563,30 +583,38 @@ TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAFolderServer) {
             std::to_string(qcore::kServerCatalogShared));
 }
 
-TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAPostgreSQLServer) {
-  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
-  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
-  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+// A new database of the cluster made a server with an administrator and a
+// user (passwords "Chief-Pass-1" and "Ulla-Pass-1"), known by a server name.
+void setUpPgServer(quorvel::test::PgCluster& cluster, const std::string& database, const std::string& admin,
+                   const std::string& user, const std::string& name) {
   qcore::PgServerSettings settings;
-  settings.host = cluster->socketDir();
-  settings.port = cluster->port();
-  settings.database = "quorvel_java_server";
+  settings.host = cluster.socketDir();
+  settings.port = cluster.port();
+  settings.database = database;
   settings.sslmode = "disable";
   {
     qcore::PgConnection owner;
     qcore::PgServerSettings postgres = settings;
     postgres.database = "postgres";
-    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
+    ASSERT_TRUE(owner.connect(postgres, {cluster.superuser(), cluster.superPassword(), "quorvel-test"}));
     ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
   }
-  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
-                                          "jchief", "Chief-Pass-1"));
+  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster.superuser(), cluster.superPassword(), "quorvel-test"}, admin,
+                                          "Chief-Pass-1"));
   {
     qcore::PgServerStore store(settings);
-    ASSERT_TRUE(store.login("jchief", "Chief-Pass-1", nullptr));
-    ASSERT_TRUE(store.addUser("julla", "Ulla-Pass-1", false));
+    ASSERT_TRUE(store.login(admin, "Chief-Pass-1", nullptr));
+    ASSERT_TRUE(store.addUser(user, "Ulla-Pass-1", false));
   }
-  ASSERT_EQ(CServer::setPgServer("Java PG", settings), 1);
+  ASSERT_EQ(CServer::setPgServer(name, settings), 1);
+}
+
+TEST(CoreNativesTest, APlugInAdministersTheCatalogsOfAPostgreSQLServer) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  setUpPgServer(*cluster, "quorvel_java_server", "jchief", "julla", "Java PG");
+  if (HasFatalFailure()) return;
   runServerSuite("Java PG", "jchief", "julla", quorvel::test::freshDir("core-pg-server"));
 }
 
@@ -1035,6 +1063,323 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsGroups) {
   ASSERT_EQ(now.size(), 2u);
   EXPECT_EQ(now[0], before[2]);
   EXPECT_EQ(now[1].substr(now[1].find('|')), "|Trainees");
+}
+
+// A catalog on a server, from Java: its reference pack, the server's messages,
+// and conversions where the server's store is another engine's. What the
+// server lists and the file Java converted to are checked afterwards.
+void runCatalogOnServer(const std::string& server, const std::string& admin, const std::string& user, const std::string& kind,
+                        const fs::path& dir) {
+  const std::string catalog = (dir / "Gamma.ccf").string();
+  ASSERT_EQ(makeCatalog(catalog), "");
+  ASSERT_TRUE(startVM());
+  setProperty("com.orvik.quorvel.test.server", server);
+  setProperty("com.orvik.quorvel.test.kind", kind);
+  setProperty("com.orvik.quorvel.test.admin", admin);
+  setProperty("com.orvik.quorvel.test.adminPassword", "Chief-Pass-1");
+  setProperty("com.orvik.quorvel.test.user", user);
+  setProperty("com.orvik.quorvel.test.userPassword", "Ulla-Pass-1");
+  setProperty("com.orvik.quorvel.test.catalog", catalog);
+  setProperty("com.orvik.quorvel.test.records", "1000");
+  setProperty("com.orvik.quorvel.test.out", dir.string());
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CatalogOnServerTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  CServer* chief = nullptr;
+  ASSERT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief));
+  std::set<std::string> names;
+  for (const qcore::ServerCatalogInfo& info : chief->store().catalogs()) names.insert(info.name);
+  chief->Release();
+  if (kind != "postgresql") {
+    EXPECT_EQ(names, (std::set<std::string>{"Gamma"}));
+    return;
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Gamma", "Gamma Empty", "Delta"})) << "the user added none";
+  const auto f = facts(dir / "server.tsv");
+  Db converted(f.at("converted"));
+  EXPECT_EQ(converted.one("PRAGMA integrity_check"), "ok");
+  Db source(catalog);
+  for (const char* sql : {"SELECT id FROM AssetRecords ORDER BY id", "SELECT * FROM RecordCategoryRelations ORDER BY 1, 2",
+                          "SELECT record_id, field_id, value FROM RecordValues ORDER BY 1, 2"})
+    EXPECT_EQ(converted.rows(sql), source.rows(sql)) << sql;
+}
+
+TEST(CoreNativesTest, ACatalogOfAFolderServerTakesTheServersMessages) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-catalog-folder-server");
+  setUpFolderServer((dir / "server").string(), "Java Upkeep");
+  if (HasFatalFailure()) return;
+  runCatalogOnServer("Java Upkeep", "chief", "ulla", "folder", dir);
+}
+
+TEST(CoreNativesTest, ACatalogConvertsBetweenItsFileAndAPostgreSQLServer) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  setUpPgServer(*cluster, "quorvel_java_upkeep", "uchief", "uulla", "Java PG Upkeep");
+  if (HasFatalFailure()) return;
+  runCatalogOnServer("Java PG Upkeep", "uchief", "uulla", "postgresql", quorvel::test::freshDir("core-catalog-pg-server"));
+}
+
+// A plain picture whose pixels all differ, as a PNG.
+qcore::Picture numberedPicture(long width, long height) {
+  qcore::Picture p;
+  p.width = width;
+  p.height = height;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x) p.pixels.push_back(static_cast<uint32_t>(0x100000 + x * 0x1000 + y * 0x10));
+  return p;
+}
+
+std::vector<uint8_t> pngOf(const qcore::Picture& p) {
+  IPixmap* pixmap = opmNewPixmap(p.pixels.data(), p.width, p.height);
+  std::vector<uint8_t> png = opmPixmapToPNG(pixmap);
+  pixmap->Release();
+  return png;
+}
+
+// The picture of a PNG in the hex form Db gives a blob; no pixels for a text that is none.
+qcore::Picture pictureOfHex(const std::string& hex) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  qcore::Picture p;
+  IPixmap* pixmap = opmPixmapFromPNG(bytes.data(), bytes.size());
+  if (!pixmap) return p;
+  LONG depth = 0, w = 0, h = 0;
+  const uint32_t* pixels = nullptr;
+  if (SUCCEEDED(pixmap->GetInfo(&depth, &w, &h)) && SUCCEEDED(pixmap->GetNativePixels(&pixels)) && pixels) {
+    p.width = w;
+    p.height = h;
+    p.pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h));
+  }
+  pixmap->Release();
+  return p;
+}
+
+void writeBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeScript(const fs::path& file, const std::string& body) {
+  std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(file, fs::perms::owner_all);
+}
+
+// A plug-in keeps a catalog: empty copies and conversions (and why they
+// cannot be), the reference pack and central location, a record's thumbnail
+// turned and shrunk, its folder shown through the desktop's opener (a stand-in
+// on PATH that writes down its arguments), its file read again and converted,
+// asset actions, deletions with and without the file, folder and URL
+// categories and the module's tools. The catalog file shows all of it.
+TEST(CoreNativesTest, APlugInKeepsTheCatalogItsRecordsAndTheirFiles) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-upkeep");
+  const std::string catalog = (dir / "core.ccf").string();
+  ASSERT_EQ(makeCatalog(catalog), "");
+  // A folder name a shell would take apart.
+  const fs::path shown = dir / "shown here; $(touch gotcha)";
+  for (const fs::path& d : {shown, dir / "central", dir / "converted", dir / "bin"}) fs::create_directories(d);
+  const qcore::Picture picture = numberedPicture(40, 20), small = numberedPicture(4, 2), large = numberedPicture(600, 300);
+  const fs::path turnedFile = shown / "picture.png", doomedFile = dir / "doomed.png", keptFile = dir / "kept.png",
+                 otherFile = dir / "other.png";
+  for (const fs::path& f : {turnedFile, doomedFile, keptFile, otherFile}) writeBytes(f, pngOf(picture));
+  std::map<std::string, int32_t> ids;
+  int32_t sizeField = 0, thumbField = 0;
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(catalog, {}, &c));
+    ASSERT_TRUE(qcore::catEnsureFileFields(*c));
+    sizeField = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldFileSize)->shortId;
+    thumbField = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnail)->shortId;
+    const int32_t nameField = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
+    const std::pair<const char*, const fs::path*> made[] = {
+        {"turned", &turnedFile}, {"large", nullptr}, {"doomed", &doomedFile}, {"kept", &keptFile}, {"fresh", &otherFile}};
+    ASSERT_TRUE(c->batch([&]() -> qcore::Status {
+      for (const auto& [name, file] : made) {
+        int32_t r = 0;
+        QCORE_TRY(c->records().create(&r));
+        const std::vector<uint8_t> thumb = pngOf(std::string(name) == "large" ? large : small);
+        std::vector<qcore::FieldAssignment> values = {{nameField, std::string(name)}, {thumbField, qcore::Bytes(thumb)}};
+        QCORE_TRY(c->records().setValues(qcore::TableKind::Records, r, values));
+        if (file) QCORE_TRY(c->assetRefs().set(r, qcore::assetRefForFile(file->string())));
+        ids[name] = r;
+      }
+      return qcore::Status::ok();
+    }));
+    ids["broken"] = 1;  // the thumbnails of the generated records are no pictures
+  }
+  writeScript(dir / "bin" / "xdg-open", "printf '%s\\n' \"$#\" \"$@\" > \"$QUORVEL_TEST_OPENED\"");
+  writeScript(dir / "bin" / "note-files", "printf '%s\\n' \"$@\" >> \"$QUORVEL_TEST_NOTED\"");
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+  setenv("QUORVEL_TEST_OPENED", (dir / "opened.txt").c_str(), 1);
+  setenv("QUORVEL_TEST_NOTED", (dir / "noted.txt").c_str(), 1);
+  ASSERT_TRUE(CAssetActions().add({"Note", (dir / "bin" / "note-files").string(), {"--", "%f"}}));
+  // The plug-ins built beside the client read the files, as at the client's start (this test
+  // comes last: nothing after it catalogs without them).
+  EXPECT_GE(comregRegisterModules(PLUGIN_DIR), 1) << "TAVRO_Filter";
+
+  ASSERT_TRUE(startVM());
+  setProperty("com.orvik.quorvel.test.catalog", catalog);
+  setProperty("com.orvik.quorvel.test.out", dir.string());
+  for (const auto& [name, id] : ids) setProperty("com.orvik.quorvel.test.upkeep." + name, std::to_string(id));
+  const std::pair<const char*, fs::path> files[] = {{"turned", turnedFile}, {"other", otherFile},
+                                                    {"central", dir / "central"}, {"converted", dir / "converted"}};
+  for (const auto& [name, file] : files) setProperty(std::string("com.orvik.quorvel.test.upkeep.file.") + name, file.string());
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CatalogUpkeepTest", dir / "vm.log", &vmText);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_NE(report.find("found 9 passed 9 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+  const auto f = facts(dir / "upkeep.tsv");
+
+  // Called from a thread of its own, an asset action is handed to the main
+  // thread, which runs it while the caller waits.
+  {
+    JavaVM* vm = nullptr;
+    ASSERT_EQ(g_env->GetJavaVM(&vm), JNI_OK);
+    auto* session = new CQuorvelSession;
+    ASSERT_TRUE(session->initialize(0, nullptr, nullptr));
+    CCatalogCollection* collection = nullptr;
+    ASSERT_TRUE(session->newCatalogCollection(catalog, &collection));
+    CRecords* records = CRecords::create(collection);
+    CRecord* record = nullptr;
+    ASSERT_TRUE(records && records->getRecordByID(ids.at("turned"), &record) && record);
+    std::atomic<int> outcome{-1};
+    std::thread caller([&] {
+      JNIEnv* env = nullptr;
+      if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+        outcome = 0;
+        return;
+      }
+      jobject java = nullptr;
+      int ran = 0;
+      if (corenatives::newJavaRecord(env, record, &java) && java) {
+        jclass type = env->GetObjectClass(java);
+        jmethodID act = env->GetMethodID(type, "doActionNative",
+                                         "(Ljava/lang/String;Lcom/orvik/quorvel/Asset;)Lcom/orvik/quorvel/AssetEnumeration;");
+        jmethodID done = env->GetMethodID(type, "finalizeNative", "()V");
+        jclass list = env->FindClass("com/orvik/quorvel/AssetEnumeration");
+        jmethodID listDone = env->GetMethodID(list, "finalizeNative", "()V");
+        jstring name = env->NewStringUTF("Note");
+        jobject touched = env->CallObjectMethod(java, act, name, nullptr);
+        ran = touched && !env->ExceptionCheck() ? 1 : 0;
+        env->ExceptionClear();
+        if (touched) env->CallVoidMethod(touched, listDone);
+        if (env->ExceptionCheck()) ran = 0, env->ExceptionClear();
+        env->CallVoidMethod(java, done);
+        if (env->ExceptionCheck()) ran = 0, env->ExceptionClear();
+      }
+      vm->DetachCurrentThread();
+      outcome = ran;
+    });
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         outcome < 0 && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+      cthRunPendingActions();
+    caller.join();
+    EXPECT_EQ(outcome, 1);
+    records->Release();
+    collection->close();
+    collection->Release();
+    session->Release();
+  }
+
+  // The opener got the folder as its one argument; no shell ran its name.
+  EXPECT_EQ(readFile(dir / "opened.txt"), "1\n" + shown.string() + "\n");
+  EXPECT_FALSE(fs::exists(dir / "gotcha"));
+  EXPECT_FALSE(fs::exists("gotcha"));
+  // The asset actions ran on their own; both files reach the program.
+  std::string noted;
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    noted = readFile(dir / "noted.txt");
+    if (noted.find(turnedFile.string()) != noted.rfind(turnedFile.string()) && noted.find(otherFile.string()) != std::string::npos)
+      break;
+  }
+  EXPECT_NE(noted.find(turnedFile.string()), noted.rfind(turnedFile.string())) << "twice: from Java's thread and from another";
+  EXPECT_NE(noted.find("--\n" + turnedFile.string() + "\n"), std::string::npos) << noted;
+  EXPECT_NE(noted.find("--\n" + otherFile.string() + "\n"), std::string::npos) << noted;
+
+  Db db(catalog);
+  const auto value = [&](const std::string& name, int32_t field) {
+    return db.one("SELECT value FROM RecordValues WHERE record_id = " + std::to_string(ids.at(name)) +
+                  " AND field_id = " + std::to_string(field));
+  };
+  // Turned by 270 degrees in all, and kept so when the file was read again.
+  const qcore::Picture turned = pictureOfHex(value("turned", thumbField));
+  const qcore::Picture expected = qcore::qcTurnPicture(small, 3);
+  EXPECT_EQ(turned.width, expected.width);
+  EXPECT_EQ(turned.height, expected.height);
+  EXPECT_EQ(turned.pixels, expected.pixels);
+  EXPECT_EQ(value("turned", sizeField), std::to_string(fs::file_size(turnedFile))) << "the grown file's size";
+  // Read again with its thumbnail: the file's picture, as the filter makes it.
+  const qcore::Picture fresh = pictureOfHex(value("fresh", thumbField));
+  EXPECT_EQ(fresh.width, picture.width);
+  EXPECT_EQ(fresh.height, picture.height);
+  // Shrunk to the catalog's size, which the catalog reports.
+  EXPECT_EQ(f.at("thumbnailSize"), "128");
+  const qcore::Picture shrunk = pictureOfHex(value("large", thumbField));
+  EXPECT_EQ(shrunk.width, 128);
+  EXPECT_EQ(shrunk.height, 64);
+  // The converted copy is a TIFF file named as the asset.
+  EXPECT_EQ(f.at("converted"), (dir / "converted" / "picture.tif").string());
+  const std::string tiff = readFile(f.at("converted")).substr(0, 4);
+  EXPECT_TRUE(tiff == std::string("II*\0", 4) || tiff == std::string("MM\0*", 4)) << tiff;
+  // Deleted with its file, and without.
+  for (const char* name : {"doomed", "kept"})
+    EXPECT_EQ(db.one("SELECT COUNT(*) FROM AssetRecords WHERE id = " + std::to_string(ids.at(name))), "0") << name;
+  EXPECT_FALSE(fs::exists(doomedFile));
+  EXPECT_TRUE(fs::exists(keptFile));
+
+  // The empty copy: the structure, fields and settings, no records.
+  {
+    Db copy(f.at("emptyCopy"));
+    EXPECT_EQ(copy.one("PRAGMA integrity_check"), "ok");
+    for (const char* table : {"AssetRecords", "RecordValues", "RecordCategoryRelations", "AssetReferenceParts"})
+      EXPECT_EQ(copy.one(std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+    EXPECT_EQ(copy.one("SELECT value FROM CatalogSettings WHERE key = 'name'"), "Core Natives");
+    EXPECT_EQ(copy.one("SELECT COUNT(*) FROM StringListEntries e JOIN StringLists l ON l.id = e.list_id WHERE l.name = 'Keywords'"),
+              "5");
+    EXPECT_EQ(copy.one("SELECT COUNT(*) FROM Categories"), "4") << "the categories as they were before Java made more";
+    EXPECT_EQ(copy.rows("SELECT short_id, uid, type, string_list FROM FieldDefinitions ORDER BY 1"),
+              db.rows("SELECT short_id, uid, type, string_list FROM FieldDefinitions ORDER BY 1"));
+  }
+  // The reference names the catalog and its file.
+  {
+    const std::string bytes = readFile(dir / "reference.pack");
+    CPack reference;
+    ASSERT_TRUE(reference.unflatten(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    std::u16string text;
+    ASSERT_TRUE(reference.getUString(::fourCC("name"), text));
+    EXPECT_EQ(CXString(text).getUTF8(), "Core Natives");
+    ASSERT_TRUE(reference.getUString(::fourCC("file"), text));
+    EXPECT_EQ(CXString(text).getUTF8(), fs::canonical(catalog).string());
+    int32_t number = 0;
+    EXPECT_FALSE(reference.getInt32(::fourCC("scid"), number)) << "a catalog file has no server number";
+  }
+  EXPECT_NE(db.one("SELECT value FROM CatalogSettings WHERE key = 'central-asset-location'").find(
+                "<Path>" + (dir / "central").string() + "</Path>"),
+            std::string::npos);
+
+  // The categories Java made, as the file keeps them.
+  EXPECT_EQ(db.one("SELECT name FROM Categories WHERE id = " + f.at("newCategory")), "New Category");
+  EXPECT_EQ(db.one("SELECT name FROM Categories WHERE id = " + f.at("newCategory2")), "New Category 2");
+  EXPECT_EQ(db.rows("SELECT name, kind, volume, directory FROM Categories WHERE id = " + f.at("mac")),
+            (std::vector<std::vector<std::string>>{{"Mac Folder", "2", "volume:7", "4242"}}));
+  EXPECT_EQ(db.rows("SELECT name, flags & 32, directory, parent_id FROM Categories WHERE id = " + f.at("urlYear")),
+            (std::vector<std::vector<std::string>>{{"The Year", "32", "https://example.org/photos/2026", f.at("url")}}));
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM Categories WHERE parent_id IS NULL"), std::to_string(std::stol(f.at("topLevel")) + 5));
+
+  // The module's tools took the numbers as given (the time-out unsigned).
+  EXPECT_EQ(CCatalogerChannel::getReadTimeout(), 0xFFFFFFFFu);
+  EXPECT_EQ(getAutomaticGarbageCollection(), 0);
+  CCatalogerChannel::setReadTimeout(0);
+  setAutomaticGarbageCollection(1);
 }
 
 }  // namespace

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "platform/orvik/prefs.h"
+#include "platform/orvik/thread_action.h"
 #include "platform/qcore/cataloger_manager.h"
 #include "platform/qcore/collection_file.h"
 #include "platform/qcore/connection_manager.h"
@@ -225,6 +231,74 @@ TEST_F(ServerTest, TheManagerCatalogsIntoServerCatalogs) {
                                             &st),
             0);
   EXPECT_EQ(st.code(), Error::AccessDenied);
+  CCatalogerManager::closeCatalogers();
+  server->Release();
+}
+
+// While the one cataloger allowed is busy, a request waits at most the
+// channel's limit and then fails, cataloging nothing; with a cataloger free
+// the limit changes nothing.
+TEST_F(ServerTest, AWaitForAFreeCatalogerEndsAtItsLimit) {
+  CServer* server = nullptr;
+  ASSERT_OK(CServer::connectToServer("Studio", "admin", kAdminPassword, &server));
+  ASSERT_OK(server->newServerCatalog("Inbox"));
+  ASSERT_OK(server->newServerCatalog("Later"));  // the busy run holds the lock of its own catalog
+  fs::create_directories(dir_ / "drop");
+  std::ofstream(dir_ / "drop" / "held.txt") << "held";
+  std::ofstream(dir_ / "drop" / "late.txt") << "late";
+  CQuorvelSession session;
+  session.initialize(0, server, "admin");
+  CCatalogerManager::setMaxCatalogers(1);
+
+  struct Hold {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+  } hold;
+  AssetProcessedCallback wait = [](CCatalogCollection*, assetProcessingMethod, const char*, int32_t, long, long, void* context) {
+    auto* h = static_cast<Hold*>(context);
+    std::unique_lock<std::mutex> g(h->lock);
+    h->holding = true;
+    h->changed.notify_all();
+    h->changed.wait(g, [h] { return h->released; });
+  };
+  std::atomic<bool> busyDone{false};
+  std::thread busy([&] {
+    Status st;
+    CCatalogerManager::catalogAsset(server, &session, "Inbox", (dir_ / "drop" / "held.txt").string() + "\n", "", wait, &hold,
+                                    -1, nullptr, nullptr, &st);
+    busyDone = true;
+  });
+  {
+    std::unique_lock<std::mutex> g(hold.lock);
+    ASSERT_TRUE(hold.changed.wait_for(g, std::chrono::seconds(60), [&] { return hold.holding; }));
+  }
+  ASSERT_EQ(CCatalogerChannel::setReadTimeout(1), 1);
+  EXPECT_EQ(CCatalogerChannel::getReadTimeout(), 1u);
+  const std::string late = (dir_ / "drop" / "late.txt").string() + "\n";
+  Status st;
+  EXPECT_EQ(CCatalogerManager::catalogAsset(server, &session, "Later", late, "", nullptr, nullptr, -1, nullptr, nullptr, &st), 0);
+  EXPECT_EQ(st.code(), Error::Locked);
+  EXPECT_NE(st.message().find("no cataloger became free within 1 ms"), std::string::npos) << st.message();
+  {
+    std::lock_guard<std::mutex> g(hold.lock);
+    hold.released = true;
+    hold.changed.notify_all();
+  }
+  // The run ends by closing its catalog on this, the main thread.
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !busyDone && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+    cthRunPendingActions();
+  busy.join();
+  EXPECT_EQ(CCatalogerManager::catalogAsset(server, &session, "Later", late, "", nullptr, nullptr, -1, nullptr, nullptr, &st), 1)
+      << st.message();
+  {
+    std::unique_ptr<Catalog> later;
+    ASSERT_OK(Catalog::open(folder_ + "/Later.ccf", {}, &later));
+    EXPECT_EQ(later->records().count(), 1) << "the late file, once";
+  }
+  CCatalogerChannel::setReadTimeout(0);
+  CCatalogerManager::setMaxCatalogers(4);
   CCatalogerManager::closeCatalogers();
   server->Release();
 }
