@@ -164,10 +164,8 @@ long CAuthenticationManager::isAdmin() const { return server_->getIsAdministrato
 
 long CAuthenticationManager::isEnterpriseServer() const { return server_->getIsEnterpriseServer(); }
 
-Status CAuthenticationManager::accounts(AccountTable** out) {
-  Status st;
-  *out = server_->store().accounts(&st);
-  return st;
+Status CAuthenticationManager::accounts(std::unique_ptr<qcore::AccountsOpen>* out) {
+  return server_->store().openAccounts(out);
 }
 
 Status CAuthenticationManager::permitted(const char* what) const {
@@ -218,8 +216,9 @@ long CAuthenticationManager::registerListener(std::shared_ptr<INotifyAuthenticat
 // --- field definitions ---
 
 Status CAuthenticationManager::getFieldDefinitionGUIDsPack(CPack* out) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<AccountEntry> list;
   QCORE_TRY(t->list(AccountKind::Field, &list));
   *out = CPack::list();
@@ -229,8 +228,9 @@ Status CAuthenticationManager::getFieldDefinitionGUIDsPack(CPack* out) {
 }
 
 Status CAuthenticationManager::getFieldDefinitionsPack(CPack* out) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<AccountEntry> list;
   QCORE_TRY(t->list(AccountKind::Field, &list));
   *out = CPack::list();
@@ -243,8 +243,9 @@ Status CAuthenticationManager::getFieldDefinitionsPack(CPack* out) {
 }
 
 Status CAuthenticationManager::getFieldDefinitionPack(const GUID& field, CPack* out) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<uint8_t> bytes;
   QCORE_TRY(t->get(AccountKind::Field, keyOf(field), &bytes));
   return packOf(bytes, out);
@@ -254,12 +255,14 @@ Status CAuthenticationManager::createFieldDefinition(const GUID& field, const st
                                                      CPack* out) {
   QCORE_TRY(permitted("define user fields"));
   if (name.empty()) return fail(Error::InvalidArgument, "a field needs a name");
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   CPack p = namePack(name);
   p.putGuid(kGuid, field);
   p.putInt32(kType, type);
   QCORE_TRY(t->add(AccountKind::Field, keyOf(field), p.flatten()));
+  open.reset();
   tell({AccountKind::Field, AccountChange::Added, keyOf(field), {}});
   *out = std::move(p);
   return Status::ok();
@@ -275,17 +278,21 @@ Status CAuthenticationManager::saveFieldDefinition(const GUID& field, const CPac
 
 Status CAuthenticationManager::deleteFieldDefinition(const GUID& field) {
   QCORE_TRY(permitted("define user fields"));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   QCORE_TRY(t->remove(AccountKind::Field, keyOf(field)));
+  open.reset();
   tell({AccountKind::Field, AccountChange::Deleted, keyOf(field), {}});
   return Status::ok();
 }
 
 Status CAuthenticationManager::savePack(AccountKind kind, const std::string& name, const CPack& pack) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   QCORE_TRY(t->save(kind, name, pack.flatten()));
+  open.reset();
   tell({kind, AccountChange::Updated, name, {}});
   return Status::ok();
 }
@@ -314,8 +321,9 @@ Status CAuthenticationManager::getUserNamesPack(CPack* out) {
 
 Status CAuthenticationManager::getUserPack(const std::string& name, CPack* out) {
   QCORE_TRY(hasUser(name));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<uint8_t> bytes;
   Status st = t->get(AccountKind::User, name, &bytes);
   if (!st && st.code() != Error::NotFound) return st;
@@ -325,8 +333,9 @@ Status CAuthenticationManager::getUserPack(const std::string& name, CPack* out) 
 Status CAuthenticationManager::getUsersPack(CPack* out) {
   std::vector<std::string> logins;
   QCORE_TRY(userLogins(&logins));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   *out = CPack::record();
   DWORD key = 1;
   for (const std::string& l : logins) {
@@ -343,14 +352,21 @@ Status CAuthenticationManager::getUsersPack(CPack* out) {
 Status CAuthenticationManager::createUser(const std::string& name, CPack* out) {
   QCORE_TRY(permitted("add users"));
   QCORE_TRY(checkLogin(name));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
   // A login no one can use until an administrator saves a password for it.
   const std::string unusable = guidToString(qcore::guidCreate()) + guidToString(qcore::guidCreate());
   QCORE_TRY(server_->store().addUser(name, unusable, false));
   CPack p = namePack(name);
-  Status st = t->remove(AccountKind::User, name);  // what a login of the name left behind
-  st = t->add(AccountKind::User, name, p.flatten());
+  Status st;
+  {
+    std::unique_ptr<qcore::AccountsOpen> open;
+    st = accounts(&open);
+    // A pack that a login of the name left behind is the new user's now.
+    if (st) {
+      AccountTable& t = open->table();
+      st = t.has(AccountKind::User, name) ? t.save(AccountKind::User, name, p.flatten())
+                                          : t.add(AccountKind::User, name, p.flatten());
+    }
+  }
   if (!st) {
     static_cast<void>(server_->store().removeUser(name));
     return st;
@@ -364,8 +380,9 @@ Status CAuthenticationManager::saveUser(const std::string& name, const CPack* pa
   QCORE_TRY(permitted("change users"));
   if (!pack) return fail(Error::InvalidArgument, "no user given to save");
   QCORE_TRY(hasUser(name));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   CPack p = *pack;
   const std::string role = textOf(p, kRole);
   if (!role.empty() && !t->has(AccountKind::Role, role))
@@ -378,9 +395,8 @@ Status CAuthenticationManager::saveUser(const std::string& name, const CPack* pa
     if (t->has(AccountKind::User, name)) return t->save(AccountKind::User, name, p.flatten());
     return t->add(AccountKind::User, name, p.flatten());
   }));
-  if (newPassword) {
-    QCORE_TRY(server_->store().setUserPassword(name, CXString(password).getUTF8()));
-  }
+  open.reset();
+  if (newPassword) QCORE_TRY(server_->store().setUserPassword(name, CXString(password).getUTF8()));
   tell({AccountKind::User, AccountChange::Updated, name, {}});
   return Status::ok();
 }
@@ -389,11 +405,13 @@ Status CAuthenticationManager::deleteUser(const std::string& name) {
   QCORE_TRY(permitted("remove users"));
   if (name == server_->getLoginName()) return fail(Error::InvalidArgument, "a user does not remove its own login");
   QCORE_TRY(hasUser(name));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
   QCORE_TRY(server_->store().removeUser(name));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   Status st = t->remove(AccountKind::User, name);
   if (!st && st.code() != Error::NotFound) return st;
+  open.reset();
   tell({AccountKind::User, AccountChange::Deleted, name, {}});
   return Status::ok();
 }
@@ -463,14 +481,16 @@ Status names(AccountTable* t, AccountKind kind, CPack* out) {
 }  // namespace
 
 Status CAuthenticationManager::getRoleNamesPack(CPack* out) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   return names(t, AccountKind::Role, out);
 }
 
 Status CAuthenticationManager::getRolesPack(CPack* out) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<AccountEntry> list;
   QCORE_TRY(t->list(AccountKind::Role, &list));
   *out = CPack::record();
@@ -484,8 +504,9 @@ Status CAuthenticationManager::getRolesPack(CPack* out) {
 }
 
 Status CAuthenticationManager::getRolePack(const std::string& name, CPack* out) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<uint8_t> bytes;
   QCORE_TRY(t->get(AccountKind::Role, name, &bytes));
   return packOf(bytes, out);
@@ -493,10 +514,12 @@ Status CAuthenticationManager::getRolePack(const std::string& name, CPack* out) 
 
 Status CAuthenticationManager::createRole(const std::string& name, CPack* out) {
   QCORE_TRY(permitted("add roles"));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   CPack p = namePack(name);
   QCORE_TRY(t->add(AccountKind::Role, name, p.flatten()));
+  open.reset();
   tell({AccountKind::Role, AccountChange::Added, name, {}});
   *out = std::move(p);
   return Status::ok();
@@ -526,21 +549,24 @@ Status usersOfRole(AccountTable* t, const std::string& role, std::vector<std::pa
 
 Status CAuthenticationManager::deleteRole(const std::string& name) {
   QCORE_TRY(permitted("remove roles"));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<std::pair<std::string, CPack>> users;
   QCORE_TRY(usersOfRole(t, name, &users));
   if (!users.empty())
     return fail(Error::InvalidArgument, "the role \"" + name + "\" is given to the user \"" + users[0].first + "\"");
   QCORE_TRY(t->remove(AccountKind::Role, name));
+  open.reset();
   tell({AccountKind::Role, AccountChange::Deleted, name, {}});
   return Status::ok();
 }
 
 Status CAuthenticationManager::renameRole(const std::string& name, const std::string& newName) {
   QCORE_TRY(permitted("rename roles"));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<std::pair<std::string, CPack>> users;
   QCORE_TRY(t->together([&]() -> Status {
     QCORE_TRY(usersOfRole(t, name, &users));
@@ -557,6 +583,7 @@ Status CAuthenticationManager::renameRole(const std::string& name, const std::st
     }
     return Status::ok();
   }));
+  open.reset();
   tell({AccountKind::Role, AccountChange::Renamed, name, newName});
   for (const auto& u : users) tell({AccountKind::User, AccountChange::Updated, u.first, {}});
   return Status::ok();
@@ -567,9 +594,11 @@ Status CAuthenticationManager::duplicateRole(const std::string& name, const std:
   CPack p;
   QCORE_TRY(getRolePack(name, &p));
   p.putUString(kName, text16(newName));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   QCORE_TRY(t->add(AccountKind::Role, newName, p.flatten()));
+  open.reset();
   tell({AccountKind::Role, AccountChange::Added, newName, {}});
   *out = std::move(p);
   return Status::ok();
@@ -579,8 +608,9 @@ Status CAuthenticationManager::duplicateRole(const std::string& name, const std:
 
 Status CAuthenticationManager::createOpenCatalogClientGroup(const std::string& name, CPack* out) {
   QCORE_TRY(permitted("add client groups"));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   CPack p = namePack(name);
   QCORE_TRY(t->add(AccountKind::ClientGroup, name, p.flatten()));
   *out = std::move(p);
@@ -588,8 +618,9 @@ Status CAuthenticationManager::createOpenCatalogClientGroup(const std::string& n
 }
 
 Status CAuthenticationManager::getOpenCatalogClientGroupData(const std::string& name, CPack* out) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   std::vector<uint8_t> bytes;
   QCORE_TRY(t->get(AccountKind::ClientGroup, name, &bytes));
   return packOf(bytes, out);
@@ -598,8 +629,9 @@ Status CAuthenticationManager::getOpenCatalogClientGroupData(const std::string& 
 Status CAuthenticationManager::saveOpenCatalogClientGroup(const std::string& name, const CPack* pack) {
   QCORE_TRY(permitted("change client groups"));
   if (!pack) return fail(Error::InvalidArgument, "no client group given to save");
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   CPack p = *pack;
   p.putUString(kName, text16(name));
   return t->save(AccountKind::ClientGroup, name, p.flatten());
@@ -607,8 +639,9 @@ Status CAuthenticationManager::saveOpenCatalogClientGroup(const std::string& nam
 
 Status CAuthenticationManager::renameOpenCatalogClientGroup(const std::string& name, const std::string& newName) {
   QCORE_TRY(permitted("rename client groups"));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   return t->together([&]() -> Status {
     QCORE_TRY(t->rename(AccountKind::ClientGroup, name, newName));
     std::vector<uint8_t> bytes;
@@ -622,13 +655,15 @@ Status CAuthenticationManager::renameOpenCatalogClientGroup(const std::string& n
 
 Status CAuthenticationManager::deleteOpenCatalogClientGroup(const std::string& name) {
   QCORE_TRY(permitted("remove client groups"));
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   return t->remove(AccountKind::ClientGroup, name);
 }
 
 Status CAuthenticationManager::getOpenCatalogClientGroupNames(CPack* out) {
-  AccountTable* t = nullptr;
-  QCORE_TRY(accounts(&t));
+  std::unique_ptr<qcore::AccountsOpen> open;
+  QCORE_TRY(accounts(&open));
+  AccountTable* t = &open->table();
   return names(t, AccountKind::ClientGroup, out);
 }

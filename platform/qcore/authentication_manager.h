@@ -134,7 +134,7 @@ class CAuthenticationManager {
   explicit CAuthenticationManager(CServer* server);
   ~CAuthenticationManager();
 
-  qcore::Status accounts(qcore::AccountTable** out);
+  qcore::Status accounts(std::unique_ptr<qcore::AccountsOpen>* out);
   // The session's user must be an administrator of the server.
   qcore::Status permitted(const char* what) const;
   qcore::Status checkLogin(const std::string& name) const;

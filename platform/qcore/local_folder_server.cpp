@@ -269,17 +269,24 @@ Status LocalFolderServer::setUserPassword(const std::string& login, std::string_
   return users->users().setPassword(id, password);
 }
 
-AccountTable* LocalFolderServer::accounts(Status* status) {
-  if (!accounts_) {
-    std::unique_ptr<Catalog> file;
-    *status = openUsers(usersPath(), &file);
-    if (*status) *status = file->db().exec(AccountTable::createStatement("ServerAccounts", false));
-    if (!*status) return nullptr;
-    accountsFile_ = std::move(file);
-    accounts_ = std::make_unique<AccountTable>(accountsFile_->db(), "ServerAccounts");
-  }
-  *status = Status::ok();
-  return accounts_.get();
+namespace {
+class FolderAccounts : public AccountsOpen {
+ public:
+  explicit FolderAccounts(std::unique_ptr<Catalog> file) : file_(std::move(file)), table_(file_->db(), "ServerAccounts") {}
+  AccountTable& table() override { return table_; }
+
+ private:
+  std::unique_ptr<Catalog> file_;
+  AccountTable table_;
+};
+}  // namespace
+
+Status LocalFolderServer::openAccounts(std::unique_ptr<AccountsOpen>* out) {
+  std::unique_ptr<Catalog> file;
+  QCORE_TRY(openUsers(usersPath(), &file));
+  QCORE_TRY(file->db().exec(AccountTable::createStatement("ServerAccounts", false)));
+  *out = std::make_unique<FolderAccounts>(std::move(file));
+  return Status::ok();
 }
 
 }  // namespace qcore

@@ -82,4 +82,11 @@ class AccountTable {
   int depth_ = 0;  // of together()
 };
 
+// An account table open for the one who holds it.
+class AccountsOpen {
+ public:
+  virtual ~AccountsOpen() = default;
+  virtual AccountTable& table() = 0;
+};
+
 }  // namespace qcore

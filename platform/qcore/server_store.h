@@ -88,9 +88,10 @@ class ServerStore {
   virtual Status setUserPassword(const std::string& login, std::string_view password) = 0;
   // The longest login the server takes, in bytes (0: no limit).
   virtual size_t longestLogin() const { return 0; }
-  // The packs of the server's users, roles, user fields and client groups
-  // (lent; null, with the failure in *status, when they cannot be reached).
-  virtual AccountTable* accounts(Status* status) = 0;
+  // The packs of the server's users, roles, user fields and client groups,
+  // open while the holder lives. The folder server's stay open for no
+  // longer: its user list is a catalog file that one holder opens at a time.
+  virtual Status openAccounts(std::unique_ptr<AccountsOpen>* out) = 0;
   // Hears the changes other clients of the server make to them, on a thread
   // of the store's own (none ends it); a store without other clients hears
   // none.
@@ -131,7 +132,7 @@ class LocalFolderServer : public ServerStore {
   Status removeUser(const std::string& login) override;
   Status setUserPassword(const std::string& login, std::string_view password) override;
   // Kept in the folder's user list.
-  AccountTable* accounts(Status* status) override;
+  Status openAccounts(std::unique_ptr<AccountsOpen>* out) override;
 
   const std::string& folder() const { return folder_; }
   ~LocalFolderServer() override;
@@ -141,8 +142,6 @@ class LocalFolderServer : public ServerStore {
   Status checkName(const std::string& name) const;
 
   std::string folder_;
-  std::unique_ptr<Catalog> accountsFile_;  // the user list, open for accounts_
-  std::unique_ptr<AccountTable> accounts_;
 };
 
 }  // namespace qcore

@@ -602,11 +602,20 @@ Status PgServerStore::setUserPassword(const std::string& login, std::string_view
   return refused(st, "set the password of \"" + login + "\"");
 }
 
-AccountTable* PgServerStore::accounts(Status* status) {
-  if (!control_) {
-    *status = fail(Error::AccessDenied, "not logged in to the server");
-    return nullptr;
-  }
+namespace {
+// The table of the store's own connection, lent.
+class PgAccounts : public AccountsOpen {
+ public:
+  explicit PgAccounts(AccountTable& table) : table_(table) {}
+  AccountTable& table() override { return table_; }
+
+ private:
+  AccountTable& table_;
+};
+}  // namespace
+
+Status PgServerStore::openAccounts(std::unique_ptr<AccountsOpen>* out) {
+  if (!control_) return fail(Error::AccessDenied, "not logged in to the server");
   if (!accounts_) {
     PgConnection* db = control_.get();
     accounts_ = std::make_unique<AccountTable>(*db, "quorvel.accounts", [db](const AccountChange& change) -> Status {
@@ -619,8 +628,8 @@ AccountTable* PgServerStore::accounts(Status* status) {
           .run();
     });
   }
-  *status = Status::ok();
-  return accounts_.get();
+  *out = std::make_unique<PgAccounts>(*accounts_);
+  return Status::ok();
 }
 
 // Listens on "quorvel_accounts" on a connection of its own and hands the

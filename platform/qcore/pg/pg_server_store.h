@@ -74,7 +74,7 @@ class PgServerStore : public ServerStore {
   size_t longestLogin() const override { return 63; }
   // The table quorvel.accounts: users read it, administrators change it;
   // every change is announced on the channel "quorvel_accounts".
-  AccountTable* accounts(Status* status) override;
+  Status openAccounts(std::unique_ptr<AccountsOpen>* out) override;
   Status watchAccounts(std::function<void(const AccountChange&)> heard) override;
 
   // The location of the catalog of an ID, as CatalogHub keys it: the
