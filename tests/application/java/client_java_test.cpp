@@ -1068,3 +1068,66 @@ TEST_F(ClientJavaTest, AModulesAboutBoxOpensOnTheUserInterfaceThreadForAPlugInAn
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
+
+// The sound settings dialog, asked for by a plug-in off the user-interface
+// thread, opens there; the user types the settings, a value a recording
+// cannot use keeps OK from ending it (a rate of 65536 samples a second, 3
+// channels: the first values refused), and the plug-in gets a copy of its
+// pack with the four values; Escape gives it nothing.
+TEST_F(ClientJavaTest, APlugInsSoundSettingsDialogTakesOnlyUsableValuesAndEscapeCancelsIt) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("audio-settings");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  const auto dialog = [&](std::string* id) {
+    return waitFor(
+        [&] {
+          *id = output("xdotool search --onlyvisible --name '^Sound Settings$' 2>/dev/null | head -1");
+          id->erase(id->find_last_not_of(" \n") + 1);
+          return !id->empty();
+        },
+        60s);
+  };
+  const auto keys = [](const std::string& id, const std::string& sequence) {
+    run("xdotool windowfocus --sync " + id + " key --clearmodifiers --delay 30 " + sequence + " >/dev/null 2>&1");
+  };
+  const auto type = [](const std::string& id, const std::string& text) {
+    run("xdotool windowfocus --sync " + id + " type --delay 30 '" + text + "' >/dev/null 2>&1");
+  };
+
+  std::string answer;
+  std::thread caller([&] { answer = callUiPlugIn(bus, "audio given"); });
+  std::string id;
+  const bool shown = dialog(&id);
+  if (shown) {
+    // From the compression field (kept) to the rate, the sample size and the channels.
+    keys(id, "Tab");
+    type(id, "65536");
+    keys(id, "Return BackSpace");
+    type(id, "5.99");
+    keys(id, "Tab");
+    type(id, "16");
+    keys(id, "Tab");
+    type(id, "3");
+    keys(id, "Return BackSpace");
+    type(id, "2");
+    keys(id, "Return");
+  }
+  caller.join();
+  ASSERT_TRUE(shown) << answer << client.log();
+  EXPECT_EQ(answer, "audio Qclp fffffd71 16 2 items 5 given 2");
+
+  std::thread cancel([&] { answer = callUiPlugIn(bus, "audio"); });
+  const bool again = dialog(&id);
+  if (again) keys(id, "Escape");
+  cancel.join();
+  ASSERT_TRUE(again) << answer << client.log();
+  EXPECT_EQ(answer, "audio cancelled given 0");
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}

@@ -10,6 +10,7 @@ import com.orvik.quorvel.ui.MenuBar;
 import com.orvik.quorvel.ui.MenuItem;
 import com.orvik.quorvel.ui.Toolbar;
 import com.orvik.quorvel.ui.ToolbarButton;
+import com.orvik.quorvel.utils.PlatformUtils;
 import com.orvik.quorvel.zab.ZABPlugin;
 import java.awt.image.BufferedImage;
 import java.io.ByteArrayOutputStream;
@@ -154,6 +155,17 @@ public final class UiPlugin implements ZABPlugin {
     return "file " + (bar.getMenu(0).countMenuItems() - fileItemsAtStart) + " leftover "
         + (bar.findMenuItem(leftoverCommand) == null) + " kept " + (bar.findMenuItem(keptCommand) != null) + " last "
         + bar.getMenu(0).getMenuItem(bar.getMenu(0).countMenuItems() - 1).getName();
+  }
+
+  /** The sound settings dialog over a pack; what the user chose, or that the user cancelled. */
+  private static String audio(Pack settings) {
+    Pack chosen = PlatformUtils.showAudioSettingsDialog(settings);
+    if (chosen == null) return "audio cancelled given " + settings.countItems();
+    final int code = chosen.getInt(key("Comp"));
+    final String compression = new String(new char[] {
+        (char) (code >>> 24), (char) ((code >>> 16) & 0xFF), (char) ((code >>> 8) & 0xFF), (char) (code & 0xFF)});
+    return String.format("audio %s %08x %d %d items %d given %d", compression, chosen.getInt(key("SplR")),
+        chosen.getInt(key("SplS")), chosen.getInt(key("ChCt")), chosen.countItems(), settings.countItems());
   }
 
   private static MenuBar bar() {
@@ -683,6 +695,13 @@ public final class UiPlugin implements ZABPlugin {
         }
       });
       switch (argument) {
+        case "audio": return audio(new Pack());
+        case "audio given": {
+          Pack given = new Pack();
+          given.putInt(key("SplS"), 8);
+          given.putInt(key("Note"), 7);
+          return audio(given);
+        }
         case "menu": return addMenu();
         case "disable": item.setEnabled(false); return "disabled " + item.isEnabled();
         case "enable": item.setEnabled(true); return "enabled " + item.isEnabled();
