@@ -93,8 +93,8 @@ class ServerStore {
   // longer: its user list is a catalog file that one holder opens at a time.
   virtual Status openAccounts(std::unique_ptr<AccountsOpen>* out) = 0;
   // Hears the changes other clients of the server make to them, on a thread
-  // of the store's own (none ends it); a store without other clients hears
-  // none.
+  // of the store's own (none ends it; while it hears, another hearer is not
+  // taken); a store without other clients hears none.
   virtual Status watchAccounts(std::function<void(const AccountChange&)> heard) {
     static_cast<void>(heard);
     return Status::ok();

@@ -684,6 +684,9 @@ class PgServerStore::AccountWatch {
 };
 
 Status PgServerStore::watchAccounts(std::function<void(const AccountChange&)> heard) {
+  // A watch there is goes on: the store has one hearer, its server's managers,
+  // and a listener that registers from a notice must not end the thread it runs on.
+  if (heard && accountWatch_) return Status::ok();
   accountWatch_.reset();
   if (!heard) return Status::ok();
   if (!control_) return fail(Error::AccessDenied, "not logged in to the server");

@@ -27,6 +27,8 @@
 #include "application/java/jvm_config.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/server.h"
+#include "platform/qcore/server_store.h"
 #include "platform/qcore/standard_fields.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/corpus.h"
@@ -1126,6 +1128,75 @@ TEST_F(ClientJavaTest, APlugInsSoundSettingsDialogTakesOnlyUsableValuesAndEscape
   cancel.join();
   ASSERT_TRUE(again) << answer << client.log();
   EXPECT_EQ(answer, "audio cancelled given 0");
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+// A plug-in's chooser of a server's files, asked for off the user-interface
+// thread, opens there on the asset folders the server's settings name; the
+// user walks them with the keys, a link that leads out of its folder does not
+// open, and the plug-in gets the chosen path; Escape gives it nothing, and a
+// wrong password no chooser at all.
+TEST_F(ClientJavaTest, APlugInsServerFileChooserWalksOnlyTheServersAssetFolders) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("remote-files");
+  const fs::path assets = client.home() / "assets";
+  fs::create_directories(assets / "photos/2024");
+  fs::create_directories(assets / "layouts");
+  std::ofstream(assets / "photos/2024/a.jpg") << "picture";
+  std::ofstream(assets / "photos/top.txt") << "text";
+  fs::create_directory_symlink("/", assets / "photos/escape");
+  const std::string folder = (client.home() / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  {
+    // The client's own settings name the server and its asset folders.
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = before ? before : "";
+    setenv("XDG_CONFIG_HOME", (client.home() / "config").c_str(), 1);
+    const long named = CServer::setServerLocation("FilesStudio", folder.c_str()) &&
+                       CServer::setAssetFolders("FilesStudio", {{"Photos", (assets / "photos").string()},
+                                                                 {"Layouts", (assets / "layouts").string()}});
+    if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(named, 1);
+  }
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  const auto chooser = [&](std::string* id) {
+    return waitFor(
+        [&] {
+          *id = output("xdotool search --onlyvisible --name '^Choose a file$' 2>/dev/null | head -1");
+          id->erase(id->find_last_not_of(" \n") + 1);
+          return !id->empty();
+        },
+        60s);
+  };
+  const auto keys = [](const std::string& id, const std::string& sequence) {
+    run("xdotool windowfocus --sync " + id + " key --clearmodifiers --delay 60 " + sequence + " >/dev/null 2>&1");
+  };
+
+  std::string answer;
+  std::thread caller([&] { answer = callUiPlugIn(bus, "remote FilesStudio chief Chief-Pass-1"); });
+  std::string id;
+  const bool shown = chooser(&id);
+  // Photos/ opens; its rows: 2024/, escape/, top.txt. The link stays shut;
+  // 2024/ opens, and its one file is chosen.
+  if (shown) keys(id, "Return Down Return Up Return Return");
+  caller.join();
+  ASSERT_TRUE(shown) << answer << client.log();
+  EXPECT_EQ(answer, "remote Photos/2024/a.jpg");
+
+  std::thread cancel([&] { answer = callUiPlugIn(bus, "remote FilesStudio chief Chief-Pass-1"); });
+  const bool again = chooser(&id);
+  if (again) keys(id, "Escape");
+  cancel.join();
+  ASSERT_TRUE(again) << answer << client.log();
+  EXPECT_EQ(answer, "remote cancelled");
+  EXPECT_EQ(callUiPlugIn(bus, "remote FilesStudio chief wrong").rfind("error ", 0), 0u);
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

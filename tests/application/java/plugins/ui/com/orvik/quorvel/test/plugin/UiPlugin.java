@@ -694,6 +694,12 @@ public final class UiPlugin implements ZABPlugin {
           return "error " + e.getErrorNumber() + " " + e.getMessage();
         }
       });
+      if (argument.startsWith("remote ")) {
+        // The server, the login and the password follow.
+        final String[] words = argument.split(" ");
+        final String chosen = PlatformUtils.showRemoteFileDialogN("Choose a file", 0, null, words[1], words[2], words[3]);
+        return chosen == null ? "remote cancelled" : "remote " + chosen;
+      }
       switch (argument) {
         case "audio": return audio(new Pack());
         case "audio given": {
