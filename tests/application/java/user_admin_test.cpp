@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "application/java/natives/core_natives.h"
 #include "platform/orvik/pack.h"
 #include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/server.h"
@@ -101,6 +102,35 @@ TEST(UserAdministrationTest, APlugInAdministersTheUsersOfAFolderServer) {
   EXPECT_TRUE(user.getUString(fourCC("role"), role));
   EXPECT_EQ(role, u"Writers");
   EXPECT_FALSE(user.has(fourCC("pass"))) << "no password is kept in a pack";
+}
+
+// Once Java stopped, the preference notifiers made for it are reset: each
+// unregisters, so that a change is heard only by a notifier made afterwards.
+TEST(UserAdministrationTest, APreferenceNotifierHearsNothingOnceReset) {
+  if (!haveJava()) GTEST_SKIP() << "junit5 or a Java 17 runtime is missing";
+  const fs::path dir = quorvel::test::freshDir("user-admin-prefs");
+  const std::string folder = (dir / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  ASSERT_EQ(CServer::setServerLocation("Prefs Studio", folder.c_str()), 1);
+  ASSERT_TRUE(startVM());
+  logins("Prefs Studio", "chief", "");
+  const long before = corenatives::resetPreferenceNotifiers();
+  for (const char* phase : {"before", "after"}) {
+    javasuite::setProperty("com.orvik.quorvel.test.phase", phase);
+    std::string vmText;
+    const std::string report = javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner",
+                                                   "com.orvik.quorvel.usermanagement.PreferencesResetProbe",
+                                                   dir / (std::string(phase) + ".log"), &vmText);
+    EXPECT_NE(report.find("found 1 passed 1 failed 0"), std::string::npos) << phase << ": " << report << vmText;
+    if (std::string(phase) == "before") {
+      EXPECT_EQ(corenatives::livePreferenceNotifiers(), 1);
+      EXPECT_EQ(corenatives::resetPreferenceNotifiers(), 1) << "the one notifier made";
+      EXPECT_EQ(corenatives::livePreferenceNotifiers(), 0) << "a notifier reset is registered no more";
+      EXPECT_EQ(corenatives::resetPreferenceNotifiers(), 0) << "a notifier is reset once";
+    }
+  }
+  EXPECT_EQ(before, 0) << "no notifier is left from before";
+  EXPECT_EQ(corenatives::livePreferenceNotifiers(), 1) << "the one made afterwards";
 }
 
 TEST(UserAdministrationTest, APlugInAdministersThePostgreSQLServerAndAnotherClientHearsIt) {
