@@ -4,19 +4,25 @@
 // null), client groups as utils/JPack objects. Names have no length limit
 // of their own here. A save given no bytes is refused and saves nothing.
 //
-// JAuthenticatorListener calls the registering Java object's fire methods
-// on the thread the manager tells it on (attached to the VM for the call),
-// so that changes reach Java one at a time and in order; its global
-// reference goes with it, and a second registration replaces the first.
+// JAuthenticatorListener hands each change to the client's Java event
+// manager, which calls the registering Java object's fire method on the VM
+// thread in queue order; in a VM of a program of its own (no client), it
+// calls it on the thread the manager tells it on, attached to the VM for the
+// call. Its global reference goes with it, after the events queued before
+// (a second registration replaces the first).
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "application/base/start_state.h"
+#include "application/java/java_event_manager.h"
+#include "application/java/java_vm.h"
 #include "application/java/natives/core_natives.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
+#include "platform/orvik/thread_action.h"
 #include "platform/qcore/authentication_manager.h"
 #include "platform/qcore/server.h"
 
@@ -174,25 +180,72 @@ void saveBytes(JNIEnv* env, jobject self, jstring text, jbyteArray bytes, Save&&
   });
 }
 
+CJavaEventManager* eventManager() { return getApplicationHost() ? javaEventManager() : nullptr; }
+
+// Deletes a global reference on the VM thread, after the events queued before it.
+class CDeleteListenerReference : public CThreadAction {
+ public:
+  CDeleteListenerReference(JavaVM* vm, jobject reference) : CThreadAction(false, true), vm_(vm), reference_(reference) {}
+  long doAction() override {
+    withAttachedEnv(vm_, [&](JNIEnv* env) { env->DeleteGlobalRef(reference_); });
+    return 1;
+  }
+
+ private:
+  JavaVM* vm_;
+  jobject reference_;
+};
+
 class JAuthenticatorListener : public INotifyAuthenticator {
  public:
   JAuthenticatorListener(JavaVM* vm, jobject manager) : vm_(vm), manager_(manager) {}
   ~JAuthenticatorListener() override {
+    CJavaEventManager* events = eventManager();
+    if (events && events->vm()) {
+      auto* later = new (std::nothrow) CDeleteListenerReference(vm_, manager_);
+      if (later && events->vm()->postAction(later)) return;
+      delete later;
+    }
     withAttachedEnv(vm_, [&](JNIEnv* env) { env->DeleteGlobalRef(manager_); });
   }
-  void fieldAdded(const GUID& f) override { fireGuid("fireFieldAdded", f); }
+  void fieldAdded(const GUID& f) override {
+    if (CJavaEventManager* m = eventManager()) return static_cast<void>(m->postFieldAdded(manager_, &f));
+    fireGuid("fireFieldAdded", f);
+  }
   // Field updates reach Java's fireUserUpdated of a GUID, which hands them to the field listeners.
-  void fieldUpdated(const GUID& f) override { fireGuid("fireUserUpdated", f); }
-  void fieldDeleted(const GUID& f) override { fireGuid("fireFieldDeleted", f); }
-  void userAdded(const std::string& n) override { fireNames("fireUserAdded", n, nullptr); }
-  void userUpdated(const std::string& n) override { fireNames("fireUserUpdated", n, nullptr); }
-  void userDeleted(const std::string& n) override { fireNames("fireUserDeleted", n, nullptr); }
-  void roleAdded(const std::string& n) override { fireNames("fireRoleAdded", n, nullptr); }
-  void roleUpdated(const std::string& n) override { fireNames("fireRoleUpdated", n, nullptr); }
-  void roleDeleted(const std::string& n) override { fireNames("fireRoleDeleted", n, nullptr); }
-  void roleRenamed(const std::string& from, const std::string& to) override { fireNames("fireRoleRenamed", from, &to); }
+  void fieldUpdated(const GUID& f) override {
+    if (CJavaEventManager* m = eventManager()) return static_cast<void>(m->postFieldUpdated(manager_, &f));
+    fireGuid("fireUserUpdated", f);
+  }
+  void fieldDeleted(const GUID& f) override {
+    if (CJavaEventManager* m = eventManager()) return static_cast<void>(m->postFieldDeleted(manager_, &f));
+    fireGuid("fireFieldDeleted", f);
+  }
+  void userAdded(const std::string& n) override { name(&CJavaEventManager::postUserAdded, "fireUserAdded", n); }
+  void userUpdated(const std::string& n) override { name(&CJavaEventManager::postUserUpdated, "fireUserUpdated", n); }
+  void userDeleted(const std::string& n) override { name(&CJavaEventManager::postUserDeleted, "fireUserDeleted", n); }
+  void roleAdded(const std::string& n) override { name(&CJavaEventManager::postRoleAdded, "fireRoleAdded", n); }
+  void roleUpdated(const std::string& n) override { name(&CJavaEventManager::postRoleUpdated, "fireRoleUpdated", n); }
+  void roleDeleted(const std::string& n) override { name(&CJavaEventManager::postRoleDeleted, "fireRoleDeleted", n); }
+  void roleRenamed(const std::string& from, const std::string& to) override {
+    if (CJavaEventManager* m = eventManager()) {
+      const CXString a = CXString::fromUTF8(from), b = CXString::fromUTF8(to);
+      static_cast<void>(m->postRoleRenamed(manager_, &a, &b));
+      return;
+    }
+    fireNames("fireRoleRenamed", from, &to);
+  }
 
  private:
+  using Post = long (CJavaEventManager::*)(jobject, const CXString*);
+  void name(Post post, const char* method, const std::string& text) {
+    if (CJavaEventManager* m = eventManager()) {
+      const CXString x = CXString::fromUTF8(text);
+      static_cast<void>((m->*post)(manager_, &x));
+      return;
+    }
+    fireNames(method, text, nullptr);
+  }
   template <class Call>
   void fire(const char* method, const char* signature, Call&& call) {
     withAttachedEnv(vm_, [&](JNIEnv* env) {

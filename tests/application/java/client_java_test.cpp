@@ -1202,3 +1202,44 @@ TEST_F(ClientJavaTest, APlugInsServerFileChooserWalksOnlyTheServersAssetFolders)
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
+
+// A plug-in's user-management listener in the client hears the changes made
+// on its server connection through the client's Java event manager: on the
+// VM thread, not on the thread that made them, in order.
+TEST_F(ClientJavaTest, APlugInHearsItsUserManagementChangesOnTheVMThread) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("auth-events");
+  const std::string folder = (client.home() / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  {
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = before ? before : "";
+    setenv("XDG_CONFIG_HOME", (client.home() / "config").c_str(), 1);
+    const long named = CServer::setServerLocation("AuthStudio", folder.c_str());
+    if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(named, 1);
+  }
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  const std::string answer = callUiPlugIn(bus, "auth-heard AuthStudio chief Chief-Pass-1");
+  ASSERT_EQ(answer.rfind("auth true from ", 0), 0u) << answer << client.log();
+  const std::string caller = answer.substr(15);
+  const fs::path log = client.pluginFolder() / "ui.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("auth roleRenamed") != std::string::npos; }, 60s)) << readFile(log);
+  std::istringstream lines(readFile(log));
+  std::vector<std::string> heard;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("auth ", 0) == 0) heard.push_back(line);
+  ASSERT_EQ(heard.size(), 2u) << readFile(log);
+  const std::string thread = heard[0].substr(heard[0].rfind(' ') + 1);
+  EXPECT_EQ(heard[0], "auth roleAdded Heard on " + thread);
+  EXPECT_EQ(heard[1], "auth roleRenamed Heard Heard Twice on " + thread);
+  EXPECT_NE(thread, caller) << "heard on the VM thread, not the caller's";
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}

@@ -10,6 +10,7 @@ import com.orvik.quorvel.ui.MenuBar;
 import com.orvik.quorvel.ui.MenuItem;
 import com.orvik.quorvel.ui.Toolbar;
 import com.orvik.quorvel.ui.ToolbarButton;
+import com.orvik.quorvel.usermanagement.AuthenticationManager;
 import com.orvik.quorvel.utils.PlatformUtils;
 import com.orvik.quorvel.zab.ZABPlugin;
 import java.awt.image.BufferedImage;
@@ -146,6 +147,7 @@ public final class UiPlugin implements ZABPlugin {
   }
 
   private static final AtomicInteger keptChosen = new AtomicInteger();
+  private static AuthenticationManager users;
   private int fileItemsAtStart;
   private int leftoverCommand;
   private int keptCommand;
@@ -694,6 +696,26 @@ public final class UiPlugin implements ZABPlugin {
           return "error " + e.getErrorNumber() + " " + e.getMessage();
         }
       });
+      if (argument.startsWith("auth-heard ")) {
+        // The server, the login and the password follow; the events are logged with their thread.
+        final String[] words = argument.split(" ");
+        users = AuthenticationManager.getAuthenticationManager1(words[1], words[2], words[3]);
+        users.addListener(new AuthenticationManager.Listener() {
+          @Override
+          public void roleAdded(String name) {
+            log("auth roleAdded " + name + " on " + Thread.currentThread().getId());
+          }
+
+          @Override
+          public void roleRenamed(String from, String to) {
+            log("auth roleRenamed " + from + " " + to + " on " + Thread.currentThread().getId());
+          }
+        });
+        users.registerListener();
+        users.createRole1("Heard");
+        users.renameRole1("Heard", "Heard Twice");
+        return "auth " + users.isAdmin() + " from " + Thread.currentThread().getId();
+      }
       if (argument.startsWith("remote ")) {
         // The server, the login and the password follow.
         final String[] words = argument.split(" ");
