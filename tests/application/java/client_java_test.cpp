@@ -1134,6 +1134,19 @@ TEST_F(ClientJavaTest, APlugInsSoundSettingsDialogTakesOnlyUsableValuesAndEscape
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
+// Runs `work` (which answers 1 when it did its part) on the settings of a
+// client that is not started yet: those of its configuration folder.
+template <class Work>
+long inClientSettings(const Client& client, Work&& work) {
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_CONFIG_HOME", (client.home() / "config").c_str(), 1);
+  const long done = work() ? 1 : 0;
+  if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  return done;
+}
+
 // A plug-in's chooser of a server's files, asked for off the user-interface
 // thread, opens there on the asset folders the server's settings name; the
 // user walks them with the keys, a link that leads out of its folder does not
@@ -1151,17 +1164,13 @@ TEST_F(ClientJavaTest, APlugInsServerFileChooserWalksOnlyTheServersAssetFolders)
   fs::create_directory_symlink("/", assets / "photos/escape");
   const std::string folder = (client.home() / "server").string();
   ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
-  {
-    // The client's own settings name the server and its asset folders.
-    const char* before = std::getenv("XDG_CONFIG_HOME");
-    const std::string kept = before ? before : "";
-    setenv("XDG_CONFIG_HOME", (client.home() / "config").c_str(), 1);
-    const long named = CServer::setServerLocation("FilesStudio", folder.c_str()) &&
-                       CServer::setAssetFolders("FilesStudio", {{"Photos", (assets / "photos").string()},
-                                                                 {"Layouts", (assets / "layouts").string()}});
-    if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
-    ASSERT_EQ(named, 1);
-  }
+  // The client's own settings name the server and its asset folders.
+  ASSERT_EQ(inClientSettings(client, [&] {
+              return CServer::setServerLocation("FilesStudio", folder.c_str()) &&
+                     CServer::setAssetFolders("FilesStudio", {{"Photos", (assets / "photos").string()},
+                                                               {"Layouts", (assets / "layouts").string()}});
+            }),
+            1);
   fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
   client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
   client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
@@ -1212,14 +1221,7 @@ TEST_F(ClientJavaTest, APlugInHearsItsUserManagementChangesOnTheVMThread) {
   Client client("auth-events");
   const std::string folder = (client.home() / "server").string();
   ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
-  {
-    const char* before = std::getenv("XDG_CONFIG_HOME");
-    const std::string kept = before ? before : "";
-    setenv("XDG_CONFIG_HOME", (client.home() / "config").c_str(), 1);
-    const long named = CServer::setServerLocation("AuthStudio", folder.c_str());
-    if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
-    ASSERT_EQ(named, 1);
-  }
+  ASSERT_EQ(inClientSettings(client, [&] { return CServer::setServerLocation("AuthStudio", folder.c_str()); }), 1);
   fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
   client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
   client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
