@@ -437,14 +437,16 @@ Status CAuthenticationManager::getUsersFieldValuesPack(const CPack& fields, CPac
     std::memcpy(&g, item->data.data(), sizeof g);
     asked.push_back(g);
   }
+  std::vector<std::string> logins;
+  QCORE_TRY(userLogins(&logins));
   CPack users;
-  QCORE_TRY(getUsersPack(&users));
+  QCORE_TRY(getUsersPack(&users));  // in the order of the logins
   *out = CPack::list();
-  for (size_t u = 0; u < users.count(); ++u) {
+  for (size_t u = 0; u < users.count() && u < logins.size(); ++u) {
     const CPack* user = users.at(u) ? users.getPack(users.at(u)->key) : nullptr;
     if (!user) continue;
     CPack row = CPack::record();
-    row.putUString(kName, user->has(kName) ? text16(textOf(*user, kName)) : std::u16string());
+    row.putUString(kName, text16(logins[u]));
     CPack values = CPack::record();
     const CPack* kept = user->getPack(kFieldValues);
     DWORD key = 1;

@@ -93,9 +93,9 @@ class CAuthenticationManager {
   qcore::Status deleteUser(const std::string& name);
   // A new user with the pack (and role) of another, without its password.
   qcore::Status duplicateUser(const std::string& name, const std::string& newName, CPack* out);
-  // For each user, a pack of its name ('name') and the values ('valu' in a
-  // pack keyed 1, 2, ... in the order asked) of the fields of a GUID list
-  // that it has; a field it lacks is an empty pack.
+  // For each user in the order of the logins, a pack of its login ('name')
+  // and the values ('valu' in a pack keyed 1, 2, ... in the order asked) of
+  // the fields of a GUID list that it has; a field it lacks is an empty pack.
   qcore::Status getUsersFieldValuesPack(const CPack& fields, CPack* out);
 
   qcore::Status getRoleNamesPack(CPack* out);

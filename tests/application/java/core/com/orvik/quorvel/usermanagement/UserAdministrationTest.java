@@ -136,6 +136,11 @@ class UserAdministrationTest {
   @Order(3)
   void aUserAndARoleMadeByTheAdministratorLogIn() {
     assertNotNull(chief.createRole1("Editors"));
+    Pack role = pack(chief.getRoleData("Editors"));
+    role.putString(fourCC("note"), "writes the captions");
+    chief.saveRole1("Editors", role.getData(0));
+    assertEquals("writes the captions", pack(chief.getRoleData("Editors")).getString(fourCC("note")));
+    assertEquals("Editors", pack(chief.getRoleData("Editors")).getString(fourCC("name")));
     Pack made = pack(chief.createUser1("newbie"));
     assertEquals("newbie", made.getString(fourCC("name")));
     assertThrows(QuorvelException.class, () -> Server.connectToServer1(server, false, "newbie", "", null));
@@ -214,9 +219,35 @@ class UserAdministrationTest {
     made.putString(fourCC("name"), "Badge number");
     chief.saveFieldDefinition1(badge, made.getData(0));
     assertEquals("Badge number", pack(chief.getFieldDefinitionData(badge)).getString(fourCC("name")));
-    // Values asked for each user: one row per user, the field's value or an empty pack.
-    Pack values = pack(chief.getUsersFieldValuesPack(new GUID[] {badge}));
+    // The newbie's badge is 42; values asked for each user: one row per user, the
+    // field's value or an empty pack.
+    Pack newbie = pack(chief.getUserData("newbie"));
+    Pack value = new Pack();
+    value.putGUID(fourCC("guid"), badge);
+    value.putInt(fourCC("valu"), 42);
+    Pack kept = new Pack();
+    kept.putPackage(1, value);
+    newbie.putPackage(fourCC("fval"), kept);
+    chief.saveUser1("newbie", newbie.getData(0));
+    GUID other = new GUID(0x5EC0DE05L, 9, 9, new byte[] {9, 9, 9, 9, 9, 9, 9, 9});
+    Pack values = pack(chief.getUsersFieldValuesPack(new GUID[] {other, badge}));
     assertEquals(chief.getUserNamesAsArray().length, values.countItems());
+    int found = 0;
+    final List<String> names = Arrays.asList(chief.getUserNamesAsArray());
+    for (int i = 0; i < values.countItems(); ++i) {
+      Pack row = values.getPackageAt(i);
+      assertEquals(names.get(i), row.getString(fourCC("name")), "a row of every user, by login");
+      Pack asked = row.getPackage(fourCC("valu"));
+      assertEquals(2, asked.countItems(), "one value a field asked for");
+      assertEquals(0, asked.getPackage(1).countItems(), "no one has the other field");
+      if ("newbie".equals(row.getString(fourCC("name")))) {
+        assertEquals(42, asked.getPackage(2).getInt(fourCC("valu")));
+        ++found;
+      } else {
+        assertEquals(0, asked.getPackage(2).countItems());
+      }
+    }
+    assertEquals(1, found);
     assertThrows(QuorvelException.class, () -> chief.getUsersFieldValuesPack(new GUID[] {badge, null}));
     assertThrows(QuorvelException.class, () -> chief.getUsersFieldValuesPack(null));
     chief.deleteFieldDefinition1(badge);
