@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "application/java/native_table.h"
+#include "application/java/natives/core_natives.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/select_jre.h"
 #include "platform/orvik/app_folders.h"
@@ -305,6 +306,8 @@ long CJavaVM::run() {
   }
   m_queue.serve(m_stop, [this](CThreadAction* action) { runInFrame(m_env, action); });
   if (!callStopMethod()) javaDescribeAndClear(m_env);
+  // Plug-ins have stopped: their preference notifiers hear nothing more.
+  static_cast<void>(corenatives::resetPreferenceNotifiers());
   return 1;
 }
 

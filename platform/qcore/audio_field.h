@@ -79,6 +79,14 @@ class CAudioField {
   static bool parseWav(const uint8_t* data, size_t size, WavParts* out);
   static std::vector<uint8_t> makeWav(const uint8_t* samples, size_t size, uint32_t rate, uint16_t bits, uint16_t channels);
 
+  // The recording settings dialog ("Dlg AudioSettings"), on the
+  // user-interface thread: compression (a four-character code), sample
+  // rate (16.16 fixed point), sample size (8 or 16 bits) and channels (1 or
+  // 2), each shown and, once the user confirms, given back. 1 when
+  // confirmed, 0 when cancelled or when the dialog could not be shown. It
+  // lives with the client's dialogs (application/java).
+  static long showSetupDialog(uint32_t* compression, uint32_t* sampleRate, int16_t* sampleSize, int16_t* channels);
+
  private:
   struct Engine;
   std::vector<uint8_t> m_data;

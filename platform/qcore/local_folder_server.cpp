@@ -228,4 +228,65 @@ Status LocalFolderServer::removeCatalog(const std::string& name) {
   return Status::ok();
 }
 
+LocalFolderServer::LocalFolderServer(std::string folder) : folder_(std::move(folder)) {}
+
+LocalFolderServer::~LocalFolderServer() = default;
+
+Status LocalFolderServer::userLogins(std::vector<std::string>* out) {
+  out->clear();
+  std::unique_ptr<Catalog> users;
+  QCORE_TRY(openUsers(usersPath(), &users));
+  for (const UserInfo& u : users->users().users()) out->push_back(u.login);
+  std::sort(out->begin(), out->end());
+  return Status::ok();
+}
+
+namespace {
+Status userId(Catalog& users, const std::string& login, int32_t* id) {
+  for (const UserInfo& u : users.users().users())
+    if (u.login == login) {
+      *id = u.id;
+      return Status::ok();
+    }
+  return fail(Error::NotFound, "no user \"" + login + "\"");
+}
+}  // namespace
+
+Status LocalFolderServer::removeUser(const std::string& login) {
+  std::unique_ptr<Catalog> users;
+  QCORE_TRY(openUsers(usersPath(), &users));
+  int32_t id = 0;
+  QCORE_TRY(userId(*users, login, &id));
+  return users->users().removeUser(id);
+}
+
+Status LocalFolderServer::setUserPassword(const std::string& login, std::string_view password) {
+  if (password.empty()) return fail(Error::InvalidArgument, "a password may not be empty");
+  std::unique_ptr<Catalog> users;
+  QCORE_TRY(openUsers(usersPath(), &users));
+  int32_t id = 0;
+  QCORE_TRY(userId(*users, login, &id));
+  return users->users().setPassword(id, password);
+}
+
+namespace {
+class FolderAccounts : public AccountsOpen {
+ public:
+  explicit FolderAccounts(std::unique_ptr<Catalog> file) : file_(std::move(file)), table_(file_->db(), "ServerAccounts") {}
+  AccountTable& table() override { return table_; }
+
+ private:
+  std::unique_ptr<Catalog> file_;
+  AccountTable table_;
+};
+}  // namespace
+
+Status LocalFolderServer::openAccounts(std::unique_ptr<AccountsOpen>* out) {
+  std::unique_ptr<Catalog> file;
+  QCORE_TRY(openUsers(usersPath(), &file));
+  QCORE_TRY(file->db().exec(AccountTable::createStatement("ServerAccounts", false)));
+  *out = std::make_unique<FolderAccounts>(std::move(file));
+  return Status::ok();
+}
+
 }  // namespace qcore

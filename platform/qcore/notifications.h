@@ -160,6 +160,7 @@ class CNotifyPrefs {
   long unregister();
   long addPreferencesChangeListenerPath(const char* path);
   long removePreferencesChangeListenerPath(const char* path);
+  bool isRegistered() const { return registered_; }
 
   long mode() const { return mode_; }
   long flags() const { return flags_; }

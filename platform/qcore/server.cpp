@@ -222,6 +222,33 @@ long CServer::setPgServer(const std::string& name, const PgServerSettings& serve
              : 0;
 }
 
+long CServer::setAssetFolders(const std::string& name, const std::vector<std::pair<std::string, std::string>>& folders) {
+  if (name.empty()) return 0;
+  std::string text;
+  for (const auto& [label, folder] : folders) {
+    // A label is one name of the list, a folder one line.
+    if (label.empty() || folder.empty() || label.find_first_of("\t\n/") != std::string::npos ||
+        folder.find('\n') != std::string::npos)
+      return 0;
+    text += label + "\t" + folder + "\n";
+  }
+  return prefSetText(settingPath(name, "asset-folders"), text);
+}
+
+std::vector<std::pair<std::string, std::string>> CServer::getAssetFolders(const std::string& name) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::string text = prefGetText(settingPath(name, "asset-folders"), "");
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    if (const size_t tab = line.find('\t'); tab != std::string::npos && tab > 0 && tab + 1 < line.size())
+      out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    at = end + 1;
+  }
+  return out;
+}
+
 bool CServer::getPgServer(const std::string& name, PgServerSettings* server) {
   if (name.empty() || !server || prefGetText(settingPath(name, "kind"), "") != kPostgresKind) return false;
   server->host = prefGetText(settingPath(name, "host"), "");

@@ -147,6 +147,10 @@ class CServer {
   // no PostgreSQL server.
   static bool getPgServer(const std::string& name, qcore::PgServerSettings* server);
   static std::string getServerLocation(const char* name);
+  // The asset folders the settings of a server name offer for choosing its
+  // files: labels and folders this machine reaches, one "label\tfolder" a line.
+  static long setAssetFolders(const std::string& name, const std::vector<std::pair<std::string, std::string>>& folders);
+  static std::vector<std::pair<std::string, std::string>> getAssetFolders(const std::string& name);
 
   // Connects to the server of a name with a login; a wrong password fails
   // with AccessDenied and says so. The connection comes with one reference.

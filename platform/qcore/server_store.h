@@ -4,6 +4,7 @@
 // or a PostgreSQL database (PgServerStore, pg/pg_server_store.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,9 +12,12 @@
 #include <vector>
 
 #include "platform/qcore/database_activity.h"
+#include "platform/qcore/server_accounts.h"
 #include "platform/qcore/status.h"
 
 namespace qcore {
+
+class Catalog;
 
 struct ServerLogin {
   std::string login;
@@ -74,6 +78,27 @@ class ServerStore {
                  std::vector<uint8_t>* reply);
   // Adds a user to the server (an administrator's job).
   virtual Status addUser(const std::string& login, std::string_view password, bool isAdmin) = 0;
+
+  // The administration of the server's users, an administrator's; the
+  // storage refuses what the login may not do where it knows its logins.
+  // The logins of the server's users, in the order of their names.
+  virtual Status userLogins(std::vector<std::string>* out) = 0;
+  virtual Status removeUser(const std::string& login) = 0;
+  // A new password of a user, set by an administrator.
+  virtual Status setUserPassword(const std::string& login, std::string_view password) = 0;
+  // The longest login the server takes, in bytes (0: no limit).
+  virtual size_t longestLogin() const { return 0; }
+  // The packs of the server's users, roles, user fields and client groups,
+  // open while the holder lives. The folder server's stay open for no
+  // longer: its user list is a catalog file that one holder opens at a time.
+  virtual Status openAccounts(std::unique_ptr<AccountsOpen>* out) = 0;
+  // Hears the changes other clients of the server make to them, on a thread
+  // of the store's own (none ends it; while it hears, another hearer is not
+  // taken); a store without other clients hears none.
+  virtual Status watchAccounts(std::function<void(const AccountChange&)> heard) {
+    static_cast<void>(heard);
+    return Status::ok();
+  }
 };
 
 // A folder of catalog files: every "*.ccf" of the folder is a server catalog
@@ -82,7 +107,7 @@ class ServerStore {
 // as salted hashes).
 class LocalFolderServer : public ServerStore {
  public:
-  explicit LocalFolderServer(std::string folder) : folder_(std::move(folder)) {}
+  explicit LocalFolderServer(std::string folder);
   // Makes the folder of a new server with its first administrator.
   static Status create(const std::string& folder, const std::string& adminLogin, std::string_view adminPassword);
   // Adds a user to a server (an administrator's job).
@@ -103,7 +128,14 @@ class LocalFolderServer : public ServerStore {
   // The catalog schema its catalogs are written in.
   std::string version() override;
 
+  Status userLogins(std::vector<std::string>* out) override;
+  Status removeUser(const std::string& login) override;
+  Status setUserPassword(const std::string& login, std::string_view password) override;
+  // Kept in the folder's user list.
+  Status openAccounts(std::unique_ptr<AccountsOpen>* out) override;
+
   const std::string& folder() const { return folder_; }
+  ~LocalFolderServer() override;
 
  private:
   std::string usersPath() const;

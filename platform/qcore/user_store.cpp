@@ -239,12 +239,19 @@ Status UserStore::changePassword(int32_t id, std::string_view oldPassword, std::
   if (!readHash(catalog_.db(), (std::string(kHashColumns) + " WHERE id = ?").c_str(), int64_t{id}, &h, &found, nullptr))
     return fail(Error::NotFound, "no user " + std::to_string(id));
   if (!pwdVerify(oldPassword, h)) return fail(Error::AccessDenied, "the old password is wrong");
+  return setPassword(id, newPassword);
+}
+
+Status UserStore::setPassword(int32_t id, std::string_view password) {
+  QCORE_TRY(catalog_.checkWritable());
   PasswordHash n;
-  QCORE_TRY(pwdHash(newPassword, &n));
+  QCORE_TRY(pwdHash(password, &n));
   SqlStatement* s = catalog_.db().prepare("UPDATE Users SET salt = ?, password_hash = ?, iterations = ? WHERE id = ?");
   if (!s) return catalog_.db().storageError("cannot change the password");
   SqlQuery q(*s);
-  return q->bindBlob(1, n.salt).bindBlob(2, n.hash).bind(3, int64_t{n.iterations}).bind(4, int64_t{id}).run();
+  QCORE_TRY(q->bindBlob(1, n.salt).bindBlob(2, n.hash).bind(3, int64_t{n.iterations}).bind(4, int64_t{id}).run());
+  if (catalog_.db().changes() == 0) return fail(Error::NotFound, "no user " + std::to_string(id));
+  return Status::ok();
 }
 
 namespace {

@@ -86,6 +86,8 @@ class UserStore {
   Status version4Permissions(int32_t id, int32_t* bits) const;
 
   Status changePassword(int32_t id, std::string_view oldPassword, std::string_view newPassword);
+  // Sets a password without the old one (an administrator's job).
+  Status setPassword(int32_t id, std::string_view password);
 
   // Checks a login; a wrong password and an unknown login give the same error.
   Status login(const std::string& login, std::string_view password, UserContext* out) const;

@@ -156,12 +156,22 @@ class CNotifyPrefsContainer {
  public:
   CNotifyPrefsContainer(CQuorvelSession* session, JavaVM* vm) : session_(session), vm_(vm) { session_->AddRef(); }
   ~CNotifyPrefsContainer() { reset(); }
-  // Clears both fields: nothing is delivered after it.
-  void reset() {
+  // The notifier it serves, unregistered by reset.
+  void serve(CNotifyPrefs* notifier) {
     std::lock_guard g(lock_);
+    notifier_ = notifier;
+  }
+  // Unregisters the notifier and clears both fields: nothing is delivered
+  // after it, and the session is given back. False when it was reset before.
+  bool reset() {
+    std::lock_guard g(lock_);
+    if (notifier_) notifier_->unregister();
+    notifier_ = nullptr;
+    const bool was = session_ != nullptr;
     if (session_) session_->Release();
     session_ = nullptr;
     vm_ = nullptr;
+    return was;
   }
   // Calls preferencesChanged for a change; nothing once reset.
   void deliver(const char* path, const char* text) {
@@ -189,6 +199,7 @@ class CNotifyPrefsContainer {
   std::mutex lock_;
   CQuorvelSession* session_;
   JavaVM* vm_;
+  CNotifyPrefs* notifier_ = nullptr;
 };
 
 // A notifier made for Java and its container; it stays for the rest of the
@@ -218,6 +229,22 @@ long pathOf(JNIEnv* env, jstring path, std::string* out) {
 }
 
 }  // namespace
+
+long corenatives::livePreferenceNotifiers() {
+  std::lock_guard g(notifiersLock());
+  long live = 0;
+  for (const auto& n : notifiers())
+    if (n->notifier->isRegistered()) ++live;
+  return live;
+}
+
+long corenatives::resetPreferenceNotifiers() {
+  std::lock_guard g(notifiersLock());
+  long reset = 0;
+  for (const auto& n : notifiers())
+    if (n->container->reset()) ++reset;
+  return reset;
+}
 
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_prefs_PreferencesImpl_loadPreferences__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2(
@@ -351,6 +378,7 @@ Java_com_orvik_quorvel_prefs_PreferencesImpl_createNotifyPrefs__Lcom_orvik_quorv
       return 0L;
     }
     if (!made->notifier->registerTo(s->getPreferences())) return 0L;
+    made->container->serve(made->notifier.get());
     if (!to_jobject(env, "prefs/NotifyPrefs", made->notifier.get(), &out)) {
       made->notifier->unregister();
       return 0L;

@@ -223,6 +223,12 @@ IDataStream* newJavaInputStream(JNIEnv* env, jobject stream);
 // The cataloging sinks of Java objects now alive (JCatalogingProgress.cpp).
 long liveCatalogingSinks();
 
+// Resets the preference notifiers made for Java once Java has stopped: each
+// unregisters and gives its session back (JPreferencesImpl.cpp). The number reset.
+long resetPreferenceNotifiers();
+// The preference notifiers made for Java that are registered now.
+long livePreferenceNotifiers();
+
 // The peer of a Java argument; a failure is reported when there is none.
 template <class T>
 T* argumentPeer(JNIEnv* env, jobject object, const char* what) {

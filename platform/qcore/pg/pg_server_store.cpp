@@ -1,8 +1,11 @@
 #include "platform/qcore/pg/pg_server_store.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 
 #include "platform/qcore/catalog.h"
@@ -60,6 +63,10 @@ CREATE TABLE IF NOT EXISTS quorvel.catalogs(
   name TEXT NOT NULL UNIQUE,
   flags INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS quorvel.settings(key TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE IF NOT EXISTS quorvel.accounts(
+  kind INTEGER NOT NULL, name TEXT NOT NULL, data BYTEA NOT NULL, PRIMARY KEY(kind, name));
+ALTER TABLE quorvel.accounts OWNER TO quorvel_admin;
+GRANT SELECT ON quorvel.accounts TO quorvel_user;
 ALTER TABLE quorvel.catalogs OWNER TO quorvel_admin;
 ALTER TABLE quorvel.settings OWNER TO quorvel_admin;
 REVOKE ALL ON SCHEMA public FROM PUBLIC;
@@ -195,7 +202,6 @@ Status copyCatalog(Catalog& source, Catalog& target) {
 
 std::string pgCatalogSchema(int32_t id) { return "catalog_" + std::to_string(id); }
 
-PgServerStore::~PgServerStore() = default;
 
 Status PgServerStore::setUp(const PgServerSettings& server, const PgLogin& owner, const std::string& adminLogin,
                             std::string_view adminPassword) {
@@ -237,6 +243,8 @@ Status PgServerStore::login(const std::string& login, std::string_view password,
   if (out) *out = {login, q->getInt(1) != 0};
   q.reset();
   login_ = std::move(who);
+  accountWatch_.reset();
+  accounts_.reset();
   control_ = std::move(db);
   return Status::ok();
 }
@@ -468,6 +476,9 @@ Status PgServerStore::setCatalogFlags(const std::string& name, uint32_t flags) {
 Status PgServerStore::addUser(const std::string& login, std::string_view password, bool isAdmin) {
   if (!control_) return fail(Error::AccessDenied, "not logged in to the server");
   if (login.empty() || password.empty()) return fail(Error::InvalidArgument, "a user needs a login name and a password");
+  // The server would cut a longer name short, silently.
+  if (login.size() > longestLogin())
+    return fail(Error::InvalidArgument, "a user name on this server has at most " + std::to_string(longestLogin()) + " bytes");
   std::string role, verifier;
   QCORE_TRY(quoted(*control_, login, true, &role));
   QCORE_TRY(passwordVerifier(*control_, login, password, &verifier));
@@ -563,5 +574,131 @@ Status PgServerStore::removeUser(const std::string& login) {
   if (!st && control_->lastSqlState() == "42704") return fail(Error::NotFound, "no user \"" + login + "\"");
   return refused(st, "remove the user \"" + login + "\"");
 }
+
+namespace {
+constexpr char kAccountsChannel[] = "quorvel_accounts";
+}  // namespace
+
+Status PgServerStore::userLogins(std::vector<std::string>* out) {
+  out->clear();
+  if (!control_) return fail(Error::AccessDenied, "not logged in to the server");
+  SqlStatement* s = control_->prepare(
+      "SELECT rolname FROM pg_roles WHERE rolcanlogin AND NOT rolsuper"
+      " AND pg_has_role(oid, 'quorvel_user', 'MEMBER') ORDER BY rolname");
+  if (!s) return control_->storageError("cannot read the server's users");
+  SqlQuery q(*s);
+  while (q->step()) out->push_back(q->getText(0));
+  return q->status();
+}
+
+Status PgServerStore::setUserPassword(const std::string& login, std::string_view password) {
+  if (!control_) return fail(Error::AccessDenied, "not logged in to the server");
+  if (password.empty()) return fail(Error::InvalidArgument, "a password may not be empty");
+  std::string role, verifier;
+  QCORE_TRY(quoted(*control_, login, true, &role));
+  QCORE_TRY(passwordVerifier(*control_, login, password, &verifier));
+  Status st = control_->exec("ALTER ROLE " + role + " PASSWORD " + verifier);
+  if (!st && control_->lastSqlState() == "42704") return fail(Error::NotFound, "no user \"" + login + "\"");
+  return refused(st, "set the password of \"" + login + "\"");
+}
+
+namespace {
+// The table of the store's own connection, lent.
+class PgAccounts : public AccountsOpen {
+ public:
+  explicit PgAccounts(AccountTable& table) : table_(table) {}
+  AccountTable& table() override { return table_; }
+
+ private:
+  AccountTable& table_;
+};
+}  // namespace
+
+Status PgServerStore::openAccounts(std::unique_ptr<AccountsOpen>* out) {
+  if (!control_) return fail(Error::AccessDenied, "not logged in to the server");
+  if (!accounts_) {
+    PgConnection* db = control_.get();
+    accounts_ = std::make_unique<AccountTable>(*db, "quorvel.accounts", [db](const AccountChange& change) -> Status {
+      // Sent inside the change's transaction: the others hear it once it commits.
+      SqlStatement* s = db->prepare("SELECT pg_notify(?, ?)");
+      if (!s) return db->storageError("cannot announce the change");
+      SqlQuery q(*s);
+      return q->bind(1, std::string_view(kAccountsChannel))
+          .bind(2, std::string_view(accountNoticePayload(pgNoticeSender(), change)))
+          .run();
+    });
+  }
+  *out = std::make_unique<PgAccounts>(*accounts_);
+  return Status::ok();
+}
+
+// Listens on "quorvel_accounts" on a connection of its own and hands the
+// other clients' changes on, from a thread of its own.
+class PgServerStore::AccountWatch {
+ public:
+  AccountWatch(std::unique_ptr<PgConnection> db, std::function<void(const AccountChange&)> heard)
+      : db_(std::move(db)), heard_(std::move(heard)) {
+    if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
+    thread_ = std::thread([this] { run(); });
+  }
+  ~AccountWatch() {
+    stop_ = true;
+    if (wake_[1] >= 0) static_cast<void>(::write(wake_[1], "x", 1));
+    thread_.join();
+    for (int fd : wake_)
+      if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  void run() {
+    while (!stop_) {
+      const int socket = PQsocket(db_->handle());
+      if (socket < 0) return;
+      pollfd fds[2] = {{socket, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (::poll(fds, wake_[0] >= 0 ? 2 : 1, 1000) <= 0) continue;
+      if (stop_) return;
+      if (!PQconsumeInput(db_->handle())) {
+        // The connection is gone; it is made again once a second.
+        while (!stop_ && !db_->reconnect()) {
+          pollfd wake{wake_[0], POLLIN, 0};
+          static_cast<void>(::poll(&wake, wake_[0] >= 0 ? 1 : 0, 1000));
+        }
+        if (!stop_) static_cast<void>(db_->exec(std::string("LISTEN ") + kAccountsChannel));
+        continue;
+      }
+      while (PGnotify* n = PQnotifies(db_->handle())) {
+        std::string sender;
+        AccountChange change;
+        const bool ours = readAccountNotice(n->extra, &sender, &change) && sender != pgNoticeSender();
+        PQfreemem(n);
+        if (ours) heard_(change);
+      }
+    }
+  }
+
+  std::unique_ptr<PgConnection> db_;
+  std::function<void(const AccountChange&)> heard_;
+  std::atomic<bool> stop_{false};
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+Status PgServerStore::watchAccounts(std::function<void(const AccountChange&)> heard) {
+  // A watch there is goes on: the store has one hearer, its server's managers,
+  // and a listener that registers from a notice must not end the thread it runs on.
+  if (heard && accountWatch_) return Status::ok();
+  accountWatch_.reset();
+  if (!heard) return Status::ok();
+  if (!control_) return fail(Error::AccessDenied, "not logged in to the server");
+  std::unique_ptr<PgConnection> db;
+  QCORE_TRY(connectCatalog(0, &db));
+  QCORE_TRY(db->exec(std::string("LISTEN ") + kAccountsChannel));
+  accountWatch_ = std::make_unique<AccountWatch>(std::move(db), std::move(heard));
+  return Status::ok();
+}
+
+PgServerStore::PgServerStore(PgServerSettings server) : server_(std::move(server)) {}
+
+PgServerStore::~PgServerStore() { accountWatch_.reset(); }
 
 }  // namespace qcore

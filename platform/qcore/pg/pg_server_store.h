@@ -34,7 +34,7 @@ Status pgCopyCatalogToFile(Catalog& source, const std::string& name, const std::
 
 class PgServerStore : public ServerStore {
  public:
-  explicit PgServerStore(PgServerSettings server) : server_(std::move(server)) {}
+  explicit PgServerStore(PgServerSettings server);
   ~PgServerStore() override;
 
   // Makes a database ready as a server, as its owner (who may make roles):
@@ -66,7 +66,16 @@ class PgServerStore : public ServerStore {
   std::string kind() const override { return "postgresql"; }
   // The PostgreSQL server's version.
   std::string version() override;
-  Status removeUser(const std::string& login);
+  Status removeUser(const std::string& login) override;
+  // Members of "quorvel_user" that log in.
+  Status userLogins(std::vector<std::string>* out) override;
+  Status setUserPassword(const std::string& login, std::string_view password) override;
+  // PostgreSQL's limit on role names.
+  size_t longestLogin() const override { return 63; }
+  // The table quorvel.accounts: users read it, administrators change it;
+  // every change is announced on the channel "quorvel_accounts".
+  Status openAccounts(std::unique_ptr<AccountsOpen>* out) override;
+  Status watchAccounts(std::function<void(const AccountChange&)> heard) override;
 
   // The location of the catalog of an ID, as CatalogHub keys it: the
   // server, the login and the ID.
@@ -84,6 +93,9 @@ class PgServerStore : public ServerStore {
   PgLogin login_;  // kept in memory only, for the catalogs' connections
   std::unique_ptr<PgConnection> control_;
   std::unique_ptr<PgNoticeListener> notices_;
+  std::unique_ptr<AccountTable> accounts_;
+  class AccountWatch;
+  std::unique_ptr<AccountWatch> accountWatch_;
 };
 
 // The SQL name of the schema of a catalog ID.

@@ -28,6 +28,8 @@
 #include "application/java/jvm_config.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/server.h"
+#include "platform/qcore/server_store.h"
 #include "platform/qcore/standard_fields.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/corpus.h"
@@ -1152,6 +1154,175 @@ TEST_F(ClientJavaTest, AStoresParametersDialogAndFolderChooserOpenForAPlugInAndC
   const std::string format = output(call + "fprefs 2>&1");
   EXPECT_EQ(format.rfind("s \"failed: the module ", 0), 0u) << format;
   EXPECT_NE(format.find("has no format preferences dialog: not supported"), std::string::npos) << format;
+// The sound settings dialog, asked for by a plug-in off the user-interface
+// thread, opens there; the user types the settings, a value a recording
+// cannot use keeps OK from ending it (a rate of 65536 samples a second, 3
+// channels: the first values refused), and the plug-in gets a copy of its
+// pack with the four values; Escape gives it nothing.
+TEST_F(ClientJavaTest, APlugInsSoundSettingsDialogTakesOnlyUsableValuesAndEscapeCancelsIt) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("audio-settings");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  const auto dialog = [&](std::string* id) {
+    return waitFor(
+        [&] {
+          *id = output("xdotool search --onlyvisible --name '^Sound Settings$' 2>/dev/null | head -1");
+          id->erase(id->find_last_not_of(" \n") + 1);
+          return !id->empty();
+        },
+        60s);
+  };
+  const auto keys = [](const std::string& id, const std::string& sequence) {
+    run("xdotool windowfocus --sync " + id + " key --clearmodifiers --delay 30 " + sequence + " >/dev/null 2>&1");
+  };
+  const auto type = [](const std::string& id, const std::string& text) {
+    run("xdotool windowfocus --sync " + id + " type --delay 30 '" + text + "' >/dev/null 2>&1");
+  };
+
+  std::string answer;
+  std::thread caller([&] { answer = callUiPlugIn(bus, "audio given"); });
+  std::string id;
+  const bool shown = dialog(&id);
+  if (shown) {
+    // From the compression field (kept) to the rate, the sample size and the channels.
+    keys(id, "Tab");
+    type(id, "65536");
+    keys(id, "Return BackSpace");
+    type(id, "5.99");
+    keys(id, "Tab");
+    type(id, "16");
+    keys(id, "Tab");
+    type(id, "3");
+    keys(id, "Return BackSpace");
+    type(id, "2");
+    keys(id, "Return");
+  }
+  caller.join();
+  ASSERT_TRUE(shown) << answer << client.log();
+  EXPECT_EQ(answer, "audio Qclp fffffd71 16 2 items 5 given 2");
+
+  std::thread cancel([&] { answer = callUiPlugIn(bus, "audio"); });
+  const bool again = dialog(&id);
+  if (again) keys(id, "Escape");
+  cancel.join();
+  ASSERT_TRUE(again) << answer << client.log();
+  EXPECT_EQ(answer, "audio cancelled given 0");
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+// Runs `work` (which answers 1 when it did its part) on the settings of a
+// client that is not started yet: those of its configuration folder.
+template <class Work>
+long inClientSettings(const Client& client, Work&& work) {
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_CONFIG_HOME", (client.home() / "config").c_str(), 1);
+  const long done = work() ? 1 : 0;
+  if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  return done;
+}
+
+// A plug-in's chooser of a server's files, asked for off the user-interface
+// thread, opens there on the asset folders the server's settings name; the
+// user walks them with the keys, a link that leads out of its folder does not
+// open, and the plug-in gets the chosen path; Escape gives it nothing, and a
+// wrong password no chooser at all.
+TEST_F(ClientJavaTest, APlugInsServerFileChooserWalksOnlyTheServersAssetFolders) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("remote-files");
+  const fs::path assets = client.home() / "assets";
+  fs::create_directories(assets / "photos/2024");
+  fs::create_directories(assets / "layouts");
+  std::ofstream(assets / "photos/2024/a.jpg") << "picture";
+  std::ofstream(assets / "photos/top.txt") << "text";
+  fs::create_directory_symlink("/", assets / "photos/escape");
+  const std::string folder = (client.home() / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  // The client's own settings name the server and its asset folders.
+  ASSERT_EQ(inClientSettings(client, [&] {
+              return CServer::setServerLocation("FilesStudio", folder.c_str()) &&
+                     CServer::setAssetFolders("FilesStudio", {{"Photos", (assets / "photos").string()},
+                                                               {"Layouts", (assets / "layouts").string()}});
+            }),
+            1);
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  const auto chooser = [&](std::string* id) {
+    return waitFor(
+        [&] {
+          *id = output("xdotool search --onlyvisible --name '^Choose a file$' 2>/dev/null | head -1");
+          id->erase(id->find_last_not_of(" \n") + 1);
+          return !id->empty();
+        },
+        60s);
+  };
+  const auto keys = [](const std::string& id, const std::string& sequence) {
+    run("xdotool windowfocus --sync " + id + " key --clearmodifiers --delay 60 " + sequence + " >/dev/null 2>&1");
+  };
+
+  std::string answer;
+  std::thread caller([&] { answer = callUiPlugIn(bus, "remote FilesStudio chief Chief-Pass-1"); });
+  std::string id;
+  const bool shown = chooser(&id);
+  // Photos/ opens; its rows: 2024/, escape/, top.txt. The link stays shut;
+  // 2024/ opens, and its one file is chosen.
+  if (shown) keys(id, "Return Down Return Up Return Return");
+  caller.join();
+  ASSERT_TRUE(shown) << answer << client.log();
+  EXPECT_EQ(answer, "remote Photos/2024/a.jpg");
+
+  std::thread cancel([&] { answer = callUiPlugIn(bus, "remote FilesStudio chief Chief-Pass-1"); });
+  const bool again = chooser(&id);
+  if (again) keys(id, "Escape");
+  cancel.join();
+  ASSERT_TRUE(again) << answer << client.log();
+  EXPECT_EQ(answer, "remote cancelled");
+  EXPECT_EQ(callUiPlugIn(bus, "remote FilesStudio chief wrong").rfind("error ", 0), 0u);
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+// A plug-in's user-management listener in the client hears the changes made
+// on its server connection through the client's Java event manager: on the
+// VM thread, not on the thread that made them, in order.
+TEST_F(ClientJavaTest, APlugInHearsItsUserManagementChangesOnTheVMThread) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("auth-events");
+  const std::string folder = (client.home() / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  ASSERT_EQ(inClientSettings(client, [&] { return CServer::setServerLocation("AuthStudio", folder.c_str()); }), 1);
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  const std::string answer = callUiPlugIn(bus, "auth-heard AuthStudio chief Chief-Pass-1");
+  ASSERT_EQ(answer.rfind("auth true from ", 0), 0u) << answer << client.log();
+  const std::string caller = answer.substr(15);
+  const fs::path log = client.pluginFolder() / "ui.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("auth roleRenamed") != std::string::npos; }, 60s)) << readFile(log);
+  std::istringstream lines(readFile(log));
+  std::vector<std::string> heard;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("auth ", 0) == 0) heard.push_back(line);
+  ASSERT_EQ(heard.size(), 2u) << readFile(log);
+  const std::string thread = heard[0].substr(heard[0].rfind(' ') + 1);
+  EXPECT_EQ(heard[0], "auth roleAdded Heard on " + thread);
+  EXPECT_EQ(heard[1], "auth roleRenamed Heard Heard Twice on " + thread);
+  EXPECT_NE(thread, caller) << "heard on the VM thread, not the caller's";
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

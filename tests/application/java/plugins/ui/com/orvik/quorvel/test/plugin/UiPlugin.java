@@ -10,6 +10,8 @@ import com.orvik.quorvel.ui.MenuBar;
 import com.orvik.quorvel.ui.MenuItem;
 import com.orvik.quorvel.ui.Toolbar;
 import com.orvik.quorvel.ui.ToolbarButton;
+import com.orvik.quorvel.usermanagement.AuthenticationManager;
+import com.orvik.quorvel.utils.PlatformUtils;
 import com.orvik.quorvel.zab.ZABPlugin;
 import java.awt.image.BufferedImage;
 import java.io.ByteArrayOutputStream;
@@ -145,6 +147,7 @@ public final class UiPlugin implements ZABPlugin {
   }
 
   private static final AtomicInteger keptChosen = new AtomicInteger();
+  private static AuthenticationManager users;
   private int fileItemsAtStart;
   private int leftoverCommand;
   private int keptCommand;
@@ -154,6 +157,17 @@ public final class UiPlugin implements ZABPlugin {
     return "file " + (bar.getMenu(0).countMenuItems() - fileItemsAtStart) + " leftover "
         + (bar.findMenuItem(leftoverCommand) == null) + " kept " + (bar.findMenuItem(keptCommand) != null) + " last "
         + bar.getMenu(0).getMenuItem(bar.getMenu(0).countMenuItems() - 1).getName();
+  }
+
+  /** The sound settings dialog over a pack; what the user chose, or that the user cancelled. */
+  private static String audio(Pack settings) {
+    Pack chosen = PlatformUtils.showAudioSettingsDialog(settings);
+    if (chosen == null) return "audio cancelled given " + settings.countItems();
+    final int code = chosen.getInt(key("Comp"));
+    final String compression = new String(new char[] {
+        (char) (code >>> 24), (char) ((code >>> 16) & 0xFF), (char) ((code >>> 8) & 0xFF), (char) (code & 0xFF)});
+    return String.format("audio %s %08x %d %d items %d given %d", compression, chosen.getInt(key("SplR")),
+        chosen.getInt(key("SplS")), chosen.getInt(key("ChCt")), chosen.countItems(), settings.countItems());
   }
 
   private static MenuBar bar() {
@@ -712,7 +726,40 @@ public final class UiPlugin implements ZABPlugin {
           return "error " + e.getErrorNumber() + " " + e.getMessage();
         }
       });
+      if (argument.startsWith("auth-heard ")) {
+        // The server, the login and the password follow; the events are logged with their thread.
+        final String[] words = argument.split(" ");
+        users = AuthenticationManager.getAuthenticationManager1(words[1], words[2], words[3]);
+        users.addListener(new AuthenticationManager.Listener() {
+          @Override
+          public void roleAdded(String name) {
+            log("auth roleAdded " + name + " on " + Thread.currentThread().getId());
+          }
+
+          @Override
+          public void roleRenamed(String from, String to) {
+            log("auth roleRenamed " + from + " " + to + " on " + Thread.currentThread().getId());
+          }
+        });
+        users.registerListener();
+        users.createRole1("Heard");
+        users.renameRole1("Heard", "Heard Twice");
+        return "auth " + users.isAdmin() + " from " + Thread.currentThread().getId();
+      }
+      if (argument.startsWith("remote ")) {
+        // The server, the login and the password follow.
+        final String[] words = argument.split(" ");
+        final String chosen = PlatformUtils.showRemoteFileDialogN("Choose a file", 0, null, words[1], words[2], words[3]);
+        return chosen == null ? "remote cancelled" : "remote " + chosen;
+      }
       switch (argument) {
+        case "audio": return audio(new Pack());
+        case "audio given": {
+          Pack given = new Pack();
+          given.putInt(key("SplS"), 8);
+          given.putInt(key("Note"), 7);
+          return audio(given);
+        }
         case "menu": return addMenu();
         case "disable": item.setEnabled(false); return "disabled " + item.isEnabled();
         case "enable": item.setEnabled(true); return "enabled " + item.isEnabled();
