@@ -1154,6 +1154,12 @@ TEST_F(ClientJavaTest, AStoresParametersDialogAndFolderChooserOpenForAPlugInAndC
   const std::string format = output(call + "fprefs 2>&1");
   EXPECT_EQ(format.rfind("s \"failed: the module ", 0), 0u) << format;
   EXPECT_NE(format.find("has no format preferences dialog: not supported"), std::string::npos) << format;
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
 // The sound settings dialog, asked for by a plug-in off the user-interface
 // thread, opens there; the user types the settings, a value a recording
 // cannot use keeps OK from ending it (a rate of 65536 samples a second, 3
