@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/com/guid_text.h"
@@ -76,6 +78,12 @@ TEST(CoreModulesTest, APlugInWorksWithTheModulesReferenceDataAndTheirMissingDial
   EXPECT_NE(report.find("found 7 passed 7 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
-  for (const char* kind : {"CAsset", "CAssetReference", "CAssetReferencePart", "CNativeModule", "CNativeModules"})
+  // A reference the user-interface side held for a dialog may go a moment
+  // after the call returned: each count is given until a deadline to reach 0.
+  for (const char* kind : {"CAsset", "CAssetReference", "CAssetReferencePart", "CNativeModule", "CNativeModules"}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CModelObject::liveObjects(kind) != 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(CModelObject::liveObjects(kind), 0) << kind << ": every object went with its Java object";
+  }
 }
