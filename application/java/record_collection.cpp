@@ -833,6 +833,12 @@ long CRecordCollection::removeCatalogCollectionByCatalogID(int32_t catalogID) {
 
 // ---- what a Java MultiCatalogCollection over the window does besides
 
+long CRecordCollection::close() {
+  detach();
+  if (m_sinks) onUIThread([&] { return m_sinks.reset(), 1L; });
+  return 1;
+}
+
 CRecordCollection::~CRecordCollection() {
   // The notifiers live on the window's collection, which the user-interface thread changes.
   if (m_sinks) onUIThread([&] { return m_sinks.reset(), 1L; });
@@ -841,15 +847,17 @@ CRecordCollection::~CRecordCollection() {
 template <class Work>
 long CRecordCollection::onCore(Work&& work) const {
   std::vector<uerError> errors;
-  const long ok = onWindow(m_serial, [&](CCatalogView* w) {
-    auto core = CMultiCatalogCollection::borrow(w->getCollection());
-    uerBeginCollectingErrors();
-    const long done = work(core.get());
-    errors = uerEndCollectingErrors(false);
-    w->refillRecordList();
-    return done != 0;
-  });
-  if (ok) return 1;
+  long done = 0;
+  if (!onWindow(m_serial, [&](CCatalogView* w) {
+        auto core = CMultiCatalogCollection::borrow(w->getCollection());
+        uerBeginCollectingErrors();
+        done = work(core.get());
+        errors = uerEndCollectingErrors(false);
+        w->refillRecordList();
+        return true;
+      }))
+    return 0;
+  if (done) return 1;
   // The operation's own report, on the calling thread, which hands it to Java.
   for (const uerError& e : errors)
     uerNoModuleErr_func(e.code ? e.code : kErrComponent, "", e.text.getUTF8().c_str(), 0, 0, "", kSource, __LINE__);

@@ -42,7 +42,8 @@ class CRecordCollection {
   // in *window when asked); else error 3003 and 0.
   long isValid(CCatalogView** window = nullptr) const;
   long detach();
-  long close() { return detach(), 1; }
+  // Unbinds the window (which stays open) and lets the listeners go.
+  long close();
   long windowSerial() const { return m_serial; }
   long context() const { return m_context; }
   // The same window (and the same records shown).

@@ -496,11 +496,13 @@ long CMultiCatalogCollection::findMatchingRecords(const std::vector<std::pair<in
       if (catalog->records().exists(id)) matched.push_back({cc->getCatalogID(), id});
   }
   const auto isMatched = [&](const RecordKey& k) { return std::find(matched.begin(), matched.end(), k) != matched.end(); };
+  // A new set keeps the rows it matches where they are, so that each record
+  // that goes or comes is told once.
   if (flags != 1) {
     std::vector<RecordKey> drop;
     for (long row = 0; row < collection_->getCount(); ++row) {
       RecordKey k;
-      if (collection_->getIndAssetTag(row, &k) && (flags == 0 || !isMatched(k))) drop.push_back(k);
+      if (collection_->getIndAssetTag(row, &k) && !isMatched(k)) drop.push_back(k);
     }
     for (const RecordKey& k : drop) collection_->removeAssetTag(collection_->getAssetTagPosition(k.catalogId, k.recordId));
   }

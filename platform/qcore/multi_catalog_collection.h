@@ -160,7 +160,9 @@ class CMultiCatalogCollection {
   long findAllCategories();
   // The records of given IDs per catalog: a catalog of the map gets its
   // records of those IDs, every other catalog none. `key` names what the
-  // values are (none or 1: record IDs); other keys are refused.
+  // values are (none or 1: record IDs); other keys are refused. Modes as
+  // find's; a new set keeps the rows it matches in their order and appends
+  // the others (in ID order).
   long findMatchingRecords(const std::vector<std::pair<int32_t, std::vector<int32_t>>>& catalogMap, unsigned long flags,
                            const int32_t* key, long* count);
 
