@@ -274,13 +274,18 @@ long CMultiCatalogCollection::getCatalogCollectionByCatalogID(int32_t catalogId,
   return 1;
 }
 
-long CMultiCatalogCollection::getRecordsByCatalogID(int32_t catalogId, CRecords** out) const {
-  *out = nullptr;
+template <class Work>
+long CMultiCatalogCollection::onCatalog(int32_t catalogId, Work&& work) const {
   CCatalogCollection* c = nullptr;
   if (!getCatalogCollectionByCatalogID(catalogId, &c)) return 0;
-  const long ok = c->getRecords(out);
+  const long ok = work(c);
   c->Release();
   return ok;
+}
+
+long CMultiCatalogCollection::getRecordsByCatalogID(int32_t catalogId, CRecords** out) const {
+  *out = nullptr;
+  return onCatalog(catalogId, [&](CCatalogCollection* c) { return c->getRecords(out); });
 }
 
 long CMultiCatalogCollection::getRecords(long recordIndex, CRecords** out) const {
@@ -378,21 +383,11 @@ long CMultiCatalogCollection::getRecordCatalogID(long index, int32_t* catalogId)
 }
 
 long CMultiCatalogCollection::addRecord(int32_t catalogId, int32_t recordId) {
-  if (!checkOpen(__LINE__)) return 0;
-  CCatalogCollection* c = nullptr;
-  if (!getCatalogCollectionByCatalogID(catalogId, &c)) return 0;
-  const long ok = c->addRecordByID(recordId);
-  c->Release();
-  return ok;
+  return onCatalog(catalogId, [&](CCatalogCollection* c) { return c->addRecordByID(recordId); });
 }
 
 long CMultiCatalogCollection::removeRecord(int32_t catalogId, int32_t recordId) {
-  if (!checkOpen(__LINE__)) return 0;
-  CCatalogCollection* c = nullptr;
-  if (!getCatalogCollectionByCatalogID(catalogId, &c)) return 0;
-  const long ok = c->removeRecordByID(recordId);
-  c->Release();
-  return ok;
+  return onCatalog(catalogId, [&](CCatalogCollection* c) { return c->removeRecordByID(recordId); });
 }
 
 long CMultiCatalogCollection::removeRecords(const tRecordRec* records, long count) {
@@ -429,18 +424,24 @@ long CMultiCatalogCollection::moveRecord(unsigned long from, unsigned long to) {
 
 // ---- finds
 
-long CMultiCatalogCollection::find(const std::string& query, unsigned long flags, long* count) {
-  *count = 0;
+long CMultiCatalogCollection::runQuery(const std::string& query, unsigned long flags, TableKind table) {
   if (!checkOpen(__LINE__)) return 0;
   if (flags > 2) return report(Error::InvalidArgument, "no find mode " + std::to_string(flags), __LINE__);
-  AllLocks locks(collection_);
   std::vector<const Catalog*> catalogs;
   for (long i = 0; i < collection_->countCatalogs(); ++i) catalogs.push_back(collection_->getIndCatalog(i)->getCatalog());
   std::vector<Query> queries;
-  if (!qcReportStatus(quQueryListFromString(query, CQuorvel::g_LanguageID, catalogs, TableKind::Records, &queries),
-                      kSource, __LINE__) ||
-      !qcReportStatus(collection_->findRecords(queries, static_cast<SearchMethod>(flags)), kSource, __LINE__))
+  if (!qcReportStatus(quQueryListFromString(query, CQuorvel::g_LanguageID, catalogs, table, &queries), kSource, __LINE__))
     return 0;
+  const auto method = static_cast<SearchMethod>(flags);
+  return qcReportStatus(table == TableKind::Records ? collection_->findRecords(queries, method)
+                                                    : collection_->findCategories(queries, method, 0),
+                        kSource, __LINE__);
+}
+
+long CMultiCatalogCollection::find(const std::string& query, unsigned long flags, long* count) {
+  *count = 0;
+  AllLocks locks(collection_);
+  if (!runQuery(query, flags, TableKind::Records)) return 0;
   *count = collection_->getCount();
   return 1;
 }
@@ -453,16 +454,8 @@ long CMultiCatalogCollection::findAll() {
 
 long CMultiCatalogCollection::findCategories(const std::string& query, unsigned long flags, long* count) {
   *count = 0;
-  if (!checkOpen(__LINE__)) return 0;
-  if (flags > 2) return report(Error::InvalidArgument, "no find mode " + std::to_string(flags), __LINE__);
   AllLocks locks(collection_);
-  std::vector<const Catalog*> catalogs;
-  for (long i = 0; i < collection_->countCatalogs(); ++i) catalogs.push_back(collection_->getIndCatalog(i)->getCatalog());
-  std::vector<Query> queries;
-  if (!qcReportStatus(quQueryListFromString(query, CQuorvel::g_LanguageID, catalogs, TableKind::Categories, &queries),
-                      kSource, __LINE__) ||
-      !qcReportStatus(collection_->findCategories(queries, static_cast<SearchMethod>(flags), 0), kSource, __LINE__))
-    return 0;
+  if (!runQuery(query, flags, TableKind::Categories)) return 0;
   for (long i = 0; i < collection_->countCatalogs(); ++i)
     *count += static_cast<long>(collection_->getIndCatalog(i)->getFoundCategories().size());
   return 1;
@@ -601,13 +594,8 @@ long CMultiCatalogCollection::exportRecords(const std::string& path, long withPi
 }
 
 long CMultiCatalogCollection::importRecords(int32_t catalogId, const std::string& path) {
-  if (!checkOpen(__LINE__)) return 0;
-  CCatalogCollection* c = nullptr;
-  if (!getCatalogCollectionByCatalogID(catalogId, &c)) return 0;
   long count = 0;
-  const long ok = c->importRecords(path, &count);
-  c->Release();
-  return ok;
+  return onCatalog(catalogId, [&](CCatalogCollection* c) { return c->importRecords(path, &count); });
 }
 
 long CMultiCatalogCollection::exportCategories(const std::string& path, long foundOnly) {
@@ -627,13 +615,8 @@ long CMultiCatalogCollection::exportCategories(const std::string& path, long fou
 }
 
 long CMultiCatalogCollection::importCategories(int32_t catalogId, const std::string& path) {
-  if (!checkOpen(__LINE__)) return 0;
-  CCatalogCollection* c = nullptr;
-  if (!getCatalogCollectionByCatalogID(catalogId, &c)) return 0;
   long count = 0;
-  const long ok = c->importCategories(path, &count);
-  c->Release();
-  return ok;
+  return onCatalog(catalogId, [&](CCatalogCollection* c) { return c->importCategories(path, &count); });
 }
 
 long CMultiCatalogCollection::save(const std::string& path) const {

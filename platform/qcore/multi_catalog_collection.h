@@ -217,6 +217,11 @@ class CMultiCatalogCollection {
   ~CMultiCatalogCollection();
   long checkOpen(long line) const;
   CCatalogCollection* catalogOf(int32_t catalogId, long line) const;
+  // work(catalog collection) with the collection's catalog of that ID.
+  template <class Work>
+  long onCatalog(int32_t catalogId, Work&& work) const;
+  // A query text over every catalog (records or categories), combined by mode.
+  long runQuery(const std::string& query, unsigned long flags, qcore::TableKind table);
 
   std::atomic<long> refs_{1};
   CSuperCollection* collection_;

@@ -10,32 +10,14 @@ namespace corenatives {
 
 namespace {
 
-class JCatalogListener final : public INotifyClosingSC, public CJavaListener {
+class JCatalogListener final : public CJavaListenerOf<INotifyClosingSC, IID_INotifyClosingSC> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_INotifyClosingSC) return E_NOINTERFACE;
-    *out = static_cast<INotifyClosingSC*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-  ULONG retain() override { return AddRef(); }
-  ULONG release() override { return Release(); }
-
   HRESULT STDMETHODCALLTYPE catalogClosing(LONG catalogId) override {
     return post("fireCatalogClosed", "(I)V", catalogId, -1, "JCatalogListener");
   }
 
  private:
   ~JCatalogListener() override = default;
-  std::atomic<ULONG> m_refs{1};
 };
 
 }  // namespace

@@ -51,25 +51,8 @@ class CRecordListenerEvent final : public CThreadAction {
   long m_first;
 };
 
-class JCollectionListener final : public INotifySuperCollectionRecords, public CJavaListener {
+class JCollectionListener final : public CJavaListenerOf<INotifySuperCollectionRecords, IID_INotifySuperCollectionRecords> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_INotifySuperCollectionRecords) return E_NOINTERFACE;
-    *out = static_cast<INotifySuperCollectionRecords*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-  ULONG retain() override { return AddRef(); }
-  ULONG release() override { return Release(); }
-
   HRESULT STDMETHODCALLTYPE recordAdded(LONG catalogId, LONG recordId, LONG) override {
     return post("fireRecordAdded", "(II)V", catalogId, recordId, "JCollectionListener");
   }
@@ -85,7 +68,6 @@ class JCollectionListener final : public INotifySuperCollectionRecords, public C
 
  private:
   ~JCollectionListener() override = default;
-  std::atomic<ULONG> m_refs{1};
 };
 
 }  // namespace

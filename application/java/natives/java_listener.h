@@ -41,6 +41,34 @@ class CJavaListener {
   jobject m_object = nullptr;
 };
 
+// A listener serving one interface of the core: counted, as COM objects are.
+template <class Interface, const IID& kIID>
+class CJavaListenerOf : public Interface, public CJavaListener {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != kIID) return E_NOINTERFACE;
+    *out = static_cast<Interface*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  ULONG retain() override { return AddRef(); }
+  ULONG release() override { return Release(); }
+
+ protected:
+  ~CJavaListenerOf() override = default;
+
+ private:
+  std::atomic<ULONG> m_refs{1};
+};
+
 // Calls the method of com/orvik/quorvel/MultiCatalogCollection on the
 // object: with the first value only for "(I)V". A Java exception, or the
 // error of a failed lookup, is printed and cleared. 1 when it was called.
