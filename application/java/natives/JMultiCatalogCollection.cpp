@@ -19,6 +19,7 @@
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/java_listener.h"
 #include "application/java/record_collection.h"
+#include "application/java/sparse_array.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"
@@ -228,10 +229,11 @@ long conversionFailed(const std::string& what, long line) {
 }
 
 // The catalog map of a Java Map from catalog IDs (Integer) to record IDs
-// (int[]), for the collection's catalogs: a catalog the map has no value for
-// gets no list. Any failed step fails the whole map.
+// (int[]), for the collection's catalogs, in catalog ID order: a catalog the
+// map has no value for gets no list. Any failed step fails the whole map.
 long catalogMapOf(JNIEnv* env, jobject map, const std::vector<int32_t>& ids, CatalogMap* out) {
   out->clear();
+  CSparseArray<int32_t, std::vector<int32_t>> catalogs({0, {}});
   if (!map) return conversionFailed("no map of catalog IDs to record IDs given", __LINE__);
   // The method stays valid as long as the class, which the VM never unloads.
   static jmethodID get = nullptr;
@@ -249,7 +251,10 @@ long catalogMapOf(JNIEnv* env, jobject map, const std::vector<int32_t>& ids, Cat
       if (value) env->DeleteLocalRef(value);
       return conversionFailed("the map could not be read for catalog " + std::to_string(id), __LINE__);
     }
-    if (!value) continue;
+    if (!value) {
+      catalogs.set(id, {});
+      continue;
+    }
     jclass intArrayClass = env->FindClass("[I");
     const bool isIntArray = intArrayClass && env->IsInstanceOf(value, intArrayClass);
     if (intArrayClass) env->DeleteLocalRef(intArrayClass);
@@ -261,8 +266,9 @@ long catalogMapOf(JNIEnv* env, jobject map, const std::vector<int32_t>& ids, Cat
     std::vector<int32_t> records(static_cast<size_t>(env->GetArrayLength(array)));
     if (!records.empty()) env->GetIntArrayRegion(array, 0, static_cast<jsize>(records.size()), records.data());
     env->DeleteLocalRef(value);
-    out->emplace_back(id, std::move(records));
+    catalogs.set(id, std::move(records));
   }
+  for (const auto& entry : catalogs.entries()) out->emplace_back(entry.key, entry.value);
   return 1;
 }
 

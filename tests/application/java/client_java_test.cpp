@@ -936,7 +936,7 @@ TEST_F(ClientJavaTest, APlugInsCollectionOfAWindowHearsItsRecordsAndTheCatalogTh
   auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
   ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
   const std::string answer = call("multi " + second.string());
-  for (const char* part : {"window 1 4 true true", "moved done true past end error", "matched 1 1", "sorted false",
+  for (const char* part : {"window 1 4 true true", "moved done true past end error", "matched 1 1", "sorted false", "mixed false false true",
                            "left 1", "closed error 3003 window error 3003 0"})
     EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer << client.log();
   int secondID = 0;

@@ -630,6 +630,11 @@ public final class UiPlugin implements ZABPlugin {
     m.findAll();
     m.setSorting(null);
     out.add("sorted " + m.isSortedByField1());
+    com.orvik.quorvel.QuorvelSession session = m.getQuorvelSession();
+    com.orvik.quorvel.MultiCatalogCollection windowLess = session.newMultiCatalogCollection();
+    out.add("mixed " + m.isEqual(windowLess) + " " + windowLess.isEqual(m) + " " + windowLess.isEqual(windowLess));
+    windowLess.finalizeNative();
+    session.finalizeNative();
     c.addCatalogCollection1(words[1]);
     int second = m.getCatalogIDs()[1];
     m.removeCatalogCollectionByCatalogID(second);
