@@ -23,13 +23,7 @@ class JCatalogListener final : public CJavaListenerOf<INotifyClosingSC, IID_INot
 }  // namespace
 
 INotifyClosingSC* newCatalogListener(JNIEnv* env, jobject collection) {
-  auto* listener = new (std::nothrow) JCatalogListener;
-  if (!listener) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JMultiCatalogCollection", __LINE__), nullptr;
-  if (!listener->initialize(env, collection)) {
-    listener->Release();
-    return nullptr;
-  }
-  return listener;
+  return newJavaListener<JCatalogListener>(env, collection);
 }
 
 }  // namespace corenatives

@@ -126,13 +126,7 @@ long fireMultiCatalogCollectionEvent(JNIEnv* env, jobject object, long first, lo
 }
 
 INotifySuperCollectionRecords* newCollectionListener(JNIEnv* env, jobject collection) {
-  auto* listener = new (std::nothrow) JCollectionListener;
-  if (!listener) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JMultiCatalogCollection", __LINE__), nullptr;
-  if (!listener->initialize(env, collection)) {
-    listener->Release();
-    return nullptr;
-  }
-  return listener;
+  return newJavaListener<JCollectionListener>(env, collection);
 }
 
 }  // namespace corenatives

@@ -12,8 +12,10 @@
 #include <jni.h>
 
 #include <atomic>
+#include <new>
 
 #include "platform/com/unknown.h"
+#include "platform/orvik/error_state.h"
 #include "platform/qcore/multi_catalog_collection.h"
 
 namespace corenatives {
@@ -75,8 +77,20 @@ class CJavaListenerOf : public Interface, public CJavaListener {
 long fireMultiCatalogCollectionEvent(JNIEnv* env, jobject object, long first, long second, const char* method,
                                      const char* signature);
 
-// New listeners of the Java object (one reference for the caller); null,
-// with error 1000 or the reason reported, when none can be made.
+// A new listener of a class over the Java object (one reference for the
+// caller); null, with error 1000 reported, when none can be made.
+template <class Listener>
+Listener* newJavaListener(JNIEnv* env, jobject collection) {
+  auto* listener = new (std::nothrow) Listener;
+  if (!listener) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JMultiCatalogCollection", __LINE__), nullptr;
+  if (!listener->initialize(env, collection)) {
+    listener->Release();
+    return nullptr;
+  }
+  return listener;
+}
+
+// New listeners of the Java object, as newJavaListener makes them.
 INotifySuperCollectionRecords* newCollectionListener(JNIEnv* env, jobject collection);
 INotifyClosingSC* newCatalogListener(JNIEnv* env, jobject collection);
 
