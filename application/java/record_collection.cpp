@@ -830,3 +830,125 @@ long CRecordCollection::removeCatalogCollectionByCatalogID(int32_t catalogID) {
     return true;
   });
 }
+
+// ---- what a Java MultiCatalogCollection over the window does besides
+
+long CRecordCollection::close() {
+  detach();
+  if (m_sinks) onUIThread([&] { return m_sinks.reset(), 1L; });
+  return 1;
+}
+
+CRecordCollection::~CRecordCollection() {
+  // The notifiers live on the window's collection, which the user-interface thread changes.
+  if (m_sinks) onUIThread([&] { return m_sinks.reset(), 1L; });
+}
+
+template <class Work>
+long CRecordCollection::onCore(Work&& work) const {
+  std::vector<uerError> errors;
+  long done = 0;
+  if (!onWindow(m_serial, [&](CCatalogView* w) {
+        auto core = CMultiCatalogCollection::borrow(w->getCollection());
+        uerBeginCollectingErrors();
+        done = work(core.get());
+        errors = uerEndCollectingErrors(false);
+        w->refillRecordList();
+        return true;
+      }))
+    return 0;
+  if (done) return 1;
+  // The operation's own report, on the calling thread, which hands it to Java.
+  for (const uerError& e : errors)
+    uerNoModuleErr_func(e.code ? e.code : kErrComponent, "", e.text.getUTF8().c_str(), 0, 0, "", kSource, __LINE__);
+  return 0;
+}
+
+long CRecordCollection::getCatalogCollection(long catalogIndex, CCatalogCollection** out) const {
+  *out = nullptr;
+  if (!onWindow(m_serial, [&](CCatalogView* w) {
+        if (catalogIndex < 0 || catalogIndex >= w->getCollection()->countCatalogs()) return false;
+        return (*out = heldCatalog(w, w->getCollection()->getIndCatalog(catalogIndex)->getCatalogID())) != nullptr;
+      }))
+    return 0;
+  return 1;
+}
+
+long CRecordCollection::indexOfRecord(const CRecord* record, long* index) const {
+  *index = -1;
+  return onCore([&](CMultiCatalogCollection* c) { return c->indexOf(record, index); });
+}
+
+long CRecordCollection::moveRecord(unsigned long from, unsigned long to) {
+  return onCore([&](CMultiCatalogCollection* c) { return c->moveRecord(from, to); });
+}
+
+long CRecordCollection::removeAllRecords() {
+  return onCore([&](CMultiCatalogCollection* c) { return c->removeAllRecords(); });
+}
+
+long CRecordCollection::removeRecords(const tRecordRec* records, long count) {
+  return onCore([&](CMultiCatalogCollection* c) { return c->removeRecords(records, count); });
+}
+
+long CRecordCollection::findMatchingRecords(const std::vector<std::pair<int32_t, std::vector<int32_t>>>& catalogMap,
+                                            unsigned long flags, const int32_t* key, long* count) {
+  *count = 0;
+  return onCore([&](CMultiCatalogCollection* c) { return c->findMatchingRecords(catalogMap, flags, key, count); });
+}
+
+long CRecordCollection::setPreferredSorting(const GUID& field) {
+  return onWindow(m_serial, [&](CCatalogView* w) { return w->sortByField(field) != 0; });
+}
+
+long CRecordCollection::setPreferredSortDirection(unsigned long direction) {
+  return setSortDirection(static_cast<long>(direction));
+}
+
+long CRecordCollection::getSortingType(long* type) const {
+  *type = 0;
+  return onCore([&](CMultiCatalogCollection* c) { return c->getSortingType(type); });
+}
+
+long CRecordCollection::getRecordFieldValues(const GUID* fields, long count, CPack* out) const {
+  return onCore([&](CMultiCatalogCollection* c) { return c->getRecordFieldValues(fields, count, out); });
+}
+
+long CRecordCollection::exportCategoriesToPath(const CXString& path, bool foundOnly) {
+  const std::string file = path.getUTF8();
+  return onCore([&](CMultiCatalogCollection* c) { return c->exportCategories(file, foundOnly ? 1 : 0); });
+}
+
+long CRecordCollection::importCategoriesFromPath(int32_t catalogID, const CXString& path) {
+  const std::string file = path.getUTF8();
+  return onCore([&](CMultiCatalogCollection* c) { return c->importCategories(catalogID, file); });
+}
+
+long CRecordCollection::setCollectionListener(INotifySuperCollectionRecords* sink) {
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    if (!m_sinks) m_sinks = std::make_unique<CCollectionSinks>(w->getCollection());
+    m_sinks->setRecords(sink);
+    return true;
+  });
+}
+
+long CRecordCollection::setCatalogListener(INotifyClosingSC* sink) {
+  return onWindow(m_serial, [&](CCatalogView* w) {
+    if (!m_sinks) m_sinks = std::make_unique<CCollectionSinks>(w->getCollection());
+    m_sinks->setClosing(sink);
+    return true;
+  });
+}
+
+long CRecordCollection::getParent(CServer** server, CQuorvelSession** session) const {
+  *server = nullptr;
+  *session = nullptr;
+  if (m_serial <= 0) return 1;
+  CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+  onWindow(m_serial, [&](CCatalogView* w) {
+    if ((*server = w->getServerConnection())) (*server)->AddRef();
+    else *session = w->getCollection()->peekQuorvelSession();
+    return true;
+  });
+  return 1;
+}

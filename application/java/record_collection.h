@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/com/guid.h"
 #include "platform/orvik/xstring.h"
+#include "platform/qcore/multi_catalog_collection.h"
 #include "platform/qcore/super_collection.h"
 
 class CCatalogView;
@@ -39,7 +42,8 @@ class CRecordCollection {
   // in *window when asked); else error 3003 and 0.
   long isValid(CCatalogView** window = nullptr) const;
   long detach();
-  long close() { return detach(), 1; }
+  // Unbinds the window (which stays open) and lets the listeners go.
+  long close();
   long windowSerial() const { return m_serial; }
   long context() const { return m_context; }
   // The same window (and the same records shown).
@@ -147,8 +151,35 @@ class CRecordCollection {
   long removeCatalogCollection(CCatalogCollection* catalog);
   long removeCatalogCollectionByCatalogID(int32_t catalogID);
 
+  // What a Java MultiCatalogCollection over the window does besides: each
+  // runs as the window-less collection's operation of the same name, on the
+  // window's collection on the user-interface thread, and the window shows
+  // the result; a failure is reported on the calling thread.
+  long getCatalogCollection(long catalogIndex, CCatalogCollection** out) const;
+  long indexOfRecord(const CRecord* record, long* index) const;
+  long moveRecord(unsigned long from, unsigned long to);
+  long removeAllRecords();
+  long removeRecords(const tRecordRec* records, long count);
+  long findMatchingRecords(const std::vector<std::pair<int32_t, std::vector<int32_t>>>& catalogMap, unsigned long flags,
+                           const int32_t* key, long* count);
+  long setPreferredSorting(const GUID& field);
+  long setPreferredSortDirection(unsigned long direction);
+  long getSortingType(long* type) const;
+  long getRecordFieldValues(const GUID* fields, long count, CPack* out) const;
+  long exportCategoriesToPath(const CXString& path, bool foundOnly);
+  long importCategoriesFromPath(int32_t catalogID, const CXString& path);
+  // The sinks of the window's record and catalog changes (none: no more);
+  // a second one replaces the first.
+  long setCollectionListener(INotifySuperCollectionRecords* sink);
+  long setCatalogListener(INotifyClosingSC* sink);
+  // The window's server (one count for the caller), or its session (lent).
+  long getParent(CServer** server, CQuorvelSession** session) const;
+
  private:
-  ~CRecordCollection() = default;
+  ~CRecordCollection();
+  // Runs work(collection) on the window's collection (the user-interface thread).
+  template <class Work>
+  long onCore(Work&& work) const;
   // The record at a record index: the window's row, or the snapshot's entry
   // (run on the user-interface thread).
   bool recordAt(CCatalogView* window, long index, RecordKey* key) const;
@@ -158,6 +189,8 @@ class CRecordCollection {
   long m_snapshotSerial = 0;
   long m_context = 0;
   std::atomic<long> m_count{0};
+  // Made and ended on the user-interface thread.
+  mutable std::unique_ptr<CCollectionSinks> m_sinks;
 };
 
 class CApplicationHost;

@@ -298,14 +298,33 @@ Status qcImportRecords(const std::string& path, Catalog& target, std::vector<int
 }
 
 Status qcExportCategories(Catalog& source, const std::vector<int32_t>& categories, const std::string& path) {
-  std::vector<int32_t> ids;
-  if (categories.empty()) {
-    for (const Category& c : source.categories().all()) ids.push_back(c.id);
-  } else {
-    for (int32_t top : categories)
-      for (int32_t id : source.categories().subtree(top))
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  return qcExportCategories(std::vector<CategorySource>{{&source, categories}}, path);
+}
+
+Status qcExportCategories(const std::vector<CategorySource>& sources, const std::string& path) {
+  // Parents first: by the depth of their paths.
+  std::vector<std::pair<std::string, uint32_t>> rows;
+  for (const CategorySource& source : sources) {
+    Catalog& catalog = *source.catalog;
+    std::vector<int32_t> ids;
+    if (source.categories.empty()) {
+      for (const Category& c : catalog.categories().all()) ids.push_back(c.id);
+    } else {
+      for (int32_t top : source.categories)
+        for (int32_t id : catalog.categories().subtree(top))
+          if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    for (int32_t id : ids) {
+      Category c;
+      std::string p;
+      QCORE_TRY(catalog.categories().get(id, &c));
+      QCORE_TRY(catalog.categories().path(id, &p));
+      if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return r.first == p; })) rows.emplace_back(p, c.flags);
+    }
   }
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+    return catSplitPath(x.first).size() < catSplitPath(y.first).size();
+  });
   return writeExportFile(path, [&](SqlConnection& db) -> Status {
     QCORE_TRY(db.exec("CREATE TABLE ExportInfo(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
                       "CREATE TABLE Categories(id INTEGER PRIMARY KEY, path TEXT NOT NULL, flags INTEGER NOT NULL);"));
@@ -316,18 +335,6 @@ Status qcExportCategories(Catalog& source, const std::vector<int32_t>& categorie
     QCORE_TRY(runAndReset(*info));
     info->bind(1, std::string_view("version")).bind(2, std::to_string(kRecordExportVersion));
     QCORE_TRY(runAndReset(*info));
-    // Parents first: by the depth of their paths.
-    std::vector<std::pair<std::string, uint32_t>> rows;
-    for (int32_t id : ids) {
-      Category c;
-      std::string p;
-      QCORE_TRY(source.categories().get(id, &c));
-      QCORE_TRY(source.categories().path(id, &p));
-      rows.emplace_back(p, c.flags);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
-      return catSplitPath(x.first).size() < catSplitPath(y.first).size();
-    });
     auto row = db.prepareOnce("INSERT INTO Categories(path, flags) VALUES(?, ?)", nullptr);
     for (const auto& [p, flags] : rows) {
       row->bind(1, p).bind(2, int64_t{flags});

@@ -60,6 +60,14 @@ inline constexpr char kCategoryExportFormat[] = "Quorvel Category Export";
 // The categories (with their subtrees; all of the catalog when the list is
 // empty) into a new file.
 Status qcExportCategories(Catalog& source, const std::vector<int32_t>& categories, const std::string& path);
+// The same for several catalogs into one file: the categories of each
+// source (all of its catalog when its list is empty); a path two catalogs
+// share is written once.
+struct CategorySource {
+  Catalog* catalog = nullptr;
+  std::vector<int32_t> categories;
+};
+Status qcExportCategories(const std::vector<CategorySource>& sources, const std::string& path);
 // Makes every path of the file in the catalog, in one transaction (a path
 // there already is kept); the number of categories read.
 Status qcImportCategories(const std::string& path, Catalog& target, long* count);

@@ -932,6 +932,49 @@ TEST_F(ClientJavaTest, APlugInTakesSnapshotsTabsAndCatalogsOfAWindowAndClonesIt)
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
+// A plug-in works on a catalog window as a collection over catalogs: it
+// hears each record it takes out and puts back once, and the catalog that
+// leaves the window; closing its collection leaves the window open.
+TEST_F(ClientJavaTest, APlugInsCollectionOfAWindowHearsItsRecordsAndTheCatalogThatLeaves) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-multi");
+  const fs::path first = client.home() / "alpha.ccf", second = client.home() / "beta.ccf";
+  ASSERT_EQ(cattest::makeCatalog(first.string(), "Alpha", 4), "");
+  ASSERT_EQ(cattest::makeCatalog(second.string(), "Beta", 2), "");
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", first.string());
+  auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
+  const std::string answer = call("multi " + second.string());
+  for (const char* part : {"window 1 4 true true", "moved done true past end error", "matched 1 1", "sorted false", "mixed false false true",
+                           "left 1", "closed error 3003 window error 3003 0"})
+    EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer << client.log();
+  int secondID = 0;
+  ASSERT_EQ(std::sscanf(answer.c_str() + answer.find("second "), "second %d", &secondID), 1) << answer;
+  const fs::path log = client.pluginFolder() / "ui.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("multi closed " + std::to_string(secondID) + "\n") != std::string::npos; }, 60s))
+      << readFile(log);
+  const std::string heard = readFile(log);
+  auto times = [&](const std::string& line) {
+    size_t n = 0;
+    for (size_t at = heard.find(line); at != std::string::npos; at = heard.find(line, at + 1)) ++n;
+    return n;
+  };
+  size_t deleted = heard.find("multi deleted ");
+  ASSERT_NE(deleted, std::string::npos) << heard;
+  const std::string record = heard.substr(deleted + 14, heard.find('\n', deleted) - deleted - 14);
+  EXPECT_EQ(times("multi deleted " + record + "\n"), 1u) << heard;
+  EXPECT_EQ(times("multi added " + record + "\n"), 1u) << heard;
+  EXPECT_LT(deleted, heard.find("multi added " + record + "\n")) << heard;
+  EXPECT_EQ(times("multi closed "), 1u) << heard;
+  EXPECT_EQ(call("front"), "front true") << "the window stays open";
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
 TEST_F(ClientJavaTest, ThePlugInItemsOfAStartStayOnlyWhereAPlugInHandlesThem) {
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";

@@ -16,6 +16,7 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <atomic>
 #include <cmath>
@@ -58,6 +59,7 @@
 #include "platform/qcore/server.h"
 #include "platform/qcore/server_store.h"
 #include "platform/qcore/collection_file.h"
+#include "platform/qcore/multi_catalog_collection.h"
 #include "platform/qcore/data_stream_object.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
@@ -1383,3 +1385,112 @@ TEST(CoreNativesTest, APlugInKeepsTheCatalogItsRecordsAndTheirFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows a Java test wrote: (catalog index, record ID) a line.
+std::vector<std::pair<int, std::string>> javaRows(const fs::path& file) {
+  std::vector<std::pair<int, std::string>> rows;
+  std::istringstream in(readFile(file));
+  for (std::string line; std::getline(in, line);)
+    if (size_t t = line.find('\t'); t != std::string::npos) rows.emplace_back(std::stoi(line.substr(0, t)), line.substr(t + 1));
+  return rows;
+}
+
+// What SQLite selects of a catalog for a list of record IDs, in ID order.
+std::vector<std::pair<int, std::string>> selected(const Db& db, int index, const std::string& ids) {
+  std::vector<std::pair<int, std::string>> rows;
+  for (const auto& r : db.rows("SELECT id FROM AssetRecords WHERE id IN (" + ids + ") ORDER BY id")) rows.emplace_back(index, r[0]);
+  return rows;
+}
+
+std::string countOf(const Db& db, const std::string& record) {
+  return db.one("SELECT v.value FROM RecordValues v JOIN FieldNames n ON n.short_id = v.field_id AND n.language = 0 "
+                "WHERE n.name = 'Count' AND v.record_id = " + record);
+}
+
+}  // namespace
+
+// A plug-in's collection over two catalog files: its finds by a map of
+// record IDs are what SQLite selects of each file, a map that cannot be read
+// for one catalog fails the whole find, its sort across both catalogs is the
+// order of SQLite's values, and what it exports and imports is in the files.
+TEST(CoreNativesTest, APlugInsCollectionOverTwoCatalogsFindsSortsAndExportsWhatSQLiteSees) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  const fs::path dir = quorvel::test::freshDir("core-multi");
+  const std::string pathA = (dir / "a.ccf").string(), pathB = (dir / "b.ccf").string();
+  ASSERT_EQ(makeCatalog(pathA), "");
+  ASSERT_EQ(makeCatalog(pathB), "");
+  {
+    // A category of A alone, to travel to B.
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(pathA, {}, &c));
+    int32_t id = 0;
+    ASSERT_TRUE(c->categories().create(0, "Only In A", 0, &id));
+  }
+  // IDs past the catalogs' last record, none and negative ones select nothing; doubles once.
+  const std::string matchA = "5,17,17,300,999,1000,1001,0,-3", matchB = "1,2,500,777,2000", addA = "6,8,7";
+  ASSERT_TRUE(startVM());
+  setProperty("com.orvik.quorvel.test.catalogA", pathA);
+  setProperty("com.orvik.quorvel.test.catalogB", pathB);
+  setProperty("com.orvik.quorvel.test.matchA", matchA);
+  setProperty("com.orvik.quorvel.test.matchB", matchB);
+  setProperty("com.orvik.quorvel.test.addA", addA);
+  setProperty("com.orvik.quorvel.test.out", dir.string());
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.MultiCatalogCollectionTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 12 passed 12 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+  EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
+  EXPECT_EQ(CMultiCatalogCollection::liveObjects(), 0) << "every collection went with its Java object";
+
+  Db a(pathA), b(pathB);
+  auto expected = selected(a, 0, matchA);
+  const auto fromB = selected(b, 1, matchB);
+  ASSERT_EQ(expected.size(), 5u) << "5, 17, 300, 999 and 1000";
+  ASSERT_EQ(fromB.size(), 4u);
+  expected.insert(expected.end(), fromB.begin(), fromB.end());
+  EXPECT_EQ(javaRows(dir / "match-new.tsv"), expected);
+  for (const auto& row : selected(a, 0, addA)) expected.push_back(row);
+  EXPECT_EQ(javaRows(dir / "match-added.tsv"), expected);
+  EXPECT_EQ(javaRows(dir / "match-narrowed.tsv"), fromB);
+  const auto f = facts(dir / "facts.tsv");
+  EXPECT_EQ(f.at("counts"), "9\t12\t4");
+
+  // Sorted by Count over both catalogs: Java's rows give SQLite's values in order.
+  const std::string allCounts = "SELECT v.value FROM RecordValues v JOIN FieldNames n ON n.short_id = v.field_id "
+                                "AND n.language = 0 WHERE n.name = 'Count' AND v.record_id <= 1000";
+  std::vector<long> sorted;
+  for (const Db* db : {&a, &b})
+    for (const auto& r : db->rows(allCounts)) sorted.push_back(std::stol(r[0]));
+  std::sort(sorted.begin(), sorted.end());
+  ASSERT_EQ(sorted.size(), 2000u);
+  for (const char* file : {"sort-ascending.tsv", "sort-descending.tsv"}) {
+    std::vector<long> shown;
+    for (const auto& [index, record] : javaRows(dir / file)) shown.push_back(std::stol(countOf(index == 0 ? a : b, record)));
+    if (std::string(file) == "sort-descending.tsv") std::reverse(shown.begin(), shown.end());
+    EXPECT_EQ(shown, sorted) << file;
+  }
+
+  // The rows' export went into B as new records; the categories of both
+  // catalogs went into one file, and A's own one into B.
+  std::istringstream exported(f.at("exported"));
+  std::string count, records, categories, found;
+  std::getline(exported, count, '\t');
+  std::getline(exported, records, '\t');
+  std::getline(exported, categories, '\t');
+  std::getline(exported, found, '\t');
+  EXPECT_EQ(count, "9");
+  EXPECT_EQ(Db(records).one("SELECT COUNT(*) FROM Records"), "9");
+  EXPECT_EQ(b.one("SELECT COUNT(*) FROM AssetRecords"), "1009");
+  EXPECT_EQ(b.one("SELECT COUNT(*) FROM AssetRecords r JOIN RecordValues v ON v.record_id = r.id JOIN FieldNames n "
+                  "ON n.short_id = v.field_id AND n.language = 0 WHERE n.name = 'Name' AND v.value = 'Asset 299'"),
+            "2")
+      << "record 300 of A (named Asset 299) came along";
+  EXPECT_EQ(Db(categories).one("SELECT COUNT(*) FROM Categories"), "5") << "the four both have once, and A's own";
+  EXPECT_EQ(b.one("SELECT COUNT(*) FROM Categories WHERE name = 'Only In A'"), "1");
+  EXPECT_EQ(b.one("SELECT COUNT(*) FROM Categories WHERE name = 'Alps'"), "1") << "a path there already is kept";
+  EXPECT_EQ(Db(found).one("SELECT COUNT(*) FROM Categories"), "1") << "Alps, found in both";
+  EXPECT_EQ(f.at("value"), countOf(b, "3")) << "the Count of the third row, record 3 of B";
+}

@@ -16,6 +16,13 @@
 #include "application/java/java_vm.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/java_bridge.h"
+#include "application/base/java_events.h"
+#include "application/java/natives/java_listener.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/multi_catalog_collection.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/standard_fields.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -258,6 +265,86 @@ TEST_F(JavaEvents, ARecordCollectionWhoseWindowWentFailsWith3003) {
   EXPECT_EQ(e->CallIntMethod(other, hash), first);
   EXPECT_FALSE(javaDescribeAndClear(e));
   e->PopLocalFrame(nullptr);
+}
+
+// A plug-in's listeners on a collection over catalogs: each record that
+// joins, changes in or leaves the rows is heard once (catalog ID first),
+// also after a second registration replaced the first; a catalog that leaves
+// is heard; once unregistered nothing more arrives and the listeners, with
+// their global references, are gone.
+TEST_F(JavaEvents, ACollectionsListenersHearEachChangeOnceAndNothingOnceUnregistered) {
+  const fs::path dir = fs::path(ospGetAppDataDir()) / "multi-listeners";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "heard.ccf").string();
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::create(path, "Heard", &c));
+    ASSERT_TRUE(c->batch([&]() -> qcore::Status {
+      for (int i = 0; i < 3; ++i) {
+        int32_t id = 0;
+        QCORE_TRY(c->records().create(&id));
+      }
+      return qcore::Status::ok();
+    }));
+  }
+  setJavaEvents(g_manager);
+  auto* session = new CQuorvelSession;
+  ASSERT_TRUE(session->initialize(0, nullptr, nullptr));
+  CMultiCatalogCollection* multi = CMultiCatalogCollection::create(session, nullptr);
+  session->Release();  // the collection holds it
+  ASSERT_NE(multi, nullptr);
+  int32_t catalog = 0;
+  ASSERT_TRUE(multi->superCollection()->addDirectCatalog(path, "", "", &catalog));
+  ASSERT_TRUE(multi->findAll());
+  JNIEnv* e = env();
+  e->PushLocalFrame(16);
+  jobject object = nullptr;
+  ASSERT_TRUE(to_jobject(e, "MultiCatalogCollection", multi, &object));
+  jclass probe = e->FindClass("com/orvik/quorvel/test/EventProbe");
+  e->CallStaticVoidMethod(probe, e->GetStaticMethodID(probe, "listenTo", "(Lcom/orvik/quorvel/MultiCatalogCollection;)V"),
+                          object);
+  ASSERT_FALSE(javaDescribeAndClear(e));
+  jclass c = e->GetObjectClass(object);
+  auto call = [&](const char* method) {
+    e->CallVoidMethod(object, e->GetMethodID(c, method, "()V"));
+    EXPECT_FALSE(javaDescribeAndClear(e)) << method;
+  };
+  const long before = corenatives::CJavaListener::live();
+  call("registerCollectionListener");
+  call("registerCollectionListener");  // replaces the first
+  call("registerCatalogListener");
+  EXPECT_EQ(corenatives::CJavaListener::live(), before + 2) << "the replaced listener went";
+  heard();
+
+  const std::string id = std::to_string(catalog);
+  ASSERT_TRUE(multi->removeRecord(catalog, 2));
+  ASSERT_TRUE(multi->addRecord(catalog, 2));
+  {
+    qcore::Catalog* open = qcore::CatalogHub::instance().catalog(catalog);
+    ASSERT_NE(open, nullptr);
+    qcore::CatalogLock lock(catalog);
+    const int32_t name = open->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
+    const std::vector<qcore::FieldAssignment> values = {{name, std::string("Renamed")}};
+    ASSERT_TRUE(open->batch([&] { return open->records().setValues(qcore::TableKind::Records, 1, values); }));
+    ASSERT_TRUE(open->batch([&] { return open->records().remove(3); }));
+  }
+  ASSERT_TRUE(multi->removeAllRecords());
+  EXPECT_EQ(heard(), "deleted " + id + " 2\nadded " + id + " 2\nmodified " + id + " 1\ndeleted " + id + " 3\nchanged 0\n");
+
+  call("unregisterCollectionListener");
+  EXPECT_EQ(corenatives::CJavaListener::live(), before + 1);
+  ASSERT_TRUE(multi->findAll());
+  ASSERT_TRUE(multi->removeRecord(catalog, 1));
+  EXPECT_EQ(heard(), "") << "nothing once unregistered";
+  ASSERT_TRUE(multi->removeCatalogCollectionByCatalogID(catalog));
+  EXPECT_EQ(heard(), "closed " + id + "\n");
+  call("unregisterCatalogListener");
+  EXPECT_EQ(corenatives::CJavaListener::live(), before) << "both listeners and their global references went";
+  call("finalizeNative");
+  EXPECT_EQ(CMultiCatalogCollection::liveObjects(), 0);
+  e->PopLocalFrame(nullptr);
+  setJavaEvents(nullptr);
 }
 
 TEST(JavaEventsWithoutVM, EveryQueuedPostReturns0AndLeavesNothingBehind) {

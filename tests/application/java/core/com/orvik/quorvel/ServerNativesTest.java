@@ -191,6 +191,16 @@ class ServerNativesTest {
     CatalogCollection all = beta.open(null);
     Records allRecords = all.getRecords();
     assertEquals(records, allRecords.countRecords());
+    // A collection of the server's own over the catalog: the server is its parent.
+    MultiCatalogCollection multi = chief.newMultiCatalogCollection();
+    assertEquals(0, multi.countCatalogs());
+    Server parent = kept((Server) multi.getParent());
+    assertTrue(parent.isEqual(chief));
+    assertTrue(kept(multi.getServer()).isEqual(chief));
+    multi.addCatalogCollection(all);
+    assertEquals(records, multi.countRecords());
+    multi.close();
+    multi.finalizeNative();
     CatalogCollection empty = kept(list.getServerCatalog1("Alpha")).open("");
     Records none = empty.getRecords();
     assertEquals(0, none.countRecords());

@@ -1,6 +1,7 @@
 package com.orvik.quorvel.test;
 
 import com.orvik.quorvel.CatalogCollection;
+import com.orvik.quorvel.MultiCatalogCollection;
 import com.orvik.quorvel.ui.Application;
 import com.orvik.quorvel.ui.event.CatalogingProcess;
 import com.orvik.quorvel.usermanagement.AuthenticationManager;
@@ -69,6 +70,36 @@ public final class EventProbe {
   public static void stop() {}
 
   /** Listens to a user-management object: every event is logged as its method and arguments. */
+  /** Listens to the record and catalog events of a collection over several catalogs. */
+  public static void listenTo(MultiCatalogCollection collection) {
+    collection.addListener(new MultiCatalogCollection.Listener() {
+      @Override
+      public void catalogClosed(int catalogID) {
+        heard("closed " + catalogID);
+      }
+
+      @Override
+      public void recordAdded(int catalogID, int recordID) {
+        heard("added " + catalogID + " " + recordID);
+      }
+
+      @Override
+      public void recordModified(int catalogID, int recordID) {
+        heard("modified " + catalogID + " " + recordID);
+      }
+
+      @Override
+      public void recordDeleted(int catalogID, int recordID) {
+        heard("deleted " + catalogID + " " + recordID);
+      }
+
+      @Override
+      public void collectionChanged(int value) {
+        heard("changed " + value);
+      }
+    });
+  }
+
   public static void listenTo(AuthenticationManager manager) {
     manager.addListener((AuthenticationManager.Listener) Proxy.newProxyInstance(EventProbe.class.getClassLoader(),
         new Class<?>[] {AuthenticationManager.Listener.class}, (proxy, method, args) -> {

@@ -632,6 +632,66 @@ public final class UiPlugin implements ZABPlugin {
     return String.join("; ", out);
   }
 
+  /**
+   * The window's records as a collection over catalogs, "multi <catalog file>": its
+   * listeners log what they hear ("multi added <catalog> <record>" ...) while the records
+   * and catalogs change; the file joins the window and leaves it again by its ID.
+   */
+  private String multi(String[] words) throws InterruptedException {
+    RecordCollection c = Application.getInstance().getCurrentRecordCollection();
+    com.orvik.quorvel.MultiCatalogCollection m = c.getMultiCatalogCollection();
+    m.addListener(new com.orvik.quorvel.MultiCatalogCollection.Listener() {
+      @Override
+      public void catalogClosed(int catalogID) {
+        log("multi closed " + catalogID);
+      }
+
+      @Override
+      public void recordAdded(int catalogID, int recordID) {
+        log("multi added " + catalogID + " " + recordID);
+      }
+
+      @Override
+      public void recordDeleted(int catalogID, int recordID) {
+        log("multi deleted " + catalogID + " " + recordID);
+      }
+    });
+    m.registerCollectionListener();
+    m.registerCatalogListener();
+    List<String> out = new ArrayList<>();
+    int catalog = m.getCatalogIDs()[0];
+    int count = m.countRecords();
+    out.add("window " + m.countCatalogs() + " " + count + " " + (m.getParent() instanceof com.orvik.quorvel.QuorvelSession)
+        + " " + m.isEqual(c.getMultiCatalogCollection()));
+    int first = idOf(m.getRecord(0));
+    m.removeRecord(catalog, first);
+    m.addRecord(catalog, first);
+    out.add("moved " + done(() -> m.moveRecord1(count - 1, 0)) + " " + (idOf(m.getRecord(0)) == first) + " past end "
+        + done(() -> m.moveRecord1(0, count)));
+    java.util.Map<Integer, int[]> map = new java.util.HashMap<>();
+    map.put(catalog, new int[] {first});
+    out.add("matched " + m.findMatchingRecords(map, 0) + " " + c.countRecords());
+    m.findAll();
+    m.setSorting(null);
+    out.add("sorted " + m.isSortedByField1());
+    com.orvik.quorvel.QuorvelSession session = m.getQuorvelSession();
+    com.orvik.quorvel.MultiCatalogCollection windowLess = session.newMultiCatalogCollection();
+    out.add("mixed " + m.isEqual(windowLess) + " " + windowLess.isEqual(m) + " " + windowLess.isEqual(windowLess));
+    windowLess.finalizeNative();
+    session.finalizeNative();
+    c.addCatalogCollection1(words[1]);
+    int second = m.getCatalogIDs()[1];
+    m.removeCatalogCollectionByCatalogID(second);
+    // The plug-ins hear it first; the catalog goes once they answered.
+    long end = System.nanoTime() + 120_000_000_000L;
+    while (m.countCatalogs() > 1 && System.nanoTime() < end) Thread.sleep(20);
+    out.add("second " + second + " left " + m.countCatalogs());
+    m.close();
+    out.add("closed " + attempt(m::countRecords) + " window " + attempt(c::countCatalogs) + " " + m.getID());
+    m.finalizeNative();
+    return String.join("; ", out);
+  }
+
   /** The category tabs of the window: "tabs <plain category> <logos category>". */
   private String tabs(String[] words) {
     RecordCollection c = held != null ? held : Application.getInstance().getCurrentRecordCollection();
@@ -710,6 +770,7 @@ public final class UiPlugin implements ZABPlugin {
       if (argument.startsWith("export ")) return exportImport(argument.split(" "));
       if (argument.startsWith("core ")) return core(argument.split(" "));
       if (argument.startsWith("collections ")) return collections(argument.split(" "));
+      if (argument.startsWith("multi ")) return multi(argument.split(" "));
       if (argument.startsWith("tabs ")) return tabs(argument.split(" "));
       if (argument.startsWith("tabs-thread ")) return onAnotherThread(() -> {
         try {
