@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "application/java/java_event_manager.h"
+#include "application/java/natives/core_natives.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/wrapper_natives.h"
 #include "application/java/record_collection.h"
@@ -102,6 +103,26 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_newRe
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_openCollectionN__Ljava_lang_String_2(
     JNIEnv* env, jobject self, jstring path) {
   return openCollection(env, self, path, 3);
+}
+
+// A new window of a server over a catalog collection of one of its catalogs.
+extern "C" JNIEXPORT jobject JNICALL
+Java_com_orvik_quorvel_ui_Application_newRecordCollection1__Lcom_orvik_quorvel_Server_2Lcom_orvik_quorvel_CatalogCollection_2(
+    JNIEnv* env, jobject self, jobject server, jobject records) {
+  beginNativeCall(0, 0);
+  CQuorvelApplication* app = applicationOf(env, self);
+  CServer* s = app ? corenatives::argumentPeer<CServer>(env, server, "server") : nullptr;
+  CCatalogCollection* c = s ? corenatives::argumentPeer<CCatalogCollection>(env, records, "catalog collection") : nullptr;
+  CRecordCollection* collection = nullptr;
+  long ok = c != nullptr;
+  if (ok) {
+    CQuorvelApplicationAction action(app, s, c, &collection);
+    ok = cthIsMainThread() ? action.doAction() : action.executeInMainThreadInternal(nullptr, 0);
+  }
+  jobject out = ok && collection ? javaCollection(env, collection) : nullptr;
+  if (collection) collection->Release();
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_showHelp__Ljava_lang_String_2(JNIEnv* env, jobject,

@@ -16,6 +16,8 @@
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/qcore/qcore_module.h"
+#include "platform/qcore/server.h"
+#include "platform/qcore/super_collection.h"
 
 namespace {
 // A number of each application object, the same for every object bound to it.
@@ -121,10 +123,30 @@ long CQuorvelApplication::openSavedCollection(const CXString& path, CRecordColle
   return 0;
 }
 
+long CQuorvelApplication::openServerCollection(CServer* server, CCatalogCollection* records, CRecordCollection** out) {
+  *out = nullptr;
+  if (!m_application || !server || !records) return 0;
+  // The window's collection is one of the server's, in its session.
+  CSuperCollection* collection = server->getEmptySuperCollection(server->getQuorvelSession());
+  if (!collection) {
+    uerNoModuleErr_func(kErrComponent, nullptr, "the server has no session for a window", 0, 0,
+                        CXString::getProductName().getUTF8().c_str(), "QuorvelApplication", __LINE__);
+    return 0;
+  }
+  CCatalogView* window = m_application->catalogWindows().openWindow(collection, server, 1);
+  if (!window) return 0;
+  if (!window->addServerCatalogs(records) || !collectionOf(window, out)) {
+    delete window;
+    return 0;
+  }
+  return 1;
+}
+
 long CQuorvelApplicationAction::doAction() {
   if (!m_application) return 0;
   switch (m_opcode) {
     case 0: return m_application->openCollectionFile(m_path, m_result);
+    case 2: return m_application->openServerCollection(m_server, m_records, m_result);
     case 3: return m_application->openSavedCollection(m_path, m_result);
     default: return 0;
   }

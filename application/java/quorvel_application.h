@@ -15,8 +15,10 @@
 #include "application/java/java_wrapper.h"
 
 class CApplicationHost;
+class CCatalogCollection;
 class CRecordCollection;
 class CRecordCollections;
+class CServer;
 class CThreadAction;
 
 class CQuorvelApplication {
@@ -43,6 +45,9 @@ class CQuorvelApplication {
   long setModal(long flag);
   long openCollectionFile(const CXString& path, CRecordCollection** out);
   long openSavedCollection(const CXString& path, CRecordCollection** out);
+  // A new window of the server over the records of a catalog collection of
+  // one of its catalogs.
+  long openServerCollection(CServer* server, CCatalogCollection* records, CRecordCollection** out);
 
  private:
   ~CQuorvelApplication();
@@ -56,17 +61,24 @@ class CQuorvelApplication {
 jobject newJavaApplicationObject(JNIEnv* env);
 
 // An operation of CQuorvelApplication run on the user-interface thread:
-// opcode 0 opens a catalog file, 3 a saved collection (2, a server's
-// collection, is not built yet). Its work is the operation's result.
+// opcode 0 opens a catalog file, 2 a server's catalog collection, 3 a saved
+// collection. Its work is the operation's result.
 class CQuorvelApplicationAction : public CThreadAction {
  public:
   CQuorvelApplicationAction(long opcode, CQuorvelApplication* application, const CXString& path, CRecordCollection** result)
       : CThreadAction(1, 0), m_opcode(opcode), m_application(application), m_path(path), m_result(result) {}
+  // Opcode 2: the server and the catalog collection, lent for the call.
+  CQuorvelApplicationAction(CQuorvelApplication* application, CServer* server, CCatalogCollection* records,
+                            CRecordCollection** result)
+      : CThreadAction(1, 0), m_opcode(2), m_application(application), m_server(server), m_records(records),
+        m_result(result) {}
   long doAction() override;
 
  private:
   long m_opcode;
   CQuorvelApplication* m_application;
   CXString m_path;
+  CServer* m_server = nullptr;
+  CCatalogCollection* m_records = nullptr;
   CRecordCollection** m_result;
 };

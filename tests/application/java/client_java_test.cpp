@@ -1377,3 +1377,26 @@ TEST_F(ClientJavaTest, APlugInHearsItsUserManagementChangesOnTheVMThread) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
+
+// A plug-in opens a window of a server over a catalog collection of one of
+// its catalogs; without a server or a collection it is refused.
+TEST_F(ClientJavaTest, APlugInOpensAServersCatalogCollectionInAWindowOfItsOwn) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("server-window");
+  const std::string folder = (client.home() / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
+  ASSERT_EQ(inClientSettings(client, [&] { return CServer::setServerLocation("WindowStudio", folder.c_str()); }), 1);
+  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  const std::string answer = callUiPlugIn(bus, "server-window WindowStudio chief Chief-Pass-1");
+  // One catalog, the one of the collection, in the window in front; no server
+  // or no collection is a missing argument (2008).
+  EXPECT_EQ(answer, "window 1 true front true refused error 2008 error 2008") << client.log();
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}

@@ -807,6 +807,34 @@ public final class UiPlugin implements ZABPlugin {
         users.renameRole1("Heard", "Heard Twice");
         return "auth " + users.isAdmin() + " from " + Thread.currentThread().getId();
       }
+      if (argument.startsWith("server-window ")) {
+        // The server, the login and the password follow: a new catalog of the server in a window of its own.
+        final String[] words = argument.split(" ");
+        String step = "connect";
+        com.orvik.quorvel.Server server;
+        com.orvik.quorvel.CatalogCollection records;
+        try {
+          server = com.orvik.quorvel.Server.connectToServer1(words[1], false, words[2], words[3], null);
+          step = "new";
+          com.orvik.quorvel.ServerCatalog made = server.getServerCatalogs().newServerCatalog("Shown", null, null);
+          step = "open";
+          records = made.open(null);
+        } catch (QuorvelException e) {
+          return step + " failed: " + e.getMessage();
+        }
+        Application app = Application.getInstance();
+        String refused = attempt(() -> app.newRecordCollection1(null, records)) + " "
+            + attempt(() -> app.newRecordCollection1(server, null));
+        RecordCollection window;
+        try {
+          window = app.newRecordCollection1(server, records);
+        } catch (QuorvelException e) {
+          return "window failed: " + e.getMessage() + " refused " + refused;
+        }
+        return "window " + attempt(window::countCatalogs) + " "
+            + attempt(() -> window.getCatalogIDs()[0] == records.getID()) + " front "
+            + attempt(() -> app.getCurrentRecordCollection().isEqual(window)) + " refused " + refused;
+      }
       if (argument.startsWith("remote ")) {
         // The server, the login and the password follow.
         final String[] words = argument.split(" ");
