@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/com/unknown.h"
@@ -48,6 +49,22 @@ HRESULT opmCopyRectRGB(const uint32_t* pixels, long width, long height, LONG lef
 IPixmap* opmNewEmptyPixmap();
 // A pixmap of PNG bytes; null when they are not a PNG picture this library reads.
 IPixmap* opmPixmapFromPNG(const void* bytes, size_t size);
+
+// A PNG picture's samples as the file holds them, 8 bits each: no gamma or
+// colour conversion is applied (an embedded profile is handed out for the
+// caller's colour management), palettes and low depths are expanded, 16-bit
+// samples keep their high byte, and transparent parts lie over white. Grey
+// pictures give one channel, the others red, green, blue.
+struct PngSamples {
+  long width = 0;
+  long height = 0;
+  bool grey = false;
+  std::vector<uint8_t> samples;  // rows of width x (grey ? 1 : 3) bytes, top row first
+  std::vector<uint8_t> profile;  // the iCCP profile; empty without one
+};
+// False, with the reason in `error`, for bytes that are no PNG picture this
+// library reads (broken, cut short, or a side above kPixmapMaxSide).
+bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error);
 // The PNG bytes of a pixmap (8-bit RGB); empty on failure.
 std::vector<uint8_t> opmPixmapToPNG(IPixmap* pixmap);
 
