@@ -8,11 +8,14 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
+#include "platform/orvik/component_registry.h"
 #include "platform/orvik/folder_chooser.h"
 #include "platform/orvik/media_ref.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/asset_action_interfaces.h"
+#include "platform/qcore/asset_storages.h"
 #include "platform/qcore/status_hresult.h"
 #include "platform/qcore/utf16.h"
 
@@ -304,7 +307,19 @@ class NativeStore final : public ComObject<NativeStore, Implements<IAssetStore, 
 
 class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID_IAssetStoreMgr>> {
  public:
-  StoreMgr() { stores_[kNativeFileStorage] = new NativeStore; }
+  // The native file store, and every store component of the registry that
+  // can be made as one.
+  StoreMgr() {
+    stores_[kNativeFileStorage] = new NativeStore;
+    for (const CLSID& id : comregComponentsOfCategory(kAssetStoreCategory)) {
+      IAssetStore* store = nullptr;
+      if (id == kNativeFileStorage ||
+          FAILED(CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IAssetStore, reinterpret_cast<void**>(&store))) ||
+          !store)
+        continue;
+      stores_[id] = store;
+    }
+  }
   ~StoreMgr() {
     for (auto& [id, s] : stores_) s->Release();
   }
@@ -397,12 +412,32 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   HRESULT Reserved19() override { return E_NOTIMPL; }
   HRESULT Reserved20() override { return E_NOTIMPL; }
   HRESULT Reserved21() override { return E_NOTIMPL; }
-  // Native file accesses are used as they are.
+  // A store that keeps versions of the file gives its own access; other
+  // accesses are used as they are.
   HRESULT ResolveAccess(IAssetAccess* access, DWORD, IAssetAccess** resolved) override {
     if (!access || !resolved) return E_POINTER;
-    access->AddRef();
-    *resolved = access;
+    *resolved = nullptr;
+    for (IVersionedAssetStore* store : versionedStores()) {
+      IAssetAccess* own = nullptr;
+      if (!*resolved && store->VersionedAccess(access, &own) == S_OK && own) *resolved = own;
+      store->Release();
+    }
+    if (!*resolved) {
+      access->AddRef();
+      *resolved = access;
+    }
     return S_OK;
+  }
+
+  // Each store that keeps versions (one reference each).
+  std::vector<IVersionedAssetStore*> versionedStores() {
+    std::vector<IVersionedAssetStore*> out;
+    std::lock_guard lock(mutex_);
+    for (auto& [id, s] : stores_) {
+      IVersionedAssetStore* v = nullptr;
+      if (SUCCEEDED(s->QueryInterface(IID_IVersionedAssetStore, reinterpret_cast<void**>(&v))) && v) out.push_back(v);
+    }
+    return out;
   }
 
  private:
@@ -451,6 +486,27 @@ IAssetAccess* qcNewFileAccess(const std::string& path) { return new (std::nothro
 IAsset* qcNewAsset(const AssetRef& ref) { return new (std::nothrow) AssetObject(ref); }
 IAssetRef* qcNewAssetRef(const AssetRef& ref) { return new (std::nothrow) AssetRefObject(ref); }
 IAssetStoreMgr* qcNewAssetStoreMgr() { return new (std::nothrow) StoreMgr; }
+
+Status qcKeepCheckedInVersion(IAssetStoreMgr* manager, const std::string& path, int64_t time, const std::string& login,
+                              const std::string& comment) {
+  auto* mgr = dynamic_cast<StoreMgr*>(manager);
+  if (!mgr) return Status::ok();
+  std::vector<IVersionedAssetStore*> stores = mgr->versionedStores();
+  if (stores.empty()) return Status::ok();
+  IAssetAccess* file = qcNewFileAccess(path);
+  WCHAR* user = qcStringNew(login);
+  WCHAR* text = qcStringNew(comment);
+  HRESULT hr = file && user && text ? S_OK : E_OUTOFMEMORY;
+  const ULONG date = time <= 0 ? 0 : time >= int64_t(UINT32_MAX) ? UINT32_MAX : ULONG(time);
+  for (IVersionedAssetStore* store : stores) {
+    if (SUCCEEDED(hr)) hr = store->KeepVersion(file, date, user, text);
+    store->Release();
+  }
+  uStringDispose(user);
+  uStringDispose(text);
+  if (file) file->Release();
+  return SUCCEEDED(hr) ? Status::ok() : fail(Error::Storage, "the checked-in version of \"" + path + "\" was not kept");
+}
 
 Status qcReadAssetRef(IAsset* asset, AssetRef* out) {
   if (!asset) return fail(Error::InvalidArgument, "no asset");
