@@ -2,14 +2,42 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "platform/com/com_object.h"
+#include "platform/orvik/pixel_map.h"
 
 namespace {
 
-class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>> {
+bool sideFits(long side) { return side > 0 && side <= kPixmapMaxSide; }
+
+// Resamples `sw` x `sh` pixels, read through `at(x, y)` as 0x00RRGGBB, to
+// `w` x `h`: each target pixel averages the source pixels it covers.
+template <class At>
+std::vector<uint32_t> resample(long sw, long sh, long w, long h, At&& at) {
+  std::vector<uint32_t> out(size_t(w) * size_t(h));
+  for (long y = 0; y < h; ++y) {
+    const long y0 = long(int64_t(y) * sh / h), y1 = std::max(y0 + 1, long(int64_t(y + 1) * sh / h));
+    for (long x = 0; x < w; ++x) {
+      const long x0 = long(int64_t(x) * sw / w), x1 = std::max(x0 + 1, long(int64_t(x + 1) * sw / w));
+      uint64_t r = 0, g = 0, b = 0;
+      for (long sy = y0; sy < y1; ++sy)
+        for (long sx = x0; sx < x1; ++sx) {
+          const uint32_t p = at(sx, sy);
+          r += p >> 16 & 255, g += p >> 8 & 255, b += p & 255;
+        }
+      const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+      out[size_t(y) * size_t(w) + size_t(x)] =
+          uint32_t((r + n / 2) / n) << 16 | uint32_t((g + n / 2) / n) << 8 | uint32_t((b + n / 2) / n);
+    }
+  }
+  return out;
+}
+
+class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>,
+                                      Implements<IPixmapOperations, IID_IPixmapOperations>> {
  public:
   Pixmap(long width, long height) : width_(width), height_(height), pixels_(size_t(width) * size_t(height)) {}
   std::vector<uint32_t>& pixels() { return pixels_; }
@@ -34,6 +62,76 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>> 
     return S_OK;
   }
 
+  HRESULT STDMETHODCALLTYPE SetInfo(LONG depth, LONG width, LONG height) override {
+    if (depth < 1 || depth > 32 || !sideFits(width) || !sideFits(height)) return E_INVALIDARG;
+    if (width_ == 0 || height_ == 0) {
+      pixels_.assign(size_t(width) * size_t(height), 0xFFFFFFu);
+    } else {
+      pixels_ = resample(width_, height_, width, height,
+                         [this](long x, long y) { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; });
+    }
+    width_ = width;
+    height_ = height;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawPixmap(IPixmap* source, LONG left, LONG top, LONG width, LONG height) override {
+    if (!source) return E_POINTER;
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > width_ || top + height > height_)
+      return E_INVALIDARG;
+    LONG depth = 0, sw = 0, sh = 0;
+    HRESULT hr = source->GetInfo(&depth, &sw, &sh);
+    if (FAILED(hr)) return hr;
+    if (sw <= 0 || sh <= 0) return E_INVALIDARG;
+    std::vector<uint8_t> rgb(size_t(sw) * size_t(sh) * 3);
+    if (FAILED(hr = source->CopyRect(0, 0, sw, sh, rgb.size(), rgb.data()))) return hr;
+    const std::vector<uint32_t> drawn = resample(sw, sh, width, height, [&](long x, long y) {
+      const uint8_t* p = rgb.data() + (size_t(y) * size_t(sw) + size_t(x)) * 3;
+      return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    });
+    for (LONG y = 0; y < height; ++y)
+      std::copy_n(drawn.begin() + ptrdiff_t(y) * width, width,
+                  pixels_.begin() + ptrdiff_t(top + y) * width_ + left);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Rotate(LONG code) override {
+    const int turns = int(code & 3);
+    if (turns == 0 || pixels_.empty()) return S_OK;
+    const long w = width_, h = height_;
+    const long nw = turns == 2 ? w : h, nh = turns == 2 ? h : w;
+    std::vector<uint32_t> out(pixels_.size());
+    for (long y = 0; y < h; ++y)
+      for (long x = 0; x < w; ++x) {
+        // Clockwise: a quarter turn takes (x, y) to (h - 1 - y, x).
+        const long nx = turns == 1 ? h - 1 - y : turns == 2 ? w - 1 - x : y;
+        const long ny = turns == 1 ? x : turns == 2 ? h - 1 - y : w - 1 - x;
+        out[size_t(ny) * size_t(nw) + size_t(nx)] = pixels_[size_t(y) * size_t(w) + size_t(x)];
+      }
+    pixels_.swap(out);
+    width_ = nw;
+    height_ = nh;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawPixelMap(const CP_PixelMap* source, LONG width, LONG height) override {
+    if (!source) return E_POINTER;
+    const long bytes = source->depth / 8;
+    if ((source->depth != 8 && source->depth != 24 && source->depth != 32) || source->width <= 0 ||
+        source->height <= 0 || source->rowBytes < source->width * bytes ||
+        source->bits.size() < size_t(source->rowBytes) * size_t(source->height) || !sideFits(width) ||
+        !sideFits(height))
+      return E_INVALIDARG;
+    pixels_ = resample(source->width, source->height, width, height, [&](long x, long y) {
+      const uint8_t* p = source->bits.data() + size_t(y) * size_t(source->rowBytes) + size_t(x) * size_t(bytes);
+      // Pixel maps hold blue, green, red.
+      return bytes == 1 ? uint32_t(p[0]) * 0x010101u : uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    });
+    width_ = width;
+    height_ = height;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
+
  private:
   friend ComObject;
   ~Pixmap() = default;
@@ -41,7 +139,6 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>> 
   std::vector<uint32_t> pixels_;
 };
 
-bool sideFits(long side) { return side > 0 && side <= kPixmapMaxSide; }
 
 }  // namespace
 

@@ -10,7 +10,24 @@
 //        fails when the buffer is smaller
 //   5-7  no caller; E_NOTIMPL
 //   8    the pixels for drawing: rows from the top, 0x00RRGGBB each, valid
-//        while the pixmap lives
+//        until an operation changes the pixmap
+//
+// The pixmaps of this library also offer IPixmapOperations:
+//
+//  slot  operation
+//  ----  ------------------------------------------------------------------
+//   3    depth, width and height: the picture resampled to the new size (an
+//        empty one becomes white); every depth from 1 to 32 is held as
+//        24-bit colour
+//   4    draws another pixmap resampled into a rectangle of this one
+//   5    no caller; E_NOTIMPL
+//   6    turns the picture by quarter turns clockwise: the low two bits of a
+//        rotation code
+//   7    takes a framework pixel map (8 bits grey, 24 or 32 bits colour)
+//        resampled to a width and height
+//   8-10 no caller; E_NOTIMPL
+// Reductions average the source pixels each target pixel covers;
+// enlargements repeat them.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +50,28 @@ struct IPixmap : IUnknown {
 
  protected:
   ~IPixmap() = default;
+};
+
+// {A3636B81-61E5-11D2-8F22-0000C0E166DC}
+constexpr IID IID_IPixmapOperations = {0xA3636B81, 0x61E5, 0x11D2, {0x8F, 0x22, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+struct CP_PixelMap;
+
+// E_INVALIDARG for a side of 0 or above kPixmapMaxSide, a depth outside 1 to
+// 32, a rectangle that leaves the pixmap or a map of another depth.
+struct IPixmapOperations : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetInfo(LONG depth, LONG width, LONG height) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE DrawPixmap(IPixmap* source, LONG left, LONG top, LONG width,
+                                               LONG height) = 0;                       // 4
+  virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Rotate(LONG code) = 0;                             // 6
+  virtual HRESULT STDMETHODCALLTYPE DrawPixelMap(const CP_PixelMap* source, LONG width, LONG height) = 0;  // 7
+  virtual HRESULT STDMETHODCALLTYPE Reserved8() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved9() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved10() = 0;
+
+ protected:
+  ~IPixmapOperations() = default;
 };
 
 // The largest side of a pixmap this library makes or reads.
