@@ -15,7 +15,7 @@
 #include "platform/qcore/catalog.h"
 #include "tests/application/java/java_suite.h"
 #include "tests/support/test_env.h"
-#include "tests/support/version_store.h"
+#include "tests/support/versions/version_store.h"
 
 namespace fs = std::filesystem;
 

@@ -51,7 +51,7 @@
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/media/media_clips.h"
-#include "tests/support/version_store.h"
+#include "tests/support/versions/version_store.h"
 #include "tests/support/xvfb.h"
 
 namespace {

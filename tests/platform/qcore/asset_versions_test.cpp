@@ -14,7 +14,7 @@
 #include "platform/qcore/asset_objects.h"
 #include "platform/qcore/utf16.h"
 #include "tests/support/test_env.h"
-#include "tests/support/version_store.h"
+#include "tests/support/versions/version_store.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/version_store.h"
+#include "tests/support/versions/version_store.h"
 
 #include <filesystem>
 #include <map>
