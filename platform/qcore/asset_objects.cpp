@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/com/class_objects.h"
@@ -307,19 +308,9 @@ class NativeStore final : public ComObject<NativeStore, Implements<IAssetStore, 
 
 class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID_IAssetStoreMgr>> {
  public:
-  // The native file store, and every store component of the registry that
-  // can be made as one.
-  StoreMgr() {
-    stores_[kNativeFileStorage] = new NativeStore;
-    for (const CLSID& id : comregComponentsOfCategory(kAssetStoreCategory)) {
-      IAssetStore* store = nullptr;
-      if (id == kNativeFileStorage ||
-          FAILED(CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IAssetStore, reinterpret_cast<void**>(&store))) ||
-          !store)
-        continue;
-      stores_[id] = store;
-    }
-  }
+  // The native file store; the store components of the registry join at
+  // the manager's first use after they were registered.
+  StoreMgr() { stores_[kNativeFileStorage] = new NativeStore; }
   ~StoreMgr() {
     for (auto& [id, s] : stores_) s->Release();
   }
@@ -336,12 +327,19 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   }
   HRESULT IsAvailable(CLSID component, LONG* available) override {
     if (!available) return E_POINTER;
+    joinRegisteredStores();
     std::lock_guard lock(mutex_);
     *available = stores_.count(component) ? 1 : 0;
     return S_OK;
   }
   HRESULT GetStore(CLSID component, IAssetStore** store) override {
     if (!store) return E_POINTER;
+    bool known;
+    {
+      std::lock_guard lock(mutex_);
+      known = stores_.count(component) != 0;
+    }
+    if (!known) joinRegisteredStores();  // perhaps a store registered since the last look
     std::lock_guard lock(mutex_);
     auto it = stores_.find(component);
     *store = it == stores_.end() ? nullptr : it->second;
@@ -385,6 +383,7 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   }
   HRESULT UnregisterStore(CLSID component) override {
     std::lock_guard lock(mutex_);
+    tried_.insert(component);  // a registered component does not come back by itself
     auto it = stores_.find(component);
     if (it == stores_.end()) return S_FALSE;
     it->second->Release();
@@ -393,6 +392,7 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   }
   HRESULT CountStores(LONG* count) override {
     if (!count) return E_POINTER;
+    joinRegisteredStores();
     std::lock_guard lock(mutex_);
     *count = static_cast<LONG>(stores_.size());
     return S_OK;
@@ -431,6 +431,7 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
 
   // Each store that keeps versions (one reference each).
   std::vector<IVersionedAssetStore*> versionedStores() {
+    joinRegisteredStores();
     std::vector<IVersionedAssetStore*> out;
     std::lock_guard lock(mutex_);
     for (auto& [id, s] : stores_) {
@@ -441,8 +442,31 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   }
 
  private:
+  // Makes each store component of the registry not tried yet. One that is
+  // no store is not asked again; one that cannot be made on this thread yet
+  // (no COM here) is.
+  void joinRegisteredStores() {
+    for (const CLSID& id : comregComponentsOfCategory(kAssetStoreCategory)) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stores_.count(id) || tried_.count(id)) continue;
+      }
+      IAssetStore* store = nullptr;
+      const HRESULT hr =
+          CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IAssetStore, reinterpret_cast<void**>(&store));
+      std::lock_guard lock(mutex_);
+      if (SUCCEEDED(hr) && store && !stores_.count(id)) {
+        stores_[id] = store;
+        continue;
+      }
+      if (store) store->Release();
+      if (hr != CO_E_NOTINITIALIZED) tried_.insert(id);
+    }
+  }
+
   std::mutex mutex_;
   std::map<CLSID, IAssetStore*> stores_;
+  std::set<CLSID> tried_;
 };
 
 class AccessList final : public ComObject<AccessList, Implements<IAssetAccessList, IID_IAssetAccessList>> {
