@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/orvik/pixel_map.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/win32/gdi/gdi.h"
 
 namespace {
@@ -18,25 +19,26 @@ void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// An area-averaging reduction of a 32-bit map to `w` x `h`.
+// The map reduced to `w` x `h` by the framework's resampling (a pixmap's
+// operations), as a 32-bit map; null when a step fails.
 CP_PixelMap* reduce(const CP_PixelMap* src, long w, long h) {
-  CP_PixelMap* out = upmNewPixelMap(w, h, 32);
-  if (!out) return nullptr;
-  for (long y = 0; y < h; ++y) {
-    const long y0 = y * src->height / h, y1 = std::max(y0 + 1, (y + 1) * src->height / h);
-    for (long x = 0; x < w; ++x) {
-      const long x0 = x * src->width / w, x1 = std::max(x0 + 1, (x + 1) * src->width / w);
-      uint64_t sum[3] = {0, 0, 0};
-      for (long sy = y0; sy < y1; ++sy) {
-        const uint8_t* row = src->bits.data() + size_t(sy) * size_t(src->rowBytes);
-        for (long sx = x0; sx < x1; ++sx)
-          for (int c = 0; c < 3; ++c) sum[c] += row[sx * 4 + c];
+  IPixmap* pixmap = opmNewEmptyPixmap();
+  if (!pixmap) return nullptr;
+  IPixmapOperations* ops = nullptr;
+  const uint32_t* pixels = nullptr;
+  CP_PixelMap* out = nullptr;
+  if (SUCCEEDED(pixmap->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&ops))) && ops &&
+      SUCCEEDED(ops->SetInfo(std::max(8L, src->depth), w, h)) && SUCCEEDED(ops->DrawPixelMap(src, w, h)) &&
+      SUCCEEDED(pixmap->GetNativePixels(&pixels)) && (out = upmNewPixelMap(w, h, 32))) {
+    for (long y = 0; y < h; ++y)
+      for (long x = 0; x < w; ++x) {
+        const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+        uint8_t* d = out->bits.data() + size_t(y) * size_t(out->rowBytes) + size_t(x) * 4;
+        d[0] = uint8_t(p), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p >> 16);
       }
-      const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
-      uint8_t* d = out->bits.data() + size_t(y) * size_t(out->rowBytes) + size_t(x) * 4;
-      for (int c = 0; c < 3; ++c) d[c] = uint8_t((sum[c] + n / 2) / n);
-    }
   }
+  if (ops) ops->Release();
+  pixmap->Release();
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "application/base/start_state.h"
+#include "application/preview/asset_version_dialog.h"
 #include "application/preview/preview_support.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_canvas.h"
@@ -170,6 +171,36 @@ bool COrvikPreviewView::recordName(qcore::IAssetTag* tag, CXString& out) {
   return true;
 }
 
+bool COrvikPreviewView::chooseVersion(qcore::IAssetTag* tag, qcore::IAssetAccess* access) {
+  CInterfacePtr<qcore::IAssetAccessVersions> versions;
+  if (FAILED(access->QueryInterface(qcore::IID_IAssetAccessVersions, versions.putVoid())) || !versions) return true;
+  auto refuse = [](const char* text, long line) {
+    uerNoModuleErr_func(kErrComponent, "", text, 0, 0, getProductName(), "PreviewView", line);
+    return false;
+  };
+  // The handling sets have no setting to take the newest version without
+  // asking, so with several versions the user chooses.
+  LONG count = 0, chosen = 0;
+  if (FAILED(versions->CountVersions(&count))) return refuse("the asset's versions cannot be read", __LINE__);
+  if (count > 1) {
+    CXString name;
+    if (!recordName(tag, name)) return refuse("the record's name cannot be read", __LINE__);
+    CAssetVersionDlg dialog(name, tag, versions.get(), 0, 0, nullptr);
+    const long answer = dialog.DoModal();
+    // 0: the dialog could not be shown, which it reported.
+    if (answer == 0) return false;
+    if (answer != 1) return refuse("no version of the asset was chosen", __LINE__);
+    chosen = dialog.getSelectedVersion();
+  } else if (count == 1) {
+    if (FAILED(versions->GetVersion(0, &chosen))) return refuse("the asset's version cannot be read", __LINE__);
+  } else {
+    return refuse("the asset has no version", __LINE__);
+  }
+  if (chosen != 0 && FAILED(versions->SelectVersion(chosen)))
+    return refuse("the chosen version of the asset is not kept", __LINE__);
+  return true;
+}
+
 void COrvikPreviewView::hideSubViews() {
   if (m_stillImageScroller) m_stillImageScroller->Hide();
   if (m_directShowView) m_directShowView->pane()->Hide();
@@ -220,6 +251,8 @@ bool COrvikPreviewView::loadAsset(const PreviewRecordRef* record, qcore::IAssetT
       if (!ok) uerNoModuleErr_func(kErrComponent, "", "the asset's file cannot be reached", 0, 0, getProductName(),
                                    "PreviewView", __LINE__);
     }
+    // Of an asset whose store keeps versions, the version to show.
+    if (ok && !m_fullScreen) ok = chooseVersion(tag.get(), access.get());
     if (env) env->Release();
   }
   bool shown = false;

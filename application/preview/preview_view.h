@@ -111,6 +111,10 @@ class COrvikPreviewView : public CP_View, public CP_M_Commander, public CP_M_Lis
  private:
   CUI_Menu* loadContextMenu(const char* name);
   bool recordName(qcore::IAssetTag* tag, CXString& out);
+  // With several versions the user picks one in the version dialog, else
+  // the only one is taken; false (reported) when none is, or it cannot be
+  // selected. An access without versions is used as it is.
+  bool chooseVersion(qcore::IAssetTag* tag, qcore::IAssetAccess* access);
   long recordCommand(long command);
   void hideSubViews();
   void showOnly(CP_Pane* view);

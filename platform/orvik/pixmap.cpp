@@ -2,14 +2,42 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "platform/com/com_object.h"
+#include "platform/orvik/pixel_map.h"
 
 namespace {
 
-class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>> {
+bool sideFits(long side) { return side > 0 && side <= kPixmapMaxSide; }
+
+// Resamples `sw` x `sh` pixels, read through `at(x, y)` as 0x00RRGGBB, to
+// `w` x `h`: each target pixel averages the source pixels it covers.
+template <class At>
+std::vector<uint32_t> resample(long sw, long sh, long w, long h, At&& at) {
+  std::vector<uint32_t> out(size_t(w) * size_t(h));
+  for (long y = 0; y < h; ++y) {
+    const long y0 = long(int64_t(y) * sh / h), y1 = std::max(y0 + 1, long(int64_t(y + 1) * sh / h));
+    for (long x = 0; x < w; ++x) {
+      const long x0 = long(int64_t(x) * sw / w), x1 = std::max(x0 + 1, long(int64_t(x + 1) * sw / w));
+      uint64_t r = 0, g = 0, b = 0;
+      for (long sy = y0; sy < y1; ++sy)
+        for (long sx = x0; sx < x1; ++sx) {
+          const uint32_t p = at(sx, sy);
+          r += p >> 16 & 255, g += p >> 8 & 255, b += p & 255;
+        }
+      const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+      out[size_t(y) * size_t(w) + size_t(x)] =
+          uint32_t((r + n / 2) / n) << 16 | uint32_t((g + n / 2) / n) << 8 | uint32_t((b + n / 2) / n);
+    }
+  }
+  return out;
+}
+
+class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>,
+                                      Implements<IPixmapOperations, IID_IPixmapOperations>> {
  public:
   Pixmap(long width, long height) : width_(width), height_(height), pixels_(size_t(width) * size_t(height)) {}
   std::vector<uint32_t>& pixels() { return pixels_; }
@@ -34,6 +62,76 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>> 
     return S_OK;
   }
 
+  HRESULT STDMETHODCALLTYPE SetInfo(LONG depth, LONG width, LONG height) override {
+    if (depth < 1 || depth > 32 || !sideFits(width) || !sideFits(height)) return E_INVALIDARG;
+    if (width_ == 0 || height_ == 0) {
+      pixels_.assign(size_t(width) * size_t(height), 0xFFFFFFu);
+    } else {
+      pixels_ = resample(width_, height_, width, height,
+                         [this](long x, long y) { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; });
+    }
+    width_ = width;
+    height_ = height;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawPixmap(IPixmap* source, LONG left, LONG top, LONG width, LONG height) override {
+    if (!source) return E_POINTER;
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > width_ || top + height > height_)
+      return E_INVALIDARG;
+    LONG depth = 0, sw = 0, sh = 0;
+    HRESULT hr = source->GetInfo(&depth, &sw, &sh);
+    if (FAILED(hr)) return hr;
+    if (sw <= 0 || sh <= 0) return E_INVALIDARG;
+    std::vector<uint8_t> rgb(size_t(sw) * size_t(sh) * 3);
+    if (FAILED(hr = source->CopyRect(0, 0, sw, sh, rgb.size(), rgb.data()))) return hr;
+    const std::vector<uint32_t> drawn = resample(sw, sh, width, height, [&](long x, long y) {
+      const uint8_t* p = rgb.data() + (size_t(y) * size_t(sw) + size_t(x)) * 3;
+      return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    });
+    for (LONG y = 0; y < height; ++y)
+      std::copy_n(drawn.begin() + ptrdiff_t(y) * width, width,
+                  pixels_.begin() + ptrdiff_t(top + y) * width_ + left);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Rotate(LONG code) override {
+    const int turns = int(code & 3);
+    if (turns == 0 || pixels_.empty()) return S_OK;
+    const long w = width_, h = height_;
+    const long nw = turns == 2 ? w : h, nh = turns == 2 ? h : w;
+    std::vector<uint32_t> out(pixels_.size());
+    for (long y = 0; y < h; ++y)
+      for (long x = 0; x < w; ++x) {
+        // Clockwise: a quarter turn takes (x, y) to (h - 1 - y, x).
+        const long nx = turns == 1 ? h - 1 - y : turns == 2 ? w - 1 - x : y;
+        const long ny = turns == 1 ? x : turns == 2 ? h - 1 - y : w - 1 - x;
+        out[size_t(ny) * size_t(nw) + size_t(nx)] = pixels_[size_t(y) * size_t(w) + size_t(x)];
+      }
+    pixels_.swap(out);
+    width_ = nw;
+    height_ = nh;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawPixelMap(const CP_PixelMap* source, LONG width, LONG height) override {
+    if (!source) return E_POINTER;
+    const long bytes = source->depth / 8;
+    if ((source->depth != 8 && source->depth != 24 && source->depth != 32) || source->width <= 0 ||
+        source->height <= 0 || source->rowBytes < source->width * bytes ||
+        source->bits.size() < size_t(source->rowBytes) * size_t(source->height) || !sideFits(width) ||
+        !sideFits(height))
+      return E_INVALIDARG;
+    pixels_ = resample(source->width, source->height, width, height, [&](long x, long y) {
+      const uint8_t* p = source->bits.data() + size_t(y) * size_t(source->rowBytes) + size_t(x) * size_t(bytes);
+      // Pixel maps hold blue, green, red.
+      return bytes == 1 ? uint32_t(p[0]) * 0x010101u : uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    });
+    width_ = width;
+    height_ = height;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
+
  private:
   friend ComObject;
   ~Pixmap() = default;
@@ -41,7 +139,6 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>> 
   std::vector<uint32_t> pixels_;
 };
 
-bool sideFits(long side) { return side > 0 && side <= kPixmapMaxSide; }
 
 }  // namespace
 
@@ -71,27 +168,105 @@ HRESULT opmCopyRectRGB(const uint32_t* pixels, long width, long height, LONG lef
 
 IPixmap* opmNewEmptyPixmap() { return new (std::nothrow) Pixmap(0, 0); }
 
+namespace {
+
+struct PngSource {
+  const uint8_t* bytes;
+  size_t size;
+  size_t at;
+};
+
+void pngRead(png_structp png, png_bytep data, png_size_t length) {
+  auto* s = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (length > s->size - s->at) png_error(png, "the PNG data ends too soon");
+  std::memcpy(data, s->bytes + s->at, length);
+  s->at += length;
+}
+
+void pngFail(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "";
+  png_longjmp(png, 1);
+}
+void pngWarn(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error) {
+  std::string message;
+  if (!bytes || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) {
+    *error = "the data is not a PNG picture";
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, pngFail, pngWarn);
+  if (!png) {
+    *error = "there is not enough memory for the PNG decoder";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  PngSource source{static_cast<const uint8_t*>(bytes), size, 0};
+  // Everything the decoder's error jump may leave is made before the jump
+  // point, so it is freed on the way out however the decoding ends.
+  std::vector<uint8_t> rgba;
+  std::vector<png_bytep> rows;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    *error = "the PNG data is broken: " + message;
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &source, pngRead);
+  png_set_user_limits(png, kPixmapMaxSide, kPixmapMaxSide);
+  png_read_info(png, info);
+  const bool grey = !(png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR);
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep iccp = nullptr;
+  png_uint_32 iccpSize = 0;
+  out->profile.clear();
+  if (png_get_iCCP(png, info, &name, &compression, &iccp, &iccpSize) && iccp)
+    out->profile.assign(iccp, iccp + iccpSize);
+  png_set_expand(png);  // palettes, low grey depths and tRNS
+  png_set_strip_16(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  if (grey) png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const long w = long(png_get_image_width(png, info)), h = long(png_get_image_height(png, info));
+  if (!sideFits(w) || !sideFits(h)) png_error(png, "the picture is larger than the pixmap limit");
+  rgba.resize(size_t(w) * size_t(h) * 4);
+  rows.assign(static_cast<size_t>(h), nullptr);
+  for (long y = 0; y < h; ++y) rows[size_t(y)] = rgba.data() + size_t(y) * size_t(w) * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  out->width = w;
+  out->height = h;
+  out->grey = grey;
+  out->samples.resize(size_t(w) * size_t(h) * (grey ? 1 : 3));
+  // Transparency over white, as the picture shows on paper.
+  uint8_t* d = out->samples.data();
+  for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+    const uint8_t* s = rgba.data() + i * 4;
+    const unsigned a = s[3];
+    auto over = [a](unsigned c) { return uint8_t((c * a + 255 * (255 - a) + 127) / 255); };
+    if (grey) *d++ = over(s[0]);
+    else *d++ = over(s[0]), *d++ = over(s[1]), *d++ = over(s[2]);
+  }
+  return true;
+}
+
+// The stored samples, not a gamma-corrected rendering: a picture reads back
+// as the file holds it, as every other reader of the system gives it.
 IPixmap* opmPixmapFromPNG(const void* bytes, size_t size) {
-  if (!bytes || size < 8) return nullptr;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes, size)) return nullptr;
-  if (!sideFits(long(image.width)) || !sideFits(long(image.height))) {
-    png_image_free(&image);
-    return nullptr;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  png_color white = {255, 255, 255};  // what transparent parts are shown on
-  if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return nullptr;
-  }
-  auto* p = new (std::nothrow) Pixmap(long(image.width), long(image.height));
+  PngSamples png;
+  std::string error;
+  if (!opmReadPNG(bytes, size, &png, &error)) return nullptr;
+  auto* p = new (std::nothrow) Pixmap(png.width, png.height);
   if (!p) return nullptr;
-  for (size_t i = 0; i < p->pixels().size(); ++i)
-    p->pixels()[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  const uint8_t* s = png.samples.data();
+  for (uint32_t& px : p->pixels()) {
+    if (png.grey) px = uint32_t(s[0]) * 0x010101u, s += 1;
+    else px = uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2], s += 3;
+  }
   return p;
 }
 

@@ -10,10 +10,28 @@
 //        fails when the buffer is smaller
 //   5-7  no caller; E_NOTIMPL
 //   8    the pixels for drawing: rows from the top, 0x00RRGGBB each, valid
-//        while the pixmap lives
+//        until an operation changes the pixmap
+//
+// The pixmaps of this library also offer IPixmapOperations:
+//
+//  slot  operation
+//  ----  ------------------------------------------------------------------
+//   3    depth, width and height: the picture resampled to the new size (an
+//        empty one becomes white); every depth from 1 to 32 is held as
+//        24-bit colour
+//   4    draws another pixmap resampled into a rectangle of this one
+//   5    no caller; E_NOTIMPL
+//   6    turns the picture by quarter turns clockwise: the low two bits of a
+//        rotation code
+//   7    takes a framework pixel map (8 bits grey, 24 or 32 bits colour)
+//        resampled to a width and height
+//   8-10 no caller; E_NOTIMPL
+// Reductions average the source pixels each target pixel covers;
+// enlargements repeat them.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/com/unknown.h"
@@ -34,6 +52,28 @@ struct IPixmap : IUnknown {
   ~IPixmap() = default;
 };
 
+// {A3636B81-61E5-11D2-8F22-0000C0E166DC}
+constexpr IID IID_IPixmapOperations = {0xA3636B81, 0x61E5, 0x11D2, {0x8F, 0x22, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
+
+struct CP_PixelMap;
+
+// E_INVALIDARG for a side of 0 or above kPixmapMaxSide, a depth outside 1 to
+// 32, a rectangle that leaves the pixmap or a map of another depth.
+struct IPixmapOperations : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetInfo(LONG depth, LONG width, LONG height) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE DrawPixmap(IPixmap* source, LONG left, LONG top, LONG width,
+                                               LONG height) = 0;                       // 4
+  virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Rotate(LONG code) = 0;                             // 6
+  virtual HRESULT STDMETHODCALLTYPE DrawPixelMap(const CP_PixelMap* source, LONG width, LONG height) = 0;  // 7
+  virtual HRESULT STDMETHODCALLTYPE Reserved8() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved9() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved10() = 0;
+
+ protected:
+  ~IPixmapOperations() = default;
+};
+
 // The largest side of a pixmap this library makes or reads.
 inline constexpr long kPixmapMaxSide = 16384;
 
@@ -48,6 +88,22 @@ HRESULT opmCopyRectRGB(const uint32_t* pixels, long width, long height, LONG lef
 IPixmap* opmNewEmptyPixmap();
 // A pixmap of PNG bytes; null when they are not a PNG picture this library reads.
 IPixmap* opmPixmapFromPNG(const void* bytes, size_t size);
+
+// A PNG picture's samples as the file holds them, 8 bits each: no gamma or
+// colour conversion is applied (an embedded profile is handed out for the
+// caller's colour management), palettes and low depths are expanded, 16-bit
+// samples keep their high byte, and transparent parts lie over white. Grey
+// pictures give one channel, the others red, green, blue.
+struct PngSamples {
+  long width = 0;
+  long height = 0;
+  bool grey = false;
+  std::vector<uint8_t> samples;  // rows of width x (grey ? 1 : 3) bytes, top row first
+  std::vector<uint8_t> profile;  // the iCCP profile; empty without one
+};
+// False, with the reason in `error`, for bytes that are no PNG picture this
+// library reads (broken, cut short, or a side above kPixmapMaxSide).
+bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error);
 // The PNG bytes of a pixmap (8-bit RGB); empty on failure.
 std::vector<uint8_t> opmPixmapToPNG(IPixmap* pixmap);
 

@@ -100,6 +100,42 @@ struct IQuorvel4ToAssetRef : IUnknown {
   ~IQuorvel4ToAssetRef() = default;
 };
 
+// {6D525631-592F-11D3-9F1A-0080AD783050}
+constexpr IID IID_IAssetAccessVersions = {0x6D525631, 0x592F, 0x11D3, {0x9F, 0x1A, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
+
+// The versions a store keeps of an access's object, oldest first, each
+// numbered by the store (from 1; 0 names no version). An access that offers
+// it reads the selected version, the last one until another is selected.
+struct IAssetAccessVersions : IUnknown {
+  virtual HRESULT CountVersions(LONG* count) = 0;                 // 3
+  virtual HRESULT GetVersion(LONG index, LONG* version) = 0;      // 4: E_INVALIDARG outside 0 to count - 1
+  virtual HRESULT SelectVersion(LONG version) = 0;                // 5: E_INVALIDARG for a version not kept
+  // The check-in that made a version: seconds since 1970 and the user's
+  // login and comment (framework strings, freed with uStringDispose).
+  virtual HRESULT GetVersionInfo(LONG version, ULONG* date, WCHAR** user, WCHAR** comment) = 0;  // 6
+  virtual HRESULT GetSelectedVersion(LONG* version) = 0;          // 7
+
+ protected:
+  ~IAssetAccessVersions() = default;
+};
+
+// Ids of this library.
+// {6B1E3C22-8D4F-4A5B-9C61-2F7A0D3E5B11}
+constexpr IID IID_IVersionedAssetStore = {0x6B1E3C22, 0x8D4F, 0x4A5B, {0x9C, 0x61, 0x2F, 0x7A, 0x0D, 0x3E, 0x5B, 0x11}};
+
+// A store that keeps the versions of the files checked in: the store manager
+// hands it each check-in and asks it for its own access to a file.
+struct IVersionedAssetStore : IUnknown {
+  // Keeps what the file holds now as its newest version.
+  virtual HRESULT KeepVersion(IAssetAccess* file, ULONG date, const WCHAR* user, const WCHAR* comment) = 0;  // 3
+  // The store's access to the file (offering IAssetAccessVersions); S_FALSE
+  // and null when it keeps no version of it.
+  virtual HRESULT VersionedAccess(IAssetAccess* file, IAssetAccess** own) = 0;  // 4
+
+ protected:
+  ~IVersionedAssetStore() = default;
+};
+
 // An asset store (the native file store, a plug-in's store).
 struct IAssetStore : IUnknown {
   // A null access gives a new empty reference, to be filled (IQuorvel4ToAssetRef).
@@ -134,7 +170,8 @@ struct IAssetStoreMgr : IUnknown {
   virtual HRESULT Reserved19() = 0;
   virtual HRESULT Reserved20() = 0;
   virtual HRESULT Reserved21() = 0;
-  // The access to use for `access`: the same one, or the store's own.
+  // The access to use for `access`: the same one, or the store's own (that of
+  // the first store that keeps versions of it).
   virtual HRESULT ResolveAccess(IAssetAccess* access, DWORD flags, IAssetAccess** resolved) = 0;  // 22
 
  protected:

@@ -11,11 +11,16 @@
 
 #include "platform/com/guid_text.h"
 #include "platform/orvik/data_stream.h"
+#include "platform/orvik/ustring.h"
 #include "platform/orvik/xml_config.h"
+#include "platform/qcore/app_env.h"
+#include "platform/qcore/asset_interfaces.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/check_outs.h"
 #include "platform/qcore/data_stream_object.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/utf16.h"
 
 using namespace qcore;
 namespace fs = std::filesystem;
@@ -224,7 +229,21 @@ long CAsset::openStream(long data, long write, CDataStream** out) const {
   if (!data) return failWith(Error::NotFound, "files of this computer have no resource stream", __LINE__);
   std::error_code ec;
   if (fs::is_directory(p, ec)) return failWith(Error::InvalidArgument, "\"" + p + "\" is a folder: it has no data", __LINE__);
-  IDataStream* stream = dstNewFileStream(p, write ? 1 : 0);
+  IDataStream* stream = nullptr;
+  if (version_ && !write) {
+    // A chosen version comes from the store that keeps it.
+    IAssetAccess* access = nullptr;
+    IAssetAccessVersions* kept = nullptr;
+    if (!versionedAccess(&access, &kept)) return 0;
+    if (kept && FAILED(access->OpenDataStream(0, &stream))) stream = nullptr;
+    if (kept) kept->Release();
+    if (access) access->Release();
+    if (!stream)
+      return failWith(Error::FileNotFound, "version " + std::to_string(version_) + " of \"" + p + "\" cannot be read",
+                      __LINE__);
+  } else {
+    stream = dstNewFileStream(p, write ? 1 : 0);
+  }
   if (!stream)
     return failWith(write ? Error::ReadOnly : Error::FileNotFound,
                     "\"" + p + "\" cannot be opened for " + (write ? "writing" : "reading"), __LINE__);
@@ -341,15 +360,90 @@ long CAsset::copyFrom(const CAsset* source) {
   return 1;
 }
 
-long CAsset::getVersionNumbers(std::vector<int32_t>* versions) const {
-  versions->clear();
+long CAsset::versionedAccess(IAssetAccess** access, IAssetAccessVersions** versions) const {
+  *access = nullptr;
+  *versions = nullptr;
+  const std::string p = path();
+  CQuorvelSession* session = getQuorvelSession();
+  if (p.empty() || !session) return 1;
+  CAppEnv* env = nullptr;
+  const long catalog = catalogID();
+  if (!(catalog > 0 ? session->getDefaultAppEnvByICatalog(int32_t(catalog), &env) : session->getAppEnv("", &env, 0)) ||
+      !env)
+    return failWith(Error::NotFound, "the asset's handling set is not known", __LINE__);
+  IAssetStoreMgr* manager = env->getAssetStoreMgr();
+  IAssetAccess* file = nullptr;
+  HRESULT hr = manager ? manager->AccessForPath(p.c_str(), &file) : E_FAIL;
+  if (SUCCEEDED(hr)) hr = manager->ResolveAccess(file, 0, access);
+  if (file) file->Release();
+  env->Release();
+  if (FAILED(hr) || !*access) return failWith(Error::Storage, "\"" + p + "\" cannot be reached", __LINE__);
+  if (FAILED((*access)->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(versions)))) *versions = nullptr;
+  if (*versions && version_ && FAILED((*versions)->SelectVersion(version_))) {
+    (*versions)->Release();
+    (*access)->Release();
+    *versions = nullptr;
+    *access = nullptr;
+    return failWith(Error::NotFound, "version " + std::to_string(version_) + " of \"" + p + "\" is no longer kept",
+                    __LINE__);
+  }
   return 1;
 }
 
-long CAsset::useVersion(int32_t, long* found, long* result) {
+long CAsset::getVersionNumbers(std::vector<int32_t>* versions) const {
+  versions->clear();
+  IAssetAccess* access = nullptr;
+  IAssetAccessVersions* kept = nullptr;
+  if (!versionedAccess(&access, &kept)) return 0;
+  LONG count = 0;
+  long ok = !kept || SUCCEEDED(kept->CountVersions(&count));
+  for (LONG i = 0; ok && i < count; ++i) {
+    LONG number = 0;
+    ok = SUCCEEDED(kept->GetVersion(i, &number));
+    versions->push_back(int32_t(number));
+  }
+  if (kept) kept->Release();
+  if (access) access->Release();
+  if (!ok) versions->clear();
+  return ok ? 1 : failWith(Error::Storage, "the asset's versions cannot be read", __LINE__);
+}
+
+long CAsset::useVersion(int32_t version, long* found, long* result) {
   *found = 0;
   *result = 0;
+  std::vector<int32_t> kept;
+  if (!getVersionNumbers(&kept)) return 0;
+  if (std::find(kept.begin(), kept.end(), version) == kept.end()) return 1;
+  version_ = version;
+  *found = 1;
+  *result = version;
   return 1;
+}
+
+long CAsset::storedCheckIn(long* present, CheckIn* out) const {
+  *present = 0;
+  IAssetAccess* access = nullptr;
+  IAssetAccessVersions* kept = nullptr;
+  if (!versionedAccess(&access, &kept)) return 0;
+  long ok = 1;
+  LONG used = 0;
+  if (kept) {
+    ULONG date = 0;
+    WCHAR* user = nullptr;
+    WCHAR* comment = nullptr;
+    ok = SUCCEEDED(kept->GetSelectedVersion(&used)) && SUCCEEDED(kept->GetVersionInfo(used, &date, &user, &comment));
+    if (ok) {
+      out->date = uint32_t(date);
+      out->user = user ? utf16ToUtf8(user) : std::string();
+      out->comment = comment ? utf16ToUtf8(comment) : std::string();
+      *present = 1;
+    }
+    uStringDispose(user);
+    uStringDispose(comment);
+    kept->Release();
+  }
+  if (access) access->Release();
+  return ok ? 1 : failWith(Error::Storage, "the check-in of version " + std::to_string(used) + " cannot be read", __LINE__);
 }
 
 long CAsset::lastCheckIn(long* present, HistoryEntry* entry) const {
@@ -375,6 +469,12 @@ long CAsset::lastCheckIn(long* present, HistoryEntry* entry) const {
 }
 
 long CAsset::getCheckinDate(long* present, uint32_t* date) const {
+  CheckIn stored;
+  if (!storedCheckIn(present, &stored)) return 0;
+  if (*present) {
+    *date = stored.date;
+    return 1;
+  }
   HistoryEntry e;
   if (!lastCheckIn(present, &e)) return 0;
   *date = *present ? clampTime(e.time) : 0;
@@ -382,6 +482,12 @@ long CAsset::getCheckinDate(long* present, uint32_t* date) const {
 }
 
 long CAsset::getCheckinUser(long* present, std::string* name) const {
+  CheckIn stored;
+  if (!storedCheckIn(present, &stored)) return 0;
+  if (*present) {
+    *name = stored.user;
+    return 1;
+  }
   HistoryEntry e;
   if (!lastCheckIn(present, &e)) return 0;
   *name = *present ? e.login : std::string();
@@ -389,9 +495,10 @@ long CAsset::getCheckinUser(long* present, std::string* name) const {
 }
 
 long CAsset::getCheckinComment(long* present, std::string* text) const {
-  // Catalogs keep no comment with a check-in.
-  *present = 0;
-  text->clear();
+  CheckIn stored;
+  if (!storedCheckIn(present, &stored)) return 0;
+  // Catalogs keep no comment with a check-in; a store with versions does.
+  *text = *present ? stored.comment : std::string();
   return 1;
 }
 

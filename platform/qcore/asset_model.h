@@ -28,6 +28,8 @@ class CDataStream;
 struct IDataStream;
 
 namespace qcore {
+struct IAssetAccess;
+struct IAssetAccessVersions;
 struct HistoryEntry;
 std::string assetRefToXML(const AssetRef& ref);
 // InvalidArgument for a text that is not an asset reference.
@@ -79,11 +81,16 @@ class CAsset : public CModelObject {
   // Moving an asset into another storage: the storages here keep files where
   // they are, so it is refused, saying so.
   long redirect(const std::string& text, const GUID& storage, CAsset** out) const;
-  // The native file storage keeps no versions: an empty list.
+  // The versions a store keeps of the asset (oldest first; the native file
+  // storage keeps none: an empty list).
   long getVersionNumbers(std::vector<int32_t>* versions) const;
+  // From now on the asset's data stream reads that version; *found 0 (and
+  // nothing changes) for a version not kept. *result is the version used.
   long useVersion(int32_t version, long* found, long* result);
-  // The last check-in of the record whose asset this is (*present 0 for
-  // none, and for assets of no record); catalogs keep no comment.
+  // The check-in of the version used (the newest unless another was chosen)
+  // when a store keeps versions; otherwise the last check-in of the record
+  // whose asset this is (*present 0 for none, and for assets of no record),
+  // for which catalogs keep no comment.
   long getCheckinDate(long* present, uint32_t* date) const;
   long getCheckinUser(long* present, std::string* name) const;
   long getCheckinComment(long* present, std::string* text) const;
@@ -95,8 +102,18 @@ class CAsset : public CModelObject {
   CAsset(CQuorvelSession* session, CModelObject* parent, qcore::AssetRef ref);
   std::string path() const;
   long lastCheckIn(long* present, qcore::HistoryEntry* entry) const;
+  // The store's access to the asset's file with its versions, selected to the
+  // version used; success with *versions null when no store keeps versions.
+  long versionedAccess(qcore::IAssetAccess** access, qcore::IAssetAccessVersions** versions) const;
+  struct CheckIn {
+    uint32_t date = 0;
+    std::string user, comment;
+  };
+  // *present 0 when no store keeps versions of the asset.
+  long storedCheckIn(long* present, CheckIn* out) const;
   long needPath(const char* what, std::string* path) const;
   qcore::AssetRef ref_;
+  int32_t version_ = 0;  // the version chosen with useVersion; 0: the newest
 };
 
 class CAssetEnumeration : public CModelObject {

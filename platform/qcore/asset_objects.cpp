@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
+#include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
+#include "platform/orvik/component_registry.h"
 #include "platform/orvik/folder_chooser.h"
 #include "platform/orvik/media_ref.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/asset_action_interfaces.h"
+#include "platform/qcore/asset_storages.h"
 #include "platform/qcore/status_hresult.h"
 #include "platform/qcore/utf16.h"
 
@@ -304,6 +308,8 @@ class NativeStore final : public ComObject<NativeStore, Implements<IAssetStore, 
 
 class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID_IAssetStoreMgr>> {
  public:
+  // The native file store; the store components of the registry join at
+  // the manager's first use after they were registered.
   StoreMgr() { stores_[kNativeFileStorage] = new NativeStore; }
   ~StoreMgr() {
     for (auto& [id, s] : stores_) s->Release();
@@ -321,12 +327,19 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   }
   HRESULT IsAvailable(CLSID component, LONG* available) override {
     if (!available) return E_POINTER;
+    joinRegisteredStores();
     std::lock_guard lock(mutex_);
     *available = stores_.count(component) ? 1 : 0;
     return S_OK;
   }
   HRESULT GetStore(CLSID component, IAssetStore** store) override {
     if (!store) return E_POINTER;
+    bool known;
+    {
+      std::lock_guard lock(mutex_);
+      known = stores_.count(component) != 0;
+    }
+    if (!known) joinRegisteredStores();  // perhaps a store registered since the last look
     std::lock_guard lock(mutex_);
     auto it = stores_.find(component);
     *store = it == stores_.end() ? nullptr : it->second;
@@ -370,6 +383,7 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   }
   HRESULT UnregisterStore(CLSID component) override {
     std::lock_guard lock(mutex_);
+    tried_.insert(component);  // a registered component does not come back by itself
     auto it = stores_.find(component);
     if (it == stores_.end()) return S_FALSE;
     it->second->Release();
@@ -378,6 +392,7 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   }
   HRESULT CountStores(LONG* count) override {
     if (!count) return E_POINTER;
+    joinRegisteredStores();
     std::lock_guard lock(mutex_);
     *count = static_cast<LONG>(stores_.size());
     return S_OK;
@@ -397,17 +412,61 @@ class StoreMgr final : public ComObject<StoreMgr, Implements<IAssetStoreMgr, IID
   HRESULT Reserved19() override { return E_NOTIMPL; }
   HRESULT Reserved20() override { return E_NOTIMPL; }
   HRESULT Reserved21() override { return E_NOTIMPL; }
-  // Native file accesses are used as they are.
+  // A store that keeps versions of the file gives its own access; other
+  // accesses are used as they are.
   HRESULT ResolveAccess(IAssetAccess* access, DWORD, IAssetAccess** resolved) override {
     if (!access || !resolved) return E_POINTER;
-    access->AddRef();
-    *resolved = access;
+    *resolved = nullptr;
+    for (IVersionedAssetStore* store : versionedStores()) {
+      IAssetAccess* own = nullptr;
+      if (!*resolved && store->VersionedAccess(access, &own) == S_OK && own) *resolved = own;
+      store->Release();
+    }
+    if (!*resolved) {
+      access->AddRef();
+      *resolved = access;
+    }
     return S_OK;
   }
 
+  // Each store that keeps versions (one reference each).
+  std::vector<IVersionedAssetStore*> versionedStores() {
+    joinRegisteredStores();
+    std::vector<IVersionedAssetStore*> out;
+    std::lock_guard lock(mutex_);
+    for (auto& [id, s] : stores_) {
+      IVersionedAssetStore* v = nullptr;
+      if (SUCCEEDED(s->QueryInterface(IID_IVersionedAssetStore, reinterpret_cast<void**>(&v))) && v) out.push_back(v);
+    }
+    return out;
+  }
+
  private:
+  // Makes each store component of the registry not tried yet. One that is
+  // no store is not asked again; one that cannot be made on this thread yet
+  // (no COM here) is.
+  void joinRegisteredStores() {
+    for (const CLSID& id : comregComponentsOfCategory(kAssetStoreCategory)) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stores_.count(id) || tried_.count(id)) continue;
+      }
+      IAssetStore* store = nullptr;
+      const HRESULT hr =
+          CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IAssetStore, reinterpret_cast<void**>(&store));
+      std::lock_guard lock(mutex_);
+      if (SUCCEEDED(hr) && store && !stores_.count(id)) {
+        stores_[id] = store;
+        continue;
+      }
+      if (store) store->Release();
+      if (hr != CO_E_NOTINITIALIZED) tried_.insert(id);
+    }
+  }
+
   std::mutex mutex_;
   std::map<CLSID, IAssetStore*> stores_;
+  std::set<CLSID> tried_;
 };
 
 class AccessList final : public ComObject<AccessList, Implements<IAssetAccessList, IID_IAssetAccessList>> {
@@ -451,6 +510,27 @@ IAssetAccess* qcNewFileAccess(const std::string& path) { return new (std::nothro
 IAsset* qcNewAsset(const AssetRef& ref) { return new (std::nothrow) AssetObject(ref); }
 IAssetRef* qcNewAssetRef(const AssetRef& ref) { return new (std::nothrow) AssetRefObject(ref); }
 IAssetStoreMgr* qcNewAssetStoreMgr() { return new (std::nothrow) StoreMgr; }
+
+Status qcKeepCheckedInVersion(IAssetStoreMgr* manager, const std::string& path, int64_t time, const std::string& login,
+                              const std::string& comment) {
+  auto* mgr = dynamic_cast<StoreMgr*>(manager);
+  if (!mgr) return Status::ok();
+  std::vector<IVersionedAssetStore*> stores = mgr->versionedStores();
+  if (stores.empty()) return Status::ok();
+  IAssetAccess* file = qcNewFileAccess(path);
+  WCHAR* user = qcStringNew(login);
+  WCHAR* text = qcStringNew(comment);
+  HRESULT hr = file && user && text ? S_OK : E_OUTOFMEMORY;
+  const ULONG date = time <= 0 ? 0 : time >= int64_t(UINT32_MAX) ? UINT32_MAX : ULONG(time);
+  for (IVersionedAssetStore* store : stores) {
+    if (SUCCEEDED(hr)) hr = store->KeepVersion(file, date, user, text);
+    store->Release();
+  }
+  uStringDispose(user);
+  uStringDispose(text);
+  if (file) file->Release();
+  return SUCCEEDED(hr) ? Status::ok() : fail(Error::Storage, "the checked-in version of \"" + path + "\" was not kept");
+}
 
 Status qcReadAssetRef(IAsset* asset, AssetRef* out) {
   if (!asset) return fail(Error::InvalidArgument, "no asset");

@@ -313,8 +313,9 @@ class CRecord : public CModelObject {
 
  private:
   CRecord(CRecords* parent, int32_t id);
-  // The record made anew from its file with an asset handling set.
-  long readFileAgain(const std::string& path, const std::string& handlingSet);
+  // The record made anew from its file with an asset handling set; when
+  // `kept` is given, the set is handed out there with a count on success.
+  long readFileAgain(const std::string& path, const std::string& handlingSet, class CAppEnv** kept = nullptr);
   int32_t id_;
 };
 

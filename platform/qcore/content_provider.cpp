@@ -132,84 +132,15 @@ bool decodeJPEG(const uint8_t* bytes, size_t size, long wantW, long wantH, Decod
 
 // ---- PNG
 
-struct PngSource {
-  const uint8_t* bytes;
-  size_t size;
-  size_t at;
-};
-
-void pngRead(png_structp png, png_bytep data, png_size_t length) {
-  auto* s = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (length > s->size - s->at) png_error(png, "the PNG data ends too soon");
-  std::memcpy(data, s->bytes + s->at, length);
-  s->at += length;
-}
-
-struct PngMessage {
-  std::string text;
-};
-void pngFail(png_structp png, png_const_charp message) {
-  static_cast<PngMessage*>(png_get_error_ptr(png))->text = message ? message : "";
-  png_longjmp(png, 1);
-}
-void pngWarn(png_structp, png_const_charp) {}
-
 bool decodePNG(const uint8_t* bytes, size_t size, DecodedPicture& out, std::string& error) {
-  PngMessage message;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, pngFail, pngWarn);
-  if (!png) {
-    error = "there is not enough memory for the PNG decoder";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  PngSource source{bytes, size, 0};
-  // Everything the decoder's error jump may leave is made before the jump
-  // point, so it is freed on the way out however the decoding ends.
-  std::vector<uint8_t> rgba;
-  std::vector<png_bytep> rows;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    error = "the PNG data is broken: " + message.text;
-    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    return false;
-  }
-  png_set_read_fn(png, &source, pngRead);
-  png_set_user_limits(png, kPixmapMaxSide, kPixmapMaxSide);
-  png_read_info(png, info);
-  const int colourType = png_get_color_type(png, info);
-  const bool grey = !(colourType & PNG_COLOR_MASK_COLOR);
-  png_charp name = nullptr;
-  int compression = 0;
-  png_bytep iccp = nullptr;
-  png_uint_32 iccpSize = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &iccp, &iccpSize) && iccp)
-    out.profile.assign(iccp, iccp + iccpSize);
-  png_set_expand(png);  // palettes, low grey depths and tRNS
-  png_set_strip_16(png);
-  if (!grey) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  else png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER), png_set_gray_to_rgb(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const long w = long(png_get_image_width(png, info)), h = long(png_get_image_height(png, info));
-  if (!allocate(out, w, h, grey ? 1 : 3, error)) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  out.space = grey ? kColourSpaceGrey : kColourSpaceRGB;
-  rgba.resize(size_t(w) * size_t(h) * 4);
-  rows.assign(static_cast<size_t>(h), nullptr);
-  for (long y = 0; y < h; ++y) rows[size_t(y)] = rgba.data() + size_t(y) * size_t(w) * 4;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  // Transparency over white, as the picture shows on paper.
-  uint8_t* d = out.samples.data();
-  for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-    const uint8_t* s = rgba.data() + i * 4;
-    const unsigned a = s[3];
-    auto over = [a](unsigned c) { return uint8_t((c * a + 255 * (255 - a) + 127) / 255); };
-    if (grey) *d++ = over(s[0]);
-    else *d++ = over(s[0]), *d++ = over(s[1]), *d++ = over(s[2]);
-  }
+  PngSamples png;
+  if (!opmReadPNG(bytes, size, &png, &error)) return false;
+  out.width = png.width;
+  out.height = png.height;
+  out.channels = png.grey ? 1 : 3;
+  out.space = png.grey ? kColourSpaceGrey : kColourSpaceRGB;
+  out.samples = std::move(png.samples);
+  out.profile = std::move(png.profile);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/asset_model.h"
+#include "platform/qcore/asset_objects.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_model.h"
@@ -188,7 +189,7 @@ long CRecord::undoCheckOut() {
   return qcReportStatus(CheckOuts(*c).undoCheckOut(id_, loginOf(this), std::time(nullptr)), kSource, __LINE__);
 }
 
-long CRecord::checkIn(const std::string& fromFile, const std::string&, const std::string& handlingSet) {
+long CRecord::checkIn(const std::string& fromFile, const std::string& comment, const std::string& handlingSet) {
   const std::string login = loginOf(this);
   {
     Catalog* c = catalog(kSource);
@@ -212,14 +213,22 @@ long CRecord::checkIn(const std::string& fromFile, const std::string&, const std
   mine->Release();
   if (!ok) return 0;
   // The record takes what its file holds now; only then is it released.
-  if (!readFileAgain(path, handlingSet)) return 0;
-  Catalog* c = catalog(kSource);
-  if (!c) return 0;
-  CatalogLock lock(catalogID());
-  return qcReportStatus(CheckOuts(*c).checkIn(id_, login, std::time(nullptr)), kSource, __LINE__);
+  CAppEnv* env = nullptr;
+  if (!readFileAgain(path, handlingSet, &env)) return 0;
+  const int64_t now = std::time(nullptr);
+  long done = 0;
+  {
+    Catalog* c = catalog(kSource);
+    CatalogLock lock(catalogID());
+    done = c && qcReportStatus(CheckOuts(*c).checkIn(id_, login, now), kSource, __LINE__);
+  }
+  // A store that keeps versions keeps the checked-in content, with the comment.
+  if (done) done = qcReportStatus(qcKeepCheckedInVersion(env->getAssetStoreMgr(), path, now, login, comment), kSource, __LINE__);
+  env->Release();
+  return done;
 }
 
-long CRecord::readFileAgain(const std::string& path, const std::string& handlingSet) {
+long CRecord::readFileAgain(const std::string& path, const std::string& handlingSet, CAppEnv** kept) {
   CQuorvelSession* session = getQuorvelSession();
   CAppEnv* env = nullptr;
   const long found = !session ? 0
@@ -227,11 +236,16 @@ long CRecord::readFileAgain(const std::string& path, const std::string& handling
                                            : session->getAppEnv(handlingSet.c_str(), &env, 0);
   if (!found || !env) return failWith(Error::NotFound, "no asset handling set \"" + handlingSet + "\"", __LINE__);
   CCataloger cataloger(env, catalogID());
-  env->Release();
   cataloger.CatalogAssets(nullptr, {path}, nullptr, nullptr, -1, 0, nullptr);
-  if (!cataloger.getErrors().empty())
-    return failWith(Error::FileNotFound, cataloger.getErrors().front().text.getUTF8(), __LINE__);
-  return qcReportStatus(cataloger.getStatus(), kSource, __LINE__);
+  const long done = cataloger.getErrors().empty()
+                        ? qcReportStatus(cataloger.getStatus(), kSource, __LINE__)
+                        : failWith(Error::FileNotFound, cataloger.getErrors().front().text.getUTF8(), __LINE__);
+  if (done && kept) {
+    *kept = env;  // the caller's count
+    return 1;
+  }
+  env->Release();
+  return done;
 }
 
 namespace {

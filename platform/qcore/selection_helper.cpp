@@ -20,6 +20,7 @@
 
 #include "platform/orvik/pixmap.h"
 #include "platform/qcore/asset_actions.h"
+#include "platform/qcore/asset_objects.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/content_provider.h"
@@ -603,8 +604,15 @@ long CSelectionHelper::CheckInSelectedAssets(CAppEnv* env) {
       if (cataloger.getErrors().empty()) report("record " + std::to_string(k.recordId) + " cannot be updated from \"" + p + "\"");
       continue;
     }
-    CatalogLock lock(k.catalogId);
-    if (Status st = CheckOuts(*c).checkIn(k.recordId, login(), std::time(nullptr)); st) ++n;
+    const int64_t now = std::time(nullptr);
+    Status st;
+    {
+      CatalogLock lock(k.catalogId);
+      st = CheckOuts(*c).checkIn(k.recordId, login(), now);
+    }
+    // A store that keeps versions keeps the checked-in content.
+    if (st) st = qcKeepCheckedInVersion(env->getAssetStoreMgr(), p, now, login(), {});
+    if (st) ++n;
     else report(st.message());
   }
   return n;

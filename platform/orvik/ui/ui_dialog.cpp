@@ -195,6 +195,7 @@ long CUI_Dialog::DoModalDialog() {
   const long previousModal = app ? app->GetModalState() : 0;
   if (app) app->SetModalState(1);
   CP_M_Commander* previousTarget = gCurrentTarget;
+  HWND previousActive = GetActiveWindow(), previousFocus = GetFocus();
   m_itemHit = 0;
   m_running = true;
   ++g_shownDialogs;
@@ -237,6 +238,11 @@ long CUI_Dialog::DoModalDialog() {
     app->SetModalState(previousModal);
     app->EnableMainframe();
   }
+  // The windows that were active and had the keyboard have them again: keys
+  // no longer go to the hidden dialog.
+  if (previousActive && IsWindow(previousActive) && IsWindowVisible(previousActive) && GetActiveWindow() != previousActive)
+    SetActiveWindow(previousActive);
+  if (previousFocus && IsWindow(previousFocus) && IsWindowVisible(previousFocus)) ::SetFocus(previousFocus);
   // The keyboard goes back to the commander that had it (a pane as well as a
   // window), so menus and accelerators work on at once.
   if (CP_M_Commander::IsAlive(previousTarget) && previousTarget->CanBecomeTarget())

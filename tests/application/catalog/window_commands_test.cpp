@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "application/catalog/catalog_chooser.h"
@@ -30,6 +31,7 @@
 #include "platform/qcore/standard_fields.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
+#include "tests/support/versions/version_store.h"
 
 namespace {
 
@@ -269,6 +271,33 @@ TEST_F(WindowCommandsTest, CheckOutCheckInAndTheHistoryThroughTheWindow) {
   EXPECT_LT(text.find("checked in"), text.find("check-out undone")) << "oldest first";
   select(w, {0});
   EXPECT_NE(w->historyText().getUTF8().find("no check-outs"), std::string::npos);
+}
+
+// With a store that keeps versions, each check-in through the window is one:
+// what the file held then, by the window's user.
+TEST_F(WindowCommandsTest, ACheckInThroughTheWindowIsKeptByAStoreWithVersions) {
+  ASSERT_TRUE(quorvel::test::registerVersionStore(std::filesystem::canonical("/proc/self/exe").string()));
+  CCatalogView* w = windowWithFiles("versions", 2);
+  ASSERT_NE(w, nullptr);
+  select(w, {1});
+  const std::string file = fileOf(w, 1);
+  for (const char* change : {" first change", " second change"}) {
+    ASSERT_EQ(w->DoMenuCommand(100), 0);
+    std::ofstream(file, std::ios::app) << change;
+    EXPECT_EQ(w->checkInSelectedAssets(), 1);
+  }
+  const auto kept = quorvel::test::keptVersions(file);
+  ASSERT_EQ(kept.size(), 2u);
+  std::ifstream in(file, std::ios::binary);
+  const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(std::string(kept[1].bytes.begin(), kept[1].bytes.end()), now);
+  EXPECT_EQ(std::string(kept[0].bytes.begin(), kept[0].bytes.end()), now.substr(0, now.size() - 14));
+  EXPECT_EQ(kept[0].number, 1);
+  EXPECT_EQ(kept[1].number, 2);
+  EXPECT_FALSE(kept[1].user.empty());
+  EXPECT_GT(kept[1].date, 0u);
+  EXPECT_TRUE(quorvel::test::keptVersions(fileOf(w, 0)).empty()) << "the record not checked in";
+  quorvel::test::unregisterVersionStore();
 }
 
 TEST_F(WindowCommandsTest, ThumbnailCommandsTurnTheSelectedRecordsOnly) {

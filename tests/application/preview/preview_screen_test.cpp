@@ -22,6 +22,7 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
+#include "application/preview/asset_version_dialog.h"
 #include "application/preview/preview_media_view.h"
 #include "application/preview/preview_view.h"
 #include "application/preview/preview_window.h"
@@ -33,6 +34,7 @@
 #include "platform/qcore/super_collection_object.h"
 #include "platform/qcore/view_sets.h"
 #include "platform/orvik/strings_file.h"
+#include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/orvik/widgets/wdg_printer.h"
@@ -49,6 +51,7 @@
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/media/media_clips.h"
+#include "tests/support/versions/version_store.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -66,6 +69,17 @@ bool setRootProfile(const std::string& display, const std::vector<uint8_t>& byte
 namespace {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string captureOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
 
 fs::path corpusFolder() {
   const char* dir = std::getenv("QUORVEL_CORPUS_DIR");
@@ -112,6 +126,7 @@ class PreviewScreenTest : public ::testing::Test {
     setenv("DISPLAY", g_server->display().c_str(), 1);
     unsetenv("QUORVEL_HEADLESS");
     ursAddStringsFolder(CLIENT_RESOURCES);
+    uilAddLayoutFolder(CLIENT_RESOURCES);  // the dialogs' layouts, found beside the program when installed
   }
   void SetUp() override {
     if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
@@ -315,6 +330,118 @@ TEST_F(PreviewScreenTest, ThePreviewPaneShowsStepsZoomsTurnsAndPagesTheRecords) 
 
   // Ctrl+7 again: the record list is back.
   ASSERT_TRUE(key("ctrl+7", [&] { return !pane->IsVisible() && w->getRecordList()->IsVisible(); }));
+}
+
+// A record whose asset a store keeps in two versions: each load asks in the
+// version dialog which one to show (its rows are the store's versions), the
+// user picks with the keys and closes it with Return or Escape; a record of
+// one version loads it without asking.
+TEST_F(PreviewScreenTest, APreviewOfAVersionedAssetAsksForTheVersionAtEachLoad) {
+  ASSERT_TRUE(quorvel::test::registerVersionStore(fs::canonical("/proc/self/exe").string()));
+  const fs::path grey = corpus / "png/pngsuite/basn0g08.png", colours = corpus / "png/pngsuite/basn2c08.png";
+  CCatalogView* w = catalogedWindow({{colours, "a-versioned.png"}, {corpus / "jpeg/libjpeg-turbo/testorig.jpg", "b-once.jpg"}});
+  ASSERT_TRUE(w);
+  const fs::path versioned = dir / "assets" / "a-versioned.png";
+  quorvel::test::keepVersion(versioned.string(), fileBytes(grey), 1700000000, "ann", "the grey draft");
+  quorvel::test::keepVersion(versioned.string(), fileBytes(colours), 1700086400, "bob", "in colour");
+  quorvel::test::keepVersion((dir / "assets" / "b-once.jpg").string(), fileBytes(dir / "assets" / "b-once.jpg"), 1700000000,
+                             "ann", "only one");
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(pane);
+  CPreviewPixmapView* view = pane->getPixmapView();
+
+  // Each dialog as it shows: its title and rows; then the keys `answer` holds.
+  std::atomic<int> dialogs{0};
+  std::string title;
+  std::vector<std::vector<std::string>> rows;
+  CAssetVersionDlg::SetShownHook([&](CAssetVersionDlg& dialog) {
+    title = dialog.GetTitle().getUTF8();
+    rows.clear();
+    for (long r = 0; dialog.list() && r < dialog.list()->GetItemCount(); ++r) {
+      rows.emplace_back();
+      for (long c = 0; c < 4; ++c) rows.back().push_back(dialog.list()->GetItemText(r, c).getUTF8());
+    }
+    ++dialogs;
+  });
+  // Answers the next dialog with `keys` once it is up; the loop turns meanwhile.
+  auto answering = [&](const std::string& keys) {
+    const int before = dialogs.load();
+    return std::thread([&dialogs, before, keys] {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      std::string id;
+      while (std::chrono::steady_clock::now() < end && id.empty()) {
+        if (dialogs.load() > before) id = captureOutput("xdotool search --name '^Versions of a-versioned.png$' 2>/dev/null | head -1");
+        if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!id.empty()) run("xdotool windowfocus --sync " + id + " key --clearmodifiers --delay 100 " + keys);
+    });
+  };
+  // The picture on the screen at 100 % against the decoder's pixels of `file`.
+  auto differentPixels = [&](const fs::path& file, const std::string& shot) {
+    if (!key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; })) return -1L;
+    pump(200);
+    Screen screen;
+    screenshot(shot, &screen);
+    const std::vector<uint8_t> bytes = fileBytes(file);
+    qcore::DecodedPicture picture;
+    std::string error;
+    if (!qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) return -1L;
+    const std::vector<uint32_t> rgb = qcore::pictureRGB(picture);
+    POINT p = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+    ClientToScreen(view->GetPortWindow(), &p);
+    if (p.x < 0 || p.y < 0 || p.x + picture.width > screen.width || p.y + picture.height > screen.height) return -1L;
+    long different = 0;
+    for (long y = 0; y < picture.height; ++y)
+      for (long x = 0; x < picture.width; ++x)
+        if (screen.at(p.x + x, p.y + y) != rgb[size_t(y) * size_t(picture.width) + size_t(x)]) ++different;
+    return different;
+  };
+
+  // View > Preview Pane by its key: the dialog offers both versions, the
+  // newest selected; Up and Return take the first.
+  std::thread user = answering("Up Return");
+  const bool loaded = key("ctrl+7", [&] { return pane->IsVisible() && view->isLoaded() && !pane->loadPending(); });
+  user.join();
+  ASSERT_TRUE(loaded) << dialogs.load() << " dialogs; " << view->messageText().getUTF8();
+  EXPECT_EQ(dialogs.load(), 1);
+  EXPECT_EQ(title, "Versions of a-versioned.png");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "1");
+  EXPECT_EQ(rows[1][0], "2");
+  EXPECT_EQ((std::vector<std::string>{rows[0][2], rows[0][3], rows[1][2], rows[1][3]}),
+            (std::vector<std::string>{"ann", "the grey draft", "bob", "in colour"}));
+  EXPECT_FALSE(rows[0][1].empty()) << "the check-in's date";
+  EXPECT_EQ(differentPixels(grey, "versions-first"), 0) << "the first version shows";
+  EXPECT_EQ(shownName(pane), "a-versioned.png");
+
+  // Page Down: a record of one version loads without a dialog.
+  ASSERT_TRUE(key("Next", [&] { return shownName(pane) == "b-once.jpg" && !pane->loadPending(); }))
+      << "the keys reach the pane after the dialog: " << pane->getStatusText().getUTF8();
+  EXPECT_EQ(dialogs.load(), 1);
+
+  // Page Up: the dialog again; Escape cancels it, and the load fails with the record's name.
+  user = answering("Escape");
+  const bool back = key("Prior", [&] { return pane->getPosition() == 0 && !pane->loadPending(); });
+  user.join();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(dialogs.load(), 2);
+  const std::string message = view->messageText().getUTF8();
+  EXPECT_EQ(message.rfind("a-versioned.png : ", 0), 0u) << message;
+  EXPECT_NE(message.find("no version"), std::string::npos) << message;
+  screenshot("versions-cancelled");
+
+  // Down and up again; Return takes the newest, which is what the file holds.
+  ASSERT_TRUE(key("Next", [&] { return shownName(pane) == "b-once.jpg" && !pane->loadPending(); }));
+  user = answering("Return");
+  const bool newest = key("Prior", [&] { return shownName(pane) == "a-versioned.png" && !pane->loadPending(); });
+  user.join();
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(dialogs.load(), 3);
+  EXPECT_TRUE(view->messageText().isEmpty()) << view->messageText().getUTF8();
+  EXPECT_EQ(differentPixels(colours, "versions-newest"), 0) << "the newest version shows";
+  CAssetVersionDlg::SetShownHook(nullptr);
+  quorvel::test::unregisterVersionStore();
 }
 
 // The picture's samples through LittleCMS from its profile to `display`,
@@ -791,20 +918,6 @@ TEST_F(PreviewScreenTest, ReturnOpensACascadeOfPreviewWindowsSizedByTheirMode) {
 
 }  // namespace
 
-namespace {
-
-std::string captureOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-}  // namespace
 
 // The picture drawn at a whole zoom: the centre of every stored pixel's block
 // on the screen has the decoder's colour; the count of those that differ.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/orvik/pixel_map.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/qcore/content_provider.h"
 #include "tests/support/corpus.h"
 
@@ -130,6 +131,49 @@ bool endsWith(const std::string& s, const char* tail) {
 TEST(ContentProviderCorpus, PngSuiteDecodesAsImageMagickDoes) {
   compareFolder(quorvel::test::corpusDir("png/pngsuite"),
                 [](const std::string& n) { return endsWith(n, ".png") && n[0] != 'x'; });
+}
+
+// The framework's pixmap reader (stored picture values, thumbnails) gives the
+// same pixels as the provider and ImageMagick's raw samples: also for files
+// whose gAMA says their samples are linear, which a gamma-correcting reader
+// would brighten by up to 72 (basn2c08.png).
+TEST(ContentProviderCorpus, PngSuiteReadsAlikeThroughThePixmapReader) {
+  const fs::path folder = quorvel::test::corpusDir("png/pngsuite");
+  QUORVEL_SKIP_WITHOUT_CORPUS(folder);
+  if (!haveMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  long compared = 0, linear = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!endsWith(name, ".png") || name[0] == 'x') continue;
+    const std::vector<uint8_t> bytes = fileBytes(entry.path());
+    DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(qcore::decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) << name << ": " << error;
+    IPixmap* pixmap = opmPixmapFromPNG(bytes.data(), bytes.size());
+    ASSERT_NE(pixmap, nullptr) << name;
+    LONG depth = 0, w = 0, h = 0;
+    const uint32_t* native = nullptr;
+    ASSERT_EQ(pixmap->GetInfo(&depth, &w, &h), S_OK);
+    ASSERT_EQ(pixmap->GetNativePixels(&native), S_OK);
+    ASSERT_EQ(w, picture.width) << name;
+    ASSERT_EQ(h, picture.height) << name;
+    const std::vector<uint32_t> provider = qcore::pictureRGB(picture);
+    EXPECT_TRUE(std::equal(provider.begin(), provider.end(), native)) << name;
+    std::vector<uint8_t> own;
+    for (long i = 0; i < w * h; ++i)
+      for (int shift : {16, 8, 0}) own.push_back(uint8_t(native[i] >> shift));
+    pixmap->Release();
+    const std::vector<uint8_t> theirs = magickSamples(entry.path(), "rgb");
+    const int worst = largestDifference(own, theirs);
+    EXPECT_LE(worst, 1) << name;
+    EXPECT_GE(worst, 0) << name << ": " << own.size() << " against " << theirs.size() << " bytes";
+    static const std::string kGammaOne("gAMA\0\x01\x86\xa0", 8);
+    if (std::string(bytes.begin(), bytes.end()).find(kGammaOne) != std::string::npos)
+      ++linear;
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(linear, 0) << "no file of gamma 1 was compared";
 }
 
 TEST(ContentProviderCorpus, JpegFilesDecodeAsImageMagickDoes) {
