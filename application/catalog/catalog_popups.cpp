@@ -206,6 +206,9 @@ void CCatalogView::layoutStatusItems() {
 }
 
 void CCatalogView::updateCounts() {
+  // Only the counts written here are current: a title set on its own (as a
+  // refilled list sets it) leaves them to the next idle turn.
+  m_countsCurrent = 1;
   if (!m_recordsStatus || !m_collection) return;
   const long rows = m_collection->getCount();
   long records = 0;
