@@ -54,6 +54,7 @@
 #include "platform/qcore/preferences.h"
 #include "tests/application/info/info_catalog.h"
 #include "tests/support/ghostscript_pages.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -1122,6 +1123,67 @@ TEST_F(InfoScreenTest, AnInformationWindowShowsACategoryGivenToItsRecordElsewher
   ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the window shows the category given elsewhere";
   EXPECT_GE(shown->FindItem(CXString::fromUTF8(other)), 0);
   EXPECT_FALSE(view->contents()->hasUnsavedChanges()) << "a change made elsewhere is no edit of the window";
+}
+
+}  // namespace
+
+namespace {
+
+// A picture dragged out of the well onto another program's drop window
+// reaches it as PNG, turned as the well shows it; the clipboard, which
+// another program filled before, still holds that program's picture.
+TEST_F(InfoScreenTest, APictureDraggedOutReachesAnotherProgramAndLeavesTheClipboardAlone) {
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "DraggedPictures", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  // 40 x 20: red on the left half, blue on the right; pasted, then turned.
+  std::vector<uint32_t> rgb(40 * 20);
+  for (long y = 0; y < 20; ++y)
+    for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
+  const ClipboardOffer offer(dir / "offer.png", rgb, 40, 20);
+  ASSERT_TRUE(offer.ready);
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+v");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 40; })) << "the picture was pasted";
+  xdotool("key ctrl+shift+r");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 20; })) << "turned a quarter to the right";
+
+  // The other program's drop window, away from the catalog window's rows.
+  FILE* target = popen(("exec '" + std::string(XDND_TARGET) + "' accept 800 560 200 150 image/png").c_str(), "r");
+  ASSERT_NE(target, nullptr);
+  char line[16] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, target) && std::string(line) == "ready\n");
+  xdotool(quorvel::test::dragCommand(screenPoint(photo->pictureWell(), {20, 20}), "900 635", GetDoubleClickTime()));
+  std::vector<uint8_t> dropped;
+  std::atomic<bool> read{false};
+  std::thread reader([&] {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, target)) > 0;) dropped.insert(dropped.end(), buf, buf + n);
+    read = true;
+  });
+  pumpUntil([&] { return read.load(); }, 30000);
+  reader.join();
+  EXPECT_EQ(WEXITSTATUS(pclose(target)), 0) << "the other program took the drop";
+  const PngPixels got = readPng(dropped);
+  ASSERT_EQ(got.width, 20) << dropped.size() << " bytes came";
+  ASSERT_EQ(got.height, 40);
+  EXPECT_EQ(got.at(10, 5), 0xFF0000u) << "the picture as the well shows it";
+  EXPECT_EQ(got.at(10, 35), 0x0000FFu);
+
+  // The clipboard still holds the other program's unturned picture.
+  std::vector<uint8_t> clip;
+  FILE* get = popen(("'" + std::string(PEER) + "' get image/png").c_str(), "r");
+  ASSERT_NE(get, nullptr);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, get)) > 0;) clip.insert(clip.end(), buf, buf + n);
+  pclose(get);
+  EXPECT_EQ(readPng(clip).width, 40) << "the drag left the clipboard alone";
+  EXPECT_EQ(readPng(clip).at(5, 10), 0xFF0000u);
+  EXPECT_FALSE(view->contents()->findRow(infotest::kPhoto)->pictureWell()->pixmap() == nullptr)
+      << "the well keeps its picture";
 }
 
 }  // namespace
