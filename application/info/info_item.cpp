@@ -15,6 +15,7 @@
 #include "application/info/info_window.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pack.h"
+#include "platform/orvik/time_utils.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/orvik/ui/ui_canvas.h"
@@ -547,6 +548,50 @@ long CInfoItem::hasUnsavedChanges() {
   if (m_check && m_check->GetValue() != m_choice) m_changed = 1;
   if (m_popup && m_popup->GetControlVal() != m_choice) m_changed = 1;
   return m_changed;
+}
+
+void CInfoItem::onFieldValuesChanged(const std::vector<MetadataTemplateValue>& values) {
+  if (m_readOnly || m_contents->records().empty()) return;
+  for (const MetadataTemplateValue& v : values) {
+    if (std::holds_alternative<std::monostate>(v.value) || !(v.field == m_descriptor.uid) ||
+        static_cast<long>(v.type) != m_valueType)
+      continue;
+    if (m_valueType == kValueStringList) {
+      const auto* entry = std::get_if<qcore::ListEntry>(&v.value);
+      if (!m_popup || !entry) continue;
+      const auto it = std::find(m_listEntries.begin(), m_listEntries.end(), static_cast<LONG>(entry->id));
+      if (it == m_listEntries.end()) continue;
+      m_popup->SetControlVal(static_cast<long>(it - m_listEntries.begin()) + 1);
+      m_changed = 1;
+      continue;
+    }
+    if (!m_edit) continue;
+    CXString text;
+    if (const auto* t = std::get_if<std::string>(&v.value); t && m_valueType == kValueText) {
+      // Mode 0 replaces the text; 1 puts the new text after it, 2 before it.
+      const CXString given = CXString::fromUTF8(*t);
+      const CXString now = normalizeLineEnds(m_edit->GetText());
+      if (v.stringMode == 1 && !now.isEmpty()) text = CXString(now.str16() + u" " + given.str16());
+      else if (v.stringMode == 2 && !now.isEmpty()) text = CXString(given.str16() + u" " + now.str16());
+      else text = given;
+    } else if (const auto* i = std::get_if<int32_t>(&v.value); i && m_valueType == kValueInteger) {
+      if (m_subtype == kIntegerByteCount) text = CXString::byteCountToString(static_cast<uint64_t>(static_cast<uint32_t>(*i)));
+      else if (m_subtype == kIntegerDateOnly) text = oiuDateOnlyToStr(*i);
+      else if (m_subtype == kIntegerTimeOnly) text = oiuTimeOnlyToStr(*i);
+      else text = CXString::fromUTF8(std::to_string(*i));
+    } else if (const auto* r = std::get_if<double>(&v.value); r && m_valueType == kValueReal) {
+      text = CXString::floatToString(*r, 4);
+    } else if (const auto* d = std::get_if<qcore::DateValue>(&v.value); d && m_valueType == kValueDate) {
+      text = oiuTimeToStr(static_cast<DWORD>(d->seconds));
+    } else {
+      continue;  // binary, picture and sound values, and values of another kind
+    }
+    // The loaded text stays what the records hold, so that leaving without
+    // saving puts it back.
+    m_edit->SetText(text);
+    m_changed = 1;
+  }
+  DoRefresh();
 }
 
 void CInfoItem::setChanged(long changed) {

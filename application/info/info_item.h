@@ -21,6 +21,7 @@
 #include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_list_control.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
+#include "platform/qcore/preferences.h"
 #include "platform/qcore/view_sets.h"
 
 class CCatalogView;
@@ -126,6 +127,11 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // Writes the edited value into every shown record (mode: 0 new text first,
   // 1 last, else in place, for strings that differed); nonzero when done.
   long commitValue(long mode);
+  // The values of a metadata template: the one for this row's field and
+  // value type goes into the editor as an edit (texts replace the edited
+  // text, or go after or before it with a blank between, as the value's
+  // mode says); read-only rows and values of other kinds are left alone.
+  void onFieldValuesChanged(const std::vector<MetadataTemplateValue>& values);
   // After the contents changed their width or the label column.
   void layoutControls();
   bool isCommandTarget() const;

@@ -44,14 +44,22 @@
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
+#include "platform/orvik/ui/ui_mdi.h"
+#include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_printer.h"
+#include "platform/orvik/widgets/wdg_toolbar.h"
 #include "platform/win32/comdlg/commdlg.h"
 #include "platform/win32/controls/control_messages.h"
 #include "platform/win32/controls/dialog_api.h"
+#include "platform/win32/controls/resource_api.h"
+#include "platform/win32/kernel/module.h"
 #include "platform/win32/user/user.h"
 #include "platform/qcore/audio_field.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
+#include "platform/qcore/view_sets.h"
 #include "tests/application/info/info_catalog.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/screen.h"
@@ -325,6 +333,36 @@ class InfoScreenTest : public ::testing::Test {
   fs::path dir;
   std::string path;
   CCatalogView* window = nullptr;
+  // Clicks `pane` (a popup or a button with a menu) and, once its menu is
+  // open, picks item `item` (from 1) with the keyboard; false when the menu
+  // did not open and close again.
+  bool chooseFromMenu(CP_Pane* pane, long item) {
+    std::string keys;
+    for (long i = 0; i < item; ++i) keys += " Down";
+    const std::string at = screenPoint(pane, {pane->GetFrameSize().width / 2, pane->GetFrameSize().height / 2});
+    std::atomic<bool> done{false}, opened{false};
+    std::thread hand([&] {
+      // A click lost under load is given again.
+      for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        run("xdotool mousemove " + at + " click 1");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        opened = CUI_MDIMainWindow::IsMenuOpen();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      run("xdotool key --delay 60" + keys + " sleep 0.2 key Return");
+      const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < closeBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (CUI_MDIMainWindow::IsMenuOpen()) run("xdotool key Escape");
+      done = true;
+    });
+    pumpUntil([&] { return done.load(); }, 40000);
+    hand.join();
+    pump(60);
+    return opened;
+  }
 };
 
 const std::vector<Record> kTwo = {{"Quay", "Old notes", false, 20240101, 7, 1.5, 1700000000u, 0},
@@ -1184,6 +1222,111 @@ TEST_F(InfoScreenTest, APictureDraggedOutReachesAnotherProgramAndLeavesTheClipbo
   EXPECT_EQ(readPng(clip).at(5, 10), 0xFF0000u);
   EXPECT_FALSE(view->contents()->findRow(infotest::kPhoto)->pictureWell()->pixmap() == nullptr)
       << "the well keeps its picture";
+}
+
+}  // namespace
+
+namespace {
+
+// An information window has the toolbar "InfoToolbar": its buttons switch
+// the records (the first and previous ones off at the first record), its
+// popup switches the window's view set, and its template button lists the
+// metadata templates and puts the chosen one into the rows as an edit that
+// the save writes.
+TEST_F(InfoScreenTest, AnInformationWindowsToolbarSwitchesRecordsViewSetsAndAppliesTemplates) {
+  path = (dir / "Toolbar.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  // A second view set whose window shows two fields.
+  {
+    qcore::CRecordViewSets sets;
+    ASSERT_TRUE(sets.setViewFields("Short", qcore::kInfoWindowKey,
+                                   {{qcore::kFieldRecordName, "Name", 1, 64}, {infotest::kNotes, "Notes", 1, 64}}));
+  }
+  window = nullptr;
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  // Two templates: the first adds to the notes and sets the count.
+  CQuorvelSession* session = window->getCollection()->peekQuorvelSession();
+  ASSERT_TRUE(session && session->getPreferences());
+  MetadataTemplate stamp{"Stamp", {{infotest::kNotes, qcore::FieldType::Text, qcore::Value(std::string("checked")), 1},
+                                   {infotest::kCount, qcore::FieldType::Integer, qcore::Value(int32_t(42)), 0},
+                                   {infotest::kRating, qcore::FieldType::Text, qcore::Value(std::string("x")), 0}}};
+  MetadataTemplate other{"Other", {{infotest::kNotes, qcore::FieldType::Text, qcore::Value(std::string("other")), 0}}};
+  ASSERT_EQ(session->getPreferences()->getMetadataTemplates()->replaceAll({stamp, other}), 1);
+
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+  xdotoolSteps({"key alt+r", "key d"});  // Records > Record Information...
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  ASSERT_NE(view->toolbar(), nullptr);
+  ASSERT_NE(view->viewSetPopup(), nullptr);
+  ASSERT_NE(view->templateButton(), nullptr);
+  EXPECT_NE(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(view->templateButton()->GetShownPictureID())), nullptr)
+      << "the template button's picture is among the program's";
+  CInfoContents* contents = view->contents();
+  ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 1; }));
+  const std::string firstName = contents->findRow(qcore::kFieldRecordName)->shownText().getUTF8();
+
+  // Record switching: at the first record only next and last are on.
+  auto enabled = [&](long command) {
+    CUI_ToolbarButton* b = view->toolbar()->getButtonByID(command);
+    return b && b->isEnabled();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return enabled(309) && enabled(310); }));
+  EXPECT_FALSE(enabled(307));
+  EXPECT_FALSE(enabled(308));
+  CUI_ToolbarButton* next = view->toolbar()->getButtonByID(309);
+  ASSERT_NE(next->pane, nullptr);
+  clickAt(next->pane, {next->pane->GetFrameSize().width / 2, next->pane->GetFrameSize().height / 2});
+  ASSERT_TRUE(pumpUntil([&] { return contents->currentIndex() == 1; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return contents->findRow(qcore::kFieldRecordName) &&
+           contents->findRow(qcore::kFieldRecordName)->shownText().getUTF8() != firstName;
+  }));
+  EXPECT_TRUE(pumpUntil([&] { return enabled(307) && enabled(308) && !enabled(309) && !enabled(310); }))
+      << "at the last record only first and previous are on";
+  const std::string secondName = contents->findRow(qcore::kFieldRecordName)->shownText().getUTF8();
+
+  // The template button: the templates, a separator and the manage item.
+  view->templateButton()->fillMenu();
+  CUI_Menu* menu = view->templateButton()->menu();
+  ASSERT_EQ(menu->countMenuItems(), 4);
+  EXPECT_EQ(menu->getMenuItem(0)->getName().getUTF8(), "Stamp");
+  EXPECT_EQ(menu->getMenuItem(1)->getName().getUTF8(), "Other");
+  EXPECT_TRUE(menu->getMenuItem(2)->isSeparator());
+  EXPECT_EQ(menu->getMenuItem(3)->getCommand(), CTemplateButton::kManageTemplatesItem);
+  EXPECT_EQ(menu->getMenuItem(3)->isEnabled(), window->hasUserPermission("$ManageUserMetadataTemplates") ||
+                                                   window->hasUserPermission("$ViewSharedMetadataTemplate"));
+  ASSERT_TRUE(chooseFromMenu(view->templateButton(), 1));
+  CInfoItem* notes = contents->findRow(infotest::kNotes);
+  ASSERT_TRUE(pumpUntil([&] { return notes->shownText().getUTF8() == "Other notes checked"; }))
+      << notes->shownText().getUTF8();
+  EXPECT_EQ(contents->findRow(infotest::kCount)->shownText().getUTF8(), "42");
+  EXPECT_EQ(contents->findRow(infotest::kRating)->shownText().getUTF8(), "4.25") << "a value of another type is left";
+  EXPECT_TRUE(contents->hasUnsavedChanges());
+  clickAt(notes->textField());
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+
+  // The view-set popup lists the sets; "Short" leaves two rows.
+  CP_ComboPopupMenu* sets = view->viewSetPopup();
+  const long shortItem = sets->FindMenuItem_Unicode(u"Short");
+  ASSERT_GT(shortItem, 0);
+  ASSERT_GT(contents->rows().size(), 2u);
+  ASSERT_TRUE(chooseFromMenu(sets, shortItem));
+  EXPECT_TRUE(pumpUntil([&] { return view->contents()->rows().size() == 2; }))
+      << view->contents()->rows().size() << " rows; the popup at " << sets->GetControlVal() << " of "
+      << sets->CountMenuItems() << ", Short at " << shortItem;
+  EXPECT_EQ(window->viewSettings().currentViewSet(), "Short");
+  screenshot("info-window-toolbar");
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(stored(secondName, infotest::kNotes), "Other notes checked");
+  EXPECT_EQ(stored(secondName, infotest::kCount), "42");
+  EXPECT_EQ(stored(firstName, infotest::kNotes), "Old notes") << "the other record is untouched";
 }
 
 }  // namespace
