@@ -33,6 +33,7 @@
 #include "application/info/info_picture.h"
 #include "application/info/info_view.h"
 #include "application/info/info_window.h"
+#include "application/preview/print_view.h"
 #include "application/shell/application.h"
 #include "platform/media/media_engine.h"
 #include "platform/orvik/interface_ptr.h"
@@ -756,6 +757,28 @@ TEST_F(InfoScreenTest, PrintingTheInformationPutsARowTallerThanAPageOnAPageOfIts
   // The name on page 1; the notes alone on page 2, cut at its end; the other rows on page 3.
   EXPECT_EQ(quorvel::test::ghostscriptPages(file), 3);
   CP_Printer::Instance().Settings() = CP_PrintSettings{};
+
+  // An information window's Preview button shows the same three pages.
+  closeWindows();
+  window = nullptr;
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+  xdotoolSteps({"key alt+r", "key d"});  // Records > Record Information...
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* inWindow = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  ASSERT_TRUE(pumpUntil([&] { return inWindow->contents()->records().size() == 1; }));
+  CUI_ToolbarButton* preview = inWindow->toolbar() ? inWindow->toolbar()->getButtonByID(255) : nullptr;
+  ASSERT_TRUE(preview && preview->pane);
+  ASSERT_TRUE(pumpUntil([&] { return preview->isEnabled(); }));
+  clickAt(preview->pane, {preview->pane->GetFrameSize().width / 2, preview->pane->GetFrameSize().height / 2});
+  ASSERT_TRUE(pumpUntil([&] { return window->printPreviews().size() == 1; }, 20000)) << "the print preview opened";
+  EXPECT_EQ(window->printPreviews().front()->pageCount(), 3);
+  screenshot("info-print-preview");
+  window->closePrintPreviews();
 }
 
 }  // namespace
