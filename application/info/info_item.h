@@ -28,6 +28,8 @@ class CCatalogView;
 class CInfoContents;
 class CInfoItem;
 class CP_StaticText;
+class CP_TabbedView;
+class CUI_StaticText;
 class CP_PictureButton;
 class CInfoPictureWell;
 struct IPixmap;
@@ -178,6 +180,16 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoPictureWell* pictureWell() const { return m_well; }
   long rotationCount() const { return m_rotation; }
 
+  // The asset-reference rows (the asset reference and the folder
+  // reference): with one record shown, a tab per part of its reference,
+  // titled with the part's name, its page the part's location. The tab the
+  // user chose stays chosen across records with a part of that name; else
+  // the last part of the native file store is chosen. Display only.
+  long loadAssetReferenceValue();
+  CP_TabbedView* assetTabs() const { return m_assetTabs; }
+  // The location shown on tab `index`; empty for none.
+  CXString assetTabLocation(long index) const;
+
   // Sound rows (value type 8): record, play, stop and delete.
   long loadSoundValue(long reread);
   void recordSound();
@@ -243,6 +255,9 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoPictureWell* m_well = nullptr;
   long m_rotation = 0;             // quarter turns since the load
   bool m_pictureReplaced = false;  // pasted or cleared since the load
+  // Asset-reference rows: the tab view and the page of each tab.
+  CP_TabbedView* m_assetTabs = nullptr;
+  std::vector<CUI_StaticText*> m_assetPages;
   // Sound rows.
   CAudioField m_audio;
   bool m_hasSound = false;

@@ -1353,3 +1353,85 @@ TEST_F(InfoScreenTest, AnInformationWindowsToolbarSwitchesRecordsViewSetsAndAppl
 }
 
 }  // namespace
+
+namespace {
+
+// The asset-reference row shows a tab per part of the record's reference,
+// titled with its name, its page the part's location; a part of the native
+// file store is chosen unless the user chose a tab of the same title before.
+// Several records, or none with a reference, show no tabs.
+TEST_F(InfoScreenTest, TheAssetReferenceRowShowsATabPerPartAndKeepsTheChosenOne) {
+  path = (dir / "References.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  auto part = [](const GUID& storage, const std::string& name, const std::string& data) {
+    return qcore::AssetRefPart{storage, 0, name, qcore::Bytes(data.begin(), data.end())};
+  };
+  const GUID archive = {0x1234ABCD, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(path, {}, &c).isOk());
+    const std::vector<int32_t> ids = c->records().all();
+    ASSERT_EQ(ids.size(), 2u);
+    // Quay: an archive part, then the file; Pier: the file, then the archive.
+    ASSERT_TRUE(c->assetRefs().set(ids[0], {{part(archive, "Archive", "\x01\xAB"),
+                                             part(qcore::kNativeFileStorage, "quay.png", "/pictures/quay.png")}}).isOk());
+    ASSERT_TRUE(c->assetRefs().set(ids[1], {{part(qcore::kNativeFileStorage, "pier.png", "/pictures/pier.png"),
+                                             part(archive, "Archive", "\xCD")}}).isOk());
+    qcore::CRecordViewSets sets;
+    for (const char* key : {qcore::kInfoWindowKey, qcore::kInfoViewKey})
+      ASSERT_TRUE(sets.setViewFields(qcore::kDefaultRecordViewSetName, key,
+                                     {{qcore::kFieldRecordName, "Name", 1, 64}, {qcore::kFieldAssetReference, "Asset", 1, 64}}));
+  }
+  // Records > Record Information... on the first row.
+  window = nullptr;
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  ASSERT_TRUE(pumpUntil([&] { return view->contents()->records().size() == 1; }));
+  CInfoItem* asset = view->contents()->findRow(qcore::kFieldAssetReference);
+  ASSERT_NE(asset, nullptr);
+  ASSERT_NE(asset->assetTabs(), nullptr);
+  const std::string firstName = view->contents()->findRow(qcore::kFieldRecordName)->shownText().getUTF8();
+  CP_TabbedView* tabs = asset->assetTabs();
+  ASSERT_TRUE(pumpUntil([&] { return tabs->CountTabs() == 2; }));
+  const bool quayFirst = firstName == "Quay";
+  const long archiveTab = quayFirst ? 0 : 1, fileTab = 1 - archiveTab;
+  EXPECT_EQ(tabs->GetTabText(archiveTab).getUTF8(), "Archive");
+  EXPECT_EQ(tabs->GetTabText(fileTab).getUTF8(), quayFirst ? "quay.png" : "pier.png");
+  EXPECT_EQ(asset->assetTabLocation(fileTab).getUTF8(), quayFirst ? "/pictures/quay.png" : "/pictures/pier.png");
+  EXPECT_EQ(asset->assetTabLocation(archiveTab).getUTF8(), quayFirst ? "01AB" : "CD");
+  EXPECT_EQ(tabs->GetSelectedTab(), fileTab) << "the native file store's part is chosen";
+  EXPECT_TRUE(tabs->IsVisible());
+
+  // The user chooses the archive's tab; the other record shows it chosen too.
+  const CP_Rect tab = tabs->GetTabRect(archiveTab);
+  clickAt(tabs, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return tabs->GetSelectedTab() == archiveTab; }));
+  screenshot("info-asset-reference");
+  CUI_ToolbarButton* next = view->toolbar()->getButtonByID(309);
+  ASSERT_TRUE(next && next->pane);
+  clickAt(next->pane, {next->pane->GetFrameSize().width / 2, next->pane->GetFrameSize().height / 2});
+  ASSERT_TRUE(pumpUntil([&] {
+    return view->contents()->findRow(qcore::kFieldRecordName)->shownText().getUTF8() != firstName;
+  }));
+  asset = view->contents()->findRow(qcore::kFieldAssetReference);
+  ASSERT_TRUE(pumpUntil([&] { return asset->assetTabs()->CountTabs() == 2; }));
+  EXPECT_EQ(asset->assetTabs()->GetTabText(asset->assetTabs()->GetSelectedTab()).getUTF8(), "Archive")
+      << "the tab of the title chosen before, though a file part is there";
+
+  // Both records in the catalog window's pane: no tabs.
+  closeWindows();
+  view = paneOnAll(2);
+  ASSERT_NE(view, nullptr);
+  asset = view->contents()->findRow(qcore::kFieldAssetReference);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return asset->assetTabs()->CountTabs() == 0 && !asset->assetTabs()->IsVisible(); }));
+}
+
+}  // namespace
