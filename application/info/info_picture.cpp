@@ -1,7 +1,6 @@
 #include "application/info/info_picture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,7 +11,6 @@
 #include "platform/orvik/widgets/wdg_listview.h"
 #include "platform/orvik/widgets/wdg_mouse_tracker.h"
 #include "platform/qcore/content_provider.h"
-#include "platform/win32/user/system_metrics.h"
 #include "platform/win32/user/user.h"
 #include "platform/win32/user/x11_exchange_text.h"
 
@@ -165,36 +163,13 @@ void CInfoPictureWell::OnDrawSelf() {
   canvas->FrameRect(r, IsTarget() ? CP_RGB_BLUE : CP_RGB_GRAY_6_COLOR);
 }
 
-namespace {
-// Follows the pressed mouse until it moves past the drag distance (true) or
-// the button goes up (false).
-class CWellDragStart : public CP_MouseTracker {
- public:
-  explicit CWellDragStart(const CP_Point& from) : m_from(from) {}
-  bool moved = false;
-
- protected:
-  void OnTrackMove(const CP_Point& g) override {
-    if (std::labs(g.h - m_from.h) > GetSystemMetrics(SM_CXDRAG) || std::labs(g.v - m_from.v) > GetSystemMetrics(SM_CYDRAG)) {
-      moved = true;
-      StopTracking();
-    }
-  }
-
- private:
-  CP_Point m_from;
-};
-}  // namespace
-
 void CInfoPictureWell::HandleClickSelf(const CP_Point& local, CP_Event*) {
   SetTargetSelf();
   if (!m_pixmap || !CP_IsKeyDown(VK_LBUTTON)) return;
   POINT pt = LocalToPort(local).ToPOINT();
   ClientToScreen(GetPortWindow(), &pt);
   const CP_Point start(pt.x, pt.y);
-  CWellDragStart watch(start);
-  watch.Track(start);
-  if (!watch.moved) return;
+  if (!CP_DragStartsFrom(start)) return;
   // The mouse stays this window's while the drag runs, also over other
   // programs' windows, so that the release ends the drag.
   HWND window = GetPortWindow();

@@ -111,10 +111,20 @@ void CTemplateButton::OnControlClicked() {
   }
 }
 
-void CInfoViewSetPopup::OnControlClicked() {
+void CInfoViewSetPopup::HandleClickSelf(const CP_Point& local, CP_Event* event) {
+  if (!IsEnabled()) return;
+  SetTargetSelf();
   m_open = true;
-  CP_ComboPopupMenu::OnControlClicked();
+  CP_ComboPopupMenu::HandleClickSelf(local, event);
   m_open = false;
+}
+
+void CInfoViewSetPopup::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
+  if (m_open && command >= 1 && command <= CountMenuItems()) {
+    enabler->EnableItem(command);
+    return;
+  }
+  CP_M_Commander::UpdateMenuStatus(command, enabler);
 }
 
 // ---- the view
@@ -136,7 +146,7 @@ void CInfoView::createToolbarPanes(CCatalogView* window, long recordFlag) {
   if (recordFlag) {
     // The record view sets at the right end, the templates left of them.
     const long popupLeft = size.width - 118;
-    m_viewSetPopup = new (std::nothrow) CInfoViewSetPopup(m_toolbar, CP_Rect(3, popupLeft, 23, popupLeft + 120));
+    m_viewSetPopup = new (std::nothrow) CInfoViewSetPopup(m_toolbar, CP_Rect(3, popupLeft, 23, popupLeft + 120), this);
     if (!m_viewSetPopup) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoView", __LINE__);
     if (m_viewSetPopup) {
       window->fillViewSetPopup(m_viewSetPopup);
@@ -335,10 +345,6 @@ long CInfoView::DoMenuCommand(long command) {
 }
 
 void CInfoView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
-  if (m_viewSetPopup && m_viewSetPopup->isOpen()) {
-    if (command >= 1 && command <= m_viewSetPopup->CountMenuItems()) enabler->EnableItem(command);
-    return;
-  }
   if (m_contents && m_contents->isBusy()) return;
   const long index = m_contents ? m_contents->currentIndex() : -1;
   const long count = m_contents ? m_contents->countAll() : 0;

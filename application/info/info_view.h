@@ -48,13 +48,15 @@ class CTemplateButton : public CP_PictureButton {
   CInfoView* m_view;
 };
 
-// The record view-set popup of an information window's toolbar; its items
-// (commands 1 to n while it is open) are enabled.
-class CInfoViewSetPopup : public CP_ComboPopupMenu {
+// The record view-set popup of an information window's toolbar: it takes
+// the focus when clicked, and its items (commands 1 to n while it is open)
+// are enabled.
+class CInfoViewSetPopup : public CP_ComboPopupMenu, public CP_M_Commander {
  public:
-  using CP_ComboPopupMenu::CP_ComboPopupMenu;
-  void OnControlClicked() override;
-  bool isOpen() const { return m_open; }
+  CInfoViewSetPopup(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* super)
+      : CP_ComboPopupMenu(superView, frame), CP_M_Commander(super) {}
+  void HandleClickSelf(const CP_Point& local, CP_Event* event) override;
+  void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
 
  private:
   bool m_open = false;

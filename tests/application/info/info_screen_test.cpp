@@ -334,6 +334,23 @@ class InfoScreenTest : public ::testing::Test {
   fs::path dir;
   std::string path;
   CCatalogView* window = nullptr;
+  // A window on the catalog at `path`, its first row clicked and Records >
+  // Record Information... chosen; the information window's view once it
+  // shows that record, else null.
+  CInfoView* openInfoWindow() {
+    window = nullptr;
+    if (app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window) != 1 || !window)
+      return nullptr;
+    pump(200);
+    CRecordList* list = window->getRecordList();
+    const CP_Rect first = list->GetCellRect(0, 0);
+    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+    if (!pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; })) return nullptr;
+    xdotoolSteps({"key alt+r", "key d"});
+    if (!pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000)) return nullptr;
+    auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+    return pumpUntil([&] { return view->contents()->records().size() == 1; }) ? view : nullptr;
+  }
   // Clicks `pane` (a popup or a button with a menu) and, once its menu is
   // open, picks item `item` (from 1) with the keyboard; false when the menu
   // did not open and close again.
@@ -638,20 +655,7 @@ namespace {
 TEST_F(InfoScreenTest, AnInformationWindowAsksBeforeClosingAndReopensWhereItWasAfterARestart) {
   path = (dir / "Windows.ccf").string();
   ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
-  auto openWindow = [&] {
-    window = nullptr;
-    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-    pump(200);
-    CRecordList* list = window->getRecordList();
-    const CP_Rect first = list->GetCellRect(0, 0);
-    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-    EXPECT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
-    // Records > Record Information...
-    xdotoolSteps({"key alt+r", "key d"});
-    EXPECT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
-    return window->infoWindows().empty() ? nullptr : static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
-  };
-  CInfoView* view = openWindow();
+  CInfoView* view = openInfoWindow();
   ASSERT_NE(view, nullptr);
   CInfoWindow* info = view->ownerWindow();
   ASSERT_NE(info, nullptr);
@@ -685,7 +689,7 @@ TEST_F(InfoScreenTest, AnInformationWindowAsksBeforeClosingAndReopensWhereItWasA
   app.reset();
   app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app->initialize() && app->Initialize());
-  view = openWindow();
+  view = openInfoWindow();
   ASSERT_NE(view, nullptr);
   const CP_Rect again = view->ownerWindow()->GetSavableLocation();
   EXPECT_EQ(again.left, placed.left);
@@ -760,17 +764,8 @@ TEST_F(InfoScreenTest, PrintingTheInformationPutsARowTallerThanAPageOnAPageOfIts
 
   // An information window's Preview button shows the same three pages.
   closeWindows();
-  window = nullptr;
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-  pump(200);
-  CRecordList* list = window->getRecordList();
-  const CP_Rect first = list->GetCellRect(0, 0);
-  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
-  xdotoolSteps({"key alt+r", "key d"});  // Records > Record Information...
-  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
-  auto* inWindow = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
-  ASSERT_TRUE(pumpUntil([&] { return inWindow->contents()->records().size() == 1; }));
+  CInfoView* inWindow = openInfoWindow();
+  ASSERT_NE(inWindow, nullptr);
   CUI_ToolbarButton* preview = inWindow->toolbar() ? inWindow->toolbar()->getButtonByID(255) : nullptr;
   ASSERT_TRUE(preview && preview->pane);
   ASSERT_TRUE(pumpUntil([&] { return preview->isEnabled(); }));
@@ -1265,9 +1260,11 @@ TEST_F(InfoScreenTest, AnInformationWindowsToolbarSwitchesRecordsViewSetsAndAppl
     ASSERT_TRUE(sets.setViewFields("Short", qcore::kInfoWindowKey,
                                    {{qcore::kFieldRecordName, "Name", 1, 64}, {infotest::kNotes, "Notes", 1, 64}}));
   }
-  window = nullptr;
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-  pump(200);
+  CInfoView* view = openInfoWindow();
+  ASSERT_NE(view, nullptr);
+  // Wholly inside the main window, wherever the last one was left.
+  view->ownerWindow()->SetLocation({20, 20});
+  pump(50);
   // Two templates: the first adds to the notes and sets the count.
   CQuorvelSession* session = window->getCollection()->peekQuorvelSession();
   ASSERT_TRUE(session && session->getPreferences());
@@ -1277,20 +1274,12 @@ TEST_F(InfoScreenTest, AnInformationWindowsToolbarSwitchesRecordsViewSetsAndAppl
   MetadataTemplate other{"Other", {{infotest::kNotes, qcore::FieldType::Text, qcore::Value(std::string("other")), 0}}};
   ASSERT_EQ(session->getPreferences()->getMetadataTemplates()->replaceAll({stamp, other}), 1);
 
-  CRecordList* list = window->getRecordList();
-  const CP_Rect first = list->GetCellRect(0, 0);
-  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
-  xdotoolSteps({"key alt+r", "key d"});  // Records > Record Information...
-  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
-  auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
   ASSERT_NE(view->toolbar(), nullptr);
   ASSERT_NE(view->viewSetPopup(), nullptr);
   ASSERT_NE(view->templateButton(), nullptr);
   EXPECT_NE(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(view->templateButton()->GetShownPictureID())), nullptr)
       << "the template button's picture is among the program's";
   CInfoContents* contents = view->contents();
-  ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 1; }));
   const std::string firstName = contents->findRow(qcore::kFieldRecordName)->shownText().getUTF8();
 
   // Record switching: at the first record only next and last are on.
@@ -1338,13 +1327,20 @@ TEST_F(InfoScreenTest, AnInformationWindowsToolbarSwitchesRecordsViewSetsAndAppl
   CP_ComboPopupMenu* sets = view->viewSetPopup();
   const long shortItem = sets->FindMenuItem_Unicode(u"Short");
   ASSERT_GT(shortItem, 0);
-  ASSERT_GT(contents->rows().size(), 2u);
+  const size_t rowsBefore = contents->rows().size();
+  ASSERT_GT(rowsBefore, 2u);
   ASSERT_TRUE(chooseFromMenu(sets, shortItem));
   EXPECT_TRUE(pumpUntil([&] { return view->contents()->rows().size() == 2; }))
       << view->contents()->rows().size() << " rows; the popup at " << sets->GetControlVal() << " of "
       << sets->CountMenuItems() << ", Short at " << shortItem;
   EXPECT_EQ(window->viewSettings().currentViewSet(), "Short");
   screenshot("info-window-toolbar");
+  // And back: the rows of the standard set again.
+  ASSERT_TRUE(chooseFromMenu(sets, sets->FindMenuItem_Unicode(u"Standard")));
+  EXPECT_TRUE(pumpUntil([&] { return view->contents()->rows().size() == rowsBefore; }))
+      << view->contents()->rows().size() << " rows; the popup at " << sets->GetControlVal() << " of "
+      << sets->CountMenuItems() << "; edits " << view->contents()->hasUnsavedChanges();
+  EXPECT_EQ(window->viewSettings().currentViewSet(), "Standard");
   closeWindows();
   pump(20);
   EXPECT_EQ(stored(secondName, infotest::kNotes), "Other notes checked");
@@ -1382,18 +1378,10 @@ TEST_F(InfoScreenTest, TheAssetReferenceRowShowsATabPerPartAndKeepsTheChosenOne)
       ASSERT_TRUE(sets.setViewFields(qcore::kDefaultRecordViewSetName, key,
                                      {{qcore::kFieldRecordName, "Name", 1, 64}, {qcore::kFieldAssetReference, "Asset", 1, 64}}));
   }
-  // Records > Record Information... on the first row.
-  window = nullptr;
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-  pump(200);
-  CRecordList* list = window->getRecordList();
-  const CP_Rect first = list->GetCellRect(0, 0);
-  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
-  xdotoolSteps({"key alt+r", "key d"});
-  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
-  auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
-  ASSERT_TRUE(pumpUntil([&] { return view->contents()->records().size() == 1; }));
+  CInfoView* view = openInfoWindow();
+  ASSERT_NE(view, nullptr);
+  view->ownerWindow()->SetLocation({20, 20});
+  pump(50);
   CInfoItem* asset = view->contents()->findRow(qcore::kFieldAssetReference);
   ASSERT_NE(asset, nullptr);
   ASSERT_NE(asset->assetTabs(), nullptr);
