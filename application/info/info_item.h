@@ -64,8 +64,9 @@ class CInfoCheckBox : public CP_Control, public CP_M_Commander {
   void StopBeingTargetSelf() override { DoRefresh(); }
 };
 
-// The popup of a string-list row: it takes the focus when clicked, and its
-// entries (commands 1 to n while it is open) are enabled.
+// A popup of the record information (a string-list row's, and the view-set
+// popup of an information window's toolbar): it takes the focus when
+// clicked, and its entries (commands 1 to n while it is open) are enabled.
 class CInfoPopup : public CP_ComboPopupMenu, public CP_M_Commander {
  public:
   CInfoPopup(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* super);

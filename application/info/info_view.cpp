@@ -8,6 +8,7 @@
 #include "application/catalog/preferences_dialog.h"
 #include "application/catalog/record_list.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_item.h"
 #include "application/info/info_print_view.h"
 #include "application/info/info_window.h"
 #include "application/info/info_values.h"
@@ -111,22 +112,6 @@ void CTemplateButton::OnControlClicked() {
   }
 }
 
-void CInfoViewSetPopup::HandleClickSelf(const CP_Point& local, CP_Event* event) {
-  if (!IsEnabled()) return;
-  SetTargetSelf();
-  m_open = true;
-  CP_ComboPopupMenu::HandleClickSelf(local, event);
-  m_open = false;
-}
-
-void CInfoViewSetPopup::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
-  if (m_open && command >= 1 && command <= CountMenuItems()) {
-    enabler->EnableItem(command);
-    return;
-  }
-  CP_M_Commander::UpdateMenuStatus(command, enabler);
-}
-
 // ---- the view
 
 CInfoView::CInfoView(CP_Pane* parent, CP_M_Commander* commander, const CP_Rect& frame)
@@ -146,7 +131,7 @@ void CInfoView::createToolbarPanes(CCatalogView* window, long recordFlag) {
   if (recordFlag) {
     // The record view sets at the right end, the templates left of them.
     const long popupLeft = size.width - 118;
-    m_viewSetPopup = new (std::nothrow) CInfoViewSetPopup(m_toolbar, CP_Rect(3, popupLeft, 23, popupLeft + 120), this);
+    m_viewSetPopup = new (std::nothrow) CInfoPopup(m_toolbar, CP_Rect(3, popupLeft, 23, popupLeft + 120), this);
     if (!m_viewSetPopup) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoView", __LINE__);
     if (m_viewSetPopup) {
       window->fillViewSetPopup(m_viewSetPopup);

@@ -20,6 +20,7 @@
 
 class CCatalogView;
 class CInfoContents;
+class CInfoPopup;
 class CInfoView;
 class CInfoWindow;
 class CUI_Menu;
@@ -48,20 +49,6 @@ class CTemplateButton : public CP_PictureButton {
   CInfoView* m_view;
 };
 
-// The record view-set popup of an information window's toolbar: it takes
-// the focus when clicked, and its items (commands 1 to n while it is open)
-// are enabled.
-class CInfoViewSetPopup : public CP_ComboPopupMenu, public CP_M_Commander {
- public:
-  CInfoViewSetPopup(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* super)
-      : CP_ComboPopupMenu(superView, frame), CP_M_Commander(super) {}
-  void HandleClickSelf(const CP_Point& local, CP_Event* event) override;
-  void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
-
- private:
-  bool m_open = false;
-};
-
 class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, public CP_M_Idler, public CInfoViewLink {
  public:
   CInfoView(CP_Pane* parent, CP_M_Commander* commander, const CP_Rect& frame);
@@ -80,7 +67,7 @@ class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // The window placement's toolbar "InfoToolbar", its view-set popup and
   // template button (null in the catalog window's pane).
   CUI_Toolbar* toolbar() const { return m_toolbar; }
-  CInfoViewSetPopup* viewSetPopup() const { return m_viewSetPopup; }
+  CInfoPopup* viewSetPopup() const { return m_viewSetPopup; }
   CTemplateButton* templateButton() const { return m_templateButton; }
   // Enables the record-switching buttons of the toolbar.
   void updateNavigationButtons();
@@ -114,7 +101,7 @@ class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   void createToolbarPanes(CCatalogView* window, long recordFlag);
   CInfoHeader* m_header = nullptr;
   CUI_Toolbar* m_toolbar = nullptr;
-  CInfoViewSetPopup* m_viewSetPopup = nullptr;
+  CInfoPopup* m_viewSetPopup = nullptr;
   CTemplateButton* m_templateButton = nullptr;
   CInfoContents* m_contents = nullptr;
   CCatalogView* m_window = nullptr;

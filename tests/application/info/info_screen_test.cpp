@@ -157,15 +157,21 @@ class InfoScreenTest : public ::testing::Test {
     return reopenPane();
   }
   // The same on the catalog made before.
-  CInfoView* reopenPane() {
+  // A window on the catalog at `path` with its first row clicked; false
+  // when either did not come.
+  bool openOnFirstRow() {
     window = nullptr;
-    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-    if (!window) return nullptr;
+    if (app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window) != 1 || !window)
+      return false;
     pump(200);
     CRecordList* list = window->getRecordList();
     const CP_Rect first = list->GetCellRect(0, 0);
     clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-    EXPECT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+    return pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; });
+  }
+  CInfoView* reopenPane() {
+    EXPECT_TRUE(openOnFirstRow());
+    if (!window) return nullptr;
     xdotool("key ctrl+i");
     EXPECT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
     auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
@@ -338,14 +344,7 @@ class InfoScreenTest : public ::testing::Test {
   // Record Information... chosen; the information window's view once it
   // shows that record, else null.
   CInfoView* openInfoWindow() {
-    window = nullptr;
-    if (app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window) != 1 || !window)
-      return nullptr;
-    pump(200);
-    CRecordList* list = window->getRecordList();
-    const CP_Rect first = list->GetCellRect(0, 0);
-    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-    if (!pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; })) return nullptr;
+    if (!openOnFirstRow()) return nullptr;
     xdotoolSteps({"key alt+r", "key d"});
     if (!pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000)) return nullptr;
     auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
@@ -1324,7 +1323,7 @@ TEST_F(InfoScreenTest, AnInformationWindowsToolbarSwitchesRecordsViewSetsAndAppl
   ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
 
   // The view-set popup lists the sets; "Short" leaves two rows.
-  CP_ComboPopupMenu* sets = view->viewSetPopup();
+  CInfoPopup* sets = view->viewSetPopup();
   const long shortItem = sets->FindMenuItem_Unicode(u"Short");
   ASSERT_GT(shortItem, 0);
   const size_t rowsBefore = contents->rows().size();
