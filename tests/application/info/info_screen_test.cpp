@@ -878,6 +878,14 @@ PngPixels wellPixels(CInfoItem* row) {
   return readPng(png);
 }
 
+// 40 x 20: red on the left half, blue on the right.
+std::vector<uint32_t> redBlueHalves() {
+  std::vector<uint32_t> rgb(40 * 20);
+  for (long y = 0; y < 20; ++y)
+    for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
+  return rgb;
+}
+
 // Another program that offers a picture as PNG on the X clipboard until it
 // loses it (or this ends it).
 struct ClipboardOffer {
@@ -910,11 +918,7 @@ TEST_F(InfoScreenTest, APicturePastedFromAnotherProgramIsTurnedCopiedAndSaved) {
   ASSERT_NE(photo, nullptr);
   ASSERT_NE(photo->pictureWell(), nullptr);
   EXPECT_EQ(photo->pictureWell()->pixmap(), nullptr) << "the record has no picture yet";
-  // 40 x 20: red on the left half, blue on the right.
-  std::vector<uint32_t> rgb(40 * 20);
-  for (long y = 0; y < 20; ++y)
-    for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
-  const ClipboardOffer offer(dir / "offer.png", rgb, 40, 20);
+  const ClipboardOffer offer(dir / "offer.png", redBlueHalves(), 40, 20);
   ASSERT_TRUE(offer.ready);
 
   clickAt(photo->pictureWell(), {20, 20});
@@ -1193,11 +1197,8 @@ TEST_F(InfoScreenTest, APictureDraggedOutReachesAnotherProgramAndLeavesTheClipbo
   ASSERT_NE(view, nullptr);
   CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
   ASSERT_NE(photo, nullptr);
-  // 40 x 20: red on the left half, blue on the right; pasted, then turned.
-  std::vector<uint32_t> rgb(40 * 20);
-  for (long y = 0; y < 20; ++y)
-    for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
-  const ClipboardOffer offer(dir / "offer.png", rgb, 40, 20);
+  // The halves picture, pasted, then turned.
+  const ClipboardOffer offer(dir / "offer.png", redBlueHalves(), 40, 20);
   ASSERT_TRUE(offer.ready);
   clickAt(photo->pictureWell(), {20, 20});
   ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
