@@ -206,6 +206,9 @@ void CCatalogView::layoutStatusItems() {
 }
 
 void CCatalogView::updateCounts() {
+  // Only the counts written here are current: a title set on its own (as a
+  // refilled list sets it) leaves them to the next idle turn.
+  m_countsCurrent = 1;
   if (!m_recordsStatus || !m_collection) return;
   const long rows = m_collection->getCount();
   long records = 0;
@@ -231,20 +234,20 @@ void CCatalogView::updateCounts() {
   m_categoryStatus->setText(categories);
 }
 
-void CCatalogView::fillViewSetPopup() {
-  if (!m_viewSetPopup) return;
-  m_viewSetPopup->RemoveAllMenuItems();
+void CCatalogView::fillViewSetPopup(CP_ComboPopupMenu* popup) {
+  if (!popup) popup = m_viewSetPopup;
+  if (!popup) return;
+  popup->RemoveAllMenuItems();
   std::vector<CXString> names;
   std::string name;
   for (long i = 0; m_viewSettings.getViewSetName(i, &name); ++i) names.push_back(CXString::fromUTF8(name));
   const bool mayEdit = hasUserPermission("$ViewSharedRecordViewSet") || hasUserPermission("$ManageUserRecordViewSet");
   if (!mayEdit)
     std::stable_sort(names.begin(), names.end(), [](const CXString& a, const CXString& b) { return a.compareTo(b, 1) < 0; });
-  for (const CXString& n : names) m_viewSetPopup->AppendMenuItem(n);
-  if (mayEdit) m_viewSetPopup->AppendMenuItem(text(kStrEditViewSets, "Edit View Sets..."));
+  for (const CXString& n : names) popup->AppendMenuItem(n);
+  if (mayEdit) popup->AppendMenuItem(text(kStrEditViewSets, "Edit View Sets..."));
   m_viewSetEditItem = mayEdit;
-  m_viewSetPopup->SetControlVal(
-      m_viewSetPopup->FindMenuItem_Unicode(CXString::fromUTF8(m_viewSettings.currentViewSet()).getUChars()));
+  popup->SetControlVal(popup->FindMenuItem_Unicode(CXString::fromUTF8(m_viewSettings.currentViewSet()).getUChars()));
 }
 
 void CCatalogView::switchViewSettings(CP_ComboPopupMenu* popup) {
@@ -266,7 +269,7 @@ void CCatalogView::switchViewSettings(CP_ComboPopupMenu* popup) {
     const CXString name = popup->GetItemText(chosen);
     // The edit item opens the view-set preferences, which this client does
     // not have; the popup shows the current set again.
-    const bool editItem = popup == m_viewSetPopup && m_viewSetEditItem && chosen == popup->CountMenuItems();
+    const bool editItem = m_viewSetEditItem && chosen == popup->CountMenuItems();
     if (editItem) {
       popup->SetControlVal(popup->FindMenuItem_Unicode(CXString::fromUTF8(m_viewSettings.currentViewSet()).getUChars()));
       showPreferences(this, "RECORD_VIEW_SETS", viewSetsSubPage(false, false, false, m_lastViewCommand == kCmdRows ? 65 : 0),

@@ -268,7 +268,6 @@ void CCatalogView::updateTitle() {
     std::u16string name = m_collectionFile->GetFileName().str16();
     if (name.size() > 4 && name.compare(name.size() - 4, 4, u".cfe") == 0) name.resize(name.size() - 4);
     SetTitle(CXString(name));
-    m_countsCurrent = 1;
     return;
   }
   if (m_collection)
@@ -280,7 +279,6 @@ void CCatalogView::updateTitle() {
       title += takeString(name);
     }
   SetTitle(title);
-  m_countsCurrent = 1;
 }
 
 // ---- record cache and the current row

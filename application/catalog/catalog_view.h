@@ -263,7 +263,10 @@ class CCatalogView : public CP_Window,
   void layoutStatusItems();
   // The status texts: record counts and the category model's text.
   void updateCounts();
-  void fillViewSetPopup();
+  // Fills `popup` (the status item's when null; an information window's
+  // toolbar has one too) with the record view sets and the edit item, the
+  // current set chosen. Its choices go through switchViewSettings.
+  void fillViewSetPopup(CP_ComboPopupMenu* popup = nullptr);
   // Makes the popup's chosen set current (posted to the main thread from others).
   void switchViewSettings(CP_ComboPopupMenu* popup);
   void rebuildSortMenu(long rebuild);

@@ -76,32 +76,6 @@ HBITMAP expanderBitmap(int id) {
   return bitmaps[i];
 }
 
-// Follows the pressed mouse until it moves past the drag distance (true) or
-// the button goes up (false).
-class DragWatch : public CP_MouseTracker {
- public:
-  explicit DragWatch(const CP_Point& start) : m_from(start) {}
-  bool moved = false;
-
- protected:
-  void OnTrackMove(const CP_Point& g) override {
-    if (std::labs(g.h - m_from.h) > GetSystemMetrics(SM_CXDRAG) || std::labs(g.v - m_from.v) > GetSystemMetrics(SM_CYDRAG)) {
-      moved = true;
-      StopTracking();
-    }
-  }
-
- private:
-  CP_Point m_from;
-};
-
-bool dragStartsFrom(const CP_Point& start) {
-  if (!CP_IsKeyDown(VK_LBUTTON)) return false;
-  DragWatch watch(start);
-  watch.Track(start);
-  return watch.moved;
-}
-
 CXString nameOf(const unsigned char* pascal) {
   CXString s;
   s.setPStr(pascal);
@@ -759,7 +733,7 @@ void CTreeView::clickRow(long row, bool onExpander, CP_Event* event, const CP_Po
     POINT pt = LocalToPort(local).ToPOINT();
     ClientToScreen(GetPortWindow(), &pt);
     const CP_Point start(pt.x, pt.y);
-    if (dragStartsFrom(start)) {
+    if (CP_DragStartsFrom(start)) {
       CErrorModeScope quiet(2, "TreeView", __LINE__);
       m_model->beginDrag();
       m_fileListGiven = false;

@@ -11,7 +11,10 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_dialog.h"
+#include "platform/qcore/preferences.h"
+#include "platform/qcore/session.h"
 #include "platform/qcore/standard_fields.h"
+#include "platform/qcore/super_collection.h"
 
 namespace {
 constexpr long kCmdCloseWindow = 41;
@@ -33,6 +36,15 @@ long CInfoContents::attach(CCatalogView* window, long labelWidth, long recordFla
   m_recordFlag = recordFlag;
   StartIdling();
   return 1;
+}
+
+void CInfoContents::applyMetadataTemplate(long index) {
+  CSuperCollection* c = m_window ? m_window->getCollection() : nullptr;
+  CQuorvelSession* session = c ? c->peekQuorvelSession() : nullptr;
+  if (!session || !session->getPreferences()) return;
+  MetadataTemplate chosen;
+  if (!session->getPreferences()->getMetadataTemplates()->get(index, &chosen)) return;
+  for (CInfoItem* row : m_rows) row->onFieldValuesChanged(chosen.values);
 }
 
 long CInfoContents::countAll() const {

@@ -42,6 +42,9 @@ class CInfoContents : public CP_View, public CP_M_Commander, public CP_M_Idler {
   void revertChanges();
   // Writes the edits into the shown records and saves them; nonzero when all was written.
   long saveChanges();
+  // Hands the values of metadata template `index` (of the session's
+  // templates) to every row; nothing happens when it cannot be read.
+  void applyMetadataTemplate(long index);
   // Commands 307-310 and 332-335: first, previous, next, last record.
   void runRecordCommand(long command);
   CInfoItem* findTargetRow(long* index = nullptr) const;

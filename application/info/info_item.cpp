@@ -15,6 +15,7 @@
 #include "application/info/info_window.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pack.h"
+#include "platform/orvik/time_utils.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/orvik/ui/ui_canvas.h"
@@ -23,6 +24,9 @@
 #include "platform/win32/kernel/memory.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_controls.h"
+#include "platform/orvik/widgets/wdg_tabs.h"
+#include "platform/qcore/asset_refs.h"
+#include "platform/qcore/super_collection.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/category_tree.h"
@@ -217,7 +221,11 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   m_lineHeight = fontLineHeight();
   const long width = GetFrameSize().width;
   const long labelWidth = m_contents->labelWidth();
+  const bool assetReference =
+      descriptor.uid == qcore::kFieldAssetReference || descriptor.uid == qcore::kFieldFolderReference;
+  // An asset-reference row: the tab strip, then the page's lines.
   const long contentHeight = valueType == kValuePicture ? kPictureRowHeight
+                             : assetReference ? m_lineHeight * 3 / 2 + 2 + m_descriptor.lines * m_lineHeight + 6
                              : descriptor.uid == qcore::kFieldCategories
                                  ? std::max(3L, m_descriptor.lines) * m_lineHeight + 8
                                  : m_descriptor.lines * m_lineHeight + 8;
@@ -225,6 +233,14 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   ResizeFrameTo(width, contentHeight + 8, false);
   m_labelPane = new (std::nothrow) CUI_StaticText(this, CP_Rect(4, 4, 4 + contentHeight, std::max(5L, labelWidth - 4)), m_label);
   const CP_Rect value(4, labelWidth + 4, 4 + contentHeight, std::max(labelWidth + 5, width - 4));
+  if (descriptor.uid == qcore::kFieldAssetReference || descriptor.uid == qcore::kFieldFolderReference) {
+    m_assetTabs = new (std::nothrow) CP_TabbedView(this, value);
+    if (!m_assetTabs) return 0;
+    m_assetTabs->SetBindings(true, true, false, true);
+    m_assetTabs->Hide();
+    *top += contentHeight + 8;
+    return 1;
+  }
   if (descriptor.uid == qcore::kFieldCategories) {
     m_categories = new (std::nothrow) CInfoCategoryList(this, value);
     if (!m_categories) return 0;
@@ -485,6 +501,8 @@ long CInfoItem::loadValue(long reread) {
   long ok = 1;
   if (m_categories) {
     ok = loadCategoriesValue();
+  } else if (m_assetTabs) {
+    ok = loadAssetReferenceValue();
   } else if (m_valueType == kValueSound) {
     ok = loadSoundValue(reread);
   } else if (m_valueType == kValuePicture) {
@@ -536,7 +554,111 @@ CXString CInfoItem::shownText() const {
     return v == 2 ? infoText(kStringMixed, "Mixed") : infoText(v ? 36031 : 36032, v ? "Yes" : "No");
   }
   if (m_popup) return m_popup->GetControlVal() > 0 ? m_popup->GetItemText(m_popup->GetControlVal()) : CXString();
+  if (m_assetTabs) {
+    // Each tab's title and location, a line each.
+    std::u16string text;
+    for (long i = 0; i < m_assetTabs->CountTabs(); ++i) {
+      if (i) text += u"\n";
+      text += m_assetTabs->GetTabText(i).str16() + u": " + assetTabLocation(i).str16();
+    }
+    return CXString(text);
+  }
   return CXString();
+}
+
+namespace {
+// Where a part of an asset reference points: the file of a native part, else
+// the storage's bytes in hex.
+CXString assetPartLocation(const qcore::AssetRefPart& part) {
+  if (part.storage == qcore::kNativeFileStorage) {
+    qcore::AssetRef one;
+    one.parts.push_back(part);
+    return CXString::fromUTF8(qcore::assetRefFilePath(one));
+  }
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t b : part.data) hex += {digits[b >> 4], digits[b & 15]};
+  return CXString::fromUTF8(hex);
+}
+}  // namespace
+
+CXString CInfoItem::assetTabLocation(long index) const {
+  return index >= 0 && index < static_cast<long>(m_assetPages.size()) ? m_assetPages[size_t(index)]->GetText() : CXString();
+}
+
+long CInfoItem::loadAssetReferenceValue() {
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  auto trimTo = [&](size_t count) {
+    while (m_assetPages.size() > count) {
+      m_assetTabs->RemoveTab(static_cast<long>(m_assetPages.size()) - 1);
+      m_assetTabs->DeleteSubPane(m_assetPages.back());
+      m_assetPages.pop_back();
+    }
+    const CP_Size size = m_assetTabs->GetFrameSize();
+    while (m_assetPages.size() < count) {
+      const long top = m_lineHeight * 3 / 2 + 2;
+      auto* page = new (std::nothrow) CUI_StaticText(
+          m_assetTabs, CP_Rect(top, 8, top + m_descriptor.lines * m_lineHeight + 2, std::max(9L, size.width - 5)), CXString());
+      if (!page) {
+        uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoItem", __LINE__);
+        return false;
+      }
+      page->SetBindings(true, true, false, true);
+      const long tab = m_assetTabs->InsertTab(-1, CXString());
+      m_assetTabs->AddSubPane(tab, page);
+      m_assetPages.push_back(page);
+    }
+    return true;
+  };
+  if (records.size() != 1) {
+    trimTo(0);
+    m_assetTabs->Hide();
+    return 1;
+  }
+  // The reference of the record: the asset's own, or the one the folder
+  // reference field holds in its stored form.
+  const tInfoItemRec& entry = records.front();
+  qcore::AssetRef ref;
+  CSuperCollection* collection = m_window ? m_window->getCollection() : nullptr;
+  CCatalogCollection* cc = collection ? collection->getCatalogByID(entry.catalogId) : nullptr;
+  qcore::Catalog* catalog = cc ? cc->getCatalog() : nullptr;
+  if (m_descriptor.uid == qcore::kFieldAssetReference) {
+    if (catalog && !catalog->assetRefs().get(entry.itemId, &ref)) ref = {};
+  } else if (entry.information) {
+    ULONGLONG size = 0;
+    LONG has = 0;
+    if (SUCCEEDED(entry.information->HasValue(m_descriptor.uid, &has)) && has &&
+        SUCCEEDED(entry.information->GetDataSize(m_descriptor.uid, &size)) && size > 0 && size < (1u << 24)) {
+      qcore::Bytes bytes(static_cast<size_t>(size));
+      if (FAILED(entry.information->GetData(m_descriptor.uid, bytes.data(), size)) || !qcore::assetRefDecode(bytes, &ref))
+        ref = {};
+    }
+  }
+  const long selected = m_assetTabs->GetSelectedTab();
+  const CXString remembered = selected >= 0 ? m_assetTabs->GetTabText(selected) : CXString();
+  if (!trimTo(ref.parts.size())) return 0;
+  if (ref.parts.empty()) {
+    m_assetTabs->Hide();
+    return 1;
+  }
+  long choice = 0;
+  bool matched = false;
+  for (size_t k = 0; k < ref.parts.size(); ++k) {
+    const CXString title = CXString::fromUTF8(ref.parts[k].name);
+    m_assetTabs->SetTabText(static_cast<long>(k), title);
+    m_assetPages[k]->SetText(assetPartLocation(ref.parts[k]));
+    if (matched) continue;
+    if (!remembered.isEmpty() && title == remembered) {
+      choice = static_cast<long>(k);
+      matched = true;
+    } else if (ref.parts[k].storage == qcore::kNativeFileStorage) {
+      choice = static_cast<long>(k);
+    }
+  }
+  if (choice != m_assetTabs->GetSelectedTab()) m_assetTabs->SelectTab(choice);
+  if (!m_assetTabs->IsVisible()) m_assetTabs->Show();
+  m_assetTabs->DoRefresh();
+  return 1;
 }
 
 long CInfoItem::checkValue() const { return m_check ? m_check->GetValue() : -1; }
@@ -547,6 +669,50 @@ long CInfoItem::hasUnsavedChanges() {
   if (m_check && m_check->GetValue() != m_choice) m_changed = 1;
   if (m_popup && m_popup->GetControlVal() != m_choice) m_changed = 1;
   return m_changed;
+}
+
+void CInfoItem::onFieldValuesChanged(const std::vector<MetadataTemplateValue>& values) {
+  if (m_readOnly || m_contents->records().empty()) return;
+  for (const MetadataTemplateValue& v : values) {
+    if (std::holds_alternative<std::monostate>(v.value) || !(v.field == m_descriptor.uid) ||
+        static_cast<long>(v.type) != m_valueType)
+      continue;
+    if (m_valueType == kValueStringList) {
+      const auto* entry = std::get_if<qcore::ListEntry>(&v.value);
+      if (!m_popup || !entry) continue;
+      const auto it = std::find(m_listEntries.begin(), m_listEntries.end(), static_cast<LONG>(entry->id));
+      if (it == m_listEntries.end()) continue;
+      m_popup->SetControlVal(static_cast<long>(it - m_listEntries.begin()) + 1);
+      m_changed = 1;
+      continue;
+    }
+    if (!m_edit) continue;
+    CXString text;
+    if (const auto* t = std::get_if<std::string>(&v.value); t && m_valueType == kValueText) {
+      // Mode 0 replaces the text; 1 puts the new text after it, 2 before it.
+      const CXString given = CXString::fromUTF8(*t);
+      const CXString now = normalizeLineEnds(m_edit->GetText());
+      if (v.stringMode == 1 && !now.isEmpty()) text = CXString(now.str16() + u" " + given.str16());
+      else if (v.stringMode == 2 && !now.isEmpty()) text = CXString(given.str16() + u" " + now.str16());
+      else text = given;
+    } else if (const auto* i = std::get_if<int32_t>(&v.value); i && m_valueType == kValueInteger) {
+      if (m_subtype == kIntegerByteCount) text = CXString::byteCountToString(static_cast<uint64_t>(static_cast<uint32_t>(*i)));
+      else if (m_subtype == kIntegerDateOnly) text = oiuDateOnlyToStr(*i);
+      else if (m_subtype == kIntegerTimeOnly) text = oiuTimeOnlyToStr(*i);
+      else text = CXString::fromUTF8(std::to_string(*i));
+    } else if (const auto* r = std::get_if<double>(&v.value); r && m_valueType == kValueReal) {
+      text = CXString::floatToString(*r, 4);
+    } else if (const auto* d = std::get_if<qcore::DateValue>(&v.value); d && m_valueType == kValueDate) {
+      text = oiuTimeToStr(static_cast<DWORD>(d->seconds));
+    } else {
+      continue;  // binary, picture and sound values, and values of another kind
+    }
+    // The loaded text stays what the records hold, so that leaving without
+    // saving puts it back.
+    m_edit->SetText(text);
+    m_changed = 1;
+  }
+  DoRefresh();
 }
 
 void CInfoItem::setChanged(long changed) {

@@ -21,12 +21,15 @@
 #include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_list_control.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
+#include "platform/qcore/preferences.h"
 #include "platform/qcore/view_sets.h"
 
 class CCatalogView;
 class CInfoContents;
 class CInfoItem;
 class CP_StaticText;
+class CP_TabbedView;
+class CUI_StaticText;
 class CP_PictureButton;
 class CInfoPictureWell;
 struct IPixmap;
@@ -61,8 +64,9 @@ class CInfoCheckBox : public CP_Control, public CP_M_Commander {
   void StopBeingTargetSelf() override { DoRefresh(); }
 };
 
-// The popup of a string-list row: it takes the focus when clicked, and its
-// entries (commands 1 to n while it is open) are enabled.
+// A popup of the record information (a string-list row's, and the view-set
+// popup of an information window's toolbar): it takes the focus when
+// clicked, and its entries (commands 1 to n while it is open) are enabled.
 class CInfoPopup : public CP_ComboPopupMenu, public CP_M_Commander {
  public:
   CInfoPopup(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* super);
@@ -126,6 +130,11 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // Writes the edited value into every shown record (mode: 0 new text first,
   // 1 last, else in place, for strings that differed); nonzero when done.
   long commitValue(long mode);
+  // The values of a metadata template: the one for this row's field and
+  // value type goes into the editor as an edit (texts replace the edited
+  // text, or go after or before it with a blank between, as the value's
+  // mode says); read-only rows and values of other kinds are left alone.
+  void onFieldValuesChanged(const std::vector<MetadataTemplateValue>& values);
   // After the contents changed their width or the label column.
   void layoutControls();
   bool isCommandTarget() const;
@@ -171,6 +180,16 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   long rotatePicture(long quarterTurns);
   CInfoPictureWell* pictureWell() const { return m_well; }
   long rotationCount() const { return m_rotation; }
+
+  // The asset-reference rows (the asset reference and the folder
+  // reference): with one record shown, a tab per part of its reference,
+  // titled with the part's name, its page the part's location. The tab the
+  // user chose stays chosen across records with a part of that name; else
+  // the last part of the native file store is chosen. Display only.
+  long loadAssetReferenceValue();
+  CP_TabbedView* assetTabs() const { return m_assetTabs; }
+  // The location shown on tab `index`; empty for none.
+  CXString assetTabLocation(long index) const;
 
   // Sound rows (value type 8): record, play, stop and delete.
   long loadSoundValue(long reread);
@@ -237,6 +256,9 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoPictureWell* m_well = nullptr;
   long m_rotation = 0;             // quarter turns since the load
   bool m_pictureReplaced = false;  // pasted or cleared since the load
+  // Asset-reference rows: the tab view and the page of each tab.
+  CP_TabbedView* m_assetTabs = nullptr;
+  std::vector<CUI_StaticText*> m_assetPages;
   // Sound rows.
   CAudioField m_audio;
   bool m_hasSound = false;

@@ -9,7 +9,9 @@
 #include "platform/orvik/pixel_map.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/widgets/wdg_listview.h"
+#include "platform/orvik/widgets/wdg_mouse_tracker.h"
 #include "platform/qcore/content_provider.h"
+#include "platform/win32/user/user.h"
 #include "platform/win32/user/x11_exchange_text.h"
 
 IPixmap* infoPixmapFromDIB(const uint8_t* packed, size_t size, std::string* error) {
@@ -161,7 +163,26 @@ void CInfoPictureWell::OnDrawSelf() {
   canvas->FrameRect(r, IsTarget() ? CP_RGB_BLUE : CP_RGB_GRAY_6_COLOR);
 }
 
-void CInfoPictureWell::HandleClickSelf(const CP_Point&, CP_Event*) { SetTargetSelf(); }
+void CInfoPictureWell::HandleClickSelf(const CP_Point& local, CP_Event*) {
+  SetTargetSelf();
+  if (!m_pixmap || !CP_IsKeyDown(VK_LBUTTON)) return;
+  POINT pt = LocalToPort(local).ToPOINT();
+  ClientToScreen(GetPortWindow(), &pt);
+  const CP_Point start(pt.x, pt.y);
+  if (!CP_DragStartsFrom(start)) return;
+  // The mouse stays this window's while the drag runs, also over other
+  // programs' windows, so that the release ends the drag.
+  HWND window = GetPortWindow();
+  SetCapture(window);
+  DoDrag(start);
+  if (GetCapture() == window) ReleaseCapture();
+}
+
+void CInfoPictureWell::OnAddDragData(CP_DragData& data) {
+  // A DIB rendered for this drag alone: the clipboard keeps what it holds.
+  std::vector<uint8_t> dib = infoPixmapToDIB(m_pixmap.get());
+  if (!dib.empty()) data.Add(kDropDIB, std::move(dib));
+}
 
 bool CInfoPictureWell::OnKeyDown(long key, CP_Event* event) {
   if (infoIsClearKey(key)) {

@@ -44,8 +44,10 @@ enum : long { kCmdCut = 11, kCmdCopy = 12, kCmdPaste = 13, kCmdRotateRight = 514
 // The image well: the picture as large as fits, its proportions kept, on
 // white; a blue frame while it has the keyboard. Backspace and Delete clear
 // it; cut, copy, paste and the three rotations come as commands. It takes a
-// dropped DIB or picture file (the first of a file list).
-class CInfoPictureWell : public CP_View, public CP_M_Commander, public CP_M_DragTarget {
+// dropped DIB or picture file (the first of a file list), and its picture
+// can be dragged out: the drag offers a DIB of its own (another program gets
+// it as PNG), and the clipboard is left as it was.
+class CInfoPictureWell : public CP_View, public CP_M_Commander, public CP_M_DragTarget, public CP_M_DragSource {
  public:
   CInfoPictureWell(CInfoItem* row, const CP_Rect& frame);
 
@@ -63,6 +65,8 @@ class CInfoPictureWell : public CP_View, public CP_M_Commander, public CP_M_Drag
   long OnDragEnter(CDropTarget& drop, const CP_Point& local) override { return OnDragOver(drop, local); }
   long OnDragOver(CDropTarget& drop, const CP_Point& local) override;
   long OnDrop(CDropTarget& drop, const CP_Point& local) override;
+  void OnAddDragData(CP_DragData& data) override;
+  CP_Pane* GetDragSourcePane() override { return this; }
 
  private:
   CInfoItem* m_row;

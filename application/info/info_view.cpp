@@ -5,18 +5,24 @@
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/field_format.h"
+#include "application/catalog/preferences_dialog.h"
 #include "application/catalog/record_list.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_item.h"
 #include "application/info/info_print_view.h"
 #include "application/info/info_window.h"
 #include "application/info/info_values.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_canvas.h"
 #include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/widgets/wdg_combo_popup.h"
 #include "platform/orvik/widgets/wdg_listview.h"
+#include "platform/orvik/widgets/wdg_toolbar.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/standard_fields.h"
+#include "platform/qcore/super_collection.h"
 
 namespace {
 
@@ -31,6 +37,10 @@ enum : long {
   kStrCategoryNamed = 36023,
   kStrUnsavedQuestion = 36025,
   kStrInWindow = 36046,
+  kStrManageTemplates = 36049,
+  kStrTemplatesTooltip = 36050,
+  kPictureTemplates = 103,
+  kToolbarHeight = 30,
   kCmdSave = 221,
   kCmdPrintPreview = 255,
   kCmdPrint = 527,
@@ -45,10 +55,106 @@ void CInfoHeader::OnSetSize(const CP_Size& size) {
     SetHeaderColumnWidth(1, std::max(1L, size.width - GetHeaderColumn(0).width - 1));
 }
 
+// ---- the template button
+
+CTemplateButton::CTemplateButton(CInfoView* view, CP_Pane* toolbar, const CP_Rect& frame)
+    : CP_PictureButton(toolbar, frame, kPictureTemplates), m_view(view) {
+  auto* menu = new (std::nothrow) CUI_Menu;
+  if (!menu) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoView", __LINE__);
+    return;
+  }
+  menu->initialize(CUI_Menu::getNextMenuID(), CXString());
+  AttachPopupMenu(menu);
+  menu->Release();
+}
+
+void CTemplateButton::fillMenu() {
+  CUI_Menu* menu = m_popup;
+  if (!menu) return;
+  while (menu->countMenuItems() > 0) menu->removeMenuItemAt(0);
+  CCatalogView* window = m_view->catalogView();
+  CSuperCollection* c = window ? window->getCollection() : nullptr;
+  CQuorvelSession* session = c ? c->peekQuorvelSession() : nullptr;
+  // The items keep the states given here: the command chain does not answer for them.
+  auto add = [&](long id, const CXString& name, bool enabled) {
+    auto* item = new (std::nothrow) CUI_MenuItem;
+    if (!item) return false;
+    item->initialize(id, name);
+    item->m_ownState = true;
+    item->setEnabled(enabled);
+    menu->addMenuItem(-1, item);
+    item->Release();
+    return true;
+  };
+  if (session && session->getPreferences()) {
+    CMetadataTemplates* templates = session->getPreferences()->getMetadataTemplates();
+    const long n = templates->count();
+    for (long i = 0; i < n; ++i) {
+      MetadataTemplate t;
+      if (!templates->get(i, &t) || !add(i + 1, CXString::fromUTF8(t.name), true)) break;
+    }
+  }
+  if (menu->countMenuItems() > 0) menu->addSeparator(-1);
+  const bool mayManage = window && (window->hasUserPermission("$ManageUserMetadataTemplates") ||
+                                    window->hasUserPermission("$ViewSharedMetadataTemplate"));
+  add(kManageTemplatesItem, infoText(kStrManageTemplates, "Manage Templates..."), mayManage);
+}
+
+void CTemplateButton::OnControlClicked() {
+  fillMenu();
+  const long chosen = DoPopupMenuClick();
+  if (chosen <= 0) return;
+  if (chosen == kManageTemplatesItem) {
+    if (CCatalogView* window = m_view->catalogView()) showPreferences(window, "METADATA_TEMPLATES", "", "");
+  } else if (CInfoContents* contents = m_view->contents()) {
+    contents->applyMetadataTemplate(chosen - 1);
+  }
+}
+
+// ---- the view
+
 CInfoView::CInfoView(CP_Pane* parent, CP_M_Commander* commander, const CP_Rect& frame)
     : CP_View(parent, frame), CP_M_Commander(commander) {}
 
 CInfoView::~CInfoView() = default;
+
+void CInfoView::createToolbarPanes(CCatalogView* window, long recordFlag) {
+  const CP_Size size = GetFrameSize();
+  m_toolbar = new (std::nothrow) CUI_Toolbar(this, CP_Rect(0, 0, kToolbarHeight, 32000), this);
+  if (!m_toolbar) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoView", __LINE__);
+    return;
+  }
+  m_toolbar->SetBindings(true, true, false, true);
+  m_toolbar->LoadLayout("InfoToolbar", applicationResourceModule());
+  if (recordFlag) {
+    // The record view sets at the right end, the templates left of them.
+    const long popupLeft = size.width - 118;
+    m_viewSetPopup = new (std::nothrow) CInfoPopup(m_toolbar, CP_Rect(3, popupLeft, 23, popupLeft + 120), this);
+    if (!m_viewSetPopup) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoView", __LINE__);
+    if (m_viewSetPopup) {
+      window->fillViewSetPopup(m_viewSetPopup);
+      m_viewSetPopup->AddListener(this);
+      m_viewSetPopup->SetBindings(true, false, false, true);
+    }
+    const long buttonLeft = popupLeft - 28;
+    m_templateButton = new (std::nothrow) CTemplateButton(this, m_toolbar, CP_Rect(3, buttonLeft, 23, buttonLeft + 26));
+    if (m_templateButton) {
+      m_templateButton->SetBindings(true, false, false, true);
+      m_templateButton->SetTitle(infoText(kStrTemplatesTooltip, "Templates"));
+    } else {
+      uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoView", __LINE__);
+    }
+  }
+  StartIdling();
+}
+
+void CInfoView::updateNavigationButtons() {
+  if (m_toolbar) m_toolbar->UpdateButtonStates();
+}
+
+void CInfoView::OnIdleSelf(CP_Event*) { updateNavigationButtons(); }
 
 long CInfoView::createToolbar(CCatalogView* window, long windowPlacement, long recordFlag, long labelWidth,
                               CInfoWindow* owner) {
@@ -62,14 +168,21 @@ long CInfoView::createToolbar(CCatalogView* window, long windowPlacement, long r
   CP_Font font;
   Init_SmallSystem_CP_Font(font);
   const long headerHeight = font.Height() + 6;
-  m_header = new (std::nothrow) CInfoHeader(this, CP_Rect(0, -1, headerHeight, size.width));
+  // The window placement's toolbar overlaps the header by 2 pixels.
+  long top = 0;
+  if (windowPlacement) {
+    createToolbarPanes(window, recordFlag);
+    top = kToolbarHeight - 2;
+  }
+  m_header = new (std::nothrow) CInfoHeader(this, CP_Rect(top, -1, top + headerHeight, size.width));
   if (m_header) {
     m_header->SetBindings(true, true, false, true);
     m_header->SetColumns({{infoText(kStrFieldColumn, "Field"), labelWidth, 0, false},
                           {infoText(kStrValueColumn, "Value"), std::max(1L, size.width + 1 - labelWidth - 1), 0, false}});
     m_header->AddListener(this);
   }
-  m_contents = new (std::nothrow) CInfoContents(this, CP_Rect(headerHeight, 0, std::max(headerHeight, size.height), size.width));
+  m_contents = new (std::nothrow)
+      CInfoContents(this, CP_Rect(top + headerHeight, 0, std::max(top + headerHeight, size.height), size.width));
   if (!m_contents || !m_contents->attach(window, labelWidth, recordFlag)) {
     if (m_contents) DeleteSubPane(m_contents);
     m_contents = nullptr;
@@ -132,6 +245,7 @@ void CInfoView::releaseContents() { releaseRecords(); }
 
 void CInfoView::runContentsCommand(long command) {
   if (checkUnsavedChanges(1, nullptr) == 0 && m_contents) m_contents->runRecordCommand(command);
+  updateNavigationButtons();
 }
 
 void CInfoView::syncToSelection(long force) {
@@ -253,6 +367,18 @@ void CInfoView::BeTargetSelf() {
 void CInfoView::ListenForMessage(const CP_Message& message) {
   if (m_window && m_window->getRecordList() && message.sender == m_window->getRecordList()) {
     if (message.kind == kLV_MsgKindSelection) syncToSelection(0);
+    return;
+  }
+  if (m_viewSetPopup && message.sender == m_viewSetPopup) {
+    if (message.code != kCP_MsgValueChanged || !m_window) return;
+    // Another set: the window's rows follow it (the unsaved edits asked about first).
+    const std::string before = m_window->viewSettings().currentViewSet();
+    if (checkUnsavedChanges(1, nullptr) != 0) {
+      m_viewSetPopup->SetControlVal(m_viewSetPopup->FindMenuItem_Unicode(CXString::fromUTF8(before).getUChars()));
+      return;
+    }
+    m_window->switchViewSettings(m_viewSetPopup);
+    if (m_window->viewSettings().currentViewSet() != before) loadContents(1);
     return;
   }
   if (m_header && message.sender == m_header &&

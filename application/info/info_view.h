@@ -12,12 +12,19 @@
 #include "application/catalog/info_panes.h"
 #include "platform/orvik/ui/ui_broadcast.h"
 #include "platform/orvik/ui/ui_commander.h"
+#include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_view.h"
+#include "platform/orvik/widgets/wdg_combo_popup.h"
+#include "platform/orvik/widgets/wdg_controls.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
 
 class CCatalogView;
 class CInfoContents;
+class CInfoPopup;
+class CInfoView;
 class CInfoWindow;
+class CUI_Menu;
+class CUI_Toolbar;
 
 class CInfoHeader : public CP_WindowListHeader {
  public:
@@ -25,7 +32,24 @@ class CInfoHeader : public CP_WindowListHeader {
   void OnSetSize(const CP_Size& size) override;
 };
 
-class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, public CInfoViewLink {
+// The toolbar button of an information window that offers the metadata
+// templates: a click lists the session's templates and the item that
+// manages them; a chosen template goes into every row as an edit.
+class CTemplateButton : public CP_PictureButton {
+ public:
+  CTemplateButton(CInfoView* view, CP_Pane* toolbar, const CP_Rect& frame);
+  void OnControlClicked() override;
+  // Builds the menu anew: the templates (items 1 to n), a separator and the
+  // manage item (kManageTemplatesItem), which needs one of the two rights.
+  void fillMenu();
+  CUI_Menu* menu() const { return m_popup; }
+  static constexpr long kManageTemplatesItem = 32767;
+
+ private:
+  CInfoView* m_view;
+};
+
+class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, public CP_M_Idler, public CInfoViewLink {
  public:
   CInfoView(CP_Pane* parent, CP_M_Commander* commander, const CP_Rect& frame);
   ~CInfoView() override;
@@ -40,6 +64,13 @@ class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   void updateWindowTitle();
   void releaseContents();
   CInfoContents* contents() const { return m_contents; }
+  // The window placement's toolbar "InfoToolbar", its view-set popup and
+  // template button (null in the catalog window's pane).
+  CUI_Toolbar* toolbar() const { return m_toolbar; }
+  CInfoPopup* viewSetPopup() const { return m_viewSetPopup; }
+  CTemplateButton* templateButton() const { return m_templateButton; }
+  // Enables the record-switching buttons of the toolbar.
+  void updateNavigationButtons();
   CInfoHeader* header() const { return m_header; }
   CCatalogView* catalogView() const { return m_window; }
   CInfoWindow* ownerWindow() const { return m_owner; }
@@ -64,9 +95,14 @@ class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   void BeTargetSelf() override;
   void ListenForMessage(const CP_Message& message) override;
   void OnDrawSelf() override;
+  void OnIdleSelf(CP_Event* event) override;
 
  private:
+  void createToolbarPanes(CCatalogView* window, long recordFlag);
   CInfoHeader* m_header = nullptr;
+  CUI_Toolbar* m_toolbar = nullptr;
+  CInfoPopup* m_viewSetPopup = nullptr;
+  CTemplateButton* m_templateButton = nullptr;
   CInfoContents* m_contents = nullptr;
   CCatalogView* m_window = nullptr;
   CInfoWindow* m_owner = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/win32/kernel/memory.h"
 #include "platform/win32/user/drag_out.h"
 #include "platform/win32/user/user.h"
+#include "platform/win32/user/x11_clipboard.h"
 #include "platform/win32/user/x11_exchange_text.h"
 
 bool CP_M_DragSource::s_dragging = false;
@@ -97,21 +98,26 @@ long CP_M_DragSource::DoDrag(const CP_Point& startGlobal) {
       effect = current->OnDragOver(drop, localOf(current, global));
     }
   };
-  // Outside our panes a drag of files may go to another program's window.
-  bool filesRead = false, outside = false;
+  // Outside our panes a drag of files, or of a picture (as PNG), may go to
+  // another program's window.
+  bool outsideRead = false, outside = false;
   std::vector<std::string> files;
+  std::vector<uint8_t> png;
   auto moveOutside = [&](const CP_Point& global) {
     if (current) {
       if (outside) usrDragOutLeave();
       outside = false;
       return;
     }
-    if (!filesRead) {
-      filesRead = true;
-      std::vector<uint8_t> hdrop;
-      if (drop.GetData(15 /* CF_HDROP */, hdrop)) files = xexReadHDrop(hdrop.data(), hdrop.size());
+    if (!outsideRead) {
+      outsideRead = true;
+      std::vector<uint8_t> block;
+      if (drop.GetData(15 /* CF_HDROP */, block)) files = xexReadHDrop(block.data(), block.size());
+      else if (drop.GetData(8 /* CF_DIB */, block)) png = wm::x11DibToPng(block);
     }
-    const int over = files.empty() ? 0 : usrDragOutOver(global.h, global.v, files);
+    const int over = !files.empty() ? usrDragOutOver(global.h, global.v, files)
+                     : !png.empty() ? usrDragOutDataOver(global.h, global.v, "image/png", png)
+                                    : 0;
     outside = over != 0;
     if (outside) effect = over == 2 ? kCP_DropCopy : kCP_DropNone;
   };

@@ -1,5 +1,8 @@
 #include "platform/orvik/widgets/wdg_mouse_tracker.h"
 
+#include <cstdlib>
+
+#include "platform/win32/user/system_metrics.h"
 #include "platform/win32/user/user.h"
 
 bool CP_MouseTracker::Track(const CP_Point& startGlobal) {
@@ -41,4 +44,30 @@ bool CP_MouseTracker::Track(const CP_Point& startGlobal) {
   }
   OnTrackEnd(last, m_stop);
   return !m_stop;
+}
+
+namespace {
+class CDragStartWatch : public CP_MouseTracker {
+ public:
+  explicit CDragStartWatch(const CP_Point& from) : m_from(from) {}
+  bool moved = false;
+
+ protected:
+  void OnTrackMove(const CP_Point& g) override {
+    if (std::labs(g.h - m_from.h) > GetSystemMetrics(SM_CXDRAG) || std::labs(g.v - m_from.v) > GetSystemMetrics(SM_CYDRAG)) {
+      moved = true;
+      StopTracking();
+    }
+  }
+
+ private:
+  CP_Point m_from;
+};
+}  // namespace
+
+bool CP_DragStartsFrom(const CP_Point& startGlobal) {
+  if (GetAsyncKeyState(VK_LBUTTON) >= 0) return false;
+  CDragStartWatch watch(startGlobal);
+  watch.Track(startGlobal);
+  return watch.moved;
 }

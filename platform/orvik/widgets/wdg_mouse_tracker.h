@@ -38,3 +38,8 @@ class CP_FunctionTracker : public CP_MouseTracker {
   std::function<void(const CP_Point&)> m_move;
   std::function<void(const CP_Point&, bool)> m_end;
 };
+
+// Follows the pressed left button from `startGlobal` until the mouse moves
+// past the system's drag distance (true: a drag starts) or the button goes
+// up (false: a click).
+bool CP_DragStartsFrom(const CP_Point& startGlobal);

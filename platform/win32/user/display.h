@@ -3,6 +3,7 @@
 // backend is always there; the X11 backend shows windows on an X display and
 // turns its events into input and paint messages.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class Display {
   // window at a screen point: 0 when no other program's drop window lies
   // there, 1 when one does and refuses (so far), 2 when it takes the files.
   virtual int dragOutOver(POINT, const std::vector<std::string>&) { return 0; }
+  // The same for other data: the bytes offered as one type (a MIME type).
+  virtual int dragOutDataOver(POINT, const std::string&, const std::vector<uint8_t>&) { return 0; }
   // The drag ends over that window: true when it took the files.
   virtual bool dragOutDrop() { return false; }
   // The drag left it or was cancelled.

@@ -1080,17 +1080,19 @@ class X11Display final : public Display {
   }
 
   // ---- drags of ours onto other programs (XDND source) ----------------------------------------
-  // A drag of files that leaves our windows: the aware window of another
-  // program under the pointer is offered text/uri-list; its status says
-  // whether it takes it, and after the drop it asks for the list (from
-  // our drag window, the owner of XdndSelection) and says when it is done.
+  // A drag that leaves our windows: the aware window of another program
+  // under the pointer is offered the drag's one type (text/uri-list for
+  // files, image/png for a picture); its status says whether it takes it,
+  // and after the drop it asks for the bytes (from our drag window, the
+  // owner of XdndSelection) and says when it is done.
 
   struct DragOut {
     ::Window target = 0;  // the other program's aware window under the pointer
     long version = 0;
     bool statusSeen = false, accepted = false;
     bool finished = false, succeeded = false;
-    std::string uriList;
+    Atom type = None;
+    std::string bytes;
   };
 
   // The aware window under a screen point and its protocol version; 0 when none.
@@ -1128,7 +1130,19 @@ class X11Display final : public Display {
   }
 
   int dragOutOver(POINT pt, const std::vector<std::string>& files) override {
-    if (files.empty()) return 0;  // only files leave this program
+    if (files.empty()) return 0;
+    return dragOutOffer(pt, atoms_[kUriList], xexWriteUriList(files));
+  }
+
+  int dragOutDataOver(POINT pt, const std::string& type, const std::vector<uint8_t>& bytes) override {
+    if (type.empty() || bytes.empty()) return 0;
+    XLockDisplay(dpy_);
+    const Atom atom = XInternAtom(dpy_, type.c_str(), False);
+    XUnlockDisplay(dpy_);
+    return dragOutOffer(pt, atom, std::string(bytes.begin(), bytes.end()));
+  }
+
+  int dragOutOffer(POINT pt, Atom type, std::string bytes) {
     if (!dragWindow_) {
       XLockDisplay(dpy_);
       XSetWindowAttributes a{};
@@ -1146,12 +1160,13 @@ class X11Display final : public Display {
       if (!target) return 0;
       drag_.target = target;
       drag_.version = std::min(version, kXdndVersion);
-      drag_.uriList = xexWriteUriList(files);
+      drag_.type = type;
+      drag_.bytes = std::move(bytes);
       XLockDisplay(dpy_);
       XSetSelectionOwner(dpy_, atoms_[kXdndSelection], dragWindow_, CurrentTime);
       XUnlockDisplay(dpy_);
       dndSend(target, atoms_[kXdndEnter], static_cast<long>(dragWindow_), drag_.version << 24,
-              static_cast<long>(atoms_[kUriList]), 0, 0);
+              static_cast<long>(type), 0, 0);
     }
     if (!target) return 0;
     dndSend(target, atoms_[kXdndPosition], static_cast<long>(dragWindow_), 0,
@@ -1208,19 +1223,21 @@ class X11Display final : public Display {
     reply.time = r.time;
     reply.property = None;
     const Atom property = r.property != None ? r.property : r.target;
-    std::string list;
+    std::string bytes;
+    Atom type = None;
     {
       std::lock_guard g(dragLock_);
-      list = drag_.uriList;
+      bytes = drag_.bytes;
+      type = drag_.type;
     }
     XLockDisplay(dpy_);
-    if (r.selection == atoms_[kXdndSelection] && !list.empty()) {
-      if (r.target == atoms_[kUriList]) {
-        XChangeProperty(dpy_, r.requestor, property, atoms_[kUriList], 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+    if (r.selection == atoms_[kXdndSelection] && !bytes.empty()) {
+      if (r.target == type) {
+        XChangeProperty(dpy_, r.requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
         reply.property = property;
       } else if (r.target == atoms_[kTargets]) {
-        const Atom offered[2] = {atoms_[kTargets], atoms_[kUriList]};
+        const Atom offered[2] = {atoms_[kTargets], type};
         XChangeProperty(dpy_, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(offered), 2);
         reply.property = property;

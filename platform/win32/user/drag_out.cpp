@@ -6,6 +6,10 @@ int usrDragOutOver(int x, int y, const std::vector<std::string>& files) {
   return wm::display().dragOutOver(POINT{x, y}, files);
 }
 
+int usrDragOutDataOver(int x, int y, const std::string& type, const std::vector<uint8_t>& bytes) {
+  return wm::display().dragOutDataOver(POINT{x, y}, type, bytes);
+}
+
 bool usrDragOutDrop() { return wm::display().dragOutDrop(); }
 
 void usrDragOutLeave() { wm::display().dragOutLeave(); }

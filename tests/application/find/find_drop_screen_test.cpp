@@ -22,6 +22,7 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
+#include "application/catalog/status_item.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/tree_view.h"
@@ -189,6 +190,16 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
       if (wanted(id)) ids.insert(id);
     return ids;
   };
+  // The catalog window's status line counts the rows the list shows, of all the catalog's records.
+  auto statusCounts = [&](size_t shown) {
+    const CStatusItem* status = window->getRecordsStatusItem();
+    const std::string text = status ? status->getText().getUTF8() : "";
+    return text.starts_with(std::to_string(shown) + " ") &&
+           text.find(" " + std::to_string(kRecords) + " ") != std::string::npos;
+  };
+  auto statusText = [&] {
+    return window->getRecordsStatusItem() ? window->getRecordsStatusItem()->getText().getUTF8() : std::string();
+  };
   auto field = [&](int32_t r, int32_t id) -> const std::string* {
     auto it = values.at(r).find(id);
     return it == values.at(r).end() ? nullptr : &it->second;
@@ -200,6 +211,7 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   // The Return that chose the items was the menus' alone: nothing was searched.
   pump(100);
   ASSERT_EQ(shownRecords(window).size(), size_t(kRecords));
+  EXPECT_TRUE(pumpUntil([&] { return statusCounts(kRecords); })) << statusText();
   RecordKey key;
   ASSERT_TRUE(window->getCollection()->getIndAssetTag(0, &key));
   const std::string count = *field(key.recordId, f.count);
@@ -213,6 +225,7 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   ASSERT_TRUE(search(row));
   const std::set<int32_t> sameCount = expect([&](int32_t r) { return *field(r, f.count) == count; });
   EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == sameCount; }, 30000)) << find->lastError();
+  EXPECT_TRUE(pumpUntil([&] { return statusCounts(sameCount.size()); })) << statusText() << " for " << sameCount.size();
 
   // A category from the tree onto a Categories row: its records and its subcategories'.
   ASSERT_TRUE(choose(row->fieldBox(), "Categories"));
@@ -231,6 +244,7 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   ASSERT_FALSE(animals.empty());
   ASSERT_TRUE(search(row));
   EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == animals; }, 30000)) << find->lastError();
+  EXPECT_TRUE(pumpUntil([&] { return statusCounts(animals.size()); })) << statusText() << " for " << animals.size();
   ASSERT_EQ(shownRecords(window).size(), animals.size());
 
   // A record onto the Thumbnail row: the records alike within mean 10 and deviation 30.
@@ -259,6 +273,7 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   ASSERT_FALSE(alike.empty());
   ASSERT_TRUE(search(row));
   EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == alike; }, 30000)) << find->lastError();
+  EXPECT_TRUE(pumpUntil([&] { return statusCounts(alike.size()); })) << statusText() << " for " << alike.size();
   ASSERT_EQ(shownRecords(window).size(), alike.size());
 
   std::filesystem::create_directories(ARTIFACT_DIR);

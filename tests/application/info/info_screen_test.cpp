@@ -33,6 +33,7 @@
 #include "application/info/info_picture.h"
 #include "application/info/info_view.h"
 #include "application/info/info_window.h"
+#include "application/preview/print_view.h"
 #include "application/shell/application.h"
 #include "platform/media/media_engine.h"
 #include "platform/orvik/interface_ptr.h"
@@ -44,16 +45,25 @@
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/widgets/wdg_combo_popup.h"
+#include "platform/orvik/ui/ui_mdi.h"
+#include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_printer.h"
+#include "platform/orvik/widgets/wdg_toolbar.h"
 #include "platform/win32/comdlg/commdlg.h"
 #include "platform/win32/controls/control_messages.h"
 #include "platform/win32/controls/dialog_api.h"
+#include "platform/win32/controls/resource_api.h"
+#include "platform/win32/kernel/module.h"
 #include "platform/win32/user/user.h"
 #include "platform/qcore/audio_field.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
+#include "platform/qcore/session.h"
+#include "platform/qcore/super_collection.h"
+#include "platform/qcore/view_sets.h"
 #include "tests/application/info/info_catalog.h"
 #include "tests/support/ghostscript_pages.h"
+#include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -147,15 +157,21 @@ class InfoScreenTest : public ::testing::Test {
     return reopenPane();
   }
   // The same on the catalog made before.
-  CInfoView* reopenPane() {
+  // A window on the catalog at `path` with its first row clicked; false
+  // when either did not come.
+  bool openOnFirstRow() {
     window = nullptr;
-    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-    if (!window) return nullptr;
+    if (app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window) != 1 || !window)
+      return false;
     pump(200);
     CRecordList* list = window->getRecordList();
     const CP_Rect first = list->GetCellRect(0, 0);
     clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-    EXPECT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+    return pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; });
+  }
+  CInfoView* reopenPane() {
+    EXPECT_TRUE(openOnFirstRow());
+    if (!window) return nullptr;
     xdotool("key ctrl+i");
     EXPECT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
     auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
@@ -324,6 +340,46 @@ class InfoScreenTest : public ::testing::Test {
   fs::path dir;
   std::string path;
   CCatalogView* window = nullptr;
+  // A window on the catalog at `path`, its first row clicked and Records >
+  // Record Information... chosen; the information window's view once it
+  // shows that record, else null.
+  CInfoView* openInfoWindow() {
+    if (!openOnFirstRow()) return nullptr;
+    xdotoolSteps({"key alt+r", "key d"});
+    if (!pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000)) return nullptr;
+    auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+    return pumpUntil([&] { return view->contents()->records().size() == 1; }) ? view : nullptr;
+  }
+  // Clicks `pane` (a popup or a button with a menu) and, once its menu is
+  // open, picks item `item` (from 1) with the keyboard; false when the menu
+  // did not open and close again.
+  bool chooseFromMenu(CP_Pane* pane, long item) {
+    std::string keys;
+    for (long i = 0; i < item; ++i) keys += " Down";
+    const std::string at = screenPoint(pane, {pane->GetFrameSize().width / 2, pane->GetFrameSize().height / 2});
+    std::atomic<bool> done{false}, opened{false};
+    std::thread hand([&] {
+      // A click lost under load is given again.
+      for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        run("xdotool mousemove " + at + " click 1");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        opened = CUI_MDIMainWindow::IsMenuOpen();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      run("xdotool key --delay 60" + keys + " sleep 0.2 key Return");
+      const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < closeBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (CUI_MDIMainWindow::IsMenuOpen()) run("xdotool key Escape");
+      done = true;
+    });
+    pumpUntil([&] { return done.load(); }, 40000);
+    hand.join();
+    pump(60);
+    return opened;
+  }
 };
 
 const std::vector<Record> kTwo = {{"Quay", "Old notes", false, 20240101, 7, 1.5, 1700000000u, 0},
@@ -598,20 +654,7 @@ namespace {
 TEST_F(InfoScreenTest, AnInformationWindowAsksBeforeClosingAndReopensWhereItWasAfterARestart) {
   path = (dir / "Windows.ccf").string();
   ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
-  auto openWindow = [&] {
-    window = nullptr;
-    EXPECT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
-    pump(200);
-    CRecordList* list = window->getRecordList();
-    const CP_Rect first = list->GetCellRect(0, 0);
-    clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
-    EXPECT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
-    // Records > Record Information...
-    xdotoolSteps({"key alt+r", "key d"});
-    EXPECT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
-    return window->infoWindows().empty() ? nullptr : static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
-  };
-  CInfoView* view = openWindow();
+  CInfoView* view = openInfoWindow();
   ASSERT_NE(view, nullptr);
   CInfoWindow* info = view->ownerWindow();
   ASSERT_NE(info, nullptr);
@@ -645,7 +688,7 @@ TEST_F(InfoScreenTest, AnInformationWindowAsksBeforeClosingAndReopensWhereItWasA
   app.reset();
   app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app->initialize() && app->Initialize());
-  view = openWindow();
+  view = openInfoWindow();
   ASSERT_NE(view, nullptr);
   const CP_Rect again = view->ownerWindow()->GetSavableLocation();
   EXPECT_EQ(again.left, placed.left);
@@ -717,6 +760,19 @@ TEST_F(InfoScreenTest, PrintingTheInformationPutsARowTallerThanAPageOnAPageOfIts
   // The name on page 1; the notes alone on page 2, cut at its end; the other rows on page 3.
   EXPECT_EQ(quorvel::test::ghostscriptPages(file), 3);
   CP_Printer::Instance().Settings() = CP_PrintSettings{};
+
+  // An information window's Preview button shows the same three pages.
+  closeWindows();
+  CInfoView* inWindow = openInfoWindow();
+  ASSERT_NE(inWindow, nullptr);
+  CUI_ToolbarButton* preview = inWindow->toolbar() ? inWindow->toolbar()->getButtonByID(255) : nullptr;
+  ASSERT_TRUE(preview && preview->pane);
+  ASSERT_TRUE(pumpUntil([&] { return preview->isEnabled(); }));
+  clickAt(preview->pane, {preview->pane->GetFrameSize().width / 2, preview->pane->GetFrameSize().height / 2});
+  ASSERT_TRUE(pumpUntil([&] { return window->printPreviews().size() == 1; }, 20000)) << "the print preview opened";
+  EXPECT_EQ(window->printPreviews().front()->pageCount(), 3);
+  screenshot("info-print-preview");
+  window->closePrintPreviews();
 }
 
 }  // namespace
@@ -822,6 +878,14 @@ PngPixels wellPixels(CInfoItem* row) {
   return readPng(png);
 }
 
+// 40 x 20: red on the left half, blue on the right.
+std::vector<uint32_t> redBlueHalves() {
+  std::vector<uint32_t> rgb(40 * 20);
+  for (long y = 0; y < 20; ++y)
+    for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
+  return rgb;
+}
+
 // Another program that offers a picture as PNG on the X clipboard until it
 // loses it (or this ends it).
 struct ClipboardOffer {
@@ -854,11 +918,7 @@ TEST_F(InfoScreenTest, APicturePastedFromAnotherProgramIsTurnedCopiedAndSaved) {
   ASSERT_NE(photo, nullptr);
   ASSERT_NE(photo->pictureWell(), nullptr);
   EXPECT_EQ(photo->pictureWell()->pixmap(), nullptr) << "the record has no picture yet";
-  // 40 x 20: red on the left half, blue on the right.
-  std::vector<uint32_t> rgb(40 * 20);
-  for (long y = 0; y < 20; ++y)
-    for (long x = 0; x < 40; ++x) rgb[size_t(y * 40 + x)] = x < 20 ? 0xFF0000 : 0x0000FF;
-  const ClipboardOffer offer(dir / "offer.png", rgb, 40, 20);
+  const ClipboardOffer offer(dir / "offer.png", redBlueHalves(), 40, 20);
   ASSERT_TRUE(offer.ready);
 
   clickAt(photo->pictureWell(), {20, 20});
@@ -1122,6 +1182,244 @@ TEST_F(InfoScreenTest, AnInformationWindowShowsACategoryGivenToItsRecordElsewher
   ASSERT_TRUE(pumpUntil([&] { return shown->CountItems() == 2; })) << "the window shows the category given elsewhere";
   EXPECT_GE(shown->FindItem(CXString::fromUTF8(other)), 0);
   EXPECT_FALSE(view->contents()->hasUnsavedChanges()) << "a change made elsewhere is no edit of the window";
+}
+
+}  // namespace
+
+namespace {
+
+// A picture dragged out of the well onto another program's drop window
+// reaches it as PNG, turned as the well shows it; the clipboard, which
+// another program filled before, still holds that program's picture.
+TEST_F(InfoScreenTest, APictureDraggedOutReachesAnotherProgramAndLeavesTheClipboardAlone) {
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "DraggedPictures", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  // The halves picture, pasted, then turned.
+  const ClipboardOffer offer(dir / "offer.png", redBlueHalves(), 40, 20);
+  ASSERT_TRUE(offer.ready);
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+v");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 40; })) << "the picture was pasted";
+  xdotool("key ctrl+shift+r");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 20; })) << "turned a quarter to the right";
+
+  // The other program's drop window, away from the catalog window's rows.
+  FILE* target = popen(("exec '" + std::string(XDND_TARGET) + "' accept 800 560 200 150 image/png").c_str(), "r");
+  ASSERT_NE(target, nullptr);
+  char line[16] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, target) && std::string(line) == "ready\n");
+  xdotool(quorvel::test::dragCommand(screenPoint(photo->pictureWell(), {20, 20}), "900 635", GetDoubleClickTime()));
+  std::vector<uint8_t> dropped;
+  std::atomic<bool> read{false};
+  std::thread reader([&] {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, target)) > 0;) dropped.insert(dropped.end(), buf, buf + n);
+    read = true;
+  });
+  pumpUntil([&] { return read.load(); }, 30000);
+  reader.join();
+  EXPECT_EQ(WEXITSTATUS(pclose(target)), 0) << "the other program took the drop";
+  const PngPixels got = readPng(dropped);
+  ASSERT_EQ(got.width, 20) << dropped.size() << " bytes came";
+  ASSERT_EQ(got.height, 40);
+  EXPECT_EQ(got.at(10, 5), 0xFF0000u) << "the picture as the well shows it";
+  EXPECT_EQ(got.at(10, 35), 0x0000FFu);
+
+  // The clipboard still holds the other program's unturned picture.
+  std::vector<uint8_t> clip;
+  FILE* get = popen(("'" + std::string(PEER) + "' get image/png").c_str(), "r");
+  ASSERT_NE(get, nullptr);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, get)) > 0;) clip.insert(clip.end(), buf, buf + n);
+  pclose(get);
+  EXPECT_EQ(readPng(clip).width, 40) << "the drag left the clipboard alone";
+  EXPECT_EQ(readPng(clip).at(5, 10), 0xFF0000u);
+  EXPECT_FALSE(view->contents()->findRow(infotest::kPhoto)->pictureWell()->pixmap() == nullptr)
+      << "the well keeps its picture";
+}
+
+}  // namespace
+
+namespace {
+
+// An information window has the toolbar "InfoToolbar": its buttons switch
+// the records (the first and previous ones off at the first record), its
+// popup switches the window's view set, and its template button lists the
+// metadata templates and puts the chosen one into the rows as an edit that
+// the save writes.
+TEST_F(InfoScreenTest, AnInformationWindowsToolbarSwitchesRecordsViewSetsAndAppliesTemplates) {
+  path = (dir / "Toolbar.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  // A second view set whose window shows two fields.
+  {
+    qcore::CRecordViewSets sets;
+    ASSERT_TRUE(sets.setViewFields("Short", qcore::kInfoWindowKey,
+                                   {{qcore::kFieldRecordName, "Name", 1, 64}, {infotest::kNotes, "Notes", 1, 64}}));
+  }
+  CInfoView* view = openInfoWindow();
+  ASSERT_NE(view, nullptr);
+  // Wholly inside the main window, wherever the last one was left.
+  view->ownerWindow()->SetLocation({20, 20});
+  pump(50);
+  // Two templates: the first adds to the notes and sets the count.
+  CQuorvelSession* session = window->getCollection()->peekQuorvelSession();
+  ASSERT_TRUE(session && session->getPreferences());
+  MetadataTemplate stamp{"Stamp", {{infotest::kNotes, qcore::FieldType::Text, qcore::Value(std::string("checked")), 1},
+                                   {infotest::kCount, qcore::FieldType::Integer, qcore::Value(int32_t(42)), 0},
+                                   {infotest::kRating, qcore::FieldType::Text, qcore::Value(std::string("x")), 0}}};
+  MetadataTemplate other{"Other", {{infotest::kNotes, qcore::FieldType::Text, qcore::Value(std::string("other")), 0}}};
+  ASSERT_EQ(session->getPreferences()->getMetadataTemplates()->replaceAll({stamp, other}), 1);
+
+  ASSERT_NE(view->toolbar(), nullptr);
+  ASSERT_NE(view->viewSetPopup(), nullptr);
+  ASSERT_NE(view->templateButton(), nullptr);
+  EXPECT_NE(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(view->templateButton()->GetShownPictureID())), nullptr)
+      << "the template button's picture is among the program's";
+  CInfoContents* contents = view->contents();
+  const std::string firstName = contents->findRow(qcore::kFieldRecordName)->shownText().getUTF8();
+
+  // Record switching: at the first record only next and last are on.
+  auto enabled = [&](long command) {
+    CUI_ToolbarButton* b = view->toolbar()->getButtonByID(command);
+    return b && b->isEnabled();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return enabled(309) && enabled(310); }));
+  EXPECT_FALSE(enabled(307));
+  EXPECT_FALSE(enabled(308));
+  CUI_ToolbarButton* next = view->toolbar()->getButtonByID(309);
+  ASSERT_NE(next->pane, nullptr);
+  clickAt(next->pane, {next->pane->GetFrameSize().width / 2, next->pane->GetFrameSize().height / 2});
+  ASSERT_TRUE(pumpUntil([&] { return contents->currentIndex() == 1; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return contents->findRow(qcore::kFieldRecordName) &&
+           contents->findRow(qcore::kFieldRecordName)->shownText().getUTF8() != firstName;
+  }));
+  EXPECT_TRUE(pumpUntil([&] { return enabled(307) && enabled(308) && !enabled(309) && !enabled(310); }))
+      << "at the last record only first and previous are on";
+  const std::string secondName = contents->findRow(qcore::kFieldRecordName)->shownText().getUTF8();
+
+  // The template button: the templates, a separator and the manage item.
+  view->templateButton()->fillMenu();
+  CUI_Menu* menu = view->templateButton()->menu();
+  ASSERT_EQ(menu->countMenuItems(), 4);
+  EXPECT_EQ(menu->getMenuItem(0)->getName().getUTF8(), "Stamp");
+  EXPECT_EQ(menu->getMenuItem(1)->getName().getUTF8(), "Other");
+  EXPECT_TRUE(menu->getMenuItem(2)->isSeparator());
+  EXPECT_EQ(menu->getMenuItem(3)->getCommand(), CTemplateButton::kManageTemplatesItem);
+  EXPECT_EQ(menu->getMenuItem(3)->isEnabled(), window->hasUserPermission("$ManageUserMetadataTemplates") ||
+                                                   window->hasUserPermission("$ViewSharedMetadataTemplate"));
+  ASSERT_TRUE(chooseFromMenu(view->templateButton(), 1));
+  CInfoItem* notes = contents->findRow(infotest::kNotes);
+  ASSERT_TRUE(pumpUntil([&] { return notes->shownText().getUTF8() == "Other notes checked"; }))
+      << notes->shownText().getUTF8();
+  EXPECT_EQ(contents->findRow(infotest::kCount)->shownText().getUTF8(), "42");
+  EXPECT_EQ(contents->findRow(infotest::kRating)->shownText().getUTF8(), "4.25") << "a value of another type is left";
+  EXPECT_TRUE(contents->hasUnsavedChanges());
+  clickAt(notes->textField());
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !contents->hasUnsavedChanges(); }));
+
+  // The view-set popup lists the sets; "Short" leaves two rows.
+  CInfoPopup* sets = view->viewSetPopup();
+  const long shortItem = sets->FindMenuItem_Unicode(u"Short");
+  ASSERT_GT(shortItem, 0);
+  const size_t rowsBefore = contents->rows().size();
+  ASSERT_GT(rowsBefore, 2u);
+  ASSERT_TRUE(chooseFromMenu(sets, shortItem));
+  EXPECT_TRUE(pumpUntil([&] { return view->contents()->rows().size() == 2; }))
+      << view->contents()->rows().size() << " rows; the popup at " << sets->GetControlVal() << " of "
+      << sets->CountMenuItems() << ", Short at " << shortItem;
+  EXPECT_EQ(window->viewSettings().currentViewSet(), "Short");
+  screenshot("info-window-toolbar");
+  // And back: the rows of the standard set again.
+  ASSERT_TRUE(chooseFromMenu(sets, sets->FindMenuItem_Unicode(u"Standard")));
+  EXPECT_TRUE(pumpUntil([&] { return view->contents()->rows().size() == rowsBefore; }))
+      << view->contents()->rows().size() << " rows; the popup at " << sets->GetControlVal() << " of "
+      << sets->CountMenuItems() << "; edits " << view->contents()->hasUnsavedChanges();
+  EXPECT_EQ(window->viewSettings().currentViewSet(), "Standard");
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(stored(secondName, infotest::kNotes), "Other notes checked");
+  EXPECT_EQ(stored(secondName, infotest::kCount), "42");
+  EXPECT_EQ(stored(firstName, infotest::kNotes), "Old notes") << "the other record is untouched";
+}
+
+}  // namespace
+
+namespace {
+
+// The asset-reference row shows a tab per part of the record's reference,
+// titled with its name, its page the part's location; a part of the native
+// file store is chosen unless the user chose a tab of the same title before.
+// Several records, or none with a reference, show no tabs.
+TEST_F(InfoScreenTest, TheAssetReferenceRowShowsATabPerPartAndKeepsTheChosenOne) {
+  path = (dir / "References.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  auto part = [](const GUID& storage, const std::string& name, const std::string& data) {
+    return qcore::AssetRefPart{storage, 0, name, qcore::Bytes(data.begin(), data.end())};
+  };
+  const GUID archive = {0x1234ABCD, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(path, {}, &c).isOk());
+    const std::vector<int32_t> ids = c->records().all();
+    ASSERT_EQ(ids.size(), 2u);
+    // Quay: an archive part, then the file; Pier: the file, then the archive.
+    ASSERT_TRUE(c->assetRefs().set(ids[0], {{part(archive, "Archive", "\x01\xAB"),
+                                             part(qcore::kNativeFileStorage, "quay.png", "/pictures/quay.png")}}).isOk());
+    ASSERT_TRUE(c->assetRefs().set(ids[1], {{part(qcore::kNativeFileStorage, "pier.png", "/pictures/pier.png"),
+                                             part(archive, "Archive", "\xCD")}}).isOk());
+    qcore::CRecordViewSets sets;
+    for (const char* key : {qcore::kInfoWindowKey, qcore::kInfoViewKey})
+      ASSERT_TRUE(sets.setViewFields(qcore::kDefaultRecordViewSetName, key,
+                                     {{qcore::kFieldRecordName, "Name", 1, 64}, {qcore::kFieldAssetReference, "Asset", 1, 64}}));
+  }
+  CInfoView* view = openInfoWindow();
+  ASSERT_NE(view, nullptr);
+  view->ownerWindow()->SetLocation({20, 20});
+  pump(50);
+  CInfoItem* asset = view->contents()->findRow(qcore::kFieldAssetReference);
+  ASSERT_NE(asset, nullptr);
+  ASSERT_NE(asset->assetTabs(), nullptr);
+  const std::string firstName = view->contents()->findRow(qcore::kFieldRecordName)->shownText().getUTF8();
+  CP_TabbedView* tabs = asset->assetTabs();
+  ASSERT_TRUE(pumpUntil([&] { return tabs->CountTabs() == 2; }));
+  const bool quayFirst = firstName == "Quay";
+  const long archiveTab = quayFirst ? 0 : 1, fileTab = 1 - archiveTab;
+  EXPECT_EQ(tabs->GetTabText(archiveTab).getUTF8(), "Archive");
+  EXPECT_EQ(tabs->GetTabText(fileTab).getUTF8(), quayFirst ? "quay.png" : "pier.png");
+  EXPECT_EQ(asset->assetTabLocation(fileTab).getUTF8(), quayFirst ? "/pictures/quay.png" : "/pictures/pier.png");
+  EXPECT_EQ(asset->assetTabLocation(archiveTab).getUTF8(), quayFirst ? "01AB" : "CD");
+  EXPECT_EQ(tabs->GetSelectedTab(), fileTab) << "the native file store's part is chosen";
+  EXPECT_TRUE(tabs->IsVisible());
+
+  // The user chooses the archive's tab; the other record shows it chosen too.
+  const CP_Rect tab = tabs->GetTabRect(archiveTab);
+  clickAt(tabs, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return tabs->GetSelectedTab() == archiveTab; }));
+  screenshot("info-asset-reference");
+  CUI_ToolbarButton* next = view->toolbar()->getButtonByID(309);
+  ASSERT_TRUE(next && next->pane);
+  clickAt(next->pane, {next->pane->GetFrameSize().width / 2, next->pane->GetFrameSize().height / 2});
+  ASSERT_TRUE(pumpUntil([&] {
+    return view->contents()->findRow(qcore::kFieldRecordName)->shownText().getUTF8() != firstName;
+  }));
+  asset = view->contents()->findRow(qcore::kFieldAssetReference);
+  ASSERT_TRUE(pumpUntil([&] { return asset->assetTabs()->CountTabs() == 2; }));
+  EXPECT_EQ(asset->assetTabs()->GetTabText(asset->assetTabs()->GetSelectedTab()).getUTF8(), "Archive")
+      << "the tab of the title chosen before, though a file part is there";
+
+  // Both records in the catalog window's pane: no tabs.
+  closeWindows();
+  view = paneOnAll(2);
+  ASSERT_NE(view, nullptr);
+  asset = view->contents()->findRow(qcore::kFieldAssetReference);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return asset->assetTabs()->CountTabs() == 0 && !asset->assetTabs()->IsVisible(); }));
 }
 
 }  // namespace

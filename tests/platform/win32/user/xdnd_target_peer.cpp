@@ -1,9 +1,9 @@
 // A second X client that takes drops (XDND target), for the drag-out test:
-//   xdnd_target_peer accept|refuse X Y W H
+//   xdnd_target_peer accept|refuse X Y W H [TYPE]
 // Shows an XdndAware window at (X, Y) of size W x H and says "ready" once it
-// is mapped. When a drag offering text/uri-list comes, it accepts it (or
-// refuses everything); on the drop it asks for the list, writes it out and
-// says it finished. Exit 0 after a drop it took, 2 after the drag left, 3 on
+// is mapped. When a drag offering TYPE (text/uri-list unless given) comes, it
+// accepts it (or refuses everything); on the drop it asks for the data in
+// that type, writes it out and says it finished. Exit 0 after a drop it took, 2 after the drag left, 3 on
 // a time-out, 1 on anything else.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,7 +38,7 @@ void send(Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) return 1;
+  if (argc != 6 && argc != 7) return 1;
   const bool accept = std::strcmp(argv[1], "accept") == 0;
   g_dpy = XOpenDisplay(nullptr);
   if (!g_dpy) return 1;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   XMapRaised(g_dpy, w);
   const Atom enter = atom("XdndEnter"), position = atom("XdndPosition"), status = atom("XdndStatus"),
              leave = atom("XdndLeave"), drop = atom("XdndDrop"), finished = atom("XdndFinished"),
-             selection = atom("XdndSelection"), uriList = atom("text/uri-list"), copy = atom("XdndActionCopy"),
+             selection = atom("XdndSelection"), wanted = atom(argc == 7 ? argv[6] : "text/uri-list"), copy = atom("XdndActionCopy"),
              property = atom("PEER_DROP");
   Window source = 0;
   bool offered = false;
@@ -92,14 +92,14 @@ int main(int argc, char** argv) {
     if (m.message_type == enter) {
       source = static_cast<Window>(m.data.l[0]);
       offered = false;
-      for (int i = 2; i <= 4; ++i) offered = offered || static_cast<Atom>(m.data.l[i]) == uriList;
+      for (int i = 2; i <= 4; ++i) offered = offered || static_cast<Atom>(m.data.l[i]) == wanted;
     } else if (m.message_type == position) {
       const bool take = accept && offered;
       send(source, status, static_cast<long>(w), take ? 1 : 0, 0, 0, take ? static_cast<long>(copy) : 0);
     } else if (m.message_type == leave) {
       return 2;
     } else if (m.message_type == drop) {
-      XConvertSelection(g_dpy, selection, uriList, property, w, static_cast<Time>(m.data.l[2]));
+      XConvertSelection(g_dpy, selection, wanted, property, w, static_cast<Time>(m.data.l[2]));
       XFlush(g_dpy);
     }
   }
