@@ -200,6 +200,23 @@ class SlideShowScreenTest : public ::testing::Test {
     typist.join();
     return ok;
   }
+  // Opens the catalog's window with its `count` records; the user clicks the
+  // first row (its screen point in `firstRow`) and selects all with Ctrl+A.
+  void openAndSelectAll(CApplication& app, const std::string& path, size_t count, CCatalogView** window, POINT* firstRow) {
+    CCatalogView* w = nullptr;
+    ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w), 1);
+    *window = w;
+    ASSERT_TRUE(w->getCollection()->findAllRecords().isOk());
+    pumpUntil(app, [&] { return w->getCollection()->getCount() == static_cast<long>(count); });
+    CRecordList* list = w->getRecordList();
+    const CP_Rect row = list->GetCellRect(0, 0);
+    const POINT first = screenPoint(list, {row.left + 20, (row.top + row.bottom) / 2});
+    *firstRow = first;
+    ASSERT_TRUE(userSteps(app, [&] {
+      return keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1") && keys("key ctrl+a");
+    }));
+    ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == count; }));
+  }
   void screenshot(const std::string& name) {
     fs::create_directories(ARTIFACT_DIR);
     run("xwd -root -silent -display " + server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR + "/" + name + ".png'");
@@ -223,17 +240,8 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   CApplication app(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app.initialize() && app.Initialize());
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(catalogPath).getUChars(), nullptr, &w), 1);
-  ASSERT_TRUE(w->getCollection()->findAllRecords().isOk());
-  pumpUntil(app, [&] { return w->getCollection()->getCount() == 3; });
-  CRecordList* list = w->getRecordList();
-  // The user clicks the first row and selects all with the keyboard.
-  const CP_Rect row = list->GetCellRect(0, 0);
-  const POINT first = screenPoint(list, {row.left + 20, (row.top + row.bottom) / 2});
-  ASSERT_TRUE(userSteps(app, [&] {
-    return keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1") && keys("key ctrl+a");
-  }));
-  ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == 3; }));
+  POINT first{};
+  ASSERT_NO_FATAL_FAILURE(openAndSelectAll(app, catalogPath, 3, &w, &first));
 
   // Cancelled, after scrolling was turned on in the caption text dialog: no
   // window, and the settings stay as they were.
@@ -385,16 +393,8 @@ TEST_F(SlideShowScreenTest, TheProgressWindowsCancelEndsTheBuildAfterTheSlideBei
   CApplication app(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app.initialize() && app.Initialize());
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(twelve).getUChars(), nullptr, &w), 1);
-  ASSERT_TRUE(w->getCollection()->findAllRecords().isOk());
-  pumpUntil(app, [&] { return w->getCollection()->getCount() == 12; });
-  CRecordList* list = w->getRecordList();
-  const CP_Rect row = list->GetCellRect(0, 0);
-  const POINT first = screenPoint(list, {row.left + 20, (row.top + row.bottom) / 2});
-  ASSERT_TRUE(userSteps(app, [&] {
-    return keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1") && keys("key ctrl+a");
-  }));
-  ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == 12; }));
+  POINT first{};
+  ASSERT_NO_FATAL_FAILURE(openAndSelectAll(app, twelve, 12, &w, &first));
   const char* const kTitle = "Building the Slide Show";
   const int n = g_dialogs;
   bool pressed = false;
