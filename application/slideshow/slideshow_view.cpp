@@ -27,6 +27,7 @@
 #include "application/slideshow/slideshow_prefs.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/file_names.h"
+#include "platform/orvik/ui/ui_presenters.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
@@ -212,7 +213,13 @@ long CSlideShowView::buildShow(CSlideShowPrefs* prefs, long bringToTop) {
   m_catalogView->updateTitle();
   const std::string title = m_catalogView->GetTitle().getUTF8();
   SlideShowResult result;
-  if (!buildSlideShowMovie(prefs, *slides, title, nullptr, &result)) return 0;
+  // The build blocks this thread: between slides the progress window draws
+  // and takes its Cancel.
+  const auto pumpProgress = [] {
+    cpPumpProgressWindows();
+    return false;
+  };
+  if (!buildSlideShowMovie(prefs, *slides, title, pumpProgress, &result)) return 0;
   if (!result.failed.empty()) {
     std::string names;
     for (const std::string& n : result.failed) names += (names.empty() ? "" : ", ") + n;

@@ -382,12 +382,19 @@ void vwUpdateFrameMenu(HWND frame, HMENU popup) {
   HWND w = activeDocument();
   if (popup == GetSubMenu(bar, 0)) {
     for (WORD id : {kCmdClose, kCmdSaveAs, kCmdExportPostScript, kCmdPageSetup, kCmdPrint}) setItem(popup, id, w, false);
-    dropTail(popup, kCmdRecentFirst, kCmdRecentFirst + kRecentFiles - 1);
+    // The last opened files stand between the separator after Print and a
+    // separator of their own before Exit; the menu is built anew each time.
+    for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i) {
+      const UINT id = GetMenuItemID(popup, i);
+      if (id >= kCmdRecentFirst && id < static_cast<UINT>(kCmdRecentFirst + kRecentFiles))
+        DeleteMenu(popup, static_cast<UINT>(i), MF_BYPOSITION);
+    }
+    for (int i = GetMenuItemCount(popup) - 1; i > 0; --i)
+      if (GetMenuItemID(popup, i) == 0 && GetMenuItemID(popup, i - 1) == 0) DeleteMenu(popup, static_cast<UINT>(i), MF_BYPOSITION);
     if (!recentFiles().empty()) {
-      // Before the separator that comes before Exit.
       int exit = GetMenuItemCount(popup) - 1;
       while (exit > 0 && GetMenuItemID(popup, exit) != kCmdExit) --exit;
-      UINT at = static_cast<UINT>(exit > 0 ? exit - 1 : exit);
+      UINT at = static_cast<UINT>(exit);
       for (size_t i = 0; i < gRecent.size(); ++i, ++at)
         InsertMenuA(popup, at, MF_BYPOSITION | MF_STRING, kCmdRecentFirst + i,
                     menuLabel(static_cast<int>(i + 1), gRecent[i]).c_str());

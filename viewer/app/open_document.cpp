@@ -39,10 +39,7 @@ Result appOpenDocumentFile(FileStream* stream, uint32_t tag) {
     vwTitleDocumentWindow(window, stream);
     // Areas show their fills, as they print and as the render program and
     // the request interface show them.
-    DocRenderFlags flags{};
-    docGetRenderFlags(window, &flags);
-    flags.display |= kDisplayFills;
-    docSetRenderFlags(window, &flags);
+    docShowFills(window);
     vwShowWholeDrawing(window);
   }
   return r;

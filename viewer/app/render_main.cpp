@@ -113,10 +113,7 @@ Result renderToPng(HWND window, int32_t width, bool trueWidths, const std::strin
   if (trueWidths) view.displayOptions |= kDisplayTrueWidths;
   else view.displayOptions &= ~kDisplayTrueWidths;
   docSetViewRect(window, &view);
-  DocRenderFlags flags{};
-  docGetRenderFlags(window, &flags);
-  flags.display |= kDisplayFills;
-  docSetRenderFlags(window, &flags);
+  docShowFills(window);
   rndDrawBackgroundRasters(window);
   rndDrawDocument(window);
   PixMap pm = nullptr;

@@ -99,5 +99,8 @@ uint8_t docGetImportFlag(HWND window);
 
 int docGetRenderFlags(HWND window, DocRenderFlags* out);
 int docSetRenderFlags(HWND window, const DocRenderFlags* flags);
+// Turns the fills of an opened document on: its areas show filled on screen,
+// as they print. 1, or 0 for a window that is no document.
+int docShowFills(HWND window);
 // Installs the document entries of the drawing model's neighbours.
 void docInstallModelNeighbours();

@@ -257,3 +257,10 @@ int docSetRenderFlags(HWND w, const DocRenderFlags* flags) {
   d->render = *flags;
   return 1;
 }
+
+int docShowFills(HWND w) {
+  DocumentRecord* d = docRecordOf(w);
+  if (!d) return 0;
+  d->render.display |= kDisplayFills;
+  return 1;
+}

@@ -69,8 +69,11 @@ void rndZoomToRect(HWND document, int16_t mode, uint32_t command, const WorldPoi
         const WorldPoint centre{static_cast<float>((double(box.xMin) + box.xMax) / 2),
                                 static_cast<float>((double(box.yMin) + box.yMax) / 2)};
         // The whole drawing is shown, however large: the fitted scale may go
-        // below the smallest zoom step, never above the largest.
-        const double fitted = std::min(cw / w, ch / h);
+        // below the smallest zoom step, never above the largest. Its edges
+        // fall on pixels inside the client, whichever way they round: the
+        // extent spans the columns 1 .. cw - 1 (a span of cw - 2 pixels),
+        // where cw pixels would put the right edge one past the last column.
+        const double fitted = std::min(std::max(cw - 2, 1.0) / w, std::max(ch - 2, 1.0) / h);
         view.scale = static_cast<float>(std::min(fitted, clampScale(fitted, base)));
         if (!(view.scale > 0)) view.scale = static_cast<float>(clampScale(fitted, base));
         docSetViewRect(document, &view);

@@ -50,13 +50,6 @@ int32_t reply(uint8_t* record, int32_t result) {
 
 }  // namespace
 
-void reqPrepareOpenedDocument(HWND view) {
-  DocRenderFlags flags{};
-  docGetRenderFlags(view, &flags);
-  flags.display |= kDisplayFills;
-  docSetRenderFlags(view, &flags);
-}
-
 int32_t reqSetViewRectCommand(uint8_t* record) {
   HWND view = reqViewOf(record);
   const DeviceRect rect = reqRequestRect(record);
@@ -78,7 +71,7 @@ int32_t reqOpenDocumentCommand(uint8_t* record) {
   if (stream) fsDisposeStream(stream);
   if (r != resOk || !view) return r == resOk ? -1 : (r < 0 ? r : -r);
   if (const ReqRedliningTools& red = reqRedliningTools(); red.loadMarkup) red.loadMarkup(view, path.c_str());
-  reqPrepareOpenedDocument(view);
+  docShowFills(view);
   DeviceRect rect = reqRequestRect(record);
   if (rect.bottom <= rect.top || rect.right <= rect.left) rndGetViewClientRect(view, false, &rect);
   reqFitDocumentInView(view, rect);

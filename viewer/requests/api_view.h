@@ -54,5 +54,3 @@ int32_t reqSetToolCommand(uint8_t* record);
 // the record cannot be made.
 int32_t reqSetObjectAttributeCommand(uint8_t* record, uint32_t subCommand);
 
-// Readies a newly opened document for drawing through requests: fills shown.
-void reqPrepareOpenedDocument(HWND view);

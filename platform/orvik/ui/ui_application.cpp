@@ -1,6 +1,7 @@
 #include "platform/orvik/ui/ui_application.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/startup.h"
@@ -227,6 +228,17 @@ long keyModifiers() {
   if (GetKeyState(VK_MENU) & 0x8000) mods |= kUI_ModAlt;
   return mods;
 }
+
+// Ctrl+A, C, V and X typed where text is edited (an edit box, or a text
+// field that is the target) are the text's own.
+bool focusEditsText(UINT virtualKey, long mods) {
+  if (mods != kUI_ModControl) return false;
+  if (virtualKey != 'A' && virtualKey != 'C' && virtualKey != 'V' && virtualKey != 'X') return false;
+  if (CP_M_Commander::gCurrentTarget && CP_M_Commander::gCurrentTarget->TakesEditingKeys()) return true;
+  char name[16] = {};
+  HWND focus = GetFocus();
+  return focus && GetClassNameA(focus, name, sizeof name) > 0 && std::string_view(name) == "Edit";
+}
 }  // namespace
 
 bool CUI_Application::ProcessOneTurn(bool wait) {
@@ -243,12 +255,15 @@ bool CUI_Application::ProcessOneTurn(bool wait) {
       continue;
     }
     // Shortcuts of the menu bar: the command goes along the chain when its
-    // state says it is enabled.
+    // state says it is enabled. The key of a disabled command goes on to the
+    // window with the keyboard, as do the editing keys typed into text.
     if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && m_menuBar && m_menuBarEnabled) {
       const long mods = keyModifiers();
-      if (mods & (kUI_ModControl | kUI_ModAlt)) {
-        if (const long command = m_menuBar->accelerators().findCommand(static_cast<UINT>(msg.wParam), mods)) {
-          if (CP_M_Commander::QueryStatus(command).enabled) CP_M_Commander::DispatchCommand(command);
+      const UINT key = static_cast<UINT>(msg.wParam);
+      if ((mods & (kUI_ModControl | kUI_ModAlt)) && !focusEditsText(key, mods)) {
+        if (const long command = m_menuBar->accelerators().findCommand(key, mods);
+            command && CP_M_Commander::QueryStatus(command).enabled) {
+          CP_M_Commander::DispatchCommand(command);
           continue;
         }
       }

@@ -79,6 +79,9 @@ class CP_M_Commander {
   // Nonzero = handled; the default passes the key up the chain.
   virtual bool OnKeyDown(long key, CP_Event* event);
   virtual bool CanBecomeTarget() { return true; }
+  // True for a commander that edits typed text: Ctrl+A, C, V and X are then
+  // its own keys, before the menu shortcuts that share them.
+  virtual bool TakesEditingKeys() const { return false; }
   virtual void BeTargetSelf() {}
   virtual void StopBeingTargetSelf() {}
 

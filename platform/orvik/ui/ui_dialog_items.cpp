@@ -1,8 +1,10 @@
 #include "platform/orvik/ui/ui_dialog_items.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/orvik/ui/ui_menu.h"
+#include "platform/win32/controls/clipboard_api.h"
 
 namespace {
 const CP_RGBColor kFace = CP_RGBColor::From8(0xEC, 0xE9, 0xD8);
@@ -99,6 +101,33 @@ void CUI_DialogEditText::SetText(const CXString& text) {
 bool CUI_DialogEditText::OnKeyDown(long key, CP_Event* event) {
   const long code = key & 0xFFFF;
   const bool control = (key & (kCP_ControlKey | kCP_AltKey)) != 0;
+  if ((key & kCP_CharacterKey) && (key & kCP_ControlKey) && !(key & kCP_AltKey)) {
+    const char16_t letter = code < 32 ? static_cast<char16_t>(code + u'a' - 1) : static_cast<char16_t>(code | 0x20);
+    switch (letter) {
+      case u'a': SelectAll(); return true;
+      case u'c':
+      case u'x':
+        if (!m_selectAll || m_secret) return true;
+        clipSetText(GetPortWindow(), m_title.str16());
+        if (letter == u'x') {
+          m_selectAll = false;
+          SetText(CXString());
+        }
+        return true;
+      case u'v': {
+        std::u16string pasted;
+        if (!clipGetText(GetPortWindow(), &pasted)) return true;
+        pasted.resize(std::min(pasted.find_first_of(u"\r\n"), pasted.size()));
+        std::u16string s = m_selectAll ? std::u16string() : m_title.str16();
+        for (char16_t c : pasted)
+          if (c >= 32 && c != 127 && static_cast<long>(s.size()) < m_maxLength) s += c;
+        m_selectAll = false;
+        SetText(CXString(std::move(s)));
+        return true;
+      }
+      default: break;
+    }
+  }
   std::u16string s = m_selectAll ? std::u16string() : m_title.str16();
   if (code == 8) {  // backspace
     if (!s.empty()) s.pop_back();

@@ -52,7 +52,11 @@ class CUI_DialogEditText : public CUI_DialogItem, public CP_M_Commander {
   // What the field shows: its text, or one bullet per character for a secret.
   CXString DisplayText() const;
 
+  // Ctrl+A selects the whole text; Ctrl+C and Ctrl+X take a selected text
+  // (never a secret's) to the clipboard, Ctrl+V types the clipboard's first
+  // line into the field.
   bool OnKeyDown(long key, CP_Event* event) override;
+  bool TakesEditingKeys() const override { return true; }
   void BeTargetSelf() override { DoRefresh(); }
   void StopBeingTargetSelf() override { m_selectAll = false, DoRefresh(); }
   void OnDrawSelf() override;

@@ -61,22 +61,12 @@ UINT CP_Clipboard::RegisterFormat(const char* name) { return RegisterClipboardFo
 
 bool CP_Clipboard::HasFormat(UINT format) { return IsClipboardFormatAvailable(format) != FALSE; }
 
-bool CP_Clipboard::SetText(const CXString& text, HWND owner) {
-  OpenClipboardScope open(owner);
-  if (!open.IsOpen() || !EmptyClipboard()) return false;
-  return put(CF_UNICODETEXT, text.getUChars(), (text.length() + 1) * sizeof(char16_t));
-}
+bool CP_Clipboard::SetText(const CXString& text, HWND owner) { return clipSetText(owner, text.str16()); }
 
 bool CP_Clipboard::GetText(CXString& out) {
-  OpenClipboardScope open(nullptr);
-  std::vector<uint8_t> bytes;
-  if (!open.IsOpen() || !take(CF_UNICODETEXT, bytes)) return false;
-  // The text ends at its first terminator, or with the block.
-  const size_t units = bytes.size() / sizeof(char16_t);
-  std::u16string text(units, u'\0');
-  std::memcpy(text.data(), bytes.data(), units * sizeof(char16_t));
-  text.resize(std::min(text.find(u'\0'), text.size()));
-  out = CXString(text.c_str(), text.size());
+  std::u16string text;
+  if (!clipGetText(nullptr, &text)) return false;
+  out = CXString(std::move(text));
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/orvik/widgets/wdg_clipboard.h"
+
 // ---- number checking ----
 
 namespace {
@@ -96,6 +98,31 @@ void CP_TextField_SingleLine::OnClearCommand() {
   replaceSelection(CXString());
 }
 
+void CP_TextField_SingleLine::CopySelection() {
+  if (m_selStart == m_selEnd) return;
+  CP_Clipboard::SetText(CXString(m_text.getUChars() + m_selStart, static_cast<size_t>(m_selEnd - m_selStart)),
+                        GetPortWindow());
+}
+
+void CP_TextField_SingleLine::CutSelection() {
+  if (m_readOnly) return;
+  CopySelection();
+  OnClearCommand();
+}
+
+void CP_TextField_SingleLine::PasteText() {
+  CXString pasted;
+  if (m_readOnly || !CP_Clipboard::GetText(pasted)) return;
+  // Typed one character at a time, so the filter and the limits hold.
+  for (size_t i = 0; i < pasted.length(); ++i) {
+    const char16_t c = pasted.getUChars()[i];
+    if (c == u'\r') continue;
+    if (c == u'\n' && !isMultiLine()) break;
+    if (c < 32 && c != u'\n' && c != u'\t') continue;
+    if (!AddCharacter(c)) break;
+  }
+}
+
 void CP_TextField_SingleLine::SetFocus() { SetTargetSelf(); }
 
 void CP_TextField_SingleLine::BeTargetSelf() {
@@ -114,9 +141,12 @@ bool CP_TextField_SingleLine::OnKeyDown(long key, CP_Event* event) {
   const long n = static_cast<long>(m_text.length());
   if (key & kCP_CharacterKey) {
     if (key & kCP_ControlKey) {
-      if (code == 1 || code == 'a' || code == 'A') {
-        SelectAll();
-        return true;
+      switch (code) {
+        case 1: case 'a': case 'A': SelectAll(); return true;
+        case 3: case 'c': case 'C': CopySelection(); return true;
+        case 24: case 'x': case 'X': CutSelection(); return true;
+        case 22: case 'v': case 'V': PasteText(); return true;
+        default: break;
       }
       return CP_M_Commander::OnKeyDown(key, event);
     }

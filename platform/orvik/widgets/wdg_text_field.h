@@ -58,7 +58,13 @@ class CP_TextField_SingleLine : public CP_Control, public CP_M_Commander {
   void AttachFilter(CP_TextFilter* filter) { m_filter.reset(filter); }
   void SetFocus();
 
+  // Ctrl+C, Ctrl+X and Ctrl+V: the selection to and from the clipboard.
+  void CopySelection();
+  void CutSelection();
+  void PasteText();
+
   bool OnKeyDown(long key, CP_Event* event) override;
+  bool TakesEditingKeys() const override { return true; }
   void BeTargetSelf() override;
   void StopBeingTargetSelf() override;
   void HandleClickSelf(const CP_Point& local, CP_Event* event) override;

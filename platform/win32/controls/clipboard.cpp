@@ -4,6 +4,7 @@
 //
 // File: "QCLP" u32, u32 count, then per format: u32 format, u32 owner-window,
 // u64 size, bytes. Every size is checked against the file.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -404,4 +405,40 @@ HWND GetClipboardOwner() {
     takeForeign(c);
   }
   return c.owner;
+}
+
+bool clipSetText(HWND owner, const std::u16string& text) {
+  if (!OpenClipboard(owner)) return false;
+  bool done = false;
+  if (EmptyClipboard()) {
+    if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t))) {
+      if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
+        std::copy(text.begin(), text.end(), p);
+        p[text.size()] = 0;
+        GlobalUnlock(mem);
+        done = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+      }
+      if (!done) GlobalFree(mem);
+    }
+  }
+  CloseClipboard();
+  return done;
+}
+
+bool clipGetText(HWND owner, std::u16string* out) {
+  if (!out || !OpenClipboard(owner)) return false;
+  bool found = false;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    const SIZE_T bytes = GlobalSize(h);
+    if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
+      const size_t units = bytes / sizeof(char16_t);
+      size_t n = 0;
+      while (n < units && p[n]) ++n;  // never past the block, terminated or not
+      out->assign(p, n);
+      GlobalUnlock(h);
+      found = true;
+    }
+  }
+  CloseClipboard();
+  return found;
 }

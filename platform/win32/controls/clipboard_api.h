@@ -3,6 +3,8 @@
 // GlobalAlloc memory; SetClipboardData takes the block and the clipboard frees
 // it when it is emptied. GetClipboardData answers a block the clipboard owns.
 
+#include <string>
+
 #include "platform/win32/types.h"
 
 constexpr UINT CF_TEXT = 1;
@@ -27,3 +29,9 @@ BOOL IsClipboardFormatAvailable(UINT format);
 UINT EnumClipboardFormats(UINT format);
 int CountClipboardFormats();
 HWND GetClipboardOwner();
+
+// The clipboard's text (CF_UNICODETEXT) in one call: each opens the clipboard,
+// replaces or reads the text, and closes it. A text read ends at its first
+// terminator or with its block; false when the clipboard is busy or holds no text.
+bool clipSetText(HWND owner, const std::u16string& text);
+bool clipGetText(HWND owner, std::u16string* out);

@@ -261,17 +261,7 @@ class Edit : public Control {
 
   void copy() {
     if (!buf_.hasSelection() || password_) return;
-    const std::u16string s = buf_.selectedText();
-    if (!OpenClipboard(hwnd_)) return;
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (s.size() + 1) * sizeof(char16_t));
-    if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
-      std::copy(s.begin(), s.end(), p);
-      p[s.size()] = 0;
-      GlobalUnlock(mem);
-      if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
-    }
-    CloseClipboard();
+    clipSetText(hwnd_, buf_.selectedText());
   }
 
   void cut() {
@@ -281,19 +271,8 @@ class Edit : public Control {
   }
 
   void paste() {
-    if (readOnly() || !OpenClipboard(hwnd_)) return;
     std::u16string s;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-      const SIZE_T bytes = GlobalSize(h);
-      if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
-        const size_t units = bytes / sizeof(char16_t);
-        size_t n = 0;
-        while (n < units && p[n]) ++n;  // never past the block, terminated or not
-        s.assign(p, n);
-        GlobalUnlock(h);
-      }
-    }
-    CloseClipboard();
+    if (readOnly() || !clipGetText(hwnd_, &s)) return;
     if (!s.empty()) insert(filter(s));
   }
 

@@ -44,6 +44,7 @@
 #include "platform/qcore/asset_xref.h"
 #include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/server.h"
+#include "platform/win32/controls/clipboard_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/support/test_env.h"
 #include "tests/application/catalog/catalog_maker.h"
@@ -426,6 +427,75 @@ TEST_F(ShellScreenTest, TheConnectDialogTakesAPostgreSqlServerTypedByTheUser) {
   ASSERT_TRUE(login.has_value());
   EXPECT_EQ(login->login, "shgus");
   EXPECT_EQ(CPrefs::getPrefString("LastServerName").getUTF8(), "Pg Press");
+}
+
+// With no catalog open the window's Cut, Copy, Paste and Select All are off;
+// their shortcuts typed into the connect dialog still reach its fields:
+// Ctrl+A, Ctrl+C and Ctrl+V twice double the server name, Ctrl+X takes it
+// away and Ctrl+V puts it into the user field. A password is never copied.
+TEST_F(ShellScreenTest, EditingShortcutsActOnADialogsFieldsWhileTheWindowsEditCommandsAreOff) {
+  ursAddStringsFolder(CLIENT_RESOURCES);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  pump(app, 100);
+  EXPECT_EQ(CUI_AcceleratorTable::getAcceleratorTable().findCommand('A', kUI_ModControl), 15) << "Select All's Ctrl+A";
+  ASSERT_TRUE(clipSetText(nullptr, u"stale"));
+  enum { kTyping, kDoubled, kCut, kPasted, kSecret, kDone };
+  int stage = kTyping;
+  std::vector<long> enabledCommands;
+  std::string seen;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  TurnIdler typist([&] {
+    CUI_Dialog* dialog = runningDialog();
+    if (!dialog || dialog->GetLayoutName() != "Dlg ConnectToServer") return;
+    if (stage == kDone || std::chrono::steady_clock::now() > end) {
+      dialog->EndDialog(2);
+      return;
+    }
+    if (output("xdotool search --onlyvisible --name '^" + dialog->GetTitle().getUTF8() + "$' 2>/dev/null").empty()) return;
+    const std::string server = dialog->GetItemText(kItemServer).getUTF8();
+    const std::string user = dialog->GetItemText(kItemUser).getUTF8();
+    std::u16string board;
+    clipGetText(nullptr, &board);
+    seen = server + "|" + user + "|" + CXString(board).getUTF8();
+    switch (stage) {
+      case kTyping:
+        for (long command : {11L, 12L, 13L, 15L})
+          if (CP_M_Commander::QueryStatus(command).enabled) enabledCommands.push_back(command);
+        stage = kDoubled;
+        // The field may hold the last server's name: selected and typed over.
+        run("xdotool key ctrl+a; " + typed("north") + "; xdotool key ctrl+a ctrl+c ctrl+v ctrl+v");
+        break;
+      case kDoubled:
+        if (server != "northnorth") break;
+        stage = kCut;
+        run("xdotool key ctrl+a ctrl+x");
+        break;
+      case kCut:
+        if (!server.empty() || board != u"northnorth") break;
+        stage = kPasted;
+        run("xdotool key Tab ctrl+v");
+        break;
+      case kPasted:
+        if (user != "northnorth") break;
+        stage = kSecret;
+        run("xdotool key Tab; " + typed("hidden") + "; xdotool key ctrl+a ctrl+c ctrl+x");
+        break;
+      case kSecret:
+        if (dialog->GetItemText(kItemPassword).getUTF8() != "hidden") break;
+        shot("dialog-editing-keys");
+        stage = kDone;
+        break;
+    }
+  });
+  typist.StartIdling();
+  app.openServerCatalog(nullptr, 1);
+  typist.StopIdling();
+  EXPECT_TRUE(enabledCommands.empty()) << "an edit command of the window was on: " << enabledCommands.front();
+  EXPECT_EQ(stage, kDone) << "server|user|clipboard: " << seen;
+  std::u16string board;
+  ASSERT_TRUE(clipGetText(nullptr, &board));
+  EXPECT_EQ(CXString(board).getUTF8(), "northnorth") << "the password was neither copied nor cut";
 }
 
 int64_t countInFile(const std::string& path, const char* sql) {

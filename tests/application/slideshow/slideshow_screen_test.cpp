@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,8 +121,14 @@ bool typeInto(int n, long id, const std::string& text) {
 
 class SlideShowScreenTest : public ::testing::Test {
  protected:
+  // One server for the suite: the program's connection to it lasts as long
+  // as the process.
+  static void SetUpTestSuite() { server = new quorvel::test::Xvfb("1024x768x24"); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
   void SetUp() override {
-    server = std::make_unique<quorvel::test::Xvfb>("1024x768x24");
     if (!server->running()) GTEST_SKIP() << "Xvfb could not be started";
     if (run("for t in xdotool xprop xwd convert ffprobe ffmpeg; do command -v $t >/dev/null || exit 1; done") != 0)
       GTEST_SKIP() << "xdotool, xprop, xwd, convert, ffprobe or ffmpeg is missing";
@@ -143,24 +150,28 @@ class SlideShowScreenTest : public ::testing::Test {
     CP_FileDialogWindow::SetOpenedHook(nullptr);
   }
 
-  // Three records, "Red", "Green" and "Blue", each naming a JPEG of its colour.
-  std::string makeColourCatalog() {
-    const std::string path = (dir / "Colours.ccf").string();
+  // Records named "Red", "Green" and "Blue" (then "Red 2" and on), each
+  // naming a JPEG of its colour; three unless asked for more.
+  std::string makeColourCatalog(int count = 3, const std::string& name = "Colours") {
+    const std::string path = (dir / (name + ".ccf")).string();
     std::unique_ptr<qcore::Catalog> c;
-    EXPECT_TRUE(qcore::Catalog::create(path, "Colours", &c).isOk());
+    EXPECT_TRUE(qcore::Catalog::create(path, name, &c).isOk());
     const int32_t nameField = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
     const struct {
       const char* name;
       uint32_t rgb;
-    } slides[] = {{"Red", 0xFF0000}, {"Green", 0x00FF00}, {"Blue", 0x0000FF}};
-    for (const auto& s : slides) {
-      const std::string file = (dir / (std::string(s.name) + ".jpg")).string();
+    } colours[] = {{"Red", 0xFF0000}, {"Green", 0x00FF00}, {"Blue", 0x0000FF}};
+    for (int i = 0; i < count; ++i) {
+      const auto& colour = colours[i % 3];
+      const std::string record = std::string(colour.name) + (i < 3 ? "" : " " + std::to_string(i / 3 + 1));
+      const std::string file = (dir / (record + ".jpg")).string();
       std::string error;
-      EXPECT_TRUE(qcore::encodePicture(std::vector<uint32_t>(64 * 48, s.rgb), 64, 48, qcore::kPictureJPEG, file, error)) << error;
+      EXPECT_TRUE(qcore::encodePicture(std::vector<uint32_t>(64 * 48, colour.rgb), 64, 48, qcore::kPictureJPEG, file, error))
+          << error;
       EXPECT_TRUE(c->batch([&]() -> qcore::Status {
                      int32_t id = 0;
                      QCORE_TRY(c->records().create(&id));
-                     const std::vector<qcore::FieldAssignment> values = {{nameField, std::string(s.name)}};
+                     const std::vector<qcore::FieldAssignment> values = {{nameField, record}};
                      QCORE_TRY(c->records().setValues(qcore::TableKind::Records, id, values));
                      return c->assetRefs().set(id, qcore::assetRefForFile(file));
                    }).isOk());
@@ -189,13 +200,30 @@ class SlideShowScreenTest : public ::testing::Test {
     typist.join();
     return ok;
   }
+  // Opens the catalog's window with its `count` records; the user clicks the
+  // first row (its screen point in `firstRow`) and selects all with Ctrl+A.
+  void openAndSelectAll(CApplication& app, const std::string& path, size_t count, CCatalogView** window, POINT* firstRow) {
+    CCatalogView* w = nullptr;
+    ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w), 1);
+    *window = w;
+    ASSERT_TRUE(w->getCollection()->findAllRecords().isOk());
+    pumpUntil(app, [&] { return w->getCollection()->getCount() == static_cast<long>(count); });
+    CRecordList* list = w->getRecordList();
+    const CP_Rect row = list->GetCellRect(0, 0);
+    const POINT first = screenPoint(list, {row.left + 20, (row.top + row.bottom) / 2});
+    *firstRow = first;
+    ASSERT_TRUE(userSteps(app, [&] {
+      return keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1") && keys("key ctrl+a");
+    }));
+    ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == count; }));
+  }
   void screenshot(const std::string& name) {
     fs::create_directories(ARTIFACT_DIR);
     run("xwd -root -silent -display " + server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR + "/" + name + ".png'");
   }
   static bool keys(const std::string& k) { return run("xdotool " + k) == 0; }
 
-  std::unique_ptr<quorvel::test::Xvfb> server;
+  static inline quorvel::test::Xvfb* server = nullptr;
   fs::path dir;
   std::string catalogPath;
 };
@@ -212,17 +240,8 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   CApplication app(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app.initialize() && app.Initialize());
   CCatalogView* w = nullptr;
-  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(catalogPath).getUChars(), nullptr, &w), 1);
-  ASSERT_TRUE(w->getCollection()->findAllRecords().isOk());
-  pumpUntil(app, [&] { return w->getCollection()->getCount() == 3; });
-  CRecordList* list = w->getRecordList();
-  // The user clicks the first row and selects all with the keyboard.
-  const CP_Rect row = list->GetCellRect(0, 0);
-  const POINT first = screenPoint(list, {row.left + 20, (row.top + row.bottom) / 2});
-  ASSERT_TRUE(userSteps(app, [&] {
-    return keys("mousemove " + std::to_string(first.x) + " " + std::to_string(first.y) + " click 1") && keys("key ctrl+a");
-  }));
-  ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == 3; }));
+  POINT first{};
+  ASSERT_NO_FATAL_FAILURE(openAndSelectAll(app, catalogPath, 3, &w, &first));
 
   // Cancelled, after scrolling was turned on in the caption text dialog: no
   // window, and the settings stay as they were.
@@ -364,6 +383,59 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   EXPECT_TRUE(slideShowWindows().empty());
   EXPECT_FALSE(fs::exists(file));
   unsetenv("QUORVEL_MAIL_PROGRAM");
+}
+
+// Twelve slides: the user presses Cancel in the progress window as soon as it
+// shows. The build ends after the slide it is adding, the window closes and
+// the show plays the slides added so far.
+TEST_F(SlideShowScreenTest, TheProgressWindowsCancelEndsTheBuildAfterTheSlideBeingAdded) {
+  const std::string twelve = makeColourCatalog(12, "Twelve");
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  CCatalogView* w = nullptr;
+  POINT first{};
+  ASSERT_NO_FATAL_FAILURE(openAndSelectAll(app, twelve, 12, &w, &first));
+  const char* const kTitle = "Building the Slide Show";
+  const int n = g_dialogs;
+  bool pressed = false;
+  const auto steps = [&] {
+    if (!keys("key alt+r") || !keys("key e") || !keys("key s")) return false;
+    if (!typeInto(n + 1, 4, "2") || !typeInto(n + 1, 10, "640") || !typeInto(n + 1, 11, "480")) return false;
+    CUI_Dialog* settings = g_dialog;
+    // The transition's settings: a cross-fade.
+    if (!clickItem(n + 1, 20) || !clickItem(n + 2, 4) || !clickItem(n + 2, 1)) return false;
+    if (!clickIn(settings, 1)) return false;
+    // The progress window with its Cancel button at the right of the bar.
+    HWND progress = nullptr;
+    if (!waitFor([&] { return (progress = FindWindowA(nullptr, kTitle)) && IsWindowVisible(progress); })) return false;
+    RECT client{};
+    GetClientRect(progress, &client);
+    POINT cancel{client.right - 50, 46};
+    ClientToScreen(progress, &cancel);
+    screenshot("slide-show-progress");
+    pressed = keys("mousemove " + std::to_string(cancel.x) + " " + std::to_string(cancel.y) + " click 1");
+    return pressed;
+  };
+  ASSERT_TRUE(userSteps(app, [&] {
+    if (steps()) return true;
+    for (int i = 0; i < 3; ++i) keys("key Escape");  // a dialog left open would hold the loop
+    return false;
+  }));
+  ASSERT_TRUE(pressed);
+  ASSERT_TRUE(pumpUntil(app, [&] { return !slideShowWindows().empty(); }));
+  EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr) << "the progress window closed with the build";
+  CQuickTimeView* movie = slideShowWindows().back()->movieView();
+  ASSERT_NE(movie, nullptr);
+  const std::string file = slideShowWindows().back()->movieFile();
+  const double seconds =
+      std::atof(capture("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file + "'").c_str());
+  // The first slide stands 2 s, each after it 3 s with its cross-fade; the
+  // last slide asks for no cancel, so at most eleven are in.
+  EXPECT_GE(seconds, 1.95) << "the first slide is in";
+  EXPECT_LE(seconds, 2.0 + 10 * 3.0 + 0.05) << "the build went on to the end";
+  EXPECT_LT(std::fmod(seconds + 1.0 + 0.05, 3.0), 0.1) << seconds << " s is no whole number of slides";
+  slideShowWindows().back()->DoMenuCommand(41);
+  pumpUntil(app, [&] { return slideShowWindows().empty(); });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -452,6 +453,98 @@ TEST_F(ViewerDesktop, FilesOpenedThroughTheMenuShowAsTheRenderProgramDrawsThem) 
   EXPECT_EQ(listed, titles);
 }
 
+fs::path saveDrawing(const fs::path& path);
+
+// The menu popup on the screen now (menus that closed stay as hidden windows), or null.
+HWND shownPopup() {
+  for (HWND p = FindWindowExA(nullptr, nullptr, "#32768", nullptr); p; p = FindWindowExA(nullptr, p, "#32768", nullptr))
+    if (IsWindowVisible(p)) return p;
+  return nullptr;
+}
+
+// The whole screen as a PNG kept with the test's output, for the eye.
+fs::path keepScreen(const std::string& name) {
+  const fs::path png = fs::path(ARTIFACT_DIR) / (name + ".png");
+  fs::create_directories(png.parent_path());
+  shell("xwd -root -silent | convert xwd:- " + quoted(png.string()));
+  return png;
+}
+
+// Window > Tile lays two documents side by side over the whole MDI client,
+// neither over the other; the File menu then opens over them. Both screens
+// are kept (tiled-documents.png, file-menu-open.png).
+TEST_F(ViewerDesktop, TwoTiledDocumentsShareTheClientAndTheFileMenuOpensOverThem) {
+  HWND left = openThroughMenu(saveDrawing(dir_ / "left.dyo"));
+  ASSERT_NE(left, nullptr);
+  HWND right = openThroughMenu(saveDrawing(dir_ / "right.dyo"));
+  ASSERT_NE(right, nullptr);
+  HWND client = GetParent(left);
+  ASSERT_EQ(GetParent(right), client);
+  auto inClient = [&](HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(client, &a);
+    ScreenToClient(client, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  RECT area{};
+  GetClientRect(client, &area);
+  const long whole = static_cast<long>(area.right) * area.bottom;
+  auto tiled = [&] {
+    const RECT a = inClient(left), b = inClient(right);
+    RECT both{};
+    const long covered = static_cast<long>(a.right - a.left) * (a.bottom - a.top) + static_cast<long>(b.right - b.left) * (b.bottom - b.top);
+    return !IntersectRect(&both, &a, &b) && covered == whole;
+  };
+  ASSERT_FALSE(tiled()) << "documents open cascaded";
+  ASSERT_TRUE(play([] { return pickFromMenu(2, "t", ""); }, tiled));
+  // Shot once the frame and both documents have drawn what they must.
+  runLoopUntil([&] {
+    for (HWND w : {vwGetFrameWindow(), client, left, right})
+      if (GetUpdateRect(w, nullptr, FALSE)) return false;
+    return true;
+  });
+  keepScreen("tiled-documents");
+  for (HWND w : {left, right}) {
+    const RECT r = inClient(w);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= area.bottom) << "inside the client";
+  }
+
+  // The File menu opened with the mouse, shot while it is up.
+  bool shown = false;
+  ASSERT_TRUE(play([&] {
+    const int before = gPopups;
+    if (xdo("mousemove " + at(menuTitle(0)) + " click 1") != 0 || !waitFor([&] { return gPopups > before; })) return false;
+    if (waitFor([] { HWND popup = shownPopup(); return popup && !GetUpdateRect(popup, nullptr, FALSE); }, 10000)) {
+      keepScreen("file-menu-open");
+      shown = true;
+    }
+    for (int attempt = 0; attempt < 5; ++attempt)
+      if (xdo("key Escape Escape") == 0 && waitFor([] { return shownPopup() == nullptr; }, 3000)) return true;
+    return false;
+  }));
+  EXPECT_TRUE(shown);
+  // Opened many times now, the menu holds the last files between single
+  // separators: Print, a separator, the files (these two first), a
+  // separator, Exit.
+  HMENU file = GetSubMenu(GetMenu(vwGetFrameWindow()), 0);
+  std::vector<UINT> ids;
+  for (int i = 0; i < GetMenuItemCount(file); ++i) ids.push_back(GetMenuItemID(file, i));
+  const auto print = std::find(ids.begin(), ids.end(), UINT{kCmdPrint});
+  ASSERT_NE(print, ids.end());
+  std::vector<UINT> expected = {kCmdPrint, 0};
+  const long files = std::count_if(ids.begin(), ids.end(), [](UINT id) { return id >= kCmdRecentFirst && id < kCmdRecentFirst + kRecentFiles; });
+  EXPECT_GE(files, 2);
+  for (long i = 0; i < files; ++i) expected.push_back(kCmdRecentFirst + static_cast<UINT>(i));
+  expected.insert(expected.end(), {0u, UINT{kCmdExit}});
+  EXPECT_EQ(std::vector<UINT>(print, ids.end()), expected);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 0u), 3) << "separators";
+  char name[512] = {};
+  GetMenuStringA(file, kCmdRecentFirst, name, sizeof name, MF_BYCOMMAND);
+  EXPECT_EQ(fs::path(std::string(name).substr(std::string(name).find(' ') + 1)).filename(), "right.dyo") << "the last opened first";
+}
+
 TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNothing) {
   // A document with a filled hotspot square whose link names the document's view "Detail".
   const fs::path path = dir_ / "hot.dyo";
@@ -599,9 +692,9 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
                    [&] { return fs::exists(eps); }));
   // Ghostscript draws it on its bounding box: the screen's picture, the
   // drawing neither off the page nor upside down. Compared by the edges of
-  // lines and areas, at least 85 % of each picture's edges lie within 3
-  // pixels of the other's: the fitted window leaves the drawing's right
-  // border line just outside its last column, about a tenth of the edges.
+  // lines and areas, at least 97 % of each picture's edges lie within 3
+  // pixels of the other's (a window that put the drawing's right border one
+  // past its last column agreed at about 0.85).
   ink_test::Ink exported;
   ASSERT_TRUE(ink_test::readInk(ghostscript(eps, dir_ / "eps.png"), &exported, ink_test::InkRule::DarkChannel));
   EXPECT_GT(exported.count(), 100u);
@@ -609,7 +702,7 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
   ASSERT_TRUE(ink_test::readInk(dir_ / "eps.png", &exportedEdges, ink_test::InkRule::Edges));
   ASSERT_TRUE(ink_test::readInk(dir_ / "screen.png", &shownEdges, ink_test::InkRule::Edges));
   const double agreement = ink_test::agreement(exportedEdges, shownEdges);
-  EXPECT_GE(agreement, 0.85);
+  EXPECT_GE(agreement, 0.97);
   RecordProperty("eps_agreement", std::to_string(agreement));
 
   // File > Save As: a native document that opens with the same objects.
@@ -648,10 +741,9 @@ TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
   }, [&] { return fs::exists(ps); }));
   ASSERT_TRUE(IsWindow(w));
   // One page, on which Ghostscript draws the screen's picture, compared by
-  // the edges of lines and areas as the export is: the fitted window leaves
-  // the right border line just outside its last column, and the page shows a
-  // line along the drawing's top that the screen does not; at least 80 % of
-  // each picture's edges lie within 3 pixels of the other's.
+  // the edges of lines and areas as the export is: at least 97 % of each
+  // picture's edges lie within 3 pixels of the other's (about 0.84 while the
+  // window put the right border line one past its last column).
   EXPECT_EQ(quorvel::test::ghostscriptPages(ps.string()), 1);
   ink_test::Ink printed, printedEdges, shownEdges;
   ASSERT_TRUE(ink_test::readInk(ghostscript(ps, dir_ / "printed.png"), &printed, ink_test::InkRule::DarkChannel));
@@ -659,12 +751,12 @@ TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
   ASSERT_TRUE(ink_test::readInk(dir_ / "printed.png", &printedEdges, ink_test::InkRule::Edges));
   ASSERT_TRUE(ink_test::readInk(dir_ / "print-screen.png", &shownEdges, ink_test::InkRule::Edges));
   const double agreement = ink_test::agreement(printedEdges, shownEdges);
-  EXPECT_GE(agreement, 0.80);
+  EXPECT_GE(agreement, 0.97);
   RecordProperty("print_agreement", std::to_string(agreement));
   // The screen fills the square as the page does: the inks themselves agree.
   const double filled = ink_test::agreement(printed, shown);
   RecordProperty("print_ink_agreement", std::to_string(filled));
-  EXPECT_GE(filled, 0.85) << "a window that shows the square's outline only agrees at about 0.4";
+  EXPECT_GE(filled, 0.95) << "a window that shows the square's outline only agrees at about 0.4";
 }
 
 }  // namespace

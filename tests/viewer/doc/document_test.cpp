@@ -99,6 +99,7 @@ TEST_F(DocumentTest, AccessorsWithoutDocumentAnswerZeroAndWriteNothing) {
     ProjectionRecord p{};
     EXPECT_EQ(docGetCurrentProjection(w, &p), 0);
     docApplyViewToState(w);  // nothing to do
+    EXPECT_EQ(docShowFills(w), 0);
   }
   EXPECT_EQ(docCurrentFormatVariant(), 0);
 }
@@ -115,6 +116,19 @@ TEST_F(DocumentTest, SelectionCountsNeverGoBelowZero) {
   docSetElementSelectedCount(w, 2);
   docAddElementSelectedCount(w, -5);
   EXPECT_EQ(docGetElementSelectedCount(w), 0);
+}
+
+TEST_F(DocumentTest, ShowingFillsKeepsTheOtherRenderFlags) {
+  HWND w = openDocument();
+  const DocRenderFlags before{6, 1, 1, 1};
+  docSetRenderFlags(w, &before);
+  EXPECT_EQ(docShowFills(w), 1);
+  DocRenderFlags after{};
+  docGetRenderFlags(w, &after);
+  EXPECT_EQ(after.display, 6 | kDisplayFills);
+  EXPECT_EQ(after.hideMarked, 1);
+  EXPECT_EQ(after.noWidthJoins, 1);
+  EXPECT_EQ(after.threeD, 1);
 }
 
 TEST_F(DocumentTest, DisplayOptionsToggleTwiceRestores) {
