@@ -3,13 +3,12 @@
 
 usage: gen_natives.py TABLE OUTPUT SOURCE...
 
-Every row gets its JNI function name (the long form, with the descriptor). A row
-whose function name one of the SOURCE files spells out is registered with it; any other
-row gets a stub that throws UnsupportedOperationException naming the native.
-A built row is registered through a trampoline that counts its calls
-(noteNativeCall), so a run can tell which natives its suites reached.
+Every row gets its JNI function name (the long form, with the descriptor), which
+one of the SOURCE files must spell out: a row without its function stops the
+build, naming it. Each row is registered through a trampoline that counts its
+calls (noteNativeCall), so a run can tell which natives its suites reached.
 Beside OUTPUT goes the same name with ".txt": one line a row, tab-separated
-index, class, method, descriptor and 1 when built (read by check_native_calls.py).
+index, class, method and descriptor (read by check_native_calls.py).
 """
 import re
 import sys
@@ -79,50 +78,42 @@ def main():
     for path in sources:
         defined.update(re.findall(r"\b(Java_com_orvik_quorvel_\w+)\b", open(path, encoding="utf-8").read()))
 
+    missing = [PACKAGE + "%s.%s%s" % (cls, method, descriptor)
+               for cls, method, descriptor, static in rows if jni_name(cls, method, descriptor) not in defined]
+    if missing:
+        sys.exit("natives of natives.tsv without their function:\n  " + "\n  ".join(missing))
+
     out = ["// Written by gen_natives.py from natives.tsv; do not edit.",
            '#include "application/java/native_table.h"', "", 'extern "C" {']
+    declared = set()
     for cls, method, descriptor, static in rows:
         name = jni_name(cls, method, descriptor)
-        if name in defined:
-            args, ret = split_args(descriptor)
-            params = ["JNIEnv*", "jclass" if static else "jobject"] + [c_type(a) for a in args]
-            out.append("JNIEXPORT %s JNICALL %s(%s);" % (c_type(ret), name, ", ".join(params)))
+        if name in declared:
+            continue
+        declared.add(name)
+        args, ret = split_args(descriptor)
+        params = ["JNIEnv*", "jclass" if static else "jobject"] + [c_type(a) for a in args]
+        out.append("JNIEXPORT %s JNICALL %s(%s);" % (c_type(ret), name, ", ".join(params)))
     out += ["}", "", "namespace {", ""]
-    seen = set()
     for index, (cls, method, descriptor, static) in enumerate(rows):
-        name = jni_name(cls, method, descriptor)
-        if name in defined or name in seen:
-            continue
-        seen.add(name)
-        _, ret = split_args(descriptor)
-        out.append("%s %s_stub(JNIEnv* env, jobject) { return throwUnbuiltNative<%s>(env, %d); }"
-                   % (c_type(ret), name, c_type(ret), index))
-    for index, (cls, method, descriptor, static) in enumerate(rows):
-        name = jni_name(cls, method, descriptor)
-        if name not in defined:
-            continue
         args, ret = split_args(descriptor)
         params = ["JNIEnv* env", ("jclass" if static else "jobject") + " self"]
         params += ["%s a%d" % (c_type(a), i) for i, a in enumerate(args)]
         call = ", ".join(["env", "self"] + ["a%d" % i for i in range(len(args))])
         out.append("%s counted_%d(%s) { noteNativeCall(%d); return %s(%s); }"
-                   % (c_type(ret), index, ", ".join(params), index, name, call))
+                   % (c_type(ret), index, ", ".join(params), index, jni_name(cls, method, descriptor), call))
     out += ["", "}  // namespace", "", "std::atomic<uint32_t> gNativeRowCalls[%d];" % len(rows), "",
             "const NativeRow kNativeRows[] = {"]
     for index, (cls, method, descriptor, static) in enumerate(rows):
-        name = jni_name(cls, method, descriptor)
-        built = name in defined
-        fn = "counted_%d" % index if built else name + "_stub"
-        out.append('    {"%s%s", "%s", "%s", %s, %s, reinterpret_cast<void*>(&%s)},'
-                   % (PACKAGE, cls, method, descriptor, "true" if static else "false", "true" if built else "false", fn))
+        out.append('    {"%s%s", "%s", "%s", %s, reinterpret_cast<void*>(&counted_%d)},'
+                   % (PACKAGE, cls, method, descriptor, "true" if static else "false", index))
     out += ["};", "const size_t kNativeRowCount = sizeof(kNativeRows) / sizeof(kNativeRows[0]);", ""]
     with open(output, "w", encoding="utf-8") as f:
         f.write("\n".join(out))
     listing = re.sub(r"\.cpp$", "", output) + ".txt"
     with open(listing, "w", encoding="utf-8") as f:
         for index, (cls, method, descriptor, static) in enumerate(rows):
-            built = jni_name(cls, method, descriptor) in defined
-            f.write("%d\t%s%s\t%s\t%s\t%d\n" % (index, PACKAGE, cls, method, descriptor, built))
+            f.write("%d\t%s%s\t%s\t%s\n" % (index, PACKAGE, cls, method, descriptor))
 
 
 if __name__ == "__main__":

@@ -268,9 +268,8 @@ long CJavaVM::run() {
     fail(JavaStartOutcome::kRegistration, failure);
   } else {
     m_registeredClasses = nativeClasses().size();
-    m_unbuiltNatives = countUnbuiltNatives();
     startLog(std::to_string(m_registeredClasses) + " classes registered from " + m_settings.runtimePath + "; " +
-             std::to_string(m_unbuiltNatives) + " of " + std::to_string(kNativeRowCount) + " natives not built yet");
+             std::to_string(kNativeRowCount) + " natives");
     ok = initApplication() != 0;
     if (!ok) {
       javaDescribeAndClear(m_env);

@@ -73,9 +73,8 @@ class CJavaVM : public CCthThread {
   const std::string& runtimePath() const { return m_settings.runtimePath; }
   const CJavaVMSettings& settings() const { return m_settings; }
   const CJavaVMFolders& folders() const { return m_folders; }
-  // Native classes registered, and natives whose rows are stubs.
+  // Native classes registered.
   size_t registeredClasses() const { return m_registeredClasses; }
-  size_t unbuiltNatives() const { return m_unbuiltNatives; }
 
   long loadJavaVM();
   long initApplication();
@@ -108,7 +107,6 @@ class CJavaVM : public CCthThread {
   CCallZABThread* m_zab = nullptr;
   bool m_cleanedZABItems = false;
   size_t m_registeredClasses = 0;
-  size_t m_unbuiltNatives = 0;
 };
 
 class CCallZABThread : public CCthThread {

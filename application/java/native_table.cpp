@@ -73,17 +73,3 @@ size_t publishNativeTables() {
   });
   return tables.descriptors.size();
 }
-
-size_t countUnbuiltNatives() {
-  size_t n = 0;
-  for (size_t i = 0; i < kNativeRowCount; ++i)
-    if (!kNativeRows[i].built) ++n;
-  return n;
-}
-
-void throwUnbuiltNativeRow(JNIEnv* env, size_t row) {
-  if (row >= kNativeRowCount) return;
-  const NativeRow& r = kNativeRows[row];
-  javaThrow(env, "java/lang/UnsupportedOperationException",
-            std::string("not built yet: ") + r.classPath + "." + r.name + r.signature);
-}

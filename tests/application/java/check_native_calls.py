@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that the Java suites of one test run together called every built native.
+"""Checks that the Java suites of one test run together called every native.
 
 usage: check_native_calls.py ROWS LOG_FOLDER SUITE...
 
@@ -7,8 +7,7 @@ ROWS is native_rows.txt as gen_natives.py writes it; LOG_FOLDER holds one folder
 per suite (its QUORVEL_NATIVE_CALL_LOG), with a "<pid>.calls" file for each of
 its processes. When a suite left no log (it did not run in this run, or was
 skipped), the check is skipped: it judges whole runs only. It fails naming every
-built row that no suite called; rows not built yet are listed, since their
-stubs only throw.
+row that no suite called.
 """
 import os
 import sys
@@ -20,8 +19,8 @@ def main():
     rows_path, log_folder, suites = sys.argv[1], sys.argv[2], sys.argv[3:]
     rows = []
     for line in open(rows_path, encoding="utf-8"):
-        index, cls, method, descriptor, built = line.rstrip("\n").split("\t")
-        rows.append(((cls, method, descriptor), built == "1"))
+        index, cls, method, descriptor = line.rstrip("\n").split("\t")
+        rows.append((cls, method, descriptor))
 
     calls = {}
     for suite in suites:
@@ -36,16 +35,10 @@ def main():
                 key = (cls, method, descriptor)
                 calls[key] = calls.get(key, 0) + int(count)
 
-    never = [key for key, built in rows if built and calls.get(key, 0) == 0]
-    unbuilt = [key for key, built in rows if not built]
-    called = sum(1 for key, built in rows if built and calls.get(key, 0) > 0)
-    print("%d of %d rows called by %s" % (called, len(rows), ", ".join(suites)))
-    if unbuilt:
-        print("%d rows not built yet:" % len(unbuilt))
-        for cls, method, descriptor in unbuilt:
-            print("  %s.%s%s" % (cls, method, descriptor))
+    never = [key for key in rows if calls.get(key, 0) == 0]
+    print("%d of %d rows called by %s" % (len(rows) - len(never), len(rows), ", ".join(suites)))
     if never:
-        print("%d built rows no suite called:" % len(never))
+        print("%d rows no suite called:" % len(never))
         for cls, method, descriptor in never:
             print("  %s.%s%s" % (cls, method, descriptor))
         return 1

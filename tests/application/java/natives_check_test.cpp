@@ -1,5 +1,6 @@
 // The build's check of the jar against natives.tsv: the shipped pair agrees; a
-// native missing from the table and a row missing from Java both fail it.
+// native missing from the table and a row missing from Java both fail it. The
+// table's writer refuses a row whose C++ function no source spells.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,9 +18,7 @@ struct Result {
   std::string output;
 };
 
-Result check(const std::string& table) {
-  const std::string command = std::string("'") + JAVA_PROGRAM + "' -cp '" + NATIVES_CHECK_JAR + "' NativesCheck '" +
-                              QUORVEL_JAR + "' '" + table + "' 2>&1";
+Result runCommand(const std::string& command) {
   Result r{-1, ""};
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[512];
@@ -28,6 +27,11 @@ Result check(const std::string& table) {
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   return r;
+}
+
+Result check(const std::string& table) {
+  return runCommand(std::string("'") + JAVA_PROGRAM + "' -cp '" + NATIVES_CHECK_JAR + "' NativesCheck '" + QUORVEL_JAR +
+                    "' '" + table + "' 2>&1");
 }
 
 TEST(NativesCheck, TheTableAndTheJarAgreeAndEitherSideMissingARowFails) {
@@ -61,6 +65,36 @@ TEST(NativesCheck, TheTableAndTheJarAgreeAndEitherSideMissingARowFails) {
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
   }
+}
+
+TEST(NativesCheck, EveryRowOfTheTableNeedsItsFunction) {
+  const auto dir = quorvel::test::freshDir("natives-gen");
+  const std::string table = (dir / "natives.tsv").string(), source = (dir / "natives.cpp").string(),
+                    out = (dir / "rows.cpp").string();
+  std::ofstream(table) << "# two rows\nPack\tcountItems\t()I\t0\nPack\tgetInt\t(I)I\t0\n";
+  const std::string gen = std::string("'") + PYTHON_PROGRAM + "' '" + GEN_NATIVES + "' '" + table + "' '" + out + "' '" +
+                          source + "' 2>&1";
+  std::ofstream(source) << "jint Java_com_orvik_quorvel_Pack_countItems__(JNIEnv*, jobject);\n";
+  const Result one = runCommand(gen);
+  EXPECT_NE(one.status, 0) << one.output;
+  EXPECT_NE(one.output.find("com/orvik/quorvel/Pack.getInt(I)I"), std::string::npos) << one.output;
+  EXPECT_EQ(one.output.find("countItems"), std::string::npos) << "only the row without its function: " << one.output;
+
+  std::ofstream(source, std::ios::app) << "jint Java_com_orvik_quorvel_Pack_getInt__I(JNIEnv*, jobject, jint);\n";
+  const Result both = runCommand(gen);
+  ASSERT_EQ(both.status, 0) << both.output;
+  std::ifstream written(out);
+  std::stringstream text;
+  text << written.rdbuf();
+  // Each row is registered through its counting trampoline.
+  EXPECT_NE(text.str().find("counted_1(JNIEnv* env, jobject self, jint a0) { noteNativeCall(1); return "
+                            "Java_com_orvik_quorvel_Pack_getInt__I(env, self, a0); }"),
+            std::string::npos)
+      << text.str();
+  std::ifstream listing((dir / "rows.txt").string());
+  std::stringstream rows;
+  rows << listing.rdbuf();
+  EXPECT_EQ(rows.str(), "0\tcom/orvik/quorvel/Pack\tcountItems\t()I\n1\tcom/orvik/quorvel/Pack\tgetInt\t(I)I\n");
 }
 
 }  // namespace

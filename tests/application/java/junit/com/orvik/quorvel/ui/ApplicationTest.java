@@ -9,7 +9,7 @@ import com.orvik.quorvel.NativePeer;
 import java.lang.reflect.Field;
 import org.junit.jupiter.api.Test;
 
-/** The application object the client gave Java, and natives not built yet. */
+/** The application object the client gave Java. */
 class ApplicationTest {
   @Test
   void twoApplicationObjectsAreEqualWithOneHashCode() throws ReflectiveOperationException {
@@ -26,11 +26,9 @@ class ApplicationTest {
   }
 
   @Test
-  void aNativeNotBuiltYetSaysWhichOneItIs() {
-    UnsupportedOperationException e =
-        assertThrows(UnsupportedOperationException.class, () -> Application.getInstance().newRecordCollection1(null, null));
-    assertTrue(e.getMessage().contains("com/orvik/quorvel/ui/Application.newRecordCollection1("
-            + "Lcom/orvik/quorvel/Server;Lcom/orvik/quorvel/CatalogCollection;)Lcom/orvik/quorvel/ui/RecordCollection;"),
-        e.getMessage());
+  void aServersWindowNeedsItsServerAndItsCollection() {
+    com.orvik.quorvel.QuorvelException e = assertThrows(com.orvik.quorvel.QuorvelException.class,
+        () -> Application.getInstance().newRecordCollection1(null, null));
+    assertEquals(2008, e.getErrorNumber(), e.getMessage());
   }
 }
