@@ -54,7 +54,20 @@ TEST(CoreModulesTest, APlugInWorksWithTheModulesReferenceDataAndTheirMissingDial
   // The formats the registered filters give, as a plug-in sees them.
   ASSERT_GE(comInit(), 0);
   std::string formats;
+  // TAVRO_Filter's filter is made once the viewer it links to answers, which
+  // may take a moment on a loaded machine: the list is read until it is in.
+  const auto hasViewerFilter = [](qcore::CAssetFormats& list) {
+    for (long i = 0; i < list.countAssetFormat(); ++i)
+      if (guidToString(list.getAssetFormat(i)->getFilterClassUID()) == "{3A2A1ACC-FD95-4870-80D4-CDE84102BD33}") return true;
+    return false;
+  };
   qcore::CAssetFormats registered = qcore::CAssetFormats::fromRegistry(CQuorvel::g_LanguageID);
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !hasViewerFilter(registered) && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    registered = qcore::CAssetFormats::fromRegistry(CQuorvel::g_LanguageID);
+  }
+  ASSERT_TRUE(hasViewerFilter(registered)) << "TAVRO_Filter's formats are offered";
   for (long i = 0; i < registered.countAssetFormat(); ++i) {
     const qcore::CAssetFormat* f = registered.getAssetFormat(i);
     formats += (i ? "\n" : "") + f->getName() + "|" + f->getExtension() + "|" + guidToString(f->getFilterClassUID()).substr(1, 36) +

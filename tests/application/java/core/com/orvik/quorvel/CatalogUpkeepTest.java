@@ -35,6 +35,7 @@ class CatalogUpkeepTest {
   private static final List<String> facts = new ArrayList<>();
   private static final GUID fileEngine = engine(0x60);
   private static final GUID postgresEngine = engine(0x61);
+  private static TestCatalog opened;
   private static QuorvelSession session;
   private static CatalogCollection collection;
   private static Catalog catalog;
@@ -77,10 +78,9 @@ class CatalogUpkeepTest {
   static void openTheCatalog() {
     out = Path.of(System.getProperty("com.orvik.quorvel.test.out"));
     facts.clear();
-    Quorvel.QuorvelStart1("");
-    session = new QuorvelSession(0);
-    assertTrue(session.initNative());
-    collection = session.newCatalogCollection(System.getProperty("com.orvik.quorvel.test.catalog"));
+    opened = TestCatalog.open();
+    session = opened.session;
+    collection = opened.collection;
     catalog = collection.getCatalog1();
   }
 
@@ -88,10 +88,7 @@ class CatalogUpkeepTest {
   static void closeTheCatalog() throws IOException {
     Files.write(out.resolve("upkeep.tsv"), facts, StandardCharsets.UTF_8);
     catalog.finalizeNative();
-    collection.close();
-    collection.finalizeNative();
-    session.finalizeNative();
-    Quorvel.QuorvelStop1();
+    opened.close();
   }
 
   @Test

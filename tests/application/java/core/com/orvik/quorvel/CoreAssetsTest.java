@@ -39,6 +39,7 @@ class CoreAssetsTest {
   private static final Path out = Path.of(System.getProperty("com.orvik.quorvel.test.out", "."));
   private static final Path pictures = Path.of(System.getProperty("com.orvik.quorvel.test.pictures", "."));
   private static final Path work = Path.of(System.getProperty("com.orvik.quorvel.test.work", "."));
+  private static TestCatalog opened;
   private static QuorvelSession session;
   private static CatalogCollection collection;
 
@@ -75,19 +76,14 @@ class CoreAssetsTest {
 
   @BeforeAll
   static void startTheModule() {
-    Quorvel.QuorvelStart1("");
-    session = new QuorvelSession(0);
-    assertTrue(session.initNative());
-    collection = session.newCatalogCollection(System.getProperty("com.orvik.quorvel.test.catalog"));
-    assertNotNull(collection);
+    opened = TestCatalog.open();
+    session = opened.session;
+    collection = opened.collection;
   }
 
   @AfterAll
   static void stopTheModule() {
-    collection.close();
-    collection.finalizeNative();
-    session.finalizeNative();
-    Quorvel.QuorvelStop1();
+    opened.close();
   }
 
   @Test

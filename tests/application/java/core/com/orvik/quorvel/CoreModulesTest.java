@@ -31,24 +31,20 @@ import org.junit.jupiter.api.function.Executable;
 class CoreModulesTest {
   private static final Path work = Path.of(System.getProperty("com.orvik.quorvel.test.work", "."));
   private static final String catalogName = System.getProperty("com.orvik.quorvel.test.catalogName", "");
+  private static TestCatalog opened;
   private static QuorvelSession session;
   private static CatalogCollection collection;
 
   @BeforeAll
   static void startTheModule() {
-    Quorvel.QuorvelStart1("");
-    session = new QuorvelSession(0);
-    assertTrue(session.initNative());
-    collection = session.newCatalogCollection(System.getProperty("com.orvik.quorvel.test.catalog"));
-    assertNotNull(collection);
+    opened = TestCatalog.open();
+    session = opened.session;
+    collection = opened.collection;
   }
 
   @AfterAll
   static void stopTheModule() {
-    collection.close();
-    collection.finalizeNative();
-    session.finalizeNative();
-    Quorvel.QuorvelStop1();
+    opened.close();
   }
 
   /** Runs the work on every module of a kind (1 filters, 2 stores); how many there were. */

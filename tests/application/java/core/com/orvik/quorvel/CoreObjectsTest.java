@@ -34,6 +34,7 @@ class CoreObjectsTest {
   private static final Path out = Path.of(System.getProperty("com.orvik.quorvel.test.out", "."));
   private static final int countField = Integer.getInteger("com.orvik.quorvel.test.countField", 0);
   private static final List<String> facts = new ArrayList<>();
+  private static TestCatalog opened;
   private static QuorvelSession session;
   private static CatalogCollection collection;
   /** The language the session is set to: every object lends that session. */
@@ -41,21 +42,16 @@ class CoreObjectsTest {
 
   @BeforeAll
   static void openTheCatalog() {
-    Quorvel.QuorvelStart1("");
-    session = new QuorvelSession(0);
-    assertTrue(session.initNative());
+    opened = TestCatalog.open();
+    session = opened.session;
+    collection = opened.collection;
     session.setLanguageID(language);
-    collection = session.newCatalogCollection(System.getProperty("com.orvik.quorvel.test.catalog"));
-    assertNotNull(collection);
   }
 
   @AfterAll
   static void closeTheCatalog() throws IOException {
     Files.write(out.resolve("facts.tsv"), facts, StandardCharsets.UTF_8);
-    collection.close();
-    collection.finalizeNative();
-    session.finalizeNative();
-    Quorvel.QuorvelStop1();
+    opened.close();
   }
 
   static void lendsTheSession(QuorvelSession lent, String what) {
