@@ -45,6 +45,9 @@ class CApplicationHost {
   virtual long mediaAvailable() const = 0;
   // Whether a Java plug-in listens for menu command `command` and wants it.
   virtual bool javaListensFor(long command) = 0;
+  // Offers menu command `command` to the Java plug-ins before a window runs
+  // it; nonzero when one took it, and the command then ends there.
+  virtual long dispatchJavaCommand(long command) = 0;
   // Takes the splash screen out of the way of a dialog that must be answered
   // while the program starts (the splash stays above every other window).
   virtual void hideSplashScreen() = 0;

@@ -534,6 +534,8 @@ constexpr long kMsgRecordListChanged = 119;
 }  // namespace
 
 long CCatalogView::DoMenuCommand(long command) {
+  // Every command is the Java plug-ins' first.
+  if (CApplicationHost* host = getApplicationHost(); host && host->dispatchJavaCommand(command)) return 0;
   if (runPaneCommand(command)) return 0;
   if (command == kCmdChangePassword) {
     changePassword();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_mdi.h"
@@ -1112,6 +1113,8 @@ void CTreeView::OnSetSize(const CP_Size& newSize) {
 // ---- commands ----
 
 long CTreeView::DoMenuCommand(long command) {
+  // Every command is the Java plug-ins' first.
+  if (CApplicationHost* host = getApplicationHost(); host && host->dispatchJavaCommand(command)) return 0;
   if (!m_model) return CP_M_Commander::DoMenuCommand(command);
   long result = 0;
   switch (command) {

@@ -112,7 +112,7 @@ class CApplication : public CUI_Application,
   void afterStartup();
 
   // Offers a command to the Java plug-ins first; non-zero when one took it.
-  long dispatchJavaCommand(long command);
+  long dispatchJavaCommand(long command) override;
   long DoMenuCommand(long command) override;
   void UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) override;
   void OnIdleSelf(CP_Event* event) override;

@@ -327,6 +327,8 @@ void CSlideShowView::toggleFullScreen() {
 }
 
 long CSlideShowView::DoMenuCommand(long command) {
+  // Every command is the Java plug-ins' first.
+  if (CApplicationHost* host = getApplicationHost(); host && host->dispatchJavaCommand(command)) return 0;
   if (!m_movieView) return CP_Window::DoMenuCommand(command);
   switch (command) {
     case kCmdClose: DoClose(); return 0;  // the window may be gone now

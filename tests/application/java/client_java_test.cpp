@@ -460,6 +460,39 @@ TEST_F(ClientJavaTest, APlugInTakesAMenuCommandOverAndHandsItBack) {
   EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
+// A command the catalog window runs itself (Select All, Ctrl+A) is the
+// plug-in's first too: taken, the window does nothing; handed back, it runs.
+TEST_F(ClientJavaTest, APlugInTakesACatalogWindowsCommandBeforeTheWindow) {
+  Client client("window-command");
+  const fs::path catalog = client.home() / "taken.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Taken", 3), "");
+  fs::copy_file(MENU_PLUGIN_JAR, client.pluginFolder() / "menu.jar");
+  client.args = {"-Dcom.orvik.quorvel.test.menuCommand=15"};
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+  client.start("", catalog.string());
+  const fs::path log = client.pluginFolder() / "menu.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 15\n"; }, 120s)) << readFile(log) << client.log();
+  ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel' 2>/dev/null | wc -l") == "1\n"; }, 60s));
+  std::string frame = output("xdotool search --onlyvisible --name '^Quorvel' 2>/dev/null | tail -1");
+  frame.erase(frame.find_last_not_of(" \n") + 1);
+  const std::string selectAll = "xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+a";
+  // Select All is enabled once the catalog's window is in front: until then
+  // a press does nothing, so it is pressed until the plug-in has it.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        run(selectAll + " >/dev/null 2>&1");
+        return readFile(log).find("handled 1\n") != std::string::npos;
+      },
+      60s))
+      << readFile(log) << client.log();
+  EXPECT_EQ(readFile(log), "took 15\nhandled 1\n") << "one press, taken by the plug-in";
+  ASSERT_EQ(run(selectAll), 0);
+  ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 15\nhandled 1\nhandled 2\n"; }, 60s)) << readFile(log);
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
 
 // The whole screen, as xwd takes it from the X server.
 struct Shot {

@@ -11,9 +11,10 @@ import java.nio.file.StandardOpenOption;
 import java.util.concurrent.atomic.AtomicInteger;
 
 /**
- * A plug-in of the tests: "menu" takes over the Open Catalog command (38). The first
- * choice of it is the plug-in's own (a line in menu.log of its folder); every later
- * one is handed back to the application, which opens its dialog.
+ * A plug-in of the tests: "menu" takes over a command, Open Catalog (38) unless the
+ * system property com.orvik.quorvel.test.menuCommand names another. The first choice of
+ * it is the plug-in's own (a line in menu.log of its folder); every later one is handed
+ * back to the application, which runs it.
  */
 public final class MenuPlugin implements ZABPlugin {
   private final AtomicInteger chosen = new AtomicInteger();
@@ -34,7 +35,7 @@ public final class MenuPlugin implements ZABPlugin {
 
   @Override
   public void start() {
-    MenuItem item = Application.getInstance().getMenuBar().findMenuItem(38);
+    MenuItem item = Application.getInstance().getMenuBar().findMenuItem(Integer.getInteger("com.orvik.quorvel.test.menuCommand", 38));
     item.setAction(() -> {
       int n = chosen.incrementAndGet();
       log("handled " + n);
