@@ -45,21 +45,26 @@ jobject javaCollection(JNIEnv* env, CRecordCollection* collection) {
   return newJavaPeer<JRecordCollection>(env, "ui/RecordCollection", collection);
 }
 
-// Opens a record collection with an operation run on the user-interface thread.
-jobject openCollection(JNIEnv* env, jobject self, jstring path, long opcode) {
-  beginNativeCall(0, 0);
-  CQuorvelApplication* app = applicationOf(env, self);
-  CXString text;
-  CRecordCollection* collection = nullptr;
-  long ok = app && to_CXString(env, path, &text);
-  if (ok) {
-    CQuorvelApplicationAction action(opcode, app, text, &collection);
-    ok = cthIsMainThread() ? action.doAction() : action.executeInMainThreadInternal(nullptr, 0);
-  }
+// Runs an opening operation on the user-interface thread (directly when on
+// it) and ends the native call with its record collection for Java, or null.
+jobject openedCollection(JNIEnv* env, CQuorvelApplicationAction& action, CRecordCollection*& collection) {
+  const long ok = cthIsMainThread() ? action.doAction() : action.executeInMainThreadInternal(nullptr, 0);
   jobject out = ok && collection ? javaCollection(env, collection) : nullptr;
   if (collection) collection->Release();
   endNativeCall(out != nullptr, env, 0, 0);
   return out;
+}
+
+// Opens a record collection from a path with an operation run on the
+// user-interface thread.
+jobject openCollection(JNIEnv* env, jobject self, jstring path, long opcode) {
+  beginNativeCall(0, 0);
+  CQuorvelApplication* app = applicationOf(env, self);
+  CXString text;
+  if (!app || !to_CXString(env, path, &text)) return endNativeCall(0, env, 0, 0), nullptr;
+  CRecordCollection* collection = nullptr;
+  CQuorvelApplicationAction action(opcode, app, text, &collection);
+  return openedCollection(env, action, collection);
 }
 
 }  // namespace
@@ -113,16 +118,10 @@ Java_com_orvik_quorvel_ui_Application_newRecordCollection1__Lcom_orvik_quorvel_S
   CQuorvelApplication* app = applicationOf(env, self);
   CServer* s = app ? corenatives::argumentPeer<CServer>(env, server, "server") : nullptr;
   CCatalogCollection* c = s ? corenatives::argumentPeer<CCatalogCollection>(env, records, "catalog collection") : nullptr;
+  if (!c) return endNativeCall(0, env, 0, 0), nullptr;
   CRecordCollection* collection = nullptr;
-  long ok = c != nullptr;
-  if (ok) {
-    CQuorvelApplicationAction action(app, s, c, &collection);
-    ok = cthIsMainThread() ? action.doAction() : action.executeInMainThreadInternal(nullptr, 0);
-  }
-  jobject out = ok && collection ? javaCollection(env, collection) : nullptr;
-  if (collection) collection->Release();
-  endNativeCall(out != nullptr, env, 0, 0);
-  return out;
+  CQuorvelApplicationAction action(app, s, c, &collection);
+  return openedCollection(env, action, collection);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_showHelp__Ljava_lang_String_2(JNIEnv* env, jobject,

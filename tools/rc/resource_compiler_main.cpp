@@ -433,7 +433,8 @@ int main(int argc, char** argv) {
     out << "// Generated from " << fs::path(argv[1]).filename().string() << " by the resource compiler.\n"
         << "#include \"platform/win32/controls/resource_api.h\"\n\nnamespace {\n\nalignas(8) const unsigned char kBlob[] = {";
     for (size_t i = 0; i < blob.size(); ++i) out << (i % 16 ? "" : "\n    ") << static_cast<int>(blob[i]) << ',';
-    out << "\n};\n\nstruct Registration {\n  Registration() { ctlRegisterResources(kBlob, kBlob, sizeof kBlob); }\n} "
+    out << "\n};\n\nstruct Registration {\n  Registration() { ctlRegisterResources(kBlob, kBlob, sizeof kBlob); }\n"
+           "  ~Registration() { ctlUnregisterResources(kBlob); }\n} "
            "registration;\n\n}  // namespace\n";
     std::ofstream o(argv[2], std::ios::binary);
     o << out.str();

@@ -43,5 +43,8 @@ HMENU ctlLoadMenuTemplate(const void* data, size_t size);
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 
 // Registers a compiled resource blob of the module holding `anchor` (the
-// generated source of quorvel_resources calls it at start-up).
+// generated source of quorvel_resources calls it at start-up), and takes it
+// back when the module goes (its blob goes with it: a module loaded again
+// registers its new copy).
 void ctlRegisterResources(const void* anchor, const unsigned char* blob, size_t size);
+void ctlUnregisterResources(const void* anchor);

@@ -107,6 +107,11 @@ const void* resourceData(HRSRC resource, size_t* size) {
     return nullptr;
   }
   const BlobEntry* e = s.handles[i - 1];
+  if (!e) {
+    // Its module was unloaded.
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
   if (size) *size = e->size;
   return e->data;
 }
@@ -122,4 +127,21 @@ void ctlRegisterResources(const void* anchor, const unsigned char* blob, size_t 
   // Entries point into the blob, which lives as long as its module. Moving a
   // record keeps its entries where they are, so handles stay valid.
   s.blobs.push_back(std::move(r));
+}
+
+void ctlUnregisterResources(const void* anchor) {
+  ctl::Store& s = ctl::store();
+  std::lock_guard g(s.lock);
+  for (auto it = s.blobs.begin(); it != s.blobs.end();) {
+    if (it->anchor != anchor) {
+      ++it;
+      continue;
+    }
+    // Handles of its entries lead nowhere from now on.
+    const ctl::BlobEntry* first = it->entries.data();
+    const ctl::BlobEntry* last = first + it->entries.size();
+    for (const ctl::BlobEntry*& h : s.handles)
+      if (h >= first && h < last) h = nullptr;
+    it = s.blobs.erase(it);
+  }
 }

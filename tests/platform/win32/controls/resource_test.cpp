@@ -1,9 +1,14 @@
 // Resources compiled from fixtures/test_resources.qrc into this program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/win32/controls/dialog_template.h"
+#include "platform/win32/controls/resource_api.h"
+#include "platform/win32/controls/resource_blob.h"
 #include "platform/win32/kernel/kernel.h"
 #include "tests/platform/win32/controls/ui_script.h"
 
@@ -11,7 +16,44 @@ using namespace ctltest;
 
 namespace {
 HINSTANCE self() { return GetModuleHandleA(nullptr); }
+
+// A blob of one string resource, as a module's compiled resources hold it.
+std::vector<uint8_t> stringBlob(uint16_t id, const std::u16string& text) {
+  std::vector<uint8_t> entries, bytes(text.size() * 2);
+  std::memcpy(bytes.data(), text.data(), bytes.size());
+  ctl::ResourceKey type, name;
+  type.ordinal = 6;  // RT_STRING
+  name.ordinal = id;
+  ctl::appendBlobEntry(entries, type, name, bytes);
+  return ctl::finishBlob(std::move(entries), 1);
+}
 }  // namespace
+
+// A module unloaded and loaded again registers a new copy of its blob (at
+// another address when the loader puts it elsewhere): its strings are the new
+// copy's, and nothing reads the old one.
+TEST(Resources, AModuleLoadedAgainReadsItsNewBlobAndNotTheOneThatWent) {
+  static const char anchor = 0;  // an address of this program, as a module's blob is of its module
+  auto first = std::make_unique<std::vector<uint8_t>>(stringBlob(777, u"first copy"));
+  ctlRegisterResources(&anchor, first->data(), first->size());
+  char16_t w[64];
+  ASSERT_EQ(LoadStringW(self(), 777, w, 64), 10);
+  EXPECT_EQ(std::u16string(w), u"first copy");
+  HRSRC held = FindResourceA(self(), MAKEINTRESOURCEA(777), RT_STRING);
+  ASSERT_TRUE(held);
+  // The module goes: its blob with it.
+  ctlUnregisterResources(&anchor);
+  std::fill(first->begin(), first->end(), 0xEE);
+  first.reset();
+  EXPECT_EQ(LoadStringW(self(), 777, w, 64), 0);
+  EXPECT_EQ(LoadResource(self(), held), nullptr) << "a handle of the old blob leads nowhere";
+  // Loaded again, elsewhere.
+  const std::vector<uint8_t> second = stringBlob(777, u"second copy");
+  ctlRegisterResources(&anchor, second.data(), second.size());
+  ASSERT_EQ(LoadStringW(self(), 777, w, 64), 11);
+  EXPECT_EQ(std::u16string(w), u"second copy");
+  ctlUnregisterResources(&anchor);
+}
 
 TEST(Resources, StringsLoadCutAndFailForMissingIds) {
   char a[64];
