@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
 extern char** environ;
 
 namespace quorvel::test {
@@ -48,6 +52,18 @@ Xvfb::~Xvfb() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+Xvfb* Xvfb::forProcess(const std::string& screen) {
+  // Handlers run in the reverse order of their registration: this one is
+  // registered before the first connection opens, so it runs after the
+  // connection's own exit handler.
+  static std::vector<std::unique_ptr<Xvfb>>* servers = [] {
+    std::atexit([] { servers->clear(); });
+    return new std::vector<std::unique_ptr<Xvfb>>;
+  }();
+  servers->push_back(std::make_unique<Xvfb>(screen));
+  return servers->back().get();
 }
 
 }  // namespace quorvel::test

@@ -138,8 +138,7 @@ std::map<std::string, std::set<std::string>> contents(const fs::path& path) {
 class ClipboardScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    g_server = new quorvel::test::Xvfb("1024x768x24");
-    std::atexit([] { delete g_server; });
+    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
     if (!g_server->running()) return;
     setenv("DISPLAY", g_server->display().c_str(), 1);
     unsetenv("QUORVEL_HEADLESS");

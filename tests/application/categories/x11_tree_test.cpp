@@ -21,8 +21,7 @@ struct X11Tree : CategoryFixture {
   static void SetUpTestSuite() {
     CategoryFixture::SetUpTestSuite();
     if (!g_server) {
-      g_server = new quorvel::test::Xvfb("1024x768x24");
-      std::atexit([] { delete g_server; });
+      g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
     }
     if (g_server->running()) {
       setenv("DISPLAY", g_server->display().c_str(), 1);

@@ -60,8 +60,7 @@ std::set<int32_t> shownRecords(CCatalogView* w) {
 class FindDropScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    g_server = new quorvel::test::Xvfb("1280x1024x24");
-    std::atexit([] { delete g_server; });
+    g_server = quorvel::test::Xvfb::forProcess("1280x1024x24");
     if (!g_server->running()) return;
     setenv("DISPLAY", g_server->display().c_str(), 1);
     unsetenv("QUORVEL_HEADLESS");

@@ -155,8 +155,7 @@ class Client {
 class ClientJavaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    g_server = new quorvel::test::Xvfb("1024x768x24");
-    std::atexit([] { delete g_server; });
+    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
     // xdotool talks to the same display; the clients find their runtime as the tests say.
     if (g_server->running()) setenv("DISPLAY", g_server->display().c_str(), 1);
     unsetenv("JAVA_HOME");

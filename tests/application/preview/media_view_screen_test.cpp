@@ -74,8 +74,7 @@ class MediaViewScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (g_server) return;  // one server for both suites
-    g_server = new quorvel::test::Xvfb("800x600x24");
-    std::atexit([] { delete g_server; });
+    g_server = quorvel::test::Xvfb::forProcess("800x600x24");
     if (!g_server->running()) return;
     setenv("DISPLAY", g_server->display().c_str(), 1);
     unsetenv("QUORVEL_HEADLESS");

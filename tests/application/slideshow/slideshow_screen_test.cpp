@@ -123,11 +123,7 @@ class SlideShowScreenTest : public ::testing::Test {
  protected:
   // One server for the suite: the program's connection to it lasts as long
   // as the process.
-  static void SetUpTestSuite() { server = new quorvel::test::Xvfb("1024x768x24"); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
+  static void SetUpTestSuite() { server = quorvel::test::Xvfb::forProcess("1024x768x24"); }
   void SetUp() override {
     if (!server->running()) GTEST_SKIP() << "Xvfb could not be started";
     if (run("for t in xdotool xprop xwd convert ffprobe ffmpeg; do command -v $t >/dev/null || exit 1; done") != 0)

@@ -92,8 +92,7 @@ class Depotry : public uitest::AppFixture {
  protected:
   static void SetUpTestSuite() {
     if (!g_server) {
-      g_server = new quorvel::test::Xvfb;
-      std::atexit([] { delete g_server; });
+      g_server = quorvel::test::Xvfb::forProcess();
     }
     if (g_server->running()) {
       setenv("DISPLAY", g_server->display().c_str(), 1);

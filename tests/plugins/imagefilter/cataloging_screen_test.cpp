@@ -141,8 +141,7 @@ Rgb decodedJpeg(const fs::path& path) {
 class ImageCatalogingScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    g_server = new quorvel::test::Xvfb("1024x768x24");
-    std::atexit([] { delete g_server; });
+    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
     if (!g_server->running()) return;
     setenv("DISPLAY", g_server->display().c_str(), 1);
     unsetenv("QUORVEL_HEADLESS");

@@ -87,7 +87,8 @@ int xdotool(const std::string& display, const std::string& args) {
 }
 
 TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
-  quorvel::test::Xvfb server("800x600x24");
+  // The process's connection to the server outlasts the test.
+  quorvel::test::Xvfb& server = *quorvel::test::Xvfb::forProcess("800x600x24");
   if (!server.running()) GTEST_SKIP() << "Xvfb could not be started";
   setenv("DISPLAY", server.display().c_str(), 1);
   unsetenv("QUORVEL_HEADLESS");

@@ -182,7 +182,7 @@ int32_t objectsOf(HWND w) {
 class ViewerDesktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new quorvel::test::Xvfb("1024x768x24");
+    server_ = quorvel::test::Xvfb::forProcess("1024x768x24");
     if (!server_->running()) return;
     gDisplay = server_->display();
     setenv("DISPLAY", gDisplay.c_str(), 1);
@@ -217,7 +217,6 @@ class ViewerDesktop : public ::testing::Test {
       vwExitApplication();
     }
     delete manager_;
-    delete server_;
   }
   void SetUp() override {
     if (!server_->running()) GTEST_SKIP() << "Xvfb could not be started";

@@ -20,8 +20,7 @@ quorvel::test::Xvfb* g_server = nullptr;
 struct X11App : AppFixture {
   static void SetUpTestSuite() {
     if (g_server) return;
-    g_server = new quorvel::test::Xvfb;
-    std::atexit([] { delete g_server; });
+    g_server = quorvel::test::Xvfb::forProcess();
     if (g_server->running()) {
       setenv("DISPLAY", g_server->display().c_str(), 1);
       unsetenv("QUORVEL_HEADLESS");

@@ -24,12 +24,8 @@ quorvel::test::Xvfb* g_server = nullptr;
 struct DragOut : ::testing::Test {
   static void SetUpTestSuite() {
     unsetenv("QUORVEL_HEADLESS");
-    g_server = new quorvel::test::Xvfb("640x480x24");
+    g_server = quorvel::test::Xvfb::forProcess("640x480x24");
     if (g_server->running()) setenv("DISPLAY", g_server->display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete g_server;
-    g_server = nullptr;
   }
   void SetUp() override {
     if (!g_server || !g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
