@@ -154,11 +154,12 @@ CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_utils_PlatformUtils_getPrinterP
   });
 }
 
-// The application's own flag of its movie services; nothing is started here.
+// The application's own flag of its movie services; in a program that Java
+// started, what the module's start from Java found. Nothing is started here.
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_utils_PlatformUtils_isQuickTimeAvailable__(JNIEnv* env, jclass) {
   return onClass<jboolean>(env, JNI_FALSE, [](jboolean& out) {
     CApplicationHost* host = getApplicationHost();
-    out = host && host->quickTimeAvailable() ? JNI_TRUE : JNI_FALSE;
+    out = (host ? host->quickTimeAvailable() : movieServicesStarted()) ? JNI_TRUE : JNI_FALSE;
     return 1L;
   });
 }

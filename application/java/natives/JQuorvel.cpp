@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "application/java/natives/core_natives.h"
+#include "platform/media/media_engine.h"
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/startup.h"
 #include "platform/orvik/time_utils.h"
@@ -14,8 +15,9 @@ using namespace corenatives;
 
 namespace {
 
-// The media layer stands where the movie layer stood: there is none to start
-// in this build, so it counts as not started.
+// Whether the media engine, which plays and writes movies in place of the old
+// movie layer, came up with its movie services at the last start from Java.
+// The engine runs until the process ends, so a stop has nothing to end.
 std::atomic<int> quickTimeStarted{0};
 // The starts of the module that Java made and has not ended: a stop ends only
 // those, never the application's own start.
@@ -41,7 +43,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_QuorvelStart1__Ljava_lang_Strin
     }
     comStarted = hr >= 0;
   }
-  quickTimeStarted = 0;
+  quickTimeStarted = media::mdaMovieServicesAvailable() ? 1 : 0;
   oiuNoDaylightSavingTimeCorrection();
   // A program that Java started has not read its languages yet.
   if (uiuGetLanguageCount() == 0) uiuParseLocales();
@@ -57,6 +59,8 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_QuorvelStart1__Ljava_lang_Strin
   }
   ++g_javaStarts;
 }
+
+long corenatives::movieServicesStarted() { return quickTimeStarted; }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_QuorvelStop1__(JNIEnv*, jclass) {
   std::lock_guard<std::mutex> g(g_startLock);

@@ -223,6 +223,10 @@ IDataStream* newJavaInputStream(JNIEnv* env, jobject stream);
 // The cataloging sinks of Java objects now alive (JCatalogingProgress.cpp).
 long liveCatalogingSinks();
 
+// 1 when the module's last start from Java found the media engine with its
+// movie services, else 0; 0 before any such start (JQuorvel.cpp).
+long movieServicesStarted();
+
 // Resets the preference notifiers made for Java once Java has stopped: each
 // unregisters and gives its session back (JPreferencesImpl.cpp). The number reset.
 long resetPreferenceNotifiers();

@@ -1423,10 +1423,15 @@ TEST_F(ClientJavaTest, APlugInOpensAServersCatalogCollectionInAWindowOfItsOwn) {
   client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
   client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
   ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
-  const std::string answer = callUiPlugIn(bus, "server-window WindowStudio chief Chief-Pass-1");
-  // One catalog, the one of the collection, in the window in front; no server
-  // or no collection is a missing argument (2008).
-  EXPECT_EQ(answer, "window 1 true front true refused error 2008 error 2008") << client.log();
+  const fs::path shown = client.home() / "Shown.ccf";
+  ASSERT_EQ(cattest::makeCatalog(shown.string(), "Shown", 3), "");
+  const std::string answer = callUiPlugIn(bus, "server-window WindowStudio chief Chief-Pass-1 " + shown.string());
+  // One catalog, the one of the collection, with its three records in the
+  // window in front; the catalog collection of its records and of its ID is
+  // the server's catalog with those records; past the last record there is
+  // none. No server or no collection is a missing argument (2008).
+  EXPECT_EQ(answer, "window 1 rows 3 true Shown 3 3 past end error 3003 front true refused error 2008 error 2008")
+      << client.log();
   int status = -1;
   ASSERT_TRUE(client.quit(&status)) << client.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "application/java/native_table.h"
+#include "platform/media/media_engine.h"
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/qcore/catalog.h"
@@ -663,7 +664,8 @@ std::string expectedFamilies() {
 // What a plug-in learns of the platform: the font families as fontconfig has
 // them, the installed printer profiles by description (a monitor profile and
 // a second spelling of a name left out), the screen's resolution from
-// Xft.dpi and, without it, from the screen's millimetres.
+// Xft.dpi and, without it, from the screen's millimetres; and, with no
+// application, whether the module's start found the movie services.
 TEST(CoreNativesTest, APlugInReadsFontsProfilesAndTheScreen) {
   if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
@@ -692,6 +694,7 @@ TEST(CoreNativesTest, APlugInReadsFontsProfilesAndTheScreen) {
   Init_SmallSystem_CP_Font(small);
   setProperty("com.orvik.quorvel.test.fontName", small.GetName().getUTF8());
   setProperty("com.orvik.quorvel.test.fontSize", std::to_string(small.GetPointSize()));
+  setProperty("com.orvik.quorvel.test.movies", media::mdaMovieServicesAvailable() ? "true" : "false");
   for (const long dpi : {144L, 0L}) {
     SCOPED_TRACE(dpi ? "Xft.dpi set" : "no Xft.dpi");
     const Window root = RootWindow(display, screen);

@@ -2,7 +2,6 @@ package com.orvik.quorvel;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.orvik.quorvel.utils.PlatformUtils;
@@ -12,7 +11,7 @@ import org.junit.jupiter.api.Test;
  * What a plug-in learns of the platform, against what the test program found itself: the
  * font families (com.orvik.quorvel.test.fonts, one a line), the printer profiles it installed
  * (...profiles), the screen's vertical resolution (...dpi) and the small system font
- * (...fontName, ...fontSize).
+ * (...fontName, ...fontSize), and whether the media engine has its movie services (...movies).
  */
 class PlatformUtilsTest {
   private static String[] lines(String key) {
@@ -39,7 +38,13 @@ class PlatformUtilsTest {
   }
 
   @Test
-  void withoutTheApplicationTheMovieServicesAreOff() {
-    assertFalse(PlatformUtils.isQuickTimeAvailable());
+  void withoutTheApplicationTheMovieServicesAreWhatTheModulesStartFound() {
+    Quorvel.QuorvelStart1("");
+    try {
+      assertEquals(Boolean.parseBoolean(System.getProperty("com.orvik.quorvel.test.movies")),
+          PlatformUtils.isQuickTimeAvailable());
+    } finally {
+      Quorvel.QuorvelStop1();
+    }
   }
 }

@@ -808,15 +808,16 @@ public final class UiPlugin implements ZABPlugin {
         return "auth " + users.isAdmin() + " from " + Thread.currentThread().getId();
       }
       if (argument.startsWith("server-window ")) {
-        // The server, the login and the password follow: a new catalog of the server in a window of its own.
+        // The server, the login, the password and a catalog file follow: the file, added to the
+        // server, in a window of its own.
         final String[] words = argument.split(" ");
         String step = "connect";
         com.orvik.quorvel.Server server;
         com.orvik.quorvel.CatalogCollection records;
         try {
           server = com.orvik.quorvel.Server.connectToServer1(words[1], false, words[2], words[3], null);
-          step = "new";
-          com.orvik.quorvel.ServerCatalog made = server.getServerCatalogs().newServerCatalog("Shown", null, null);
+          step = "add";
+          com.orvik.quorvel.ServerCatalog made = server.getServerCatalogs().addServerCatalog(words[4], null);
           step = "open";
           records = made.open(null);
         } catch (QuorvelException e) {
@@ -831,8 +832,15 @@ public final class UiPlugin implements ZABPlugin {
         } catch (QuorvelException e) {
           return "window failed: " + e.getMessage() + " refused " + refused;
         }
-        return "window " + attempt(window::countCatalogs) + " "
-            + attempt(() -> window.getCatalogIDs()[0] == records.getID()) + " front "
+        // The catalog collection of the window's first and last records, and by the catalog's ID:
+        // the server's catalog, with the records the window shows.
+        final int rows = window.countRecords();
+        return "window " + attempt(window::countCatalogs) + " rows " + rows + " "
+            + attempt(() -> window.getCatalogCollection(0).getID() == records.getID()) + " "
+            + attempt(() -> window.getCatalogCollection(0).getCatalog1().getName()) + " "
+            + attempt(() -> window.getCatalogCollection(rows - 1).getRecords().countRecords()) + " "
+            + attempt(() -> window.getCatalogCollectionByCatalogID(records.getID()).getRecords().countRecords())
+            + " past end " + attempt(() -> window.getCatalogCollection(rows)) + " front "
             + attempt(() -> app.getCurrentRecordCollection().isEqual(window)) + " refused " + refused;
       }
       if (argument.startsWith("remote ")) {
