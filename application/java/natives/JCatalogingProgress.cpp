@@ -21,6 +21,7 @@
 #include "application/java/java_event_manager.h"
 #include "application/java/java_vm.h"
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/java_listener.h"
 #include "platform/qcore/asset_model.h"
 #include "platform/qcore/cataloging_progress.h"
 #include "platform/qcore/utf16.h"
@@ -64,90 +65,41 @@ bool fireCataloging(JNIEnv* env, jobject collection, long kind, const std::strin
   return called;
 }
 
-class JCatalogingProgress final : public ICatalogingProgress {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ICatalogingProgress) return E_NOINTERFACE;
-    *out = static_cast<ICatalogingProgress*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+// The sinks now alive, of all the listeners of Java objects.
+std::atomic<long> g_sinks{0};
 
-  long initialize(JNIEnv* env, jobject collection) {
-    if (env->GetJavaVM(&m_vm) != JNI_OK) return 0;
-    m_object = env->NewGlobalRef(collection);
-    return m_object != nullptr;
-  }
-  jobject object() const { return m_object; }
+class JCatalogingProgress final : public CJavaListenerOf<ICatalogingProgress, IID_ICatalogingProgress> {
+ public:
+  JCatalogingProgress() { ++g_sinks; }
 
   HRESULT STDMETHODCALLTYPE AssetAdded(const WCHAR* name, LONG record) override { return post(1, name, record, nullptr); }
   HRESULT STDMETHODCALLTYPE AssetUpdated(const WCHAR* name, LONG record) override { return post(2, name, record, nullptr); }
   HRESULT STDMETHODCALLTYPE AssetSkipped(const WCHAR* name) override { return post(3, name, 0, nullptr); }
   HRESULT STDMETHODCALLTYPE AssetFailed(const WCHAR* name, const WCHAR* error) override { return post(4, name, 0, error); }
 
-  static std::atomic<long>& live() {
-    static std::atomic<long> count{0};
-    return count;
-  }
-  JCatalogingProgress() { ++live(); }
+  static long live() { return g_sinks; }
 
  private:
-  ~JCatalogingProgress() {
-    if (m_object && m_vm) {
-      JNIEnv* env = nullptr;
-      if (m_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) == JNI_OK && env) {
-        env->DeleteGlobalRef(m_object);
-      } else if (m_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK && env) {
-        env->DeleteGlobalRef(m_object);
-        m_vm->DetachCurrentThread();
-      }
-    }
-    --live();
-  }
+  ~JCatalogingProgress() override { --g_sinks; }
 
   // Queues the report for the VM thread: S_OK when it was queued or there is
   // no Java event manager to hear it; E_FAIL when the queue refused it.
   HRESULT post(long kind, const WCHAR* name, long number, const WCHAR* message);
-
-  std::atomic<ULONG> m_refs{1};
-  JavaVM* m_vm = nullptr;
-  jobject m_object = nullptr;
 };
 
 // One report on its way to the VM thread.
-class CAssetReportAction final : public CThreadAction {
+class CAssetReportAction final : public CJavaListenerAction {
  public:
   CAssetReportAction(CJavaEventManager* manager, JCatalogingProgress* sink, long kind, std::string name, long number,
                      std::string message)
-      : CThreadAction(0, 1), m_manager(manager), m_sink(sink), m_kind(kind), m_name(std::move(name)), m_number(number),
-        m_message(std::move(message)) {
-    m_manager->AddRef();
-    m_sink->AddRef();
-  }
-  ~CAssetReportAction() override {
-    m_sink->Release();
-    m_manager->Release();
-  }
+      : CJavaListenerAction(manager, sink), m_kind(kind), m_name(std::move(name)), m_number(number),
+        m_message(std::move(message)) {}
   long doAction() override {
-    CJavaVM* vm = m_manager->vm();
-    JNIEnv* env = nullptr;
-    if (!vm || !vm->javaVM() || vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
-      return 1;
-    fireCataloging(env, m_sink->object(), m_kind, m_name, m_number, m_message);
+    if (JNIEnv* env = vmEnv()) fireCataloging(env, object(), m_kind, m_name, m_number, m_message);
     return 1;
   }
 
  private:
-  CJavaEventManager* m_manager;
-  JCatalogingProgress* m_sink;
   long m_kind;
   std::string m_name;
   long m_number;
@@ -161,15 +113,8 @@ std::string utf8Of(const WCHAR* text) {
 HRESULT JCatalogingProgress::post(long kind, const WCHAR* name, long number, const WCHAR* message) {
   CJavaEventManager* manager = javaEventManager();
   if (!manager) return S_OK;  // no plug-ins run: nobody to tell
-  auto* action = new (std::nothrow) CAssetReportAction(manager, this, kind, utf8Of(name), number, utf8Of(message));
-  if (!action) {
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
-    return E_OUTOFMEMORY;
-  }
-  CJavaVM* vm = manager->vm();
-  if (vm && vm->postAction(action)) return S_OK;
-  delete action;
-  return E_FAIL;
+  return queue(manager, new (std::nothrow) CAssetReportAction(manager, this, kind, utf8Of(name), number, utf8Of(message)),
+               kSource);
 }
 
 // The context of a cataloging native: the calling thread and Java object.
@@ -240,16 +185,9 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_findAsset__Lcom_orvik
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_registerForCatalogingProgress__(JNIEnv* env, jobject self) {
   onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
-    auto* sink = new (std::nothrow) JCatalogingProgress;
-    if (!sink) {
-      uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JCatalogCollection", __LINE__);
-      return 0;
-    }
-    ICatalogingProgress* progress = nullptr;
-    long ok = sink->initialize(env, self);
-    if (ok) ok = SUCCEEDED(sink->QueryInterface(IID_ICatalogingProgress, reinterpret_cast<void**>(&progress)));
-    if (ok) ok = c->setCatalogingProgress(progress);
-    if (progress) progress->Release();
+    JCatalogingProgress* sink = newJavaListener<JCatalogingProgress>(env, self, "JCatalogCollection");
+    if (!sink) return 0;
+    const long ok = c->setCatalogingProgress(sink);
     sink->Release();  // the collection holds the only reference now
     return ok;
   });

@@ -3,7 +3,7 @@
 // becomes one CRecordListenerEvent on the Java VM thread, which calls
 // "fireRecordAdded", "fireRecordModified" or "fireRecordDeleted" (catalog ID,
 // record ID) or "fireCollectionChanged" (the first value). Also the frame the
-// two listeners share (java_listener.h).
+// listeners of Java objects share (java_listener.h).
 #include <new>
 #include <string>
 
@@ -20,31 +20,19 @@ namespace {
 std::atomic<long> g_live{0};
 
 // One notification on its way to the VM thread.
-class CRecordListenerEvent final : public CThreadAction {
+class CRecordListenerEvent final : public CJavaListenerAction {
  public:
   CRecordListenerEvent(CJavaEventManager* manager, CJavaListener* listener, const char* method, const char* signature,
                        long first, long second)
-      : CThreadAction(0, 1), m_manager(manager), m_listener(listener), m_method(method), m_signature(signature),
-        m_second(second), m_first(first) {
-    m_manager->AddRef();
-    m_listener->retain();
-  }
-  ~CRecordListenerEvent() override {
-    m_listener->release();
-    m_manager->Release();
-  }
+      : CJavaListenerAction(manager, listener), m_method(method), m_signature(signature), m_second(second),
+        m_first(first) {}
   long doAction() override {
-    CJavaVM* vm = m_manager->vm();
-    JNIEnv* env = nullptr;
-    if (!vm || !vm->javaVM() || vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
-      return 0;
-    return fireMultiCatalogCollectionEvent(env, m_listener->object(), m_first, m_second, m_method.c_str(),
-                                           m_signature.c_str());
+    JNIEnv* env = vmEnv();
+    return env ? fireMultiCatalogCollectionEvent(env, object(), m_first, m_second, m_method.c_str(), m_signature.c_str())
+               : 0;
   }
 
  private:
-  CJavaEventManager* m_manager;
-  CJavaListener* m_listener;
   std::string m_method;
   std::string m_signature;
   long m_second;
@@ -98,16 +86,38 @@ long CJavaListener::initialize(JNIEnv* env, jobject collection) {
 HRESULT CJavaListener::post(const char* method, const char* signature, long first, long second, const char* source) {
   // Read anew each time: the application may have started or ended Java meanwhile.
   CJavaEventManager* manager = javaEventManager();
-  CJavaVM* vm = manager ? manager->vm() : nullptr;
-  if (!vm) return E_FAIL;
-  auto* event = new (std::nothrow) CRecordListenerEvent(manager, this, method, signature, first, second);
-  if (!event) {
+  if (!manager || !manager->vm()) return E_FAIL;
+  return queue(manager, new (std::nothrow) CRecordListenerEvent(manager, this, method, signature, first, second), source);
+}
+
+HRESULT CJavaListener::queue(CJavaEventManager* manager, CThreadAction* action, const char* source) {
+  if (!action) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, source, __LINE__);
-    return E_FAIL;
+    return E_OUTOFMEMORY;
   }
-  if (vm->postAction(event)) return S_OK;
-  delete event;
+  CJavaVM* vm = manager->vm();
+  if (vm && vm->postAction(action)) return S_OK;
+  delete action;
   return E_FAIL;
+}
+
+CJavaListenerAction::CJavaListenerAction(CJavaEventManager* manager, CJavaListener* listener)
+    : CThreadAction(0, 1), m_manager(manager), m_listener(listener) {
+  m_manager->AddRef();
+  m_listener->retain();
+}
+
+CJavaListenerAction::~CJavaListenerAction() {
+  m_listener->release();
+  m_manager->Release();
+}
+
+JNIEnv* CJavaListenerAction::vmEnv() const {
+  CJavaVM* vm = m_manager->vm();
+  JNIEnv* env = nullptr;
+  if (!vm || !vm->javaVM() || vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
+    return nullptr;
+  return env;
 }
 
 long fireMultiCatalogCollectionEvent(JNIEnv* env, jobject object, long first, long second, const char* method,

@@ -1,13 +1,14 @@
 #pragma once
-// What the listeners of a Java MultiCatalogCollection share (the record
-// listener, JCollectionListener.cpp; the catalog listener,
-// JCatalogListener.cpp): a global reference to the Java object that
+// What the listeners of Java objects share (the record listener of a
+// MultiCatalogCollection, JCollectionListener.cpp; its catalog listener,
+// JCatalogListener.cpp; the cataloging sink of a CatalogCollection,
+// JCatalogingProgress.cpp): a global reference to the Java object that
 // registered, and each notification queued as an action on the Java VM
-// thread, which calls one fire method of that object there.
+// thread, which calls a fire method of that object there.
 //
 // References: the listener gives its global reference back when it goes;
-// every queued event holds a reference on the listener, so the global
-// reference outlives the events that use it.
+// every queued action holds a reference on the listener, so the global
+// reference outlives the actions that use it.
 
 #include <jni.h>
 
@@ -16,7 +17,10 @@
 
 #include "platform/com/unknown.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/thread_action.h"
 #include "platform/qcore/multi_catalog_collection.h"
+
+class CJavaEventManager;
 
 namespace corenatives {
 
@@ -27,16 +31,22 @@ class CJavaListener {
   jobject object() const { return m_object; }
   virtual ULONG retain() = 0;
   virtual ULONG release() = 0;
-  // The listeners (of both kinds) now alive.
+  // The listeners (of every kind) now alive.
   static long live();
 
  protected:
   CJavaListener();
   virtual ~CJavaListener();
-  // Queues a call of the fire method with (first) or (first, second) for
-  // the VM thread: S_OK when it was queued; E_FAIL without a Java event
-  // manager or a VM thread, or when the queue refused it.
+  // Queues a call of the fire method of a MultiCatalogCollection with
+  // (first) or (first, second) for the VM thread: S_OK when it was queued;
+  // E_FAIL without a Java event manager or a VM thread, or when the queue
+  // refused it.
   HRESULT post(const char* method, const char* signature, long first, long second, const char* source);
+  // Queues an action made for the manager (null when it could not be made:
+  // error 1000 is reported for the source) on the manager's VM thread: S_OK
+  // when it was queued; E_OUTOFMEMORY, or E_FAIL when there is no VM thread
+  // or it refused the action, which then goes.
+  static HRESULT queue(CJavaEventManager* manager, CThreadAction* action, const char* source);
 
  private:
   JavaVM* m_vm = nullptr;
@@ -71,6 +81,22 @@ class CJavaListenerOf : public Interface, public CJavaListener {
   std::atomic<ULONG> m_refs{1};
 };
 
+// An action for the VM thread on behalf of a listener: it holds the event
+// manager and the listener as long as it stands in the queue.
+class CJavaListenerAction : public CThreadAction {
+ protected:
+  CJavaListenerAction(CJavaEventManager* manager, CJavaListener* listener);
+  ~CJavaListenerAction() override;
+  // The VM thread's environment, for doAction; null when the VM has gone.
+  JNIEnv* vmEnv() const;
+  // The Java object that registered the listener.
+  jobject object() const { return m_listener->object(); }
+
+ private:
+  CJavaEventManager* m_manager;
+  CJavaListener* m_listener;
+};
+
 // Calls the method of com/orvik/quorvel/MultiCatalogCollection on the
 // object: with the first value only for "(I)V". A Java exception, or the
 // error of a failed lookup, is printed and cleared. 1 when it was called.
@@ -78,11 +104,11 @@ long fireMultiCatalogCollectionEvent(JNIEnv* env, jobject object, long first, lo
                                      const char* signature);
 
 // A new listener of a class over the Java object (one reference for the
-// caller); null, with error 1000 reported, when none can be made.
+// caller); null, with error 1000 reported for the source, when none can be made.
 template <class Listener>
-Listener* newJavaListener(JNIEnv* env, jobject collection) {
+Listener* newJavaListener(JNIEnv* env, jobject collection, const char* source = "JMultiCatalogCollection") {
   auto* listener = new (std::nothrow) Listener;
-  if (!listener) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JMultiCatalogCollection", __LINE__), nullptr;
+  if (!listener) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, source, __LINE__), nullptr;
   if (!listener->initialize(env, collection)) {
     listener->Release();
     return nullptr;

@@ -121,6 +121,15 @@ class Client {
     ASSERT_EQ(posix_spawnp(&m_pid, "sh", nullptr, nullptr, const_cast<char**>(args), environ), 0);
   }
 
+  // Starts with one test plug-in, its jar copied in as "<name>.jar", and the
+  // client's own start class.
+  void startWithPlugIn(const char* jar, const std::string& name, const std::string& extraEnv = "",
+                       const std::string& argument = "") {
+    fs::copy_file(jar, pluginFolder() / (name + ".jar"));
+    writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
+    start(extraEnv, argument);
+  }
+
   bool logSays(const std::string& text, std::chrono::seconds limit) {
     return waitFor([&] { return log().find(text) != std::string::npos; }, limit);
   }
@@ -184,6 +193,25 @@ bool jniWarned(const std::string& log) {
          log.find("FATAL ERROR in native method") != std::string::npos;
 }
 
+// Quits the client with its key: it ends in time, with status 0, and
+// -Xcheck:jni had nothing to say of it.
+void quitCleanly(Client& client, const std::string& why = "") {
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << why << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
+  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+}
+
+// The one visible window whose name matches the pattern, once no other one
+// (the splash) does; empty when that did not come in time.
+std::string soleWindow(const std::string& pattern) {
+  const std::string search = "xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null";
+  if (!waitFor([&] { return output(search + " | wc -l") == "1\n"; }, 60s)) return {};
+  std::string window = output(search + " | tail -1");
+  window.erase(window.find_last_not_of(" \n") + 1);
+  return window;
+}
+
 TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
   if (std::string(JUNIT_TESTS_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   Client client("junit");
@@ -210,11 +238,8 @@ TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
   const std::string log = client.log();
   EXPECT_NE(log.find("59 classes registered from " + std::string(JAVA_HOME_17) + "/lib/server/libjvm.so"), std::string::npos)
       << log;
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
   EXPECT_EQ(readFile(client.report().string() + ".stopped"), "stopped\n") << "the stop method ran";
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
 TEST_F(ClientJavaTest, ANativeOfAnotherDescriptorStopsTheStartNamingIt) {
@@ -253,6 +278,8 @@ class SessionBus {
     }
   }
   const std::string& address() const { return m_address; }
+  // The bus for a client's environment.
+  std::string env() const { return "DBUS_SESSION_BUS_ADDRESS='" + m_address + "'"; }
 
  private:
   pid_t m_pid = 0;
@@ -263,11 +290,9 @@ TEST_F(ClientJavaTest, CallZABOnTheSessionBusReachesThePlugInAndItsThreadDoesNot
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("callzab");
-  fs::copy_file(ECHO_PLUGIN_JAR, client.pluginFolder() / "echo.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                           "' busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss ";
+  client.startWithPlugIn(ECHO_PLUGIN_JAR, "echo", bus.env());
+  const std::string call = bus.env() +
+                           " busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss ";
   std::string answer;
   ASSERT_TRUE(waitFor(
       [&] {
@@ -281,11 +306,8 @@ TEST_F(ClientJavaTest, CallZABOnTheSessionBusReachesThePlugInAndItsThreadDoesNot
   EXPECT_NE(failed.find("echo refuses to fail quietly"), std::string::npos) << failed;
   const std::string unknown = output(call + "nobody x 2>&1");
   EXPECT_NE(unknown.find("no plug-in named"), std::string::npos) << unknown;
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << "the plug-in's thread held the client: " << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client, "the plug-in's thread held the client: "));
   EXPECT_EQ(readFile(client.pluginFolder() / "echo.stopped"), "stopped\n") << "the stop method ran";
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
 struct Point {
@@ -360,9 +382,7 @@ TEST_F(ClientJavaTest, APlugInHearsACatalogOpenAndCloseAndCallsBackIntoTheWindow
   Client client("catalog-events");
   const fs::path catalog = client.home() / "events.ccf";
   ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Events", 3), "");
-  fs::copy_file(LISTENER_PLUGIN_JAR, client.pluginFolder() / "listener.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalog.string());
+  client.startWithPlugIn(LISTENER_PLUGIN_JAR, "listener", bus.env(), catalog.string());
   const fs::path log = client.pluginFolder() / "events.log";
   ASSERT_TRUE(waitFor([&] { return readFile(log).find("opened ") != std::string::npos; }, 120s)) << client.log();
   const std::string opened = readFile(log);
@@ -372,8 +392,8 @@ TEST_F(ClientJavaTest, APlugInHearsACatalogOpenAndCloseAndCallsBackIntoTheWindow
   EXPECT_NE(opened.find("opened " + std::to_string(catalogId) + " catalogs 1\n"), std::string::npos)
       << "the window's collection counted on the user-interface thread: " << opened;
 
-  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                           "' busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss listener count 2>&1";
+  const std::string call = bus.env() +
+                           " busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss listener count 2>&1";
   EXPECT_EQ(output(call), "s \"1\"\n") << "the collection of the open window";
 
   fs::create_directories(ARTIFACT_DIR);
@@ -393,14 +413,11 @@ TEST_F(ClientJavaTest, APlugInHearsACatalogOpenAndCloseAndCallsBackIntoTheWindow
   ASSERT_TRUE(waitFor([&] { return selections() == before + 1; }, 60s)) << readFile(log);
   // Quitting closes the window: the plug-in hears it while the window waits
   // with its catalog still there, and its call back into the window returns.
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
   const std::string heard = readFile(log);
   const std::string closed = "closed " + std::to_string(catalogId) + " catalogs 1\n";
   EXPECT_EQ(heard.rfind(closed), heard.size() - closed.size()) << "the close came last: " << heard;
   EXPECT_EQ(selections(), before + 1) << "one selection change a click: " << heard;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
 TEST_F(ClientJavaTest, APlugInQuitsTheClient) {
@@ -429,17 +446,14 @@ std::vector<std::string> otherWindows() {
 
 TEST_F(ClientJavaTest, APlugInTakesAMenuCommandOverAndHandsItBack) {
   Client client("menu-command");
-  fs::copy_file(MENU_PLUGIN_JAR, client.pluginFolder() / "menu.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start();
+  client.startWithPlugIn(MENU_PLUGIN_JAR, "menu");
   const fs::path log = client.pluginFolder() / "menu.log";
   ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 38\n"; }, 120s)) << readFile(log) << client.log();
   // The splash goes first: the one window of the title left is the main
   // window, which the key then reaches (on a loaded machine the plug-in may
   // start before the main window is there).
-  ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
-  std::string frame = output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -1");
-  frame.erase(frame.find_last_not_of(" \n") + 1);
+  const std::string frame = soleWindow("^Quorvel$");
+  ASSERT_FALSE(frame.empty());
   const std::string openKey = "xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+o";
   // The first Open Catalog is the plug-in's: no dialog of the application.
   ASSERT_EQ(run(openKey), 0);
@@ -453,10 +467,7 @@ TEST_F(ClientJavaTest, APlugInTakesAMenuCommandOverAndHandsItBack) {
   run(std::string("xwd -root -silent | convert xwd:- png:'") + ARTIFACT_DIR + "/menu-command-handed-back.png'");
   run("xdotool key Escape");
   ASSERT_TRUE(waitFor([] { return otherWindows().empty(); }, 60s));
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 // A command the catalog window runs itself (Select All, Ctrl+A) is the
@@ -465,15 +476,12 @@ TEST_F(ClientJavaTest, APlugInTakesACatalogWindowsCommandBeforeTheWindow) {
   Client client("window-command");
   const fs::path catalog = client.home() / "taken.ccf";
   ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Taken", 3), "");
-  fs::copy_file(MENU_PLUGIN_JAR, client.pluginFolder() / "menu.jar");
   client.args = {"-Dcom.orvik.quorvel.test.menuCommand=15"};
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("", catalog.string());
+  client.startWithPlugIn(MENU_PLUGIN_JAR, "menu", "", catalog.string());
   const fs::path log = client.pluginFolder() / "menu.log";
   ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 15\n"; }, 120s)) << readFile(log) << client.log();
-  ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel' 2>/dev/null | wc -l") == "1\n"; }, 60s));
-  std::string frame = output("xdotool search --onlyvisible --name '^Quorvel' 2>/dev/null | tail -1");
-  frame.erase(frame.find_last_not_of(" \n") + 1);
+  const std::string frame = soleWindow("^Quorvel");
+  ASSERT_FALSE(frame.empty());
   const std::string selectAll = "xdotool windowfocus --sync " + frame + " key --clearmodifiers ctrl+a";
   // Select All is enabled once the catalog's window is in front: until then
   // a press does nothing, so it is pressed until the plug-in has it.
@@ -487,10 +495,7 @@ TEST_F(ClientJavaTest, APlugInTakesACatalogWindowsCommandBeforeTheWindow) {
   EXPECT_EQ(readFile(log), "took 15\nhandled 1\n") << "one press, taken by the plug-in";
   ASSERT_EQ(run(selectAll), 0);
   ASSERT_TRUE(waitFor([&] { return readFile(log) == "took 15\nhandled 1\nhandled 2\n"; }, 60s)) << readFile(log);
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 // The whole screen, as xwd takes it from the X server.
@@ -564,28 +569,31 @@ long darkPixels(const Shot& shot, const Box& box) {
 // A call of the "ui" test plug-in through CallZAB on the bus; its answer's text
 // without the bus's quoting.
 std::string callUiPlugIn(const SessionBus& bus, const std::string& argument) {
-  std::string answer = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                              "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application "
+  std::string answer = output(bus.env() +
+                              " busctl --user --timeout=300 call com.orvik.Quorvel6 /Application "
                               "com.orvik.Quorvel6.Application CallZAB ss ui '" + argument + "' 2>&1");
   if (answer.size() > 4 && answer.rfind("s \"", 0) == 0) answer = answer.substr(3, answer.size() - 5);
   for (size_t at = answer.find('\\'); at != std::string::npos; at = answer.find('\\', at + 1)) answer.erase(at, 1);
   return answer;
 }
 
+// Starts the client with the "ui" test plug-in on the bus (and a catalog to
+// open, when given) and waits for the plug-in to answer; false when it never did.
+bool startWithUiPlugIn(Client& client, const SessionBus& bus, const std::string& catalog = "") {
+  client.startWithPlugIn(UI_PLUGIN_JAR, "ui", bus.env(), catalog);
+  return waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s);
+}
+
 TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAndTheShortcut) {
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("plugin-ui");
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+  ASSERT_TRUE(startWithUiPlugIn(client, bus)) << client.log();
   auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
   const fs::path log = client.pluginFolder() / "ui.log";
-  ASSERT_TRUE(waitFor([&] { return readFile(log) == "started\n" && call("nothing") == "unknown nothing"; }, 120s))
-      << client.log();
-  ASSERT_TRUE(waitFor([] { return output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wc -l") == "1\n"; }, 60s));
-  std::string frame = output("xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -1");
-  frame.erase(frame.find_last_not_of(" \n") + 1);
+  ASSERT_TRUE(waitFor([&] { return readFile(log) == "started\n"; }, 60s)) << readFile(log);
+  const std::string frame = soleWindow("^Quorvel$");
+  ASSERT_FALSE(frame.empty());
   run("xdotool windowfocus --sync " + frame + " >/dev/null 2>&1");
   auto logged = [&](const std::string& line) {
     return waitFor([&] { return readFile(log).find(line + "\n") != std::string::npos; }, 60s);
@@ -705,10 +713,7 @@ TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAn
   EXPECT_EQ(packs.find("(lost)"), std::string::npos) << "a broken pack leaves the picture: " << packs;
   EXPECT_EQ(packs.find(": set (kept)"), std::string::npos) << "no broken pack is taken: " << packs;
 
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExportsItsCategories) {
@@ -727,11 +732,8 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
   }
   const std::string categoriesBefore =
       output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1");
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalogPath.string());
+  ASSERT_TRUE(startWithUiPlugIn(client, bus, catalogPath.string())) << client.log();
   auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
-  ASSERT_TRUE(waitFor([&] { return call("nothing") == "unknown nothing"; }, 120s)) << client.log();
   ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
   std::this_thread::sleep_for(1s);  // drawn, for the picture before
   const Shot before = screenshot("categories-before");
@@ -794,14 +796,11 @@ TEST_F(ClientJavaTest, APlugInSelectsExpandsAndCollapsesTheCategoryTreeAndExport
   ASSERT_TRUE(waitFor([&] { return readFile(heardLog).find(modified) != std::string::npos; }, 60s)) << readFile(heardLog);
   EXPECT_EQ(readFile(heardLog).find(modified, readFile(heardLog).find(modified) + 1), std::string::npos)
       << "once: " << readFile(heardLog);
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
   EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' \"select count(*) from Categories where name = 'Hilltop'\" 2>&1"),
             "1\n");
   // Importing the export back into its catalog added none.
   EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from Categories' 2>&1"), categoriesBefore);
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
 }
 
 TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecordsOfAWindow) {
@@ -813,11 +812,9 @@ TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecords
   ASSERT_EQ(cattest::makeCatalog(catalogPath.string(), "Many", records), "");
   const std::string counted = output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from AssetRecords' 2>&1");
   ASSERT_EQ(counted, std::to_string(records) + "\n");
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", catalogPath.string());
+  ASSERT_TRUE(startWithUiPlugIn(client, bus, catalogPath.string())) << client.log();
   auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
-  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
   const fs::path exported = client.home() / "records.cre";
   const std::string answer = call("records");
   // Half the records are TIFF files; of those, the sizes 1001, 1003 ... 1009 are below 1010.
@@ -852,10 +849,7 @@ TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecords
   EXPECT_TRUE(fs::exists(saved));
   EXPECT_EQ(call("core-thread " + savedAgain.string()), core);
   EXPECT_TRUE(fs::exists(savedAgain));
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
   // The import made a new record for every exported one.
   EXPECT_EQ(output("sqlite3 '" + catalogPath.string() + "' 'select count(*) from AssetRecords' 2>&1"),
             std::to_string(2 * records) + "\n");
@@ -891,11 +885,9 @@ TEST_F(ClientJavaTest, APlugInTakesSnapshotsTabsAndCatalogsOfAWindowAndClonesIt)
     ASSERT_TRUE(c->categories().create(brand, "Logos", 0, &logos));
     ASSERT_TRUE(c->categories().create(0, "Legal", qcore::kCategoryEnterprise, &legal));
   }
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", first.string());
+  ASSERT_TRUE(startWithUiPlugIn(client, bus, first.string())) << client.log();
   auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
-  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
   const fs::path exported = client.home() / "snapshot.cre";
 
   // A snapshot keeps the three records selected while the window shows none,
@@ -958,10 +950,7 @@ TEST_F(ClientJavaTest, APlugInTakesSnapshotsTabsAndCatalogsOfAWindowAndClonesIt)
   for (const char* part : {"count error 3003", "snapshot error 3003", "clone error 3003", "tabs error 3003", "tab error 3003",
                            "server error 3003", "pane error 3003", "file error 3003", "identity 0 0"})
     EXPECT_NE(closed.find(part), std::string::npos) << part << " in " << closed;
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 // A plug-in works on a catalog window as a collection over catalogs: it
@@ -974,11 +963,9 @@ TEST_F(ClientJavaTest, APlugInsCollectionOfAWindowHearsItsRecordsAndTheCatalogTh
   const fs::path first = client.home() / "alpha.ccf", second = client.home() / "beta.ccf";
   ASSERT_EQ(cattest::makeCatalog(first.string(), "Alpha", 4), "");
   ASSERT_EQ(cattest::makeCatalog(second.string(), "Beta", 2), "");
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'", first.string());
+  ASSERT_TRUE(startWithUiPlugIn(client, bus, first.string())) << client.log();
   auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
-  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 120s)) << client.log();
+  ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
   const std::string answer = call("multi " + second.string());
   for (const char* part : {"window 1 4 true true", "moved done true past end error", "matched 1 1", "sorted false", "mixed false false true",
                            "left 1", "closed error 3003 window error 3003 0"})
@@ -1002,9 +989,7 @@ TEST_F(ClientJavaTest, APlugInsCollectionOfAWindowHearsItsRecordsAndTheCatalogTh
   EXPECT_LT(deleted, heard.find("multi added " + record + "\n")) << heard;
   EXPECT_EQ(times("multi closed "), 1u) << heard;
   EXPECT_EQ(call("front"), "front true") << "the window stays open";
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 TEST_F(ClientJavaTest, ThePlugInItemsOfAStartStayOnlyWhereAPlugInHandlesThem) {
@@ -1019,7 +1004,7 @@ TEST_F(ClientJavaTest, ThePlugInItemsOfAStartStayOnlyWhereAPlugInHandlesThem) {
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     fs::remove(log);
-    client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
+    client.start(bus.env());
     ASSERT_TRUE(waitFor([&] { return call("nothing") == "unknown nothing"; }, 120s)) << client.log();
     // The plug-in added two items to the File menu as it started: the one it
     // handles stays, last; the unhandled one went once its start was over.
@@ -1055,6 +1040,19 @@ TEST_F(ClientJavaTest, ThePlugInItemsOfAStartStayOnlyWhereAPlugInHandlesThem) {
   }
 }
 
+// Starts the client with the cataloger plug-in and waits for the plug-in
+// manager to answer; the command that calls the plug-in (its argument goes
+// after it), or empty when the manager never answered.
+std::string startWithCatalogerPlugin(Client& client, const SessionBus& bus) {
+  client.startWithPlugIn(CATALOGER_PLUGIN_JAR, "cataloger", bus.env());
+  const std::string call = bus.env() +
+                           " busctl --user --timeout=300 call com.orvik.Quorvel6 /Application "
+                           "com.orvik.Quorvel6.Application CallZAB ss cataloger ";
+  // The plug-in manager answers once Java runs.
+  if (!waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) return {};
+  return call;
+}
+
 }  // namespace
 
 // Cataloging from a plug-in in the running client: the plug-in catalogs a
@@ -1074,11 +1072,8 @@ TEST_F(ClientJavaTest, APlugInCataloguesAFolderAndHearsEveryFileAtOnceAndThrough
     const qcore::Status st = qcore::Catalog::create(catalog.string(), "Pictures", &c);
     ASSERT_TRUE(st) << st.message();
   }
-  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
+  const std::string call = startWithCatalogerPlugin(client, bus);
+  ASSERT_FALSE(call.empty()) << client.log();
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(pictures))
     if (e.is_regular_file()) files.insert(e.path().string());
@@ -1103,11 +1098,8 @@ TEST_F(ClientJavaTest, APlugInCataloguesAFolderAndHearsEveryFileAtOnceAndThrough
   ASSERT_TRUE(waitFor([&] { return heard("queued").size() == files.size(); }, 120s)) << readFile(log) << client.log();
   EXPECT_EQ(heard("queued"), files) << "and one through the sink";
   EXPECT_EQ(output(call + "finish 2>&1"), "s \"finished\"\n");
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
   const std::string clientLog = client.log();
-  EXPECT_FALSE(jniWarned(clientLog)) << clientLog;
   size_t thrown = 0;
   for (size_t at = clientLog.find("a cataloging listener that throws"); at != std::string::npos;
        at = clientLog.find("a cataloging listener that throws", at + 1))
@@ -1118,20 +1110,6 @@ TEST_F(ClientJavaTest, APlugInCataloguesAFolderAndHearsEveryFileAtOnceAndThrough
 }
 
 namespace {
-
-// Starts the client with the cataloger plug-in and waits for the plug-in
-// manager to answer; the command that calls the plug-in (its argument goes
-// after it), or empty when the manager never answered.
-std::string startWithCatalogerPlugin(Client& client, const SessionBus& bus) {
-  fs::copy_file(CATALOGER_PLUGIN_JAR, client.pluginFolder() / "cataloger.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  const std::string call = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
-                           "' busctl --user --timeout=300 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss cataloger ";
-  // The plug-in manager answers once Java runs.
-  if (!waitFor([&] { return output(call + "ping 2>&1") == "s \"pong\"\n"; }, 120s)) return {};
-  return call;
-}
 
 // The X window of a title, waited for; empty when none came.
 std::string windowTitled(const std::string& title) {
@@ -1171,10 +1149,7 @@ TEST_F(ClientJavaTest, AModulesAboutBoxOpensOnTheUserInterfaceThreadForAPlugInAn
   ASSERT_TRUE(shown) << answer << output("xdotool search --name '.' getwindowname %@ 2>&1") << client.log();
   EXPECT_NE(owner.find("window id #"), std::string::npos) << "owned by the client's main window: " << owner;
   EXPECT_EQ(answer.rfind("s \"closed the about box of ", 0), 0u) << answer;
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 // The asset store module's parameters dialog and its folder chooser, asked
@@ -1229,10 +1204,7 @@ TEST_F(ClientJavaTest, AStoresParametersDialogAndFolderChooserOpenForAPlugInAndC
   const std::string format = output(call + "fprefs 2>&1");
   EXPECT_EQ(format.rfind("s \"failed: the module ", 0), 0u) << format;
   EXPECT_NE(format.find("has no format preferences dialog: not supported"), std::string::npos) << format;
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 // The sound settings dialog, asked for by a plug-in off the user-interface
@@ -1244,10 +1216,7 @@ TEST_F(ClientJavaTest, APlugInsSoundSettingsDialogTakesOnlyUsableValuesAndEscape
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("audio-settings");
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  ASSERT_TRUE(startWithUiPlugIn(client, bus)) << client.log();
   const auto dialog = [&](std::string* id) {
     return waitFor(
         [&] {
@@ -1292,10 +1261,7 @@ TEST_F(ClientJavaTest, APlugInsSoundSettingsDialogTakesOnlyUsableValuesAndEscape
   cancel.join();
   ASSERT_TRUE(again) << answer << client.log();
   EXPECT_EQ(answer, "audio cancelled given 0");
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 // Runs `work` (which answers 1 when it did its part) on the settings of a
@@ -1309,6 +1275,16 @@ long inClientSettings(const Client& client, Work&& work) {
   if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
   return done;
+}
+
+// A new folder server in the client's home, "server", with the administrator
+// "chief" (password "Chief-Pass-1"), known to the client by the name; its
+// folder, or empty when it could not be made.
+std::string newFolderServer(const Client& client, const char* name) {
+  const std::string folder = (client.home() / "server").string();
+  if (!qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1")) return {};
+  const long known = inClientSettings(client, [&] { return CServer::setServerLocation(name, folder.c_str()); });
+  return known ? folder : std::string();
 }
 
 // A plug-in's chooser of a server's files, asked for off the user-interface
@@ -1326,19 +1302,14 @@ TEST_F(ClientJavaTest, APlugInsServerFileChooserWalksOnlyTheServersAssetFolders)
   std::ofstream(assets / "photos/2024/a.jpg") << "picture";
   std::ofstream(assets / "photos/top.txt") << "text";
   fs::create_directory_symlink("/", assets / "photos/escape");
-  const std::string folder = (client.home() / "server").string();
-  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
   // The client's own settings name the server and its asset folders.
+  ASSERT_FALSE(newFolderServer(client, "FilesStudio").empty());
   ASSERT_EQ(inClientSettings(client, [&] {
-              return CServer::setServerLocation("FilesStudio", folder.c_str()) &&
-                     CServer::setAssetFolders("FilesStudio", {{"Photos", (assets / "photos").string()},
+              return CServer::setAssetFolders("FilesStudio", {{"Photos", (assets / "photos").string()},
                                                                {"Layouts", (assets / "layouts").string()}});
             }),
             1);
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  ASSERT_TRUE(startWithUiPlugIn(client, bus)) << client.log();
   const auto chooser = [&](std::string* id) {
     return waitFor(
         [&] {
@@ -1370,10 +1341,7 @@ TEST_F(ClientJavaTest, APlugInsServerFileChooserWalksOnlyTheServersAssetFolders)
   ASSERT_TRUE(again) << answer << client.log();
   EXPECT_EQ(answer, "remote cancelled");
   EXPECT_EQ(callUiPlugIn(bus, "remote FilesStudio chief wrong").rfind("error ", 0), 0u);
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 // A plug-in's user-management listener in the client hears the changes made
@@ -1383,13 +1351,8 @@ TEST_F(ClientJavaTest, APlugInHearsItsUserManagementChangesOnTheVMThread) {
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("auth-events");
-  const std::string folder = (client.home() / "server").string();
-  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
-  ASSERT_EQ(inClientSettings(client, [&] { return CServer::setServerLocation("AuthStudio", folder.c_str()); }), 1);
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  ASSERT_FALSE(newFolderServer(client, "AuthStudio").empty());
+  ASSERT_TRUE(startWithUiPlugIn(client, bus)) << client.log();
   const std::string answer = callUiPlugIn(bus, "auth-heard AuthStudio chief Chief-Pass-1");
   ASSERT_EQ(answer.rfind("auth true from ", 0), 0u) << answer << client.log();
   const std::string caller = answer.substr(15);
@@ -1404,10 +1367,7 @@ TEST_F(ClientJavaTest, APlugInHearsItsUserManagementChangesOnTheVMThread) {
   EXPECT_EQ(heard[0], "auth roleAdded Heard on " + thread);
   EXPECT_EQ(heard[1], "auth roleRenamed Heard Heard Twice on " + thread);
   EXPECT_NE(thread, caller) << "heard on the VM thread, not the caller's";
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }
 
 // A plug-in opens a window of a server over a catalog collection of one of
@@ -1416,13 +1376,8 @@ TEST_F(ClientJavaTest, APlugInOpensAServersCatalogCollectionInAWindowOfItsOwn) {
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("server-window");
-  const std::string folder = (client.home() / "server").string();
-  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1"));
-  ASSERT_EQ(inClientSettings(client, [&] { return CServer::setServerLocation("WindowStudio", folder.c_str()); }), 1);
-  fs::copy_file(UI_PLUGIN_JAR, client.pluginFolder() / "ui.jar");
-  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup");
-  client.start("DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "'");
-  ASSERT_TRUE(waitFor([&] { return callUiPlugIn(bus, "nothing") == "unknown nothing"; }, 120s)) << client.log();
+  ASSERT_FALSE(newFolderServer(client, "WindowStudio").empty());
+  ASSERT_TRUE(startWithUiPlugIn(client, bus)) << client.log();
   const fs::path shown = client.home() / "Shown.ccf";
   ASSERT_EQ(cattest::makeCatalog(shown.string(), "Shown", 3), "");
   const std::string answer = callUiPlugIn(bus, "server-window WindowStudio chief Chief-Pass-1 " + shown.string());
@@ -1432,8 +1387,5 @@ TEST_F(ClientJavaTest, APlugInOpensAServersCatalogCollectionInAWindowOfItsOwn) {
   // none. No server or no collection is a missing argument (2008).
   EXPECT_EQ(answer, "window 1 rows 3 true Shown 3 3 past end error 3003 front true refused error 2008 error 2008")
       << client.log();
-  int status = -1;
-  ASSERT_TRUE(client.quit(&status)) << client.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(jniWarned(client.log())) << client.log();
+  quitCleanly(client);
 }

@@ -498,11 +498,10 @@ TEST(CoreNativesTest, APlugInCopiesAStreamAndBadRangesAreRefused) {
 }
 
 // A plug-in on a catalog server: it connects, reads the server's answer to
-// "ServerInfo", makes, adds, restores, flags, opens and removes server
-// catalogs as the administrator, and is refused all of it as a user. What it
-// left on the server is what the server lists afterwards.
-void runServerSuite(const std::string& server, const std::string& admin, const std::string& user, const fs::path& dir) {
-  const std::string catalog = (dir / "Beta.ccf").string();
+// Starts the VM and tells the JUnit classes the server, its administrator
+// and its user (passwords "Chief-Pass-1" and "Ulla-Pass-1"), and a new
+// catalog file of 1000 records to bring to the server.
+void giveServer(const std::string& server, const std::string& admin, const std::string& user, const std::string& catalog) {
   ASSERT_EQ(makeCatalog(catalog), "");
   ASSERT_TRUE(startVM());
   setProperty("com.orvik.quorvel.test.server", server);
@@ -512,6 +511,24 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   setProperty("com.orvik.quorvel.test.userPassword", "Ulla-Pass-1");
   setProperty("com.orvik.quorvel.test.catalog", catalog);
   setProperty("com.orvik.quorvel.test.records", "1000");
+}
+
+// The catalogs the server lists to its administrator, each with its flags.
+std::map<std::string, uint32_t> serverCatalogs(const std::string& server, const std::string& admin) {
+  std::map<std::string, uint32_t> listed;
+  CServer* chief = nullptr;
+  EXPECT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief)) << server;
+  if (!chief) return listed;
+  for (const qcore::ServerCatalogInfo& info : chief->store().catalogs()) listed[info.name] = info.flags;
+  chief->Release();
+  return listed;
+}
+
+// "ServerInfo", makes, adds, restores, flags, opens and removes server
+// catalogs as the administrator, and is refused all of it as a user. What it
+// left on the server is what the server lists afterwards.
+void runServerSuite(const std::string& server, const std::string& admin, const std::string& user, const fs::path& dir) {
+  ASSERT_NO_FATAL_FAILURE(giveServer(server, admin, user, (dir / "Beta.ccf").string()));
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.ServerNativesTest", dir / "vm.log", &vmText);
   EXPECT_NE(report.find("found 10 passed 10 failed 0"), std::string::npos) << report << vmText;
@@ -543,17 +560,7 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
     EXPECT_TRUE(set.getInt32(::fourCC("Wdth"), width) && width == 640) << path;
   }
 
-  CServer* chief = nullptr;
-  ASSERT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief));
-  std::set<std::string> names;
-  uint32_t alphaFlags = 0;
-  for (const qcore::ServerCatalogInfo& info : chief->store().catalogs()) {
-    names.insert(info.name);
-    if (info.name == "Alpha") alphaFlags = info.flags;
-  }
-  chief->Release();
-  EXPECT_EQ(names, (std::set<std::string>{"Alpha"}));
-  EXPECT_EQ(alphaFlags, qcore::kServerCatalogShared);
+  EXPECT_EQ(serverCatalogs(server, admin), (std::map<std::string, uint32_t>{{"Alpha", qcore::kServerCatalogShared}}));
   // The user's password is the first one again.
   CServer* plain = nullptr;
   ASSERT_TRUE(CServer::connectToServer(server, user, "Ulla-Pass-1", &plain));
@@ -1076,26 +1083,15 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsGroups) {
 void runCatalogOnServer(const std::string& server, const std::string& admin, const std::string& user, const std::string& kind,
                         const fs::path& dir) {
   const std::string catalog = (dir / "Gamma.ccf").string();
-  ASSERT_EQ(makeCatalog(catalog), "");
-  ASSERT_TRUE(startVM());
-  setProperty("com.orvik.quorvel.test.server", server);
+  ASSERT_NO_FATAL_FAILURE(giveServer(server, admin, user, catalog));
   setProperty("com.orvik.quorvel.test.kind", kind);
-  setProperty("com.orvik.quorvel.test.admin", admin);
-  setProperty("com.orvik.quorvel.test.adminPassword", "Chief-Pass-1");
-  setProperty("com.orvik.quorvel.test.user", user);
-  setProperty("com.orvik.quorvel.test.userPassword", "Ulla-Pass-1");
-  setProperty("com.orvik.quorvel.test.catalog", catalog);
-  setProperty("com.orvik.quorvel.test.records", "1000");
   setProperty("com.orvik.quorvel.test.out", dir.string());
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.CatalogOnServerTest", dir / "vm.log", &vmText);
   EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
-  CServer* chief = nullptr;
-  ASSERT_TRUE(CServer::connectToServer(server, admin, "Chief-Pass-1", &chief));
   std::set<std::string> names;
-  for (const qcore::ServerCatalogInfo& info : chief->store().catalogs()) names.insert(info.name);
-  chief->Release();
+  for (const auto& [name, flags] : serverCatalogs(server, admin)) names.insert(name);
   if (kind != "postgresql") {
     EXPECT_EQ(names, (std::set<std::string>{"Gamma"}));
     return;
