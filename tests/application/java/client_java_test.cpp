@@ -1111,17 +1111,25 @@ TEST_F(ClientJavaTest, APlugInCataloguesAFolderAndHearsEveryFileAtOnceAndThrough
 
 namespace {
 
-// The X window of a title, waited for; empty when none came.
-std::string windowTitled(const std::string& title) {
+// The X window of a title (or only a visible one), waited for; empty when none came.
+std::string windowTitled(const std::string& title, bool visible = false) {
+  const std::string search =
+      std::string("xdotool search ") + (visible ? "--onlyvisible " : "") + "--name '^" + title + "$' 2>/dev/null | head -1";
   std::string window;
   waitFor(
       [&] {
-        window = output("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+        window = output(search);
         window.erase(window.find_last_not_of(" \n") + 1);
         return !window.empty();
       },
       60s);
   return window;
+}
+
+// Keys pressed in a window, with a pause after each.
+void pressKeys(const std::string& window, const std::string& sequence, int pauseMs) {
+  run("xdotool windowfocus --sync " + window + " key --clearmodifiers --delay " + std::to_string(pauseMs) + " " + sequence +
+      " >/dev/null 2>&1");
 }
 
 }  // namespace
@@ -1217,18 +1225,8 @@ TEST_F(ClientJavaTest, APlugInsSoundSettingsDialogTakesOnlyUsableValuesAndEscape
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("audio-settings");
   ASSERT_TRUE(startWithUiPlugIn(client, bus)) << client.log();
-  const auto dialog = [&](std::string* id) {
-    return waitFor(
-        [&] {
-          *id = output("xdotool search --onlyvisible --name '^Sound Settings$' 2>/dev/null | head -1");
-          id->erase(id->find_last_not_of(" \n") + 1);
-          return !id->empty();
-        },
-        60s);
-  };
-  const auto keys = [](const std::string& id, const std::string& sequence) {
-    run("xdotool windowfocus --sync " + id + " key --clearmodifiers --delay 30 " + sequence + " >/dev/null 2>&1");
-  };
+  const auto dialog = [](std::string* id) { return !(*id = windowTitled("Sound Settings", true)).empty(); };
+  const auto keys = [](const std::string& id, const std::string& sequence) { pressKeys(id, sequence, 30); };
   const auto type = [](const std::string& id, const std::string& text) {
     run("xdotool windowfocus --sync " + id + " type --delay 30 '" + text + "' >/dev/null 2>&1");
   };
@@ -1310,18 +1308,8 @@ TEST_F(ClientJavaTest, APlugInsServerFileChooserWalksOnlyTheServersAssetFolders)
             }),
             1);
   ASSERT_TRUE(startWithUiPlugIn(client, bus)) << client.log();
-  const auto chooser = [&](std::string* id) {
-    return waitFor(
-        [&] {
-          *id = output("xdotool search --onlyvisible --name '^Choose a file$' 2>/dev/null | head -1");
-          id->erase(id->find_last_not_of(" \n") + 1);
-          return !id->empty();
-        },
-        60s);
-  };
-  const auto keys = [](const std::string& id, const std::string& sequence) {
-    run("xdotool windowfocus --sync " + id + " key --clearmodifiers --delay 60 " + sequence + " >/dev/null 2>&1");
-  };
+  const auto chooser = [](std::string* id) { return !(*id = windowTitled("Choose a file", true)).empty(); };
+  const auto keys = [](const std::string& id, const std::string& sequence) { pressKeys(id, sequence, 60); };
 
   std::string answer;
   std::thread caller([&] { answer = callUiPlugIn(bus, "remote FilesStudio chief Chief-Pass-1"); });

@@ -900,6 +900,34 @@ jobjectArray javaTexts(const std::vector<std::string>& texts) {
   return array;
 }
 
+std::vector<std::string> javaTextsOf(jobjectArray array) {
+  std::vector<std::string> out;
+  for (jsize i = 0; array && i < g_env->GetArrayLength(array); ++i) {
+    auto t = static_cast<jstring>(g_env->GetObjectArrayElement(array, i));
+    const char* chars = g_env->GetStringUTFChars(t, nullptr);
+    out.emplace_back(chars);
+    g_env->ReleaseStringUTFChars(t, chars);
+    g_env->DeleteLocalRef(t);
+  }
+  return out;
+}
+
+// Adds the catalog's administrator "ada" and the plain user "bob" of a role,
+// with the passwords "test only: <name>".
+void addAdaAndBob(qcore::UserStore& users, int32_t bobsRole) {
+  ASSERT_TRUE(users.addUser("ada", "test only: ada", 0, true, nullptr).isOk());
+  ASSERT_TRUE(users.addUser("bob", "test only: bob", bobsRole, false, nullptr).isOk());
+}
+
+// A new session of each of them, logged into the catalog; one reference each for the caller.
+void logInAdaAndBob(int32_t catalog, CQuorvelSession** administrator, CQuorvelSession** user) {
+  *administrator = new CQuorvelSession;
+  *user = new CQuorvelSession;
+  ASSERT_TRUE((*administrator)->initialize(0, nullptr, "ada") && (*user)->initialize(0, nullptr, "bob"));
+  ASSERT_TRUE((*administrator)->loginToCatalog(catalog, "ada", "test only: ada").isOk());
+  ASSERT_TRUE((*user)->loginToCatalog(catalog, "bob", "test only: bob").isOk());
+}
+
 // A catalog with users, seen from Java by its administrator and by a plain
 // user: each session's user context names its user and what the user may do;
 // both read SQLite's rows, the user's changes are refused and leave the
@@ -930,8 +958,7 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
     role.rights = {"$OpenCatalog"};
     role.categoryFilter = "Name = 'Public'";
     ASSERT_TRUE(users.saveRole(role).isOk());
-    ASSERT_TRUE(users.addUser("ada", "test only: ada", 0, true, nullptr).isOk());
-    ASSERT_TRUE(users.addUser("bob", "test only: bob", viewers, false, nullptr).isOk());
+    ASSERT_NO_FATAL_FAILURE(addAdaAndBob(users, viewers));
   }
   qcore::CatalogHub::instance().release(id);  // SQLite reads the file while the client has it closed
   const std::vector<std::string> before = permissionRows(path);
@@ -943,11 +970,8 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
   const char* const kinds[] = {CCatalog::kClass, CUserPermissions::kClass, CUserPermission::kClass};
   long alive[std::size(kinds)];
   for (size_t k = 0; k < std::size(kinds); ++k) alive[k] = CModelObject::liveObjects(kinds[k]);
-  auto* administrator = new CQuorvelSession;
-  auto* user = new CQuorvelSession;
-  ASSERT_TRUE(administrator->initialize(0, nullptr, "ada") && user->initialize(0, nullptr, "bob"));
-  ASSERT_TRUE(administrator->loginToCatalog(id, "ada", "test only: ada").isOk());
-  ASSERT_TRUE(user->loginToCatalog(id, "bob", "test only: bob").isOk());
+  CQuorvelSession *administrator = nullptr, *user = nullptr;
+  ASSERT_NO_FATAL_FAILURE(logInAdaAndBob(id, &administrator, &user));
   jobject adminCatalog = nullptr, userCatalog = nullptr;
   ASSERT_TRUE(to_jobject(g_env, "Catalog", CCatalog::create(administrator, id), &adminCatalog));
   ASSERT_TRUE(to_jobject(g_env, "Catalog", CCatalog::create(user, id), &userCatalog));
@@ -967,13 +991,7 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
 
   auto after = static_cast<jobjectArray>(g_env->GetStaticObjectField(given, g_env->GetStaticFieldID(given, "after", "[Ljava/lang/String;")));
   ASSERT_NE(after, nullptr);
-  std::vector<std::string> read;
-  for (jsize i = 0; i < g_env->GetArrayLength(after); ++i) {
-    auto t = static_cast<jstring>(g_env->GetObjectArrayElement(after, i));
-    const char* chars = g_env->GetStringUTFChars(t, nullptr);
-    read.emplace_back(chars);
-    g_env->ReleaseStringUTFChars(t, chars);
-  }
+  const std::vector<std::string> read = javaTextsOf(after);
   for (jobject catalog : {adminCatalog, userCatalog}) {
     jclass c = g_env->GetObjectClass(catalog);
     g_env->CallVoidMethod(catalog, g_env->GetMethodID(c, "finalizeNative", "()V"));
@@ -998,18 +1016,6 @@ std::vector<std::string> groupRows(const std::string& catalog) {
   return out;
 }
 
-std::vector<std::string> javaTextsOf(jobjectArray array) {
-  std::vector<std::string> out;
-  for (jsize i = 0; array && i < g_env->GetArrayLength(array); ++i) {
-    auto t = static_cast<jstring>(g_env->GetObjectArrayElement(array, i));
-    const char* chars = g_env->GetStringUTFChars(t, nullptr);
-    out.emplace_back(chars);
-    g_env->ReleaseStringUTFChars(t, chars);
-    g_env->DeleteLocalRef(t);
-  }
-  return out;
-}
-
 // The user groups of a catalog with users, from Java as its administrator and
 // a plain user see them: both read SQLite's rows; the user's changes are
 // refused and leave the rows as they were; the administrator's reach the file.
@@ -1031,8 +1037,7 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsGroups) {
     ASSERT_TRUE(users.getRole(viewers, &role).isOk());
     role.rights = {"$OpenCatalog"};
     ASSERT_TRUE(users.saveRole(role).isOk());
-    ASSERT_TRUE(users.addUser("ada", "test only: ada", 0, true, nullptr).isOk());
-    ASSERT_TRUE(users.addUser("bob", "test only: bob", viewers, false, nullptr).isOk());
+    ASSERT_NO_FATAL_FAILURE(addAdaAndBob(users, viewers));
   }
   qcore::CatalogHub::instance().release(id);  // SQLite reads the file while the client has it closed
   const std::vector<std::string> before = groupRows(path);
@@ -1042,11 +1047,8 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsGroups) {
   const char* const kinds[] = {CCatalog::kClass, CGroups::kClass, CGroup::kClass};
   long alive[std::size(kinds)];
   for (size_t k = 0; k < std::size(kinds); ++k) alive[k] = CModelObject::liveObjects(kinds[k]);
-  auto* administrator = new CQuorvelSession;
-  auto* user = new CQuorvelSession;
-  ASSERT_TRUE(administrator->initialize(0, nullptr, "ada") && user->initialize(0, nullptr, "bob"));
-  ASSERT_TRUE(administrator->loginToCatalog(id, "ada", "test only: ada").isOk());
-  ASSERT_TRUE(user->loginToCatalog(id, "bob", "test only: bob").isOk());
+  CQuorvelSession *administrator = nullptr, *user = nullptr;
+  ASSERT_NO_FATAL_FAILURE(logInAdaAndBob(id, &administrator, &user));
   jobject adminGroups = nullptr, userGroups = nullptr;
   for (auto [session, out] : {std::pair{administrator, &adminGroups}, std::pair{user, &userGroups}}) {
     CCatalog* catalog = CCatalog::create(session, id);
