@@ -65,7 +65,7 @@ bool fireCataloging(JNIEnv* env, jobject collection, long kind, const std::strin
   return called;
 }
 
-// The sinks now alive, of all the listeners of Java objects.
+// The sinks now alive; CJavaListener::live counts them among all the listeners.
 std::atomic<long> g_sinks{0};
 
 class JCatalogingProgress final : public CJavaListenerOf<ICatalogingProgress, IID_ICatalogingProgress> {

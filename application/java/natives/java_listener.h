@@ -42,10 +42,10 @@ class CJavaListener {
   // E_FAIL without a Java event manager or a VM thread, or when the queue
   // refused it.
   HRESULT post(const char* method, const char* signature, long first, long second, const char* source);
-  // Queues an action made for the manager (null when it could not be made:
-  // error 1000 is reported for the source) on the manager's VM thread: S_OK
-  // when it was queued; E_OUTOFMEMORY, or E_FAIL when there is no VM thread
-  // or it refused the action, which then goes.
+  // Queues an action on the manager's VM thread: S_OK when it was queued;
+  // E_FAIL when there is no VM thread or it refused the action, which then
+  // goes; E_OUTOFMEMORY, with error 1000 reported for the source, when the
+  // action is null (it could not be made).
   static HRESULT queue(CJavaEventManager* manager, CThreadAction* action, const char* source);
 
  private:
