@@ -149,12 +149,14 @@ bool play(const std::function<bool()>& steps, const std::function<bool()>& thenD
   return looped && result == 1;
 }
 
-// Menus seen opening (the frame watched from outside).
+// Menus seen opening, and menu loops seen ending (the frame watched from outside).
 std::atomic<int> gPopups{0};
+std::atomic<int> gMenuLoopsEnded{0};
 WNDPROC gFrameProc = nullptr;
 LRESULT watchFrame(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT r = CallWindowProcA(gFrameProc, w, msg, wParam, lParam);
   if (msg == WM_INITMENUPOPUP) ++gPopups;
+  if (msg == WM_EXITMENULOOP) ++gMenuLoopsEnded;
   return r;
 }
 
@@ -756,6 +758,30 @@ TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
   const double filled = ink_test::agreement(printed, shown);
   RecordProperty("print_ink_agreement", std::to_string(filled));
   EXPECT_GE(filled, 0.95) << "a window that shows the square's outline only agrees at about 0.4";
+
+  // The menus after the job, as the user goes on. With the dialog gone the
+  // frame holds the keyboard again: Alt+F opens the File menu, Escape closes
+  // it and a second one leaves the menu bar (while the dialog handed the
+  // activation to no window, these keys went nowhere).
+  for (const auto& [opening, closing] : {std::pair{"keys", "keys"}, {"mouse", "click outside"}, {"mouse", "keys"}}) {
+    SCOPED_TRACE(std::string(opening) + ", closed by " + closing);
+    ASSERT_TRUE(play([&] {
+      const int opened = gPopups, ended = gMenuLoopsEnded;
+      const std::string open = std::string(opening) == "keys" ? "key alt+f" : "mousemove " + at(menuTitle(1)) + " click 1";
+      if (xdo(open) != 0 || !waitFor([&] { return gPopups > opened && shownPopup(); }, 10000)) return false;
+      if (std::string(closing) == "keys") {
+        if (xdo("key Escape") != 0 || !waitFor([] { return shownPopup() == nullptr; }, 10000)) return false;
+        if (xdo("key Escape") != 0) return false;
+      } else {
+        // Low in the document window, away from the menu and the bar.
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (xdo("mousemove " + at(POINT{r.right - 40, r.bottom - 40}) + " click 1") != 0) return false;
+      }
+      return waitFor([&] { return gMenuLoopsEnded > ended && shownPopup() == nullptr; }, 10000);
+    }));
+    EXPECT_EQ(GetActiveWindow(), vwGetFrameWindow());
+  }
 }
 
 }  // namespace
