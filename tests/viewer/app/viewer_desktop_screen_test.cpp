@@ -3,7 +3,7 @@
 // titled with their names, drawn as DvQuorvelRender draws them, listed in the
 // Window menu; the zoom keys, the wheel and Ctrl+wheel; a hotspot pressed and
 // released; Export PostScript, printing to a file through the Print dialog
-// and Save As. xdotool plays the
+// (and the menus after it) and Save As. xdotool plays the
 // user from a second thread while this one runs the viewer's message loop.
 
 #include <gtest/gtest.h>
@@ -233,11 +233,16 @@ class ViewerDesktop : public ::testing::Test {
   static POINT menuTitle(int index) {
     // The titles of the bar, laid out from the left: File, View, Window, Help.
     static const int kX[] = {15, 48, 92, 136};
+    // A few pixels to one side and then the other: two clicks in a row on
+    // a title are never a double click, however quickly the steps between
+    // them (a dialog typed into and closed) go by.
+    static std::atomic<int> turn{0};
+    const int aside = turn++ % 2 ? 3 : -3;
     RECT frame{};
     GetWindowRect(vwGetFrameWindow(), &frame);
     POINT client{0, 0};
     ClientToScreen(vwGetFrameWindow(), &client);
-    return {frame.left + kX[index] + (client.x - frame.left), client.y - GetSystemMetrics(SM_CYMENU) / 2};
+    return {frame.left + kX[index] + aside + (client.x - frame.left), client.y - GetSystemMetrics(SM_CYMENU) / 2};
   }
   static std::string at(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
@@ -722,7 +727,7 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
 }
 
 
-TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
+TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPictureAndTheMenusStillClose) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";
   const fs::path file = saveDrawing(dir_ / "printed.dyo");
   ASSERT_FALSE(file.empty());
