@@ -331,12 +331,24 @@ HWND createDialogFrom(HINSTANCE instance, const void* data, size_t size, HWND ow
   return createDialog(instance, t, owner, proc, param, modal);
 }
 
+// The owner of a modal dialog that ends is enabled before the dialog hides:
+// a hidden active window hands the activation to its owner only when the
+// owner takes input, else to no window at all, and the keys would then go
+// nowhere until the user clicks a window.
+void enableOwner(DialogState& st) {
+  HWND owner = st.disabledOwner;
+  st.disabledOwner = nullptr;
+  if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+}
+
 INT_PTR runModal(HWND dlg, HWND owner) {
   if (!dlg) return -1;
   auto st = dialogState(dlg);
   if (!st) return -1;
-  const bool disableOwner = owner && IsWindow(owner) && IsWindowEnabled(owner);
-  if (disableOwner) EnableWindow(owner, FALSE);
+  if (owner && IsWindow(owner) && IsWindowEnabled(owner)) {
+    EnableWindow(owner, FALSE);
+    st->disabledOwner = owner;
+  }
   const bool idleMsgs = !(GetWindowLongPtrW(dlg, GWL_STYLE) & DS_NOIDLEMSG);
   bool idleSent = false;
   MSG m;
@@ -360,7 +372,7 @@ INT_PTR runModal(HWND dlg, HWND owner) {
     }
   }
   const INT_PTR result = st->ended ? st->result : -1;
-  if (disableOwner) EnableWindow(owner, TRUE);
+  enableOwner(*st);
   if (owner && IsWindow(owner) && GetActiveWindow() == dlg) SetActiveWindow(owner);
   if (IsWindow(dlg)) DestroyWindow(dlg);
   return result;
@@ -418,7 +430,10 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   }
   st->ended = true;
   st->result = result;
-  if (st->modal) ShowWindow(dialog, SW_HIDE);
+  if (st->modal) {
+    enableOwner(*st);
+    ShowWindow(dialog, SW_HIDE);
+  }
   // Wakes the modal loop when it waits.
   PostMessageW(dialog, WM_NULL, 0, 0);
   return TRUE;

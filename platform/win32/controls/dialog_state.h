@@ -10,6 +10,9 @@ namespace ctl {
 struct DialogState {
   bool modal = false;
   bool ended = false;
+  // The owner a modal dialog disabled while it runs; enabled again as the
+  // dialog ends, before it hides, so the owner takes the activation back.
+  HWND disabledOwner = nullptr;
   INT_PTR result = 0;
   int defId = 0;           // 0: none (Return gives IDOK)
   HFONT font = nullptr;

@@ -1242,6 +1242,24 @@ TEST_F(PreviewScreenTest, AMarqueeDraggedAndCopiedReachesOtherProgramsAsAPng) {
 
 namespace {
 
+// The menu popup on the screen now (menus that closed stay as hidden windows), or null.
+HWND shownPopup() {
+  for (HWND p = FindWindowExA(nullptr, nullptr, "#32768", nullptr); p; p = FindWindowExA(nullptr, p, "#32768", nullptr))
+    if (IsWindowVisible(p)) return p;
+  return nullptr;
+}
+
+// From a thread of the test's while the main one turns the loop.
+template <class Done>
+bool pollFor(Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 HWND waitForPrintDialog() {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end) {
@@ -1298,6 +1316,22 @@ TEST_F(PreviewScreenTest, PrintingThePictureGivesOnePageWithThePictureFitted) {
   const long pageWidth = std::atol(size.c_str());
   EXPECT_GT(bw, pageWidth * 8 / 10) << box << " on a page " << pageWidth << " wide; print area " << area.Width();
   EXPECT_NEAR(double(bw) / double(bh), 3.0, 0.1) << box;
+  // The print dialog gone, the main window holds the keyboard again: Alt+F
+  // opens the File menu, Escape closes it and a second one leaves the menu
+  // bar (while the dialog handed the activation to no window, these keys
+  // went nowhere).
+  EXPECT_EQ(GetActiveWindow(), app->GetMainFrameWindow());
+  std::atomic<int> reached{0};  // 1: the menu showed; 2: it closed again
+  std::thread user([&] {
+    run("xdotool key --clearmodifiers alt+f");
+    if (!pollFor([] { return shownPopup() != nullptr; })) return;
+    reached = 1;
+    run("xdotool key Escape Escape");
+    if (pollFor([] { return shownPopup() == nullptr; })) reached = 2;
+  });
+  pumpUntil([&] { return reached == 2; }, 20000);
+  user.join();
+  EXPECT_EQ(reached, 2) << (reached == 0 ? "the File menu did not open" : "the File menu did not close");
   // Print Preview... of the picture's context menu: the preview window of
   // the picture's page.
   POINT at = view->LocalToPort(view->getImageOrigin()).ToPOINT();

@@ -3,7 +3,7 @@
 // titled with their names, drawn as DvQuorvelRender draws them, listed in the
 // Window menu; the zoom keys, the wheel and Ctrl+wheel; a hotspot pressed and
 // released; Export PostScript, printing to a file through the Print dialog
-// and Save As. xdotool plays the
+// (and the menus after it) and Save As. xdotool plays the
 // user from a second thread while this one runs the viewer's message loop.
 
 #include <gtest/gtest.h>
@@ -149,12 +149,14 @@ bool play(const std::function<bool()>& steps, const std::function<bool()>& thenD
   return looped && result == 1;
 }
 
-// Menus seen opening (the frame watched from outside).
+// Menus seen opening, and menu loops seen ending (the frame watched from outside).
 std::atomic<int> gPopups{0};
+std::atomic<int> gMenuLoopsEnded{0};
 WNDPROC gFrameProc = nullptr;
 LRESULT watchFrame(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
   const LRESULT r = CallWindowProcA(gFrameProc, w, msg, wParam, lParam);
   if (msg == WM_INITMENUPOPUP) ++gPopups;
+  if (msg == WM_EXITMENULOOP) ++gMenuLoopsEnded;
   return r;
 }
 
@@ -231,11 +233,16 @@ class ViewerDesktop : public ::testing::Test {
   static POINT menuTitle(int index) {
     // The titles of the bar, laid out from the left: File, View, Window, Help.
     static const int kX[] = {15, 48, 92, 136};
+    // A few pixels to one side and then the other: two clicks in a row on
+    // a title are never a double click, however quickly the steps between
+    // them (a dialog typed into and closed) go by.
+    static std::atomic<int> turn{0};
+    const int aside = turn++ % 2 ? 3 : -3;
     RECT frame{};
     GetWindowRect(vwGetFrameWindow(), &frame);
     POINT client{0, 0};
     ClientToScreen(vwGetFrameWindow(), &client);
-    return {frame.left + kX[index] + (client.x - frame.left), client.y - GetSystemMetrics(SM_CYMENU) / 2};
+    return {frame.left + kX[index] + aside + (client.x - frame.left), client.y - GetSystemMetrics(SM_CYMENU) / 2};
   }
   static std::string at(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
@@ -720,7 +727,7 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
 }
 
 
-TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
+TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPictureAndTheMenusStillClose) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";
   const fs::path file = saveDrawing(dir_ / "printed.dyo");
   ASSERT_FALSE(file.empty());
@@ -756,6 +763,30 @@ TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPicture) {
   const double filled = ink_test::agreement(printed, shown);
   RecordProperty("print_ink_agreement", std::to_string(filled));
   EXPECT_GE(filled, 0.95) << "a window that shows the square's outline only agrees at about 0.4";
+
+  // The menus after the job, as the user goes on. With the dialog gone the
+  // frame holds the keyboard again: Alt+F opens the File menu, Escape closes
+  // it and a second one leaves the menu bar (while the dialog handed the
+  // activation to no window, these keys went nowhere).
+  for (const auto& [opening, closing] : {std::pair{"keys", "keys"}, {"mouse", "click outside"}, {"mouse", "keys"}}) {
+    SCOPED_TRACE(std::string(opening) + ", closed by " + closing);
+    ASSERT_TRUE(play([&] {
+      const int opened = gPopups, ended = gMenuLoopsEnded;
+      const std::string open = std::string(opening) == "keys" ? "key alt+f" : "mousemove " + at(menuTitle(1)) + " click 1";
+      if (xdo(open) != 0 || !waitFor([&] { return gPopups > opened && shownPopup(); }, 10000)) return false;
+      if (std::string(closing) == "keys") {
+        if (xdo("key Escape") != 0 || !waitFor([] { return shownPopup() == nullptr; }, 10000)) return false;
+        if (xdo("key Escape") != 0) return false;
+      } else {
+        // Low in the document window, away from the menu and the bar.
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (xdo("mousemove " + at(POINT{r.right - 40, r.bottom - 40}) + " click 1") != 0) return false;
+      }
+      return waitFor([&] { return gMenuLoopsEnded > ended && shownPopup() == nullptr; }, 10000);
+    }));
+    EXPECT_EQ(GetActiveWindow(), vwGetFrameWindow());
+  }
 }
 
 }  // namespace

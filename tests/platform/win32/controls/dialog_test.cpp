@@ -1,6 +1,7 @@
 // Modal dialogs from templates, driven by keyboard input.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,56 @@ TEST(Dialog, TabWalksTheTabOrderAndShiftTabWalksBack) {
   steps.push_back([] { pressKey(VK_ESCAPE, 27); });
   runForm(r, steps);
   EXPECT_EQ(r.focusOrder, (std::vector<int>{kEdit, kCheck, kList, IDOK, IDCANCEL, kEdit, IDCANCEL}));
+}
+
+namespace {
+// What the owner's child is typed.
+std::string g_typed;
+WNDPROC g_childProc = nullptr;
+LRESULT typingChild(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_CHAR) g_typed += static_cast<char>(w);
+  return CallWindowProcA(g_childProc, h, m, w, l);
+}
+}  // namespace
+
+// A modal dialog that ends hands the activation back to the window it disabled, and the keyboard to the child
+// that had it: the next key reaches that child, not a window that is gone.
+TEST(Dialog, TheOwnerHasTheKeyboardAgainWhenTheDialogEnds) {
+  HWND frame = makeFrame("Owner");
+  HWND child = CreateWindowExA(0, "CtlTestFrame", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, frame, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(child);
+  g_childProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(child, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(typingChild)));
+  const auto bytes = formTemplate();
+  const struct {
+    const char* how;
+    std::function<INT_PTR()> run;
+    INT_PTR answer;
+  } cases[] = {
+      {"Return in a dialog", [&] {
+         FormResult r;
+         g_form = &r;
+         Script script({[] { pressKey(VK_RETURN, u'\r'); }});
+         return DialogBoxIndirectParamA(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), frame, formProc, 0);
+       }, IDOK},
+      {"Escape in a message box", [&] {
+         Script script({[] { pressKey(VK_ESCAPE, 27); }});
+         return static_cast<INT_PTR>(MessageBoxA(frame, "Go on?", "Question", MB_OKCANCEL));
+       }, IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    SetFocus(child);
+    ASSERT_EQ(GetFocus(), child);
+    EXPECT_EQ(c.run(), c.answer);
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_EQ(GetFocus(), child);
+    g_typed.clear();
+    pressKey('K', u'k');
+    pump();
+    EXPECT_EQ(g_typed, "k") << "the key after the dialog reaches the child that had the keyboard";
+  }
+  DestroyWindow(frame);
 }
 
 TEST(Dialog, SubclassedEditSeesKeysBeforeTheControl) {
