@@ -323,6 +323,14 @@ bool opmReadJPEGHeader(const void* bytes, size_t size, JpegHeader* out) {
 
 namespace {
 
+// Eight at a time, which the compiler turns into vector operations.
+void clearTopBytes(uint32_t* pixels, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    for (size_t k = 0; k < 8; ++k) pixels[i + k] &= 0xFFFFFFu;
+  for (; i < count; ++i) pixels[i] &= 0xFFFFFFu;
+}
+
 // The rows decoded straight into the pixmap's pixels as blue, green, red and
 // a byte libjpeg leaves undefined (in memory order on a little-endian
 // machine), which is cleared as the rows come.
@@ -339,7 +347,7 @@ bool jpegDecodeInto(jpeg_decompress_struct* info, JpegFailure* failure, Pixmap* 
     const JDIMENSION first = info->output_scanline;
     const JDIMENSION got = jpeg_read_scanlines(info, rows + first, height - first);
     if (got == 0) return false;
-    for (uint32_t *p = pixels + size_t(first) * width, *end = p + size_t(got) * width; p != end; ++p) *p &= 0xFFFFFFu;
+    clearTopBytes(pixels + size_t(first) * width, size_t(got) * width);
   }
   jpeg_finish_decompress(info);
   return true;
