@@ -259,28 +259,7 @@ TEST(PixmapPack, JpegHeadersAndPixmapsAtTheirBounds) {
 
 TEST(PixmapPack, InkJpegsReadTheirHeaderAndAreNoPixmap) {
   // Four components of CMYK, as print workflows write them.
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* bytes = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &bytes, &size);
-  info.image_width = 8;
-  info.image_height = 4;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(8 * 4, 0x40);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  const std::vector<uint8_t> jpeg(bytes, bytes + size);
-  std::free(bytes);
+  const std::vector<uint8_t> jpeg = quorvel::test::jpegOfSamples(std::vector<uint8_t>(8 * 4 * 4, 0x40), 8, 4, 4, JCS_CMYK);
   JpegHeader header;
   ASSERT_TRUE(opmReadJPEGHeader(jpeg.data(), jpeg.size(), &header));
   EXPECT_EQ(header.colours, JpegColours::Ink);
