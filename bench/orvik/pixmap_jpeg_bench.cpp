@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/orvik/pixmap.h"
-#include "tests/support/jpeg_writer.h"
 
 namespace {
 
@@ -23,15 +22,20 @@ const std::vector<uint8_t>& picture(int width, int height) {
   static std::map<std::pair<int, int>, std::vector<uint8_t>> made;
   auto [it, fresh] = made.try_emplace({width, height});
   if (!fresh) return it->second;
-  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const uint32_t noise = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27;
-      pixels[size_t(y) * size_t(width) + size_t(x)] =
-          uint32_t((x * 255 / width + noise) & 255) << 16 | uint32_t((y * 255 / height) & 255) << 8 | ((x + y + noise) & 255);
+      uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      p[0] = uint8_t(x * 255 / width + noise), p[1] = uint8_t(y * 255 / height), p[2] = uint8_t(x + y + noise);
     }
-  const quorvel::test::JpegSampling s420{2, 2};
-  it->second = quorvel::test::jpegOf(pixels, width, height, &s420, false, 85);
+  tjhandle tj = tjInitCompress();
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  if (tj && tjCompress2(tj, rgb.data(), width, 0, height, TJPF_RGB, &bytes, &size, TJSAMP_420, 85, 0) == 0)
+    it->second.assign(bytes, bytes + size);
+  if (bytes) tjFree(bytes);
+  if (tj) tjDestroy(tj);
   return it->second;
 }
 
