@@ -3,8 +3,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <new>
+
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 #include "platform/com/com_object.h"
 #include "platform/orvik/pixel_map.h"
@@ -268,6 +274,103 @@ IPixmap* opmPixmapFromPNG(const void* bytes, size_t size) {
     else px = uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2], s += 3;
   }
   return p;
+}
+
+namespace {
+
+// libjpeg reports errors by a jump back to the reader; warnings (corrupt or
+// missing data the decoder would paper over) count as errors too.
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+
+void jpegMessage(j_common_ptr info, int level) {
+  if (level < 0) jpegFail(info);
+}
+
+// A decompressor over the bytes, its header read. Only what has no
+// destructor lives in the frames a failure jumps across.
+bool jpegStart(jpeg_decompress_struct* info, JpegFailure* failure, const void* bytes, size_t size) {
+  info->err = jpeg_std_error(&failure->manager);
+  failure->manager.error_exit = jpegFail;
+  failure->manager.emit_message = jpegMessage;
+  if (setjmp(failure->jump)) return false;
+  jpeg_create_decompress(info);
+  jpeg_mem_src(info, static_cast<const unsigned char*>(bytes), static_cast<unsigned long>(size));
+  return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+}  // namespace
+
+bool opmReadJPEGHeader(const void* bytes, size_t size, JpegHeader* out) {
+  if (!bytes || size == 0 || !out) return false;
+  jpeg_decompress_struct info{};
+  JpegFailure failure;
+  const bool read = jpegStart(&info, &failure, bytes, size);
+  if (read) {
+    out->width = long(info.image_width);
+    out->height = long(info.image_height);
+    out->colours = info.jpeg_color_space == JCS_GRAYSCALE                                 ? JpegColours::Grey
+                   : info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK ? JpegColours::Ink
+                                                                                            : JpegColours::Colour;
+  }
+  jpeg_destroy_decompress(&info);
+  return read;
+}
+
+namespace {
+
+// Eight at a time, which the compiler turns into vector operations.
+void clearTopBytes(uint32_t* pixels, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    for (size_t k = 0; k < 8; ++k) pixels[i + k] &= 0xFFFFFFu;
+  for (; i < count; ++i) pixels[i] &= 0xFFFFFFu;
+}
+
+// The rows decoded straight into the pixmap's pixels as blue, green, red and
+// a byte libjpeg leaves undefined (in memory order on a little-endian
+// machine), which is cleared as the rows come.
+bool jpegDecodeInto(jpeg_decompress_struct* info, JpegFailure* failure, Pixmap* pixmap) {
+  if (setjmp(failure->jump)) return false;
+  jpeg_start_decompress(info);
+  const JDIMENSION width = info->output_width, height = info->output_height;
+  if (width != info->image_width || height != info->image_height) return false;
+  auto* rows = static_cast<JSAMPROW*>(
+      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, sizeof(JSAMPROW) * height));
+  uint32_t* pixels = pixmap->pixels().data();
+  for (JDIMENSION y = 0; y < height; ++y) rows[y] = reinterpret_cast<JSAMPROW>(pixels + size_t(y) * width);
+  while (info->output_scanline < height) {
+    const JDIMENSION first = info->output_scanline;
+    const JDIMENSION got = jpeg_read_scanlines(info, rows + first, height - first);
+    if (got == 0) return false;
+    clearTopBytes(pixels + size_t(first) * width, size_t(got) * width);
+  }
+  jpeg_finish_decompress(info);
+  return true;
+}
+
+}  // namespace
+
+IPixmap* opmPixmapFromJPEG(const void* bytes, size_t size) {
+  if (!bytes || size == 0) return nullptr;
+  jpeg_decompress_struct info{};
+  JpegFailure failure;
+  Pixmap* made = nullptr;
+  if (jpegStart(&info, &failure, bytes, size) && info.jpeg_color_space != JCS_CMYK &&
+      info.jpeg_color_space != JCS_YCCK && sideFits(long(info.image_width)) && sideFits(long(info.image_height))) {
+    info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    made = new (std::nothrow) Pixmap(long(info.image_width), long(info.image_height));
+    if (made && !jpegDecodeInto(&info, &failure, made)) {
+      made->Release();
+      made = nullptr;
+    }
+  }
+  jpeg_destroy_decompress(&info);
+  return made;
 }
 
 std::vector<uint8_t> opmPixmapToPNG(IPixmap* pixmap) {

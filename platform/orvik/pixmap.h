@@ -107,6 +107,25 @@ bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* er
 // The PNG bytes of a pixmap (8-bit RGB); empty on failure.
 std::vector<uint8_t> opmPixmapToPNG(IPixmap* pixmap);
 
+// What a JPEG's frame header says, read by libjpeg: every baseline,
+// progressive or arithmetic-coded JPEG with 8-bit samples, whatever sampling
+// factors its components use (TurboJPEG's own header reader names only the
+// usual few, and refuses for instance the 1x4 of a quarter-turned 4:1:1
+// image).
+enum class JpegColours { Grey, Colour, Ink };  // Ink: CMYK or YCCK
+struct JpegHeader {
+  long width = 0;
+  long height = 0;
+  JpegColours colours = JpegColours::Colour;
+};
+// False for bytes whose header does not read (no JPEG, cut before the frame
+// header, no image in it).
+bool opmReadJPEGHeader(const void* bytes, size_t size, JpegHeader* out);
+// A pixmap of JPEG bytes, grey and colour pictures alike; null when they do
+// not decode whole without a warning (broken or cut short), hold ink
+// (CMYK) or have a side above kPixmapMaxSide.
+IPixmap* opmPixmapFromJPEG(const void* bytes, size_t size);
+
 // Pixmap packs: how pictures travel as packs (thumbnails of older catalogs,
 // toolbar pictures, the Java side's pixmaps).
 //

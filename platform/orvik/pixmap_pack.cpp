@@ -1,5 +1,3 @@
-#include <turbojpeg.h>
-
 #include <cstring>
 #include <vector>
 
@@ -42,28 +40,6 @@ IPixmap* fromRows(const std::vector<uint8_t>& data, int32_t width, int32_t heigh
   return opmNewPixmap(pixels.data(), width, height);
 }
 
-IPixmap* fromJpeg(const std::vector<uint8_t>& data) {
-  if (data.empty()) return nullptr;
-  tjhandle tj = tjInitDecompress();
-  if (!tj) return nullptr;
-  IPixmap* made = nullptr;
-  int width = 0, height = 0, subsampling = 0, colourspace = 0;
-  if (tjDecompressHeader3(tj, data.data(), static_cast<unsigned long>(data.size()), &width, &height, &subsampling,
-                          &colourspace) == 0 &&
-      sideFits(width) && sideFits(height)) {
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-    if (tjDecompress2(tj, data.data(), static_cast<unsigned long>(data.size()), rgb.data(), width, 0, height, TJPF_RGB,
-                      TJFLAG_STOPONWARNING) == 0) {
-      std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-      for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-      made = opmNewPixmap(pixels.data(), width, height);
-    }
-  }
-  tjDestroy(tj);
-  return made;
-}
-
 }  // namespace
 
 IPixmap* opmPixmapFromPack(const CPack& pack) {
@@ -71,7 +47,7 @@ IPixmap* opmPixmapFromPack(const CPack& pack) {
   int32_t width = 0, height = 0, depth = 0, compression = -1;
   const PackItem* data = pack.find(fourCC("TDat"));
   if (!data || data->pack || !getLong(pack, "TCom", &compression)) return nullptr;
-  if (compression == 2) return fromJpeg(data->data);
+  if (compression == 2) return opmPixmapFromJPEG(data->data.data(), data->data.size());
   if (compression != 0 || !getLong(pack, "TWid", &width) || !getLong(pack, "THei", &height) ||
       !getLong(pack, "TBpp", &depth) || !sideFits(width) || !sideFits(height))
     return nullptr;

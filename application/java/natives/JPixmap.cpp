@@ -83,14 +83,10 @@ bool decodesWhole(const void* bytes, size_t size, Picture* picture, bool* grey) 
   CPack probe = CPack::record();
   probe.putInt32(fourCC("TCom"), 2);
   probe.put(fourCC("TDat"), kPackTypeBytes, bytes, size);
-  if (!pictureOf(probe, picture)) return false;
-  tjhandle tj = tjInitDecompress();
-  int width = 0, height = 0, subsampling = 0, colourspace = 0;
-  const bool ok = tj && tjDecompressHeader3(tj, static_cast<const unsigned char*>(bytes), static_cast<unsigned long>(size),
-                                            &width, &height, &subsampling, &colourspace) == 0;
-  if (tj) tjDestroy(tj);
-  *grey = colourspace == TJCS_GRAY;
-  return ok;
+  JpegHeader header;
+  if (!pictureOf(probe, picture) || !opmReadJPEGHeader(bytes, size, &header)) return false;
+  *grey = header.colours == JpegColours::Grey;
+  return true;
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // asset's JPEG image, and the asset's picture as an uncompressed pixmap pack
 // (decoded by the content provider's decoder, scaled to a maximum side and
 // turned by quarter turns clockwise).
-#include <turbojpeg.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,7 @@
 #include "application/java/natives/core_natives.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/asset_model.h"
 #include "platform/qcore/content_provider.h"
@@ -47,18 +46,14 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Pixmap_readJPEGInfoFromAsset1__Lcom_
   long ok = 0;
   std::vector<uint8_t> bytes;
   if (CAsset* a = argumentPeer<CAsset>(env, asset, "asset"); a && fileBytes(a, &bytes)) {
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    tjhandle tj = tjInitDecompress();
-    const bool read = tj && tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
-                                                &subsampling, &colourspace) == 0;
-    if (tj) tjDestroy(tj);
-    if (!read) {
+    JpegHeader header;
+    if (!opmReadJPEGHeader(bytes.data(), bytes.size(), &header)) {
       failure("the asset is no JPEG image", __LINE__);
     } else {
       CPack info = CPack::record();
-      info.putInt32(fourCC("TWid"), width);
-      info.putInt32(fourCC("THei"), height);
-      info.putInt32(fourCC("TBpp"), colourspace == TJCS_GRAY ? 8 : colourspace == TJCS_CMYK || colourspace == TJCS_YCCK ? 32 : 24);
+      info.putInt32(fourCC("TWid"), static_cast<int32_t>(header.width));
+      info.putInt32(fourCC("THei"), static_cast<int32_t>(header.height));
+      info.putInt32(fourCC("TBpp"), header.colours == JpegColours::Grey ? 8 : header.colours == JpegColours::Ink ? 32 : 24);
       const std::vector<uint8_t> flat = info.flatten();
       jbyteArray array = env->NewByteArray(static_cast<jsize>(flat.size()));
       if (array) {

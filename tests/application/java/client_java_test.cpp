@@ -33,6 +33,7 @@
 #include "platform/qcore/standard_fields.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/corpus.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
 
@@ -703,9 +704,20 @@ TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAn
     EXPECT_NE(probe.find(part), std::string::npos) << part << " in " << probe;
   EXPECT_EQ(call("toolbar"),
             "parent true; separator 1 true; removed true; off false; on true; command []; [plug-in list]; released error 0");
-  const std::string packs = call("packs");
-  for (const char* part : {"zero width: ", "short data: ", "unknown TCom: ", "bad JPEG: ", "depth 16: ", "exact data: set",
-                           "jpeg 24x24 centre 3,6,12"})
+  // A JPEG whose luma samples 1x4 (a quarter-turned 4:1:1 picture): stripes
+  // across, the middle one the colour looked at.
+  const uint32_t middle = 0xC03060;
+  std::vector<uint32_t> stripes(24 * 24);
+  for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 24 / 8 == 1 ? middle : 0xE0E020;
+  const quorvel::test::JpegSampling luma{1, 4};
+  const std::vector<uint8_t> sampled = quorvel::test::jpegOf(stripes, 24, 24, &luma);
+  const fs::path sampledFile = client.home() / "sampled-1x4.jpg";
+  std::ofstream(sampledFile, std::ios::binary).write(reinterpret_cast<const char*>(sampled.data()), std::streamsize(sampled.size()));
+  const std::string sampledPart = "sampled 24x24 centre " + std::to_string(middle >> 20) + "," +
+                                  std::to_string(middle >> 12 & 15) + "," + std::to_string(middle >> 4 & 15);
+  const std::string packs = call("packs " + sampledFile.string());
+  for (const std::string part : {"zero width: ", "short data: ", "unknown TCom: ", "bad JPEG: ", "depth 16: ", "exact data: set",
+                                 "jpeg 24x24 centre 3,6,12", sampledPart.c_str()})
     EXPECT_NE(packs.find(part), std::string::npos) << part << " in " << packs;
   for (const char* reason : {"a size of 0 x 24", "1727 pixel bytes of 1728", "unknown 'TCom' 7", "does not decode",
                              "a depth of 16"})

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,6 +33,7 @@
 #include "platform/qcore/qcore_module.h"
 #include "tests/application/java/java_suite.h"
 #include "tests/support/corpus.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +99,17 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   const fs::path jpeg = quorvel::test::corpusDir("jpeg/libjpeg-turbo/testorig.jpg");
   if (!fs::exists(jpeg)) GTEST_SKIP() << "no corpus file " << jpeg << " (QUORVEL_CORPUS_DIR)";
   javasuite::setProperty("com.orvik.quorvel.test.jpeg", fs::absolute(jpeg).string());
+  // A picture of 1x4 sampling, whose sides TurboJPEG's header reader does not name.
+  const fs::path sampled = dir / "sampled-1x4.jpg";
+  {
+    const int w = 45, h = 29;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i % size_t(w)) * 0x050301u;
+    const quorvel::test::JpegSampling luma{1, 4};
+    const std::vector<uint8_t> bytes = quorvel::test::jpegOf(pixels, w, h, &luma);
+    std::ofstream(sampled, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  javasuite::setProperty("com.orvik.quorvel.test.sampledJpeg", sampled.string());
   // The plug-ins built beside the client register themselves, as at the client's start.
   EXPECT_GE(comregRegisterModules(PLUGIN_DIR), 2) << "TAVRO_Filter and Depotry";
   std::string vmText;

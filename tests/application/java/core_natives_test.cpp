@@ -65,6 +65,7 @@
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
 #include "tests/support/corpus.h"
+#include "tests/support/jpeg_writer.h"
 #include "platform/qcore/standard_fields.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/test_env.h"
@@ -831,10 +832,20 @@ TEST(CoreNativesTest, APlugInTurnsJpegStreamsAndPacksJpegFiles) {
   g_env->SetStaticObjectField(givenClass, field("targets", "[Lcom/orvik/quorvel/OutputDataStream;"), targets);
   g_env->SetStaticObjectField(givenClass, field("bad", "[Lcom/orvik/quorvel/InputDataStream;"), bad);
   g_env->SetStaticObjectField(givenClass, field("kept", "Lcom/orvik/quorvel/OutputDataStream;"), keptTarget);
+  {
+    const int w = 43, h = 27;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i % size_t(w)) * 0x030507u;
+    const quorvel::test::JpegSampling luma{1, 4};
+    const std::vector<uint8_t> sampled = quorvel::test::jpegOf(pixels, w, h, &luma);
+    jbyteArray array = g_env->NewByteArray(static_cast<jsize>(sampled.size()));
+    g_env->SetByteArrayRegion(array, 0, static_cast<jsize>(sampled.size()), reinterpret_cast<const jbyte*>(sampled.data()));
+    g_env->SetStaticObjectField(givenClass, field("sampled", "[B"), array);
+  }
 
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.CorePixmapTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 3 passed 3 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 4 passed 4 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
 
   // Each turn: the four bytes kept, then the coefficients jpegtran gives.

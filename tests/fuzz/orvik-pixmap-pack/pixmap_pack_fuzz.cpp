@@ -1,5 +1,6 @@
 // Pixmap packs (thumbnails of version-4 catalogs, toolbar pictures, packs
-// from plug-ins): what makes a pixmap has the sides and pixels it claims.
+// from plug-ins): what makes a pixmap has the sides and pixels it claims, a
+// JPEG pack's those of its header.
 
 #include <cstdlib>
 
@@ -18,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   volatile uint32_t last = pixels[size_t(width) * size_t(height) - 1];
   (void)last;
+  // A JPEG pack's pixmap has the sides its frame header gives.
+  int32_t compression = -1;
+  const PackItem* jpeg = pack.find(fourCC("TDat"));
+  JpegHeader header;
+  if (pack.getInt32(fourCC("TCom"), compression) && compression == 2 &&
+      (!jpeg || !opmReadJPEGHeader(jpeg->data.data(), jpeg->data.size(), &header) || header.width != width ||
+       header.height != height || header.colours == JpegColours::Ink))
+    std::abort();
   pixmap->Release();
   return 0;
 }

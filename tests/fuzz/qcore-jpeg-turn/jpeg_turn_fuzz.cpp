@@ -1,14 +1,8 @@
 // JPEG bytes as a plug-in's rotation takes them: what reads whole and turns
 // by a quarter turn has its sides swapped, by a half turn its sides kept.
 
-#include <turbojpeg.h>
-
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <jpeglib.h>
 
 #include "platform/orvik/pack.h"
 #include "platform/orvik/pixmap.h"
@@ -16,32 +10,14 @@
 
 namespace {
 
-struct Failure {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-void fail(j_common_ptr info) { std::longjmp(reinterpret_cast<Failure*>(info->err)->jump, 1); }
-
-// The sides a JPEG's frame header gives, read by libjpeg: a turned 4:1:1
-// image has 1x4 sampling, which TurboJPEG's header reader does not name.
+// The sides the frame header gives, by the header reader of the pixmaps: a
+// turned 4:1:1 image has 1x4 sampling, which it reads like any other.
 bool sides(const std::string& jpeg, int* width, int* height) {
-  jpeg_decompress_struct info{};
-  Failure failure;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = fail;
-  failure.manager.output_message = [](j_common_ptr) {};
-  if (setjmp(failure.jump)) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-  const bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
-  *width = static_cast<int>(info.image_width);
-  *height = static_cast<int>(info.image_height);
-  jpeg_destroy_decompress(&info);
-  return ok;
+  JpegHeader header;
+  if (!opmReadJPEGHeader(jpeg.data(), jpeg.size(), &header)) return false;
+  *width = static_cast<int>(header.width);
+  *height = static_cast<int>(header.height);
+  return true;
 }
 
 }  // namespace

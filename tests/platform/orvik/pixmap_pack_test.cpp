@@ -1,15 +1,19 @@
 // Pixmap packs: pixel rows of every depth (the inverted bytes of 1 and 8
 // bits), the byte count at its bound, the side bound, the compressions, and
-// JPEG data that decodes or is cut short.
+// JPEG data that decodes or is cut short, of every sampling libjpeg writes
+// (the 1x4 of a quarter-turned 4:1:1 picture among them).
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/orvik/pack.h"
 #include "platform/orvik/pixmap.h"
+#include "tests/support/jpeg_writer.h"
 
 namespace {
 
@@ -141,6 +145,127 @@ TEST(PixmapPack, PixelsWrittenAsAPackReadBackTheSameAtTheSideBounds) {
     EXPECT_EQ(pixelsOf(back), pixels) << c.width << " x " << c.height;
     if (back) back->Release();
   }
+}
+
+// Blocks of 16 x 16 pixels in colours of their own: every chroma sample lies
+// inside one block, whatever the sampling.
+std::vector<uint32_t> colourBlocks(int width, int height) {
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t block = uint32_t(x / 16 + 7 * (y / 16));
+      pixels[size_t(y) * size_t(width) + size_t(x)] = (block * 0x5A3C17u + 0x204060u) & 0xFFFFFFu;
+    }
+  return pixels;
+}
+
+// The largest difference of one channel between the pixels at the centres of
+// the blocks.
+int blockCentreError(const std::vector<uint32_t>& want, const std::vector<uint32_t>& got, int width, int height) {
+  int worst = 0;
+  for (int y = 8; y < height; y += 16)
+    for (int x = 8; x < width; x += 16) {
+      const uint32_t a = want[size_t(y) * size_t(width) + size_t(x)], b = got[size_t(y) * size_t(width) + size_t(x)];
+      for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+    }
+  return worst;
+}
+
+std::vector<uint32_t> turboPixels(const std::vector<uint8_t>& jpeg, int width, int height) {
+  tjhandle tj = tjInitDecompress();
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+  std::vector<uint32_t> out;
+  if (tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), rgb.data(), width, 0, height, TJPF_RGB, 0) == 0)
+    for (size_t i = 0; i < rgb.size(); i += 3) out.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+  tjDestroy(tj);
+  return out;
+}
+
+TEST(PixmapPack, JpegOfEverySamplingDecodesWithItsSidesAndColours) {
+  // Sides that are no multiple of any MCU, so the edge blocks are partial.
+  const int w = 57, h = 41;
+  const std::vector<uint32_t> source = colourBlocks(w, h);
+  const quorvel::test::JpegSampling s11{1, 1}, s21{2, 1}, s12{1, 2}, s22{2, 2}, s41{4, 1}, s14{1, 4};
+  struct Case {
+    const char* what;
+    const quorvel::test::JpegSampling* sampling;
+    bool progressive;
+    bool turboReadsIt;  // TurboJPEG's header reader names the sampling
+  };
+  const Case cases[] = {
+      {"4:4:4", &s11, false, true},          {"4:2:2", &s21, false, true},   {"4:4:0", &s12, false, true},
+      {"4:2:0", &s22, false, true},          {"4:1:1", &s41, false, true},   {"1x4, a turned 4:1:1", &s14, false, false},
+      {"1x4 progressive", &s14, true, false}, {"4:2:0 progressive", &s22, true, true}, {"grey", nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> jpeg = quorvel::test::jpegOf(source, w, h, c.sampling, c.progressive);
+    JpegHeader header;
+    ASSERT_TRUE(opmReadJPEGHeader(jpeg.data(), jpeg.size(), &header)) << c.what;
+    EXPECT_EQ(header.width, w) << c.what;
+    EXPECT_EQ(header.height, h) << c.what;
+    EXPECT_EQ(header.colours, c.sampling ? JpegColours::Colour : JpegColours::Grey) << c.what;
+    IPixmap* p = opmPixmapFromPack(pixmapPack(w, h, 24, 2, jpeg));
+    ASSERT_NE(p, nullptr) << c.what;
+    const std::vector<uint32_t> got = pixelsOf(p);
+    p->Release();
+    ASSERT_EQ(got.size(), source.size()) << c.what;
+    if (c.sampling) {
+      EXPECT_LE(blockCentreError(source, got, w, h), 12) << c.what;
+    } else {
+      for (uint32_t px : got) EXPECT_EQ(px >> 16 & 255, px & 255) << c.what << ": grey is grey";
+    }
+    for (uint32_t px : got) ASSERT_EQ(px >> 24, 0u) << c.what << ": the pixels are 0x00RRGGBB";
+    // Where TurboJPEG reads the file too, both give the same pixels.
+    if (c.turboReadsIt) EXPECT_EQ(got, turboPixels(jpeg, w, h)) << c.what;
+  }
+}
+
+TEST(PixmapPack, JpegHeadersAndPixmapsAtTheirBounds) {
+  auto flat = [](int width, int height) {
+    return quorvel::test::jpegOf(std::vector<uint32_t>(size_t(width) * size_t(height), 0x808080u), width, height,
+                                 nullptr, false, 50);
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> jpeg;
+    bool header;
+    bool pixmap;
+  };
+  const std::vector<uint8_t> whole = quorvel::test::jpegOf(colourBlocks(64, 64), 64, 64, nullptr);
+  // Cut halfway into the entropy-coded data: the header reads, the pixels do not.
+  const uint8_t sos[] = {0xFF, 0xDA};
+  const auto scan = std::search(whole.begin(), whole.end(), std::begin(sos), std::end(sos));
+  ASSERT_NE(scan, whole.end());
+  const std::vector<uint8_t> cut(whole.begin(), scan + (whole.end() - scan) / 2);
+  std::vector<uint8_t> afterSoi(whole.begin(), whole.begin() + 2);
+  const Case cases[] = {
+      {"widest side", flat(int(kPixmapMaxSide), 1), true, true},
+      {"one past the widest side", flat(int(kPixmapMaxSide) + 1, 1), true, false},
+      {"highest side", flat(1, int(kPixmapMaxSide)), true, true},
+      {"one past the highest side", flat(1, int(kPixmapMaxSide) + 1), true, false},
+      {"cut in its data", cut, true, false},
+      {"only the start of image", afterSoi, false, false},
+      {"no JPEG", {'G', 'I', 'F', '8', '9', 'a'}, false, false},
+      {"nothing", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    JpegHeader header;
+    EXPECT_EQ(opmReadJPEGHeader(c.jpeg.data(), c.jpeg.size(), &header), c.header) << c.what;
+    IPixmap* p = opmPixmapFromJPEG(c.jpeg.data(), c.jpeg.size());
+    EXPECT_EQ(p != nullptr, c.pixmap) << c.what;
+    if (p) p->Release();
+  }
+}
+
+TEST(PixmapPack, InkJpegsReadTheirHeaderAndAreNoPixmap) {
+  // Four components of CMYK, as print workflows write them.
+  const std::vector<uint8_t> jpeg = quorvel::test::jpegOfSamples(std::vector<uint8_t>(8 * 4 * 4, 0x40), 8, 4, 4, JCS_CMYK);
+  JpegHeader header;
+  ASSERT_TRUE(opmReadJPEGHeader(jpeg.data(), jpeg.size(), &header));
+  EXPECT_EQ(header.colours, JpegColours::Ink);
+  EXPECT_EQ(header.width, 8);
+  EXPECT_EQ(header.height, 4);
+  EXPECT_EQ(opmPixmapFromPack(pixmapPack(8, 4, 32, 2, jpeg)), nullptr) << "no colour conversion of ink";
 }
 
 }  // namespace

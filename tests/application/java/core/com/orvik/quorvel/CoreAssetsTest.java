@@ -451,6 +451,15 @@ class CoreAssetsTest {
     assertEquals(24, info.getInt(key("TBpp")));
     Asset png = asset(pictures.resolve("basn2c08.png"));
     assertThrows(QuorvelException.class, () -> com.orvik.quorvel.Pixmap.readJPEGInfoFromAsset1(png), "no JPEG");
+    // A JPEG whose luma samples 1x4 (a quarter-turned 4:1:1 picture) reads like any other.
+    Path sampled = Path.of(System.getProperty("com.orvik.quorvel.test.sampledJpeg"));
+    java.awt.image.BufferedImage sampledReference = javax.imageio.ImageIO.read(sampled.toFile());
+    Asset s = asset(sampled);
+    Pack sampledInfo = new Pack(com.orvik.quorvel.Pixmap.readJPEGInfoFromAsset1(s).getData());
+    assertEquals(sampledReference.getWidth(), sampledInfo.getInt(key("TWid")), "1x4");
+    assertEquals(sampledReference.getHeight(), sampledInfo.getInt(key("THei")), "1x4");
+    assertEquals(24, sampledInfo.getInt(key("TBpp")), "1x4");
+    s.finalizeNative();
 
     // {maximum, rotation, width, height}: scaled by the longer side, then turned.
     int[][] cases = {{0, 0, w, h}, {64, 0, 64, h * 64 / w}, {64, 1, h * 64 / w, 64}, {64, 6, 64, h * 64 / w},

@@ -77,4 +77,21 @@ class CorePixmapTest {
     assertEquals(0, other.countItems(), "nothing put in the pack");
     assertThrows(QuorvelException.class, () -> Pixmap.getAsJPEG(other, 100, 0, 9), "not a pixmap pack");
   }
+
+  @Test
+  void aJpegOfOneByFourSamplingMakesAPackAndJpegsOfIt() throws IOException {
+    byte[] jpeg = PixmapGiven.sampled;
+    java.awt.image.BufferedImage reference = javax.imageio.ImageIO.read(new java.io.ByteArrayInputStream(jpeg));
+    int w = reference.getWidth(), h = reference.getHeight();
+    Pack pack = new Pack();
+    Pixmap.createPixmapPackFromJPEG(pack, jpeg);
+    assertEquals(w, pack.getInt(key("TWid")));
+    assertEquals(h, pack.getInt(key("THei")));
+    assertEquals(24, pack.getInt(key("TBpp")));
+    assertEquals(2, pack.getInt(key("TCom")));
+    Pack back = new Pack();
+    Pixmap.createPixmapPackFromJPEG(back, Pixmap.getAsJPEG(pack, Math.max(w, h), 1, 9));
+    assertEquals(h, back.getInt(key("TWid")), "a quarter turn");
+    assertEquals(w, back.getInt(key("THei")), "a quarter turn");
+  }
 }

@@ -16,6 +16,8 @@ public final class PixmapGiven {
   public static InputDataStream[] bad;
   /** A target with four bytes in it, which nothing may change. */
   public static OutputDataStream kept;
+  /** A JPEG whose luma samples 1x4, as a quarter turn of a 4:1:1 picture gives. */
+  public static byte[] sampled;
   /** The JPEG bytes the pack of the file gave back at full size (set by the tests). */
   public static byte[] packed;
 }

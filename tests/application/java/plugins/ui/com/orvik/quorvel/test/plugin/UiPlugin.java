@@ -301,8 +301,11 @@ public final class UiPlugin implements ZABPlugin {
     return String.join("; ", out);
   }
 
-  /** Broken packs each fail with their reason; a JPEG pack gives a picture. */
-  private String packs() {
+  /**
+   * Broken packs each fail with their reason; a JPEG pack gives a picture, the one of the JPEG
+   * file given (of an unusual sampling) too.
+   */
+  private String packs(Path sampledJpeg) {
     ToolbarButton b = new ToolbarButton(0) {};
     b.initNative(pixmapPack(24, 24, 24, 0, pixelRows()));
     List<String> out = new ArrayList<>();
@@ -337,6 +340,16 @@ public final class UiPlugin implements ZABPlugin {
     out.add("jpeg " + jpeg.getInt(key("TWid")) + "x" + jpeg.getInt(key("THei")) + " centre "
         + (rows[(12 * 24 + 12) * 3] & 0xFF) / 16 + "," + (rows[(12 * 24 + 12) * 3 + 1] & 0xFF) / 16 + ","
         + (rows[(12 * 24 + 12) * 3 + 2] & 0xFF) / 16);
+    try {
+      b.setPixmapPack(1, pixmapPack(24, 24, 24, 2, Files.readAllBytes(sampledJpeg)));
+      Pack sampled = b.getPixmapPack(1);
+      byte[] pixels = sampled.getItemData(key("TDat"), BYTES);
+      out.add("sampled " + sampled.getInt(key("TWid")) + "x" + sampled.getInt(key("THei")) + " centre "
+          + (pixels[(12 * 24 + 12) * 3] & 0xFF) / 16 + "," + (pixels[(12 * 24 + 12) * 3 + 1] & 0xFF) / 16 + ","
+          + (pixels[(12 * 24 + 12) * 3 + 2] & 0xFF) / 16);
+    } catch (QuorvelException | IOException e) {
+      out.add("sampled: " + e.getMessage());
+    }
     return String.join("; ", out);
   }
 
@@ -766,6 +779,7 @@ public final class UiPlugin implements ZABPlugin {
   public String call(String argument) {
     try {
       if (argument.startsWith("categories ")) return categories(argument.split(" "));
+      if (argument.startsWith("packs ")) return packs(Path.of(argument.substring(6)));
       if (argument.equals("records")) return records(new String[] {"records"});
       if (argument.startsWith("export ")) return exportImport(argument.split(" "));
       if (argument.startsWith("core ")) return core(argument.split(" "));
@@ -866,7 +880,6 @@ public final class UiPlugin implements ZABPlugin {
         case "toolbar": return changeToolbar();
         case "front": return "front " + (Application.getInstance().getCurrentRecordCollection() != null);
         case "probe-thread": return onAnotherThread(this::probe);
-        case "packs": return packs();
         case "clone": return cloneWindow();
         case "start items": return startItems();
         case "after close": return afterClose();
