@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/pair_ratio.h"
 #include "platform/orvik/pixmap.h"
 
 namespace {
@@ -103,42 +104,9 @@ BENCHMARK(turboPixmap)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ourHeader)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(turboHeader)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // Single runs, or the median of repetitions (--benchmark_repetitions).
-    for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
-      if (r.run_type == Run::RT_Iteration) time_[r.benchmark_name()] = r.GetAdjustedRealTime();
-      else if (r.aggregate_name == "median") time_[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const char* pairs[][2] = {{"ourPixmap", "turboPixmap"}, {"ourHeader", "turboHeader"}};
-    for (const auto& [name, time] : time_)
-      for (const auto& pair : pairs) {
-        const std::string prefix = std::string(pair[0]) + "/";
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string label = name.substr(prefix.size());
-        const auto peer = time_.find(std::string(pair[1]) + "/" + label);
-        if (peer != time_.end() && peer->second > 0)
-          std::printf("%-10s %-9s libjpeg %.1f us, TurboJPEG %.1f us, time ratio %.2f\n", pair[0] + 3, label.c_str(), time,
-                      peer->second, time / peer->second);
-      }
-  }
-
- private:
-  std::map<std::string, double> time_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  quorvel::bench::PairRatioReporter reporter({{"ourPixmap", "turboPixmap"}, {"ourHeader", "turboHeader"}});
+  return quorvel::bench::runBenchmarks(argc, argv, reporter);
 }

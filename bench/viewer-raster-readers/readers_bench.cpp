@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/pair_ratio.h"
 #include "viewer/base/memory.h"
 #include "viewer/raster/jpeg.h"
 #include "viewer/raster/pixmap.h"
@@ -240,40 +241,9 @@ PAIR(ourTiff, libtiff, grey8, "tiff/libtiff/minisblack-1c-8b.tiff");
 PAIR(ourTiff, libtiff, palette8, "tiff/libtiff/palette-1c-8b.tiff");
 PAIR(ourTiff, libtiff, g4, "tiff/libtiff/testfax4.tiff");
 
-// The console report, then each reader's time as a share of its peer's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0) time_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const char* pairs[][2] = {{"ourPng", "libpng"}, {"ourJpeg", "libjpeg"}, {"ourTiff", "libtiff"}};
-    for (const auto& [name, time] : time_) {
-      for (const auto& pair : pairs) {
-        const std::string prefix = std::string(pair[0]) + "/";
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string label = name.substr(prefix.size());
-        const auto peer = time_.find(std::string(pair[1]) + "/" + label);
-        if (peer != time_.end() && peer->second > 0)
-          std::printf("%-8s %-11s ours %.3f ms, %s %.3f ms, time ratio %.2f\n", pair[0] + 3, label.c_str(), time,
-                      pair[1], peer->second, time / peer->second);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> time_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  quorvel::bench::PairRatioReporter reporter({{"ourPng", "libpng"}, {"ourJpeg", "libjpeg"}, {"ourTiff", "libtiff"}});
+  return quorvel::bench::runBenchmarks(argc, argv, reporter);
 }

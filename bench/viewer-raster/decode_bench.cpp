@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/pair_ratio.h"
 #include "viewer/raster/decode.h"
 #include "viewer/raster/pixmap.h"
 
@@ -104,35 +105,9 @@ BENCHMARK_CAPTURE(decodeLibtiff, g4, "testfax4.tiff")->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(decodeJob, lzw, "lzw-single-strip.tiff")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeLibtiff, lzw, "lzw-single-strip.tiff")->Unit(benchmark::kMillisecond);
 
-// The console report, then the job's speed as a share of libtiff's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const auto bytes = r.counters.find("bytes_per_second");
-      if (bytes != r.counters.end()) speed_[r.benchmark_name()] = bytes->second;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* name : {"g4", "lzw"}) {
-      const double job = speed_[std::string("decodeJob/") + name], peer = speed_[std::string("decodeLibtiff/") + name];
-      if (job > 0 && peer > 0)
-        std::printf("%-4s decode job %.1f MB/s, libtiff %.1f MB/s, ratio %.2f\n", name, job / 1e6, peer / 1e6, job / peer);
-    }
-  }
-
- private:
-  std::map<std::string, double> speed_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  quorvel::bench::PairRatioReporter reporter({{"decodeJob", "decodeLibtiff"}});
+  return quorvel::bench::runBenchmarks(argc, argv, reporter);
 }
