@@ -60,6 +60,7 @@
 #include "platform/win32/user/user.h"
 #include "platform/qcore/audio_field.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/record_table.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
@@ -1436,14 +1437,14 @@ namespace {
 // the window's tab of the same index, selected.
 TEST_F(InfoScreenTest, TheCategoriesRowsTabsListTheCategoriesUnderTheirRootsAndADoubleClickShowsThemInTheWindowsTab) {
   std::vector<Record> two = kTwo;
-  two[0].categories = {"Boats", "Brand/Logo", "Brand/Sail"};
-  two[1].categories = {"Boats", "Brand/Logo", "Nets"};
+  two[0].categories = {"Boats", "Brand/Logo", "Brand/Sail", "Crew/Mate"};
+  two[1].categories = {"Boats", "Brand/Logo", "Nets", "Crew/Mate"};
   path = (dir / "CategoryTabs.ccf").string();
-  ASSERT_EQ(infotest::makeInfoCatalog(path, two, false, {"Brand"}), "");
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two, false, {"Brand", "Crew"}), "");
   CInfoView* view = paneOnAll(2);
   ASSERT_NE(view, nullptr);
   CCategoryTab* windowTabs = window->getCategoryPane()->getCategoryTab();
-  ASSERT_EQ(windowTabs->getNumberTabs(), 2) << "all categories and the enterprise category";
+  ASSERT_EQ(windowTabs->getNumberTabs(), 3) << "all categories and the two enterprise categories";
   CInfoItem* row = view->contents()->findRow(qcore::kFieldCategories);
   ASSERT_NE(row, nullptr);
   CP_TabbedView* strip = row->categoryTabs();
@@ -1454,7 +1455,7 @@ TEST_F(InfoScreenTest, TheCategoriesRowsTabsListTheCategoriesUnderTheirRootsAndA
     CXString title;
     CCategoryTab::getTabTitle(*windowTabs->getTabProperty(i + 1), title);
     EXPECT_EQ(strip->GetTabText(i).getUTF8(), title.getUTF8()) << "tab " << i;
-    if (windowTabs->getTabProperty(i + 1)->tabID != kMainTabID) brand = i;
+    if (title.getUTF8() == "Brand") brand = i;
   }
   ASSERT_GE(brand, 0);
   EXPECT_EQ(strip->GetSelectedTab(), 0);
@@ -1465,7 +1466,7 @@ TEST_F(InfoScreenTest, TheCategoriesRowsTabsListTheCategoriesUnderTheirRootsAndA
     std::sort(names.begin(), names.end());
     return names;
   };
-  EXPECT_EQ(listed(), (std::vector<std::string>{"Boats", "Logo"})) << "what both records have, under any root";
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Boats", "Logo", "Mate"})) << "what both records have, under any root";
 
   // The enterprise tab, clicked: only the shared category under it.
   const CP_Rect tab = strip->GetTabRect(brand);
@@ -1486,10 +1487,33 @@ TEST_F(InfoScreenTest, TheCategoriesRowsTabsListTheCategoriesUnderTheirRootsAndA
   })) << "the category is selected in that tab's tree";
   EXPECT_NE(window->getCategoryPane()->getCurrentCategoryTree(), window->getCategoryPane()->getMainTree());
 
-  // Back to all categories: both again, the list keeps the keyboard.
+  // Back to all categories: every shared one again.
   const CP_Rect all = strip->GetTabRect(0);
   clickAt(strip, {(all.left + all.right) / 2, (all.top + all.bottom) / 2});
-  ASSERT_TRUE(pumpUntil([&] { return listed() == std::vector<std::string>{"Boats", "Logo"}; }));
+  ASSERT_TRUE(pumpUntil([&] { return listed() == std::vector<std::string>{"Boats", "Logo", "Mate"}; }));
+
+  // The row's last tab chosen, the window back on its first; then Crew stops
+  // being an enterprise category elsewhere, and the window has a tab less
+  // than the row: a double click shows the window's last tab.
+  const long crew = strip->CountTabs() - 1;
+  ASSERT_NE(crew, brand);
+  const CP_Rect last = strip->GetTabRect(crew);
+  clickAt(strip, {(last.left + last.right) / 2, (last.top + last.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return listed() == std::vector<std::string>{"Mate"}; }));
+  windowTabs->selectTab(1, true);
+  ASSERT_TRUE(pumpUntil([&] { return windowTabs->GetSelectedTab() == 0; }));
+  int32_t crewId = 0;
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(view->contents()->records().front().catalogId);
+  ASSERT_NE(catalog, nullptr);
+  ASSERT_TRUE(catalog->categories().findChild(0, "Crew", &crewId).isOk());
+  ASSERT_TRUE(catalog->categories().setFlags(crewId, 0).isOk());
+  ASSERT_TRUE(pumpUntil([&] { return windowTabs->getNumberTabs() == 2; }));
+  ASSERT_EQ(strip->CountTabs(), 3) << "the row keeps its tabs until it is built again";
+  ASSERT_TRUE(pumpUntil([&] { return list->CountItems() > 0; }));
+  const std::string again = screenPoint(list, {20, list->GetItemRect(0).top + 4});
+  xdotool("mousemove " + again + " click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(pumpUntil([&] { return windowTabs->GetSelectedTab() == windowTabs->getNumberTabs() - 1; }))
+      << "the window's last tab; it shows " << windowTabs->GetSelectedTab();
 }
 
 // The category information follows the category view set of the window's
