@@ -238,7 +238,7 @@ void CCatalogView::onPreferencesChanged(void* reference, const char* path, const
   if (startsWith("/SSET/RCVW") || startsWith(user + "/RCVW")) {
     self->onRecordViewSettingsChanged();
   } else if (startsWith("/SSET/CTVW") || startsWith(user + "/CTVW")) {
-    self->m_categoryTreesCurrent = 0;  // the category tab reads its view set again
+    self->updateCategoryViewSettings();  // the trees and the category information read their sets again
   } else if (startsWith(self->buildModulePreferencesPath())) {
     self->m_measurementUnitsStale = 1;
     self->onModulePreferencesChanged();

@@ -101,6 +101,8 @@ void CCatalogView::updateCategoryViewSettings() {
   }
   if (m_closing) return;
   m_categoryTreesCurrent = 0;  // the trees are rebuilt with their sets at the next idle turn
+  for (CInfoViewLink* window : m_infoWindows)
+    if (!window->showsRecordInformation()) window->rebuildOnIdle();
   if (m_recordList) setModified(0);
 }
 

@@ -333,7 +333,8 @@ long CCatalogView::setCurrentRow(long row, long cacheOnly) {
 
 // ---- layouts, views and columns
 
-long CCatalogView::buildSuperLayout(long, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout) {
+long CCatalogView::buildSuperLayout(long, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout,
+                                    bool categoryTable) {
   layout.m_fields_RemoveAll();
   for (size_t r = 0; r < requests.size(); ++r) {
     const qcore::ViewSetField& request = requests[r];
@@ -342,12 +343,12 @@ long CCatalogView::buildSuperLayout(long, const std::vector<qcore::ViewSetField>
       qcore::ICatalog* c = cc ? cc->peekICatalog() : nullptr;
       if (!c) break;
       CInterfacePtr<qcore::ITableLayout> table;
-      if (FAILED(c->GetRecordLayout(table.put())) || !table) return 0;
+      if (FAILED(categoryTable ? c->GetCategoryLayout(table.put()) : c->GetRecordLayout(table.put())) || !table) return 0;
       GUID uid = request.uid;
       CXString name = CXString::fromUTF8(request.name);
       WCHAR* ownName = nullptr;
       bool found = false;
-      if (uid == qcore::kFieldCategories) {
+      if (!categoryTable && uid == qcore::kFieldCategories) {
         found = true;
       } else if (table->HasField(uid) == S_OK) {
         found = true;
@@ -372,7 +373,7 @@ long CCatalogView::buildSuperLayout(long, const std::vector<qcore::ViewSetField>
         }
       }
       if (found && !layout.hasFieldEntry(request.uid, cc->getCatalogID())) {
-        const bool categories = request.uid == qcore::kFieldCategories;
+        const bool categories = !categoryTable && request.uid == qcore::kFieldCategories;
         if (!layout.appendOneField(request.uid, uid, categories ? nullptr : table.get(), cc->getCatalogID(),
                                    static_cast<long>(r), name))
           return 0;

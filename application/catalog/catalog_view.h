@@ -573,8 +573,9 @@ class CCatalogView : public CP_Window,
   // The next selection change of the record list is not followed once.
   void ignoreNextSelectionChange() { m_ignoreSelectionChange = 1; }
   // The fields of `requests` over the collection's catalogs, by UID or by
-  // name and type.
-  long buildSuperLayout(long kind, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout);
+  // name and type: of their record tables, or their category tables.
+  long buildSuperLayout(long kind, const std::vector<qcore::ViewSetField>& requests, CColumnLayout& layout,
+                        bool categoryTable = false);
   // Asks every information view about its unsaved edits; false when one keeps them.
   bool informationMayClose();
   // Closes the information windows and lets the pane's records go (the window goes).

@@ -37,6 +37,8 @@ class CInfoViewLink {
   virtual void removeRecordRows(int32_t catalogId, int32_t itemId) = 0;
   // The fields of the catalogs or the view sets changed.
   virtual void rebuildOnLayoutChange() = 0;
+  // The view's set changed: its rows are built again on its next idle turn.
+  virtual void rebuildOnIdle() = 0;
   // The text that names the shown records, with the window's title when asked.
   virtual CXString buildTitle(long withWindowTitle) = 0;
   // Shows what is selected in the catalog window (unless the preferences say

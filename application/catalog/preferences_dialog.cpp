@@ -9,6 +9,11 @@
 #include "application/base/command_words.h"
 #include "application/base/xml_text.h"
 #include "application/base/start_state.h"
+#include "application/catalog/field_format.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/category_tab.h"
+#include "platform/orvik/interface_ptr.h"
+#include "platform/qcore/qcore_module.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/view_sets.h"
@@ -57,6 +62,28 @@ bool parseRGB(const std::string& text, uint32_t* rgb) {
   return true;
 }
 
+// The fields of the category tables of the window's catalogs, each once, in
+// the catalogs' order.
+void categoryTableFields(CCatalogView* window, std::vector<GUID>* uids, std::vector<std::string>* names) {
+  CSuperCollection* collection = window->getCollection();
+  for (long i = 0; collection && i < collection->countCatalogs(); ++i) {
+    CCatalogCollection* cc = collection->getIndCatalog(i);
+    qcore::ICatalog* catalog = cc ? cc->peekICatalog() : nullptr;
+    CInterfacePtr<qcore::ITableLayout> layout;
+    if (!catalog || FAILED(catalog->GetCategoryLayout(layout.put())) || !layout) continue;
+    LONG count = 0;
+    if (FAILED(layout->CountFields(&count))) continue;
+    for (LONG f = 0; f < count; ++f) {
+      qcore::tFieldDesc desc{};
+      WCHAR* name = nullptr;
+      if (FAILED(layout->GetFieldAt(f, &desc)) || std::find(uids->begin(), uids->end(), desc.uid) != uids->end()) continue;
+      if (FAILED(layout->GetFieldName(desc.uid, CQuorvel::g_LanguageID, &name))) continue;
+      uids->push_back(desc.uid);
+      names->push_back(takeString(name).getUTF8());
+    }
+  }
+}
+
 const char* const kBitTitles[4] = {"Search the categories too", "Every word in one field", "Also in keywords",
                                    "Case matters"};
 
@@ -78,17 +105,22 @@ CPreferencesDialog::CPreferencesDialog(CCatalogView* window, const std::string& 
                                        const std::string& set)
     : CUI_Dialog(applicationCommander(), "Dlg Preferences", applicationResourceModule()),
       m_window(window),
-      m_viewSets(page == "RECORD_VIEW_SETS"),
+      m_viewSets(page == "RECORD_VIEW_SETS" || page == "CATEGORY_VIEW_SETS"),
+      m_categorySets(page == "CATEGORY_VIEW_SETS"),
       m_templatesPage(page == "METADATA_TEMPLATES"),
       m_actionsPage(page == "ASSET_ACTIONS"),
-      m_viewKey(viewKeyOfSubPage(subPage)),
+      m_viewKey(page == "CATEGORY_VIEW_SETS" ? qcore::kCategoryInfoViewKey : viewKeyOfSubPage(subPage)),
       m_set(set) {
-  if (m_window) {
+  if (m_window && m_categorySets) {
+    categoryTableFields(m_window, &m_uids, &m_names);
+  } else if (m_window) {
     m_window->rebuildSortMenu(1);
     for (const CCatalogView::SortFieldEntry& e : m_window->sortFieldTable()) {
       m_uids.push_back(e.uid);
       m_names.push_back(e.name.getUTF8());
     }
+  }
+  if (m_window) {
     if (m_templatesPage)
       if (CQuorvelSession* session = m_window->getCollection() ? m_window->getCollection()->peekQuorvelSession() : nullptr) {
         CMetadataTemplates* templates = session->getPreferences()->getMetadataTemplates();
@@ -109,6 +141,11 @@ CPreferencesDialog::CPreferencesDialog(CCatalogView* window, const std::string& 
   }
 }
 
+qcore::CViewSetList& CPreferencesDialog::viewSets() {
+  if (m_categorySets) return m_categorySetList;
+  return m_recordSetList;
+}
+
 std::string CPreferencesDialog::layoutText() const {
   const long rows = static_cast<long>(m_uids.size());
   long y = 10;
@@ -126,9 +163,12 @@ std::string CPreferencesDialog::layoutText() const {
     items += "  <item id=\"" + std::to_string(kItemSetName) + "\" kind=\"edit\" text=\"" + xmlEscape(m_set) +
              "\" x=\"90\" y=\"" + std::to_string(y) + "\" width=\"200\" height=\"22\" maxlength=\"255\"/>\n";
     y += 30;
-    qcore::CRecordViewSets().getViewFields(m_set, m_viewKey.c_str(), &shown);
+    const qcore::CViewSetList& sets = m_categorySets ? static_cast<const qcore::CViewSetList&>(m_categorySetList)
+                                                     : static_cast<const qcore::CViewSetList&>(m_recordSetList);
+    // The category information shows its default fields while the set names none.
+    if (!sets.getViewFields(m_set, m_viewKey.c_str(), &shown) && m_categorySets) shown = qcore::defaultCategoryInfoFields();
     qcore::ViewSetLook look;
-    const bool own = qcore::CRecordViewSets().getViewLook(m_set, m_viewKey.c_str(), &look);
+    const bool own = sets.getViewLook(m_set, m_viewKey.c_str(), &look);
     char background[8] = "", text[8] = "";
     if (own) {
       snprintf(background, sizeof background, "%06X", static_cast<unsigned>(look.background));
@@ -144,6 +184,10 @@ std::string CPreferencesDialog::layoutText() const {
       item(4 + long(e), "text", labels[e], 10, 70);
       items += "  <item id=\"" + std::to_string(edits[e].first) + "\" kind=\"edit\" text=\"" + xmlEscape(edits[e].second) +
                "\" x=\"90\" y=\"" + std::to_string(y) + "\" width=\"200\" height=\"22\" maxlength=\"63\"/>\n";
+      y += 30;
+    }
+    if (!m_categorySets) {
+      item(kItemCategorySets, "button", "Category View Sets...", 90, 200);
       y += 30;
     }
   } else if (m_templatesPage) {
@@ -197,7 +241,8 @@ std::string CPreferencesDialog::layoutText() const {
   item(2, "button", "Cancel", 120, 80);
   std::string ok = "  <item id=\"1\" kind=\"button\" title=\"OK\" default=\"1\" x=\"210\" y=\"" + std::to_string(y) +
                    "\" width=\"80\" height=\"24\"/>\n";
-  const char* title = m_viewSets        ? "Record View Sets"
+  const char* title = m_categorySets    ? "Category View Sets"
+                      : m_viewSets      ? "Record View Sets"
                       : m_templatesPage ? "Metadata Templates"
                       : m_actionsPage   ? "Asset Actions"
                                         : "Search";
@@ -218,7 +263,7 @@ bool CPreferencesDialog::apply() {
     const std::string name = GetItemText(kItemSetName).getUTF8();
     if (name.empty()) return false;
     std::vector<qcore::ViewSetField> old;
-    qcore::CRecordViewSets().getViewFields(name, m_viewKey.c_str(), &old);
+    if (!viewSets().getViewFields(name, m_viewKey.c_str(), &old) && m_categorySets) old = qcore::defaultCategoryInfoFields();
     // Fields of the set this window does not offer stay as they are.
     std::vector<qcore::ViewSetField> fields;
     for (const qcore::ViewSetField& o : old)
@@ -237,12 +282,12 @@ bool CPreferencesDialog::apply() {
         if (o.uid == f.uid) f = o;
       fields.push_back(f);
     }
-    if (!qcore::CRecordViewSets().setViewFields(name, m_viewKey.c_str(), fields)) return false;
+    if (!viewSets().setViewFields(name, m_viewKey.c_str(), fields)) return false;
     const std::string font = GetItemText(kItemFontName).getUTF8(), size = GetItemText(kItemFontSize).getUTF8(),
                       background = GetItemText(kItemBackground).getUTF8(), text = GetItemText(kItemTextColour).getUTF8();
     if (font.empty() && size.empty() && background.empty() && text.empty()) return true;
     qcore::ViewSetLook look;
-    qcore::CRecordViewSets().getViewLook(name, m_viewKey.c_str(), &look);
+    viewSets().getViewLook(name, m_viewKey.c_str(), &look);
     look.fontName = font;
     char* end = nullptr;
     if (!size.empty()) {
@@ -259,7 +304,7 @@ bool CPreferencesDialog::apply() {
       if (!parseRGB(text, &rgb)) return false;
       look.textColour = rgb;
     }
-    return qcore::CRecordViewSets().setViewLook(name, m_viewKey.c_str(), look) != 0;
+    return viewSets().setViewLook(name, m_viewKey.c_str(), look) != 0;
   }
   if (m_templatesPage) return applyTemplates();
   if (m_actionsPage) return applyActions();
@@ -331,11 +376,24 @@ bool CPreferencesDialog::applyActions() {
   return true;
 }
 
+void CPreferencesDialog::ListenForMessage(const CP_Message& message) {
+  if (message.code == kCP_MsgClicked && MessageItemID(message) == kItemCategorySets && m_window) {
+    // The set of the tab the window shows.
+    std::string set = qcore::kAllCategoriesViewSetName;
+    if (CCategoryPane* pane = m_window->getCategoryPane(); pane && pane->getCategoryTab())
+      if (const CCategoryTabProperty* tab = pane->getCategoryTab()->getSelectedTabProperty(); tab && tab->tabID != kMainTabID)
+        set = tab->name.getUTF8();
+    showPreferences(m_window, "CATEGORY_VIEW_SETS", "", set);
+    return;
+  }
+  CUI_Dialog::ListenForMessage(message);
+}
+
 bool CPreferencesDialog::ExitDialog(bool accepted) { return !accepted || apply() || !m_mayEdit; }
 
 long showPreferences(CCatalogView* window, const std::string& page, const std::string& subPage, const std::string& set) {
   const bool search = page == "USER_SETTINGS" && (subPage.empty() || subPage == "TAB_SEARCH");
-  if (page != "RECORD_VIEW_SETS" && page != "METADATA_TEMPLATES" && page != "ASSET_ACTIONS" && !search) return 0;
+  if (page != "RECORD_VIEW_SETS" && page != "CATEGORY_VIEW_SETS" && page != "METADATA_TEMPLATES" && page != "ASSET_ACTIONS" && !search) return 0;
   CPreferencesDialog dialog(window, page, page == "USER_SETTINGS" ? "TAB_SEARCH" : subPage, set);
   if (!dialog.CreateDialogUI()) return 0;
   return dialog.DoModalDialog() == 1 ? 1 : 0;

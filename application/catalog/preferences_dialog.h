@@ -4,7 +4,10 @@
 //     "THUMBNAIL_VIEW", "PALETTE_MODE", "INFO_VIEW", "INFO_WINDOW",
 //     "PREVIEW_VIEW", "PREVIEW_WINDOW"): the fields a record view set gives
 //     that view, its font, background and text colour, under a set name (a
-//     new name makes a set);
+//     new name makes a set); its button "Category View Sets..." opens
+//   "CATEGORY_VIEW_SETS": the same for the category information of a
+//     category view set, over the fields of the catalogs' category tables,
+//     starting on the set of the window's category tab;
 //   "USER_SETTINGS" with "TAB_SEARCH": the fields the quick search looks in
 //     and its option bits (16, 2, 4, 8);
 //   "METADATA_TEMPLATES": the templates by name, each renamed or removed;
@@ -19,6 +22,7 @@
 #include "platform/com/guid.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/qcore/asset_actions.h"
+#include "platform/qcore/view_sets.h"
 
 class CCatalogView;
 
@@ -31,6 +35,7 @@ class CPreferencesDialog : public CUI_Dialog {
 
   bool CreateDialogUI() override;
   bool ExitDialog(bool accepted) override;
+  void ListenForMessage(const CP_Message& message) override;
   // Saves what the items hold; false when the page may not be changed.
   bool apply();
 
@@ -39,11 +44,13 @@ class CPreferencesDialog : public CUI_Dialog {
   // (RRGGBB in hex) of the view; left empty they stay as they are.
   // The templates' page gives template i its name at kItemTemplateFirst + 2i
   // and its removal check box at the item after.
+  // The record view sets' button that opens the category view sets.
   enum : long { kItemSetName = 10, kItemFontName = 11, kItemFontSize = 12, kItemBackground = 13, kItemTextColour = 14,
-                kItemBitFirst = 20, kItemFieldFirst = 100, kItemTemplateFirst = 100 };
+                kItemCategorySets = 15, kItemBitFirst = 20, kItemFieldFirst = 100, kItemTemplateFirst = 100 };
   static constexpr long kOptionBits[4] = {16, 2, 4, 8};
   const std::vector<GUID>& fieldUids() const { return m_uids; }
   bool isViewSetsPage() const { return m_viewSets; }
+  bool isCategoryViewSetsPage() const { return m_categorySets; }
   const std::string& viewKey() const { return m_viewKey; }
   const std::vector<std::string>& templateNames() const { return m_templates; }
   // The actions' page: action i has its name, program, arguments and removal
@@ -55,12 +62,17 @@ class CPreferencesDialog : public CUI_Dialog {
 
  private:
   std::string layoutText() const;
+  // The record or the category view sets, as the page edits.
+  qcore::CViewSetList& viewSets();
   bool applyTemplates();
   bool applyActions();
   bool m_actionsPage = false;
   std::vector<AssetActionEntry> m_actions;
   CCatalogView* m_window;
   bool m_viewSets;
+  bool m_categorySets;
+  qcore::CRecordViewSets m_recordSetList;
+  qcore::CCategoryViewSets m_categorySetList;
   bool m_templatesPage;
   std::vector<std::string> m_templates;
   std::string m_viewKey;  // the view-set key of the sub-page's view

@@ -6,6 +6,8 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/field_format.h"
 #include "application/catalog/record_list.h"
+#include "application/categories/category_pane.h"
+#include "application/categories/category_tab.h"
 #include "application/info/info_view.h"
 #include "application/info/info_window.h"
 #include "platform/orvik/error_state.h"
@@ -64,16 +66,25 @@ long CInfoContents::buildFieldList() {
   if (!m_window) return 0;
   std::vector<qcore::InfoFieldDescriptor> wanted;
   const bool inWindow = m_view->ownerWindow() != nullptr;
-  if (!qcore::getInfoViewSettings(m_window->viewSettings().currentViewSet(), inWindow, &wanted, nullptr)) return 0;
+  if (m_recordFlag ? !qcore::getInfoViewSettings(m_window->viewSettings().currentViewSet(), inWindow, &wanted, nullptr)
+                   : !qcore::getInfoViewColors(categoryViewSetName(), &wanted, nullptr))
+    return 0;
   std::vector<qcore::ViewSetField> requests;
   for (const qcore::InfoFieldDescriptor& d : wanted) requests.push_back({d.uid, d.name, 1, 100});
-  if (!m_window->buildSuperLayout(0, requests, m_layout)) return 0;
+  if (!m_window->buildSuperLayout(0, requests, m_layout, m_recordFlag == 0)) return 0;
   // One descriptor per field that some catalog has, in the layout's order.
   for (long i = 0; i < m_layout.countColumns(); ++i) {
     const CColumnMaster* master = m_layout.getMasterFieldEntry(i);
     m_descriptors.push_back(wanted[size_t(master->requestIndex)]);
   }
   return 1;
+}
+
+std::string CInfoContents::categoryViewSetName() const {
+  CCategoryPane* pane = m_window ? m_window->getCategoryPane() : nullptr;
+  const CCategoryTabProperty* tab = pane && pane->getCategoryTab() ? pane->getCategoryTab()->getSelectedTabProperty() : nullptr;
+  if (!tab || tab->tabID == kMainTabID) return qcore::kAllCategoriesViewSetName;
+  return tab->name.getUTF8();
 }
 
 bool CInfoContents::isAnyRowPlaying() const {
@@ -97,7 +108,7 @@ long CInfoContents::rebuildRows(long mode) {
       ok = 0;
       break;
     }
-    const long type = m_descriptors[i].uid == qcore::kFieldCategories ? kValueText : static_cast<long>(master->type);
+    const long type = m_recordFlag && m_descriptors[i].uid == qcore::kFieldCategories ? kValueText : static_cast<long>(master->type);
     if (!row->buildRow(m_descriptors[i], type, static_cast<long>(master->interpretation), master->name, m_window, &top)) {
       DeleteSubPane(row);
       ok = 0;
@@ -126,7 +137,9 @@ long CInfoContents::resolveRecord(const RecordKey& key, tInfoItemRec* out) const
   r.catalogId = key.catalogId;
   r.itemId = key.recordId;
   r.catalog = CInterfacePtr<qcore::ICatalog>(catalog);
-  if (FAILED(catalog->GetRecordLayout(r.layout.put())) || !r.layout) return 0;
+  if (FAILED(m_recordFlag ? catalog->GetRecordLayout(r.layout.put()) : catalog->GetCategoryLayout(r.layout.put())) ||
+      !r.layout)
+    return 0;
   if (m_recordFlag) {
     r.tag.attach(collection->getAssetTag(key.catalogId, key.recordId));
     if (!r.tag) return 0;
@@ -415,6 +428,10 @@ void CInfoContents::BeTargetSelf() {
 }
 
 void CInfoContents::OnIdleSelf(CP_Event*) {
+  if (m_rebuildPending && !m_busy) {
+    m_rebuildPending = false;
+    rebuildRows(1);
+  }
   if (m_pending) {
     m_pending = false;
     const RecordKey key = m_pendingRecord;

@@ -6,6 +6,7 @@
 // rows' edits, follows the notices of changed and removed records, scrolls
 // row by row and moves the focus between rows with Tab.
 
+#include <string>
 #include <vector>
 
 #include "application/catalog/column_layout.h"
@@ -32,6 +33,11 @@ class CInfoContents : public CP_View, public CP_M_Commander, public CP_M_Idler {
   // Builds the rows again (mode 1 also drops records whose catalog left and
   // reloads every row); nonzero on success.
   long rebuildRows(long mode);
+  // The rows are built again (mode 1) on the next idle turn.
+  void rebuildOnIdle() { m_rebuildPending = true; }
+  // The category view set category information follows: "$All" while the
+  // catalog window shows its tab of all categories, else the tab's name.
+  std::string categoryViewSetName() const;
   long showRecords(const std::vector<RecordKey>& records);
   // A notice of a changed (mode 0) or removed (1) record; item -1: any of the catalog.
   void updateRecord(int32_t catalogId, int32_t itemId, long mode);
@@ -95,6 +101,7 @@ class CInfoContents : public CP_View, public CP_M_Commander, public CP_M_Idler {
   bool m_busy = false;
   bool m_closing = false;
   bool m_rebuilding = false;
+  bool m_rebuildPending = false;
   // The records being written by this contents' own save: their notices
   // while the save runs are its echo.
   std::vector<RecordKey> m_saving;

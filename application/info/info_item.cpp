@@ -8,6 +8,7 @@
 #include "application/catalog/record_list.h"
 #include "application/base/drag_blocks.h"
 #include "application/categories/category_pane.h"
+#include "application/categories/category_tab.h"
 #include "application/categories/category_wrapper.h"
 #include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
@@ -31,6 +32,8 @@
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/category_tree.h"
 #include "platform/qcore/field_table.h"
+#include "platform/qcore/record_table.h"
+#include "platform/qcore/string_lists.h"
 #include "platform/qcore/standard_fields.h"
 
 namespace {
@@ -46,6 +49,7 @@ constexpr long kDrawnCharacters = 4000;
 constexpr long kValuePicture = 6;
 constexpr long kValueSound = 8;
 constexpr long kPictureRowHeight = 104;
+constexpr long kCategoryTabHeight = 22;  // the Categories row's tab strip
 constexpr long kErrNoMedia = 36016;
 // The sound row's pictures: record, play (and its disabled form), stop (and
 // its disabled form), delete.
@@ -223,12 +227,12 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   const long labelWidth = m_contents->labelWidth();
   const bool assetReference =
       descriptor.uid == qcore::kFieldAssetReference || descriptor.uid == qcore::kFieldFolderReference;
+  const bool categoriesRow = m_contents->isRecordInformation() && descriptor.uid == qcore::kFieldCategories;
   // An asset-reference row: the tab strip, then the page's lines.
   const long contentHeight = valueType == kValuePicture ? kPictureRowHeight
                              : assetReference ? m_lineHeight * 3 / 2 + 2 + m_descriptor.lines * m_lineHeight + 6
-                             : descriptor.uid == qcore::kFieldCategories
-                                 ? std::max(3L, m_descriptor.lines) * m_lineHeight + 8
-                                 : m_descriptor.lines * m_lineHeight + 8;
+                             : categoriesRow ? kCategoryTabHeight + std::max(3L, m_descriptor.lines) * m_lineHeight + 8
+                                             : m_descriptor.lines * m_lineHeight + 8;
   DoMove(0, *top, false);
   ResizeFrameTo(width, contentHeight + 8, false);
   m_labelPane = new (std::nothrow) CUI_StaticText(this, CP_Rect(4, 4, 4 + contentHeight, std::max(5L, labelWidth - 4)), m_label);
@@ -241,8 +245,23 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
     *top += contentHeight + 8;
     return 1;
   }
-  if (descriptor.uid == qcore::kFieldCategories) {
-    m_categories = new (std::nothrow) CInfoCategoryList(this, value);
+  if (categoriesRow) {
+    // The strip of the catalog window's category tabs over the list.
+    m_categoryTabs = new (std::nothrow)
+        CP_TabbedView(this, CP_Rect(value.top, value.left, value.top + kCategoryTabHeight, value.right), 0, kCategoryTabHeight);
+    if (!m_categoryTabs) return 0;
+    m_categoryTabs->SetBindings(true, true, false, true);
+    CCategoryTab* windowTabs = window->getCategoryPane() ? window->getCategoryPane()->getCategoryTab() : nullptr;
+    for (long i = 1; windowTabs && i <= windowTabs->getNumberTabs(); ++i) {
+      CXString title;
+      if (const CCategoryTabProperty* property = windowTabs->getTabProperty(i))
+        CCategoryTab::getTabTitle(*property, title);
+      m_categoryTabs->InsertTab(-1, title);
+    }
+    m_categoryTabs->SelectTab(0);
+    m_categoryTabs->AddListener(this);
+    m_categories = new (std::nothrow)
+        CInfoCategoryList(this, CP_Rect(value.top + kCategoryTabHeight, value.left, value.bottom, value.right));
     if (!m_categories) return 0;
     m_categories->AddListener(this);
     m_categories->SetBindings(true, true, false, true);
@@ -324,6 +343,15 @@ void CInfoItem::BeTargetSelf() {
 
 void CInfoItem::ListenForMessage(const CP_Message& message) {
   if (m_categories && message.sender == m_categories && message.code == kLV_MsgDoubleClick) return showCategoriesInTree();
+  if (m_categoryTabs && message.sender == m_categoryTabs && message.code == kTV_MsgTabSelected) {
+    // Another tab: the list again, the edits made so far kept.
+    std::vector<std::pair<size_t, LONG>> removed = std::move(m_removedCategories), added = std::move(m_addedCategories);
+    loadCategoriesValue();
+    m_removedCategories = std::move(removed);
+    m_addedCategories = std::move(added);
+    m_categoryTabs->DoRefresh();
+    return;
+  }
   if (m_record && message.code == kCP_MsgClicked) {
     if (message.sender == m_record) return recordSound();
     if (message.sender == m_play) return playSound();
@@ -369,7 +397,8 @@ CXString CInfoItem::normalizeLineEnds(const CXString& text) const {
 }
 
 void CInfoItem::updateReadOnly() {
-  m_readOnly = m_permissionReadOnly || m_contents->records().empty();
+  // Category information shows the categories' values; it writes none.
+  m_readOnly = m_permissionReadOnly || m_contents->records().empty() || !m_contents->isRecordInformation();
   // The categories list takes removals of the records' own assignments.
   if (m_descriptor.uid == qcore::kFieldCategories) return;
   for (const tInfoItemRec& entry : m_contents->records()) {
@@ -415,6 +444,69 @@ long CInfoItem::loadTextValue() {
   }
   // The whole text: editing a long one must not cut it.
   m_loadedText = candidate;
+  return 1;
+}
+
+namespace {
+// The value a category holds in field `uid` of its catalog's category table;
+// none when the table has no such field or the category no value.
+bool readCategoryValue(qcore::Catalog& catalog, int32_t category, const GUID& uid, qcore::Value* out) {
+  *out = std::monostate{};
+  if (uid == qcore::kFieldCategoryName) {
+    // The name lives in the tree, not among the values.
+    qcore::Category c;
+    if (!catalog.categories().get(category, &c)) return false;
+    *out = c.name;
+    return true;
+  }
+  const qcore::FieldDef* def = catalog.fields().byUid(qcore::TableKind::Categories, uid);
+  if (!def || !catalog.records().hasValue(qcore::TableKind::Categories, category, def->shortId)) return true;
+  return catalog.records().getValue(qcore::TableKind::Categories, category, def->shortId, out).isOk();
+}
+}  // namespace
+
+long CInfoItem::loadCategoryValue() {
+  const long column = m_contents->fieldLayout().findColumn(m_descriptor.uid);
+  bool first = true;
+  CXString common;
+  long commonChoice = m_check ? 2 : 0;
+  for (const tInfoItemRec& entry : m_contents->records()) {
+    const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(column, entry.catalogId);
+    qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(entry.catalogId);
+    if (!catalog) return 0;
+    qcore::Value value;
+    if (field && !readCategoryValue(*catalog, entry.itemId, field->catalogUid, &value)) return 0;
+    CXString text;
+    long choice = m_check ? 0 : 0;
+    if (const auto* v = std::get_if<std::string>(&value)) {
+      text = CXString::fromUTF8(*v);
+    } else if (const auto* v = std::get_if<bool>(&value)) {
+      choice = *v ? 1 : 0;
+    } else if (const auto* v = std::get_if<int32_t>(&value)) {
+      text = m_subtype == kIntegerByteCount  ? CXString::byteCountToString(static_cast<uint64_t>(static_cast<uint32_t>(*v)))
+             : m_subtype == kIntegerDateOnly ? oiuDateOnlyToStr(*v)
+             : m_subtype == kIntegerTimeOnly ? oiuTimeOnlyToStr(*v)
+                                             : CXString::fromUTF8(std::to_string(*v));
+    } else if (const auto* v = std::get_if<double>(&value)) {
+      text = CXString::floatToString(*v, 4);
+    } else if (const auto* v = std::get_if<qcore::DateValue>(&value)) {
+      text = oiuTimeToStr(v->seconds);
+    } else if (const auto* v = std::get_if<qcore::ListEntry>(&value)) {
+      const auto at = std::find(m_listEntries.begin(), m_listEntries.end(), v->id);
+      choice = at == m_listEntries.end() ? 0 : static_cast<long>(at - m_listEntries.begin()) + 1;
+    }
+    if (first) {
+      common = text;
+      commonChoice = choice;
+      first = false;
+    } else if (!(text == common) || choice != commonChoice) {
+      m_valuesDiffer = true;
+      m_choice = m_check ? 2 : 0;
+      return 1;
+    }
+  }
+  m_loadedText = common;
+  m_choice = commonChoice;
   return 1;
 }
 
@@ -503,6 +595,9 @@ long CInfoItem::loadValue(long reread) {
     ok = loadCategoriesValue();
   } else if (m_assetTabs) {
     ok = loadAssetReferenceValue();
+  } else if (!m_contents->isRecordInformation()) {
+    if (m_valueType == kValueStringList) ok = loadStringList();
+    if (ok) ok = loadCategoryValue();
   } else if (m_valueType == kValueSound) {
     ok = loadSoundValue(reread);
   } else if (m_valueType == kValuePicture) {
@@ -1176,6 +1271,25 @@ bool CInfoCategoryList::OnKeyDown(long key, CP_Event* event) {
   return CUI_ListControl::OnKeyDown(key, event);
 }
 
+namespace {
+// Whether `category` lies under one of the tab's roots (the roots themselves
+// included); the roots of other catalogs do not count.
+bool liesUnderRoots(qcore::Catalog& catalog, int32_t catalogId, int32_t category, const CCategoryTabProperty& tab) {
+  for (const tCategoryPair& root : tab.pairs) {
+    if (root.catalogID != catalogId) continue;
+    // Up the parents until the root, or past the top.
+    int32_t at = category;
+    for (size_t steps = 0; at != 0 && steps < 100000; ++steps) {
+      if (at == root.categoryID) return true;
+      qcore::Category c;
+      if (!catalog.categories().get(at, &c)) break;
+      at = c.parent;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 long CInfoItem::loadCategoriesValue() {
   m_removedCategories.clear();
   m_addedCategories.clear();
@@ -1186,6 +1300,12 @@ long CInfoItem::loadCategoriesValue() {
     m_categories->DoRefresh();
     return 1;
   }
+  // The tab of the catalog window that the row's chosen tab stands for;
+  // the tab of all categories filters nothing.
+  const CCategoryTabProperty* tab = nullptr;
+  if (m_categoryTabs && m_window && m_window->getCategoryPane() && m_window->getCategoryPane()->getCategoryTab())
+    tab = m_window->getCategoryPane()->getCategoryTab()->getTabProperty(m_categoryTabs->GetSelectedTab() + 1);
+  if (tab && tab->tabID == kMainTabID) tab = nullptr;
   qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
   LONG count = 0;
   if (!catalog || FAILED(records.front().categories->Count(&count))) return 0;
@@ -1200,6 +1320,7 @@ long CInfoItem::loadCategoriesValue() {
                SUCCEEDED(records[r].categories->Contains(id, &has)) && has;
     }
     if (!shared) continue;
+    if (tab && !liesUnderRoots(*catalog, records.front().catalogId, id, *tab)) continue;
     qcore::Category category;
     if (!catalog->categories().get(id, &category)) return 0;
     m_categories->AppendItem(CXString::fromUTF8(category.name), id);
@@ -1262,10 +1383,16 @@ long CInfoItem::dropCategories(const std::vector<uint8_t>& block, long apply) {
 }
 
 void CInfoItem::showCategoriesInTree() {
-  if (!m_categories || !m_window || m_contents->records().empty()) return;
+  if (!m_categories || !m_window) return;
   CCategoryPane* pane = m_window->getCategoryPane();
-  CTreeView* tree = pane ? pane->getMainTree() : nullptr;
-  auto* wrapper = tree ? dynamic_cast<CCategoryWrapper*>(tree->getModel()) : nullptr;
+  if (!pane) return;
+  // The window's tab of the same index as the row's, or its last one.
+  if (CCategoryTab* tabs = pane->getCategoryTab(); tabs && m_categoryTabs && tabs->getNumberTabs() > 0) {
+    const long index = std::min(m_categoryTabs->GetSelectedTab() + 1, tabs->getNumberTabs());
+    if (tabs->GetSelectedTab() != index - 1) tabs->selectTab(index, true);
+  }
+  if (m_contents->records().empty()) return;
+  CCategoryWrapper* wrapper = pane->getCurrentCategoryModel();
   if (!wrapper) return;
   std::vector<tCategoryPair> pairs;
   for (long row : m_categories->GetSelectedRows())

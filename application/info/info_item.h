@@ -164,9 +164,14 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // tree and the shown records' catalog; nonzero when they were given (with
   // `apply` 0 only whether they would be).
   long dropCategories(const std::vector<uint8_t>& block, long apply);
-  // A double click: the selected categories are selected in the window's tree.
+  // A double click: the catalog window shows the tab of the row's selected
+  // tab (its last tab when it has fewer), where the selected categories are
+  // selected.
   void showCategoriesInTree();
   CInfoCategoryList* categoryList() const { return m_categories; }
+  // The strip above the list: a tab per category tab of the catalog window;
+  // the list shows the categories under the chosen tab's roots.
+  CP_TabbedView* categoryTabs() const { return m_categoryTabs; }
 
   // Picture rows (value type 6): the well shows the picture of one shown
   // record. Pasting (a packed DIB, or the clipboard's when none is given),
@@ -217,6 +222,9 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
 
  private:
   long loadTextValue();
+  // Category information: the value of each shown category, read from its
+  // catalog's category table.
+  long loadCategoryValue();
   long loadBooleanValue();
   long loadStringList();
   bool allRecordsHaveValue();
@@ -250,6 +258,7 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // The Categories row; the removals and additions since the load (entry
   // index, category).
   CInfoCategoryList* m_categories = nullptr;
+  CP_TabbedView* m_categoryTabs = nullptr;
   std::vector<std::pair<size_t, LONG>> m_removedCategories;
   std::vector<std::pair<size_t, LONG>> m_addedCategories;
   // Picture rows.

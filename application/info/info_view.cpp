@@ -235,6 +235,10 @@ void CInfoView::removeRecordRows(int32_t catalogId, int32_t itemId) {
 
 void CInfoView::rebuildOnLayoutChange() { loadContents(1); }
 
+void CInfoView::rebuildOnIdle() {
+  if (m_contents) m_contents->rebuildOnIdle();
+}
+
 void CInfoView::releaseRecords() {
   if (!m_contents) return;
   m_contents->markClosing();

@@ -85,6 +85,7 @@ class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   void updateRecordRows(int32_t catalogId, int32_t itemId) override;
   void removeRecordRows(int32_t catalogId, int32_t itemId) override;
   void rebuildOnLayoutChange() override;
+  void rebuildOnIdle() override;
   CXString buildTitle(long withWindowTitle) override { return buildTitleText(withWindowTitle); }
   void syncToSelection(long force) override;
   void takeTarget() override;

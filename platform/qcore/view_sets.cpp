@@ -8,7 +8,6 @@ namespace qcore {
 
 namespace {
 
-constexpr char kPath[] = "/SSET/RCVW";
 constexpr DWORD kKeyName = fourCC("Name");
 constexpr DWORD kKeyViews = fourCC("View");
 constexpr DWORD kKeyField = fourCC("FUID");
@@ -27,9 +26,9 @@ std::string textOf(const CPack& pack, DWORD key) {
   return CXString(text.c_str(), text.size()).getUTF8();
 }
 
-CPack load() {
+CPack load(const char* path) {
   CPack all = CPack::list();
-  if (!prefGetPack(kPath, &all) || !all.isList()) all = CPack::list();
+  if (!prefGetPack(path, &all) || !all.isList()) all = CPack::list();
   return all;
 }
 
@@ -51,9 +50,9 @@ const CPack* findView(const CPack* set, const char* viewKey) {
 }
 
 // Changes one view of a set (made when missing), keeping everything else.
-long changeView(const std::string& setName, const char* viewKey, const std::function<void(CPack& view)>& change) {
+long changeView(const char* path, const std::string& setName, const char* viewKey, const std::function<void(CPack& view)>& change) {
   if (setName.empty() || !viewKey) return 0;
-  CPack all = load();
+  CPack all = load(path);
   CPack next = CPack::list();
   bool placed = false;
   auto changedView = [&](const CPack* old) {
@@ -89,32 +88,32 @@ long changeView(const std::string& setName, const char* viewKey, const std::func
     set.putPack(kKeyViews, views);
     next.appendPack(set);
   }
-  return prefSetPack(kPath, next);
+  return prefSetPack(path, next);
 }
 
 }  // namespace
 
-std::vector<std::string> CRecordViewSets::names() const {
+std::vector<std::string> CViewSetList::names() const {
   std::vector<std::string> out;
-  const CPack all = load();
+  const CPack all = load(m_path);
   for (size_t i = 0; i < all.count(); ++i)
     if (const CPack* set = all.at(i) ? all.at(i)->pack.get() : nullptr) {
       std::string name = textOf(*set, kKeyName);
       if (!name.empty()) out.push_back(std::move(name));
     }
-  if (out.empty()) out.push_back(kDefaultRecordViewSetName);
+  if (out.empty()) out.push_back(m_defaultName);
   return out;
 }
 
-bool CRecordViewSets::has(const std::string& name) const {
+bool CViewSetList::has(const std::string& name) const {
   for (const std::string& n : names())
     if (n == name) return true;
   return false;
 }
 
-bool CRecordViewSets::getViewFields(const std::string& setName, const char* viewKey,
-                                    std::vector<ViewSetField>* out) const {
-  const CPack all = load();
+bool CViewSetList::getViewFields(const std::string& setName, const char* viewKey,
+                                 std::vector<ViewSetField>* out) const {
+  const CPack all = load(m_path);
   const CPack* set = findSet(all, setName);
   const CPack* views = set ? set->getPack(kKeyViews) : nullptr;
   if (!views || !viewKey) return false;
@@ -141,8 +140,8 @@ bool CRecordViewSets::getViewFields(const std::string& setName, const char* view
   return false;
 }
 
-long CRecordViewSets::setViewFields(const std::string& setName, const char* viewKey,
-                                    const std::vector<ViewSetField>& fields) {
+long CViewSetList::setViewFields(const std::string& setName, const char* viewKey,
+                                 const std::vector<ViewSetField>& fields) {
   CPack list = CPack::list();
   for (const ViewSetField& f : fields) {
     CPack entry = CPack::record();
@@ -152,11 +151,11 @@ long CRecordViewSets::setViewFields(const std::string& setName, const char* view
     entry.putInt32(kKeySize, static_cast<int32_t>(f.size));
     list.appendPack(entry);
   }
-  return changeView(setName, viewKey, [&](CPack& view) { view.putPack(kKeyFields, list); });
+  return changeView(m_path, setName, viewKey, [&](CPack& view) { view.putPack(kKeyFields, list); });
 }
 
-bool CRecordViewSets::getViewLook(const std::string& setName, const char* viewKey, ViewSetLook* out) const {
-  const CPack all = load();
+bool CViewSetList::getViewLook(const std::string& setName, const char* viewKey, ViewSetLook* out) const {
+  const CPack all = load(m_path);
   const CPack* view = findView(findSet(all, setName), viewKey);
   if (!view || !view->has(kKeyBackground)) return false;
   ViewSetLook look;
@@ -170,8 +169,8 @@ bool CRecordViewSets::getViewLook(const std::string& setName, const char* viewKe
   return true;
 }
 
-long CRecordViewSets::setViewLook(const std::string& setName, const char* viewKey, const ViewSetLook& look) {
-  return changeView(setName, viewKey, [&](CPack& view) {
+long CViewSetList::setViewLook(const std::string& setName, const char* viewKey, const ViewSetLook& look) {
+  return changeView(m_path, setName, viewKey, [&](CPack& view) {
     view.putUString(kKeyFontName, CXString::fromUTF8(look.fontName).str16());
     view.putInt32(kKeyFontSize, static_cast<int32_t>(look.fontSize));
     view.putInt32(kKeyFontFace, static_cast<int32_t>(look.fontFace));
@@ -179,6 +178,24 @@ long CRecordViewSets::setViewLook(const std::string& setName, const char* viewKe
     view.putInt32(kKeyBackground, static_cast<int32_t>(look.background & 0xFFFFFF));
   });
 }
+
+namespace {
+std::vector<InfoFieldDescriptor> infoDescriptors(const std::vector<ViewSetField>& fields, bool ownLook,
+                                                 const ViewSetLook& look) {
+  std::vector<InfoFieldDescriptor> out;
+  for (const ViewSetField& f : fields) {
+    InfoFieldDescriptor d;
+    d.uid = f.uid;
+    d.name = f.name;
+    d.lines = f.displayKind;
+    d.pictureHeight = f.size > 0 ? f.size : 64;
+    d.ownLook = ownLook;
+    d.look = look;
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+}  // namespace
 
 bool getInfoViewSettings(const std::string& set, bool window, std::vector<InfoFieldDescriptor>* out,
                          uint32_t* colour) {
@@ -189,18 +206,20 @@ bool getInfoViewSettings(const std::string& set, bool window, std::vector<InfoFi
   if (set.empty() || !sets.getViewFields(set, key, &fields)) fields = defaultInfoViewFields();
   ViewSetLook look;
   const bool ownLook = !set.empty() && sets.getViewLook(set, key, &look);
-  out->clear();
-  for (const ViewSetField& f : fields) {
-    InfoFieldDescriptor d;
-    d.uid = f.uid;
-    d.name = f.name;
-    d.lines = f.displayKind;
-    d.pictureHeight = f.size > 0 ? f.size : 64;
-    d.ownLook = ownLook;
-    d.look = look;
-    out->push_back(std::move(d));
-  }
+  *out = infoDescriptors(fields, ownLook, look);
   if (colour) *colour = ownLook ? look.background : 0xC0C0C0;
+  return true;
+}
+
+bool getInfoViewColors(const std::string& set, std::vector<InfoFieldDescriptor>* out, uint32_t* colour) {
+  if (!out) return false;
+  const CCategoryViewSets sets;
+  std::vector<ViewSetField> fields;
+  if (set.empty() || !sets.getViewFields(set, kCategoryInfoViewKey, &fields)) fields = defaultCategoryInfoFields();
+  ViewSetLook look;
+  const bool ownLook = !set.empty() && sets.getViewLook(set, kCategoryInfoViewKey, &look);
+  *out = infoDescriptors(fields, ownLook, look);
+  if (colour) *colour = ownLook ? look.background : 0x808080;
   return true;
 }
 

@@ -44,10 +44,10 @@ inline constexpr const char* kRecordListViewKeys[3] = {"com.orvik.recordviewsets
 // The name of the set there is when the user has made none.
 inline constexpr char kDefaultRecordViewSetName[] = "Standard";
 
-// The record view sets every user shares, kept in the preferences under
-// "/SSET/RCVW": a list of one pack per set, {'Name', 'View': list of
-// {'Name': view key, 'Flds': list of {'FUID', 'Name', 'DKnd', 'Size'}}}.
-class CRecordViewSets {
+// A list of named view sets in the preferences: one pack per set, {'Name',
+// 'View': list of {'Name': view key, 'Flds': list of {'FUID', 'Name', 'DKnd',
+// 'Size'}, and the look}}.
+class CViewSetList {
  public:
   // The sets by name, in their stored order; the default set alone when
   // none is stored.
@@ -61,6 +61,28 @@ class CRecordViewSets {
   bool getViewLook(const std::string& set, const char* viewKey, ViewSetLook* out) const;
   // Keeps the view's fields; adds the set and the view when missing.
   long setViewLook(const std::string& set, const char* viewKey, const ViewSetLook& look);
+
+ protected:
+  CViewSetList(const char* path, const char* defaultName) : m_path(path), m_defaultName(defaultName) {}
+
+ private:
+  const char* m_path;
+  const char* m_defaultName;
+};
+
+// The record view sets every user shares, kept under "/SSET/RCVW".
+class CRecordViewSets : public CViewSetList {
+ public:
+  CRecordViewSets() : CViewSetList("/SSET/RCVW", kDefaultRecordViewSetName) {}
+};
+
+// The category view sets, kept under "/SSET/CTVW" in the same form. A set
+// belongs to a category tab by name: "$All" to the tab of all categories,
+// otherwise the tab's own name.
+inline constexpr char kAllCategoriesViewSetName[] = "$All";
+class CCategoryViewSets : public CViewSetList {
+ public:
+  CCategoryViewSets() : CViewSetList("/SSET/CTVW", kAllCategoriesViewSetName) {}
 };
 
 // The information views: the pane of a catalog window and the information
@@ -84,6 +106,15 @@ struct InfoFieldDescriptor {
 bool getInfoViewSettings(const std::string& set, bool window, std::vector<InfoFieldDescriptor>* out,
                          uint32_t* colour);
 
+// The category information: the view of a category view set, its fields
+// read from the catalogs' category tables.
+inline constexpr char kCategoryInfoViewKey[] = "com.orvik.categoryviewsets.views.InfoWindow";
+
+// The fields the category information shows for the category view set
+// `set`, the defaults when it names none, and its background in `colour`
+// (grey 0x808080 when it names none). False when `out` is null.
+bool getInfoViewColors(const std::string& set, std::vector<InfoFieldDescriptor>* out, uint32_t* colour);
+
 inline RecordViewSet defaultRecordViewSet() {
   return {{{kFieldRecordName, "Name", 2, 200},
            {kFieldFormat, "Format", 2, 100},
@@ -92,6 +123,9 @@ inline RecordViewSet defaultRecordViewSet() {
            {kFieldCategories, "Categories", 2, 180}},
           {{kFieldThumbnail, "Thumbnail", 2, 128}, {kFieldRecordName, "Name", 1, 128}}};
 }
+
+// What the category information shows when its set names no fields.
+inline std::vector<ViewSetField> defaultCategoryInfoFields() { return {{kFieldCategoryName, "Category Name", 1, 64}}; }
 
 // What an information view shows when its set names no fields.
 inline std::vector<ViewSetField> defaultInfoViewFields() {

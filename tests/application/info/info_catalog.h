@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/category_tree.h"
 #include "platform/qcore/field_table.h"
 #include "platform/qcore/guid_text.h"
 #include "platform/qcore/record_interfaces.h"
@@ -43,7 +44,7 @@ struct Record {
   uint32_t shot = 1700000000u;
   int place = 0;  // index into the places
   std::vector<uint8_t> voice = {};  // the sound's bytes; none when empty
-  std::vector<std::string> categories = {};  // top-level categories it is assigned to
+  std::vector<std::string> categories = {};  // categories it is assigned to, by path ("Top/Inner")
 };
 
 inline const std::vector<std::string>& places() {
@@ -53,8 +54,10 @@ inline const std::vector<std::string>& places() {
 
 // The catalog's failure, empty on success. With `picture` the records have
 // a picture field, shown second, and a rotation of 1 in the rotation field
-// beside it.
-inline std::string makeInfoCatalog(const std::string& path, const std::vector<Record>& records, bool picture = false) {
+// beside it. The top-level categories named in `enterprise` are enterprise
+// categories (each gets a tab of its own).
+inline std::string makeInfoCatalog(const std::string& path, const std::vector<Record>& records, bool picture = false,
+                                   const std::vector<std::string>& enterprise = {}) {
   using namespace qcore;
   std::unique_ptr<Catalog> c;
   if (Status st = Catalog::create(path, "Harbour", &c); !st) return st.message();
@@ -119,8 +122,14 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
       if (picture) values.push_back({rotationField, int32_t(1)});
       QCORE_TRY(c->records().setValues(TableKind::Records, id, values));
       for (const std::string& category : r.categories) {
+        // "Top/Inner" is a category under a top-level one.
         int32_t cat = 0;
-        if (!c->categories().findChild(0, category, &cat)) QCORE_TRY(c->categories().create(0, category, 0, &cat));
+        for (const std::string& part : catSplitPath(category)) {
+          const int32_t parent = cat;
+          const uint32_t flags =
+              parent == 0 && std::find(enterprise.begin(), enterprise.end(), part) != enterprise.end() ? kCategoryEnterprise : 0;
+          if (!c->categories().findChild(parent, part, &cat)) QCORE_TRY(c->categories().create(parent, part, flags, &cat));
+        }
         QCORE_TRY(c->categories().assign(id, cat));
       }
     }

@@ -26,7 +26,10 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/catalog/record_list.h"
+#include "application/catalog/preferences_dialog.h"
 #include "application/categories/category_pane.h"
+#include "application/categories/category_tab.h"
+#include "application/categories/category_wrapper.h"
 #include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
 #include "application/info/info_item.h"
@@ -56,6 +59,9 @@
 #include "platform/win32/kernel/module.h"
 #include "platform/win32/user/user.h"
 #include "platform/qcore/audio_field.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/record_table.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
@@ -1419,6 +1425,214 @@ TEST_F(InfoScreenTest, TheAssetReferenceRowShowsATabPerPartAndKeepsTheChosenOne)
   asset = view->contents()->findRow(qcore::kFieldAssetReference);
   ASSERT_NE(asset, nullptr);
   EXPECT_TRUE(pumpUntil([&] { return asset->assetTabs()->CountTabs() == 0 && !asset->assetTabs()->IsVisible(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The Categories row has a tab per category tab of the catalog window: the
+// tab of all categories lists what both records have, an enterprise tab only
+// what lies under its category; a double click shows the listed category in
+// the window's tab of the same index, selected.
+TEST_F(InfoScreenTest, TheCategoriesRowsTabsListTheCategoriesUnderTheirRootsAndADoubleClickShowsThemInTheWindowsTab) {
+  std::vector<Record> two = kTwo;
+  two[0].categories = {"Boats", "Brand/Logo", "Brand/Sail", "Crew/Mate"};
+  two[1].categories = {"Boats", "Brand/Logo", "Nets", "Crew/Mate"};
+  path = (dir / "CategoryTabs.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two, false, {"Brand", "Crew"}), "");
+  CInfoView* view = paneOnAll(2);
+  ASSERT_NE(view, nullptr);
+  CCategoryTab* windowTabs = window->getCategoryPane()->getCategoryTab();
+  ASSERT_EQ(windowTabs->getNumberTabs(), 3) << "all categories and the two enterprise categories";
+  CInfoItem* row = view->contents()->findRow(qcore::kFieldCategories);
+  ASSERT_NE(row, nullptr);
+  CP_TabbedView* strip = row->categoryTabs();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->CountTabs(), windowTabs->getNumberTabs());
+  long brand = -1;
+  for (long i = 0; i < strip->CountTabs(); ++i) {
+    CXString title;
+    CCategoryTab::getTabTitle(*windowTabs->getTabProperty(i + 1), title);
+    EXPECT_EQ(strip->GetTabText(i).getUTF8(), title.getUTF8()) << "tab " << i;
+    if (title.getUTF8() == "Brand") brand = i;
+  }
+  ASSERT_GE(brand, 0);
+  EXPECT_EQ(strip->GetSelectedTab(), 0);
+  CInfoCategoryList* list = row->categoryList();
+  auto listed = [&] {
+    std::vector<std::string> names;
+    for (long i = 0; i < list->CountItems(); ++i) names.push_back(list->GetItemText(i, 0).getUTF8());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Boats", "Logo", "Mate"})) << "what both records have, under any root";
+
+  // The enterprise tab, clicked: only the shared category under it.
+  const CP_Rect tab = strip->GetTabRect(brand);
+  clickAt(strip, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return strip->GetSelectedTab() == brand; }));
+  ASSERT_TRUE(pumpUntil([&] { return listed() == std::vector<std::string>{"Logo"}; })) << listed().size();
+  screenshot("info-category-tabs");
+
+  // A double click: the window shows the enterprise tab with Logo selected.
+  ASSERT_EQ(windowTabs->GetSelectedTab(), 0);
+  const int32_t logo = static_cast<int32_t>(list->GetItemData(0));
+  const std::string at = screenPoint(list, {20, list->GetItemRect(0).top + 4});
+  xdotool("mousemove " + at + " click --repeat 2 --delay 80 1");
+  ASSERT_TRUE(pumpUntil([&] { return windowTabs->GetSelectedTab() == brand; })) << "the window's tab of the same index";
+  ASSERT_TRUE(pumpUntil([&] {
+    CCategoryWrapper* model = window->getCategoryPane()->getCurrentCategoryModel();
+    return model && model->selection().size() == 1 && model->selection().front().categoryID == logo;
+  })) << "the category is selected in that tab's tree";
+  EXPECT_NE(window->getCategoryPane()->getCurrentCategoryTree(), window->getCategoryPane()->getMainTree());
+
+  // Back to all categories: every shared one again.
+  const CP_Rect all = strip->GetTabRect(0);
+  clickAt(strip, {(all.left + all.right) / 2, (all.top + all.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return listed() == std::vector<std::string>{"Boats", "Logo", "Mate"}; }));
+
+  // The row's last tab chosen, the window back on its first; then Crew stops
+  // being an enterprise category elsewhere, and the window has a tab less
+  // than the row: a double click shows the window's last tab.
+  const long crew = strip->CountTabs() - 1;
+  ASSERT_NE(crew, brand);
+  const CP_Rect last = strip->GetTabRect(crew);
+  clickAt(strip, {(last.left + last.right) / 2, (last.top + last.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return listed() == std::vector<std::string>{"Mate"}; }));
+  windowTabs->selectTab(1, true);
+  ASSERT_TRUE(pumpUntil([&] { return windowTabs->GetSelectedTab() == 0; }));
+  int32_t crewId = 0;
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(view->contents()->records().front().catalogId);
+  ASSERT_NE(catalog, nullptr);
+  ASSERT_TRUE(catalog->categories().findChild(0, "Crew", &crewId).isOk());
+  ASSERT_TRUE(catalog->categories().setFlags(crewId, 0).isOk());
+  ASSERT_TRUE(pumpUntil([&] { return windowTabs->getNumberTabs() == 2; }));
+  ASSERT_EQ(strip->CountTabs(), 3) << "the row keeps its tabs until it is built again";
+  ASSERT_TRUE(pumpUntil([&] { return list->CountItems() > 0; }));
+  const std::string again = screenPoint(list, {20, list->GetItemRect(0).top + 4});
+  xdotool("mousemove " + again + " click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(pumpUntil([&] { return windowTabs->GetSelectedTab() == windowTabs->getNumberTabs() - 1; }))
+      << "the window's last tab; it shows " << windowTabs->GetSelectedTab();
+}
+
+// The category information follows the category view set of the window's
+// tab: with none stored it shows the category's name; a field checked on
+// the category view sets' page (reached from the record view sets' page of
+// the window's view-set popup) is a row of the open window at once, with
+// the category's value.
+TEST_F(InfoScreenTest, ACategoryViewSetEditedInThePreferencesChangesTheRowsOfAnOpenCategoryInformationWindow) {
+  std::vector<Record> two = kTwo;
+  two[0].categories = {"Boats"};
+  two[1].categories = {"Nets"};
+  path = (dir / "CategorySets.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, two), "");
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(path, {}, &c).isOk());
+    int32_t boats = 0;
+    ASSERT_TRUE(c->categories().findChild(0, "Boats", &boats).isOk());
+    const qcore::FieldDef* user = c->fields().byUid(qcore::TableKind::Categories, qcore::kFieldAutoSyncUser);
+    ASSERT_NE(user, nullptr);
+    ASSERT_TRUE(c->records()
+                    .setValue(qcore::TableKind::Categories, boats, user->shortId, qcore::Value(std::string("harbourmaster")))
+                    .isOk());
+  }
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &window), 1);
+  pump(200);
+  // Boats clicked in the tree, then Categories > Category Information...
+  const long boats = treeRow("Boats");
+  ASSERT_GE(boats, 0);
+  CTreeView* tree = window->getCategoryPane()->getMainTree();
+  CXString name;
+  tree->getModel()->getRowName(boats, name);
+  const CP_Rect r = tree->nameRect(boats, tree->getModel()->getRowLevel(boats), name);
+  clickAt(tree, {r.left + 4, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return tree->getModel()->isRowSelected(boats); }));
+  std::string downs;
+  for (int i = 0; i < 8; ++i) downs += " Down";  // its eighth item
+  xdotoolSteps({"key alt+t", "key --delay 60" + downs + " Return"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* view = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  ASSERT_FALSE(view->showsRecordInformation());
+  view->ownerWindow()->SetLocation({640, 420});
+  CInfoContents* contents = view->contents();
+  ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 1; }));
+  ASSERT_EQ(contents->rows().size(), 1u) << "a set that names no fields: the category's name";
+  EXPECT_EQ(contents->rows()[0]->shownText().getUTF8(), "Boats");
+  EXPECT_TRUE(contents->rows()[0]->isReadOnly()) << "category information writes nothing";
+
+  // A record information window beside it, whose view-set popup ends with
+  // the item that edits the view sets.
+  CRecordList* list = window->getRecordList();
+  const CP_Rect first = list->GetCellRect(0, 0);
+  clickAt(list, {first.left + 20, (first.top + first.bottom) / 2});
+  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 2; }, 20000));
+  CInfoView* records = nullptr;
+  for (CInfoViewLink* w : window->infoWindows())
+    if (w->showsRecordInformation()) records = static_cast<CInfoView*>(w->infoPane());
+  ASSERT_NE(records, nullptr);
+  ASSERT_NE(records->viewSetPopup(), nullptr);
+  records->ownerWindow()->SetLocation({20, 20});
+  pump(50);
+
+  // The hand: the record view sets' page, its button to the category view
+  // sets, the AutoSync User field checked and OK there; the record page is
+  // cancelled.
+  auto findDialog = [](const std::string& title) -> CPreferencesDialog* {
+    for (CP_Window* w : CP_Window::AllWindows())
+      if (w->GetTitle().getUTF8() == title && w->IsVisible())
+        if (auto* d = dynamic_cast<CPreferencesDialog*>(w)) return d;
+    return nullptr;
+  };
+  auto waitFor = [&](const std::string& title, bool shown) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((findDialog(title) != nullptr) != shown && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return findDialog(title);
+  };
+  auto clickItem = [&](CPreferencesDialog* d, long item) {
+    if (CP_Pane* pane = d ? d->GetItemPaneByID(item) : nullptr) run("xdotool mousemove " + screenPoint(pane, {8, 8}) + " click 1");
+  };
+  std::atomic<bool> done{false}, offered{false};
+  std::thread hand([&] {
+    clickItem(waitFor("Record View Sets", true), CPreferencesDialog::kItemCategorySets);
+    if (CPreferencesDialog* categories = waitFor("Category View Sets", true)) {
+      const std::vector<GUID>& uids = categories->fieldUids();
+      const auto at = std::find(uids.begin(), uids.end(), qcore::kFieldAutoSyncUser);
+      offered = at != uids.end();
+      if (offered) clickItem(categories, CPreferencesDialog::kItemFieldFirst + static_cast<long>(at - uids.begin()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      clickItem(categories, 1);
+      waitFor("Category View Sets", false);
+    }
+    // Escape cancels the record page (its buttons may lie below the screen).
+    if (waitFor("Record View Sets", true)) run("xdotool key Escape");
+    waitFor("Record View Sets", false);
+    done = true;
+  });
+  CInfoPopup* sets = records->viewSetPopup();
+  EXPECT_EQ(sets->GetItemText(sets->CountMenuItems()).getUTF8(), "Edit View Sets...");
+  EXPECT_TRUE(chooseFromMenu(sets, sets->CountMenuItems())) << "the edit item";
+  pumpUntil([&] { return done.load(); });
+  hand.join();
+  ASSERT_TRUE(offered) << "the category view sets' page offers the category table's fields";
+  ASSERT_TRUE(pumpUntil([&] { return contents->findRow(qcore::kFieldAutoSyncUser) != nullptr; }))
+      << "the open window's rows follow the set";
+  ASSERT_EQ(contents->rows().size(), 2u);
+  EXPECT_EQ(contents->findRow(qcore::kFieldCategoryName)->shownText().getUTF8(), "Boats");
+  EXPECT_EQ(contents->findRow(qcore::kFieldAutoSyncUser)->shownText().getUTF8(), "harbourmaster");
+  screenshot("info-category-view-set");
+  // Kept among the category view sets, apart from the record view sets.
+  std::vector<qcore::ViewSetField> stored;
+  ASSERT_TRUE(qcore::CCategoryViewSets().getViewFields("$All", qcore::kCategoryInfoViewKey, &stored));
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].uid, qcore::kFieldCategoryName);
+  EXPECT_EQ(stored[1].uid, qcore::kFieldAutoSyncUser);
+  EXPECT_FALSE(qcore::CRecordViewSets().has("$All"));
 }
 
 }  // namespace
