@@ -8,7 +8,10 @@
 // "Don't Save" restores the values; a sound recorded from the media layer's
 // test source through the recording dialog plays into its test sink and is
 // saved, a cancelled recording keeps the record's sound, and a deleted one
-// goes with the save. Screenshots are kept in artifacts/.
+// goes with the save; a record's relation row lists its related assets by
+// name and a double click opens the one clicked; a change saved in another
+// window while the pane holds edits asks, and each answer does what it says.
+// Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
 
@@ -1655,6 +1658,54 @@ TEST_F(InfoScreenTest, ARecordChangedInAnotherWindowWhileEditsArePendingAsks) {
   pump(20);
   EXPECT_EQ(stored(name, infotest::kNotes), "third outside");
   EXPECT_EQ(stored(name, infotest::kCount), "43");
+}
+
+}  // namespace
+
+namespace {
+
+// The information window takes a category from the record and saves while
+// the pane holds an edit; the pane's question is answered with Save: the
+// pane's edit is written, and the category stays taken away.
+TEST_F(InfoScreenTest, SavingInAnswerToAChangeElsewhereKeepsTheCategoryTheOtherWindowTookAway) {
+  std::vector<Record> two = kTwo;
+  for (Record& r : two) r.categories = {"Boats", "Nets"};
+  CInfoView* pane = openPane(two, "PendingCategories");
+  ASSERT_NE(pane, nullptr);
+  CInfoContents* mine = pane->contents();
+  const std::string name = firstRecordName();
+  // The information window over the right of the catalog window, clear of
+  // the pane's editors.
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* other = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  ASSERT_TRUE(pumpUntil([&] { return other->contents()->records().size() == 1; }));
+  other->ownerWindow()->SetLocation({400, 0});
+  other->ownerWindow()->SetSize({370, 480});
+  pump(50);
+  activate(window);
+  retype(mine->findRow(infotest::kCount), "44");
+  ASSERT_TRUE(mine->hasUnsavedChanges());
+  // In the information window: Nets chosen, Backspace, then Ctrl+S.
+  activate(other->ownerWindow());
+  CInfoCategoryList* theirs = other->contents()->findRow(qcore::kFieldCategories)->categoryList();
+  ASSERT_TRUE(pumpUntil([&] { return theirs->CountItems() == 2; }));
+  const long nets = theirs->FindItem(CXString("Nets"));
+  ASSERT_GE(nets, 0);
+  const CP_Rect cell = theirs->GetCellRect(nets, 0);
+  xdotool("mousemove " + screenPoint(theirs, {cell.left + 10, (cell.top + cell.bottom) / 2}) + " click 1");
+  ASSERT_TRUE(pumpUntil([&] { return theirs->GetSelectedRows() == std::vector<long>{nets}; }));
+  xdotool("key BackSpace");
+  ASSERT_TRUE(pumpUntil([&] { return theirs->CountItems() == 1; }));
+  EXPECT_TRUE(answerQuestion("ctrl+s", "", 3)) << "the pane asks";
+  ASSERT_TRUE(pumpUntil([&] { return !mine->hasUnsavedChanges() && !other->contents()->hasUnsavedChanges(); }));
+  CInfoCategoryList* shown = mine->findRow(qcore::kFieldCategories)->categoryList();
+  EXPECT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; }, 20000)) << "the pane shows Nets gone";
+  screenshot("pending-categories");
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(infotest::storedCategories(path, name), std::vector<std::string>{"Boats"});
+  EXPECT_EQ(stored(name, infotest::kCount), "44");
 }
 
 }  // namespace
