@@ -52,6 +52,8 @@ class CSelectionHelper;
 class CAppEnv;
 class COrvikPreviewView;
 class CInfoViewLink;
+struct tRecordIDGroup;
+struct CRelatedRecords;
 
 // The folder of the record query files in the user's application data (made when missing).
 std::string queryFolderPath();
@@ -416,6 +418,9 @@ class CCatalogView : public CP_Window,
   // or second (339) cross-reference field of the selected records names; text
   // 45355 when none names any. 1 when the window opened.
   long openRelatedRecords(bool secondField);
+  // One new window on the records of a record-ID pack, on their server (the
+  // saved login, else the user's); 1 when it opened.
+  long openRecordsFromPack(const std::vector<tRecordIDGroup>& pack);
   // Commands 354-358: the selected JPEG files turned or flipped losslessly,
   // and their records updated from them.
   long transformSelectedJPEGs(long operation);
@@ -585,6 +590,8 @@ class CCatalogView : public CP_Window,
 
  private:
   static CCatalogView* fromReference(void* reference);
+  // A new window over related records that were opened; the failure reported.
+  long openRelatedWindow(const qcore::Status& opened, CRelatedRecords& related);
   // The menu shortcut answers yes for more than 50 records over several catalogs.
   long selectionPermission(const char* permission, bool menuShortcut);
   void installMenuCallback(long command);

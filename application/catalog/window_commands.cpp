@@ -314,31 +314,44 @@ CCatalogView* CCatalogView::newWindowFromSelection(bool wholeCollection) {
   return window;
 }
 
+namespace {
+// The login to a server without a saved one: the user is asked.
+bool askServerLogin(const std::string& server, std::string* login, std::string* password) {
+  CXString user = CXString::fromUTF8(*login), secret;
+  if (!CCatalogLoginDialog::ask(CXString::fromUTF8(server), user, secret)) return false;
+  *login = user.getUTF8();
+  *password = secret.getUTF8();
+  return true;
+}
+}  // namespace
+
 long CCatalogView::openRelatedRecords(bool secondField) {
   if (!m_recordList || !m_collection) return 0;
   std::vector<RecordKey> selection;
   for (long row : m_recordList->GetSelectedRows())
     if (RecordKey key; m_collection->getIndAssetTag(row, &key)) selection.push_back(key);
   if (selection.empty()) return 0;
-  // A server without a saved login asks the user for one.
-  const CServerLoginAsker ask = [](const std::string& server, std::string* login, std::string* password) {
-    CXString user = CXString::fromUTF8(*login), secret;
-    if (!CCatalogLoginDialog::ask(CXString::fromUTF8(server), user, secret)) return false;
-    *login = user.getUTF8();
-    *password = secret.getUTF8();
-    return true;
-  };
   CRelatedRecords related;
   bool nothing = false;
-  const qcore::Status st = showRelatedRecords(m_collection, selection, secondField, ask, &related, &nothing);
+  const qcore::Status st = showRelatedRecords(m_collection, selection, secondField, askServerLogin, &related, &nothing);
   if (nothing) {
     CXString none;
     if (!none.loadRsrc("Strings", kTextNoRelatedRecords, 0)) none = CXString("No related records.");
     dlgShowDialog(1, none, 1);
     return 0;
   }
-  if (!st) {
-    reportStatus(st, "CatalogView", __LINE__, kErrComponent);
+  return openRelatedWindow(st, related);
+}
+
+long CCatalogView::openRecordsFromPack(const CRecordIDGroups& pack) {
+  CRelatedRecords related;
+  const qcore::Status st = ::openRecordsFromPack(pack, askServerLogin, &related);
+  return openRelatedWindow(st, related);
+}
+
+long CCatalogView::openRelatedWindow(const qcore::Status& opened, CRelatedRecords& related) {
+  if (!opened) {
+    reportStatus(opened, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }
   CCatalogWindows* windows = CCatalogWindows::ofApplication();

@@ -27,6 +27,24 @@ long mergeRecordIDPacks(const void* catalogReference, size_t size, int32_t recor
   return 1;
 }
 
+long mergeXRefAssetRefs(const CAssetXRefField& xref, long asset, CRecordIDGroups* groups) {
+  for (long i = 0; i < xref.countXRefIndAssetRefs(asset); ++i) {
+    size_t size = 0;
+    int32_t record = 0;
+    if (!xref.getXRefIndAssetIndRef(asset, i, nullptr, &size, nullptr)) return 0;
+    std::vector<uint8_t> block;
+    try {
+      block.resize(size);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    if (!xref.getXRefIndAssetIndRef(asset, i, block.data(), &size, &record) ||
+        !mergeRecordIDPacks(block.data(), size, record, groups))
+      return 0;
+  }
+  return 1;
+}
+
 void disposeRecordIDPack(CRecordIDGroups* groups) {
   if (groups) CRecordIDGroups().swap(*groups);
 }
@@ -78,13 +96,9 @@ long collectRelatedRecords(CSuperCollection* collection, const std::vector<Recor
     const auto* bytes = std::get_if<qcore::Bytes>(&value);
     if (!bytes) continue;  // no value in the field
     CAssetXRefField xref;
-    if (!xref.setFromData(bytes->data(), bytes->size()).isOk()) return 0;
-    for (long a = 0; a < xref.countAssets(); ++a)
-      for (long i = 0; i < xref.countReferences(a); ++i) {
-        CAssetXRefField::Reference ref;
-        xref.getReference(a, i, &ref);
-        if (!mergeRecordIDPacks(ref.catalog.data(), ref.catalog.size(), ref.recordID, groups)) return 0;
-      }
+    if (!xref.setData(bytes->data(), bytes->size()).isOk()) return 0;
+    for (long a = 0; a < xref.countXRefAssets(); ++a)
+      if (!mergeXRefAssetRefs(xref, a, groups)) return 0;
   }
   return 1;
 }

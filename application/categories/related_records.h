@@ -21,6 +21,7 @@
 #include "platform/qcore/status.h"
 #include "platform/qcore/super_collection.h"
 
+class CAssetXRefField;
 class CServer;
 
 // Commands.
@@ -39,6 +40,9 @@ using CRecordIDGroups = std::vector<tRecordIDGroup>;
 // Adds one record reference to the groups; 0 only when no memory was left.
 long mergeRecordIDPacks(const void* catalogReference, size_t size, int32_t recordID, CRecordIDGroups* groups);
 void disposeRecordIDPack(CRecordIDGroups* groups);
+// Adds every reference of related asset `asset` of a cross-reference value
+// to the groups; 0 at the first that cannot be read or added.
+long mergeXRefAssetRefs(const CAssetXRefField& xref, long asset, CRecordIDGroups* groups);
 
 // The IDs of the catalogs that hold selected records (a one-catalog
 // collection: that catalog, whatever the selection) and, when `ask` is given,

@@ -8,6 +8,7 @@
 #include "application/catalog/record_list.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_tab.h"
+#include "application/info/info_picture.h"
 #include "application/info/info_view.h"
 #include "application/info/info_window.h"
 #include "platform/orvik/error_state.h"
@@ -174,10 +175,16 @@ long CInfoContents::updateAfterChange(long reread) {
 }
 
 void CInfoContents::updateRecord(int32_t catalogId, int32_t itemId, long mode) {
-  // The notice of this contents' own save.
-  if (mode == 0 && m_busy &&
-      std::find(m_saving.begin(), m_saving.end(), RecordKey{catalogId, itemId}) != m_saving.end())
-    return;
+  // The notice of this contents' own save, once for each record it writes:
+  // another notice while the save runs is someone else's change (made, say,
+  // in answer to this save's notice in another window).
+  if (mode == 0 && m_busy) {
+    const auto own = std::find(m_saving.begin(), m_saving.end(), RecordKey{catalogId, itemId});
+    if (own != m_saving.end()) {
+      m_saving.erase(own);
+      return;
+    }
+  }
   bool matched = false, cancelled = false;
   for (size_t i = 0; i < m_records.size() && !cancelled;) {
     tInfoItemRec& r = m_records[i];
@@ -190,15 +197,18 @@ void CInfoContents::updateRecord(int32_t catalogId, int32_t itemId, long mode) {
       m_records.erase(m_records.begin() + static_cast<long>(i));
     } else {
       // Another window changed the record: the user decides about edits here.
+      const RecordKey key{r.catalogId, r.itemId};
       if (hasUnsavedChanges()) {
         long answer = 0;
         if (m_view->checkUnsavedChanges(1, &answer) != 0 && answer != 4) {
           cancelled = true;
           break;
         }
+        // Saving told this contents of its own changes meanwhile.
+        if (i >= m_records.size() || m_records[i].catalogId != key.catalogId || m_records[i].itemId != key.recordId) break;
       }
       tInfoItemRec fresh;
-      if (resolveRecord({r.catalogId, r.itemId}, &fresh)) m_records[i] = std::move(fresh);
+      if (resolveRecord(key, &fresh)) m_records[i] = std::move(fresh);
       ++i;
     }
     if (itemId != -1) break;
@@ -267,7 +277,11 @@ long CInfoContents::saveChanges() {
     return 0;
   }
   m_saving = shownKeys();
-  for (tInfoItemRec& r : m_records) {
+  // The notices of a save may replace the shown records (with fresh ones
+  // after a change another window made in answer): the save goes on with
+  // its own.
+  const std::vector<tInfoItemRec> saving = m_records;
+  for (const tInfoItemRec& r : saving) {
     if (!r.tag) continue;
     WCHAR* name = nullptr;
     if (!r.catalog || FAILED(r.catalog->GetName(&name))) {
@@ -396,6 +410,10 @@ bool CInfoContents::OnKeyDown(long key, CP_Event* event) {
     if (CInfoWindow* w = m_view->ownerWindow()) w->DoMenuCommand(kCmdCloseWindow);
     return true;
   }
+  // Backspace and Delete clear what the row under them takes away (list
+  // entries, a picture); elsewhere in the rows they do nothing: they must
+  // not reach the catalog window, which would take the shown records out.
+  if (infoIsClearKey(key)) return true;
   // Return ends an entry here; it does not open the window's selection.
   if ((key & kCP_CharacterKey) && code == 13 && !(key & (kCP_ControlKey | kCP_AltKey))) return true;
   if ((key & kCP_CharacterKey) && code == 9 && !m_rows.empty()) {

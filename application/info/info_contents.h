@@ -102,8 +102,8 @@ class CInfoContents : public CP_View, public CP_M_Commander, public CP_M_Idler {
   bool m_closing = false;
   bool m_rebuilding = false;
   bool m_rebuildPending = false;
-  // The records being written by this contents' own save: their notices
-  // while the save runs are its echo.
+  // The records being written by this contents' own save whose notice has
+  // not come yet: the first notice of each while the save runs is its echo.
   std::vector<RecordKey> m_saving;
   CInfoItem* m_focusRow = nullptr;
 };

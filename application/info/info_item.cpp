@@ -1,6 +1,8 @@
 #include "application/info/info_item.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
@@ -10,6 +12,7 @@
 #include "application/categories/category_pane.h"
 #include "application/categories/category_tab.h"
 #include "application/categories/category_wrapper.h"
+#include "application/categories/related_records.h"
 #include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
 #include "application/info/info_picture.h"
@@ -40,9 +43,6 @@ namespace {
 
 constexpr long kStringDiffering = 153;  // the placeholder of records that differ
 constexpr long kStringMixed = 36035;
-
-constexpr GUID kFieldRelationsA = {0xAF4B2E71, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
-constexpr GUID kFieldRelationsB = {0xAF4B2E72, 0x5F6A, 0x11D2, {0x8F, 0x20, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}};
 
 constexpr long kDrawnCharacters = 4000;
 
@@ -203,7 +203,9 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   m_window = window;
   // Permission: the relation fields are never written; a read-only catalog,
   // or a user who may not change its records, keeps every row read-only.
-  m_permissionReadOnly = descriptor.uid == kFieldRelationsA || descriptor.uid == kFieldRelationsB;
+  const bool relations =
+      descriptor.uid == qcore::kFieldRelatedAssetsA || descriptor.uid == qcore::kFieldRelatedAssetsB;
+  m_permissionReadOnly = relations;
   CSuperCollection* collection = window ? window->getCollection() : nullptr;
   if (!collection) return 0;
   for (long i = 0; i < collection->countCatalogs() && !m_permissionReadOnly; ++i) {
@@ -242,6 +244,15 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
     if (!m_assetTabs) return 0;
     m_assetTabs->SetBindings(true, true, false, true);
     m_assetTabs->Hide();
+    *top += contentHeight + 8;
+    return 1;
+  }
+  if (relations) {
+    m_relations = new (std::nothrow) CInfoItemList(this, value);
+    if (!m_relations) return 0;
+    m_relations->AddListener(this);
+    m_relations->SetRowHeight(m_lineHeight);
+    m_relations->SetBindings(true, true, false, true);
     *top += contentHeight + 8;
     return 1;
   }
@@ -319,11 +330,13 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
 bool CInfoItem::isCommandTarget() const {
   CP_M_Commander* target = gCurrentTarget;
   return target && (target == m_edit || target == m_check || target == m_popup || target == m_well ||
-                    target == m_categories ||
+                    target == m_categories || target == m_relations ||
                     target == static_cast<const CP_M_Commander*>(this));
 }
 
-bool CInfoItem::CanBecomeTarget() { return m_edit || m_check || m_popup || m_record || m_well || m_categories; }
+bool CInfoItem::CanBecomeTarget() {
+  return m_edit || m_check || m_popup || m_record || m_well || m_categories || m_relations;
+}
 
 void CInfoItem::BeTargetSelf() {
   // The focus goes on to the editor.
@@ -338,11 +351,14 @@ void CInfoItem::BeTargetSelf() {
     m_well->SetTargetSelf();
   } else if (m_categories) {
     m_categories->SetTargetSelf();
+  } else if (m_relations) {
+    m_relations->SetTargetSelf();
   }
 }
 
 void CInfoItem::ListenForMessage(const CP_Message& message) {
   if (m_categories && message.sender == m_categories && message.code == kLV_MsgDoubleClick) return showCategoriesInTree();
+  if (m_relations && message.sender == m_relations && message.code == kLV_MsgDoubleClick) return openRelatedAssets();
   if (m_categoryTabs && message.sender == m_categoryTabs && message.code == kTV_MsgTabSelected) {
     // Another tab: the list again, the edits made so far kept.
     std::vector<std::pair<size_t, LONG>> removed = std::move(m_removedCategories), added = std::move(m_addedCategories);
@@ -383,6 +399,7 @@ void CInfoItem::layoutControls() {
   place(m_edit);
   place(m_check);
   place(m_popup);
+  place(m_relations);
   if (m_well) m_well->DoMove(labelWidth + 4, m_well->GetFrame().top, false);
   if (IsVisible()) DoRefresh();
 }
@@ -593,7 +610,7 @@ long CInfoItem::loadValue(long reread) {
   long ok = 1;
   if (m_categories) {
     ok = loadCategoriesValue();
-  } else if (m_assetTabs) {
+  } else if (m_assetTabs || m_relations) {
     ok = loadAssetReferenceValue();
   } else if (!m_contents->isRecordInformation()) {
     if (m_valueType == kValueStringList) ok = loadStringList();
@@ -649,6 +666,15 @@ CXString CInfoItem::shownText() const {
     return v == 2 ? infoText(kStringMixed, "Mixed") : infoText(v ? 36031 : 36032, v ? "Yes" : "No");
   }
   if (m_popup) return m_popup->GetControlVal() > 0 ? m_popup->GetItemText(m_popup->GetControlVal()) : CXString();
+  if (CUI_ListControl* list = m_relations ? static_cast<CUI_ListControl*>(m_relations) : m_categories) {
+    // A list's entries, a line each.
+    std::u16string text;
+    for (long i = 0; i < list->CountItems(); ++i) {
+      if (i) text += u"\n";
+      text += list->GetItemText(i, 0).str16();
+    }
+    return CXString(text);
+  }
   if (m_assetTabs) {
     // Each tab's title and location, a line each.
     std::u16string text;
@@ -682,6 +708,7 @@ CXString CInfoItem::assetTabLocation(long index) const {
 }
 
 long CInfoItem::loadAssetReferenceValue() {
+  if (m_relations) return loadRelationList();
   const std::vector<tInfoItemRec>& records = m_contents->records();
   auto trimTo = [&](size_t count) {
     while (m_assetPages.size() > count) {
@@ -1400,4 +1427,64 @@ void CInfoItem::showCategoriesInTree() {
   wrapper->selectCategory(pairs);
   // The keyboard stays in the list.
   m_categories->SetTargetSelf();
+}
+
+// ---- the relation rows
+
+CInfoItemList::CInfoItemList(CInfoItem* row, const CP_Rect& frame) : CUI_ListControl(row, frame, row, 0, true) {
+  SetSorted(0, 0);
+}
+
+long CInfoItem::readRelationValue(const tInfoItemRec& entry, CAssetXRefField* out) {
+  *out = CAssetXRefField();
+  if (!entry.information) return 1;
+  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
+      m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
+  if (!field) return 1;  // the record's catalog has no such field
+  LONG has = 0;
+  if (FAILED(entry.information->HasValue(field->catalogUid, &has))) return 0;
+  if (!has) return 1;
+  ULONGLONG size = 0;
+  if (FAILED(entry.information->GetDataSize(field->catalogUid, &size)) || size > SIZE_MAX) return 0;
+  qcore::Bytes data;
+  try {
+    data.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (FAILED(entry.information->GetData(field->catalogUid, data.data(), size))) return 0;
+  return out->setData(data.data(), data.size()).isOk() ? 1 : 0;
+}
+
+long CInfoItem::loadRelationList() {
+  m_relations->DeleteAllItems();
+  m_relationValue = CAssetXRefField();
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  long ok = 1;
+  // The relations of one record only.
+  if (records.size() == 1 && (ok = readRelationValue(records.front(), &m_relationValue))) {
+    for (long i = 0; i < m_relationValue.countXRefAssets(); ++i) {
+      std::string name;
+      if (!m_relationValue.getXRefIndAssetName(i, &name)) {
+        ok = 0;
+        break;
+      }
+      m_relations->AppendItem(CXString::fromUTF8(name), i);
+    }
+    m_relations->SetSorted(0, 0);
+  }
+  m_relations->DoRefresh();
+  return ok;
+}
+
+void CInfoItem::openRelatedAssets() {
+  if (!m_relations || !m_window) return;
+  const std::vector<tInfoItemRec>& records = m_contents->records();
+  CRecordIDGroups pack;
+  CAssetXRefField value;
+  if (records.empty() || !readRelationValue(records.front(), &value)) return;
+  for (long row : m_relations->GetSelectedRows())
+    if (!mergeXRefAssetRefs(value, m_relations->GetItemData(row), &pack)) return;
+  if (!pack.empty()) m_window->openRecordsFromPack(pack);
+  disposeRecordIDPack(&pack);
 }

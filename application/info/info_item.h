@@ -14,6 +14,7 @@
 #include "application/info/info_values.h"
 #include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/ui/ui_idler.h"
+#include "platform/qcore/asset_xref.h"
 #include "platform/qcore/audio_field.h"
 #include "platform/orvik/ui/ui_broadcast.h"
 #include "platform/orvik/ui/ui_commander.h"
@@ -105,6 +106,14 @@ class CInfoCategoryList : public CUI_ListControl {
   CInfoItem* m_row;
 };
 
+// The list of a list row: one column, sorted by its text, each entry
+// keeping a number of its own (the relation rows: the entry's index in the
+// relation value); the row hears its double clicks.
+class CInfoItemList : public CUI_ListControl {
+ public:
+  CInfoItemList(CInfoItem* row, const CP_Rect& frame);
+};
+
 // Runs the recording dialog of `row`; the item that ended it (0 when it could
 // not be shown).
 long runRecordSoundDialog(CInfoItem* row);
@@ -193,6 +202,11 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // the last part of the native file store is chosen. Display only.
   long loadAssetReferenceValue();
   CP_TabbedView* assetTabs() const { return m_assetTabs; }
+  // The two relation rows, always read-only: with one record shown, the
+  // names of the assets its relation value names, sorted. A double click
+  // opens the records of the chosen entries in a new window.
+  void openRelatedAssets();
+  CInfoItemList* relationList() const { return m_relations; }
   // The location shown on tab `index`; empty for none.
   CXString assetTabLocation(long index) const;
 
@@ -227,6 +241,10 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   long loadCategoryValue();
   long loadBooleanValue();
   long loadStringList();
+  long loadRelationList();
+  // The relation value of a shown record: 1 with it in `out` (empty when the
+  // record holds none); 0 when it cannot be read.
+  long readRelationValue(const tInfoItemRec& entry, CAssetXRefField* out);
   bool allRecordsHaveValue();
   void updateReadOnly();
   void putStateIntoControls();
@@ -268,6 +286,9 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // Asset-reference rows: the tab view and the page of each tab.
   CP_TabbedView* m_assetTabs = nullptr;
   std::vector<CUI_StaticText*> m_assetPages;
+  // Relation rows: the list and the value it shows.
+  CInfoItemList* m_relations = nullptr;
+  CAssetXRefField m_relationValue;
   // Sound rows.
   CAudioField m_audio;
   bool m_hasSound = false;

@@ -90,7 +90,7 @@ Status qcForgetServerLogin(const std::string& serverName) { return SecretStore()
 
 }  // namespace qcore
 
-qcore::Status CAssetXRefField::setFromData(const void* data, size_t size) {
+qcore::Status CAssetXRefField::setData(const void* data, size_t size) {
   using qcore::Error;
   m_assets.clear();
   if (!data) return qcore::fail(Error::InvalidArgument, "no cross-reference value");
@@ -101,51 +101,76 @@ qcore::Status CAssetXRefField::setFromData(const void* data, size_t size) {
     m_assets.clear();
     return qcore::fail(Error::InvalidArgument, "not a cross-reference value");
   };
-  if (!r.take(4, &magic) || std::memcmp(magic, qcore::kFieldMagic, 4) != 0 || !r.u16(&version) || version != 1 ||
-      !r.u16(&reserved) || !r.u32(&assets))
+  if (!r.take(4, &magic) || std::memcmp(magic, qcore::kFieldMagic, 4) != 0 || !r.u16(&version) ||
+      (version != 1 && version != 2) || !r.u16(&reserved) || !r.u32(&assets))
     return bad();
-  // Every asset takes at least 4 bytes: a count beyond what is left is a lie.
-  if (assets > r.left / 4) return bad();
+  const bool named = version >= 2;
+  // Every asset takes at least 4 bytes (8 with its name's count): a count
+  // beyond what is left is a lie.
+  if (assets > r.left / (named ? 8 : 4)) return bad();
   m_assets.reserve(assets);
   for (uint32_t a = 0; a < assets; ++a) {
+    Asset& asset = m_assets.emplace_back();
+    if (named) {
+      uint32_t length = 0;
+      const uint8_t* name = nullptr;
+      if (!r.u32(&length) || !r.take(length, &name)) return bad();
+      asset.name.assign(reinterpret_cast<const char*>(name), length);
+    }
     uint32_t refs = 0;
     if (!r.u32(&refs) || refs > r.left / 8) return bad();
-    std::vector<Reference>& list = m_assets.emplace_back();
-    list.reserve(refs);
+    asset.references.reserve(refs);
     for (uint32_t i = 0; i < refs; ++i) {
       uint32_t blockSize = 0, record = 0;
       const uint8_t* block = nullptr;
       if (!r.u32(&blockSize) || !r.take(blockSize, &block) || !r.u32(&record)) return bad();
-      list.push_back({std::vector<uint8_t>(block, block + blockSize), static_cast<int32_t>(record)});
+      asset.references.push_back({std::vector<uint8_t>(block, block + blockSize), static_cast<int32_t>(record)});
     }
   }
   if (r.left != 0) return bad();
   return qcore::Status::ok();
 }
 
-long CAssetXRefField::countReferences(long asset) const {
-  return asset >= 0 && asset < countAssets() ? static_cast<long>(m_assets[static_cast<size_t>(asset)].size()) : 0;
+long CAssetXRefField::getXRefIndAssetName(long asset, std::string* name) const {
+  if (asset < 0 || asset >= countXRefAssets()) return 0;
+  if (name) *name = m_assets[static_cast<size_t>(asset)].name;
+  return 1;
 }
 
-long CAssetXRefField::getReference(long asset, long index, Reference* out) const {
-  if (index < 0 || index >= countReferences(asset)) return 0;
-  if (out) *out = m_assets[static_cast<size_t>(asset)][static_cast<size_t>(index)];
+long CAssetXRefField::countXRefIndAssetRefs(long asset) const {
+  return asset >= 0 && asset < countXRefAssets()
+             ? static_cast<long>(m_assets[static_cast<size_t>(asset)].references.size())
+             : 0;
+}
+
+long CAssetXRefField::getXRefIndAssetIndRef(long asset, long index, void* buffer, size_t* size,
+                                            int32_t* recordID) const {
+  if (!size || index < 0 || index >= countXRefIndAssetRefs(asset)) return 0;
+  const Reference& ref = m_assets[static_cast<size_t>(asset)].references[static_cast<size_t>(index)];
+  if (buffer) {
+    if (*size < ref.catalog.size()) return 0;
+    if (!ref.catalog.empty()) std::memcpy(buffer, ref.catalog.data(), ref.catalog.size());
+  }
+  *size = ref.catalog.size();
+  if (recordID) *recordID = ref.recordID;
   return 1;
 }
 
 void CAssetXRefField::addReference(long asset, std::vector<uint8_t> catalog, int32_t recordID) {
-  if (asset < 0 || asset >= countAssets()) return;
-  m_assets[static_cast<size_t>(asset)].push_back({std::move(catalog), recordID});
+  if (asset < 0 || asset >= countXRefAssets()) return;
+  m_assets[static_cast<size_t>(asset)].references.push_back({std::move(catalog), recordID});
 }
 
 std::vector<uint8_t> CAssetXRefField::toData() const {
   std::vector<uint8_t> out(qcore::kFieldMagic, qcore::kFieldMagic + 4);
-  qcore::put16(out, 1);
+  qcore::put16(out, 2);
   qcore::put16(out, 0);
   qcore::put32(out, static_cast<uint32_t>(m_assets.size()));
-  for (const auto& list : m_assets) {
-    qcore::put32(out, static_cast<uint32_t>(list.size()));
-    for (const Reference& ref : list) {
+  for (const Asset& asset : m_assets) {
+    qcore::put32(out, static_cast<uint32_t>(asset.name.size()));
+    out.insert(out.end(), asset.name.begin(), asset.name.end());
+    qcore::put32(out, static_cast<uint32_t>(asset.references.size()));
+    for (const Reference& ref : asset.references) {
       qcore::put32(out, static_cast<uint32_t>(ref.catalog.size()));
       out.insert(out.end(), ref.catalog.begin(), ref.catalog.end());
       qcore::put32(out, static_cast<uint32_t>(ref.recordID));

@@ -37,11 +37,7 @@ class RecordObject final : public ComObject<RecordObject, Implements<IAssetTag, 
                                             Implements<IAssetInformation, IID_IAssetInformation>,
                                             Implements<IAssetTagCategories, IID_IAssetTagCategories>> {
  public:
-  RecordObject(Catalog& catalog, int32_t id, std::recursive_mutex* lock) : catalog_(catalog), id_(id), lock_(lock) {
-    Hold hold(lock_);
-    auto cats = catalog.categories().categoriesOf(id);
-    categories_.insert(cats.begin(), cats.end());
-  }
+  RecordObject(Catalog& catalog, int32_t id, std::recursive_mutex* lock) : catalog_(catalog), id_(id), lock_(lock) {}
 
   // IAssetTag
   HRESULT GetRecordID(LONG* id) override {
@@ -55,10 +51,12 @@ class RecordObject final : public ComObject<RecordObject, Implements<IAssetTag, 
     Status st = catalog_.batch([&]() -> Status {
       std::vector<FieldAssignment> values(pending_.begin(), pending_.end());
       QCORE_TRY(catalog_.records().setValues(TableKind::Records, id_, values));
+      // Only this object's own assignments and removals: categories that
+      // others gave or took since stay as they are.
       auto stored = catalog_.categories().categoriesOf(id_);
-      for (int32_t c : stored)
-        if (!categories_.count(c)) QCORE_TRY(catalog_.categories().unassign(id_, c));
-      for (int32_t c : categories_)
+      for (int32_t c : removed_)
+        if (std::count(stored.begin(), stored.end(), c)) QCORE_TRY(catalog_.categories().unassign(id_, c));
+      for (int32_t c : added_)
         if (!std::count(stored.begin(), stored.end(), c)) QCORE_TRY(catalog_.categories().assign(id_, c));
       if (assetChanged_) QCORE_TRY(catalog_.assetRefs().set(id_, asset_));
       return Status::ok();
@@ -66,8 +64,8 @@ class RecordObject final : public ComObject<RecordObject, Implements<IAssetTag, 
     if (!st) return qcHresult(st);
     pending_.clear();
     assetChanged_ = false;
-    auto cats = catalog_.categories().categoriesOf(id_);
-    categories_ = {cats.begin(), cats.end()};
+    added_.clear();
+    removed_.clear();
     return S_OK;
   }
 
@@ -75,16 +73,15 @@ class RecordObject final : public ComObject<RecordObject, Implements<IAssetTag, 
     Hold hold(lock_);
     pending_.clear();
     assetChanged_ = false;
-    auto cats = catalog_.categories().categoriesOf(id_);
-    categories_ = {cats.begin(), cats.end()};
+    added_.clear();
+    removed_.clear();
     return S_OK;
   }
 
   HRESULT IsModified(LONG* modified) override {
     if (!modified) return E_POINTER;
     Hold hold(lock_);
-    auto cats = catalog_.categories().categoriesOf(id_);
-    *modified = !pending_.empty() || assetChanged_ || std::set<int32_t>(cats.begin(), cats.end()) != categories_;
+    *modified = !pending_.empty() || assetChanged_ || !added_.empty() || !removed_.empty();
     return S_OK;
   }
 
@@ -188,31 +185,49 @@ class RecordObject final : public ComObject<RecordObject, Implements<IAssetTag, 
   // IAssetTagCategories
   HRESULT Count(LONG* count) override {
     if (!count) return E_POINTER;
-    *count = static_cast<LONG>(categories_.size());
+    *count = static_cast<LONG>(categories().size());
     return S_OK;
   }
   HRESULT GetID(LONG index, LONG* id) override {
     if (!id) return E_POINTER;
-    if (index < 0 || static_cast<size_t>(index) >= categories_.size()) return E_INVALIDARG;
-    *id = *std::next(categories_.begin(), index);
+    const std::set<int32_t> now = categories();
+    if (index < 0 || static_cast<size_t>(index) >= now.size()) return E_INVALIDARG;
+    *id = *std::next(now.begin(), index);
     return S_OK;
   }
   HRESULT Contains(LONG id, LONG* has) override {
     if (!has) return E_POINTER;
-    *has = categories_.count(id) ? 1 : 0;
+    *has = categories().count(id) ? 1 : 0;
     return S_OK;
   }
   HRESULT Add(LONG id) override {
     Hold hold(lock_);
     Category c;
     if (!catalog_.categories().get(id, &c)) return E_INVALIDARG;
-    categories_.insert(c.kind == CategoryKind::Related && c.origin ? c.origin : id);
+    const int32_t given = c.kind == CategoryKind::Related && c.origin ? c.origin : id;
+    removed_.erase(given);
+    added_.insert(given);
     return S_OK;
   }
-  HRESULT Remove(LONG id) override { return categories_.erase(id) ? S_OK : S_FALSE; }
+  HRESULT Remove(LONG id) override {
+    if (!categories().count(id)) return S_FALSE;
+    added_.erase(id);
+    removed_.insert(id);
+    return S_OK;
+  }
 
  private:
   const FieldDef* field(REFGUID uid) const { return catalog_.fields().byUid(TableKind::Records, uid); }
+
+  // The record's categories as stored now, with this object's own changes.
+  std::set<int32_t> categories() {
+    Hold hold(lock_);
+    auto stored = catalog_.categories().categoriesOf(id_);
+    std::set<int32_t> now(stored.begin(), stored.end());
+    for (int32_t c : removed_) now.erase(c);
+    now.insert(added_.begin(), added_.end());
+    return now;
+  }
 
   HRESULT read(REFGUID uid, Value* out) {
     Hold hold(lock_);
@@ -251,7 +266,8 @@ class RecordObject final : public ComObject<RecordObject, Implements<IAssetTag, 
   int32_t id_;
   std::recursive_mutex* lock_;
   std::map<int32_t, Value> pending_;
-  std::set<int32_t> categories_;
+  // The categories this object gave the record and took from it, until saved.
+  std::set<int32_t> added_, removed_;
   AssetRef asset_;
   bool assetChanged_ = false;
 };

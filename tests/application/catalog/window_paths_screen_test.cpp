@@ -349,10 +349,10 @@ TEST_F(WindowPathsScreenTest, RelatedRecordsOpenOneNewWindowWithExactlyTheRefere
   (void)a1;
   // The source record names a2 (twice) and p1 in its first cross-reference field.
   CAssetXRefField related;
-  const long asset = related.addAsset();
+  const long asset = related.addAsset("Archive and press");
   related.addReference(asset, qcore::duMakeCatalogReference("Harbour Server", catalogs.getServerCatalog("Archive")->getID()), a2);
   related.addReference(asset, qcore::duMakeCatalogReference("Harbour Server", catalogs.getServerCatalog("Press")->getID()), p1);
-  related.addReference(related.addAsset(),
+  related.addReference(related.addAsset("Archive again"),
                        qcore::duMakeCatalogReference("Harbour Server", catalogs.getServerCatalog("Archive")->getID()), a2);
   {
     qcore::CatalogLock lock(archive);

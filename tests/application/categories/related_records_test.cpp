@@ -79,14 +79,14 @@ TEST_F(RelatedRecords, GroupsByCatalogAndOpensEachRecordOnce) {
   const int32_t s1 = addRecord(archive), s2 = addRecord(press), s3 = addRecord(press);
   (void)a1;
   CAssetXRefField first;
-  long asset = first.addAsset();
+  long asset = first.addAsset("Quay and pier");
   first.addReference(asset, archiveRef, a2);
   first.addReference(asset, pressRef, p1);
-  asset = first.addAsset();
+  asset = first.addAsset("Quay again");
   first.addReference(asset, archiveRef, a2);  // the same record again
   setRelated(archive, s1, first);
   CAssetXRefField second;
-  second.addReference(second.addAsset(), archiveRef, a2);
+  second.addReference(second.addAsset("Quay"), archiveRef, a2);
   setRelated(press, s2, second);
 
   CRecordIDGroups groups;

@@ -8,7 +8,10 @@
 // "Don't Save" restores the values; a sound recorded from the media layer's
 // test source through the recording dialog plays into its test sink and is
 // saved, a cancelled recording keeps the record's sound, and a deleted one
-// goes with the save. Screenshots are kept in artifacts/.
+// goes with the save; a record's relation row lists its related assets by
+// name and a double click opens the one clicked; a change saved in another
+// window while the pane holds edits asks, and each answer does what it says.
+// Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
 
@@ -58,12 +61,15 @@
 #include "platform/win32/controls/resource_api.h"
 #include "platform/win32/kernel/module.h"
 #include "platform/win32/user/user.h"
+#include "platform/qcore/asset_xref.h"
 #include "platform/qcore/audio_field.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/record_table.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
+#include "platform/qcore/server.h"
+#include "platform/qcore/server_store.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/qcore/view_sets.h"
@@ -265,6 +271,14 @@ class InfoScreenTest : public ::testing::Test {
         << row->textField()->GetText().getUTF8();
   }
   std::string stored(const std::string& record, const GUID& uid) { return infotest::storedValue(path, record, uid); }
+  // Clicks the title bar of a window inside the program's frame, which
+  // makes it the active one.
+  void activate(CP_Window* w) {
+    RECT r{};
+    GetWindowRect(w->GetPortWindow(), &r);
+    xdotool("mousemove " + std::to_string(r.left + 60) + " " + std::to_string(r.top + 8) + " click 1");
+    pumpUntil([&] { return w->IsActive(); }, 10000);
+  }
   // Presses `trigger` while another thread waits for the framework's
   // question dialog ("Question") and answers it: with the keys `answerKeys`,
   // or a click on the button `button` where the framework put it (the loop
@@ -1633,6 +1647,274 @@ TEST_F(InfoScreenTest, ACategoryViewSetEditedInThePreferencesChangesTheRowsOfAnO
   EXPECT_EQ(stored[0].uid, qcore::kFieldCategoryName);
   EXPECT_EQ(stored[1].uid, qcore::kFieldAutoSyncUser);
   EXPECT_FALSE(qcore::CRecordViewSets().has("$All"));
+}
+
+// A record of a server catalog related to two others: its relation row
+// lists their names sorted, not in the stored order; a double click opens
+// the record of the entry clicked in a new window; the row takes no edit;
+// with two records shown the list is empty.
+TEST_F(InfoScreenTest, ARelationListShowsTheNamesSortedAndADoubleClickOpensTheOneClicked) {
+  constexpr char kServer[] = "Quay Server", kPassword[] = "Qu4y-Relations";
+  const std::string folder = (dir / "server").string();
+  ASSERT_TRUE(qcore::LocalFolderServer::create(folder, "admin", kPassword).isOk());
+  ASSERT_EQ(CServer::setServerLocation(kServer, folder.c_str()), 1);
+  ASSERT_TRUE(qcore::qcSaveServerLogin(kServer, "admin", kPassword).isOk());
+  CServer* server = nullptr;
+  ASSERT_TRUE(CServer::connectToServer(kServer, "admin", kPassword, &server).isOk());
+  ASSERT_TRUE(server->newServerCatalog("Archive").isOk());
+  const CServerCatalogs catalogs = server->getServerCatalogs();
+  // The information shows the name and the first relation field.
+  qcore::CRecordViewSets sets;
+  const std::vector<qcore::ViewSetField> shown = {{qcore::kFieldRecordName, "Name", 1, 64},
+                                                  {qcore::kFieldRelatedAssetsA, "Related", 3, 64}};
+  ASSERT_TRUE(sets.setViewFields(qcore::kDefaultRecordViewSetName, qcore::kInfoViewKey, shown));
+  ASSERT_EQ(app->openServerCatalogs(server, catalogs, {0}, nullptr), 1);
+  window = app->catalogWindows().list().back();
+  CSuperCollection* collection = window->getCollection();
+  const int32_t archive = collection->getIndCatalog(0)->getCatalogID();
+  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(archive);
+  ASSERT_NE(catalog, nullptr);
+  auto addRecord = [&](const std::string& name) {
+    int32_t id = 0;
+    qcore::CatalogLock lock(archive);
+    EXPECT_TRUE(catalog->records().create(&id).isOk());
+    const int32_t nameField = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
+    EXPECT_TRUE(catalog->records().setValue(qcore::TableKind::Records, id, nameField, name).isOk());
+    return id;
+  };
+  const int32_t zephyr = addRecord("Zephyr"), anchor = addRecord("Anchor"), source = addRecord("Lighthouse");
+  // Stored: Zephyr first, then Anchor.
+  CAssetXRefField related;
+  const std::vector<uint8_t> archiveRef = qcore::duMakeCatalogReference(kServer, catalogs.getServerCatalog("Archive")->getID());
+  related.addReference(related.addAsset("Zephyr"), archiveRef, zephyr);
+  related.addReference(related.addAsset("Anchor"), archiveRef, anchor);
+  const std::vector<uint8_t> value = related.toData();
+  {
+    qcore::CatalogLock lock(archive);
+    const qcore::FieldDef* def = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldRelatedAssetsA);
+    ASSERT_NE(def, nullptr);
+    ASSERT_TRUE(catalog->records().setValue(qcore::TableKind::Records, source, def->shortId, qcore::Bytes(value)).isOk());
+  }
+  ASSERT_TRUE(collection->findAllRecords());
+  window->refillRecordList();
+  pump(200);
+  CRecordList* records = window->getRecordList();
+  auto clickRecord = [&](int32_t id, const std::string& modifiers) {
+    const long row = collection->getAssetTagPosition(archive, id);
+    ASSERT_GE(row, 0);
+    records->MakeVisible(row);
+    pump(50);
+    const CP_Rect cell = records->GetCellRect(row, 0);
+    const std::string at = screenPoint(records, {cell.left + 20, (cell.top + cell.bottom) / 2});
+    xdotool("mousemove " + at + (modifiers.empty() ? "" : " keydown " + modifiers) + " click 1" +
+            (modifiers.empty() ? "" : " keyup " + modifiers));
+  };
+  clickRecord(source, "");
+  ASSERT_TRUE(pumpUntil([&] { return records->CountSelected() == 1; }));
+  xdotool("key ctrl+i");
+  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible(); }));
+  auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  ASSERT_TRUE(pumpUntil([&] { return contents->records().size() == 1 && contents->records().front().itemId == source; }));
+  CInfoItem* row = contents->findRow(qcore::kFieldRelatedAssetsA);
+  ASSERT_NE(row, nullptr);
+  CInfoItemList* list = row->relationList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return list->CountItems() == 2; }));
+  EXPECT_EQ(list->GetItemText(0, 0).getUTF8(), "Anchor");
+  EXPECT_EQ(list->GetItemText(1, 0).getUTF8(), "Zephyr");
+  EXPECT_EQ(row->shownText().getUTF8(), "Anchor\nZephyr");
+  screenshot("relation-list");
+
+  // Read-only: Backspace and Delete on a chosen entry take nothing away,
+  // neither from the list nor, passed on, the record from the window.
+  EXPECT_TRUE(row->isReadOnly());
+  const CP_Rect zephyrCell = list->GetCellRect(1, 0);
+  xdotool("mousemove " + screenPoint(list, {zephyrCell.left + 10, (zephyrCell.top + zephyrCell.bottom) / 2}) + " click 1");
+  ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{1}; }));
+  for (const char* key : {"BackSpace", "Delete"}) {
+    xdotool(std::string("key ") + key);
+    EXPECT_EQ(list->CountItems(), 2) << key;
+    EXPECT_EQ(contents->records().size(), 1u) << key;
+    EXPECT_EQ(collection->getCount(), 3) << key;
+  }
+  EXPECT_FALSE(contents->hasUnsavedChanges());
+  {
+    qcore::CatalogLock lock(archive);
+    qcore::Value stored;
+    const qcore::FieldDef* def = catalog->fields().byUid(qcore::TableKind::Records, qcore::kFieldRelatedAssetsA);
+    ASSERT_TRUE(catalog->records().getValue(qcore::TableKind::Records, source, def->shortId, &stored).isOk());
+    const auto* bytes = std::get_if<qcore::Bytes>(&stored);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(*bytes, qcore::Bytes(value));
+  }
+
+  // A double click on Anchor, the first entry shown but the second stored,
+  // opens a window on Anchor's record alone.
+  const CP_Rect anchorCell = list->GetCellRect(0, 0);
+  xdotool("mousemove " + screenPoint(list, {anchorCell.left + 10, (anchorCell.top + anchorCell.bottom) / 2}) +
+          " click --repeat 2 --delay 80 1");
+  ASSERT_TRUE(pumpUntil([&] { return app->catalogWindows().list().size() == 2; }));
+  CCatalogView* opened = app->catalogWindows().list().back();
+  ASSERT_NE(opened, window);
+  ASSERT_TRUE(pumpUntil([&] { return opened->getCollection()->getCount() == 1; }));
+  RecordKey key;
+  ASSERT_TRUE(opened->getCollection()->getIndAssetTag(0, &key));
+  EXPECT_EQ(key.recordId, anchor);
+  EXPECT_EQ(opened->getCollection()->getCatalogByID(key.catalogId)->getCatalog()->name(), "Archive");
+  pump(100);
+  screenshot("relation-opened");
+  delete opened;
+  pump(50);
+
+  // Two records shown: no relations listed.
+  xdotool("key ctrl+1");
+  ASSERT_TRUE(pumpUntil([&] { return records->IsVisible(); }));
+  clickRecord(source, "");
+  ASSERT_TRUE(pumpUntil([&] { return records->CountSelected() == 1; }));
+  clickRecord(zephyr, "ctrl");
+  ASSERT_TRUE(pumpUntil([&] { return records->CountSelected() == 2; }));
+  xdotool("key ctrl+i");
+  ASSERT_TRUE(pumpUntil([&] { return window->isInfoPaneVisible() && contents->records().size() == 2; }));
+  row = contents->findRow(qcore::kFieldRelatedAssetsA);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->relationList()->CountItems(), 0);
+  server->Release();
+  (void)qcore::qcForgetServerLogin(kServer);
+}
+
+}  // namespace
+
+namespace {
+
+// The pane holds an edit of the record's count while an information window
+// on the same record saves new notes: the pane asks. Cancel keeps the edit
+// and what the pane shows; Don't Save drops the edit and shows the new
+// notes; Save writes the count and keeps the other window's notes. The
+// information window shows what the pane saved.
+TEST_F(InfoScreenTest, ARecordChangedInAnotherWindowWhileEditsArePendingAsks) {
+  CInfoView* pane = openPane(kTwo, "Pending");
+  ASSERT_NE(pane, nullptr);
+  CInfoContents* mine = pane->contents();
+  const std::string name = firstRecordName();
+  const Record& shown = name == "Quay" ? kTwo[0] : kTwo[1];
+  // Records > Record Information... on the same record, moved below the
+  // catalog window.
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* other = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  ASSERT_TRUE(pumpUntil([&] { return other->contents()->records().size() == 1; }));
+  ASSERT_EQ(other->contents()->records().front().itemId, mine->records().front().itemId);
+  other->ownerWindow()->SetLocation({10, 336});
+  pump(50);
+  CInfoItem* myCount = mine->findRow(infotest::kCount);
+  CInfoItem* myNotes = mine->findRow(infotest::kNotes);
+  CInfoItem* theirNotes = other->contents()->findRow(infotest::kNotes);
+
+  // What the catalog holds now (the window keeps it open).
+  const tInfoItemRec shownRecord = mine->records().front();
+  auto storedNow = [&](const GUID& uid) {
+    qcore::CatalogLock lock(shownRecord.catalogId);
+    qcore::Catalog* c = qcore::CatalogHub::instance().catalog(shownRecord.catalogId);
+    const qcore::FieldDef* def = c ? c->fields().byUid(qcore::TableKind::Records, uid) : nullptr;
+    qcore::Value v;
+    if (!def || !c->records().getValue(qcore::TableKind::Records, shownRecord.itemId, def->shortId, &v).isOk())
+      return std::string("<unreadable>");
+    if (const auto* text = std::get_if<std::string>(&v)) return *text;
+    if (const auto* number = std::get_if<int32_t>(&v)) return std::to_string(*number);
+    return std::string("<other>");
+  };
+  struct Step {
+    const char* answer;   // how the question is answered
+    long button;          // the button clicked, 0 for the keys
+    const char* keys;
+    const char* count;    // typed into the pane
+    const char* notes;    // saved by the information window
+    const char* paneNotes, *paneCount;  // what the pane shows afterwards
+    bool stillEdited;
+    const char* storedCount;
+  };
+  const std::string before = std::to_string(shown.count);
+  const Step steps[] = {
+      {"Cancel", 0, "Escape", "41", "first outside", shown.notes.c_str(), "41", true, before.c_str()},
+      {"Don't Save", 4, "", nullptr, "second outside", "second outside", before.c_str(), false, before.c_str()},
+      {"Save", 3, "", "43", "third outside", "third outside", "43", false, "43"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.answer);
+    if (step.count) {
+      activate(window);
+      retype(myCount, step.count);
+    }
+    ASSERT_TRUE(mine->hasUnsavedChanges());
+    activate(other->ownerWindow());
+    retype(theirNotes, step.notes);
+    // Ctrl+S in the information window; the pane's question is answered.
+    EXPECT_TRUE(answerQuestion("ctrl+s", step.keys, step.button)) << "the pane asks";
+    ASSERT_TRUE(pumpUntil([&] { return !other->contents()->hasUnsavedChanges(); }));
+    EXPECT_EQ(myNotes->shownText().getUTF8(), step.paneNotes);
+    EXPECT_EQ(myCount->shownText().getUTF8(), step.paneCount);
+    EXPECT_EQ(mine->hasUnsavedChanges(), step.stillEdited);
+    EXPECT_EQ(storedNow(infotest::kNotes), step.notes);
+    EXPECT_EQ(storedNow(infotest::kCount), step.storedCount);
+  }
+  // The window shows the count the pane saved while its own save ran.
+  EXPECT_EQ(other->contents()->findRow(infotest::kCount)->shownText().getUTF8(), "43");
+  screenshot("pending-edits-asked");
+  // After closing, SQLite reads both.
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(stored(name, infotest::kNotes), "third outside");
+  EXPECT_EQ(stored(name, infotest::kCount), "43");
+}
+
+}  // namespace
+
+namespace {
+
+// The information window takes a category from the record and saves while
+// the pane holds an edit; the pane's question is answered with Save: the
+// pane's edit is written, and the category stays taken away.
+TEST_F(InfoScreenTest, SavingInAnswerToAChangeElsewhereKeepsTheCategoryTheOtherWindowTookAway) {
+  std::vector<Record> two = kTwo;
+  for (Record& r : two) r.categories = {"Boats", "Nets"};
+  CInfoView* pane = openPane(two, "PendingCategories");
+  ASSERT_NE(pane, nullptr);
+  CInfoContents* mine = pane->contents();
+  const std::string name = firstRecordName();
+  // The information window over the right of the catalog window, clear of
+  // the pane's editors.
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  auto* other = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  ASSERT_TRUE(pumpUntil([&] { return other->contents()->records().size() == 1; }));
+  other->ownerWindow()->SetLocation({400, 0});
+  other->ownerWindow()->SetSize({370, 480});
+  pump(50);
+  activate(window);
+  retype(mine->findRow(infotest::kCount), "44");
+  ASSERT_TRUE(mine->hasUnsavedChanges());
+  // In the information window: Nets chosen, Backspace, then Ctrl+S.
+  activate(other->ownerWindow());
+  CInfoCategoryList* theirs = other->contents()->findRow(qcore::kFieldCategories)->categoryList();
+  ASSERT_TRUE(pumpUntil([&] { return theirs->CountItems() == 2; }));
+  const long nets = theirs->FindItem(CXString("Nets"));
+  ASSERT_GE(nets, 0);
+  const CP_Rect cell = theirs->GetCellRect(nets, 0);
+  xdotool("mousemove " + screenPoint(theirs, {cell.left + 10, (cell.top + cell.bottom) / 2}) + " click 1");
+  ASSERT_TRUE(pumpUntil([&] { return theirs->GetSelectedRows() == std::vector<long>{nets}; }));
+  xdotool("key BackSpace");
+  ASSERT_TRUE(pumpUntil([&] { return theirs->CountItems() == 1; }));
+  EXPECT_TRUE(answerQuestion("ctrl+s", "", 3)) << "the pane asks";
+  ASSERT_TRUE(pumpUntil([&] { return !mine->hasUnsavedChanges() && !other->contents()->hasUnsavedChanges(); }));
+  CInfoCategoryList* shown = mine->findRow(qcore::kFieldCategories)->categoryList();
+  EXPECT_TRUE(pumpUntil([&] { return shown->CountItems() == 1; }, 20000)) << "the pane shows Nets gone";
+  screenshot("pending-categories");
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(infotest::storedCategories(path, name), std::vector<std::string>{"Boats"});
+  EXPECT_EQ(stored(name, infotest::kCount), "44");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Asset references, the native file accesses and streams behind them, and
 // the record object's interfaces called through their slots.
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/orvik/ustring.h"
@@ -171,6 +172,53 @@ TEST_F(AssetsTest, RecordInterfacesKeepChangesUntilSaved) {
       << "no value is a failure of the getter";
   info->Release();
   fresh->Release();
+}
+
+// Two objects on one record, as two windows hold them: each saves only its
+// own changes, so categories the other gave or took meanwhile stay.
+TEST_F(AssetsTest, ASaveKeepsCategoriesAnotherObjectChangedMeanwhile) {
+  int32_t rec = 0, boats = 0, nets = 0, quay = 0;
+  ASSERT_OK(catalog_->records().create(&rec));
+  ASSERT_OK(catalog_->categories().create(0, "Boats", 0, &boats));
+  ASSERT_OK(catalog_->categories().create(0, "Nets", 0, &nets));
+  ASSERT_OK(catalog_->categories().create(0, "Quay", 0, &quay));
+  ASSERT_OK(catalog_->categories().assign(rec, nets));
+  IAssetTag* early = qcNewAssetTag(*catalog_, rec);
+  IAssetTag* other = qcNewAssetTag(*catalog_, rec);
+  ASSERT_TRUE(early && other);
+  IAssetTagCategories *earlyCats = nullptr, *otherCats = nullptr;
+  ASSERT_EQ(early->QueryInterface(IID_IAssetTagCategories, reinterpret_cast<void**>(&earlyCats)), S_OK);
+  ASSERT_EQ(other->QueryInterface(IID_IAssetTagCategories, reinterpret_cast<void**>(&otherCats)), S_OK);
+  // The early object takes Nets away and gives Quay, unsaved.
+  ASSERT_EQ(earlyCats->Remove(nets), S_OK);
+  EXPECT_EQ(earlyCats->Remove(nets), S_FALSE) << "gone already";
+  ASSERT_EQ(earlyCats->Add(quay), S_OK);
+  LONG modified = 0;
+  ASSERT_EQ(early->IsModified(&modified), S_OK);
+  EXPECT_EQ(modified, 1);
+  // The other gives Boats and saves.
+  ASSERT_EQ(otherCats->Add(boats), S_OK);
+  ASSERT_EQ(other->Save(), S_OK);
+  // The early one sees Boats beside its own changes, and its save keeps it.
+  LONG has = 0, count = 0;
+  ASSERT_EQ(earlyCats->Contains(boats, &has), S_OK);
+  EXPECT_EQ(has, 1);
+  ASSERT_EQ(earlyCats->Count(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(early->Save(), S_OK);
+  std::vector<int32_t> stored = catalog_->categories().categoriesOf(rec);
+  std::sort(stored.begin(), stored.end());
+  std::vector<int32_t> expected = {boats, quay};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(stored, expected);
+  ASSERT_EQ(early->IsModified(&modified), S_OK);
+  EXPECT_EQ(modified, 0);
+  // A revert drops an unsaved change and nothing else.
+  ASSERT_EQ(earlyCats->Remove(quay), S_OK);
+  ASSERT_EQ(early->Revert(), S_OK);
+  ASSERT_EQ(earlyCats->Contains(quay, &has), S_OK);
+  EXPECT_EQ(has, 1);
+  for (IUnknown* u : std::initializer_list<IUnknown*>{earlyCats, otherCats, early, other}) u->Release();
 }
 
 }  // namespace
