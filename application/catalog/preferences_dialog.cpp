@@ -230,13 +230,21 @@ std::string CPreferencesDialog::layoutText() const {
     }
     y += 6;
   }
-  for (long i = 0; i < (m_templatesPage || m_actionsPage ? 0 : rows); ++i) {
+  // The fields' check boxes go into columns of at most kFieldsPerColumn, so
+  // that a catalog with many fields still gives a page whose buttons are on a
+  // 768-pixel screen.
+  const long fields = m_templatesPage || m_actionsPage ? 0 : rows;
+  const long top = y;
+  for (long i = 0; i < fields; ++i) {
     const GUID& uid = m_uids[size_t(i)];
     const bool on = m_viewSets ? std::any_of(shown.begin(), shown.end(), [&](const auto& f) { return f.uid == uid; })
                                : std::find(searched.begin(), searched.end(), uid) != searched.end();
-    item(kItemFieldFirst + i, "checkbox", m_names[size_t(i)], 10, 280, on ? 1 : 0);
-    y += 24;
+    y = top + (i % kFieldsPerColumn) * 24;
+    item(kItemFieldFirst + i, "checkbox", m_names[size_t(i)], 10 + (i / kFieldsPerColumn) * kFieldColumnWidth, 280,
+         on ? 1 : 0);
   }
+  y = top + std::min(fields, long(kFieldsPerColumn)) * 24;
+  const long columns = std::max(1L, (fields + kFieldsPerColumn - 1) / kFieldsPerColumn);
   y += 8;
   item(2, "button", "Cancel", 120, 80);
   std::string ok = "  <item id=\"1\" kind=\"button\" title=\"OK\" default=\"1\" x=\"210\" y=\"" + std::to_string(y) +
@@ -246,7 +254,9 @@ std::string CPreferencesDialog::layoutText() const {
                       : m_templatesPage ? "Metadata Templates"
                       : m_actionsPage   ? "Asset Actions"
                                         : "Search";
-  return "<dialog title=\"" + std::string(title) + "\" width=\"300\" height=\"" + std::to_string(y + 36) + "\">\n" + items +
+  const long width = 300 + (columns - 1) * kFieldColumnWidth;
+  return "<dialog title=\"" + std::string(title) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
+         std::to_string(y + 36) + "\">\n" + items +
          ok + "</dialog>\n";
 }
 

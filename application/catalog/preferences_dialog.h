@@ -59,6 +59,8 @@ class CPreferencesDialog : public CUI_Dialog {
   enum : long { kItemActionFirst = 100 };
   const std::vector<AssetActionEntry>& actions() const { return m_actions; }
   bool mayEdit() const { return m_mayEdit; }
+  // The field check boxes stand in columns of this many, this far apart.
+  enum : long { kFieldsPerColumn = 16, kFieldColumnWidth = 290 };
 
  private:
   std::string layoutText() const;

@@ -475,3 +475,45 @@ TEST_F(WindowCommandsTest, UpdatingRecordsOfTwoCatalogsTakesEachFromItsFile) {
 }
 
 }  // namespace
+
+// A catalog's fields are more than one column holds: the view-set page puts
+// them into columns, and every check box and the buttons lie inside a page
+// that fits a 768-pixel screen.
+TEST_F(WindowCommandsTest, TheViewSetPageOfManyFieldsFitsTheScreenInColumns) {
+  const fs::path path = *dir / "many fields.ccf";
+  fs::remove(path);
+  ASSERT_EQ(makeCatalog(path, "many fields", 1), "");
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(path.string(), {}, &c).isOk());
+    for (uint32_t i = 0; i < 20; ++i) {
+      const GUID uid{0x5A17F1E0u + i, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+      ASSERT_GT(cattest::addField(*c, uid, qcore::FieldType::Text, ("Field " + std::to_string(i)).c_str()), 0);
+    }
+  }
+  CCatalogView* w = nullptr;
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(path.string()).getUChars(), nullptr, &w), 1);
+  ASSERT_NE(w, nullptr);
+  CPreferencesDialog page(w, "RECORD_VIEW_SETS", "", "$All");
+  ASSERT_TRUE(page.CreateDialogUI());
+  long fields = 0;
+  while (page.GetItemByID(CPreferencesDialog::kItemFieldFirst + fields)) ++fields;
+  ASSERT_GT(fields, long(CPreferencesDialog::kFieldsPerColumn)) << "the catalog has too few fields to need columns";
+  const CP_Size size = page.GetFrameSize();
+  EXPECT_LE(size.height, 700);
+  auto inside = [&](long id) {
+    const CP_Rect r = page.GetItemByID(id)->GetFrame();
+    return r.left >= 0 && r.top >= 0 && r.right <= size.width && r.bottom <= size.height;
+  };
+  for (long i = 0; i < fields; ++i) EXPECT_TRUE(inside(CPreferencesDialog::kItemFieldFirst + i)) << "field " << i;
+  EXPECT_TRUE(inside(1)) << "OK";
+  EXPECT_TRUE(inside(2)) << "Cancel";
+  // The last field of the first column and the first of the second: one
+  // column further right, at the top again.
+  const CP_Rect last = page.GetItemByID(CPreferencesDialog::kItemFieldFirst + CPreferencesDialog::kFieldsPerColumn - 1)->GetFrame();
+  const CP_Rect next = page.GetItemByID(CPreferencesDialog::kItemFieldFirst + CPreferencesDialog::kFieldsPerColumn)->GetFrame();
+  const CP_Rect first = page.GetItemByID(CPreferencesDialog::kItemFieldFirst)->GetFrame();
+  EXPECT_EQ(next.top, first.top);
+  EXPECT_EQ(next.left - first.left, long(CPreferencesDialog::kFieldColumnWidth));
+  EXPECT_GT(last.top, first.top);
+}
