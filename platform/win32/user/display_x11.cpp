@@ -399,20 +399,21 @@ class X11Display final : public Display {
   }
 
   bool framedNow(const Window& w) {
+    std::lock_guard g(lock());
     XWin* x = existing(w);
     return x && x->framed;
   }
 
   void present(const WindowPtr& w, const RECT& dirty) override {
+    // The event thread presents what a window drew while the window's own
+    // thread may destroy it: the window lock, which `destroyed` holds while
+    // it frees the X side, is held until the drawing is done.
+    std::lock_guard g(lock());
     XWin* x = existing(*w);
     if (!x) return;
-    cairo_surface_t* src;
-    {
-      std::lock_guard g(lock());
-      src = w->surface;
-      if (src) cairo_surface_reference(src);
-    }
+    cairo_surface_t* src = w->surface;
     if (!src) return;
+    cairo_surface_reference(src);
     cairo_surface_flush(src);
     XLockDisplay(dpy_);
     if (x->target && x->mapped) {
@@ -730,12 +731,17 @@ class X11Display final : public Display {
   void followX(HWND h, UINT extraFlags) {
     WindowPtr w = find(h);
     if (!w) return;
-    XWin* x = existing(*w);
-    if (!x || !x->id) return;
-    XLockDisplay(dpy_);
-    const bool framed = x->framed;
-    const RECT g = x->geom;
-    XUnlockDisplay(dpy_);
+    bool framed;
+    RECT g;
+    {
+      std::lock_guard held(lock());  // the window's thread may be destroying it
+      XWin* x = existing(*w);
+      if (!x || !x->id) return;
+      XLockDisplay(dpy_);
+      framed = x->framed;
+      g = x->geom;
+      XUnlockDisplay(dpy_);
+    }
     if (!framed) return;  // a popup is where the program put it
     const RECT outer = outset(g, frameExtents());
     RECT now;

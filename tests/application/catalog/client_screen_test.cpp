@@ -527,7 +527,10 @@ TEST_F(ClientScreenTest, PageSetupAndPrintingTheSelectionToAFileFromTheRecordLis
   std::thread print([&] {
     HWND dialog = waitForDialog("Print");
     if (!dialog) return;
-    focusInDialog = IsChild(dialog, GetFocus());
+    // The dialog may be on the screen a moment before it takes the keyboard.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(focusInDialog = IsChild(dialog, GetFocus())) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     SendMessageA(GetDlgItem(dialog, kPrintDlgToFile), BM_CLICK, 0, 0);
     SetDlgItemTextA(dialog, kPrintDlgFileName, file.c_str());
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);

@@ -870,12 +870,15 @@ TEST_F(ClientJavaTest, APlugInCountsFindsSortsSelectsExportsAndImportsTheRecords
 // The right edge and the caption's top of the window that came up in front
 // between two screenshots: the right end of what changed, and there the first
 // row below the main window's caption in the colour of an active caption.
+// Only a change of a window's size counts: a focus line that moved, or a
+// window not yet drawn in full, is no window to click on yet.
 Box newWindowFrame(const Shot& before, const Shot& after) {
+  constexpr long kLeast = 100;  // pixels across and down; a catalog window is far larger
   Box changed = difference(before, after);
-  if (changed.empty()) return changed;
+  if (changed.empty() || changed.right - changed.left < kLeast) return Box{};
   const long x = changed.right - 40;
   const uint32_t active = after.at(x, 10);
-  for (long y = 30; y < after.height; ++y)
+  for (long y = 30; y <= changed.bottom - kLeast; ++y)
     if (after.at(x, y) == active) return changed.top = y, changed;
   return Box{};
 }

@@ -184,7 +184,8 @@ TEST(ViewerClient, EveryRequestWaitsWhileTheViewerIsBusy) {
   // says idle, so the stand-in must write again before the client's next read
   // (kBusyPollMs after the last): an attempt in which it may have been too late
   // for that (it last saw the marker longer ago than half that pause) proves
-  // nothing and is made again.
+  // nothing and is made again. The area may also hold the viewer's reply by
+  // the time the stand-in looks again: only its own marker counts as seen.
   using Clock = std::chrono::steady_clock;
   const auto inTime = std::chrono::milliseconds(kBusyPollMs / 2);
   int clean = 0;
@@ -200,8 +201,13 @@ TEST(ViewerClient, EveryRequestWaitsWhileTheViewerIsBusy) {
       Clock::time_point marked = start;
       while (polls < 5 && !answered) {
         const Clock::time_point now = Clock::now();
-        if (reqGetWord(viewer.view(), 0) != 0) {
+        const uint32_t length = reqGetWord(viewer.view(), 0);
+        if (length == 4 && reqGetWord(viewer.view(), 4) == kBusyMarker) {
           marked = now;
+        } else if (length != 0) {
+          // Something else is there (the reply): the client went on, and if
+          // this thread was away too long, maybe because of that.
+          if (now - marked > inTime) late = true;
         } else {
           ++polls;
           const Clock::time_point writing = Clock::now();
@@ -212,6 +218,8 @@ TEST(ViewerClient, EveryRequestWaitsWhileTheViewerIsBusy) {
         }
         std::this_thread::yield();
       }
+      // The client may have read its reply before this thread looked again.
+      if (polls < 5 && Clock::now() - marked > inTime) late = true;
     });
     std::u16string value;
     const bool read = ReadViewerPreference(link.session(), u"redlining_fontsize", value);
