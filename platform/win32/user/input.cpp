@@ -105,11 +105,16 @@ void postMouse(UINT clientMsg, UINT ncMsg, int x, int y, WPARAM extra) {
   if (GetCapture() != target && !wheel) hit = sendInternal(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
   const bool down = clientMsg == WM_LBUTTONDOWN || clientMsg == WM_RBUTTONDOWN || clientMsg == WM_MBUTTONDOWN;
   if (down) {
+    // A press is offered as an activation to every window but the active
+    // one itself: a child passes it up to its parents, so a press anywhere
+    // in an MDI document window brings that document to the front, and an
+    // inactive top-level window becomes active.
     WindowPtr top = topLevelOf(w);
-    if (top && activeWindow() != top->handle) {
+    if (top && activeWindow() != target) {
+      const bool topActive = activeWindow() == top->handle;
       LRESULT ma = sendInternal(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
                                 MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(clientMsg)));
-      if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
+      if (!topActive && ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
         runOnOwner(top, [top] {
           activateWindow(top->handle, WA_CLICKACTIVE);
           return LRESULT{0};

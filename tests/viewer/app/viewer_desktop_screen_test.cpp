@@ -516,6 +516,15 @@ TEST_F(ViewerDesktop, TwoTiledDocumentsShareTheClientAndTheFileMenuOpensOverThem
     const RECT r = inClient(w);
     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= area.bottom) << "inside the client";
   }
+  // A click inside the other document's drawing makes it the active one,
+  // as a click on its caption does.
+  auto activeDocument = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
+  ASSERT_EQ(activeDocument(), right);
+  RECT inLeft{};
+  GetWindowRect(left, &inLeft);
+  const POINT middle{(inLeft.left + inLeft.right) / 2, (inLeft.top + inLeft.bottom) / 2};
+  EXPECT_TRUE(play([&] { return xdo("mousemove " + at(middle) + " click 1") == 0; },
+                   [&] { return activeDocument() == left; }));
 
   // The File menu opened with the mouse, shot while it is up.
   bool shown = false;

@@ -203,6 +203,43 @@ TEST_F(Mdi, AClickOnTheBackChildsCaptionBringsItToTheFrontWithTheOnlyActiveCapti
   EXPECT_EQ(screenPixelOf(front, onFront), rgbOf(COLOR_INACTIVECAPTION));
 }
 
+// A press inside a back document (on its own client area, or on a window
+// within it) brings it to the front as the active one, as a press on its
+// caption does; a press inside the active one changes nothing.
+TEST_F(Mdi, APressInsideTheBackChildBringsItToTheFront) {
+  HWND back = child("back"), front = child("front");
+  MoveWindow(back, 0, 0, 300, 200, TRUE);
+  MoveWindow(front, 200, 100, 300, 200, TRUE);
+  static const bool innerClass = [] {
+    WNDCLASSA c{};
+    c.lpfnWndProc = DefWindowProcA;
+    c.lpszClassName = "MdiTestInner";
+    return RegisterClassA(&c) != 0;
+  }();
+  ASSERT_TRUE(innerClass);
+  HWND inner = CreateWindowExA(0, "MdiTestInner", "inner", WS_CHILD | WS_VISIBLE, 10, 100, 80, 30, back, nullptr, nullptr, nullptr);
+  ASSERT_NE(inner, nullptr);
+  pump();
+  ASSERT_EQ(active(), front);
+  auto inside = [](HWND h, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    return p;
+  };
+  click(inside(back, 20, 20));  // the back one's client area, clear of the front one
+  EXPECT_EQ(active(), back);
+  EXPECT_EQ(GetTopWindow(g_client), back);
+  click(inside(front, 250, 150));  // the front one's part clear of the back one
+  EXPECT_EQ(active(), front);
+  click(inside(inner, 5, 5));  // a window within the back one
+  EXPECT_EQ(active(), back);
+  EXPECT_EQ(GetTopWindow(g_client), back);
+  const size_t seen = g_activations.size();
+  click(inside(back, 20, 20));
+  EXPECT_EQ(active(), back);
+  EXPECT_EQ(g_activations.size(), seen) << "the active child is not activated again";
+}
+
 TEST_F(Mdi, TheCaptionButtonsMinimiseMaximiseRestoreAndClose) {
   HWND a = child("a");
   pump();
