@@ -28,18 +28,22 @@ IPixmap* infoPixmapFromDIB(const uint8_t* packed, size_t size, std::string* erro
   }
   CP_PixelMap* map = opmConvertFromWindowsDIB(packed, size, error);
   if (!map) return nullptr;
-  // Blue, green, red and one unused byte a pixel, rows from the top.
-  std::vector<uint32_t> pixels(static_cast<size_t>(map->width) * static_cast<size_t>(map->height));
-  const uint8_t* bits = upmLockPixels(map);
+  // Blue, green, red and one unused byte a pixel, rows from the top. The
+  // pixels are packed as the pixmap takes them into the map's own rows, so
+  // that a picture is held twice at the most while it is made: a few bytes
+  // of run-length data can stand for a picture of hundreds of megabytes.
+  uint8_t* bits = upmLockPixels(map);
+  uint32_t* pixels = reinterpret_cast<uint32_t*>(bits);
   for (long y = 0; y < map->height; ++y) {
     const uint8_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(map->rowBytes);
     for (long x = 0; x < map->width; ++x) {
+      // Each pixel's place lies at or before the bytes it is read from.
       const uint8_t* p = row + 4 * x;
       pixels[static_cast<size_t>(y * map->width + x)] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
     }
   }
+  IPixmap* made = opmNewPixmap(pixels, map->width, map->height);
   upmUnlockPixels(map);
-  IPixmap* made = opmNewPixmap(pixels.data(), map->width, map->height);
   upmDisposePixelMap(map);
   if (!made && error) *error = "the picture could not be made";
   return made;

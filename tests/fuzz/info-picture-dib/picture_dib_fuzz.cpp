@@ -9,6 +9,10 @@
 #include "application/info/info_picture.h"
 #include "platform/orvik/interface_ptr.h"
 
+namespace {
+constexpr long kRoundTripPixels = 4L << 20;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   CInterfacePtr<IPixmap> picture;
@@ -21,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FAILED(picture->GetInfo(&depth, &width, &height)) || width < 1 || height < 1 || width > kPixmapMaxSide ||
       height > kPixmapMaxSide)
     __builtin_trap();
+  // A few bytes of run-length data can stand for hundreds of megabytes of
+  // picture, which the round trip below would hold four times over: large
+  // pictures end with their reading.
+  if (static_cast<long>(width) * height > kRoundTripPixels) return 0;
   CInterfacePtr<IPixmap> turned;
   turned.attach(infoPixmapRotated(picture.get(), 1));
   const std::vector<uint8_t> copy = infoPixmapToDIB(turned.get());
