@@ -102,7 +102,7 @@ qcore::Status CAssetXRefField::setData(const void* data, size_t size) {
     return qcore::fail(Error::InvalidArgument, "not a cross-reference value");
   };
   if (!r.take(4, &magic) || std::memcmp(magic, qcore::kFieldMagic, 4) != 0 || !r.u16(&version) ||
-      (version != 1 && version != 2) || !r.u16(&reserved) || !r.u32(&assets))
+      (version != 1 && version != 2) || !r.u16(&reserved) || reserved != 0 || !r.u32(&assets))
     return bad();
   const bool named = version >= 2;
   // Every asset takes at least 4 bytes (8 with its name's count): a count

@@ -90,6 +90,12 @@ TEST(AssetXRef, FieldValuesRoundTripWithNamesAndBadOnesAreRefused) {
   std::vector<uint8_t> version3 = data;
   version3[4] = 3;
   EXPECT_FALSE(in.setData(version3.data(), version3.size()).isOk());
+  // The two bytes after the version are 0: anything else is another layout.
+  for (const size_t at : {size_t{6}, size_t{7}}) {
+    std::vector<uint8_t> other = data;
+    other[at] = 0x10;
+    EXPECT_FALSE(in.setData(other.data(), other.size()).isOk()) << at;
+  }
 }
 
 TEST(AssetXRef, ValuesWithoutNamesReadWithEmptyNames) {
