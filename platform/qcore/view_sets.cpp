@@ -1,5 +1,7 @@
 #include "platform/qcore/view_sets.h"
 
+#include <utility>
+
 #include "platform/orvik/pack.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/preferences.h"
@@ -197,30 +199,32 @@ std::vector<InfoFieldDescriptor> infoDescriptors(const std::vector<ViewSetField>
 }
 }  // namespace
 
-bool getInfoViewSettings(const std::string& set, bool window, std::vector<InfoFieldDescriptor>* out,
-                         uint32_t* colour) {
+namespace {
+
+// The rows of a view of `set` in `sets`: its fields, or `defaults` while it
+// names none; its background, or `fallback` while it has no look of its own.
+bool infoViewOf(const CViewSetList& sets, const std::string& set, const char* key, std::vector<ViewSetField> defaults,
+                uint32_t fallback, std::vector<InfoFieldDescriptor>* out, uint32_t* colour) {
   if (!out) return false;
-  const char* key = window ? kInfoWindowKey : kInfoViewKey;
-  const CRecordViewSets sets;
   std::vector<ViewSetField> fields;
-  if (set.empty() || !sets.getViewFields(set, key, &fields)) fields = defaultInfoViewFields();
+  if (set.empty() || !sets.getViewFields(set, key, &fields)) fields = std::move(defaults);
   ViewSetLook look;
   const bool ownLook = !set.empty() && sets.getViewLook(set, key, &look);
   *out = infoDescriptors(fields, ownLook, look);
-  if (colour) *colour = ownLook ? look.background : 0xC0C0C0;
+  if (colour) *colour = ownLook ? look.background : fallback;
   return true;
 }
 
+}  // namespace
+
+bool getInfoViewSettings(const std::string& set, bool window, std::vector<InfoFieldDescriptor>* out,
+                         uint32_t* colour) {
+  return infoViewOf(CRecordViewSets(), set, window ? kInfoWindowKey : kInfoViewKey, defaultInfoViewFields(), 0xC0C0C0,
+                    out, colour);
+}
+
 bool getInfoViewColors(const std::string& set, std::vector<InfoFieldDescriptor>* out, uint32_t* colour) {
-  if (!out) return false;
-  const CCategoryViewSets sets;
-  std::vector<ViewSetField> fields;
-  if (set.empty() || !sets.getViewFields(set, kCategoryInfoViewKey, &fields)) fields = defaultCategoryInfoFields();
-  ViewSetLook look;
-  const bool ownLook = !set.empty() && sets.getViewLook(set, kCategoryInfoViewKey, &look);
-  *out = infoDescriptors(fields, ownLook, look);
-  if (colour) *colour = ownLook ? look.background : 0x808080;
-  return true;
+  return infoViewOf(CCategoryViewSets(), set, kCategoryInfoViewKey, defaultCategoryInfoFields(), 0x808080, out, colour);
 }
 
 }  // namespace qcore
