@@ -384,6 +384,26 @@ Point windowOrigin(const std::string& window) {
   return p;
 }
 
+// The Quit key while the runtime dialog is open ends the client cleanly.
+TEST_F(ClientJavaTest, QuittingWhileTheRuntimeDialogIsOpenExitsCleanly) {
+  Client client("select-runtime-quit");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup", "/nonexistent/libjvm.so");
+  client.start();
+  std::string dialog;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        dialog = output("xdotool search --onlyvisible --name '^Select Java Runtime$' 2>/dev/null | head -1");
+        return !dialog.empty();
+      },
+      90s))
+      << client.log();
+  dialog.erase(dialog.find_last_not_of(" \n") + 1);
+  run("xdotool windowfocus --sync " + dialog + " key --clearmodifiers ctrl+q >/dev/null 2>&1");
+  int status = -1;
+  ASSERT_TRUE(client.waitForExit(&status, 60s) || client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
+}
+
 TEST_F(ClientJavaTest, WithNoLoadableRuntimeTheUsersChoiceIsLoadedAndRemembered) {
   // The entry of the JDK 17 in the dialog's list: 1 is "Other…", the runtimes follow.
   const fs::path wanted = fs::canonical(fs::path(JAVA_HOME_17) / "lib/server/libjvm.so");
