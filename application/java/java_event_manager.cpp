@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -302,6 +303,16 @@ long CJavaEventManager::callZAB(long first, long second, long result, long error
   return callZAB(*a, *b, r, e);
 }
 
+long zabAnswerMilliseconds() {
+  static const long value = [] {
+    const char* text = std::getenv("QUORVEL_PLUGIN_ANSWER_SECONDS");
+    char* end = nullptr;
+    const long seconds = text && *text ? std::strtol(text, &end, 10) : 0;
+    return seconds > 0 && seconds <= 86400 && end && !*end ? seconds * 1000 : kZABAnswerMilliseconds;
+  }();
+  return value;
+}
+
 long CJavaEventManager::callZAB(const CXString& first, const CXString& second, CXString* result, CXString* error) {
   if (!m_vm) return 0;
   auto call = std::make_shared<CZABCall>();
@@ -317,7 +328,7 @@ long CJavaEventManager::callZAB(const CXString& first, const CXString& second, C
   // holds the ZAB thread, never the caller (the user-interface thread, for a
   // call of another program). That thread runs meanwhile what Java hands it,
   // so that a plug-in calling back into the user interface returns.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kZABAnswerMilliseconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(zabAnswerMilliseconds());
   const bool serving = cthIsMainThread();
   std::unique_lock<std::mutex> g(call->lock);
   while (!call->finished && std::chrono::steady_clock::now() < deadline) {

@@ -147,8 +147,10 @@ class CJavaEventManager : public CJavaEvents {
 };
 
 // How long a caller waits for a plug-in's answer before it is told that the
-// plug-in does not answer; the call goes on running on the ZAB thread.
-inline constexpr long kZABAnswerMilliseconds = 10000;
+// plug-in does not answer; the call goes on running on the ZAB thread. A
+// setting: QUORVEL_PLUGIN_ANSWER_SECONDS in the environment, else a minute.
+inline constexpr long kZABAnswerMilliseconds = 60000;
+long zabAnswerMilliseconds();
 
 // One call of the plug-in manager: its texts and, once it ran, its answer.
 // Shared by the caller and the action, so that a caller that stops waiting

@@ -14,6 +14,7 @@
 
 #include "platform/com/com_object.h"
 #include "platform/orvik/pixel_map.h"
+#include "platform/win32/picture_budget.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>,
 
   HRESULT STDMETHODCALLTYPE SetInfo(LONG depth, LONG width, LONG height) override {
     if (depth < 1 || depth > 32 || !sideFits(width) || !sideFits(height)) return E_INVALIDARG;
+    if (!pictureFitsBudget(uint64_t(width), uint64_t(height), 4)) return E_OUTOFMEMORY;
     if (width_ == 0 || height_ == 0) {
       pixels_.assign(size_t(width) * size_t(height), 0xFFFFFFu);
     } else {
@@ -195,6 +197,9 @@ void pngFail(png_structp png, png_const_charp message) {
 }
 void pngWarn(png_structp, png_const_charp) {}
 
+// The most memory one chunk's data may take (an inflated profile or text).
+constexpr png_alloc_size_t kPngChunkMax = png_alloc_size_t{8} << 20;
+
 }  // namespace
 
 bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error) {
@@ -214,14 +219,22 @@ bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* er
   // point, so it is freed on the way out however the decoding ends.
   std::vector<uint8_t> rgba;
   std::vector<png_bytep> rows;
+  std::string over;  // why the picture exceeds the budget
   if (!info || setjmp(png_jmpbuf(png))) {
-    *error = "the PNG data is broken: " + message;
+    *error = over.empty() ? "the PNG data is broken: " + message : over;
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     return false;
   }
   png_set_read_fn(png, &source, pngRead);
   png_set_user_limits(png, kPixmapMaxSide, kPixmapMaxSide);
+  // No chunk (a compressed profile or text, say) is inflated past a few MB
+  // nor are thousands of them kept: libpng would allocate what they claim.
+  png_set_chunk_malloc_max(png, kPngChunkMax);
+  png_set_chunk_cache_max(png, 1000);
   png_read_info(png, info);
+  // The decoded rows (4 bytes a pixel) and the samples kept (up to 3).
+  if (!pictureFitsBudget(png_get_image_width(png, info), png_get_image_height(png, info), 7, &over))
+    png_error(png, "the picture needs more memory than the budget");
   const bool grey = !(png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR);
   png_charp name = nullptr;
   int compression = 0;

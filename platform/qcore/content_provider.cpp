@@ -19,6 +19,7 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pixel_map.h"
 #include "platform/orvik/ustring.h"
+#include "platform/win32/picture_budget.h"
 
 namespace qcore {
 
@@ -31,6 +32,7 @@ bool allocate(DecodedPicture& out, long width, long height, int channels, std::s
     error = "the picture is larger than " + std::to_string(kPixmapMaxSide) + " pixels on a side";
     return false;
   }
+  if (!pictureFitsBudget(uint64_t(width), uint64_t(height), uint64_t(channels), &error)) return false;
   out.width = width;
   out.height = height;
   out.channels = channels;
@@ -248,6 +250,12 @@ bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, DecodedPi
     TIFFClose(tif);
     return false;
   }
+  // What the page costs decoded, before any of it is: the samples kept, and
+  // for libtiff's reader its 4 bytes a pixel beside them.
+  if (!pictureFitsBudget(w, h, raw ? uint64_t(raw) : 4 + 3, &error)) {
+    TIFFClose(tif);
+    return false;
+  }
   if (raw) {
     if (!allocate(out, long(w), long(h), raw, error)) {
       TIFFClose(tif);
@@ -324,7 +332,8 @@ bool decodeBMP(const uint8_t* bytes, size_t size, DecodedPicture& out, std::stri
   std::string why;
   CP_PixelMap* map = opmConvertFromWindowsDIB(bytes + 14, size - 14, &why, offBits - 14);
   if (!map) {
-    error = "the BMP data is broken: " + why;
+    // A picture over the decoding budget is not broken: the budget says so itself.
+    error = why.starts_with("the picture of ") ? why : "the BMP data is broken: " + why;
     return false;
   }
   if (!allocate(out, map->width, map->height, 3, error)) {

@@ -318,7 +318,7 @@ TEST_F(ClientJavaTest, APlugInCallThatNeverReturnsLeavesTheWindowAnsweringAndThe
   SessionBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
   Client client("callzab-hang");
-  client.startWithPlugIn(ECHO_PLUGIN_JAR, "echo", bus.env());
+  client.startWithPlugIn(ECHO_PLUGIN_JAR, "echo", bus.env() + " QUORVEL_PLUGIN_ANSWER_SECONDS=5");
   const std::string call = bus.env() +
                            " busctl --user --timeout=120 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss ";
   ASSERT_TRUE(waitFor([&] { return output(call + "echo ready 2>&1").find("echo:ready") != std::string::npos; }, 120s))
