@@ -152,6 +152,7 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>,
 
 IPixmap* opmNewPixmap(const uint32_t* pixels, long width, long height) {
   if (!pixels || !sideFits(width) || !sideFits(height)) return nullptr;
+  if (!pictureFitsBudget(uint64_t(width), uint64_t(height), 4)) return nullptr;
   auto* p = new (std::nothrow) Pixmap(width, height);
   if (p) std::memcpy(p->pixels().data(), pixels, p->pixels().size() * sizeof(uint32_t));
   return p;
@@ -374,7 +375,8 @@ IPixmap* opmPixmapFromJPEG(const void* bytes, size_t size) {
   JpegFailure failure;
   Pixmap* made = nullptr;
   if (jpegStart(&info, &failure, bytes, size) && info.jpeg_color_space != JCS_CMYK &&
-      info.jpeg_color_space != JCS_YCCK && sideFits(long(info.image_width)) && sideFits(long(info.image_height))) {
+      info.jpeg_color_space != JCS_YCCK && sideFits(long(info.image_width)) && sideFits(long(info.image_height)) &&
+      pictureFitsBudget(info.image_width, info.image_height, 4)) {
     info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     made = new (std::nothrow) Pixmap(long(info.image_width), long(info.image_height));
     if (made && !jpegDecodeInto(&info, &failure, made)) {
