@@ -27,20 +27,20 @@
 #include "plugins/imagefilter/image_filter.h"
 #include "plugins/imagefilter/image_picture.h"
 #include "tests/plugins/imagefilter/image_references.h"
+#include "tests/support/picture_bombs.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using imagefilter_test::Bytes;
+using quorvel::test::emptyRleBmp;
+using quorvel::test::inChild;
+using quorvel::test::Outcome;
+using quorvel::test::put16le;
+using quorvel::test::put32be;
 
 constexpr uint32_t kSide = 16384;
-
-void put32be(Bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
-void put16le(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void put32le(Bytes& b, uint32_t v) { put16le(b, v & 0xFFFF), put16le(b, v >> 16); }
 
 // A GIF of a w x h screen and one 1 x 1 frame in its corner: 35 bytes.
 Bytes screenGif(uint32_t w, uint32_t h) {
@@ -90,20 +90,6 @@ Bytes zeroPng(uint32_t side) {
   return png;
 }
 
-// A side x side 8-bit BMP, RLE8, every row empty (an end of line each).
-Bytes emptyRleBmp(uint32_t side) {
-  Bytes b = {'B', 'M'};
-  const uint32_t offBits = 14 + 40 + 256 * 4, data = side * 2 + 2;
-  put32le(b, offBits + data), put32le(b, 0), put32le(b, offBits);
-  put32le(b, 40), put32le(b, side), put32le(b, side);
-  put16le(b, 1), put16le(b, 8);
-  put32le(b, 1), put32le(b, data), put32le(b, 2835), put32le(b, 2835), put32le(b, 256), put32le(b, 0);
-  for (int i = 0; i < 256; ++i) put32le(b, uint32_t(i) * 0x010101u);
-  for (uint32_t y = 0; y < side; ++y) b.insert(b.end(), {0, 0});
-  b.insert(b.end(), {0, 1});
-  return b;
-}
-
 // A side x side RGB TIFF of deflated zeros, in strips of 256 rows.
 bool writeZeroTiff(const fs::path& path, uint32_t side) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
@@ -128,47 +114,6 @@ long formatIndex(const std::string& extension) {
   for (size_t i = 0; i < imagefilter::kImageFormatCount; ++i)
     if (extension == imagefilter::kImageFormats[i].extension) return long(i);
   return -1;
-}
-
-// What the child process found: its message, and its peak memory.
-struct Outcome {
-  bool ran = false;
-  std::string said;
-  long peakKB = 0;
-};
-
-// Runs `work` in a child process; what it said (or "!" and why it failed)
-// and the child's peak resident memory.
-Outcome inChild(const std::function<std::string()>& work) {
-  int pipeFds[2];
-  Outcome out;
-  if (::pipe(pipeFds) != 0) return out;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    const std::string said = work();
-    rusage use{};
-    ::getrusage(RUSAGE_SELF, &use);
-    const std::string report = std::to_string(use.ru_maxrss) + "\n" + said;
-    if (::write(pipeFds[1], report.data(), report.size()) != ssize_t(report.size())) _exit(2);
-    _exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  out.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!out.ran) {
-    out.said = "the child ended with status " + std::to_string(status);
-    return out;
-  }
-  const size_t line = text.find('\n');
-  out.peakKB = std::stol(text.substr(0, line));
-  out.said = text.substr(line + 1);
-  return out;
 }
 
 // The image filter's thumbnail of a file: the thumbnail's sides, or the problem it names.
