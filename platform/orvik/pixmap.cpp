@@ -209,6 +209,20 @@ bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* er
     *error = "the data is not a PNG picture";
     return false;
   }
+  // libpng allocates what a chunk's length claims before it reads the chunk
+  // (an eXIf chunk, say, past its chunk limit): every chunk must lie within
+  // the data, so that no allocation exceeds the file's own size.
+  for (size_t at = 8; at < size;) {
+    const auto* b = static_cast<const uint8_t*>(bytes) + at;
+    if (size - at < 12) break;  // what is left is no chunk; libpng says what is wrong
+    const uint64_t length = uint64_t(b[0]) << 24 | uint64_t(b[1]) << 16 | uint64_t(b[2]) << 8 | b[3];
+    if (length > size - at - 12) {
+      *error = "the PNG data is broken: a chunk runs past the end of the data";
+      return false;
+    }
+    if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+    at += 12 + size_t(length);
+  }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, pngFail, pngWarn);
   if (!png) {
     *error = "there is not enough memory for the PNG decoder";
