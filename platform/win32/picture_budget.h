@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr size_t kPictureBudgetDefault = size_t{256} << 20;
+inline constexpr size_t kPictureBudgetDefault = size_t{192} << 20;
 
 // The budget in bytes.
 size_t pictureBudget();
