@@ -333,6 +333,12 @@ bool jpegStart(jpeg_decompress_struct* info, JpegFailure* failure, const void* b
 
 }  // namespace
 
+// What decoding costs a pixel: the pixmap's 4 bytes, and for a progressive
+// picture libjpeg's coefficients of every component besides (2 bytes each).
+static uint64_t jpegBytesPerPixel(const jpeg_decompress_struct& info) {
+  return 4 + (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info)) ? 2 * uint64_t(info.num_components) : 0);
+}
+
 bool opmReadJPEGHeader(const void* bytes, size_t size, JpegHeader* out) {
   if (!bytes || size == 0 || !out) return false;
   jpeg_decompress_struct info{};
@@ -390,7 +396,7 @@ IPixmap* opmPixmapFromJPEG(const void* bytes, size_t size) {
   Pixmap* made = nullptr;
   if (jpegStart(&info, &failure, bytes, size) && info.jpeg_color_space != JCS_CMYK &&
       info.jpeg_color_space != JCS_YCCK && sideFits(long(info.image_width)) && sideFits(long(info.image_height)) &&
-      pictureFitsBudget(info.image_width, info.image_height, 4)) {
+      pictureFitsBudget(info.image_width, info.image_height, jpegBytesPerPixel(info))) {
     info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     made = new (std::nothrow) Pixmap(long(info.image_width), long(info.image_height));
     if (made && !jpegDecodeInto(&info, &failure, made)) {

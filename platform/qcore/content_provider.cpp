@@ -113,6 +113,13 @@ bool decodeJPEG(const uint8_t* bytes, size_t size, long wantW, long wantH, Decod
     out.profile.assign(profile, profile + profileSize);
     std::free(profile);
   }
+  // A progressive picture keeps libjpeg's coefficients of every component
+  // (2 bytes each a pixel of the full picture) while it decodes.
+  if (jpeg_has_multiple_scans(&info) &&
+      !pictureFitsBudget(info.image_width, info.image_height, 2 * uint64_t(info.num_components) + uint64_t(channels), &error)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   jpeg_start_decompress(&info);
   if (!allocate(out, long(info.output_width), long(info.output_height), channels, error)) {
     jpeg_destroy_decompress(&info);
