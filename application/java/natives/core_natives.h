@@ -216,11 +216,11 @@ jobject categoryResult(JNIEnv* env, jobject self, Work&& work) {
 bool streamRangeInArray(JNIEnv* env, jbyteArray array, jint offset, jint length);
 
 // A data stream over a java.io.InputStream for the call of one native on
-// this thread (CJDataStream.cpp): one reference; null, reported, when it
+// this thread (java_input_stream.cpp): one reference; null, reported, when it
 // cannot be made.
 IDataStream* newJavaInputStream(JNIEnv* env, jobject stream);
 
-// The cataloging sinks of Java objects now alive (JCatalogingProgress.cpp).
+// The cataloging sinks of Java objects now alive (cataloging_progress.cpp).
 long liveCatalogingSinks();
 
 // 1 when the module's last start from Java found the media engine with its

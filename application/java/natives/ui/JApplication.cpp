@@ -6,7 +6,7 @@
 #include "application/java/java_event_manager.h"
 #include "application/java/natives/core_natives.h"
 #include "application/java/quorvel_application.h"
-#include "application/java/wrapper_natives.h"
+#include "application/java/natives/ui/wrapper_natives.h"
 #include "application/java/record_collection.h"
 #include "application/catalog/catalog_windows.h"
 #include "platform/orvik/app_folders.h"

@@ -10,7 +10,7 @@
 #include "application/java/java_wrapper.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/toolbar.h"
-#include "application/java/wrapper_natives.h"
+#include "application/java/natives/ui/wrapper_natives.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"

@@ -9,7 +9,7 @@
 #include "application/java/java_wrapper.h"
 #include "application/java/natives/core_natives.h"
 #include "application/java/record_collection.h"
-#include "application/java/wrapper_natives.h"
+#include "application/java/natives/ui/wrapper_natives.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_menu.h"

@@ -14,7 +14,7 @@
 #include "application/java/natives/core_natives.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/record_collection.h"
-#include "application/java/wrapper_natives.h"
+#include "application/java/natives/ui/wrapper_natives.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_menu.h"
