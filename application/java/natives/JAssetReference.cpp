@@ -1,23 +1,11 @@
-// The natives of com/orvik/quorvel/AssetReference and AssetReferencePart
-// over CAssetReference and CAssetReferencePart: the parts of a reference, its
-// XML text and stored data, and the asset it leads to.
+// The natives of com/orvik/quorvel/AssetReference over a CAssetReference: the
+// parts of a reference, its XML text and stored data, and the asset it leads to.
 #include "application/java/natives/core_natives.h"
 #include "platform/qcore/asset_model.h"
 
 using namespace corenatives;
 
 namespace {
-
-long bytesToJava(JNIEnv* env, const qcore::Bytes& bytes, jbyteArray* out) {
-  *out = env->NewByteArray(static_cast<jsize>(bytes.size()));
-  if (!*out) {
-    env->ExceptionClear();
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JAssetReference", __LINE__);
-    return 0;
-  }
-  env->SetByteArrayRegion(*out, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
-  return 1;
-}
 
 template <class Find>
 jobject partResult(JNIEnv* env, jobject self, Find&& find) {
@@ -115,7 +103,7 @@ CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_AssetReference_getData__(JNIEnv* 
   return onPeer<CAssetReference, jbyteArray>(env, self, nullptr, [&](CAssetReference* r, jbyteArray& out) -> long {
     qcore::Bytes bytes;
     if (!r->getData(&bytes)) return 0;
-    return bytes.empty() || bytesToJava(env, bytes, &out);  // no data: null
+    return bytes.empty() || bytesToJava(env, bytes, &out, "JAssetReference");  // no data: null
   });
 }
 
@@ -146,49 +134,4 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReference_getParent__(JNIEnv* e
     }
     return lendJava(env, "QuorvelSession", r->getQuorvelSession(), &out);
   });
-}
-
-// ---- AssetReferencePart
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_AssetReferencePart_finalizeNative__(JNIEnv* env, jobject self) {
-  finalizePeer<CAssetReferencePart>(env, self);
-}
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReferencePart_getQuorvelSession__(JNIEnv* env, jobject self) {
-  return sessionOf<CAssetReferencePart>(env, self);
-}
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReferencePart_getAssetStorageUID__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReferencePart, jobject>(env, self, nullptr, [&](CAssetReferencePart* p, jobject& out) -> long {
-    GUID uid{};
-    return p->getAssetStorageUID(&uid) && to_jGUID(env, uid, &out);
-  });
-}
-
-CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_AssetReferencePart_getBinaryData__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReferencePart, jbyteArray>(env, self, nullptr, [&](CAssetReferencePart* p, jbyteArray& out) -> long {
-    qcore::Bytes bytes;
-    return p->getBinaryData(&bytes) && bytesToJava(env, bytes, &out);
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_AssetReferencePart_setBinaryData___3B(JNIEnv* env, jobject self, jbyteArray data) {
-  onPeerVoid<CAssetReferencePart>(env, self, [&](CAssetReferencePart* p) -> long {
-    if (!data) return 1;  // nothing changes
-    qcore::Bytes bytes(static_cast<size_t>(env->GetArrayLength(data)));
-    env->GetByteArrayRegion(data, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));
-    return p->setBinaryData(bytes.data(), bytes.size());
-  });
-}
-
-CORE_NATIVE(jint) Java_com_orvik_quorvel_AssetReferencePart_getLevel__(JNIEnv* env, jobject self) {
-  return intResult<CAssetReferencePart>(env, self, [](CAssetReferencePart* p, long* v) { return p->getLevel(v); });
-}
-
-CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetReferencePart_getName__(JNIEnv* env, jobject self) {
-  return textResult<CAssetReferencePart>(env, self, [](CAssetReferencePart* p, std::string* t) { return p->getName(t); });
-}
-
-CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetReferencePart_getDisplayString__(JNIEnv* env, jobject self) {
-  return textResult<CAssetReferencePart>(env, self, [](CAssetReferencePart* p, std::string* t) { return p->getDisplayString(t); });
 }

@@ -1,8 +1,9 @@
-// The natives of com/orvik/quorvel/modules/ModuleRegistry over asset format
-// lists in packs: the formats the registered filters offer beyond a list,
+// The natives of com/orvik/quorvel/modules/ModuleRegistry: the list of native
+// modules, its fields, and asset format lists in packs: the formats the registered filters offer beyond a list,
 // and a list's update by another (preferences.h has the pack's layout).
 #include "application/java/natives/core_natives.h"
 #include "platform/orvik/orvik_package.h"
+#include "platform/qcore/native_modules.h"
 #include "platform/qcore/preferences.h"
 
 using namespace corenatives;
@@ -50,4 +51,50 @@ Java_com_orvik_quorvel_modules_ModuleRegistry_getAvailableAssetFormats__Lcom_orv
     out->setContents(contents);
     return 1;
   });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_modules_ModuleRegistry_getNativeModules__Lcom_orvik_quorvel_QuorvelSession_2(JNIEnv* env, jclass,
+                                                                                                     jobject jsession) {
+  beginNativeCall(0, 0);
+  jobject out = nullptr;
+  long ok = 0;
+  if (CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session")) {
+    CNativeModules* modules = CNativeModules::create(session, "");
+    if (!modules) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JModuleRegistry", __LINE__);
+    else ok = giveJava(env, "modules/NativeModules", modules, &out);
+  }
+  endNativeCall(ok, env, 0, 0);
+  return ok ? out : nullptr;
+}
+
+// The natives of com/orvik/quorvel/modules/ModuleRegistry that list the
+// fields modules offer, for records and for categories, as FieldList objects.
+namespace {
+
+jobject offeredFields(JNIEnv* env, jobject jsession, bool categories) {
+  beginNativeCall(0, 0);
+  jobject out = nullptr;
+  long ok = 0;
+  if (CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session")) {
+    CFieldList* list = CFieldList::createOffered(session, nullptr, categories);
+    if (!list) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JModuleRegistry", __LINE__);
+    else ok = giveJava(env, "FieldList", list, &out);
+  }
+  endNativeCall(ok, env, 0, 0);
+  return ok ? out : nullptr;
+}
+
+}  // namespace
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_modules_ModuleRegistry_getAvailableRecordFields__Lcom_orvik_quorvel_QuorvelSession_2(JNIEnv* env, jclass,
+                                                                                                             jobject session) {
+  return offeredFields(env, session, false);
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_modules_ModuleRegistry_getAvailableCategoryFields__Lcom_orvik_quorvel_QuorvelSession_2(JNIEnv* env, jclass,
+                                                                                                               jobject session) {
+  return offeredFields(env, session, true);
 }

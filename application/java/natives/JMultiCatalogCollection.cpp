@@ -307,34 +307,6 @@ long giveCollection(JNIEnv* env, CMultiCatalogCollection* made, jobject* out) {
 
 }  // namespace
 
-// ---- the session's and the server's collections
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_QuorvelSession_newMultiCatalogCollection__(JNIEnv* env, jobject self) {
-  return onPeer<CQuorvelSession, jobject>(env, self, nullptr, [&](CQuorvelSession* session, jobject& out) {
-    CMultiCatalogCollection* made = CMultiCatalogCollection::create(session, session->getServer());
-    return made && giveCollection(env, made, &out);
-  });
-}
-
-CORE_NATIVE(jobject)
-Java_com_orvik_quorvel_QuorvelSession_openCollectionN__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring path) {
-  return onPeer<CQuorvelSession, jobject>(env, self, nullptr, [&](CQuorvelSession* session, jobject& out) {
-    std::string file;
-    CMultiCatalogCollection* made = nullptr;
-    return textArgument(env, path, &file) && CMultiCatalogCollection::open(session, file, &made) &&
-           giveCollection(env, made, &out);
-  });
-}
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_Server_newMultiCatalogCollection__(JNIEnv* env, jobject self) {
-  return onPeer<CServer, jobject>(env, self, nullptr, [&](CServer* server, jobject& out) {
-    CMultiCatalogCollection* made = CMultiCatalogCollection::create(server->getQuorvelSession(), server);
-    return made && giveCollection(env, made, &out);
-  });
-}
-
-// ---- MultiCatalogCollection
-
 CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_finalizeNative__(JNIEnv* env, jobject self) {
   static std::once_flag made;
   static std::timed_mutex* lock = nullptr;

@@ -1,5 +1,5 @@
-// The natives of com/orvik/quorvel/modules/NativeModule beyond its name and
-// about box: the preferences, format preferences and parameters dialogs,
+// The natives of com/orvik/quorvel/modules/NativeModule over a CNativeModule:
+// its name, kind and about box (shown on the user-interface thread), the preferences, format preferences and parameters dialogs,
 // browsing for an asset, asset reference data, metadata assets and the
 // validation of reference parts. Every dialog runs on the user-interface
 // thread through its action while the plug-in's thread waits; what the
@@ -14,6 +14,20 @@
 #include "platform/qcore/native_modules.h"
 
 using namespace corenatives;
+
+namespace {
+
+// The about box on the user-interface thread; the poster waits.
+class CShowAboutAction : public CThreadAction {
+ public:
+  explicit CShowAboutAction(CNativeModule* module) : CThreadAction(1, 0), m_module(module) {}
+  long doAction() override { return m_module->showAboutDialog(); }
+
+ private:
+  CNativeModule* m_module;
+};
+
+}  // namespace
 
 namespace {
 
@@ -351,4 +365,52 @@ CORE_NATIVE(jboolean)
 Java_com_orvik_quorvel_modules_NativeModule_isValidExclusiveAssetReferenceForCatalog1__Lcom_orvik_quorvel_AssetReferencePart_2Ljava_lang_String_2(
     JNIEnv* env, jobject self, jobject part, jstring catalog) {
   return validatePart(env, self, part, true, catalog);
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_modules_NativeModule_finalizeNative__(JNIEnv* env, jobject self) {
+  finalizePeer<CNativeModule>(env, self);
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_modules_NativeModule_getQuorvelSession__(JNIEnv* env, jobject self) {
+  return sessionOf<CNativeModule>(env, self);
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_modules_NativeModule_getGUID__(JNIEnv* env, jobject self) {
+  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) {
+    return to_jGUID(env, m->getNativeModuleUID(), &out);
+  });
+}
+
+CORE_NATIVE(jstring) Java_com_orvik_quorvel_modules_NativeModule_getName__I(JNIEnv* env, jobject self, jint language) {
+  return textResult<CNativeModule>(env, self, [&](CNativeModule* m, std::string* t) {
+    return m->getName(static_cast<uint8_t>(language & 0xFF), t);
+  });
+}
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_supportsType__I(JNIEnv* env, jobject self, jint type) {
+  return flagResult<CNativeModule>(env, self, [&](CNativeModule* m, long* v) {
+    *v = m->supportsType(type);
+    return 1L;
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_modules_NativeModule_showAboutDialog__(JNIEnv* env, jobject self) {
+  onPeerVoid<CNativeModule>(env, self, [](CNativeModule* m) {
+    CShowAboutAction action(m);
+    return action.executeInMainThreadInternal(nullptr, 0);
+  });
+}
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_hasPreferencesDialog__(JNIEnv* env, jobject self) {
+  return flagResult<CNativeModule>(env, self, [](CNativeModule* m, long* v) {
+    *v = m->hasSetup();
+    return 1L;
+  });
+}
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_hasParametersDialog__(JNIEnv* env, jobject self) {
+  return flagResult<CNativeModule>(env, self, [](CNativeModule* m, long* v) {
+    *v = m->hasParametersDialog();
+    return 1L;
+  });
 }

@@ -1,5 +1,4 @@
-// The natives of com/orvik/quorvel/prefs/PreferencesImpl (and its notifier,
-// prefs/NotifyPrefs) over the
+// The natives of com/orvik/quorvel/prefs/PreferencesImpl over the
 // preferences of a session: named options packs loaded and saved; the
 // session user's asset handling sets and numbered families of named sets,
 // and the record and category view sets every user shares (whose flag
@@ -222,12 +221,6 @@ void prefsChanged(void* reference, const char* path, const char* text) {
   static_cast<CNotifyPrefsContainer*>(reference)->deliver(path ? path : "", text ? text : "");
 }
 
-// A preference path of a notifier's listening: an empty one fails.
-long pathOf(JNIEnv* env, jstring path, std::string* out) {
-  if (!textOf(env, path, out)) return 0;
-  return out->empty() ? refused("no preference path given") : 1;
-}
-
 }  // namespace
 
 long corenatives::livePreferenceNotifiers() {
@@ -386,22 +379,5 @@ Java_com_orvik_quorvel_prefs_PreferencesImpl_createNotifyPrefs__Lcom_orvik_quorv
     std::lock_guard g(notifiersLock());
     notifiers().push_back(std::move(made));
     return 1L;
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_addPreferencesChangeListener1__Ljava_lang_String_2(JNIEnv* env,
-                                                                                                           jobject self,
-                                                                                                           jstring path) {
-  onPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
-    std::string text;
-    return pathOf(env, path, &text) ? n->addPreferencesChangeListenerPath(text.c_str()) : 0L;
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_removePreferencesChangeListener1__Ljava_lang_String_2(
-    JNIEnv* env, jobject self, jstring path) {
-  onPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
-    std::string text;
-    return pathOf(env, path, &text) ? n->removePreferencesChangeListenerPath(text.c_str()) : 0L;
   });
 }

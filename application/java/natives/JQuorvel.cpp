@@ -5,6 +5,7 @@
 
 #include "application/java/natives/core_natives.h"
 #include "platform/media/media_engine.h"
+#include "platform/orvik/memory.h"
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/startup.h"
 #include "platform/orvik/time_utils.h"
@@ -92,5 +93,21 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_setMaxTools__I(JNIEnv* env, jcl
   // The number is unsigned: a negative Java int is a very large limit.
   const uint32_t limit = static_cast<uint32_t>(count);
   CCatalogerManager::setMaxCatalogers(limit > 0x7FFFFFFFu ? 0x7FFFFFFFL : static_cast<long>(limit));
+  endNativeCall(1, env, 0, 0);
+}
+
+// The natives of com/orvik/quorvel/Quorvel over the tools of the module: how
+// long a cataloging request waits for a free cataloger, and whether freed
+// memory goes back to the system by itself.
+CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_setToolTimeout__I(JNIEnv* env, jclass, jint milliseconds) {
+  beginNativeCall(0, 0);
+  // The number is unsigned: a negative Java int is a very long wait.
+  const long ok = CCatalogerChannel::setReadTimeout(static_cast<uint32_t>(milliseconds));
+  endNativeCall(ok, env, 0, 0);
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_setAutomaticGarbageCollection__I(JNIEnv* env, jclass, jint on) {
+  beginNativeCall(0, 0);
+  setAutomaticGarbageCollection(on);
   endNativeCall(1, env, 0, 0);
 }

@@ -2,6 +2,7 @@
 // bound to the Java object, the module's language, and the catalog
 // collections a session opens.
 #include "application/java/natives/core_natives.h"
+#include "platform/qcore/multi_catalog_collection.h"
 #include "platform/qcore/qcore_module.h"
 
 using namespace corenatives;
@@ -54,5 +55,28 @@ Java_com_orvik_quorvel_QuorvelSession_newCatalogCollection__Ljava_lang_String_2(
     CCatalogCollection* collection = nullptr;
     return textOf(env, path, &text) && session->newCatalogCollection(text, &collection) &&
            giveJava(env, "CatalogCollection", collection, &out);
+  });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_QuorvelSession_getUserContext__(JNIEnv* env, jobject self) {
+  return onPeer<CQuorvelSession, jobject>(env, self, nullptr, [&](CQuorvelSession* s, jobject& out) {
+    return lendJava(env, "UserContext", s->getUserContext(), &out);
+  });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_QuorvelSession_newMultiCatalogCollection__(JNIEnv* env, jobject self) {
+  return onPeer<CQuorvelSession, jobject>(env, self, nullptr, [&](CQuorvelSession* session, jobject& out) {
+    CMultiCatalogCollection* made = CMultiCatalogCollection::create(session, session->getServer());
+    return made && giveJava(env, "MultiCatalogCollection", made, &out);
+  });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_QuorvelSession_openCollectionN__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring path) {
+  return onPeer<CQuorvelSession, jobject>(env, self, nullptr, [&](CQuorvelSession* session, jobject& out) {
+    std::string file;
+    CMultiCatalogCollection* made = nullptr;
+    return textOf(env, path, &file) && CMultiCatalogCollection::open(session, file, &made) &&
+           giveJava(env, "MultiCatalogCollection", made, &out);
   });
 }

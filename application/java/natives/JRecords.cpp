@@ -102,3 +102,17 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Records_exportRecordsToPath__Ljava_lang
     return textOf(env, path, &text) && r->exportRecords(text, everything ? 1 : 0);
   });
 }
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Records_copyAssetsTo__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject folder) {
+  onPeerVoid<CRecords>(env, self, [&](CRecords* r) {
+    CAsset* where = argumentPeer<CAsset>(env, folder, "folder");
+    return where && r->copyAssetsTo(where);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Records_moveAssetsTo__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject folder) {
+  onPeerVoid<CRecords>(env, self, [&](CRecords* r) {
+    CAsset* where = argumentPeer<CAsset>(env, folder, "folder");
+    return where && r->moveAssetsTo(where);
+  });
+}

@@ -6,7 +6,6 @@ using namespace corenatives;
 
 namespace {
 using List = CStringEnumList;
-uint8_t languageOf(jint language) { return static_cast<uint8_t>(language & 0xFF); }
 }  // namespace
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_StringEnumList_finalizeNative__(JNIEnv* env, jobject self) { finalizePeer<List>(env, self); }

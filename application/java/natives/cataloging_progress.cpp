@@ -1,13 +1,12 @@
-// Cataloging from Java into a com/orvik/quorvel/CatalogCollection: the
-// natives catalogAsset, catalogAssets1, findAsset and the registration of a
+// The cataloging from Java into a com/orvik/quorvel/CatalogCollection (its
+// natives in JCatalogCollection.cpp): the run of a cataloging native, whose
+// reports reach the calling Java object at once, on the calling thread, and
 // JCatalogingProgress, the sink that forwards a collection's cataloging
 // reports to the fire methods of the Java object that registered it, each
 // as an action queued on the Java VM thread.
 //
-// During catalogAsset and catalogAssets1 the reports reach the calling Java
-// object at once, on the calling thread. A Java exception that a fire method
-// throws is printed and cleared after the call, so the run goes on with no
-// exception pending.
+// A Java exception that a fire method throws is printed and cleared after the
+// call, so the run goes on with no exception pending.
 //
 // References: the sink holds a global reference to the Java object, given
 // back when the sink goes (when it is unregistered, replaced, or its
@@ -128,71 +127,18 @@ void notifyCatalogingProgress(long kind, const std::string& name, long number, c
   fireCataloging(c->env, c->collection, kind, name, number, message);
 }
 
-long catalogPaths(JNIEnv* env, jobject self, CCatalogCollection* collection, const std::vector<std::string>& paths,
-                  jstring handlingSet) {
+}  // namespace
+
+long corenatives::catalogAssetPaths(JNIEnv* env, jobject self, CCatalogCollection* collection,
+                                    const std::vector<std::string>& paths, jstring handlingSet) {
   std::string set;
   if (!textOf(env, handlingSet, &set)) return 0;
   CatalogingContext context{env, self};
   return collection->catalogAssets(paths, set, notifyCatalogingProgress, &context);
 }
 
-// The file of an asset, reported when it has none.
-long pathOfAsset(JNIEnv* env, jobject asset, std::string* path) {
-  CAsset* a = argumentPeer<CAsset>(env, asset, "asset");
-  return a && a->getFilePath(path);
+ICatalogingProgress* corenatives::newCatalogingSink(JNIEnv* env, jobject self) {
+  return newJavaListener<JCatalogingProgress>(env, self, "JCatalogCollection");
 }
-
-}  // namespace
 
 long corenatives::liveCatalogingSinks() { return JCatalogingProgress::live(); }
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAsset__Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2(
-    JNIEnv* env, jobject self, jobject asset, jstring handlingSet) {
-  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
-    std::string path;
-    return pathOfAsset(env, asset, &path) && catalogPaths(env, self, c, {path}, handlingSet);
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAssets1___3Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2(
-    JNIEnv* env, jobject self, jobjectArray assets, jstring handlingSet) {
-  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
-    if (!assets) {
-      uerNoModuleErr_func(kErrCatalogModel + 8, "", "no assets given", 0, 0, "", "JCatalogCollection", __LINE__);
-      return 0;
-    }
-    std::vector<std::string> paths;
-    const jsize n = env->GetArrayLength(assets);
-    for (jsize i = 0; i < n; ++i) {
-      jobject element = env->GetObjectArrayElement(assets, i);
-      std::string path;
-      const long ok = pathOfAsset(env, element, &path);
-      if (element) env->DeleteLocalRef(element);
-      if (!ok) return 0;  // nothing is catalogued
-      paths.push_back(std::move(path));
-    }
-    return catalogPaths(env, self, c, paths, handlingSet);
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_findAsset__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self,
-                                                                                                jobject asset) {
-  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
-    std::string path;
-    return pathOfAsset(env, asset, &path) && c->findAsset(path);
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_registerForCatalogingProgress__(JNIEnv* env, jobject self) {
-  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
-    JCatalogingProgress* sink = newJavaListener<JCatalogingProgress>(env, self, "JCatalogCollection");
-    if (!sink) return 0;
-    const long ok = c->setCatalogingProgress(sink);
-    sink->Release();  // the collection holds the only reference now
-    return ok;
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_unregisterForCatalogingProgress__(JNIEnv* env, jobject self) {
-  onPeerVoid<CCatalogCollection>(env, self, [](CCatalogCollection* c) { return c->setCatalogingProgress(nullptr); });
-}

@@ -121,6 +121,17 @@ long idsToJava(JNIEnv* env, const std::vector<int32_t>& ids, jintArray* out) {
   return 1;
 }
 
+long bytesToJava(JNIEnv* env, const std::vector<uint8_t>& bytes, jbyteArray* out, const char* source) {
+  *out = env->NewByteArray(static_cast<jsize>(bytes.size()));
+  if (!*out) {
+    env->ExceptionClear();
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, source, __LINE__);
+    return 0;
+  }
+  env->SetByteArrayRegion(*out, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
+  return 1;
+}
+
 long toJava(JNIEnv* env, const std::string& text, jstring* out) {
   return to_jstring(env, CXString::fromUTF8(text), out);
 }

@@ -130,6 +130,9 @@ long toJava(JNIEnv* env, const std::string& text, jstring* out);
 // A Java boolean of a core flag (its low byte).
 inline jboolean boolOf(long flag) { return (flag & 0xFF) ? JNI_TRUE : JNI_FALSE; }
 
+// The language of a Java language number (its low byte).
+inline uint8_t languageOf(jint language) { return static_cast<uint8_t>(language & 0xFF); }
+
 // A result of an out-parameter of the core, for natives that return a number,
 // a flag or a text: work(peer, &value).
 template <class T, class Work>
@@ -171,6 +174,15 @@ jstring textResult(JNIEnv* env, jobject self, Work&& work) {
   });
 }
 
+// The same for a GUID, as a Java GUID.
+template <class T, class Work>
+jobject guidResult(JNIEnv* env, jobject self, Work&& work) {
+  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+    GUID uid{};
+    return work(peer, &uid) && to_jGUID(env, uid, &out);
+  });
+}
+
 // A result object of the core (one reference) made into a Java object of a class.
 template <class T, class R, class Work>
 jobject objectResult(JNIEnv* env, jobject self, const char* className, Work&& work) {
@@ -201,6 +213,9 @@ jobject madeResult(JNIEnv* env, jobject self, long (*maker)(JNIEnv*, R*, jobject
   });
 }
 
+// Bytes as a new Java byte array; out of memory is reported, naming the source.
+long bytesToJava(JNIEnv* env, const std::vector<uint8_t>& bytes, jbyteArray* out, const char* source);
+
 // A list of IDs as a new Java int array; out of memory is reported.
 long idsToJava(JNIEnv* env, const std::vector<int32_t>& ids, jintArray* out);
 
@@ -220,7 +235,15 @@ bool streamRangeInArray(JNIEnv* env, jbyteArray array, jint offset, jint length)
 // cannot be made.
 IDataStream* newJavaInputStream(JNIEnv* env, jobject stream);
 
-// The cataloging sinks of Java objects now alive (cataloging_progress.cpp).
+// Catalogs the files into the collection with the handling set named, each
+// report going to the fire methods of the calling Java CatalogCollection at
+// once (cataloging_progress.cpp).
+long catalogAssetPaths(JNIEnv* env, jobject self, CCatalogCollection* collection, const std::vector<std::string>& paths,
+                       jstring handlingSet);
+// A new sink of a collection's cataloging reports for the Java object, each
+// report queued for the Java VM thread (one reference); null when none can be made.
+ICatalogingProgress* newCatalogingSink(JNIEnv* env, jobject self);
+// The cataloging sinks of Java objects now alive.
 long liveCatalogingSinks();
 
 // 1 when the module's last start from Java found the media engine with its

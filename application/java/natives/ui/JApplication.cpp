@@ -1,12 +1,14 @@
-// The natives of com/orvik/quorvel/ui/Application built so far (all but the
-// menu bar, the toolbar, the list of record collections and a server's
-// collection), and the one of com/orvik/quorvel/zab/ZABManagerInited.
+// The natives of com/orvik/quorvel/ui/Application over the client's
+// application object (quorvel_application.h): its windows and folders, help,
+// its menu bar, toolbar and list of record collections.
 #include <mutex>
 
 #include "application/java/java_event_manager.h"
 #include "application/java/natives/core_natives.h"
 #include "application/java/quorvel_application.h"
+#include "application/java/natives/ui/toolbar_natives.h"
 #include "application/java/natives/ui/wrapper_natives.h"
+#include "platform/orvik/ui/ui_menu.h"
 #include "application/java/record_collection.h"
 #include "application/catalog/catalog_windows.h"
 #include "platform/orvik/app_folders.h"
@@ -165,7 +167,30 @@ Java_com_orvik_quorvel_ui_Application_fireCatalogClosedOver__ILcom_orvik_quorvel
   endNativeCall(ok, env, 0, 0);
 }
 
-extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_zab_ZABManagerInited_setInitedN__(JNIEnv* env, jobject) {
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getMenuBar__(JNIEnv* env, jobject self) {
   beginNativeCall(0, 0);
-  endNativeCall(1, env, 0, 0);
+  JQuorvelApplication* app = nullptr;
+  CUI_MenuBar* bar = getNativeObject(env, self, &app, 0) && app && app->object() ? CUI_MenuBar::Instance() : nullptr;
+  jobject out = bar ? newJavaPeer<JQuorvelMenuBar>(env, "ui/MenuBar", bar) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getToolbar__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  jobject out = wrappedObject<JQuorvelApplication, CQuorvelApplication>(env, self) ? toolbarnatives::newJavaToolbar(env) : nullptr;
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getRecordCollections__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  JQuorvelApplication* app = nullptr;
+  CQuorvelApplication* object = getNativeObject(env, self, &app, 0) && app ? app->object() : nullptr;
+  CRecordCollections* list = nullptr;
+  jobject out = object && object->getRecordCollections(&list) ? newJavaPeer<JRecordCollections>(env, "ui/RecordCollections", list)
+                                                              : nullptr;
+  if (list) list->Release();
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
 }

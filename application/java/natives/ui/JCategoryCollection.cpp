@@ -1,6 +1,5 @@
 // The natives of com/orvik/quorvel/ui/CategoryCollection over a
-// CCategoryCollection (category_collection.h), and the current category
-// collection of a ui/RecordCollection. Each operation runs on the
+// CCategoryCollection (category_collection.h). Each operation runs on the
 // user-interface thread; its own result decides the native's, alike on every
 // thread. Core category objects go out as the core natives make them.
 #include <vector>
@@ -53,19 +52,6 @@ jobject wrapMenu(JNIEnv* env, jobject self, bool forSelection) {
 }
 
 }  // namespace
-
-extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCurrentCategoryCollection__(JNIEnv* env,
-                                                                                                             jobject self) {
-  beginNativeCall(0, 0);
-  CRecordCollection* records = wrappedObject<JRecordCollection, CRecordCollection>(env, self);
-  CCategoryCollection* categories = nullptr;
-  jobject out = records && records->getCurrentCategoryCollection(&categories)
-                    ? newJavaPeer<JCategoryCollection>(env, "ui/CategoryCollection", categories)
-                    : nullptr;
-  if (categories) categories->Release();
-  endNativeCall(out != nullptr, env, 0, 0);
-  return out;
-}
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_finalizeNative__(JNIEnv* env, jobject self) {
   finalizeWrapperPeer<JCategoryCollection>(env, self);

@@ -508,3 +508,40 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_
   endNativeCall(ok, env, 0, 0);
   return out;
 }
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_finalizeNative__(JNIEnv* env, jobject self) {
+  finalizeWrapperPeer<JRecordCollection>(env, self);
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_countCatalogs__(JNIEnv* env, jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* collection = collectionOf(env, self);
+  long count = 0;
+  const long ok = collection && collection->countCatalogs(&count);
+  endNativeCall(ok, env, 0, 0);
+  return ok ? static_cast<jint>(count) : 0;
+}
+
+extern "C" JNIEXPORT jboolean JNICALL
+Java_com_orvik_quorvel_ui_RecordCollection_isEqual__Lcom_orvik_quorvel_ui_RecordCollection_2(JNIEnv* env, jobject self,
+                                                                                          jobject other) {
+  return peersEqual<JRecordCollection, CRecordCollection>(
+      env, self, other, [](CRecordCollection* a, CRecordCollection* b) { return a->isEqual(b) != 0; });
+}
+
+extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_hashCode__(JNIEnv* env, jobject self) {
+  return peerHashCode<JRecordCollection, CRecordCollection>(env, self);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCurrentCategoryCollection__(JNIEnv* env,
+                                                                                                             jobject self) {
+  beginNativeCall(0, 0);
+  CRecordCollection* records = wrappedObject<JRecordCollection, CRecordCollection>(env, self);
+  CCategoryCollection* categories = nullptr;
+  jobject out = records && records->getCurrentCategoryCollection(&categories)
+                    ? newJavaPeer<JCategoryCollection>(env, "ui/CategoryCollection", categories)
+                    : nullptr;
+  if (categories) categories->Release();
+  endNativeCall(out != nullptr, env, 0, 0);
+  return out;
+}

@@ -1,8 +1,7 @@
-// The natives of com/orvik/quorvel/ui/Toolbar and ui/ToolbarButton over the
-// application's main toolbar (toolbar.h), and ui/Application.getToolbar.
-// Insertions and removals go through a CToolbarAction; every other operation
-// hands itself to the user-interface thread. The operation's result decides
-// the native's, alike on every thread.
+// The natives of com/orvik/quorvel/ui/ToolbarButton over the buttons of the
+// application's main toolbar (toolbar.h, toolbar_natives.h): each operation
+// hands itself to the user-interface thread, and its result decides the
+// native's, alike on every thread.
 #include <new>
 
 #include "application/base/start_state.h"
@@ -10,35 +9,16 @@
 #include "application/java/java_wrapper.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/toolbar.h"
+#include "application/java/natives/ui/toolbar_natives.h"
 #include "application/java/natives/ui/wrapper_natives.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/ui/ui_menu.h"
 
+using namespace toolbarnatives;
+
 namespace {
-
-constexpr const char* kSource = "JToolbarButton";
-
-CQuorvelToolbar* toolbarOf(JNIEnv* env, jobject o) { return wrappedObject<JQuorvelToolbar, CQuorvelToolbar>(env, o); }
-CToolbarButton* buttonOf(JNIEnv* env, jobject o) { return wrappedObject<JToolbarButton, CToolbarButton>(env, o); }
-
-// A new adapter of the application's toolbar wrapped in a new Java object.
-jobject newJavaToolbar(JNIEnv* env) {
-  auto* adapter = new (std::nothrow) CQuorvelToolbar;
-  if (!adapter) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
-  adapter->AddRef();
-  adapter->initialize(getApplicationHost());
-  jobject out = newJavaPeer<JQuorvelToolbar>(env, "ui/Toolbar", adapter);
-  adapter->Release();
-  return out;
-}
-
-jobject javaButton(JNIEnv* env, CToolbarButton* button) {
-  jobject out = button ? newJavaPeer<JToolbarButton>(env, "ui/ToolbarButton", button) : nullptr;
-  if (button) button->Release();
-  return out;
-}
 
 template <class Answer>
 jboolean flagOf(JNIEnv* env, jobject self, Answer&& ask) {
@@ -77,86 +57,6 @@ COrvikPackage* packOf(JNIEnv* env, jobject pack) {
 }
 
 }  // namespace
-
-extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getToolbar__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  jobject out = wrappedObject<JQuorvelApplication, CQuorvelApplication>(env, self) ? newJavaToolbar(env) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
-  return out;
-}
-
-// ---- ui/Toolbar ----
-
-extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_finalizeNative__(JNIEnv* env, jobject self) {
-  finalizeWrapperPeer<JQuorvelToolbar>(env, self);
-}
-
-extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Toolbar_countButtons__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  CQuorvelToolbar* toolbar = toolbarOf(env, self);
-  long count = 0;
-  const long ok = toolbar && toolbar->countButtons(&count);
-  endNativeCall(ok, env, 0, 0);
-  return static_cast<jint>(count);
-}
-
-extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getButton__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
-  CQuorvelToolbar* toolbar = toolbarOf(env, self);
-  CToolbarButton* button = nullptr;
-  jobject out = toolbar && toolbar->getButton(index, &button) ? javaButton(env, button) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
-  return out;
-}
-
-extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getButtonByID__I(JNIEnv* env, jobject self,
-                                                                                      jint command) {
-  beginNativeCall(0, 0);
-  CQuorvelToolbar* toolbar = toolbarOf(env, self);
-  CToolbarButton* button = nullptr;
-  jobject out = toolbar && toolbar->getButtonByID(command, &button) ? javaButton(env, button) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
-  return out;
-}
-
-extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_addButton__ILcom_orvik_quorvel_ui_ToolbarButton_2(
-    JNIEnv* env, jobject self, jint index, jobject javaButton) {
-  beginNativeCall(0, 0);
-  CQuorvelToolbar* toolbar = toolbarOf(env, self);
-  CToolbarButton* button = toolbar ? buttonOf(env, javaButton) : nullptr;
-  endNativeCall(button && CToolbarAction(toolbar, index, button, 0).run(), env, 0, 0);
-}
-
-extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_removeButtonAt__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
-  CQuorvelToolbar* toolbar = toolbarOf(env, self);
-  endNativeCall(toolbar && CToolbarAction(toolbar, index, nullptr, 1).run(), env, 0, 0);
-}
-
-extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_addSeparator__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
-  CQuorvelToolbar* toolbar = toolbarOf(env, self);
-  endNativeCall(toolbar && CToolbarAction(toolbar, index, nullptr, 2).run(), env, 0, 0);
-}
-
-extern "C" JNIEXPORT jboolean JNICALL
-Java_com_orvik_quorvel_ui_Toolbar_isEqual__Lcom_orvik_quorvel_ui_Toolbar_2(JNIEnv* env, jobject self, jobject other) {
-  return peersEqual<JQuorvelToolbar, CQuorvelToolbar>(env, self, other,
-                                                      [](CQuorvelToolbar* a, CQuorvelToolbar* b) { return a->equals(b) != 0; });
-}
-
-extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Toolbar_hashCode__(JNIEnv* env, jobject self) {
-  return peerHashCode<JQuorvelToolbar, CQuorvelToolbar>(env, self);
-}
-
-extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  jobject out = toolbarOf(env, self) ? newJavaApplicationObject(env) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
-  return out;
-}
-
-// ---- ui/ToolbarButton ----
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_initNative__Lcom_orvik_quorvel_Pack_2(
     JNIEnv* env, jobject self, jobject pack) {
