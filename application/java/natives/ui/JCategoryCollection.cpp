@@ -62,10 +62,9 @@ extern "C" JNIEXPORT jintArray JNICALL Java_com_orvik_quorvel_ui_CategoryCollect
   beginNativeCall(0, 0);
   CCategoryCollection* c = collectionOf(env, self);
   std::vector<int32_t> ids;
-  long ok = c && c->getCatalogIDs(&ids);
-  jintArray out = ok ? env->NewIntArray(static_cast<jsize>(ids.size())) : nullptr;
-  if (out && !ids.empty()) env->SetIntArrayRegion(out, 0, static_cast<jsize>(ids.size()), ids.data());
-  if (ok && !out) ok = javaDescribeAndClear(env), 0;
+  jintArray out = nullptr;
+  // An array the VM cannot make fails the native (out of memory).
+  const long ok = c && c->getCatalogIDs(&ids) && corenatives::idsToJava(env, ids, &out);
   endNativeCall(ok, env, 0, 0);
   return out;
 }
