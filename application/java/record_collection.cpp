@@ -613,21 +613,16 @@ long CRecordCollection::clone(CRecordCollection** out) const {
           if (copy) copy->Release();
           return false;
         }
-        CServer* server = w->getServerConnection();
-        CCatalogView* window = CCatalogView::openCatalogWindow(server ? 1 : 0);
-        if (!window) {
+        // This window's view settings build the new one, opened as the
+        // application opens its catalog windows.
+        CCollectionSpec spec;
+        CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+        if (!w->saveColumnWidths(spec, 1)) {
           copy->Release();
           return false;
         }
-        window->setCollection(copy);
-        if (server) window->setServerConnection(server);
-        // This window's view settings build the new one.
-        CCollectionSpec spec;
-        CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-        if (!w->saveColumnWidths(spec, 1) || !window->buildWindow(&spec, 1, 0)) {
-          delete window;
-          return false;
-        }
+        CCatalogView* window = windows->openWindow(copy, w->getServerConnection(), 0, &spec);
+        if (!window) return false;
         // The copy keeps the order it got, unsorted.
         copy->setFreesorted();
         window->updateSortHeader(1);
