@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/thread_action.h"
@@ -71,7 +72,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_finaliz
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_initNative__Lcom_orvik_quorvel_Server_2(
     JNIEnv* env, jobject self, jobject server) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CServer* peer = argumentPeer<CServer>(env, server, "server");
   CActivityMonitor* monitor = nullptr;
   long ok = peer != nullptr;
@@ -82,14 +83,14 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_ini
   }
   if (ok) ok = monitor->initialize(peer) && setNativeObject(env, self, monitor);
   if (!ok && monitor) monitor->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? JNI_TRUE : JNI_FALSE;
 }
 
 CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getConnectedUsersN__I(JNIEnv* env,
                                                                                                       jobject self,
                                                                                                       jint catalogId) {
-  return onPeer<CActivityMonitor, jobjectArray>(env, self, nullptr, [&](CActivityMonitor* m, jobjectArray& out) {
+  return callOnPeer<CActivityMonitor, jobjectArray>(env, self, nullptr, [&](CActivityMonitor* m, jobjectArray& out) {
     std::vector<qcore::DatabaseConnection> list;
     if (!report(m->connectedUsers(catalogId, &list))) return 0L;
     jclass packClass = env->FindClass("com/orvik/quorvel/utils/JPack");
@@ -125,7 +126,7 @@ CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor
 CORE_NATIVE(jfloat) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getCatalogActivityN__I(JNIEnv* env,
                                                                                                  jobject self,
                                                                                                  jint catalogId) {
-  return onPeer<CActivityMonitor, jfloat>(env, self, 0.0f, [&](CActivityMonitor* m, jfloat& out) {
+  return callOnPeer<CActivityMonitor, jfloat>(env, self, 0.0f, [&](CActivityMonitor* m, jfloat& out) {
     double value = 0;
     if (!report(m->catalogActivity(catalogId, &value))) return 0L;
     out = static_cast<jfloat>(value);
@@ -138,7 +139,7 @@ CORE_NATIVE(jfloat) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getCa
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconnectUserN__ILjava_lang_String_2ILjava_lang_String_2(
     JNIEnv* env, jobject self, jint catalogId, jstring login, jint, jstring text) {
-  onPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
+  callOnPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
     std::string name, said;
     if (!textOf(env, login, &name) || !textOf(env, text, &said)) return 0L;
     if (!m->hasPermission(catalogId)) return report(qcore::fail(qcore::Error::AccessDenied, "the catalog may not be watched"));
@@ -150,7 +151,7 @@ Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconnectUserN__ILjava_l
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconnectUser1N__IIILjava_lang_String_2(
     JNIEnv* env, jobject self, jint catalogId, jint connection, jint, jstring text) {
-  onPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
+  callOnPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
     std::string said;
     if (!textOf(env, text, &said)) return 0L;
     if (!m->hasPermission(catalogId)) return report(qcore::fail(qcore::Error::AccessDenied, "the catalog may not be watched"));
@@ -161,14 +162,14 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconn
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getServerN__(JNIEnv* env, jobject self) {
-  return onPeer<CActivityMonitor, jobject>(env, self, nullptr, [&](CActivityMonitor* m, jobject& out) {
+  return callOnPeer<CActivityMonitor, jobject>(env, self, nullptr, [&](CActivityMonitor* m, jobject& out) {
     return lendJava(env, "Server", m->getServer(), &out);
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_registerActivityListenerN__(JNIEnv* env,
                                                                                                     jobject self) {
-  onPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
+  callOnPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
     JavaVM* vm = nullptr;
     if (env->GetJavaVM(&vm) != JNI_OK) return 0L;
     jobject monitor = env->NewGlobalRef(self);
@@ -189,5 +190,5 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_registe
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_unregisterActivityListenerN__(JNIEnv* env,
                                                                                                       jobject self) {
-  onPeerVoid<CActivityMonitor>(env, self, [](CActivityMonitor* m) { return m->registerActivityListener(nullptr); });
+  callOnPeerVoid<CActivityMonitor>(env, self, [](CActivityMonitor* m) { return m->registerActivityListener(nullptr); });
 }

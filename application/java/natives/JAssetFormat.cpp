@@ -26,7 +26,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_AssetFormat_getIsActive__(JNIEnv* e
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_AssetFormat_setIsActive__Z(JNIEnv* env, jobject self, jboolean active) {
-  onPeerVoid<CAssetFormat>(env, self, [&](CAssetFormat* f) { return f->setIsActive(active ? 1 : 0); });
+  callOnPeerVoid<CAssetFormat>(env, self, [&](CAssetFormat* f) { return f->setIsActive(active ? 1 : 0); });
 }
 
 CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetFormat_getName__I(JNIEnv* env, jobject self, jint language) {

@@ -30,5 +30,5 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetFormats_getAssetFormat1__Ljava_
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_AssetFormats_moveAssetFormat__II(JNIEnv* env, jobject self, jint from, jint to) {
-  onPeerVoid<CAssetFormats>(env, self, [&](CAssetFormats* l) { return l->moveAssetFormat(from, to); });
+  callOnPeerVoid<CAssetFormats>(env, self, [&](CAssetFormats* l) { return l->moveAssetFormat(from, to); });
 }

@@ -1,6 +1,7 @@
 // The natives of com/orvik/quorvel/AssetReference over a CAssetReference: the
 // parts of a reference, its XML text and stored data, and the asset it leads to.
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/qcore/asset_model.h"
 
 using namespace corenatives;
@@ -9,7 +10,7 @@ namespace {
 
 template <class Find>
 jobject partResult(JNIEnv* env, jobject self, Find&& find) {
-  return onPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
+  return callOnPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
     CAssetReferencePart* part = nullptr;
     if (!find(r, &part)) return 0;
     return !part || giveJava(env, "AssetReferencePart", part, &out);
@@ -19,13 +20,13 @@ jobject partResult(JNIEnv* env, jobject self, Find&& find) {
 // Binds a new reference to `self`; the new reference goes when that fails.
 template <class Make>
 void bindReference(JNIEnv* env, jobject self, jobject jsession, Make&& make) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session");
   CAssetReference* ref = nullptr;
   long ok = session && make(session, &ref);
   if (ok && !setNativeObject(env, self, ref)) ok = 0;
   if (!ok && ref) ref->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ Java_com_orvik_quorvel_AssetReference_getPartByAssetStorageUID__Lcom_orvik_quorv
 }
 
 CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetReference_getAsXML__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReference, jstring>(env, self, nullptr, [&](CAssetReference* r, jstring& out) -> long {
+  return callOnPeer<CAssetReference, jstring>(env, self, nullptr, [&](CAssetReference* r, jstring& out) -> long {
     std::string xml;
     return r->getAsXML(&xml) && to_xml_jstring(env, CXString::fromUTF8(xml), &out);
   });
@@ -91,7 +92,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetReference_getAsXML__(JNIEnv* en
 
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_AssetReference_getAsset__ZLcom_orvik_quorvel_Catalog_2(JNIEnv* env, jobject self, jboolean flag, jobject catalog) {
-  return onPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
+  return callOnPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
     CCatalog* c = nullptr;
     if (catalog && !(c = argumentPeer<CCatalog>(env, catalog, "catalog"))) return 0;
     CAsset* asset = nullptr;
@@ -100,7 +101,7 @@ Java_com_orvik_quorvel_AssetReference_getAsset__ZLcom_orvik_quorvel_Catalog_2(JN
 }
 
 CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_AssetReference_getData__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReference, jbyteArray>(env, self, nullptr, [&](CAssetReference* r, jbyteArray& out) -> long {
+  return callOnPeer<CAssetReference, jbyteArray>(env, self, nullptr, [&](CAssetReference* r, jbyteArray& out) -> long {
     qcore::Bytes bytes;
     if (!r->getData(&bytes)) return 0;
     return bytes.empty() || bytesToJava(env, bytes, &out, "JAssetReference");  // no data: null
@@ -109,7 +110,7 @@ CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_AssetReference_getData__(JNIEnv* 
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_AssetReference_isEqual__Lcom_orvik_quorvel_AssetReference_2(JNIEnv* env, jobject self,
                                                                                                         jobject other) {
-  return onPeer<CAssetReference, jboolean>(env, self, JNI_FALSE, [&](CAssetReference* r, jboolean& out) -> long {
+  return callOnPeer<CAssetReference, jboolean>(env, self, JNI_FALSE, [&](CAssetReference* r, jboolean& out) -> long {
     CAssetReference* that = argumentPeer<CAssetReference>(env, other, "asset reference");
     if (!that) return 0;
     out = r->equals(that) ? JNI_TRUE : JNI_FALSE;
@@ -118,7 +119,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_AssetReference_isEqual__Lcom_orvik_
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_AssetReference_hashCode__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReference, jint>(env, self, 0, [](CAssetReference* r, jint& out) {
+  return callOnPeer<CAssetReference, jint>(env, self, 0, [](CAssetReference* r, jint& out) {
     out = r->hashCode();
     return 1L;
   });
@@ -126,7 +127,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_AssetReference_hashCode__(JNIEnv* env, 
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReference_getParent__(JNIEnv* env, jobject self) {
   // A reference of the session has it as its parent; one of a record, none here.
-  return onPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
+  return callOnPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
     CModelObject* parent = r->getParent();
     if (parent) {
       parent->Release();

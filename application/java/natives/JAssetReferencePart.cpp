@@ -14,21 +14,21 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReferencePart_getQuorvelSession
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReferencePart_getAssetStorageUID__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReferencePart, jobject>(env, self, nullptr, [&](CAssetReferencePart* p, jobject& out) -> long {
+  return callOnPeer<CAssetReferencePart, jobject>(env, self, nullptr, [&](CAssetReferencePart* p, jobject& out) -> long {
     GUID uid{};
     return p->getAssetStorageUID(&uid) && to_jGUID(env, uid, &out);
   });
 }
 
 CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_AssetReferencePart_getBinaryData__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReferencePart, jbyteArray>(env, self, nullptr, [&](CAssetReferencePart* p, jbyteArray& out) -> long {
+  return callOnPeer<CAssetReferencePart, jbyteArray>(env, self, nullptr, [&](CAssetReferencePart* p, jbyteArray& out) -> long {
     qcore::Bytes bytes;
     return p->getBinaryData(&bytes) && bytesToJava(env, bytes, &out, "JAssetReference");
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_AssetReferencePart_setBinaryData___3B(JNIEnv* env, jobject self, jbyteArray data) {
-  onPeerVoid<CAssetReferencePart>(env, self, [&](CAssetReferencePart* p) -> long {
+  callOnPeerVoid<CAssetReferencePart>(env, self, [&](CAssetReferencePart* p) -> long {
     if (!data) return 1;  // nothing changes
     qcore::Bytes bytes(static_cast<size_t>(env->GetArrayLength(data)));
     env->GetByteArrayRegion(data, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));

@@ -18,7 +18,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_AssetStorage_getActive__(JN
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_modules_AssetStorage_setActive__Z(JNIEnv* env, jobject self, jboolean active) {
-  onPeerVoid<CAssetStorage>(env, self, [&](CAssetStorage* s) { return s->setActive(active ? 1 : 0); });
+  callOnPeerVoid<CAssetStorage>(env, self, [&](CAssetStorage* s) { return s->setActive(active ? 1 : 0); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_modules_AssetStorage_getAssetStorageUID__(JNIEnv* env, jobject self) {

@@ -33,13 +33,13 @@ jboolean catalogFlag(JNIEnv* env, jobject self, Work&& work) {
 
 template <class Set>
 void setCatalog(JNIEnv* env, jobject self, Set&& set) {
-  onPeerVoid<CCatalog>(env, self, set);
+  callOnPeerVoid<CCatalog>(env, self, set);
 }
 
 // An unsigned 32-bit value of the catalog as a Java int.
 template <class Work>
 jint catalogNumber(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<CCatalog, jint>(env, self, 0, [&](CCatalog* c, jint& out) {
+  return callOnPeer<CCatalog, jint>(env, self, 0, [&](CCatalog* c, jint& out) {
     uint32_t v = 0;
     if (!work(c, &v)) return 0L;
     out = static_cast<jint>(v);
@@ -132,7 +132,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Catalog_setNativeThumbnailSize__I(JNIEn
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_newEmptyCopy1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring path) {
-  return onPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) {
+  return callOnPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) {
     std::string text;
     CCatalogCollection* copy = nullptr;
     return textOf(env, path, &text) && c->newEmptyCopy(text, &copy) && giveJava(env, "CatalogCollection", copy, &out);
@@ -158,7 +158,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Catalog_setWriteMetadataToAssets__I(JNI
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getPropertiesPack__(JNIEnv* env, jobject self) {
-  return onPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) {
+  return callOnPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) {
     CPack properties;
     if (!c->getProperties(&properties)) return 0L;
     const std::vector<uint8_t> bytes = properties.flatten();
@@ -176,7 +176,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getPropertiesPack__(JNIEnv* 
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Catalog_setPropertiesPack___3B(JNIEnv* env, jobject self, jbyteArray data) {
-  onPeerVoid<CCatalog>(env, self, [&](CCatalog* c) {
+  callOnPeerVoid<CCatalog>(env, self, [&](CCatalog* c) {
     if (!data) {
       uerNoModuleErr_func(kErrCatalogModel + 8, "", "no properties given", 0, 0, "", "JCatalog", __LINE__);
       return 0L;
@@ -238,7 +238,7 @@ long guidOf(JNIEnv* env, jobject guid, GUID* out) {
 }  // namespace
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getCatalogReference__(JNIEnv* env, jobject self) {
-  return onPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) -> long {
+  return callOnPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) -> long {
     CPack reference;
     if (!c->getCatalogReference(&reference)) return 0;
     COrvikPackage* pack = COrvikPackage::create(reference);
@@ -251,7 +251,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getCatalogReference__(JNIEnv
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getCentralAssetLocation__(JNIEnv* env, jobject self) {
-  return onPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) -> long {
+  return callOnPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) -> long {
     CAssetReference* ref = nullptr;
     if (!c->getCentralAssetLocation(&ref)) return 0;
     return !ref || giveJava(env, "AssetReference", ref, &out);  // none: null with success
@@ -261,7 +261,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Catalog_getCentralAssetLocation__(JN
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_Catalog_setCentralAssetLocation__Lcom_orvik_quorvel_AssetReference_2(JNIEnv* env, jobject self,
                                                                                            jobject reference) {
-  onPeerVoid<CCatalog>(env, self, [&](CCatalog* c) -> long {
+  callOnPeerVoid<CCatalog>(env, self, [&](CCatalog* c) -> long {
     CAssetReference* ref = nullptr;
     if (reference && !(ref = argumentPeer<CAssetReference>(env, reference, "asset reference"))) return 0;
     return c->setCentralAssetLocation(ref);
@@ -271,7 +271,7 @@ Java_com_orvik_quorvel_Catalog_setCentralAssetLocation__Lcom_orvik_quorvel_Asset
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_Catalog_convertTo__Ljava_lang_String_2Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self, jstring target,
                                                                                       jobject engine) {
-  onPeerVoid<CCatalog>(env, self, [&](CCatalog* c) -> long {
+  callOnPeerVoid<CCatalog>(env, self, [&](CCatalog* c) -> long {
     std::string text;
     GUID uid{};
     return textOf(env, target, &text) && guidOf(env, engine, &uid) && c->convertTo(text, uid);
@@ -281,7 +281,7 @@ Java_com_orvik_quorvel_Catalog_convertTo__Ljava_lang_String_2Lcom_orvik_quorvel_
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_Catalog_newEmptyCopy__Ljava_lang_String_2Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self,
                                                                                          jstring target, jobject engine) {
-  return onPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) -> long {
+  return callOnPeer<CCatalog, jobject>(env, self, nullptr, [&](CCatalog* c, jobject& out) -> long {
     std::string text;
     GUID uid{};
     CCatalogCollection* copy = nullptr;
@@ -295,7 +295,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_Catalog_getRecordsDeleted__(JNIEnv* env
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Catalog_recoverDeletedRecords__(JNIEnv* env, jobject self) {
-  onPeerVoid<CCatalog>(env, self, [](CCatalog* c) { return c->recoverDeletedRecords(); });
+  callOnPeerVoid<CCatalog>(env, self, [](CCatalog* c) { return c->recoverDeletedRecords(); });
 }
 
 CORE_NATIVE(jstring)
@@ -303,7 +303,7 @@ Java_com_orvik_quorvel_Catalog_sendMessage__Ljava_lang_String_2Ljava_lang_String
                                                                                                     jstring message,
                                                                                                     jstring parameter,
                                                                                                     jstring item) {
-  return onPeer<CCatalog, jstring>(env, self, nullptr, [&](CCatalog* c, jstring& out) -> long {
+  return callOnPeer<CCatalog, jstring>(env, self, nullptr, [&](CCatalog* c, jstring& out) -> long {
     std::string m, p, i, reply;
     return textOf(env, message, &m) && textOf(env, parameter, &p) && textOf(env, item, &i) &&
            c->sendMessage(m, p, i, &reply) && toJava(env, reply, &out);
@@ -313,7 +313,7 @@ Java_com_orvik_quorvel_Catalog_sendMessage__Ljava_lang_String_2Ljava_lang_String
 // A null data block sends nothing and gives null.
 CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_Catalog_sendMessage1__Ljava_lang_String_2_3B(JNIEnv* env, jobject self,
                                                                                             jstring message, jbyteArray data) {
-  return onPeer<CCatalog, jbyteArray>(env, self, nullptr, [&](CCatalog* c, jbyteArray& out) -> long {
+  return callOnPeer<CCatalog, jbyteArray>(env, self, nullptr, [&](CCatalog* c, jbyteArray& out) -> long {
     std::string text;
     if (!textOf(env, message, &text)) return 0;
     if (!data) return 1;

@@ -20,7 +20,7 @@ using CC = CCatalogCollection;
 
 template <class Work>
 void onCollection(JNIEnv* env, jobject self, Work&& work) {
-  onPeerVoid<CC>(env, self, work);
+  callOnPeerVoid<CC>(env, self, work);
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeRecord__I(JNIEn
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_CatalogCollection_getSortingByID__(JNIEnv* env, jobject self) {
-  return onPeer<CC, jobject>(env, self, nullptr, [&](CC* c, jobject& out) -> long {
+  return callOnPeer<CC, jobject>(env, self, nullptr, [&](CC* c, jobject& out) -> long {
     GUID field{};
     long notSorted = 1;
     if (!c->getSortField(&field, &notSorted)) return 0;
@@ -254,7 +254,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeCategory__I(JNI
 // (flags of another core's finds) changes nothing here.
 CORE_NATIVE(jintArray) Java_com_orvik_quorvel_CatalogCollection_findCategoryIDs1__Ljava_lang_String_2I(JNIEnv* env, jobject self,
                                                                                                    jstring query, jint) {
-  return onPeer<CC, jintArray>(env, self, nullptr, [&](CC* c, jintArray& out) -> long {
+  return callOnPeer<CC, jintArray>(env, self, nullptr, [&](CC* c, jintArray& out) -> long {
     std::string text;
     std::vector<int32_t> ids;
     return textOf(env, query, &text) && c->findCategoryIDs(text, &ids) && idsToJava(env, ids, &out);
@@ -266,7 +266,7 @@ CORE_NATIVE(jintArray) Java_com_orvik_quorvel_CatalogCollection_findCategoryIDs1
 namespace {
 
 jint findMatching(JNIEnv* env, jobject self, jintArray ids, jint mode) {
-  return onPeer<CCatalogCollection, jint>(env, self, 0, [&](CCatalogCollection* c, jint& out) -> long {
+  return callOnPeer<CCatalogCollection, jint>(env, self, 0, [&](CCatalogCollection* c, jint& out) -> long {
     if (!ids) return 1;
     std::vector<int32_t> list(static_cast<size_t>(env->GetArrayLength(ids)));
     env->GetIntArrayRegion(ids, 0, static_cast<jsize>(list.size()), reinterpret_cast<jint*>(list.data()));
@@ -338,7 +338,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_CatalogCollection_getSorting__(JNIEn
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSorting__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<CC>(env, self, [&](CC* c) {
+  callOnPeerVoid<CC>(env, self, [&](CC* c) {
     std::string text;
     return textOf(env, name, &text) && sortBy(c, [&](qcore::Catalog& catalog) -> const qcore::FieldDef* {
              const qcore::FieldDef* f = catalog.fields().byName(qcore::TableKind::Records, text, CQuorvel::g_LanguageID);
@@ -350,7 +350,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSorting__Ljava_lan
 
 // By the field's position among the catalog's record fields.
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSorting1__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<CC>(env, self, [&](CC* c) {
+  callOnPeerVoid<CC>(env, self, [&](CC* c) {
     return sortBy(c, [&](qcore::Catalog& catalog) -> const qcore::FieldDef* {
       const auto fields = catalog.fields().list(qcore::TableKind::Records);
       if (index < 0 || static_cast<size_t>(index) >= fields.size()) {
@@ -363,7 +363,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSorting1__I(JNIEnv
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSortingByID__I(JNIEnv* env, jobject self, jint shortId) {
-  onPeerVoid<CC>(env, self, [&](CC* c) {
+  callOnPeerVoid<CC>(env, self, [&](CC* c) {
     return sortBy(c, [&](qcore::Catalog& catalog) -> const qcore::FieldDef* {
       const qcore::FieldDef* f = catalog.fields().byId(shortId);
       if (!f || f->table != qcore::TableKind::Records) {
@@ -378,7 +378,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSortingByID__I(JNI
 // The first of the found categories of that name.
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeCategory1__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                               jstring name) {
-  onPeerVoid<CC>(env, self, [&](CC* c) -> long {
+  callOnPeerVoid<CC>(env, self, [&](CC* c) -> long {
     std::string text;
     if (!textOf(env, name, &text)) return 0;
     int32_t id = 0;
@@ -423,7 +423,7 @@ long pathOfAsset(JNIEnv* env, jobject asset, std::string* path) {
 // calling Java object at once, on the calling thread (cataloging_progress.cpp).
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAsset__Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2(
     JNIEnv* env, jobject self, jobject asset, jstring handlingSet) {
-  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+  callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
     std::string path;
     return pathOfAsset(env, asset, &path) && catalogAssetPaths(env, self, c, {path}, handlingSet);
   });
@@ -431,7 +431,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAsset__Lcom_or
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAssets1___3Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2(
     JNIEnv* env, jobject self, jobjectArray assets, jstring handlingSet) {
-  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+  callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
     if (!assets) {
       uerNoModuleErr_func(kErrCatalogModel + 8, "", "no assets given", 0, 0, "", "JCatalogCollection", __LINE__);
       return 0;
@@ -452,14 +452,14 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAssets1___3Lco
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_findAsset__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self,
                                                                                                 jobject asset) {
-  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+  callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
     std::string path;
     return pathOfAsset(env, asset, &path) && c->findAsset(path);
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_registerForCatalogingProgress__(JNIEnv* env, jobject self) {
-  onPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+  callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
     ICatalogingProgress* sink = newCatalogingSink(env, self);
     if (!sink) return 0;
     const long ok = c->setCatalogingProgress(sink);
@@ -469,5 +469,5 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_registerForCataloging
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_unregisterForCatalogingProgress__(JNIEnv* env, jobject self) {
-  onPeerVoid<CCatalogCollection>(env, self, [](CCatalogCollection* c) { return c->setCatalogingProgress(nullptr); });
+  callOnPeerVoid<CCatalogCollection>(env, self, [](CCatalogCollection* c) { return c->setCatalogingProgress(nullptr); });
 }

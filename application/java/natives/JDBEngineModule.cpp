@@ -3,6 +3,7 @@
 // user-interface thread while the plug-in's thread waits; an engine without
 // one answers "not supported".
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/orvik/thread_action.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -56,18 +57,18 @@ class CEnginePreferencesAction : public CThreadAction {
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_DBEngineModule_hasPreferencesDialog__Lcom_orvik_quorvel_Catalog_2(
     JNIEnv* env, jclass, jobject catalog) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   IDatabase* engine = nullptr;
   LONG has = 0;
   const long ok = engineOf(env, catalog, &engine, &has);
   if (engine) engine->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok && has ? JNI_TRUE : JNI_FALSE;
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_modules_DBEngineModule_showPreferencesDialog__Lcom_orvik_quorvel_Catalog_2(
     JNIEnv* env, jclass, jobject catalog) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   IDatabase* engine = nullptr;
   LONG has = 0;
   long ok = engineOf(env, catalog, &engine, &has);
@@ -77,5 +78,5 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_modules_DBEngineModule_showPreferencesD
     ok = action.executeInMainThreadInternal(nullptr, 0);
   }
   if (engine) engine->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }

@@ -60,12 +60,12 @@ Java_com_orvik_quorvel_FieldDefinitions_getFieldDefinitionByID1__Lcom_orvik_quor
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinition__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) { return d->removeFieldDefinition(index); });
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) { return d->removeFieldDefinition(index); });
 }
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinition1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     std::string text;
     CFieldDefinition* def = nullptr;
     if (!textOf(env, name, &text) || !d->getFieldDefinition(text, &def)) return 0;
@@ -76,12 +76,12 @@ Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinition1__Ljava_lang_Strin
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinitionByID__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) { return d->removeFieldDefinitionByID(id); });
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) { return d->removeFieldDefinitionByID(id); });
 }
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinitionByID1__Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self, jobject uid) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     const int32_t id = shortIdOf(env, d, uid);
     return id && d->removeFieldDefinitionByID(id);
   });
@@ -91,7 +91,7 @@ CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition__Lcom_orvik_quorvel_GUID_2ILjava_lang_String_2(JNIEnv* env, jobject self,
                                                                                                         jobject uid, jint type,
                                                                                                         jstring name) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     GUID g{};
     std::string text;
     CFieldDefinition* def = nullptr;
@@ -104,7 +104,7 @@ Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition__Lcom_orvik_quorvel_G
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition1__Lcom_orvik_quorvel_GUID_2ILjava_lang_String_2Lcom_orvik_quorvel_StringEnumList_2(
     JNIEnv* env, jobject self, jobject uid, jint type, jstring name, jobject list) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     GUID g{};
     std::string text;
     CFieldDefinition* def = nullptr;
@@ -127,5 +127,5 @@ Java_com_orvik_quorvel_FieldDefinitions_isEqual__Lcom_orvik_quorvel_FieldDefinit
 CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldDefinitions_hashCode__(JNIEnv* env, jobject self) { return peerHash<Defs>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinitions_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<Defs, jobject>(env, self, nullptr, [&](Defs* d, jobject& out) { return parentToJava(env, d->getParent(), &out); });
+  return callOnPeer<Defs, jobject>(env, self, nullptr, [&](Defs* d, jobject& out) { return parentToJava(env, d->getParent(), &out); });
 }

@@ -23,7 +23,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_Group_getName__(JNIEnv* env, jobject
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Group_setName__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<CGroup>(env, self, [&](CGroup* g) {
+  callOnPeerVoid<CGroup>(env, self, [&](CGroup* g) {
     std::string n;
     return textOf(env, name, &n) && g->setName(n);
   });

@@ -31,15 +31,15 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Groups_getGroupByID__I(JNIEnv* env, 
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Groups_removeGroupByID__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<CGroups>(env, self, [&](CGroups* g) { return g->removeGroupByID(id); });
+  callOnPeerVoid<CGroups>(env, self, [&](CGroups* g) { return g->removeGroupByID(id); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Groups_removeGroup__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<CGroups>(env, self, [&](CGroups* g) { return g->removeGroup(static_cast<long>(index)); });
+  callOnPeerVoid<CGroups>(env, self, [&](CGroups* g) { return g->removeGroup(static_cast<long>(index)); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Groups_removeGroup1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<CGroups>(env, self, [&](CGroups* g) {
+  callOnPeerVoid<CGroups>(env, self, [&](CGroups* g) {
     std::string n;
     return textOf(env, name, &n) && g->removeGroup(n);
   });

@@ -2,6 +2,7 @@
 // modules, its fields, and asset format lists in packs: the formats the registered filters offer beyond a list,
 // and a list's update by another (preferences.h has the pack's layout).
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/qcore/native_modules.h"
 #include "platform/qcore/preferences.h"
@@ -13,13 +14,13 @@ namespace {
 // The frame of a static native over the session's preferences.
 template <class Work>
 void onPreferences(JNIEnv* env, jobject jsession, Work&& work) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   long ok = 0;
   if (CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session")) {
     CPreferences* preferences = session->getPreferences();
     ok = preferences ? work(preferences) : 0;
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ Java_com_orvik_quorvel_modules_ModuleRegistry_getAvailableAssetFormats__Lcom_orv
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_ModuleRegistry_getNativeModules__Lcom_orvik_quorvel_QuorvelSession_2(JNIEnv* env, jclass,
                                                                                                      jobject jsession) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = nullptr;
   long ok = 0;
   if (CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session")) {
@@ -64,7 +65,7 @@ Java_com_orvik_quorvel_modules_ModuleRegistry_getNativeModules__Lcom_orvik_quorv
     if (!modules) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JModuleRegistry", __LINE__);
     else ok = giveJava(env, "modules/NativeModules", modules, &out);
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }
 
@@ -73,7 +74,7 @@ Java_com_orvik_quorvel_modules_ModuleRegistry_getNativeModules__Lcom_orvik_quorv
 namespace {
 
 jobject offeredFields(JNIEnv* env, jobject jsession, bool categories) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = nullptr;
   long ok = 0;
   if (CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session")) {
@@ -81,7 +82,7 @@ jobject offeredFields(JNIEnv* env, jobject jsession, bool categories) {
     if (!list) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JModuleRegistry", __LINE__);
     else ok = giveJava(env, "FieldList", list, &out);
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }
 

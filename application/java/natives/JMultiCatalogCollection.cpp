@@ -18,6 +18,7 @@
 
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/java_listener.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/record_collection.h"
 #include "application/java/sparse_array.h"
 #include "platform/orvik/error_state.h"
@@ -56,11 +57,11 @@ Peer peerOf(JNIEnv* env, jobject object) {
 // One native: work(peer, result) with the window's or the core's collection.
 template <class R, class Window, class Core>
 R onEither(JNIEnv* env, jobject self, R empty, Window&& window, Core&& core) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   const Peer p = peerOf(env, self);
   R result = empty;
   const long ok = p.window ? window(p.window, result) : p.core ? core(p.core, result) : 0;
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? result : empty;
 }
 
@@ -313,7 +314,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_finalizeNative__
   std::call_once(made, [] { lock = new (std::nothrow) std::timed_mutex; });
   if (!lock) return;
   std::lock_guard<std::timed_mutex> g(*lock);
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   const Peer p = peerOf(env, self);
   if (p.window) {
     setNativeObject<CRecordCollection>(env, self, nullptr);
@@ -322,7 +323,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_finalizeNative__
     setNativeObject<CMultiCatalogCollection>(env, self, nullptr);
     p.core->Release();
   }
-  endNativeCall(p ? 1 : 0, env, 0, 0);
+  frame.end(p ? 1 : 0);
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_MultiCatalogCollection_getQuorvelSession__(JNIEnv* env, jobject self) {
@@ -420,10 +421,10 @@ long moveRecord(JNIEnv* env, jobject self, long from, long to) {
 CORE_NATIVE(jint)
 Java_com_orvik_quorvel_MultiCatalogCollection_indexOf__Lcom_orvik_quorvel_Record_2(JNIEnv* env, jobject self,
                                                                                     jobject record) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   long index = -1;
   const long ok = indexOfRecord(env, self, record, &index);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return static_cast<jint>(index);
 }
 
@@ -534,13 +535,13 @@ CORE_NATIVE(jboolean)
 Java_com_orvik_quorvel_MultiCatalogCollection_isEqual__Lcom_orvik_quorvel_MultiCatalogCollection_2(JNIEnv* env,
                                                                                                     jobject self,
                                                                                                     jobject other) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   const Peer a = peerOf(env, self), b = peerOf(env, other);
   const long ok = a && b;
   bool equal = false;
   if (ok && a.window && b.window) equal = a.window->isEqual(b.window) != 0;
   else if (ok && a.core && b.core) equal = a.core->equals(b.core);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return equal ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -890,20 +891,20 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_saveN__Ljava_lan
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_moveRecord1__II(JNIEnv* env, jobject self, jint from,
                                                                               jint to) {
-  beginNativeCall(0, 0);
-  endNativeCall(moveRecord(env, self, from, to), env, 0, 0);
+  CNativeCall frame(env);
+  frame.end(moveRecord(env, self, from, to));
 }
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_MultiCatalogCollection_moveRecord2__Lcom_orvik_quorvel_Record_2I(JNIEnv* env, jobject self,
                                                                                          jobject record, jint to) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   long from = -1;
   long ok = indexOfRecord(env, self, record, &from);
   if (ok && from < 0)
     ok = (uerNoModuleErr_func(kErrCatalogModel + 8, "", "the record is not in the collection", 0, 0, "", kSource, __LINE__), 0);
   if (ok) ok = moveRecord(env, self, from, to);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 CORE_NATIVE(jobject)

@@ -180,7 +180,7 @@ namespace {
 // output) runs, and the pack it gave, if any, becomes a new Java Pack.
 template <class Make>
 jobject packDialog(JNIEnv* env, jobject self, jobject pack, Make&& make) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     COrvikPackage* input = packOf(env, pack);
     if (!input) return 0;
     long status = 1;
@@ -222,7 +222,7 @@ Java_com_orvik_quorvel_modules_NativeModule_showFormatPreferencesDialog__Lcom_or
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_NativeModule_showParametersDialog__Lcom_orvik_quorvel_utils_JPack_2(JNIEnv* env, jobject self,
                                                                                                    jobject jpack) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     IPack* input = nullptr;
     if (jpack && !to_IPack(env, nullptr, jpack, &input)) return 0;
     long status = 1;
@@ -249,7 +249,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_canBrowseForAs
 
 namespace {
 jobject browse(JNIEnv* env, jobject self, jboolean folder, jboolean write, jstring prompt, jstring text) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     std::string promptText, otherText;
     if (!textOf(env, prompt, &promptText) || !textOf(env, text, &otherText)) return 0;
     long status = 1;
@@ -280,7 +280,7 @@ Java_com_orvik_quorvel_modules_NativeModule_browseForAsset2__ZZLjava_lang_String
 CORE_NATIVE(jbyteArray)
 Java_com_orvik_quorvel_modules_NativeModule_createAssetReferenceData__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self,
                                                                                                  jobject jasset) {
-  return onPeer<CNativeModule, jbyteArray>(env, self, nullptr, [&](CNativeModule* m, jbyteArray& out) -> long {
+  return callOnPeer<CNativeModule, jbyteArray>(env, self, nullptr, [&](CNativeModule* m, jbyteArray& out) -> long {
     CAsset* asset = argumentPeer<CAsset>(env, jasset, "asset");
     IDataStream* stream = nullptr;
     if (!asset || !m->createAssetReferenceData(asset, &stream)) return 0;
@@ -303,7 +303,7 @@ Java_com_orvik_quorvel_modules_NativeModule_createAssetReferenceData__Lcom_orvik
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_NativeModule_resolveAssetReferenceData___3BZLcom_orvik_quorvel_Asset_2(
     JNIEnv* env, jobject self, jbyteArray data, jboolean mustExist, jobject jasset) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     CAsset* parent = nullptr;
     if (jasset && !(parent = argumentPeer<CAsset>(env, jasset, "asset"))) return 0;
     IDataStream* stream = streamOfBytes(env, data);
@@ -326,7 +326,7 @@ Java_com_orvik_quorvel_modules_NativeModule_isMetadataAsset__Lcom_orvik_quorvel_
 
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_NativeModule_getMetadataAsset__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject jasset) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     CAsset* asset = argumentPeer<CAsset>(env, jasset, "asset");
     CAsset* metadata = nullptr;
     if (!asset || !m->getMetadataAsset(asset, &metadata)) return 0;
@@ -376,7 +376,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_modules_NativeModule_getQuorvelSessi
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_modules_NativeModule_getGUID__(JNIEnv* env, jobject self) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) {
     return to_jGUID(env, m->getNativeModuleUID(), &out);
   });
 }
@@ -395,7 +395,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_supportsType__
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_modules_NativeModule_showAboutDialog__(JNIEnv* env, jobject self) {
-  onPeerVoid<CNativeModule>(env, self, [](CNativeModule* m) {
+  callOnPeerVoid<CNativeModule>(env, self, [](CNativeModule* m) {
     CShowAboutAction action(m);
     return action.executeInMainThreadInternal(nullptr, 0);
   });

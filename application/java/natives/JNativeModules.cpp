@@ -21,7 +21,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_modules_NativeModules_countNativeModule
 namespace {
 template <class Find>
 jobject moduleResult(JNIEnv* env, jobject self, Find&& find) {
-  return onPeer<CNativeModules, jobject>(env, self, nullptr, [&](CNativeModules* m, jobject& out) -> long {
+  return callOnPeer<CNativeModules, jobject>(env, self, nullptr, [&](CNativeModules* m, jobject& out) -> long {
     CNativeModule* module = nullptr;
     if (!find(m, &module)) return 0;
     return !module || giveJava(env, "modules/NativeModule", module, &out);

@@ -20,7 +20,7 @@ long pathOf(JNIEnv* env, jstring path, std::string* out) {
 CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_addPreferencesChangeListener1__Ljava_lang_String_2(JNIEnv* env,
                                                                                                            jobject self,
                                                                                                            jstring path) {
-  onPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
+  callOnPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
     std::string text;
     return pathOf(env, path, &text) ? n->addPreferencesChangeListenerPath(text.c_str()) : 0L;
   });
@@ -28,7 +28,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_addPreferencesChangeL
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_removePreferencesChangeListener1__Ljava_lang_String_2(
     JNIEnv* env, jobject self, jstring path) {
-  onPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
+  callOnPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
     std::string text;
     return pathOf(env, path, &text) ? n->removePreferencesChangeListenerPath(text.c_str()) : 0L;
   });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/pixmap.h"
@@ -98,7 +99,7 @@ bool decodesWhole(const void* bytes, size_t size, Picture* picture, bool* grey) 
 CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_Pixmap_getAsJPEG__Lcom_orvik_quorvel_Pack_2III(JNIEnv* env, jclass, jobject pack,
                                                                                             jint maximum, jint rotation,
                                                                                             jint quality) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jbyteArray result = nullptr;
   long ok = 0;
   if (COrvikPackage* peer = packOf(env, pack)) {
@@ -129,13 +130,13 @@ CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_Pixmap_getAsJPEG__Lcom_orvik_quor
       }
     }
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? result : nullptr;
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Pixmap_rotateJpeg__Lcom_orvik_quorvel_InputDataStream_2Lcom_orvik_quorvel_OutputDataStream_2II(
     JNIEnv* env, jclass, jobject source, jobject target, jint rotation, jint) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CDataStream* in = argumentPeer<CDataStream>(env, source, "source stream");
   CDataStream* out = in ? argumentPeer<CDataStream>(env, target, "target stream") : nullptr;
   long ok = in && out;
@@ -170,12 +171,12 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Pixmap_rotateJpeg__Lcom_orvik_quorvel_I
     out->setPos(start);
     ok = 0;
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Pixmap_createPixmapPackFromJPEG__Lcom_orvik_quorvel_Pack_2_3B(JNIEnv* env, jclass,
                                                                                                      jobject pack, jbyteArray jpeg) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   long ok = 0;
   if (COrvikPackage* peer = packOf(env, pack)) {
     if (!jpeg) ok = failure(kErrConversion, "no JPEG bytes given");
@@ -197,7 +198,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Pixmap_createPixmapPackFromJPEG__Lcom_o
       }
     }
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 // The natives of com/orvik/quorvel/Pixmap over assets: the size of an
@@ -225,7 +226,7 @@ long fileBytes(const CAsset* asset, std::vector<uint8_t>* out) {
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Pixmap_readJPEGInfoFromAsset1__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jclass,
                                                                                                     jobject asset) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = nullptr;
   long ok = 0;
   std::vector<uint8_t> bytes;
@@ -250,7 +251,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Pixmap_readJPEGInfoFromAsset1__Lcom_
       }
     }
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }
 
@@ -258,7 +259,7 @@ CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_Pixmap_createFromAsset1__Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2II(JNIEnv* env, jclass, jobject asset,
                                                                                                 jstring setName, jint maximum,
                                                                                                 jint rotation) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = nullptr;
   long ok = 0;
   CAsset* a = argumentPeer<CAsset>(env, asset, "asset");
@@ -307,6 +308,6 @@ Java_com_orvik_quorvel_Pixmap_createFromAsset1__Lcom_orvik_quorvel_Asset_2Ljava_
     if (!package) ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__) && 0;
     else if (!(ok = to_jobject(env, "Pack", package, &out))) package->Release();
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }

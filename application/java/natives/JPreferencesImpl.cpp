@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/qcore/notifications.h"
@@ -35,12 +36,12 @@ long refused(const std::string& text) {
 // One static native over the session's peer: ok = work(session, result).
 template <class R, class Work>
 R onSession(JNIEnv* env, jobject session, R empty, Work&& work) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelSession* peer = argumentPeer<CQuorvelSession>(env, session, "session");
   R result = empty;
   long ok = peer != nullptr;
   if (ok) ok = work(peer, result);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? result : empty;
 }
 

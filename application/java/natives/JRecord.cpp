@@ -32,11 +32,11 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Record_getIsReadOnly__(JNIEnv* env,
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_save__(JNIEnv* env, jobject self) {
-  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->save(); });
+  callOnPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->save(); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_deleteRecord__(JNIEnv* env, jobject self) {
-  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->deleteRecord(); });
+  callOnPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->deleteRecord(); });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Record_isEqual__Lcom_orvik_quorvel_Record_2(JNIEnv* env, jobject self, jobject other) {
@@ -46,7 +46,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Record_isEqual__Lcom_orvik_quorvel_
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Record_hashCode__(JNIEnv* env, jobject self) { return peerHash<CRecord>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) { return parentToJava(env, r->getParent(), &out); });
+  return callOnPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) { return parentToJava(env, r->getParent(), &out); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_getCatalogCollection__(JNIEnv* env, jobject self) {
@@ -56,7 +56,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_getCatalogCollection__(JNIEnv
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_exportRecordToPath__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring path,
                                                                                         jboolean everything) {
-  onPeerVoid<CRecord>(env, self, [&](CRecord* r) {
+  callOnPeerVoid<CRecord>(env, self, [&](CRecord* r) {
     std::string text;
     return textOf(env, path, &text) && r->exportRecord(text, everything ? 1 : 0);
   });
@@ -76,7 +76,7 @@ bool folderOf(JNIEnv* env, jobject asset, bool optional, CAsset** out) {
 
 template <class Work>
 jobject recordAsset(JNIEnv* env, jobject self, jobject folder, bool optional, Work&& work) {
-  return onPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
+  return callOnPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
     CAsset* where = nullptr;
     CAsset* made = nullptr;
     return folderOf(env, folder, optional, &where) && work(r, where, &made) && giveJava(env, "Asset", made, &out);
@@ -93,14 +93,14 @@ long checkIn(JNIEnv* env, CRecord* r, jstring file, jstring comment, jstring han
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_checkIn__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                                jstring file, jstring comment) {
-  onPeerVoid<CRecord>(env, self, [&](CRecord* r) { return checkIn(env, r, file, comment, nullptr); });
+  callOnPeerVoid<CRecord>(env, self, [&](CRecord* r) { return checkIn(env, r, file, comment, nullptr); });
 }
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_Record_checkIn1__Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                                   jstring file, jstring comment,
                                                                                                   jstring handlingSet) {
-  onPeerVoid<CRecord>(env, self, [&](CRecord* r) { return checkIn(env, r, file, comment, handlingSet); });
+  callOnPeerVoid<CRecord>(env, self, [&](CRecord* r) { return checkIn(env, r, file, comment, handlingSet); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_checkOut__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject folder) {
@@ -108,7 +108,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_checkOut__Lcom_orvik_quorvel_
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_undoCheckOut__(JNIEnv* env, jobject self) {
-  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->undoCheckOut(); });
+  callOnPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->undoCheckOut(); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_copyAssetTo__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject folder) {
@@ -120,7 +120,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_moveAssetTo__Lcom_orvik_quorv
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_getAssetReference__(JNIEnv* env, jobject self) {
-  return onPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
+  return callOnPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
     CAssetReference* ref = nullptr;
     if (!r->getAssetReference(&ref)) return 0;
     return !ref || giveJava(env, "AssetReference", ref, &out);
@@ -129,14 +129,14 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Record_getAssetReference__(JNIEnv* e
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_setAssetReference__Lcom_orvik_quorvel_AssetReference_2(JNIEnv* env, jobject self,
                                                                                                      jobject ref) {
-  onPeerVoid<CRecord>(env, self, [&](CRecord* r) {
+  callOnPeerVoid<CRecord>(env, self, [&](CRecord* r) {
     CAssetReference* given = argumentPeer<CAssetReference>(env, ref, "asset reference");
     return given && r->setAssetReference(given);
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_updateAssetReference__(JNIEnv* env, jobject self) {
-  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->updateAssetReference(); });
+  callOnPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->updateAssetReference(); });
 }
 
 // The natives of com/orvik/quorvel/Record over its file and thumbnail: the
@@ -166,7 +166,7 @@ class CAssetAction : public CThreadAction {
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_Record_convertAsset__Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2Lcom_orvik_quorvel_GUID_2(
     JNIEnv* env, jobject self, jobject folder, jstring kind, jobject module) {
-  return onPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
+  return callOnPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
     CAsset* place = argumentPeer<CAsset>(env, folder, "folder");
     std::string text;
     GUID uid{};
@@ -177,35 +177,35 @@ Java_com_orvik_quorvel_Record_convertAsset__Lcom_orvik_quorvel_Asset_2Ljava_lang
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_optimizeThumbnail__(JNIEnv* env, jobject self) {
-  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->optimizeThumbnail(); });
+  callOnPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->optimizeThumbnail(); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_rotateThumbnail__I(JNIEnv* env, jobject self, jint degrees) {
-  onPeerVoid<CRecord>(env, self, [&](CRecord* r) { return r->rotateThumbnail(degrees); });
+  callOnPeerVoid<CRecord>(env, self, [&](CRecord* r) { return r->rotateThumbnail(degrees); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_showLocation__(JNIEnv* env, jobject self) {
-  onPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->showLocation(); });
+  callOnPeerVoid<CRecord>(env, self, [](CRecord* r) { return r->showLocation(); });
 }
 
 // A null handling set is the catalog's own.
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_update__ZLjava_lang_String_2(JNIEnv* env, jobject self, jboolean thumbnail,
                                                                            jstring handlingSet) {
-  onPeerVoid<CRecord>(env, self, [&](CRecord* r) {
+  callOnPeerVoid<CRecord>(env, self, [&](CRecord* r) {
     std::string text;
     return textOf(env, handlingSet, &text) && r->update(thumbnail ? 1 : 0, text);
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Record_deleteRecord1__Z(JNIEnv* env, jobject self, jboolean withAsset) {
-  onPeerVoid<CRecord>(env, self, [&](CRecord* r) { return r->deleteRecord(withAsset ? 1L : 0L); });
+  callOnPeerVoid<CRecord>(env, self, [&](CRecord* r) { return r->deleteRecord(withAsset ? 1L : 0L); });
 }
 
 // A null asset runs the action on the record's own file.
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_Record_doActionNative__Ljava_lang_String_2Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self,
                                                                                            jstring name, jobject asset) {
-  return onPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
+  return callOnPeer<CRecord, jobject>(env, self, nullptr, [&](CRecord* r, jobject& out) -> long {
     const CAsset* given = nullptr;
     if (asset && !(given = argumentPeer<CAsset>(env, asset, "asset"))) return 0;
     std::string text;

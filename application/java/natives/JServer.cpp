@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/natives/server_natives.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/qcore/multi_catalog_collection.h"
@@ -57,14 +58,14 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Server_isEqual__Lcom_orvik_quorvel_
 
 // Without a peer the hash is -1 (all bits set), not 0.
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Server_hashCode__(JNIEnv* env, jobject self) {
-  return onPeer<CServer, jint>(env, self, -1, [](CServer* s, jint& out) {
+  return callOnPeer<CServer, jint>(env, self, -1, [](CServer* s, jint& out) {
     out = static_cast<jint>(s->hashCode());
     return 1L;
   });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Server_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CServer, jobject>(env, self, nullptr, [&](CServer* s, jobject& out) {
+  return callOnPeer<CServer, jobject>(env, self, nullptr, [&](CServer* s, jobject& out) {
     CQuorvelSession* parent = s->getParent();
     return parent ? lendJava(env, "QuorvelSession", parent, &out) : 1L;
   });
@@ -72,7 +73,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Server_getParent__(JNIEnv* env, jobj
 
 CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_Server_sendMessage1__Ljava_lang_String_2_3B(JNIEnv* env, jobject self,
                                                                                            jstring message, jbyteArray data) {
-  return onPeer<CServer, jbyteArray>(env, self, nullptr, [&](CServer* s, jbyteArray& out) {
+  return callOnPeer<CServer, jbyteArray>(env, self, nullptr, [&](CServer* s, jbyteArray& out) {
     std::string text;
     if (!neededText(env, message, "message", &text)) return 0L;
     if (!data) return 1L;  // nothing to send
@@ -99,7 +100,7 @@ CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_Server_sendMessage1__Ljava_lang_S
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_Server_connectToServer1__Ljava_lang_String_2ZLjava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2(
     JNIEnv* env, jclass, jstring server, jboolean, jstring login, jstring password, jstring domain) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   std::string name, user, secret, realm;
   jobject out = nullptr;
   long ok = neededText(env, server, "server name", &name) && neededText(env, login, "login", &user) &&
@@ -107,7 +108,7 @@ Java_com_orvik_quorvel_Server_connectToServer1__Ljava_lang_String_2ZLjava_lang_S
   CServer* connected = nullptr;
   if (ok) ok = report(CServer::connectToServer(name, user, secret, &connected));
   if (ok) ok = giveJava(env, "Server", connected, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }
 
@@ -116,7 +117,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Server_changePassword1__Ljava_lang_Stri
                                                                                                         jstring newPassword) {
   std::string from, to;
   const bool texts = textOf(env, oldPassword, &from) && textOf(env, newPassword, &to);
-  onPeerVoid<CServer>(env, self, [&](CServer* s) { return texts && report(s->changePassword(from, to)); });
+  callOnPeerVoid<CServer>(env, self, [&](CServer* s) { return texts && report(s->changePassword(from, to)); });
 }
 
 // Server, login, old and new password, and the directory domain (not used):
@@ -124,7 +125,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Server_changePassword1__Ljava_lang_Stri
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_Server_changePassword2__Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2(
     JNIEnv* env, jclass, jstring server, jstring login, jstring oldPassword, jstring newPassword, jstring domain) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   std::string name, user, from, to, realm;
   long ok = neededText(env, server, "server name", &name) && neededText(env, login, "login", &user) &&
             textOf(env, oldPassword, &from) && textOf(env, newPassword, &to) && textOf(env, domain, &realm);
@@ -134,11 +135,11 @@ Java_com_orvik_quorvel_Server_changePassword2__Ljava_lang_String_2Ljava_lang_Str
     ok = report(connected->changePassword(from, to));
     connected->Release();
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Server_newMultiCatalogCollection__(JNIEnv* env, jobject self) {
-  return onPeer<CServer, jobject>(env, self, nullptr, [&](CServer* server, jobject& out) {
+  return callOnPeer<CServer, jobject>(env, self, nullptr, [&](CServer* server, jobject& out) {
     CMultiCatalogCollection* made = CMultiCatalogCollection::create(server->getQuorvelSession(), server);
     return made && giveJava(env, "MultiCatalogCollection", made, &out);
   });

@@ -35,7 +35,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_ServerCatalog_getIsShared__(JNIEnv*
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_ServerCatalog_setIsShared__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<CServerCatalog>(env, self, [&](CServerCatalog* c) { return report(c->setIsShared(on ? 1 : 0)); });
+  callOnPeerVoid<CServerCatalog>(env, self, [&](CServerCatalog* c) { return report(c->setIsShared(on ? 1 : 0)); });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_ServerCatalog_getIsPublishedToInternet__(JNIEnv* env, jobject self) {
@@ -46,7 +46,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_ServerCatalog_getIsPublishedToInter
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_ServerCatalog_setIsPublishedToInternet__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<CServerCatalog>(env, self, [&](CServerCatalog* c) { return report(c->setIsPublishedToInternet(on ? 1 : 0)); });
+  callOnPeerVoid<CServerCatalog>(env, self, [&](CServerCatalog* c) { return report(c->setIsPublishedToInternet(on ? 1 : 0)); });
 }
 
 CORE_NATIVE(jstring) Java_com_orvik_quorvel_ServerCatalog_getName__(JNIEnv* env, jobject self) {
@@ -77,7 +77,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_ServerCatalog_hashCode__(JNIEnv* env, j
 // The list the entry came from, with a reference of its own for the Java
 // object (its finalizeNative gives one back).
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_ServerCatalog_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CServerCatalog, jobject>(env, self, nullptr, [&](CServerCatalog* c, jobject& out) {
+  return callOnPeer<CServerCatalog, jobject>(env, self, nullptr, [&](CServerCatalog* c, jobject& out) {
     CServerCatalogs* parent = c->getParent();
     return parent ? lendJava(env, "ServerCatalogs", parent, &out) : 1L;
   });

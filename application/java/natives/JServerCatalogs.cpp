@@ -69,7 +69,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_ServerCatalogs_getServerCatalog1__Lj
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_ServerCatalogs_getServerCatalog2__Lcom_orvik_quorvel_Pack_2(JNIEnv* env, jobject self,
                                                                                                          jobject pack) {
-  return onPeer<CServerCatalogs, jobject>(env, self, nullptr, [&](CServerCatalogs* list, jobject& out) {
+  return callOnPeer<CServerCatalogs, jobject>(env, self, nullptr, [&](CServerCatalogs* list, jobject& out) {
     COrvikPackage* reference = argumentPeer<COrvikPackage>(env, pack, "catalog reference");
     CServerCatalog* entry = nullptr;
     return reference && report(list->getServerCatalog(reference->contents(), &entry)) &&
@@ -96,19 +96,19 @@ Java_com_orvik_quorvel_ServerCatalogs_restoreServerCatalog__Ljava_lang_String_2L
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_ServerCatalogs_removeServerCatalog__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<CServerCatalogs>(env, self, [&](CServerCatalogs* list) { return report(list->removeServerCatalog(long{index})); });
+  callOnPeerVoid<CServerCatalogs>(env, self, [&](CServerCatalogs* list) { return report(list->removeServerCatalog(long{index})); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_ServerCatalogs_removeServerCatalog1__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                                   jstring name) {
-  onPeerVoid<CServerCatalogs>(env, self, [&](CServerCatalogs* list) {
+  callOnPeerVoid<CServerCatalogs>(env, self, [&](CServerCatalogs* list) {
     std::string text;
     return neededText(env, name, "catalog name", &text) && report(list->removeServerCatalog1(text));
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_ServerCatalogs_removeServerCatalogByID__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<CServerCatalogs>(env, self, [&](CServerCatalogs* list) { return report(list->removeServerCatalogByID(id)); });
+  callOnPeerVoid<CServerCatalogs>(env, self, [&](CServerCatalogs* list) { return report(list->removeServerCatalogByID(id)); });
 }
 
 CORE_NATIVE(jboolean)
@@ -121,7 +121,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_ServerCatalogs_hashCode__(JNIEnv* env, 
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_ServerCatalogs_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CServerCatalogs, jobject>(env, self, nullptr, [&](CServerCatalogs* list, jobject& out) {
+  return callOnPeer<CServerCatalogs, jobject>(env, self, nullptr, [&](CServerCatalogs* list, jobject& out) {
     CServer* parent = list->getParent();
     return parent ? lendJava(env, "Server", parent, &out) : 1L;
   });

@@ -28,7 +28,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_UserContext_getLoginName__(JNIEnv* e
 // permission or not. Without a catalog, every catalog the user works with counts.
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_UserContext_hasPermission__Ljava_lang_String_2Lcom_orvik_quorvel_Catalog_2(
     JNIEnv* env, jobject self, jstring name, jobject catalog) {
-  return onPeer<CUserContext, jboolean>(env, self, JNI_FALSE, [&](CUserContext* u, jboolean& out) -> long {
+  return callOnPeer<CUserContext, jboolean>(env, self, JNI_FALSE, [&](CUserContext* u, jboolean& out) -> long {
     std::string permission;
     if (!textOf(env, name, &permission)) return 0;
     int32_t catalogId = 0;
@@ -82,7 +82,7 @@ long withField(JNIEnv* env, CUserContext* u, jobject uid, Work&& work) {
 }  // namespace
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_UserContext_findFieldByName__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  return onPeer<CUserContext, jobject>(env, self, nullptr, [&](CUserContext* u, jobject& out) -> long {
+  return callOnPeer<CUserContext, jobject>(env, self, nullptr, [&](CUserContext* u, jobject& out) -> long {
     std::string text;
     GUID uid{};
     return textOf(env, name, &text) && ucFindFieldByName(u, text, &uid) && to_jGUID(env, uid, &out);
@@ -92,13 +92,13 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_UserContext_findFieldByName__Ljava_l
 // Names of user fields are one text in every language.
 CORE_NATIVE(jstring) Java_com_orvik_quorvel_UserContext_getFieldName__Lcom_orvik_quorvel_GUID_2I(JNIEnv* env, jobject self,
                                                                                               jobject uid, jint) {
-  return onPeer<CUserContext, jstring>(env, self, nullptr, [&](CUserContext* u, jstring& out) -> long {
+  return callOnPeer<CUserContext, jstring>(env, self, nullptr, [&](CUserContext* u, jstring& out) -> long {
     return withField(env, u, uid, [&](const GUID&, const UserFieldValue& f) { return toJava(env, f.name, &out); });
   });
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_UserContext_getFieldType__Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self, jobject uid) {
-  return onPeer<CUserContext, jint>(env, self, 0, [&](CUserContext* u, jint& out) -> long {
+  return callOnPeer<CUserContext, jint>(env, self, 0, [&](CUserContext* u, jint& out) -> long {
     return withField(env, u, uid, [&](const GUID&, const UserFieldValue& f) {
       out = static_cast<jint>(f.type);
       return 1L;
@@ -108,7 +108,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_UserContext_getFieldType__Lcom_orvik_qu
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_UserContext_getFieldValue__Lcom_orvik_quorvel_GUID_2I(JNIEnv* env, jobject self,
                                                                                                jobject uid, jint language) {
-  return onPeer<CUserContext, jobject>(env, self, nullptr, [&](CUserContext* u, jobject& out) -> long {
+  return callOnPeer<CUserContext, jobject>(env, self, nullptr, [&](CUserContext* u, jobject& out) -> long {
     return withField(env, u, uid, [&](const GUID& id, const UserFieldValue& f) -> long {
       switch (f.type) {
         case 0: {

@@ -16,7 +16,7 @@ jboolean rightOf(JNIEnv* env, jobject self, Right right) {
 }
 
 void setRight(JNIEnv* env, jobject self, Right right, jboolean flag) {
-  onPeerVoid<CUserPermission>(env, self, [&](CUserPermission* p) { return p->setRight(right, flag ? 1 : 0); });
+  callOnPeerVoid<CUserPermission>(env, self, [&](CUserPermission* p) { return p->setRight(right, flag ? 1 : 0); });
 }
 
 jstring textField(JNIEnv* env, jobject self, Text which) {
@@ -24,7 +24,7 @@ jstring textField(JNIEnv* env, jobject self, Text which) {
 }
 
 void setTextField(JNIEnv* env, jobject self, Text which, jstring text) {
-  onPeerVoid<CUserPermission>(env, self, [&](CUserPermission* p) -> long {
+  callOnPeerVoid<CUserPermission>(env, self, [&](CUserPermission* p) -> long {
     std::string value;
     return textOf(env, text, &value) && p->setText(which, value);
   });
@@ -45,7 +45,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_UserPermission_getName__(JNIEnv* env
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_UserPermission_setName__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<CUserPermission>(env, self, [&](CUserPermission* p) -> long {
+  callOnPeerVoid<CUserPermission>(env, self, [&](CUserPermission* p) -> long {
     std::string text;
     return corenatives::textOf(env, name, &text) && p->setName(text);
   });
@@ -96,7 +96,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_UserPermission_getGroupID__(JNIEnv* env
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_UserPermission_setGroupID__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<CUserPermission>(env, self, [&](CUserPermission* p) { return p->setGroupID(id); });
+  callOnPeerVoid<CUserPermission>(env, self, [&](CUserPermission* p) { return p->setGroupID(id); });
 }
 
 CORE_NATIVE(jstring) Java_com_orvik_quorvel_UserPermission_getHTMLTemplate__(JNIEnv* env, jobject self) {

@@ -32,12 +32,12 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_UserPermissions_getUserPermission1__
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_UserPermissions_removeUserPermission__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<CUserPermissions>(env, self, [&](CUserPermissions* p) { return p->removeUserPermission(long{index}); });
+  callOnPeerVoid<CUserPermissions>(env, self, [&](CUserPermissions* p) { return p->removeUserPermission(long{index}); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_UserPermissions_removeUserPermission1__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                                   jstring name) {
-  onPeerVoid<CUserPermissions>(env, self, [&](CUserPermissions* p) -> long {
+  callOnPeerVoid<CUserPermissions>(env, self, [&](CUserPermissions* p) -> long {
     std::string text;
     return textOf(env, name, &text) && p->removeUserPermission(text);
   });

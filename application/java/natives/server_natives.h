@@ -17,7 +17,7 @@ inline long report(const qcore::Status& st) { return qcReportStatus(st, kSource,
 // A core call that gives an entry, made into a Java ServerCatalog.
 template <class T, class Work>
 jobject entryResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+  return callOnPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
     CServerCatalog* entry = nullptr;
     return report(work(peer, &entry)) && giveJava(env, "ServerCatalog", entry, &out);
   });

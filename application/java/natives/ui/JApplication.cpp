@@ -3,19 +3,20 @@
 // its menu bar, toolbar and list of record collections.
 #include <mutex>
 
+#include "application/catalog/catalog_windows.h"
 #include "application/java/java_event_manager.h"
 #include "application/java/natives/core_natives.h"
-#include "application/java/quorvel_application.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/toolbar_natives.h"
 #include "application/java/natives/ui/wrapper_natives.h"
-#include "platform/orvik/ui/ui_menu.h"
+#include "application/java/quorvel_application.h"
 #include "application/java/record_collection.h"
-#include "application/catalog/catalog_windows.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/app_help.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_mdi.h"
+#include "platform/orvik/ui/ui_menu.h"
 #include "platform/win32/user/user.h"
 
 namespace {
@@ -49,31 +50,31 @@ jobject javaCollection(JNIEnv* env, CRecordCollection* collection) {
 
 // Runs an opening operation on the user-interface thread (directly when on
 // it) and ends the native call with its record collection for Java, or null.
-jobject openedCollection(JNIEnv* env, CQuorvelApplicationAction& action, CRecordCollection*& collection) {
+jobject openedCollection(CNativeCall& frame, CQuorvelApplicationAction& action, CRecordCollection*& collection) {
   const long ok = cthIsMainThread() ? action.doAction() : action.executeInMainThreadInternal(nullptr, 0);
-  jobject out = ok && collection ? javaCollection(env, collection) : nullptr;
+  jobject out = ok && collection ? javaCollection(frame.env(), collection) : nullptr;
   if (collection) collection->Release();
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
 // Opens a record collection from a path with an operation run on the
 // user-interface thread.
 jobject openCollection(JNIEnv* env, jobject self, jstring path, long opcode) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelApplication* app = applicationOf(env, self);
   CXString text;
-  if (!app || !to_CXString(env, path, &text)) return endNativeCall(0, env, 0, 0), nullptr;
+  if (!app || !to_CXString(env, path, &text)) return frame.end(0), nullptr;
   CRecordCollection* collection = nullptr;
   CQuorvelApplicationAction action(opcode, app, text, &collection);
-  return openedCollection(env, action, collection);
+  return openedCollection(frame, action, collection);
 }
 
 }  // namespace
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getCurrentRecordCollection__(JNIEnv* env,
                                                                                                       jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = nullptr;
   if (CQuorvelApplication* app = applicationOf(env, self)) {
     // No front window gives null, and no failure.
@@ -84,22 +85,22 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getCu
       collection->Release();
     }
   }
-  endNativeCall(1, env, 0, 0);
+  frame.end(1);
   return out;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getParent__(JNIEnv* env, jobject) {
-  beginNativeCall(0, 0);
-  endNativeCall(1, env, 0, 0);
+  CNativeCall frame(env);
+  frame.end(1);
   return nullptr;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_useCustomCatalogingListener__Z(JNIEnv* env,
                                                                                                      jobject self,
                                                                                                      jboolean flag) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelApplication* app = applicationOf(env, self);
-  endNativeCall(app && app->setUseCustomCatalogingListener(flag ? 1 : 0), env, 0, 0);
+  frame.end(app && app->setUseCustomCatalogingListener(flag ? 1 : 0));
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_newRecordCollection__Ljava_lang_String_2(
@@ -116,37 +117,37 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_openC
 extern "C" JNIEXPORT jobject JNICALL
 Java_com_orvik_quorvel_ui_Application_newRecordCollection1__Lcom_orvik_quorvel_Server_2Lcom_orvik_quorvel_CatalogCollection_2(
     JNIEnv* env, jobject self, jobject server, jobject records) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelApplication* app = applicationOf(env, self);
   CServer* s = app ? corenatives::argumentPeer<CServer>(env, server, "server") : nullptr;
   CCatalogCollection* c = s ? corenatives::argumentPeer<CCatalogCollection>(env, records, "catalog collection") : nullptr;
-  if (!c) return endNativeCall(0, env, 0, 0), nullptr;
+  if (!c) return frame.end(0), nullptr;
   CRecordCollection* collection = nullptr;
   CQuorvelApplicationAction action(app, s, c, &collection);
-  return openedCollection(env, action, collection);
+  return openedCollection(frame, action, collection);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_showHelp__Ljava_lang_String_2(JNIEnv* env, jobject,
                                                                                                      jstring topic) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CXString text;
   const long ok = to_CXString(env, topic, &text) && CApplicationMgr::ShowHelp(text.getUTF8().c_str(), ospGetProgramDir());
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_quit__(JNIEnv* env, jobject) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   // The main window's close, through its queue, as the window manager's close would.
-  HWND frame = CP_MDIMainWindow::gInstance ? CP_MDIMainWindow::gInstance->GetFrameWindow() : nullptr;
-  if (frame) PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-  endNativeCall(1, env, 0, 0);
+  HWND main = CP_MDIMainWindow::gInstance ? CP_MDIMainWindow::gInstance->GetFrameWindow() : nullptr;
+  if (main) PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  frame.end(1);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Application_setModal1__Z(JNIEnv* env, jobject self,
                                                                                    jboolean flag) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelApplication* app = applicationOf(env, self);
-  endNativeCall(app && app->setModal(flag ? 1 : 0), env, 0, 0);
+  frame.end(app && app->setModal(flag ? 1 : 0));
 }
 
 extern "C" JNIEXPORT void JNICALL
@@ -154,7 +155,7 @@ Java_com_orvik_quorvel_ui_Application_fireCatalogClosedOver__ILcom_orvik_quorvel
                                                                                                       jobject self,
                                                                                                       jint catalogId,
                                                                                                       jobject records) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelApplication* app = applicationOf(env, self);
   JRecordCollection* wrapper = nullptr;
   CRecordCollection* collection =
@@ -164,33 +165,33 @@ Java_com_orvik_quorvel_ui_Application_fireCatalogClosedOver__ILcom_orvik_quorvel
     CJavaEventManager* manager = app->application() ? javaEventManager() : nullptr;
     if (manager) ok = manager->postCatalogClosedOver(catalogId, collection->windowSerial());
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getMenuBar__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   JQuorvelApplication* app = nullptr;
   CUI_MenuBar* bar = getNativeObject(env, self, &app, 0) && app && app->object() ? CUI_MenuBar::Instance() : nullptr;
   jobject out = bar ? newJavaPeer<JQuorvelMenuBar>(env, "ui/MenuBar", bar) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getToolbar__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = wrappedObject<JQuorvelApplication, CQuorvelApplication>(env, self) ? toolbarnatives::newJavaToolbar(env) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getRecordCollections__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   JQuorvelApplication* app = nullptr;
   CQuorvelApplication* object = getNativeObject(env, self, &app, 0) && app ? app->object() : nullptr;
   CRecordCollections* list = nullptr;
   jobject out = object && object->getRecordCollections(&list) ? newJavaPeer<JRecordCollections>(env, "ui/RecordCollections", list)
                                                               : nullptr;
   if (list) list->Release();
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }

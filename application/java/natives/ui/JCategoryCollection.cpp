@@ -7,8 +7,9 @@
 #include "application/java/category_collection.h"
 #include "application/java/java_wrapper.h"
 #include "application/java/natives/core_natives.h"
-#include "application/java/record_collection.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/wrapper_natives.h"
+#include "application/java/record_collection.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -22,24 +23,24 @@ CCategoryCollection* collectionOf(JNIEnv* env, jobject o) {
 // A change of the tree: the operation decides.
 template <class Change>
 void change(JNIEnv* env, jobject self, Change&& work) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
-  endNativeCall(c && work(c), env, 0, 0);
+  frame.end(c && work(c));
 }
 
 // A question about a row.
 template <class Ask>
 jboolean ask(JNIEnv* env, jobject self, Ask&& work) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   long answer = 0;
   const long ok = c && work(c, &answer);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok && answer ? JNI_TRUE : JNI_FALSE;
 }
 
 jobject wrapMenu(JNIEnv* env, jobject self, bool forSelection) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   CUI_Menu* menu = nullptr;
   long ok = c && c->getContextMenu(forSelection, &menu);
@@ -47,7 +48,7 @@ jobject wrapMenu(JNIEnv* env, jobject self, bool forSelection) {
   // A tree without such a menu gives null.
   if (ok && menu) ok = (out = newJavaPeer<JQuorvelMenu>(env, "ui/Menu", menu)) != nullptr;
   if (menu) menu->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
@@ -59,31 +60,31 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_f
 
 extern "C" JNIEXPORT jintArray JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_getCatalogIDs__(JNIEnv* env,
                                                                                                   jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   std::vector<int32_t> ids;
   jintArray out = nullptr;
   // An array the VM cannot make fails the native (out of memory).
   const long ok = c && c->getCatalogIDs(&ids) && corenatives::idsToJava(env, ids, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_countSelectedCategories__(JNIEnv* env,
                                                                                                        jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   long count = 0;
   const long ok = c && c->countSelectedCategories(&count);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return static_cast<jint>(count);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_getID__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   // 0 once the tree went, without a failure.
-  endNativeCall(c != nullptr, env, 0, 0);
+  frame.end(c != nullptr);
   return c ? static_cast<jint>(c->getID()) : 0;
 }
 
@@ -110,12 +111,12 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_h
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   CRecordCollection* owner = c ? c->owner() : nullptr;
   jobject out = owner ? newJavaPeer<JRecordCollection>(env, "ui/RecordCollection", owner) : nullptr;
   // One made for an event has no owner: null.
-  endNativeCall(c && (!owner || out), env, 0, 0);
+  frame.end(c && (!owner || out));
   return out;
 }
 
@@ -124,22 +125,20 @@ Java_com_orvik_quorvel_ui_CategoryCollection_exportCategoriesToPath__Ljava_lang_
                                                                                           jstring path,
                                                                                           jboolean selectionOnly,
                                                                                           jboolean) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   CXString text;
-  endNativeCall(c && path && to_CXString(env, path, &text) && c->exportCategoriesToPath(text, selectionOnly != JNI_FALSE),
-                env, 0, 0);
+  frame.end(c && path && to_CXString(env, path, &text) && c->exportCategoriesToPath(text, selectionOnly != JNI_FALSE));
 }
 
 extern "C" JNIEXPORT void JNICALL
 Java_com_orvik_quorvel_ui_CategoryCollection_importCategoriesFromPath__ILjava_lang_String_2(JNIEnv* env, jobject self,
                                                                                            jint catalogID, jstring path) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   CXString text;
   long count = 0;
-  endNativeCall(c && path && to_CXString(env, path, &text) && c->importCategoriesFromPath(catalogID, text, &count), env,
-                0, 0);
+  frame.end(c && path && to_CXString(env, path, &text) && c->importCategoriesFromPath(catalogID, text, &count));
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_selectCategory__I(JNIEnv* env, jobject self,
@@ -197,36 +196,36 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_g
                                                                                                    jobject self,
                                                                                                    jint catalogID,
                                                                                                    jint categoryID) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   long row = -1;
   const long ok = c && c->getCategoryIndex(catalogID, categoryID, &row);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return static_cast<jint>(row);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_getCategoriesByCatalogID__I(JNIEnv* env,
                                                                                                             jobject self,
                                                                                                             jint catalogID) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   CCategories* categories = nullptr;
   jobject out = nullptr;
   const long ok = c && c->getCategoriesByCatalogID(catalogID, &categories) &&
                   corenatives::giveJava(env, "Categories", categories, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_getSelectedCategory__I(JNIEnv* env,
                                                                                                        jobject self,
                                                                                                        jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
   CCategory* category = nullptr;
   jobject out = nullptr;
   const long ok = c && c->getSelectedCategory(index, &category) && corenatives::newJavaCategory(env, category, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 

@@ -6,15 +6,16 @@
 #include "application/base/start_state.h"
 #include "application/java/java_event_manager.h"
 #include "application/java/java_wrapper.h"
+#include "application/java/natives/native_call.h"
+#include "application/java/natives/ui/menu_natives.h"
+#include "application/java/natives/ui/wrapper_natives.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/ui_thread.h"
-#include "application/java/natives/ui/wrapper_natives.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/ui/ui_native_menus.h"
-#include "application/java/natives/ui/menu_natives.h"
 
 using namespace menunatives;
 
@@ -62,7 +63,7 @@ class CQuorvelMenuAction : public CThreadAction {
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_initNative__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                               jstring name) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CXString text;
   long ok = textArgument(env, name, &text);
   if (ok) {
@@ -76,7 +77,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_initNative__Lja
       menu->Release();  // the peer's count keeps it, or it goes
     }
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_finalizeNative__(JNIEnv* env, jobject self) {
@@ -84,45 +85,45 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_finalizeNative_
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Menu_countMenuItems__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, menuOf(env, self), jint{0}, [](CUI_Menu* m, jint& n) { return n = static_cast<jint>(m->countMenuItems()), true; });
+  CNativeCall frame(env);
+  return callOnUIThread(frame, menuOf(env, self), jint{0}, [](CUI_Menu* m, jint& n) { return n = static_cast<jint>(m->countMenuItems()), true; });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Menu_getMenuItem__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
-  if (!menu) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(env, true, "ui/MenuItem", [&] { return menu->getMenuItem(index); });
+  if (!menu) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(frame, true, "ui/MenuItem", [&] { return menu->getMenuItem(index); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Menu_getMenuItem1__Ljava_lang_String_2(JNIEnv* env,
                                                                                                    jobject self,
                                                                                                    jstring name) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
   CXString text;
-  if (!menu || !textArgument(env, name, &text)) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(env, true, "ui/MenuItem", [&] { return menu->getMenuItem(text); });
+  if (!menu || !textArgument(env, name, &text)) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(frame, true, "ui/MenuItem", [&] { return menu->getMenuItem(text); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Menu_getMenuItemByID__I(JNIEnv* env, jobject self, jint id) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
-  if (!menu) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(env, true, "ui/MenuItem", [&] { return menu->getMenuItemByID(id); });
+  if (!menu) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(frame, true, "ui/MenuItem", [&] { return menu->getMenuItemByID(id); });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_orvik_quorvel_ui_Menu_getName__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return textOf(env, menuOf(env, self), [](CUI_Menu* m) { return m->getName(); });
+  CNativeCall frame(env);
+  return textOf(frame, menuOf(env, self), [](CUI_Menu* m) { return m->getName(); });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_setName__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                            jstring name) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CXString text;
   CUI_Menu* menu = textArgument(env, name, &text) ? menuOf(env, self) : nullptr;
-  onPeer(env, menu, 0, [&](CUI_Menu* m, int&) {
+  callOnUIThread(frame, menu, 0, [&](CUI_Menu* m, int&) {
     m->setName(text);
     menusChanged();
     return true;
@@ -130,45 +131,45 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_setName__Ljava_
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Menu_getID__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, menuOf(env, self), jint{0}, [](CUI_Menu* m, jint& id) { return id = static_cast<jint>(m->getID()), true; });
+  CNativeCall frame(env);
+  return callOnUIThread(frame, menuOf(env, self), jint{0}, [](CUI_Menu* m, jint& id) { return id = static_cast<jint>(m->getID()), true; });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_addMenuItem__ILcom_orvik_quorvel_ui_MenuItem_2(
     JNIEnv* env, jobject self, jint index, jobject javaItem) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
   CUI_MenuItem* item = menu ? itemOf(env, javaItem) : nullptr;
   long ok = menu && item;
   if (ok) ok = CQuorvelMenuAction(0, menu, index, item).run();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_removeMenuItem__Lcom_orvik_quorvel_ui_MenuItem_2(
     JNIEnv* env, jobject self, jobject javaItem) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
   CUI_MenuItem* item = menu ? itemOf(env, javaItem) : nullptr;
   long ok = menu && item;
   if (ok) ok = CQuorvelMenuAction(3, menu, 0, item).run();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_removeMenuItemAt__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
-  endNativeCall(menu && CQuorvelMenuAction(4, menu, index).run(), env, 0, 0);
+  frame.end(menu && CQuorvelMenuAction(4, menu, index).run());
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_removeMenuItemByID__I(JNIEnv* env, jobject self, jint id) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
-  endNativeCall(menu && CQuorvelMenuAction(5, menu, 0, nullptr, nullptr, id).run(), env, 0, 0);
+  frame.end(menu && CQuorvelMenuAction(5, menu, 0, nullptr, nullptr, id).run());
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_setEnabled__Z(JNIEnv* env, jobject self, jboolean flag) {
-  beginNativeCall(0, 0);
-  onPeer(env, menuOf(env, self), 0, [&](CUI_Menu* m, int&) {
+  CNativeCall frame(env);
+  callOnUIThread(frame, menuOf(env, self), 0, [&](CUI_Menu* m, int&) {
     m->setEnabled(flag != JNI_FALSE);
     menusChanged();
     return true;
@@ -176,28 +177,28 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_setEnabled__Z(J
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_Menu_isEnabled__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, menuOf(env, self), jboolean{JNI_FALSE},
+  CNativeCall frame(env);
+  return callOnUIThread(frame, menuOf(env, self), jboolean{JNI_FALSE},
                 [](CUI_Menu* m, jboolean& on) { return on = m->isEnabled() ? JNI_TRUE : JNI_FALSE, true; });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_addSeparator__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
-  endNativeCall(menu && CQuorvelMenuAction(1, menu, index).run(), env, 0, 0);
+  frame.end(menu && CQuorvelMenuAction(1, menu, index).run());
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_addSubMenu__ILcom_orvik_quorvel_ui_Menu_2(JNIEnv* env,
                                                                                                         jobject self,
                                                                                                         jint index,
                                                                                                         jobject javaSub) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
   CUI_Menu* sub = menu ? menuOf(env, javaSub) : nullptr;
   long ok = menu && sub;
   // The entry that opens the sub menu is a plug-in's item, numbered from their counter.
   if (ok) ok = CQuorvelMenuAction(2, menu, index, nullptr, sub, CUI_MenuItem::getNextMenuItemID()).run();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_Menu_isEqual__Lcom_orvik_quorvel_ui_Menu_2(JNIEnv* env,
@@ -211,9 +212,9 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Menu_hashCode__(JNIE
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Menu_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
-  if (!menu) return endNativeCall(0, env, 0, 0), nullptr;
+  if (!menu) return frame.end(0), nullptr;
   CUI_MenuItem* parent = nullptr;
   bool sub = false;
   onUIThread([&] {
@@ -233,15 +234,15 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Menu_getParent__(
     ok = out != nullptr;
   }
   if (parent) parent->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Menu_findMenuItem__I(JNIEnv* env, jobject self,
                                                                                   jint command) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
-  if (!menu) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(env, false, "ui/MenuItem",
+  if (!menu) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(frame, false, "ui/MenuItem",
                                                    [&] { return menu->getMenuItemByCommand(command); });
 }

@@ -2,6 +2,7 @@
 // and its menus (menu_natives.h).
 #include <new>
 
+#include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/menu_natives.h"
 
 using namespace menunatives;
@@ -49,63 +50,63 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuBar_finalizeNati
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_MenuBar_countMenus__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, barOf(env, self), jint{0}, [](CUI_MenuBar* b, jint& n) { return n = static_cast<jint>(b->countMenus()), true; });
+  CNativeCall frame(env);
+  return callOnUIThread(frame, barOf(env, self), jint{0}, [](CUI_MenuBar* b, jint& n) { return n = static_cast<jint>(b->countMenus()), true; });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuBar_getMenu__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
-  if (!bar) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenu, CUI_Menu>(env, true, "ui/Menu", [&] { return bar->getMenu(index); });
+  if (!bar) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenu, CUI_Menu>(frame, true, "ui/Menu", [&] { return bar->getMenu(index); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuBar_getMenu1__Ljava_lang_String_2(JNIEnv* env,
                                                                                                   jobject self,
                                                                                                   jstring name) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
   CXString text;
-  if (!bar || !textArgument(env, name, &text)) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenu, CUI_Menu>(env, true, "ui/Menu", [&] { return bar->getMenu(text); });
+  if (!bar || !textArgument(env, name, &text)) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenu, CUI_Menu>(frame, true, "ui/Menu", [&] { return bar->getMenu(text); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuBar_getMenuByID__I(JNIEnv* env, jobject self, jint id) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
-  if (!bar) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenu, CUI_Menu>(env, true, "ui/Menu", [&] { return bar->getMenuByID(id); });
+  if (!bar) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenu, CUI_Menu>(frame, true, "ui/Menu", [&] { return bar->getMenuByID(id); });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuBar_addMenu__ILcom_orvik_quorvel_ui_Menu_2(JNIEnv* env,
                                                                                                         jobject self,
                                                                                                         jint index,
                                                                                                         jobject javaMenu) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
   CUI_Menu* menu = bar ? menuOf(env, javaMenu) : nullptr;
-  endNativeCall(bar && menu && CQuorvelMenuBarAction(3, bar, menu, 0, index).run(), env, 0, 0);
+  frame.end(bar && menu && CQuorvelMenuBarAction(3, bar, menu, 0, index).run());
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuBar_removeMenu__Lcom_orvik_quorvel_ui_Menu_2(JNIEnv* env,
                                                                                                           jobject self,
                                                                                                           jobject javaMenu) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
   CUI_Menu* menu = bar ? menuOf(env, javaMenu) : nullptr;
-  endNativeCall(bar && menu && CQuorvelMenuBarAction(2, bar, menu, 0, 0).run(), env, 0, 0);
+  frame.end(bar && menu && CQuorvelMenuBarAction(2, bar, menu, 0, 0).run());
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuBar_removeMenuAt__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
-  endNativeCall(bar && CQuorvelMenuBarAction(1, bar, nullptr, 0, index).run(), env, 0, 0);
+  frame.end(bar && CQuorvelMenuBarAction(1, bar, nullptr, 0, index).run());
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuBar_removeMenuByID__I(JNIEnv* env, jobject self, jint id) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
-  endNativeCall(bar && CQuorvelMenuBarAction(0, bar, nullptr, id, 0).run(), env, 0, 0);
+  frame.end(bar && CQuorvelMenuBarAction(0, bar, nullptr, id, 0).run());
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
@@ -114,29 +115,29 @@ Java_com_orvik_quorvel_ui_MenuBar_isEqual__Lcom_orvik_quorvel_ui_MenuBar_2(JNIEn
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_MenuBar_hashCode__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, barOf(env, self), jint{0}, [](CUI_MenuBar* b, jint& h) { return h = static_cast<jint>(b->hashCode()), true; });
+  CNativeCall frame(env);
+  return callOnUIThread(frame, barOf(env, self), jint{0}, [](CUI_MenuBar* b, jint& h) { return h = static_cast<jint>(b->hashCode()), true; });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuBar_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = barOf(env, self) ? newJavaApplicationObject(env) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuBar_findMenu__I(JNIEnv* env, jobject self, jint id) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
-  if (!bar) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenu, CUI_Menu>(env, false, "ui/Menu", [&] { return bar->getMenuAndSubMenuByID(id); });
+  if (!bar) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenu, CUI_Menu>(frame, false, "ui/Menu", [&] { return bar->getMenuAndSubMenuByID(id); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuBar_findMenuItem__I(JNIEnv* env, jobject self,
                                                                                      jint command) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuBar* bar = barOf(env, self);
-  if (!bar) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(env, false, "ui/MenuItem",
+  if (!bar) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenuItem, CUI_MenuItem>(frame, false, "ui/MenuItem",
                                                    [&] { return bar->getMenuItemByCommand(command); });
 }

@@ -2,6 +2,7 @@
 // the items and separators plug-ins make of their own (menu_natives.h).
 #include <new>
 
+#include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/menu_natives.h"
 
 using namespace menunatives;
@@ -11,7 +12,7 @@ namespace {
 // A new item of a plug-in as the Java object's peer: marked as a plug-in's,
 // keeping its own state, numbered from the plug-ins' counter (a separator has
 // no number).
-void initItem(JNIEnv* env, jobject self, const CXString* name) {
+void initItem(CNativeCall& frame, JNIEnv* env, jobject self, const CXString* name) {
   auto* item = new (std::nothrow) CUI_MenuItem;
   long ok = item != nullptr;
   if (!ok) {
@@ -24,7 +25,7 @@ void initItem(JNIEnv* env, jobject self, const CXString* name) {
     ok = attachNewPeer<JQuorvelMenuItem>(env, self, item, kSource);
     item->Release();
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 }  // namespace
@@ -32,15 +33,15 @@ void initItem(JNIEnv* env, jobject self, const CXString* name) {
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_initNative__Ljava_lang_String_2(JNIEnv* env,
                                                                                                   jobject self,
                                                                                                   jstring name) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CXString text;
-  if (!textArgument(env, name, &text)) return (void)endNativeCall(0, env, 0, 0);
-  initItem(env, self, &text);
+  if (!textArgument(env, name, &text)) return (void)frame.end(0);
+  initItem(frame, env, self, &text);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_initNativeSep__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  initItem(env, self, nullptr);
+  CNativeCall frame(env);
+  initItem(frame, env, self, nullptr);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_finalizeNative__(JNIEnv* env, jobject self) {
@@ -48,40 +49,40 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_finalizeNat
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuItem_getMenu__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuItem* item = itemOf(env, self);
-  if (!item) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenu, CUI_Menu>(env, true, "ui/Menu", [&] { return item->getParentMenu(); });
+  if (!item) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenu, CUI_Menu>(frame, true, "ui/Menu", [&] { return item->getParentMenu(); });
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuItem_getSubMenu__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuItem* item = itemOf(env, self);
-  if (!item) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenu, CUI_Menu>(env, true, "ui/Menu", [&] { return item->getSubMenu(); });
+  if (!item) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenu, CUI_Menu>(frame, true, "ui/Menu", [&] { return item->getSubMenu(); });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_defaultActionHandler__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuItem* item = itemOf(env, self);
   long ok = item != nullptr;
   // Without an event manager there is nothing to hand back to.
   if (CJavaEventManager* manager = eventManager(); ok && manager) ok = manager->runMenuItemDefaultAction(item->getCommand());
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_orvik_quorvel_ui_MenuItem_getName__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return textOf(env, itemOf(env, self), [](CUI_MenuItem* i) { return i->getName(); });
+  CNativeCall frame(env);
+  return textOf(frame, itemOf(env, self), [](CUI_MenuItem* i) { return i->getName(); });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_setName__Ljava_lang_String_2(JNIEnv* env,
                                                                                                jobject self,
                                                                                                jstring name) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CXString text;
   CUI_MenuItem* item = textArgument(env, name, &text) ? itemOf(env, self) : nullptr;
-  onPeer(env, item, 0, [&](CUI_MenuItem* i, int&) {
+  callOnUIThread(frame, item, 0, [&](CUI_MenuItem* i, int&) {
     i->setName(text);
     menusChanged(false);
     return true;
@@ -89,15 +90,15 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_setName__Lj
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_MenuItem_getCommand__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, itemOf(env, self), jint{0},
+  CNativeCall frame(env);
+  return callOnUIThread(frame, itemOf(env, self), jint{0},
                 [](CUI_MenuItem* i, jint& c) { return c = static_cast<jint>(i->getCommand()), true; });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_setEnabled__Z(JNIEnv* env, jobject self,
                                                                                  jboolean flag) {
-  beginNativeCall(0, 0);
-  onPeer(env, itemOf(env, self), 0, [&](CUI_MenuItem* i, int&) {
+  CNativeCall frame(env);
+  callOnUIThread(frame, itemOf(env, self), 0, [&](CUI_MenuItem* i, int&) {
     i->setEnabled(flag != JNI_FALSE);
     menusChanged(false);
     return true;
@@ -105,28 +106,28 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_setEnabled_
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_orvik_quorvel_ui_MenuItem_getActionCommand__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return textOf(env, itemOf(env, self), [](CUI_MenuItem* i) { return i->getActionCommand(); });
+  CNativeCall frame(env);
+  return textOf(frame, itemOf(env, self), [](CUI_MenuItem* i) { return i->getActionCommand(); });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_setActionCommand__Ljava_lang_String_2(JNIEnv* env,
                                                                                                         jobject self,
                                                                                                         jstring action) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CXString text;
   CUI_MenuItem* item = textArgument(env, action, &text) ? itemOf(env, self) : nullptr;
-  onPeer(env, item, 0, [&](CUI_MenuItem* i, int&) { return i->setActionCommand(text), true; });
+  callOnUIThread(frame, item, 0, [&](CUI_MenuItem* i, int&) { return i->setActionCommand(text), true; });
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_MenuItem_isEnabled__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, itemOf(env, self), jboolean{JNI_FALSE},
+  CNativeCall frame(env);
+  return callOnUIThread(frame, itemOf(env, self), jboolean{JNI_FALSE},
                 [](CUI_MenuItem* i, jboolean& on) { return on = i->isEnabled() ? JNI_TRUE : JNI_FALSE, true; });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_useCustomActionHandler__Z(JNIEnv* env, jobject self,
                                                                                              jboolean flag) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuItem* item = itemOf(env, self);
   CJavaEventManager* manager = eventManager();
   long ok = item != nullptr;
@@ -141,18 +142,18 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_useCustomAc
         return 1L;
       });
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_MenuItem_isSeparator__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, itemOf(env, self), jboolean{JNI_FALSE},
+  CNativeCall frame(env);
+  return callOnUIThread(frame, itemOf(env, self), jboolean{JNI_FALSE},
                 [](CUI_MenuItem* i, jboolean& on) { return on = i->isSeparator() ? JNI_TRUE : JNI_FALSE, true; });
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_MenuItem_hasSubMenu__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, itemOf(env, self), jboolean{JNI_FALSE},
+  CNativeCall frame(env);
+  return callOnUIThread(frame, itemOf(env, self), jboolean{JNI_FALSE},
                 [](CUI_MenuItem* i, jboolean& on) { return on = i->hasSubMenu() ? JNI_TRUE : JNI_FALSE, true; });
 }
 
@@ -167,30 +168,30 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_MenuItem_hashCode__(
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_MenuItem_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CUI_MenuItem* item = itemOf(env, self);
-  if (!item) return endNativeCall(0, env, 0, 0), nullptr;
-  return wrapFound<JQuorvelMenu, CUI_Menu>(env, false, "ui/Menu", [&] { return item->getParentMenu(); });
+  if (!item) return frame.end(0), nullptr;
+  return wrapFound<JQuorvelMenu, CUI_Menu>(frame, false, "ui/Menu", [&] { return item->getParentMenu(); });
 }
 
 extern "C" JNIEXPORT jchar JNICALL Java_com_orvik_quorvel_ui_MenuItem_getShortcut__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, itemOf(env, self), jchar{0},
+  CNativeCall frame(env);
+  return callOnUIThread(frame, itemOf(env, self), jchar{0},
                 [](CUI_MenuItem* i, jchar& c) { return c = static_cast<jchar>(static_cast<unsigned char>(i->m_shortcut)), true; });
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_MenuItem_getShortcutModifier__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
-  return onPeer(env, itemOf(env, self), jint{0},
+  CNativeCall frame(env);
+  return callOnUIThread(frame, itemOf(env, self), jint{0},
                 [](CUI_MenuItem* i, jint& m) { return m = static_cast<jint>(i->m_modifiers), true; });
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_MenuItem_setShortcut__CI(JNIEnv* env, jobject self, jchar key,
                                                                                    jint modifiers) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   // The low 8 bits of the character; the framework makes a to z upper case.
   const char low = static_cast<char>(key & 0xFF);
-  onPeer(env, itemOf(env, self), 0, [&](CUI_MenuItem* i, int&) {
+  callOnUIThread(frame, itemOf(env, self), 0, [&](CUI_MenuItem* i, int&) {
     i->setCmdModifier(low, modifiers);
     menusChanged(false);
     return true;

@@ -13,6 +13,7 @@
 
 #include "application/base/start_state.h"
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/record_collection.h"
 #include "application/java/remote_file_dialog.h"
 #include "application/shell/data/profile_description.h"
@@ -74,10 +75,10 @@ long toJavaArray(JNIEnv* env, const std::vector<std::string>& names, jobjectArra
 // A native of the class: no peer, the frame around the work.
 template <class R, class Work>
 R onClass(JNIEnv* env, R empty, Work&& work) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   R result = empty;
   const long ok = work(result);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? result : empty;
 }
 
@@ -305,7 +306,7 @@ class CRemoteDialogAction : public CThreadAction {
 CORE_NATIVE(jstring)
 Java_com_orvik_quorvel_utils_PlatformUtils_showRemoteFileDialogN__Ljava_lang_String_2ILjava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2(
     JNIEnv* env, jclass, jstring prompt, jint flags, jstring start, jstring server, jstring login, jstring password) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CXString title, first, name, who, secret;
   long ok = to_CXString(env, prompt, &title) && (!start || to_CXString(env, start, &first)) &&
             to_CXString(env, server, &name) && to_CXString(env, login, &who) && to_CXString(env, password, &secret);
@@ -329,14 +330,14 @@ Java_com_orvik_quorvel_utils_PlatformUtils_showRemoteFileDialogN__Ljava_lang_Str
     if (ok && !chosen.isEmpty()) ok = to_jstring(env, chosen, &out);
     manager->Release();
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }
 
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_utils_PlatformUtils_showAudioSettingsDialog__Lcom_orvik_quorvel_Pack_2(JNIEnv* env, jclass,
                                                                                             jobject settings) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   COrvikPackage* given = argumentPeer<COrvikPackage>(env, settings, "settings pack");
   jobject out = nullptr;
   long ok = given != nullptr;
@@ -378,6 +379,6 @@ Java_com_orvik_quorvel_utils_PlatformUtils_showAudioSettingsDialog__Lcom_orvik_q
       }
     }
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }

@@ -12,9 +12,10 @@
 #include "application/java/java_event_manager.h"
 #include "application/java/java_wrapper.h"
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
+#include "application/java/natives/ui/wrapper_natives.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/record_collection.h"
-#include "application/java/natives/ui/wrapper_natives.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -28,18 +29,18 @@ CRecordCollection* collectionOf(JNIEnv* env, jobject o) { return wrappedObject<J
 
 template <class Change>
 void change(JNIEnv* env, jobject self, Change&& work) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
-  endNativeCall(c && work(c), env, 0, 0);
+  frame.end(c && work(c));
 }
 
 template <class Read>
 jint number(JNIEnv* env, jobject self, Read&& read) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   long value = 0;
   const long ok = c && read(c, &value);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? static_cast<jint>(value) : 0;
 }
 
@@ -70,11 +71,11 @@ jobjectArray stringArray(JNIEnv* env, const std::vector<CXString>& texts) {
 // Texts the collection reads, as a Java String[].
 template <class Read>
 jobjectArray names(JNIEnv* env, jobject self, Read&& read) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   std::vector<CXString> texts;
   jobjectArray out = c && read(c, &texts) ? stringArray(env, texts) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
@@ -82,12 +83,12 @@ jobjectArray names(JNIEnv* env, jobject self, Read&& read) {
 // collection of a tab), as its new Java object.
 template <class Wrapper, class T, class Make>
 jobject newObject(JNIEnv* env, jobject self, const char* className, Make&& make) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   T* made = nullptr;
   jobject out = c && make(c, &made) ? newJavaPeer<Wrapper>(env, className, made) : nullptr;
   if (made) made->Release();
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
@@ -125,11 +126,11 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_get
 
 extern "C" JNIEXPORT jintArray JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCatalogIDs__(JNIEnv* env,
                                                                                                 jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   std::vector<int32_t> ids;
   jintArray out = c && c->getCatalogIDs(&ids) ? intArray(env, ids) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
@@ -139,22 +140,22 @@ extern "C" JNIEXPORT jobjectArray JNICALL Java_com_orvik_quorvel_ui_RecordCollec
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getID__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   // 0 once the window closed, without a failure.
-  endNativeCall(c != nullptr, env, 0, 0);
+  frame.end(c != nullptr);
   return c ? static_cast<jint>(c->getID()) : 0;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getContextMenu__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   CUI_Menu* menu = nullptr;
   long ok = c && c->getContextMenu(&menu);
   jobject out = nullptr;
   if (ok && menu) ok = (out = newJavaPeer<JQuorvelMenu>(env, "ui/Menu", menu)) != nullptr;
   if (menu) menu->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
@@ -187,12 +188,12 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_fin
                                                                                                       jobject self,
                                                                                                       jstring query,
                                                                                                       jint flags) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   CXString text;
   long count = 0;
   const long ok = c && (!query || to_CXString(env, query, &text)) && c->find(text, flags, &count);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? static_cast<jint>(count) : 0;
 }
 
@@ -202,23 +203,23 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_fin
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_setSorting__Lcom_orvik_quorvel_GUID_2(
     JNIEnv* env, jobject self, jobject field) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   GUID guid{};
   // Null: the user's own order.
   const long ok = c && (!field || to_GUID(env, field, &guid)) && c->setSorting(field ? &guid : nullptr);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getSorting__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   GUID field{};
   long sorted = 0;
   long ok = c && c->getSorting(&field, &sorted);
   jobject out = nullptr;
   if (ok && sorted) ok = to_jGUID(env, field, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
@@ -233,35 +234,33 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_get
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_exportRecordsToPath__Ljava_lang_String_2Z(
     JNIEnv* env, jobject self, jstring path, jboolean withPictures) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   CXString text;
-  endNativeCall(c && path && to_CXString(env, path, &text) && c->exportRecordsToPath(text, withPictures != JNI_FALSE), env,
-                0, 0);
+  frame.end(c && path && to_CXString(env, path, &text) && c->exportRecordsToPath(text, withPictures != JNI_FALSE));
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_importRecordsFromPath__ILjava_lang_String_2(
     JNIEnv* env, jobject self, jint catalogID, jstring path) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   CXString text;
   long count = 0;
-  endNativeCall(c && path && to_CXString(env, path, &text) && c->importRecordsFromPath(catalogID, text, &count), env, 0,
-                0);
+  frame.end(c && path && to_CXString(env, path, &text) && c->importRecordsFromPath(catalogID, text, &count));
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_useCustomShowThumbnailHandler__Z(
     JNIEnv* env, jobject self, jboolean flag) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   // The flag is the application's, whatever collection it is set through.
   if (CJavaEventManager* manager = getApplicationHost() ? javaEventManager() : nullptr)
     manager->setUseCustomShowThumbnailHandler(c, flag ? 1 : 0);
-  endNativeCall(c != nullptr, env, 0, 0);
+  frame.end(c != nullptr);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = nullptr;
   if (collectionOf(env, self)) {
     // The list as the application object hands it out (its hash code included).
@@ -277,7 +276,7 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_
       application->Release();
     }
   }
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
@@ -286,23 +285,23 @@ namespace {
 // A core object the collection hands out, given to its new Java object.
 template <class T, class Get>
 jobject coreObject(JNIEnv* env, jobject self, const char* className, Get&& get) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   T* object = nullptr;
   jobject out = nullptr;
   const long ok = c && get(c, &object) && corenatives::giveJava(env, className, object, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
 template <class Get>
 jobject recordObject(JNIEnv* env, jobject self, Get&& get) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   CRecord* record = nullptr;
   jobject out = nullptr;
   const long ok = c && get(c, &record) && corenatives::newJavaRecord(env, record, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
@@ -310,12 +309,12 @@ jobject recordObject(JNIEnv* env, jobject self, Get&& get) {
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getQuorvelSession__(JNIEnv* env,
                                                                                                   jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   CQuorvelSession* session = nullptr;
   jobject out = nullptr;
   const long ok = c && c->getQuorvelSession(&session) && corenatives::lendJava(env, "QuorvelSession", session, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
@@ -385,21 +384,21 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_
 
 extern "C" JNIEXPORT jintArray JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getSelectedRecordsCatalogIDsN__(
     JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   std::vector<int32_t> ids;
   jintArray out = c && c->getSelectedRecordsCatalogIDs(&ids) ? intArray(env, ids) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_saveN__Ljava_lang_String_2(JNIEnv* env,
                                                                                                       jobject self,
                                                                                                       jstring path) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   CXString text;
-  endNativeCall(c && path && to_CXString(env, path, &text) && c->save(text), env, 0, 0);
+  frame.end(c && path && to_CXString(env, path, &text) && c->save(text));
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getSelectedRecords__(JNIEnv* env,
@@ -413,14 +412,14 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getServer__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   CServer* server = nullptr;
   // A window of catalog files has none: null, with success.
   long ok = c && c->getServer(&server);
   jobject out = nullptr;
   if (ok && server) ok = corenatives::giveJava(env, "Server", server, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
@@ -499,13 +498,13 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_rem
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getMultiCatalogCollection__(JNIEnv* env,
                                                                                                           jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
   jobject out = nullptr;
   // The same collection, seen as a multi-catalog collection: its peer is this
   // object itself, with a count of its own.
   const long ok = c && corenatives::lendJava(env, "MultiCatalogCollection", c, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
@@ -514,11 +513,11 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_fin
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_countCatalogs__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* collection = collectionOf(env, self);
   long count = 0;
   const long ok = collection && collection->countCatalogs(&count);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? static_cast<jint>(count) : 0;
 }
 
@@ -535,13 +534,13 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_has
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getCurrentCategoryCollection__(JNIEnv* env,
                                                                                                              jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollection* records = wrappedObject<JRecordCollection, CRecordCollection>(env, self);
   CCategoryCollection* categories = nullptr;
   jobject out = records && records->getCurrentCategoryCollection(&categories)
                     ? newJavaPeer<JCategoryCollection>(env, "ui/CategoryCollection", categories)
                     : nullptr;
   if (categories) categories->Release();
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }

@@ -1,9 +1,10 @@
 // The natives of com/orvik/quorvel/ui/RecordCollections: the list of the
 // catalog windows' record collections.
 #include "application/java/java_wrapper.h"
+#include "application/java/natives/native_call.h"
+#include "application/java/natives/ui/wrapper_natives.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/record_collection.h"
-#include "application/java/natives/ui/wrapper_natives.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 
@@ -21,25 +22,25 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollections_fi
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollections_countRecordCollections__(JNIEnv* env,
                                                                                                      jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollections* list = listOf(env, self);
   long count = 0;
   const long ok = list && list->countRecordCollections(&count);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return static_cast<jint>(count);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollections_getRecordCollection__I(JNIEnv* env,
                                                                                                       jobject self,
                                                                                                       jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollections* list = listOf(env, self);
   CRecordCollection* collection = nullptr;
   jobject out = list && list->getRecordCollection(index, &collection)
                     ? newJavaPeer<JRecordCollection>(env, "ui/RecordCollection", collection)
                     : nullptr;
   if (collection) collection->Release();
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
@@ -55,7 +56,7 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollections_ha
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollections_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CRecordCollections* list = listOf(env, self);
   jobject out = nullptr;
   if (list) {
@@ -69,6 +70,6 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollections
       application->Release();
     }
   }
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }

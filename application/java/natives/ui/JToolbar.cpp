@@ -5,6 +5,7 @@
 
 #include "application/base/start_state.h"
 #include "application/java/java_event_manager.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/toolbar_natives.h"
 #include "application/java/natives/ui/wrapper_natives.h"
 #include "application/java/quorvel_application.h"
@@ -21,51 +22,51 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_finalizeNati
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Toolbar_countButtons__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelToolbar* toolbar = toolbarOf(env, self);
   long count = 0;
   const long ok = toolbar && toolbar->countButtons(&count);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return static_cast<jint>(count);
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getButton__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelToolbar* toolbar = toolbarOf(env, self);
   CToolbarButton* button = nullptr;
   jobject out = toolbar && toolbar->getButton(index, &button) ? javaButton(env, button) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getButtonByID__I(JNIEnv* env, jobject self,
                                                                                       jint command) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelToolbar* toolbar = toolbarOf(env, self);
   CToolbarButton* button = nullptr;
   jobject out = toolbar && toolbar->getButtonByID(command, &button) ? javaButton(env, button) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_addButton__ILcom_orvik_quorvel_ui_ToolbarButton_2(
     JNIEnv* env, jobject self, jint index, jobject javaButton) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelToolbar* toolbar = toolbarOf(env, self);
   CToolbarButton* button = toolbar ? buttonOf(env, javaButton) : nullptr;
-  endNativeCall(button && CToolbarAction(toolbar, index, button, 0).run(), env, 0, 0);
+  frame.end(button && CToolbarAction(toolbar, index, button, 0).run());
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_removeButtonAt__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelToolbar* toolbar = toolbarOf(env, self);
-  endNativeCall(toolbar && CToolbarAction(toolbar, index, nullptr, 1).run(), env, 0, 0);
+  frame.end(toolbar && CToolbarAction(toolbar, index, nullptr, 1).run());
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Toolbar_addSeparator__I(JNIEnv* env, jobject self, jint index) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelToolbar* toolbar = toolbarOf(env, self);
-  endNativeCall(toolbar && CToolbarAction(toolbar, index, nullptr, 2).run(), env, 0, 0);
+  frame.end(toolbar && CToolbarAction(toolbar, index, nullptr, 2).run());
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
@@ -79,8 +80,8 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_Toolbar_hashCode__(J
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Toolbar_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   jobject out = toolbarOf(env, self) ? newJavaApplicationObject(env) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }

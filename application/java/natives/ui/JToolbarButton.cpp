@@ -7,10 +7,11 @@
 #include "application/base/start_state.h"
 #include "application/java/java_event_manager.h"
 #include "application/java/java_wrapper.h"
-#include "application/java/quorvel_application.h"
-#include "application/java/toolbar.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/toolbar_natives.h"
 #include "application/java/natives/ui/wrapper_natives.h"
+#include "application/java/quorvel_application.h"
+#include "application/java/toolbar.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"
@@ -22,33 +23,33 @@ namespace {
 
 template <class Answer>
 jboolean flagOf(JNIEnv* env, jobject self, Answer&& ask) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
   long answer = 0;
   const long ok = button && ask(button, &answer);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok && answer ? JNI_TRUE : JNI_FALSE;
 }
 
 template <class Read>
 jstring textOf(JNIEnv* env, jobject self, Read&& read) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
   CXString text;
   bool none = false;
   long ok = button && read(button, &text, &none);
   jstring out = nullptr;
   if (ok && !none) ok = to_jstring(env, text, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
 template <class Change>
 void changeText(JNIEnv* env, jobject self, jstring text, Change&& change) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
   CXString value;
-  endNativeCall(button && text && to_CXString(env, text, &value) && change(button, value), env, 0, 0);
+  frame.end(button && text && to_CXString(env, text, &value) && change(button, value));
 }
 
 COrvikPackage* packOf(JNIEnv* env, jobject pack) {
@@ -60,7 +61,7 @@ COrvikPackage* packOf(JNIEnv* env, jobject pack) {
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_initNative__Lcom_orvik_quorvel_Pack_2(
     JNIEnv* env, jobject self, jobject pack) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   COrvikPackage* package = packOf(env, pack);
   long ok = package != nullptr;
   if (ok) {
@@ -76,7 +77,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_initNa
       button->Release();
     }
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_finalizeNative__(JNIEnv* env, jobject self) {
@@ -84,11 +85,11 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_finali
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getCommand__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
   long command = 0;
   const long ok = button && button->getCommand(&command);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return static_cast<jint>(command);
 }
 
@@ -102,7 +103,7 @@ extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_is
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getPixmapPack__I(JNIEnv* env, jobject self,
                                                                                             jint style) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
   CPack pack;
   long has = 0;
@@ -115,23 +116,23 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_get
       ok = 0;
     } else if (!(ok = to_jobject(env, "Pack", package, &out))) package->Release();
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return out;
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_setPixmapPack__ILcom_orvik_quorvel_Pack_2(
     JNIEnv* env, jobject self, jint style, jobject pack) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
   COrvikPackage* package = button ? packOf(env, pack) : nullptr;
-  endNativeCall(package && button->setPixmapPack(style, package->contents()), env, 0, 0);
+  frame.end(package && button->setPixmapPack(style, package->contents()));
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_setEnabled__Z(JNIEnv* env, jobject self,
                                                                                       jboolean flag) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
-  endNativeCall(button && button->enable(flag != JNI_FALSE), env, 0, 0);
+  frame.end(button && button->enable(flag != JNI_FALSE));
 }
 
 extern "C" JNIEXPORT jboolean JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_isEnabled__(JNIEnv* env, jobject self) {
@@ -149,22 +150,22 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_setAct
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_defaultActionHandler__(JNIEnv* env,
                                                                                                jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
   long command = 0;
   long ok = button && button->getCommand(&command);
   // Without an event manager there is nothing to hand back to.
   if (CJavaEventManager* manager = getApplicationHost() ? javaEventManager() : nullptr; ok && manager)
     ok = manager->runToolbarButtonDefaultAction(command);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_useCustomActionHandler__Z(JNIEnv* env,
                                                                                                   jobject self,
                                                                                                   jboolean flag) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CToolbarButton* button = buttonOf(env, self);
-  endNativeCall(button && button->useCustomActionHandler(flag != JNI_FALSE), env, 0, 0);
+  frame.end(button && button->useCustomActionHandler(flag != JNI_FALSE));
 }
 
 extern "C" JNIEXPORT jboolean JNICALL
@@ -179,10 +180,10 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_hashCo
 }
 
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_getParent__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   // Always the application's toolbar, also for a button never put on it.
   jobject out = buttonOf(env, self) ? newJavaToolbar(env) : nullptr;
-  endNativeCall(out != nullptr, env, 0, 0);
+  frame.end(out != nullptr);
   return out;
 }
 

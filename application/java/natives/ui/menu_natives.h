@@ -15,6 +15,7 @@
 #include "application/base/start_state.h"
 #include "application/java/java_event_manager.h"
 #include "application/java/java_wrapper.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/wrapper_natives.h"
 #include "application/java/quorvel_application.h"
 #include "application/java/ui_thread.h"
@@ -43,27 +44,17 @@ inline CUI_MenuBar* barOf(JNIEnv* env, jobject o) { return wrappedObject<JQuorve
 
 inline CJavaEventManager* eventManager() { return getApplicationHost() ? javaEventManager() : nullptr; }
 
-// A native over the peer's object: `work(object, result)` runs on the
-// user-interface thread and gives the operation's result.
-template <class T, class R, class Work>
-R onPeer(JNIEnv* env, T* object, R empty, Work&& work) {
-  R result = empty;
-  const long ok = object && onUIThread([&] { return work(object, result) ? 1L : 0L; });
-  endNativeCall(ok, env, 0, 0);
-  return ok ? result : empty;
-}
-
 // The text a framework object gives, read on the user-interface thread.
 template <class T, class Read>
-jstring textOf(JNIEnv* env, T* object, Read&& read) {
+jstring textOf(CNativeCall& frame, T* object, Read&& read) {
   CXString text;
   long ok = object && onUIThread([&] {
     text = read(object);
     return 1L;
   });
   jstring out = nullptr;
-  if (ok) ok = to_jstring(env, text, &out);
-  endNativeCall(ok, env, 0, 0);
+  if (ok) ok = to_jstring(frame.env(), text, &out);
+  frame.end(ok);
   return out;
 }
 
@@ -71,16 +62,16 @@ jstring textOf(JNIEnv* env, T* object, Read&& read) {
 // native), wrapped in a new Java object. Without one: failure for a get, null
 // with success for a find.
 template <class Wrapper, class Object, class Find>
-jobject wrapFound(JNIEnv* env, bool found, const char* className, Find&& find) {
+jobject wrapFound(CNativeCall& frame, bool found, const char* className, Find&& find) {
   Object* object = nullptr;
   const long asked = onUIThread([&] {
     object = find();
     if (object) object->AddRef();
     return 1L;
   });
-  jobject out = object ? newJavaPeer<Wrapper>(env, className, object) : nullptr;
+  jobject out = object ? newJavaPeer<Wrapper>(frame.env(), className, object) : nullptr;
   if (object) object->Release();
-  endNativeCall(asked && (object ? out != nullptr : !found), env, 0, 0);
+  frame.end(asked && (object ? out != nullptr : !found));
   return out;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // What the natives of the ui classes share: the object behind a Java object,
-// a new Java object around a new wrapper, equality of two objects, and the
+// a new Java object around a new wrapper, equality of two objects, the
 // release of the Java object's peer (finalizeNative) under a lock of that
-// native's own.
+// native's own, and the user-interface thread's frame of a native
+// (callOnUIThread).
 
 #include <mutex>
 
+#include "application/java/natives/native_call.h"
+#include "application/java/ui_thread.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
 
@@ -13,14 +16,14 @@ template <class Wrapper>
 void finalizeWrapperPeer(JNIEnv* env, jobject self) {
   static std::mutex lock;  // one per wrapper class, and so per native
   std::lock_guard<std::mutex> g(lock);
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   Wrapper* wrapper = nullptr;
   const long ok = getNativeObject(env, self, &wrapper, 0) && wrapper;
   if (ok) {
     setNativeObject<Wrapper>(env, self, nullptr);
     wrapper->Release();
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 // The object a Java object's wrapper holds; null without a peer.
@@ -47,22 +50,22 @@ jobject newJavaPeer(JNIEnv* env, const char* className, T* object) {
 // compares the two.
 template <class Wrapper, class T, class Same>
 jboolean peersEqual(JNIEnv* env, jobject self, jobject other, Same&& same) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   T* a = wrappedObject<Wrapper, T>(env, self);
   T* b = a ? wrappedObject<Wrapper, T>(env, other) : nullptr;
   const long ok = a && b;
   const bool equal = ok && same(a, b);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return equal ? JNI_TRUE : JNI_FALSE;
 }
 
 // hashCode of a Java object of a class: its object's; 0, failed, without one.
 template <class Wrapper, class T>
 jint peerHashCode(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   T* object = wrappedObject<Wrapper, T>(env, self);
   const jint hash = object ? static_cast<jint>(object->hashCode()) : 0;
-  endNativeCall(object != nullptr, env, 0, 0);
+  frame.end(object != nullptr);
   return hash;
 }
 
@@ -81,4 +84,15 @@ long attachNewPeer(JNIEnv* env, jobject self, T* object, const char* source) {
   }
   if (old && old != wrapper) old->Release();
   return 1;
+}
+
+// The user-interface thread's frame: the rest of a native over the peer's
+// object, `work(object, result)`, runs on the user-interface thread, and the
+// operation's result ends the native's frame.
+template <class T, class R, class Work>
+R callOnUIThread(CNativeCall& frame, T* object, R empty, Work&& work) {
+  R result = empty;
+  const long ok = object && onUIThread([&] { return work(object, result) ? 1L : 0L; });
+  frame.end(ok);
+  return ok ? result : empty;
 }
