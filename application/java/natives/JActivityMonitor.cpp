@@ -14,6 +14,7 @@
 
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/thread_action.h"
@@ -111,10 +112,11 @@ CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor
       contents.putUString(::fourCC("Hnam"), CXString::fromUTF8(c.host).str16());
       contents.putBool(::fourCC("IAdm"), c.isAdmin);
       contents.putInt32(::fourCC("CoID"), static_cast<int32_t>(c.process));
-      COrvikPackage* pack = COrvikPackage::create(contents);
+      CInterfacePtr<COrvikPackage> pack;
+      pack.attach(COrvikPackage::create(contents));
       jobject item = nullptr;
-      const long made = pack && to_JPack(env, pack, &item);
-      if (pack) pack->Release();
+      const long made = pack && to_JPack(env, pack.get(), &item);
+      pack.release();
       if (!made) return 0L;
       env->SetObjectArrayElement(out, static_cast<jsize>(i), item);
       env->DeleteLocalRef(item);

@@ -1,6 +1,7 @@
 // The natives of com/orvik/quorvel/FieldDefinitions over a CFieldDefinitions:
 // the field definitions of one table of a catalog, looked up, added, removed.
 #include "application/java/natives/core_natives.h"
+#include "platform/orvik/interface_ptr.h"
 
 using namespace corenatives;
 
@@ -16,10 +17,9 @@ jobject definitionResult(JNIEnv* env, jobject self, Work&& work) {
 // The short ID of the definition of a UID; 0 (reported) for none.
 int32_t shortIdOf(JNIEnv* env, Defs* d, jobject uid) {
   GUID g{};
-  CFieldDefinition* def = nullptr;
-  if (!to_GUID(env, uid, &g) || !d->getFieldDefinitionByID(g, &def) || !def) return 0;
+  CInterfacePtr<CFieldDefinition> def;
+  if (!to_GUID(env, uid, &g) || !d->getFieldDefinitionByID(g, def.put()) || !def) return 0;
   const int32_t id = def->getShortID();
-  def->Release();
   return id;
 }
 
@@ -67,10 +67,9 @@ CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinition1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
   callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     std::string text;
-    CFieldDefinition* def = nullptr;
-    if (!textOf(env, name, &text) || !d->getFieldDefinition(text, &def)) return 0;
+    CInterfacePtr<CFieldDefinition> def;
+    if (!textOf(env, name, &text) || !d->getFieldDefinition(text, def.put())) return 0;
     const int32_t id = def->getShortID();
-    def->Release();
     return d->removeFieldDefinitionByID(id);
   });
 }
@@ -94,9 +93,8 @@ Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition__Lcom_orvik_quorvel_G
   callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     GUID g{};
     std::string text;
-    CFieldDefinition* def = nullptr;
-    if (!to_GUID(env, uid, &g) || !textOf(env, name, &text) || !d->addFieldDefinition(g, type, text, 0, &def)) return 0;
-    def->Release();
+    CInterfacePtr<CFieldDefinition> def;
+    if (!to_GUID(env, uid, &g) || !textOf(env, name, &text) || !d->addFieldDefinition(g, type, text, 0, def.put())) return 0;
     return 1;
   });
 }
@@ -107,14 +105,13 @@ Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition1__Lcom_orvik_quorvel_
   callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     GUID g{};
     std::string text;
-    CFieldDefinition* def = nullptr;
+    CInterfacePtr<CFieldDefinition> def;
     CStringEnumList* entries = argumentPeer<CStringEnumList>(env, list, "string list");
     if (!entries || !to_GUID(env, uid, &g) || !textOf(env, name, &text)) return 0;
     if (entries->catalogID() != d->catalogID())
       return qcReportStatus(qcore::fail(qcore::Error::InvalidArgument, "the string list is of another catalog"), "JFieldDefinitions",
                             __LINE__);
-    if (!d->addFieldDefinition(g, type, text, entries->getID(), &def)) return 0;
-    def->Release();
+    if (!d->addFieldDefinition(g, type, text, entries->getID(), def.put())) return 0;
     return 1;
   });
 }

@@ -22,6 +22,7 @@
 #include "application/java/record_collection.h"
 #include "application/java/sparse_array.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/thread_action.h"
@@ -752,17 +753,16 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_close__(JNIEnv* 
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_registerCollectionListener__(JNIEnv* env, jobject self) {
   onAnyVoid(env, self, [&](auto* c) -> long {
-    INotifySuperCollectionRecords* listener = newCollectionListener(env, self);
+    // The collection holds the only reference once this native is done.
+    CInterfacePtr<INotifySuperCollectionRecords> listener, sink;
+    listener.attach(newCollectionListener(env, self));
     if (!listener) return 0;
-    INotifySuperCollectionRecords* sink = nullptr;
-    long ok = SUCCEEDED(listener->QueryInterface(IID_INotifySuperCollectionRecords, reinterpret_cast<void**>(&sink)));
+    long ok = SUCCEEDED(listener.queryInterface(IID_INotifySuperCollectionRecords, sink));
     if constexpr (std::is_same_v<std::remove_pointer_t<decltype(c)>, CRecordCollection>) {
-      if (ok) ok = c->setCollectionListener(sink);
+      if (ok) ok = c->setCollectionListener(sink.get());
     } else {
-      if (ok) ok = c->setRecordListener(sink);
+      if (ok) ok = c->setRecordListener(sink.get());
     }
-    if (sink) sink->Release();
-    listener->Release();  // the collection holds the only reference now
     return ok;
   });
 }
@@ -775,13 +775,11 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_unregisterCollec
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_registerCatalogListener__(JNIEnv* env, jobject self) {
   onAnyVoid(env, self, [&](auto* c) -> long {
-    INotifyClosingSC* listener = newCatalogListener(env, self);
+    CInterfacePtr<INotifyClosingSC> listener, sink;
+    listener.attach(newCatalogListener(env, self));
     if (!listener) return 0;
-    INotifyClosingSC* sink = nullptr;
-    long ok = SUCCEEDED(listener->QueryInterface(IID_INotifyClosingSC, reinterpret_cast<void**>(&sink)));
-    if (ok) ok = c->setCatalogListener(sink);
-    if (sink) sink->Release();
-    listener->Release();
+    long ok = SUCCEEDED(listener.queryInterface(IID_INotifyClosingSC, sink));
+    if (ok) ok = c->setCatalogListener(sink.get());
     return ok;
   });
 }

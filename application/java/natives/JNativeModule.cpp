@@ -164,13 +164,13 @@ IDataStream* streamOfBytes(JNIEnv* env, jbyteArray data) {
   const jsize n = env->GetArrayLength(data);
   std::vector<jbyte> buffer(static_cast<size_t>(n));
   env->GetByteArrayRegion(data, 0, n, buffer.data());
-  IDataStream* stream = dstNewMemoryStream();
+  CInterfacePtr<IDataStream> stream;
+  stream.attach(dstNewMemoryStream());
   if (!stream || stream->setPos(0) < 0 || (n && stream->write(buffer.data(), static_cast<ULONGLONG>(n)) < 0)) {
-    if (stream) stream->Release();
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     return nullptr;
   }
-  return stream;
+  return stream.detach();
 }
 
 }  // namespace
@@ -223,19 +223,16 @@ CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_NativeModule_showParametersDialog__Lcom_orvik_quorvel_utils_JPack_2(JNIEnv* env, jobject self,
                                                                                                    jobject jpack) {
   return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
-    IPack* input = nullptr;
-    if (jpack && !to_IPack(env, nullptr, jpack, &input)) return 0;
+    CInterfacePtr<IPack> input;
+    if (jpack && !to_IPack(env, nullptr, jpack, input.put())) return 0;
     long status = 1;
     IPack* output = nullptr;
-    COrvikPackage* made = nullptr;
-    CShowParameterAction action(m, &status, input, &output);
-    if (input) input->Release();  // the action holds its own
+    CInterfacePtr<COrvikPackage> made;
+    CShowParameterAction action(m, &status, input.get(), &output);
+    input.release();  // the action holds its own
     // A dialog that failed fails; a cancelled one gives no pack.
-    if (!runDialog(action, status, output, &made)) return 0;
-    if (!made) return 1;
-    const long ok = to_JPack(env, made, &out);
-    made->Release();
-    return ok;
+    if (!runDialog(action, status, output, made.put())) return 0;
+    return !made || to_JPack(env, made.get(), &out);
   });
 }
 
@@ -282,8 +279,8 @@ Java_com_orvik_quorvel_modules_NativeModule_createAssetReferenceData__Lcom_orvik
                                                                                                  jobject jasset) {
   return callOnPeer<CNativeModule, jbyteArray>(env, self, nullptr, [&](CNativeModule* m, jbyteArray& out) -> long {
     CAsset* asset = argumentPeer<CAsset>(env, jasset, "asset");
-    IDataStream* stream = nullptr;
-    if (!asset || !m->createAssetReferenceData(asset, &stream)) return 0;
+    CInterfacePtr<IDataStream> stream;
+    if (!asset || !m->createAssetReferenceData(asset, stream.put())) return 0;
     ULONGLONG size = 0;
     std::vector<jbyte> buffer;
     long ok = stream->getSize(&size) >= 0 && size < 0x7FFFFFFF;
@@ -291,7 +288,7 @@ Java_com_orvik_quorvel_modules_NativeModule_createAssetReferenceData__Lcom_orvik
       buffer.resize(static_cast<size_t>(size));
       ok = stream->setPos(0) >= 0 && (buffer.empty() || stream->read(buffer.data(), size) >= 0);
     }
-    stream->Release();
+    stream.release();
     if (!ok) return uerNoModuleErr_func(kErrComponent, "", "the reference data cannot be read", 0, 0, "", kSource, __LINE__), 0;
     out = env->NewByteArray(static_cast<jsize>(buffer.size()));
     if (!out) return 0;
@@ -306,12 +303,11 @@ Java_com_orvik_quorvel_modules_NativeModule_resolveAssetReferenceData___3BZLcom_
   return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     CAsset* parent = nullptr;
     if (jasset && !(parent = argumentPeer<CAsset>(env, jasset, "asset"))) return 0;
-    IDataStream* stream = streamOfBytes(env, data);
+    CInterfacePtr<IDataStream> stream;
+    stream.attach(streamOfBytes(env, data));
     if (!stream) return 0;
     CAsset* resolved = nullptr;
-    const long ok = m->resolveAssetReferenceData(stream, mustExist ? 1 : 0, parent, &resolved);
-    stream->Release();
-    if (!ok) return 0;
+    if (!m->resolveAssetReferenceData(stream.get(), mustExist ? 1 : 0, parent, &resolved)) return 0;
     return !resolved || giveJava(env, "Asset", resolved, &out);
   });
 }
@@ -344,11 +340,10 @@ jboolean validatePart(JNIEnv* env, jobject self, jobject jpart, bool forCatalog,
       return uerNoModuleErr_func(kErrCatalogModel + 8, "", "no catalog name given", 0, 0, "", kSource, __LINE__), 0L;
     if (forCatalog && !textOf(env, catalog, &name)) return 0;
     CAssetReferencePart* part = argumentPeer<CAssetReferencePart>(env, jpart, "asset reference part");
-    IDataStream* stream = nullptr;
-    if (!part || !part->getAsDataStream(&stream)) return 0;
+    CInterfacePtr<IDataStream> stream;
+    if (!part || !part->getAsDataStream(stream.put())) return 0;
     long readable = 0, exclusive = 0;
-    const long ok = m->validateExclusiveAssetReference(name, stream, &readable, forCatalog ? &exclusive : nullptr);
-    stream->Release();
+    const long ok = m->validateExclusiveAssetReference(name, stream.get(), &readable, forCatalog ? &exclusive : nullptr);
     *v = forCatalog ? (readable && exclusive) : readable;
     return ok;
   });

@@ -6,6 +6,7 @@
 
 #include "application/java/natives/native_call.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack_xml.h"
@@ -115,13 +116,14 @@ bool loadFlat(CPack& p, const std::vector<uint8_t>& bytes) {
 }
 
 jobject newJavaPack(JNIEnv* env, const CPack& contents) {
-  COrvikPackage* pack = COrvikPackage::create(contents);
+  CInterfacePtr<COrvikPackage> pack;
+  pack.attach(COrvikPackage::create(contents));
   if (!pack) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     return nullptr;
   }
   jobject out = nullptr;
-  if (!to_jobject(env, "Pack", pack, &out)) pack->Release();
+  if (to_jobject(env, "Pack", pack.get(), &out)) pack.detach();  // the Java object's now
   return out;
 }
 
@@ -129,17 +131,21 @@ jobject newJavaPack(JNIEnv* env, const CPack& contents) {
 template <class Fill>
 void attachNew(JNIEnv* env, jobject self, Fill&& fill) {
   CNativeCall frame(env);
-  COrvikPackage* pack = COrvikPackage::create();
-  long ok = pack != nullptr;
+  CInterfacePtr<COrvikPackage> pack;
+  pack.attach(COrvikPackage::create());
+  long ok = pack ? 1 : 0;
   if (!ok) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
   if (ok) ok = fill(pack->editContents());
   if (ok) {
     COrvikPackage* old = nullptr;
     getNativeObject(env, self, &old, 1);
-    ok = setNativeObject(env, self, pack);
-    if (ok && old) old->Release();
+    ok = setNativeObject(env, self, pack.get());
+    if (ok) {
+      pack.detach();  // the Java object's now
+      CInterfacePtr<COrvikPackage> replaced;
+      replaced.attach(old);  // the one it had goes here
+    }
   }
-  if (!ok && pack) pack->Release();
   frame.end(ok);
 }
 

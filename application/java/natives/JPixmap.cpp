@@ -15,6 +15,7 @@
 
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/pixmap.h"
@@ -47,7 +48,8 @@ COrvikPackage* packOf(JNIEnv* env, jobject pack) {
 }
 
 bool pictureOf(const CPack& pack, Picture* out) {
-  IPixmap* pixmap = opmPixmapFromPack(pack);
+  CInterfacePtr<IPixmap> pixmap;
+  pixmap.attach(opmPixmapFromPack(pack));
   if (!pixmap) return false;
   LONG depth = 0, width = 0, height = 0;
   const uint32_t* pixels = nullptr;
@@ -57,7 +59,6 @@ bool pictureOf(const CPack& pack, Picture* out) {
     out->height = height;
     out->pixels.assign(pixels, pixels + size_t(width) * size_t(height));
   }
-  pixmap->Release();
   return ok;
 }
 
@@ -264,18 +265,18 @@ Java_com_orvik_quorvel_Pixmap_createFromAsset1__Lcom_orvik_quorvel_Asset_2Ljava_
   long ok = 0;
   CAsset* a = argumentPeer<CAsset>(env, asset, "asset");
   std::string set;
-  CAppEnv* handling = nullptr;
+  CInterfacePtr<CAppEnv> handling;
   std::vector<uint8_t> bytes;
   if (a && textOf(env, setName, &set)) {
     CQuorvelSession* session = a->getQuorvelSession();
-    if (!session || !session->getAppEnv(set.c_str(), &handling, 0) || !handling)
+    if (!session || !session->getAppEnv(set.c_str(), handling.put(), 0) || !handling)
       failure("no asset handling set \"" + set + "\"", __LINE__);
     else if (maximum < 0)
       failure("a maximum size is not negative", __LINE__);
     else
       ok = fileBytes(a, &bytes);
   }
-  if (handling) handling->Release();
+  handling.release();
   qcore::DecodedPicture decoded;
   std::string error;
   if (ok && !qcore::decodePicture(bytes.data(), bytes.size(), maximum, maximum, 0, decoded, error))
@@ -304,9 +305,10 @@ Java_com_orvik_quorvel_Pixmap_createFromAsset1__Lcom_orvik_quorvel_Asset_2Ljava_
     pack.putInt32(fourCC("THei"), int32_t(picture.height));
     pack.putInt32(fourCC("TBpp"), 24);
     pack.putInt32(fourCC("TQua"), 1);
-    COrvikPackage* package = COrvikPackage::create(pack);
+    CInterfacePtr<COrvikPackage> package;
+    package.attach(COrvikPackage::create(pack));
     if (!package) ok = uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__) && 0;
-    else if (!(ok = to_jobject(env, "Pack", package, &out))) package->Release();
+    else if ((ok = to_jobject(env, "Pack", package.get(), &out))) package.detach();  // the Java object's now
   }
   frame.end(ok);
   return ok ? out : nullptr;

@@ -14,6 +14,7 @@
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/app_help.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_mdi.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -188,10 +189,9 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Application_getRe
   CNativeCall frame(env);
   JQuorvelApplication* app = nullptr;
   CQuorvelApplication* object = getNativeObject(env, self, &app, 0) && app ? app->object() : nullptr;
-  CRecordCollections* list = nullptr;
-  jobject out = object && object->getRecordCollections(&list) ? newJavaPeer<JRecordCollections>(env, "ui/RecordCollections", list)
+  CInterfacePtr<CRecordCollections> list;
+  jobject out = object && object->getRecordCollections(list.put()) ? newJavaPeer<JRecordCollections>(env, "ui/RecordCollections", list.get())
                                                               : nullptr;
-  if (list) list->Release();
   frame.end(out != nullptr);
   return out;
 }

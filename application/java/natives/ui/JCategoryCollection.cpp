@@ -11,6 +11,7 @@
 #include "application/java/natives/ui/wrapper_natives.h"
 #include "application/java/record_collection.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_menu.h"
 
@@ -42,12 +43,11 @@ jboolean ask(JNIEnv* env, jobject self, Ask&& work) {
 jobject wrapMenu(JNIEnv* env, jobject self, bool forSelection) {
   CNativeCall frame(env);
   CCategoryCollection* c = collectionOf(env, self);
-  CUI_Menu* menu = nullptr;
-  long ok = c && c->getContextMenu(forSelection, &menu);
+  CInterfacePtr<CUI_Menu> menu;
+  long ok = c && c->getContextMenu(forSelection, menu.put());
   jobject out = nullptr;
   // A tree without such a menu gives null.
-  if (ok && menu) ok = (out = newJavaPeer<JQuorvelMenu>(env, "ui/Menu", menu)) != nullptr;
-  if (menu) menu->Release();
+  if (ok && menu) ok = (out = newJavaPeer<JQuorvelMenu>(env, "ui/Menu", menu.get())) != nullptr;
   frame.end(ok);
   return out;
 }

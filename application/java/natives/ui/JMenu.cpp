@@ -12,6 +12,7 @@
 #include "application/java/quorvel_application.h"
 #include "application/java/ui_thread.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -24,25 +25,16 @@ class CQuorvelMenuAction : public CThreadAction {
  public:
   CQuorvelMenuAction(long opcode, CUI_Menu* menu, long index, CUI_MenuItem* item = nullptr, CUI_Menu* subMenu = nullptr,
                      long value = 0)
-      : CThreadAction(1, 0), m_opcode(opcode), m_menu(menu), m_subMenu(subMenu), m_index(index), m_item(item), m_value(value) {
-    if (m_menu) m_menu->AddRef();
-    if (m_subMenu) m_subMenu->AddRef();
-    if (m_item) m_item->AddRef();
-  }
-  ~CQuorvelMenuAction() override {
-    if (m_item) m_item->Release();
-    if (m_subMenu) m_subMenu->Release();
-    if (m_menu) m_menu->Release();
-  }
+      : CThreadAction(1, 0), m_opcode(opcode), m_menu(menu), m_subMenu(subMenu), m_index(index), m_item(item), m_value(value) {}
   // The framework's result: 0 when the change was refused.
   long doAction() override {
     if (!m_menu) return 0;
     long done = 0;
     switch (m_opcode) {
-      case 0: done = m_item && !m_item->getParentMenu() ? (m_menu->addMenuItem(m_index, m_item), 1) : 0; break;
+      case 0: done = m_item && !m_item->getParentMenu() ? (m_menu->addMenuItem(m_index, m_item.get()), 1) : 0; break;
       case 1: done = m_menu->addSeparator(m_index) != nullptr; break;
-      case 2: done = m_menu->addSubMenu(m_index, m_value, m_subMenu) != nullptr; break;
-      case 3: done = m_menu->removeMenuItem(m_item); break;
+      case 2: done = m_menu->addSubMenu(m_index, m_value, m_subMenu.get()) != nullptr; break;
+      case 3: done = m_menu->removeMenuItem(m_item.get()); break;
       case 4: done = m_menu->removeMenuItemAt(m_index); break;
       case 5: done = m_menu->removeMenuItemByID(m_value); break;
       default: return 0;
@@ -54,10 +46,11 @@ class CQuorvelMenuAction : public CThreadAction {
 
  private:
   long m_opcode;
-  CUI_Menu* m_menu;
-  CUI_Menu* m_subMenu;
+  // References of the action's own, held while it waits for its turn.
+  CInterfacePtr<CUI_Menu> m_menu;
+  CInterfacePtr<CUI_Menu> m_subMenu;
   long m_index;
-  CUI_MenuItem* m_item;
+  CInterfacePtr<CUI_MenuItem> m_item;
   long m_value;
 };
 
@@ -67,14 +60,14 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_Menu_initNative__Lja
   CXString text;
   long ok = textArgument(env, name, &text);
   if (ok) {
-    auto* menu = new (std::nothrow) CUI_Menu;
+    CInterfacePtr<CUI_Menu> menu;
+    menu.attach(new (std::nothrow) CUI_Menu);  // the peer's count keeps it, or it goes
     if (!menu) {
       uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
       ok = 0;
     } else {
       menu->initialize(CUI_Menu::getNextMenuID(), text, 0);
-      ok = attachNewPeer<JQuorvelMenu>(env, self, menu, kSource);
-      menu->Release();  // the peer's count keeps it, or it goes
+      ok = attachNewPeer<JQuorvelMenu>(env, self, menu.get(), kSource);
     }
   }
   frame.end(ok);
@@ -215,11 +208,11 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Menu_getParent__(
   CNativeCall frame(env);
   CUI_Menu* menu = menuOf(env, self);
   if (!menu) return frame.end(0), nullptr;
-  CUI_MenuItem* parent = nullptr;
+  CInterfacePtr<CUI_MenuItem> parent;
   bool sub = false;
   onUIThread([&] {
     sub = menu->isSubMenu();
-    if ((parent = menu->m_parentItem)) parent->AddRef();
+    parent = CInterfacePtr<CUI_MenuItem>(menu->m_parentItem);  // a reference for the native
     return 1L;
   });
   jobject out = nullptr;
@@ -230,10 +223,9 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_Menu_getParent__(
     out = bar ? newJavaPeer<JQuorvelMenuBar>(env, "ui/MenuBar", bar) : nullptr;
     ok = out != nullptr;
   } else if (parent) {
-    out = newJavaPeer<JQuorvelMenuItem>(env, "ui/MenuItem", parent);
+    out = newJavaPeer<JQuorvelMenuItem>(env, "ui/MenuItem", parent.get());
     ok = out != nullptr;
   }
-  if (parent) parent->Release();
   frame.end(ok);
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/menu_natives.h"
+#include "platform/orvik/interface_ptr.h"
 
 using namespace menunatives;
 
@@ -11,24 +12,17 @@ using namespace menunatives;
 class CQuorvelMenuBarAction : public CThreadAction {
  public:
   CQuorvelMenuBarAction(long opcode, CUI_MenuBar* bar, CUI_Menu* menu, long id, long index)
-      : CThreadAction(1, 0), m_opcode(opcode), m_bar(bar), m_menu(menu), m_id(id), m_index(index) {
-    if (m_bar) m_bar->AddRef();
-    if (m_menu) m_menu->AddRef();
-  }
-  ~CQuorvelMenuBarAction() override {
-    if (m_menu) m_menu->Release();
-    if (m_bar) m_bar->Release();
-  }
+      : CThreadAction(1, 0), m_opcode(opcode), m_bar(bar), m_menu(menu), m_id(id), m_index(index) {}
   long doAction() override {
     if (!m_bar) return 0;
     long done = 0;
     switch (m_opcode) {
       case 0: done = m_bar->removeMenuByID(m_id); break;
       case 1: done = m_bar->removeMenuAt(m_index); break;
-      case 2: done = m_bar->removeMenu(m_menu); break;
+      case 2: done = m_bar->removeMenu(m_menu.get()); break;
       case 3:
         // A menu is on the bar once, and a sub menu is not one of the bar's.
-        done = m_menu && !m_menu->isSubMenu() && !m_bar->getMenuByID(m_menu->getID()) ? (m_bar->addMenu(m_index, m_menu), 1) : 0;
+        done = m_menu && !m_menu->isSubMenu() && !m_bar->getMenuByID(m_menu->getID()) ? (m_bar->addMenu(m_index, m_menu.get()), 1) : 0;
         break;
       default: return 0;
     }
@@ -39,8 +33,9 @@ class CQuorvelMenuBarAction : public CThreadAction {
 
  private:
   long m_opcode;
-  CUI_MenuBar* m_bar;
-  CUI_Menu* m_menu;
+  // References of the action's own, held while it waits for its turn.
+  CInterfacePtr<CUI_MenuBar> m_bar;
+  CInterfacePtr<CUI_Menu> m_menu;
   long m_id;
   long m_index;
 };

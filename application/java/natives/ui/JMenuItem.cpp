@@ -4,6 +4,7 @@
 
 #include "application/java/natives/native_call.h"
 #include "application/java/natives/ui/menu_natives.h"
+#include "platform/orvik/interface_ptr.h"
 
 using namespace menunatives;
 
@@ -13,8 +14,9 @@ namespace {
 // keeping its own state, numbered from the plug-ins' counter (a separator has
 // no number).
 void initItem(CNativeCall& frame, JNIEnv* env, jobject self, const CXString* name) {
-  auto* item = new (std::nothrow) CUI_MenuItem;
-  long ok = item != nullptr;
+  CInterfacePtr<CUI_MenuItem> item;
+  item.attach(new (std::nothrow) CUI_MenuItem);  // the peer's count keeps it, or it goes
+  long ok = item ? 1 : 0;
   if (!ok) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
   } else {
@@ -22,8 +24,7 @@ void initItem(CNativeCall& frame, JNIEnv* env, jobject self, const CXString* nam
     else item->initialize();
     item->setIsZAB(true);
     item->m_ownState = true;
-    ok = attachNewPeer<JQuorvelMenuItem>(env, self, item, kSource);
-    item->Release();
+    ok = attachNewPeer<JQuorvelMenuItem>(env, self, item.get(), kSource);
   }
   frame.end(ok);
 }

@@ -18,6 +18,7 @@
 #include "application/java/remote_file_dialog.h"
 #include "application/shell/data/profile_description.h"
 #include "platform/icm/icm.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/thread_action.h"
@@ -370,12 +371,13 @@ Java_com_orvik_quorvel_utils_PlatformUtils_showAudioSettingsDialog__Lcom_orvik_q
       copy.putInt32(kRate, static_cast<int32_t>(rate));
       copy.putInt32(kSampleSize, sampleSize);  // sign-extended
       copy.putInt32(kChannels, channels);
-      COrvikPackage* made = COrvikPackage::create(copy);
+      CInterfacePtr<COrvikPackage> made;
+      made.attach(COrvikPackage::create(copy));
       if (!made) {
         uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
         ok = 0;
-      } else if (!(ok = to_jobject(env, "Pack", made, &out))) {
-        made->Release();
+      } else if ((ok = to_jobject(env, "Pack", made.get(), &out))) {
+        made.detach();  // the Java object's now
       }
     }
   }

@@ -17,6 +17,7 @@
 #include "application/java/quorvel_application.h"
 #include "application/java/record_collection.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/qcore/server.h"
@@ -85,9 +86,8 @@ template <class Wrapper, class T, class Make>
 jobject newObject(JNIEnv* env, jobject self, const char* className, Make&& make) {
   CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
-  T* made = nullptr;
-  jobject out = c && make(c, &made) ? newJavaPeer<Wrapper>(env, className, made) : nullptr;
-  if (made) made->Release();
+  CInterfacePtr<T> made;
+  jobject out = c && make(c, made.put()) ? newJavaPeer<Wrapper>(env, className, made.get()) : nullptr;
   frame.end(out != nullptr);
   return out;
 }
@@ -150,11 +150,10 @@ extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_get
 extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_getContextMenu__(JNIEnv* env, jobject self) {
   CNativeCall frame(env);
   CRecordCollection* c = collectionOf(env, self);
-  CUI_Menu* menu = nullptr;
-  long ok = c && c->getContextMenu(&menu);
+  CInterfacePtr<CUI_Menu> menu;
+  long ok = c && c->getContextMenu(menu.put());
   jobject out = nullptr;
-  if (ok && menu) ok = (out = newJavaPeer<JQuorvelMenu>(env, "ui/Menu", menu)) != nullptr;
-  if (menu) menu->Release();
+  if (ok && menu) ok = (out = newJavaPeer<JQuorvelMenu>(env, "ui/Menu", menu.get())) != nullptr;
   frame.end(ok);
   return out;
 }
@@ -536,11 +535,10 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_
                                                                                                              jobject self) {
   CNativeCall frame(env);
   CRecordCollection* records = wrappedObject<JRecordCollection, CRecordCollection>(env, self);
-  CCategoryCollection* categories = nullptr;
-  jobject out = records && records->getCurrentCategoryCollection(&categories)
-                    ? newJavaPeer<JCategoryCollection>(env, "ui/CategoryCollection", categories)
+  CInterfacePtr<CCategoryCollection> categories;
+  jobject out = records && records->getCurrentCategoryCollection(categories.put())
+                    ? newJavaPeer<JCategoryCollection>(env, "ui/CategoryCollection", categories.get())
                     : nullptr;
-  if (categories) categories->Release();
   frame.end(out != nullptr);
   return out;
 }

@@ -6,6 +6,7 @@
 #include "application/java/quorvel_application.h"
 #include "application/java/record_collection.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 
 namespace {
@@ -35,11 +36,10 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollections
                                                                                                       jint index) {
   CNativeCall frame(env);
   CRecordCollections* list = listOf(env, self);
-  CRecordCollection* collection = nullptr;
-  jobject out = list && list->getRecordCollection(index, &collection)
-                    ? newJavaPeer<JRecordCollection>(env, "ui/RecordCollection", collection)
+  CInterfacePtr<CRecordCollection> collection;
+  jobject out = list && list->getRecordCollection(index, collection.put())
+                    ? newJavaPeer<JRecordCollection>(env, "ui/RecordCollection", collection.get())
                     : nullptr;
-  if (collection) collection->Release();
   frame.end(out != nullptr);
   return out;
 }

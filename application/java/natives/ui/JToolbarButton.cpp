@@ -13,6 +13,7 @@
 #include "application/java/quorvel_application.h"
 #include "application/java/toolbar.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -110,11 +111,14 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_get
   long ok = button && button->getPixmapPack(style, &pack, &has);
   jobject out = nullptr;
   if (ok && has) {
-    COrvikPackage* package = COrvikPackage::create(pack);
+    CInterfacePtr<COrvikPackage> package;
+    package.attach(COrvikPackage::create(pack));
     if (!package) {
       uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
       ok = 0;
-    } else if (!(ok = to_jobject(env, "Pack", package, &out))) package->Release();
+    } else if ((ok = to_jobject(env, "Pack", package.get(), &out))) {
+      package.detach();  // the Java object's now
+    }
   }
   frame.end(ok);
   return out;

@@ -20,6 +20,7 @@
 #include "application/java/quorvel_application.h"
 #include "application/java/ui_thread.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -63,14 +64,12 @@ jstring textOf(CNativeCall& frame, T* object, Read&& read) {
 // with success for a find.
 template <class Wrapper, class Object, class Find>
 jobject wrapFound(CNativeCall& frame, bool found, const char* className, Find&& find) {
-  Object* object = nullptr;
+  CInterfacePtr<Object> object;
   const long asked = onUIThread([&] {
-    object = find();
-    if (object) object->AddRef();
+    object = CInterfacePtr<Object>(find());  // a reference for the native
     return 1L;
   });
-  jobject out = object ? newJavaPeer<Wrapper>(frame.env(), className, object) : nullptr;
-  if (object) object->Release();
+  jobject out = object ? newJavaPeer<Wrapper>(frame.env(), className, object.get()) : nullptr;
   frame.end(asked && (object ? out != nullptr : !found));
   return out;
 }

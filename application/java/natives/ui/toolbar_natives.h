@@ -13,6 +13,7 @@
 #include "application/java/natives/ui/wrapper_natives.h"
 #include "application/java/toolbar.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 
 namespace toolbarnatives {
 
@@ -23,19 +24,18 @@ inline CToolbarButton* buttonOf(JNIEnv* env, jobject o) { return wrappedObject<J
 
 // A new adapter of the application's toolbar wrapped in a new Java object.
 inline jobject newJavaToolbar(JNIEnv* env) {
-  auto* adapter = new (std::nothrow) CQuorvelToolbar;
-  if (!adapter) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
-  adapter->AddRef();
+  auto* made = new (std::nothrow) CQuorvelToolbar;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
+  const CInterfacePtr<CQuorvelToolbar> adapter(made);
   adapter->initialize(getApplicationHost());
-  jobject out = newJavaPeer<JQuorvelToolbar>(env, "ui/Toolbar", adapter);
-  adapter->Release();
-  return out;
+  return newJavaPeer<JQuorvelToolbar>(env, "ui/Toolbar", adapter.get());
 }
 
+// The button of a core call (its reference, which goes here) as a new Java object.
 inline jobject javaButton(JNIEnv* env, CToolbarButton* button) {
-  jobject out = button ? newJavaPeer<JToolbarButton>(env, "ui/ToolbarButton", button) : nullptr;
-  if (button) button->Release();
-  return out;
+  CInterfacePtr<CToolbarButton> given;
+  given.attach(button);
+  return button ? newJavaPeer<JToolbarButton>(env, "ui/ToolbarButton", button) : nullptr;
 }
 
 }  // namespace toolbarnatives

@@ -10,6 +10,7 @@
 #include "application/java/natives/native_call.h"
 #include "application/java/ui_thread.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 
 template <class Wrapper>
@@ -39,10 +40,11 @@ T* wrappedObject(JNIEnv* env, jobject object) {
 // wrapper gone, when it cannot be made.
 template <class Wrapper, class T>
 jobject newJavaPeer(JNIEnv* env, const char* className, T* object) {
-  Wrapper* wrapper = Wrapper::create(object);
+  CInterfacePtr<Wrapper> wrapper;
+  wrapper.attach(Wrapper::create(object));
   if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, className, __LINE__), nullptr;
   jobject out = nullptr;
-  if (!to_jobject(env, className, wrapper, &out)) wrapper->Release();
+  if (to_jobject(env, className, wrapper.get(), &out)) wrapper.detach();  // the Java object's now
   return out;
 }
 
@@ -74,15 +76,15 @@ jint peerHashCode(JNIEnv* env, jobject self) {
 // 0, and the wrapper gone, when it cannot be made or attached.
 template <class Wrapper, class T>
 long attachNewPeer(JNIEnv* env, jobject self, T* object, const char* source) {
-  Wrapper* wrapper = Wrapper::create(object);
+  CInterfacePtr<Wrapper> wrapper;
+  wrapper.attach(Wrapper::create(object));
   if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, source, __LINE__), 0;
   Wrapper* old = nullptr;
   getNativeObject(env, self, &old, 1);
-  if (!setNativeObject(env, self, wrapper)) {
-    wrapper->Release();
-    return 0;
-  }
-  if (old && old != wrapper) old->Release();
+  if (!setNativeObject(env, self, wrapper.get())) return 0;
+  CInterfacePtr<Wrapper> replaced;
+  if (old != wrapper.get()) replaced.attach(old);  // the peer it had goes
+  wrapper.detach();  // the Java object's now
   return 1;
 }
 
