@@ -5,6 +5,7 @@
 
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/asset_model.h"
 #include "platform/qcore/data_stream_object.h"
 #include "platform/qcore/native_modules.h"
@@ -142,11 +143,12 @@ Java_com_orvik_quorvel_Asset_createSubAsset__Ljava_lang_String_2Ljava_lang_Strin
                           0, 0, "", "JAsset", __LINE__);
       return 0;
     }
-    IDataStream* data = nullptr;
-    if (in1 && !(data = newJavaInputStream(env, in1))) return 0;
+    CInterfacePtr<IDataStream> data;
+    if (in1) data.attach(newJavaInputStream(env, in1));
+    if (in1 && !data) return 0;
     CAsset* made = nullptr;
-    const long ok = a->createSubAsset(texts[0] ? &*texts[0] : nullptr, dates[1] ? &*dates[1] : nullptr, data, &made);
-    if (data) data->Release();
+    const long ok = a->createSubAsset(texts[0] ? &*texts[0] : nullptr, dates[1] ? &*dates[1] : nullptr, data.get(), &made);
+    data.release();
     if (!ok) return 0;
     return !made || giveJava(env, "Asset", made, &out);
   });

@@ -21,6 +21,7 @@
 #include "application/java/java_vm.h"
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/thread_action.h"
@@ -115,11 +116,10 @@ long loadBytes(JNIEnv* env, jbyteArray array, CPack* out, bool* given) {
 }
 
 long toJPack(JNIEnv* env, const CPack& pack, jobject* out) {
-  COrvikPackage* made = COrvikPackage::create(pack);
+  CInterfacePtr<COrvikPackage> made;
+  made.attach(COrvikPackage::create(pack));
   if (!made) return refused("no memory for a pack");
-  const long ok = to_JPack(env, made, out);
-  made->Release();
-  return ok;
+  return to_JPack(env, made.get(), out);
 }
 
 long name(JNIEnv* env, jstring text, std::string* out) {
@@ -511,11 +511,11 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_sa
     std::string n;
     if (!name(env, text, &n)) return 0L;
     if (!jpack) return report(m->saveOpenCatalogClientGroup(n, nullptr));
-    IPack* pack = nullptr;
-    if (!to_IPack(env, nullptr, jpack, &pack)) return 0L;
+    CInterfacePtr<IPack> pack;
+    if (!to_IPack(env, nullptr, jpack, pack.put())) return 0L;
     CPack contents;
-    const bool read = COrvikPackage::readPack(pack, contents);
-    pack->Release();
+    const bool read = COrvikPackage::readPack(pack.get(), contents);
+    pack.release();
     if (!read) return refused("the client group's pack does not read");
     return report(m->saveOpenCatalogClientGroup(n, &contents));
   });

@@ -3,6 +3,7 @@
 // and a list's update by another (preferences.h has the pack's layout).
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/qcore/native_modules.h"
 #include "platform/qcore/preferences.h"
@@ -43,11 +44,11 @@ Java_com_orvik_quorvel_modules_ModuleRegistry_getAvailableAssetFormats__Lcom_orv
     COrvikPackage* out = argumentPeer<COrvikPackage>(env, result, "pack for the asset formats");
     COrvikPackage* in = input ? argumentPeer<COrvikPackage>(env, input, "asset formats") : nullptr;
     if (!out || (input && !in)) return 0;
-    IPack* available = nullptr;
-    if (!p->getAvailableAssetFormats(in, &available)) return 0;
+    CInterfacePtr<IPack> available;
+    if (!p->getAvailableAssetFormats(in, available.put())) return 0;
     CPack contents;
-    const bool read = COrvikPackage::readPack(available, contents);
-    available->Release();
+    const bool read = COrvikPackage::readPack(available.get(), contents);
+    available.release();
     if (!read) return 0;
     out->setContents(contents);
     return 1;

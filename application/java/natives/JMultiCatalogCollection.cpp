@@ -921,11 +921,10 @@ Java_com_orvik_quorvel_MultiCatalogCollection_getRecordFieldValues1___3Lcom_orvi
     }
     CPack values;
     if (!c->getRecordFieldValues(fields.data(), static_cast<long>(fields.size()), &values)) return 0;
-    COrvikPackage* pack = COrvikPackage::create(values);
+    CInterfacePtr<COrvikPackage> pack;
+    pack.attach(COrvikPackage::create(values));
     if (!pack) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-    const long ok = to_JPack(env, pack, &out);
-    pack->Release();
-    return ok;
+    return to_JPack(env, pack.get(), &out);
   });
 }
 

@@ -16,6 +16,7 @@
 
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/qcore/notifications.h"
@@ -91,11 +92,9 @@ long packOfJPack(JNIEnv* env, jobject jpack, CPack* out) {
 
 // A Java utils/JPack of a pack.
 long toJPack(JNIEnv* env, const CPack& pack, jobject* out) {
-  COrvikPackage* made = COrvikPackage::create(pack);
-  if (!made) return 0;
-  const long ok = to_JPack(env, made, out);
-  made->Release();
-  return ok;
+  CInterfacePtr<COrvikPackage> made;
+  made.attach(COrvikPackage::create(pack));
+  return made && to_JPack(env, made.get(), out);
 }
 
 // A set's name: an empty or missing one fails.

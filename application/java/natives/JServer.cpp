@@ -11,6 +11,7 @@
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
 #include "application/java/natives/server_natives.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/qcore/multi_catalog_collection.h"
 #include "platform/qcore/server.h"
@@ -129,11 +130,11 @@ Java_com_orvik_quorvel_Server_changePassword2__Ljava_lang_String_2Ljava_lang_Str
   std::string name, user, from, to, realm;
   long ok = neededText(env, server, "server name", &name) && neededText(env, login, "login", &user) &&
             textOf(env, oldPassword, &from) && textOf(env, newPassword, &to) && textOf(env, domain, &realm);
-  CServer* connected = nullptr;
-  if (ok) ok = report(CServer::connectToServer(name, user, from, &connected));
+  CInterfacePtr<CServer> connected;
+  if (ok) ok = report(CServer::connectToServer(name, user, from, connected.put()));
   if (ok) {
     ok = report(connected->changePassword(from, to));
-    connected->Release();
+    connected.release();
   }
   frame.end(ok);
 }
