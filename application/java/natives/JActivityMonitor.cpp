@@ -75,15 +75,15 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_ini
     JNIEnv* env, jobject self, jobject server) {
   CNativeCall frame(env);
   CServer* peer = argumentPeer<CServer>(env, server, "server");
-  CActivityMonitor* monitor = nullptr;
+  CInterfacePtr<CActivityMonitor> monitor;
   long ok = peer != nullptr;
   if (ok) {
-    monitor = new (std::nothrow) CActivityMonitor;
+    monitor.attach(new (std::nothrow) CActivityMonitor);
     if (!monitor) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
-    ok = monitor != nullptr;
+    ok = monitor ? 1 : 0;
   }
-  if (ok) ok = monitor->initialize(peer) && setNativeObject(env, self, monitor);
-  if (!ok && monitor) monitor->Release();
+  if (ok) ok = monitor->initialize(peer) && setNativeObject(env, self, monitor.get());
+  if (ok) monitor.detach();  // the Java object's now
   frame.end(ok);
   return ok ? JNI_TRUE : JNI_FALSE;
 }

@@ -100,20 +100,11 @@ class CMultiCatalogCollectionAction final : public CThreadAction {
     kMoveRecord = 24,
   };
   CMultiCatalogCollectionAction(long opcode, CMultiCatalogCollection* collection, const GUID& field = GUID{})
-      : CThreadAction(1, 0), m_opcode(opcode), m_collection(collection), m_guid(field) {
-    m_collection->AddRef();
-  }
-  ~CMultiCatalogCollectionAction() override {
-    if (m_catalog) m_catalog->Release();
-    m_collection->Release();
-  }
+      : CThreadAction(1, 0), m_opcode(opcode), m_collection(collection), m_guid(field) {}
   CMultiCatalogCollectionAction(const CMultiCatalogCollectionAction&) = delete;
   CMultiCatalogCollectionAction& operator=(const CMultiCatalogCollectionAction&) = delete;
 
-  void setCatalogCollection(CCatalogCollection* catalog) {
-    m_catalog = catalog;
-    m_catalog->AddRef();
-  }
+  void setCatalogCollection(CCatalogCollection* catalog) { m_catalog = CInterfacePtr<CCatalogCollection>(catalog); }
   long m_integer = 0;
   std::string m_text;
   unsigned long m_flags = 0;
@@ -151,15 +142,15 @@ class CMultiCatalogCollectionAction final : public CThreadAction {
 
  private:
   long run() {
-    CMultiCatalogCollection* c = m_collection;
+    CMultiCatalogCollection* c = m_collection.get();
     switch (m_opcode) {
       case kSetSorting: return c->setSorting(m_guid);
-      case kAddCatalogCollection: return c->addCatalogCollection(m_catalog);
+      case kAddCatalogCollection: return c->addCatalogCollection(m_catalog.get());
       case kFind: return c->find(m_text, m_flags, &m_count);
       case kFindAll: return c->findAll();
       case kFindCategories: return c->findCategories(m_text, m_flags, &m_count);
       case kFindAllCategories: return c->findAllCategories();
-      case kRemoveCatalogCollection: return c->removeCatalogCollection(m_catalog);
+      case kRemoveCatalogCollection: return c->removeCatalogCollection(m_catalog.get());
       case kRemoveCatalogCollectionByID: return c->removeCatalogCollectionByCatalogID(m_catalogId);
       case kFindMatchingRecords: return c->findMatchingRecords(*m_map, m_flags, m_key, &m_count);
       case kClone: return c->clone(&m_clone);
@@ -174,8 +165,9 @@ class CMultiCatalogCollectionAction final : public CThreadAction {
   }
 
   long m_opcode;
-  CMultiCatalogCollection* m_collection;
-  CCatalogCollection* m_catalog = nullptr;
+  // References of the action's own, held while it waits for its turn.
+  CInterfacePtr<CMultiCatalogCollection> m_collection;
+  CInterfacePtr<CCatalogCollection> m_catalog;
   GUID m_guid;
   long m_result = 0;
   std::vector<uerError> m_errors;
@@ -851,11 +843,10 @@ Java_com_orvik_quorvel_MultiCatalogCollection_cloneMultiCatalogCollection__(JNIE
   return onEither<jobject>(
       env, self, nullptr,
       [&](CRecordCollection* c, jobject& out) -> long {
-        CRecordCollection* copy = nullptr;
-        if (!c->clone(&copy)) return 0;
-        if (to_jobject(env, "MultiCatalogCollection", copy, &out)) return 1;
-        copy->Release();
-        return 0;
+        CInterfacePtr<CRecordCollection> copy;
+        if (!c->clone(copy.put()) || !to_jobject(env, "MultiCatalogCollection", copy.get(), &out)) return 0;
+        copy.detach();  // the Java object's now
+        return 1;
       },
       [&](CMultiCatalogCollection* c, jobject& out) -> long {
         CMultiCatalogCollectionAction action(CMultiCatalogCollectionAction::kClone, c);

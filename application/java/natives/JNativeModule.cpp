@@ -69,17 +69,12 @@ class CModuleDialogAction : public CThreadAction {
 class CShowPreferenceAction : public CModuleDialogAction {
  public:
   CShowPreferenceAction(CNativeModule* module, long* status, IPack* input, IPack** output)
-      : CModuleDialogAction(module), m_status(status), m_input(input), m_output(output) {
-    if (m_input) m_input->AddRef();
-  }
-  ~CShowPreferenceAction() override {
-    if (m_input) m_input->Release();
-  }
+      : CModuleDialogAction(module), m_status(status), m_input(input), m_output(output) {}
 
  protected:
-  void work() override { *m_status = m_module->showSetupDialog(m_input, m_output); }
+  void work() override { *m_status = m_module->showSetupDialog(m_input.get(), m_output); }
   long* m_status;
-  IPack* m_input;
+  CInterfacePtr<IPack> m_input;  // a reference of the action's own
   IPack** m_output;
 };
 
@@ -88,24 +83,19 @@ class CShowParameterAction : public CShowPreferenceAction {
   using CShowPreferenceAction::CShowPreferenceAction;
 
  protected:
-  void work() override { *m_status = m_module->showParametersDialog(m_input, m_output); }
+  void work() override { *m_status = m_module->showParametersDialog(m_input.get(), m_output); }
 };
 
 class CShowFormatPreferenceAction : public CModuleDialogAction {
  public:
   CShowFormatPreferenceAction(CNativeModule* module, IPack* input, long formatIndex, long* status, IPack** output)
-      : CModuleDialogAction(module), m_input(input), m_formatIndex(formatIndex), m_status(status), m_output(output) {
-    if (m_input) m_input->AddRef();
-  }
-  ~CShowFormatPreferenceAction() override {
-    if (m_input) m_input->Release();
-  }
+      : CModuleDialogAction(module), m_input(input), m_formatIndex(formatIndex), m_status(status), m_output(output) {}
 
  protected:
-  void work() override { *m_status = m_module->showFormatPreferencesDialog(m_input, m_formatIndex, m_output); }
+  void work() override { *m_status = m_module->showFormatPreferencesDialog(m_input.get(), m_formatIndex, m_output); }
 
  private:
-  IPack* m_input;
+  CInterfacePtr<IPack> m_input;  // a reference of the action's own
   long m_formatIndex;
   long* m_status;
   IPack** m_output;

@@ -3,6 +3,7 @@
 // collections a session opens.
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/multi_catalog_collection.h"
 #include "platform/qcore/qcore_module.h"
 
@@ -14,18 +15,22 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_QuorvelSession_initNative__(JNIEnv*
     return JNI_FALSE;
   }
   CNativeCall frame(env);
-  auto* session = new (std::nothrow) CQuorvelSession;
-  long ok = session != nullptr;
+  CInterfacePtr<CQuorvelSession> session;
+  session.attach(new (std::nothrow) CQuorvelSession);
+  long ok = session ? 1 : 0;
   if (!ok) uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JQuorvelSession", __LINE__);
   if (ok) ok = session->initialize(0, nullptr, nullptr);
   if (ok) {
     // A session bound before goes back first.
     CQuorvelSession* old = nullptr;
     getNativeObject(env, self, &old, 1);
-    ok = setNativeObject(env, self, session);
-    if (ok && old) old->Release();
+    ok = setNativeObject(env, self, session.get());
+    if (ok) {
+      session.detach();  // the Java object's now
+      CInterfacePtr<CQuorvelSession> replaced;
+      replaced.attach(old);
+    }
   }
-  if (!ok && session) session->Release();
   frame.end(ok);
   return ok ? JNI_TRUE : JNI_FALSE;
 }

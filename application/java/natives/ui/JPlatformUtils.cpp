@@ -284,18 +284,15 @@ constexpr DWORD kChannels = fourCC("ChCt");
 class CRemoteDialogAction : public CThreadAction {
  public:
   CRemoteDialogAction(IRemoteFileManager* manager, CXString prompt, long flags, CXString start)
-      : CThreadAction(true, false), manager_(manager), prompt_(std::move(prompt)), flags_(flags), start_(std::move(start)) {
-    manager_->AddRef();
-  }
-  ~CRemoteDialogAction() override { manager_->Release(); }
+      : CThreadAction(true, false), manager_(manager), prompt_(std::move(prompt)), flags_(flags), start_(std::move(start)) {}
   long doAction() override {
-    if (!CFileChooserDialog::dlgChooseFile(nullptr, manager_, prompt_, flags_, start_, &result_)) result_.setEmpty();
+    if (!CFileChooserDialog::dlgChooseFile(nullptr, manager_.get(), prompt_, flags_, start_, &result_)) result_.setEmpty();
     return 1;
   }
   const CXString& result() const { return result_; }
 
  private:
-  IRemoteFileManager* manager_;
+  CInterfacePtr<IRemoteFileManager> manager_;  // a reference of the action's own
   CXString prompt_;
   long flags_;
   CXString start_;
@@ -311,16 +308,17 @@ Java_com_orvik_quorvel_utils_PlatformUtils_showRemoteFileDialogN__Ljava_lang_Str
   CXString title, first, name, who, secret;
   long ok = to_CXString(env, prompt, &title) && (!start || to_CXString(env, start, &first)) &&
             to_CXString(env, server, &name) && to_CXString(env, login, &who) && to_CXString(env, password, &secret);
-  IRemoteFileManager* manager = nullptr;
-  if (ok) ok = qcReportStatus(CFileChooserDialog::getRemoteFileManager(name.getUTF8(), who.getUTF8(), secret.getUTF8(), &manager),
-                              kSource, __LINE__);
+  CInterfacePtr<IRemoteFileManager> manager;
+  if (ok)
+    ok = qcReportStatus(CFileChooserDialog::getRemoteFileManager(name.getUTF8(), who.getUTF8(), secret.getUTF8(), manager.put()),
+                        kSource, __LINE__);
   jstring out = nullptr;
   if (ok) {
     CXString chosen;
     if (cthIsMainThread()) {
-      if (!CFileChooserDialog::dlgChooseFile(nullptr, manager, title, flags, first, &chosen)) chosen.setEmpty();
+      if (!CFileChooserDialog::dlgChooseFile(nullptr, manager.get(), title, flags, first, &chosen)) chosen.setEmpty();
     } else {
-      CRemoteDialogAction action(manager, title, flags, first);
+      CRemoteDialogAction action(manager.get(), title, flags, first);
       if (action.executeInMainThreadInternal() == 0 && !action.wasHandedOver()) {
         uerNoModuleErr_func(kErrCatalogModel + 8, "", "the user-interface thread takes no dialogs now", 0, 0, "",
                             kSource, __LINE__);
@@ -329,7 +327,7 @@ Java_com_orvik_quorvel_utils_PlatformUtils_showRemoteFileDialogN__Ljava_lang_Str
       chosen = action.result();
     }
     if (ok && !chosen.isEmpty()) ok = to_jstring(env, chosen, &out);
-    manager->Release();
+    manager.release();
   }
   frame.end(ok);
   return ok ? out : nullptr;
