@@ -115,7 +115,7 @@ long CCatalogView::chooseAdministeredCatalog(long kind, long* index) {
   std::vector<CXString> names;
   for (long i = 0; i < n; ++i) {
     CCatalogCollection* c = m_collection->getIndCatalog(i);
-    if (!c || !canAdministerCatalog(this, c->getCatalogID(), admin->records, admin->categories, kind)) continue;
+    if (!c || !CCatalogPermissions::canAdministerCatalog(this, c->getCatalogID(), admin->records, admin->categories, kind)) continue;
     offered.push_back(i);
     qcore::ICatalog* catalog = c->peekICatalog();
     names.push_back(catalog ? catalogName(catalog) : CXString());

@@ -131,7 +131,7 @@ TEST_F(CatalogAdminTest, AWindowOfOneCatalogTakesItWithoutAskingWhenItMayBeAdmin
   long index = -1;
   for (long kind : {4L, 5L, 6L, 7L, 8L, 9L}) {
     index = -1;
-    const long granted = CCatalogView::canAdministerCatalog(w, w->getCollection()->getIndCatalog(0)->getCatalogID(),
+    const long granted = CCatalogPermissions::canAdministerCatalog(w, w->getCollection()->getIndCatalog(0)->getCatalogID(),
                                                             kind <= 6, kind == 4, kind);
     EXPECT_EQ(w->chooseAdministeredCatalog(kind, &index), granted) << kind;
     if (granted) {

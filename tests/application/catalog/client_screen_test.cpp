@@ -163,8 +163,8 @@ TEST_F(ClientScreenTest, KeysClicksAndThumbnailsShowOnTheScreenAsTheWindowDrewTh
   pumpUntil(app, [&] { return w->getHeader()->GetUnderlinedColumn() == 1; });
   EXPECT_EQ(w->getHeader()->GetUnderlinedColumn(), 1);
   ASSERT_EQ(run(click), 0);
-  pumpUntil(app, [&] { return w->getSortDirection() == 1; });
-  EXPECT_EQ(w->getSortDirection(), 1);
+  pumpUntil(app, [&] { return w->sorting().getSortDirection() == 1; });
+  EXPECT_EQ(w->sorting().getSortDirection(), 1);
   EXPECT_EQ(w->getHeader()->GetUnderlinedColumn(), 1);
   shot = settledScreenshot(app, "2-sorted-descending", frame, &differ);
   EXPECT_EQ(differ, 0);

@@ -198,8 +198,8 @@ TEST_F(CollectionFiles, SaveAsAndReopenGiveBackTheWindow) {
   // The layout the user makes: column widths, a sort, thumbnails, open nodes.
   w->getRecordList()->SetColumnWidth(0, 222);
   w->getRecordList()->SetColumnWidth(2, 61);
-  ASSERT_EQ(w->sortByField(qcore::kFieldFileSize), 1);
-  w->sortRecords(1);
+  ASSERT_EQ(w->sorting().sortByField(qcore::kFieldFileSize), 1);
+  w->sorting().sortRecords(1);
   w->DoMenuCommand(kCmdThumbnailsSmall);
   ASSERT_GE(rowOf(w, "Photos"), 0);
   ASSERT_EQ(model(w)->expandRow(rowOf(w, "Photos")), 1);
@@ -232,7 +232,7 @@ TEST_F(CollectionFiles, SaveAsAndReopenGiveBackTheWindow) {
                                          again->getCollection()->getIndCatalog(1)->getCatalogID()};
   EXPECT_NE(idsAfter, idsBefore);
   EXPECT_EQ(columnWidths(again), widths);
-  EXPECT_EQ(again->getSortDirection(), 1);
+  EXPECT_EQ(again->sorting().getSortDirection(), 1);
   GUID field{};
   long direction = 0;
   ASSERT_EQ(again->getCollection()->getCurrentSort(&field, &direction), 1);
@@ -743,12 +743,12 @@ TEST_F(CollectionFiles, StatusItemsShowTheCountsAndTheirControlsSortAndSwitch) {
   w->getCollection()->getIndAssetTag(0, &first);
   // The button flips the direction, and back.
   w->getSortButton()->OnControlClicked();
-  EXPECT_EQ(w->getSortDirection(), 1);
+  EXPECT_EQ(w->sorting().getSortDirection(), 1);
   EXPECT_EQ(w->getSortButton()->GetShownPictureID(), 102);
   w->getCollection()->getIndAssetTag(39, &last);
   EXPECT_EQ(last.recordId, first.recordId);
   w->getSortButton()->OnControlClicked();
-  EXPECT_EQ(w->getSortDirection(), 0);
+  EXPECT_EQ(w->sorting().getSortDirection(), 0);
   EXPECT_EQ(w->getSortButton()->GetShownPictureID(), 101);
 
   // Hidden, the panes take their height back.
@@ -773,7 +773,7 @@ TEST_F(CollectionFiles, AViewSetChosenInThePopupGivesTheWindowItsColumns) {
   long narrow = 0, wide = 0;
   // With a view-set right the popup keeps the sets' order and ends with the
   // edit item; without one it is sorted and has none.
-  const bool mayEdit = a->hasUserPermission("$ViewSharedRecordViewSet") || a->hasUserPermission("$ManageUserRecordViewSet");
+  const bool mayEdit = a->permissions().hasUserPermission("$ViewSharedRecordViewSet") || a->permissions().hasUserPermission("$ManageUserRecordViewSet");
   for (CCatalogView* w : {a, b}) {
     CP_ComboPopupMenu* popup = w->getViewSetPopup();
     std::vector<std::string> items;

@@ -196,10 +196,10 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     // The sort button clicked with xdotool flips the sort; a view set with
     // two columns and a pale background chosen in the popup.
     const POINT button = screenPoint(again->getSortButton(), {8, 8});
-    const long direction = again->getSortDirection();
+    const long direction = again->sorting().getSortDirection();
     ASSERT_EQ(run("xdotool mousemove " + std::to_string(button.x) + " " + std::to_string(button.y) + " click 1"), 0);
     pump(app, 400);
-    EXPECT_EQ(again->getSortDirection(), 1 - direction);
+    EXPECT_EQ(again->sorting().getSortDirection(), 1 - direction);
     qcore::CRecordViewSets sets;
     ASSERT_NE(sets.setViewFields("Pale", qcore::kRecordListViewKeys[0],
                                  {{qcore::kFieldRecordName, "Name", 2, 220}, {qcore::kFieldFileSize, "Size", 3, 90}}),

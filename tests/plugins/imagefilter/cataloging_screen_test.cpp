@@ -289,7 +289,7 @@ TEST_F(ImageCatalogingScreenTest, CatalogingPicturesGivesFormatsAndThumbnailsAnd
   long row = -1;
   for (long r = 0; r < w->getCollection()->getCount(); ++r) {
     CXString text;
-    if (CCatalogView::getItemInfo(r, 0, nullptr, text, nullptr, 0, w) && text.getUTF8() == "photo.jpg") row = r;
+    if (CCatalogRows::getItemInfo(r, 0, nullptr, text, nullptr, 0, w) && text.getUTF8() == "photo.jpg") row = r;
   }
   ASSERT_GE(row, 0);
   const CP_Rect cell = w->getRecordList()->GetCellRect(row, 0);
