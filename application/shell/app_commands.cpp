@@ -279,7 +279,7 @@ long CApplication::toolbarButtonState(const CUI_ToolbarButton& button) {
       return menuState(button.command, false) & kTB_StateEnabled;
     case kCmdGuardedButton: {
       const long guard = menuState(kCmdButtonGuard, true);
-      return (guard & kTB_StateEnabled) && !(guard & kTB_StateChecked) ? kTB_StateEnabled : 0;
+      return (guard & kTB_StateEnabled) && !(guard & kTB_StateChecked) ? static_cast<long>(kTB_StateEnabled) : 0L;
     }
     default:
       return menuState(button.command, true);

@@ -479,12 +479,6 @@ HWND waitForDialog(const char* title) {
   return nullptr;
 }
 
-std::string centreOf(HWND control) {
-  RECT r{};
-  GetWindowRect(control, &r);
-  return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-}
-
 // The first page's size the PostScript asks for, in points.
 std::pair<double, double> firstPageSize(const std::string& ps) {
   std::ifstream in(ps);

@@ -103,10 +103,10 @@ class CollectionFiles : public ::testing::Test {
     std::unique_ptr<qcore::Catalog> c;
     EXPECT_TRUE(qcore::Catalog::open(path, {}, &c).isOk());
     int32_t photos = 0, id = 0;
-    c->categories().create(0, "Photos", 0, &photos);
-    c->categories().create(photos, "Summer", 0, &id);
-    c->categories().create(photos, "Winter", 0, &id);
-    c->categories().create(0, "Videos", 0, &id);
+    EXPECT_TRUE(c->categories().create(0, "Photos", 0, &photos).isOk());
+    EXPECT_TRUE(c->categories().create(photos, "Summer", 0, &id).isOk());
+    EXPECT_TRUE(c->categories().create(photos, "Winter", 0, &id).isOk());
+    EXPECT_TRUE(c->categories().create(0, "Videos", 0, &id).isOk());
     return path;
   }
   static CCatalogView* open(const std::string& path, CCatalogView* into = nullptr) {
@@ -425,7 +425,8 @@ TEST_F(CollectionFiles, AKilledSaveLeavesThePreviousFileReadable) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (;;) CCollectionFile::SaveUnicode(file.string(), *w->getCollection(), spec);
+      // Killed in the middle of a save: what a save reports is never seen.
+      for (;;) static_cast<void>(CCollectionFile::SaveUnicode(file.string(), *w->getCollection(), spec));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(30 + 40 * attempt));
     kill(child, SIGKILL);
@@ -780,7 +781,9 @@ TEST_F(CollectionFiles, AViewSetChosenInThePopupGivesTheWindowItsColumns) {
     for (long i = 1; i <= popup->CountMenuItems(); ++i) items.push_back(popup->GetItemText(i).getUTF8());
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.back() == "Edit View Sets...", mayEdit);
-    if (!mayEdit) EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+    if (!mayEdit) {
+      EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+    }
     narrow = popup->FindMenuItem_Unicode(u"Narrow");
     wide = popup->FindMenuItem_Unicode(u"Wide");
     ASSERT_GT(narrow, 0);

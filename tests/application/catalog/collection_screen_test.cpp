@@ -68,9 +68,9 @@ std::string makeCatalog(const fs::path& dir, const std::string& name, int count)
   std::unique_ptr<qcore::Catalog> c;
   EXPECT_TRUE(qcore::Catalog::open(path, {}, &c).isOk());
   int32_t photos = 0, id = 0;
-  c->categories().create(0, "Photos", 0, &photos);
-  c->categories().create(photos, "Summer", 0, &id);
-  c->categories().create(0, "Videos", 0, &id);
+  EXPECT_TRUE(c->categories().create(0, "Photos", 0, &photos).isOk());
+  EXPECT_TRUE(c->categories().create(photos, "Summer", 0, &id).isOk());
+  EXPECT_TRUE(c->categories().create(0, "Videos", 0, &id).isOk());
   return path;
 }
 

@@ -105,8 +105,9 @@ std::map<std::string, Stored> heldRecords(CCatalogView* w) {
     qcore::CatalogLock lock(key.catalogId);
     auto value = [&](const GUID& uid) {
       qcore::Value v;
-      if (const qcore::FieldDef* f = c->fields().byUid(qcore::TableKind::Records, uid))
-        c->records().getValue(qcore::TableKind::Records, key.recordId, f->shortId, &v);
+      if (const qcore::FieldDef* f = c->fields().byUid(qcore::TableKind::Records, uid)) {
+        EXPECT_TRUE(c->records().getValue(qcore::TableKind::Records, key.recordId, f->shortId, &v).isOk());
+      }
       return v;
     };
     const qcore::Value name = value(qcore::kFieldRecordName), format = value(qcore::kFieldFormat),
