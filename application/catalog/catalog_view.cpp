@@ -490,11 +490,11 @@ long CCatalogView::DoMenuCommand(long command) {
   if (CApplicationHost* host = getApplicationHost(); host && host->dispatchJavaCommand(command)) return 0;
   if (runPaneCommand(command)) return 0;
   if (command == kCmdChangePassword) {
-    changePassword();
+    m_administration.changePassword();
     return 0;
   }
   if (command >= kCmdAdminBackup && command <= kCmdAdminRemoveUnused) {
-    administerCatalog(command);
+    m_administration.administerCatalog(command);
     return 0;
   }
   switch (command) {

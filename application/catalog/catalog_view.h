@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "application/catalog/catalog_admin.h"
 #include "application/catalog/catalog_notifications.h"
 #include "application/catalog/catalog_rows.h"
 #include "application/catalog/field_format.h"
@@ -143,6 +144,7 @@ class CCatalogView : public CP_Window,
   const CCatalogSorting& sorting() const { return m_sorting; }
   CCatalogPermissions& permissions() { return m_permissions; }
   const CCatalogPermissions& permissions() const { return m_permissions; }
+  CCatalogAdministration& administration() { return m_administration; }
 
   // A field's value as text in the window's units and with its categories.
   long formatFieldValue(long kind, long subtype, const GUID& field, long catalog, qcore::IAssetTag* tag, long category,
@@ -454,27 +456,6 @@ class CCatalogView : public CP_Window,
   bool hasCollectionFile() const { return m_hasCollectionFile != 0 || m_collectionFile != nullptr; }
   // The window was built on an enterprise connection.
   bool isEnterpriseConnection() const { return m_enterpriseConnection != 0; }
-  // Administration (catalog_admin.cpp): commands 81-88 on one catalog of the
-  // collection, chosen among them; the work routines; the password change of
-  // the window's server connection. Non-zero on success.
-  long administerCatalog(long command);
-  long chooseAdministeredCatalog(long kind, long* index);
-  // Kinds 4 (rebuild), 5 (check and repair), 6 (remove unused); `noProgress`
-  // suppresses the progress component.
-  long runCatalogMaintenance(long kind, long noProgress, qcore::ICatalog* catalog);
-  long compactCatalog(qcore::ICatalog* catalog, long confirm);
-  long checkCatalogDatabase(qcore::ICatalog* catalog, long confirm);
-  // Into `path`, or a file the user names (null).
-  long backupCatalog(qcore::ICatalog* catalog, const char* path);
-  long openCatalogInNewWindow(qcore::ICatalog* catalog);
-  // Kind 11: a catalog of the window's server connection registered there again.
-  long reregisterCatalog(CCatalogCollection* catalog);
-  long changePassword();
-  long applyPasswordChange(const std::string& oldPassword, const std::string& newPassword);
-  // What the last check and repair changed, one line each.
-  const std::vector<std::string>& lastRepairs() const { return m_lastRepairs; }
-  // Reports are kept, not shown (callers that show them themselves).
-  void setQuietAdministration(long quiet) { m_quietAdministration = quiet; }
   // The window's server connection (counted; null for catalogs opened as files).
   void setServerConnection(CServer* server);
   CServer* getServerConnection() const { return m_server; }
@@ -526,6 +507,7 @@ class CCatalogView : public CP_Window,
   friend class CCatalogRows;
   friend class CCatalogSorting;
   friend class CCatalogPermissions;
+  friend class CCatalogAdministration;
   friend class CCatalogNotifications;
 
   // A new window over related records that were opened; the failure reported.
@@ -611,12 +593,11 @@ class CCatalogView : public CP_Window,
   std::vector<DesktopProgram> m_desktopPrograms;  // menu 94's, from command m_desktopFirst on
   long m_desktopFirst = 0;
   CApplicationList m_printWithList{1110, 1119};
-  std::vector<std::string> m_lastRepairs;
-  long m_quietAdministration = 0;
 
   CCatalogRows m_rows{*this};
   CCatalogSorting m_sorting{*this};
   CCatalogPermissions m_permissions{*this};
+  CCatalogAdministration m_administration{*this};
   // Last: its notifiers go before the parts their handlers use.
   CCatalogNotifications m_notifications{*this};
 };
