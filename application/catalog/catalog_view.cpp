@@ -62,7 +62,6 @@ CCatalogView::CCatalogView(CP_M_Commander* superCommander, const CP_S_WindowProp
                            long serverConnection)
     : CP_Window(superCommander, property, title, 1, nullptr, 0),
       m_serial(g_nextSerial.fetch_add(1)),
-      m_lastAutoSave(oiuCurrentPreciseTime()),
       m_serverConnection(serverConnection) {}
 
 CCatalogView* CCatalogView::openCatalogWindow(long connect) {
@@ -244,7 +243,7 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   Select();
   StartIdling();
   m_sorting.applySortAfterOpen(spec);
-  if (spec) applySavedLayout(*spec);
+  if (spec) m_collectionFileState.applySavedLayout(*spec);
   applyListViewSettings();
   // As the application's status-item switch (command 261) says.
   CApplicationHost* host = getApplicationHost();
@@ -264,9 +263,9 @@ void CCatalogView::On_WM_SIZE(HWND hwnd, UINT kind, int width, int height) { CP_
 
 void CCatalogView::updateTitle() {
   CXString title;
-  if (m_collectionFile && m_fileMode == kFileModeChosen) {
+  if (m_collectionFileState.getCollectionFile() && m_collectionFileState.getFileMode() == CCatalogCollectionFile::kFileModeChosen) {
     // A window on a saved collection file is named by the file.
-    std::u16string name = m_collectionFile->GetFileName().str16();
+    std::u16string name = m_collectionFileState.getCollectionFile()->GetFileName().str16();
     if (name.size() > 4 && name.compare(name.size() - 4, 4, u".cfe") == 0) name.resize(name.size() - 4);
     SetTitle(CXString(name));
     return;
@@ -552,11 +551,11 @@ long CCatalogView::DoMenuCommand(long command) {
   }
   if (command == kCmdSaveCollection || command == kCmdSaveCollectionAs) {
     CCollectionSpec spec;
-    if (saveColumnWidths(spec, 1)) saveCollection(spec, command == kCmdSaveCollectionAs, nullptr, nullptr);
+    if (m_collectionFileState.saveColumnWidths(spec, 1)) m_collectionFileState.saveCollection(spec, command == kCmdSaveCollectionAs, nullptr, nullptr);
     return 0;
   }
   if (command == kCmdMailCollection) {
-    mailCollection();
+    m_collectionFileState.mailCollection();
     return 0;
   }
   if (command == kCmdRedrawWindow) {
@@ -658,7 +657,7 @@ bool CCatalogView::OKToCloseWindow() {
     return false;
   }
   if (!informationMayClose()) return false;
-  return askSaveOnClose() == 0;
+  return m_collectionFileState.askSaveOnClose() == 0;
 }
 
 void CCatalogView::ListenForMessage(const CP_Message& message) {
@@ -706,7 +705,7 @@ void CCatalogView::OnIdleSelf(CP_Event*) {
     updateCounts();
   }
   if (m_autoSync) m_autoSync->onIdle();
-  autoSaveCollection();
+  m_collectionFileState.autoSaveCollection();
 }
 
 // ---- preferences and view settings

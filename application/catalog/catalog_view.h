@@ -14,6 +14,7 @@
 
 #include "application/catalog/catalog_admin.h"
 #include "application/catalog/catalog_notifications.h"
+#include "application/catalog/collection_files.h"
 #include "application/catalog/catalog_rows.h"
 #include "application/catalog/field_format.h"
 #include "application/catalog/permissions.h"
@@ -145,6 +146,8 @@ class CCatalogView : public CP_Window,
   CCatalogPermissions& permissions() { return m_permissions; }
   const CCatalogPermissions& permissions() const { return m_permissions; }
   CCatalogAdministration& administration() { return m_administration; }
+  CCatalogCollectionFile& collectionFile() { return m_collectionFileState; }
+  const CCatalogCollectionFile& collectionFile() const { return m_collectionFileState; }
 
   // A field's value as text in the window's units and with its categories.
   long formatFieldValue(long kind, long subtype, const GUID& field, long catalog, qcore::IAssetTag* tag, long category,
@@ -195,38 +198,13 @@ class CCatalogView : public CP_Window,
   long previewSelectedAssets();
   void closePreviewWindows();
 
-  // ---- collection files and saved state (collection_files.cpp)
-  enum : long { kFileModeKept = 1, kFileModeChosen = 2 };
+  // ---- the window's title and placement (collection_files.cpp); its
+  // collection file is collectionFile().
   // The window title; with `substitute` the characters a file name cannot hold are replaced.
   void getSafeTitle(CXString& out, long substitute, long = 0);
-  // Fills `spec` from the window (with the category tree's state when asked); 1 on success.
-  long saveColumnWidths(CCollectionSpec& spec, long withTreeState);
-  void saveWindowStateRecord(long palette);
   // Shows a window in a saved state (1 normal, 2 minimized, 3 maximized) at
   // the record's position when one is given.
   static void restoreWindowPlacementOf(HWND window, long state, const CatalogWindowState* record);
-  void applyWindowStateRecord(long palette);
-  // Saves the collection (Save As asks for the file); 1 when the file was written.
-  long saveCollection(CCollectionSpec& spec, long saveAs, const CP_FileSpec* targetFolder, CP_FileSpec* out);
-  // Opens a collection file (null: the user chooses one) into this fresh window; 1 on success.
-  long openCollection(const CP_FileSpec* file);
-  void saveStateToRegistry(const CCollectionSpec& spec);
-  bool loadStateFromRegistry(CCollectionSpec& spec);
-  // Asks about unsaved changes; nonzero keeps the window open.
-  long askSaveOnClose();
-  void autoSaveCollection();
-  // The same at the time `now` (seconds of oiuCurrentPreciseTime).
-  void autoSaveCollectionAt(double now);
-  double lastAutoSave() const { return m_lastAutoSave; }
-  // Command 123: the collection as a file attached to a new mail; 1 when the mail program started.
-  long mailCollection();
-  const CP_FileSpec* getCollectionFile() const { return m_collectionFile.get(); }
-  long getFileMode() const { return m_fileMode; }
-  // The name of the registry value of the window's state: the file's path, else the safe title.
-  std::string stateValueName();
-  // The layout a saved collection gives the built window: columns and open tree nodes.
-  void applySavedLayout(const CCollectionSpec& spec);
-  bool isLocationModified() const;
 
   // ---- status items, popups and view sets (catalog_popups.cpp)
   enum : long { kPaneViewSetPopup = 9101, kPaneSortPopup = 9102, kPaneSortButton = 9103, kPaneSearchOptions = 9104 };
@@ -452,8 +430,6 @@ class CCatalogView : public CP_Window,
   long countRecords() const;
   // Selects that one row of the record list.
   void selectRecord(long row);
-  // The window's collection was saved to or opened from a collection file.
-  bool hasCollectionFile() const { return m_hasCollectionFile != 0 || m_collectionFile != nullptr; }
   // The window was built on an enterprise connection.
   bool isEnterpriseConnection() const { return m_enterpriseConnection != 0; }
   // The window's server connection (counted; null for catalogs opened as files).
@@ -508,6 +484,7 @@ class CCatalogView : public CP_Window,
   friend class CCatalogSorting;
   friend class CCatalogPermissions;
   friend class CCatalogAdministration;
+  friend class CCatalogCollectionFile;
   friend class CCatalogNotifications;
 
   // A new window over related records that were opened; the failure reported.
@@ -527,7 +504,6 @@ class CCatalogView : public CP_Window,
   std::unique_ptr<CFolderAutoSync> m_autoSync;
   long m_menuBusy = 0;
   long m_bulkRemovals = 0;
-  long m_hasCollectionFile = 0;
   long m_enterpriseConnection = 0;
   CStatusItem* m_categoryStatus = nullptr;
   CStatusItem* m_recordsStatus = nullptr;
@@ -538,12 +514,6 @@ class CCatalogView : public CP_Window,
   bool m_viewSetEditItem = false;
   long m_statusShown = 0;
   std::vector<GUID> m_sortPopupFields;
-  std::unique_ptr<CP_FileSpec> m_collectionFile;
-  long m_fileMode = kFileModeKept;
-  CP_Point m_savedLocation{0, 0};
-  CP_Size m_savedSize{0, 0};
-  double m_lastAutoSave = 0;
-  std::vector<int32_t> m_columnWidthList;
   CatalogWindowState m_regularState;
   CatalogWindowState m_paletteState;
   long m_serverConnection;
@@ -598,6 +568,7 @@ class CCatalogView : public CP_Window,
   CCatalogSorting m_sorting{*this};
   CCatalogPermissions m_permissions{*this};
   CCatalogAdministration m_administration{*this};
+  CCatalogCollectionFile m_collectionFileState{*this};
   // Last: its notifiers go before the parts their handlers use.
   CCatalogNotifications m_notifications{*this};
 };

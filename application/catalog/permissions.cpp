@@ -413,7 +413,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
         check(visible && viewMode == 0);
         return true;
       case 121:
-        enable(m_modified && hasCollectionFile());
+        enable(m_modified && m_collectionFileState.hasCollectionFile());
         return true;
       case 124:
       case 125:

@@ -572,7 +572,7 @@ long CRecordCollection::save(const CXString& path) const {
   qcore::Status st;
   const long ran = onWindow(m_serial, [&](CCatalogView* w) {
     CCollectionSpec spec;
-    if (!w->saveColumnWidths(spec, 1)) return false;
+    if (!w->collectionFile().saveColumnWidths(spec, 1)) return false;
     st = CCollectionFile::SaveUnicode(file, *w->getCollection(), spec);
     return true;
   });
@@ -624,7 +624,7 @@ long CRecordCollection::clone(CRecordCollection** out) const {
         // This window's view settings build the new one.
         CCollectionSpec spec;
         CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-        if (!w->saveColumnWidths(spec, 1) || !window->buildWindow(&spec, 1, 0)) {
+        if (!w->collectionFile().saveColumnWidths(spec, 1) || !window->buildWindow(&spec, 1, 0)) {
           delete window;
           return false;
         }
