@@ -13,7 +13,7 @@
 #include "application/base/start_state.h"
 #include "application/java/natives/core_natives.h"
 #include "application/java/record_collection.h"
-#include "application/shell/data/profile_description.h"
+#include "application/data/profile_description.h"
 #include "platform/icm/icm.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/preferences.h"

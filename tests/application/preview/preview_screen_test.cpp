@@ -45,7 +45,7 @@
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
-#include "application/shell/data/profile_description.h"
+#include "application/data/profile_description.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/ghostscript_pages.h"
