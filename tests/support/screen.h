@@ -4,7 +4,8 @@
 // from another thread while the loop turns, screen positions, and
 // screenshots kept with the test's artifacts. Every wait has a deadline, not a
 // number of turns: xdotool and the X server are other processes, and the
-// suite runs on a loaded machine.
+// suite runs on a loaded machine. The fixture of the screen tests
+// (screen_test.h) stands on these.
 
 #include <atomic>
 #include <chrono>

@@ -36,16 +36,7 @@ namespace {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+const auto output = quorvel::test::shellOutput;
 
 std::string sql(const std::string& db, const std::string& query) {
   return output("sqlite3 -batch -separator '|' 'file:" + db + "?mode=ro' \"" + query + "\" 2>&1");
