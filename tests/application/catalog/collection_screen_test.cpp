@@ -47,9 +47,6 @@ namespace {
 namespace fs = std::filesystem;
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-using quorvel::test::ScreenTest;
-
-void pump(CApplication& app, int turns = 200) { ScreenTest::pump(app, turns); }
 
 POINT screenPoint(CP_Pane* pane, const CP_Point& local) {
   POINT at = pane->LocalToPort(local).ToPOINT();
