@@ -113,6 +113,14 @@ inline void utfAppendUtf16(std::u16string& out, char32_t c) {
   out.append(units, utfEncodeUtf16(c, units));
 }
 
+// Latin-1 (ISO 8859-1: each byte its own code point) as UTF-8.
+inline std::string utfLatin1ToUtf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (unsigned char c : in) utfAppendUtf8(out, c);
+  return out;
+}
+
 // A sequence that the end cuts short reads as one U+FFFD.
 inline std::u16string utfUtf8ToUtf16(std::string_view in) {
   std::u16string out;

@@ -68,11 +68,7 @@ std::string latin1OfUtf8(const std::string& utf8) {
   return out;
 }
 
-std::string utf8OfLatin1(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) utfAppendUtf8(out, c);
-  return out;
-}
+std::string utf8OfLatin1(const std::string& s) { return utfLatin1ToUtf8(s); }
 
 std::string ownerFilePath() { return std::string(krnRuntimeDir()) + "/clipboard.x11"; }
 

@@ -72,6 +72,12 @@ TEST(Utf16ToUtf8, PairsAndLoneSurrogates) {
   }
 }
 
+TEST(Utf, Latin1BytesAreTheirOwnCodePoints) {
+  EXPECT_EQ(utfLatin1ToUtf8("A\x7F"), "A\x7F");
+  EXPECT_EQ(utfLatin1ToUtf8("\x80\xE9\xFF"), "\xC2\x80\xC3\xA9\xC3\xBF");
+  EXPECT_EQ(utfLatin1ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
 TEST(Utf, ValidTextRoundTrips) {
   const std::u16string text = u"Zeichnung \u00FCber \u65E5\u672C \U0001F4D0 \U0010FFFF";
   EXPECT_EQ(utfUtf8ToUtf16(utfUtf16ToUtf8(text)), text);
