@@ -76,10 +76,6 @@ struct DrawingOff {
 };
 }  // namespace
 
-namespace {
-CSlideShowRunner& slideShowRunner();
-}  // namespace
-
 bool CCatalogView::runSelectionCommand(long command) {
   switch (command) {
     case kCmdDelete:
@@ -116,7 +112,7 @@ bool CCatalogView::runSelectionCommand(long command) {
       convertSelectedAssets();
       return true;
     case 287:
-      if (slideShowRunner()) slideShowRunner()(this);
+      if (CApplicationHost* host = getApplicationHost()) host->runSlideShow(this);
       return true;
     case kCmdNewWindowFromSelection:
     case kCmdNewWindowFromCollection:
@@ -506,15 +502,6 @@ long CCatalogView::importCategories(const std::string* given) {
   }
   return count;
 }
-
-namespace {
-CSlideShowRunner& slideShowRunner() {
-  static CSlideShowRunner runner = nullptr;
-  return runner;
-}
-}  // namespace
-
-void setSlideShowRunner(CSlideShowRunner runner) { slideShowRunner() = runner; }
 
 long CCatalogView::mailSelectedAssets() {
   if (!m_recordList || !m_collection) return 0;
