@@ -16,15 +16,8 @@ long CJavaActionQueue::post(CThreadAction* action, bool wait) {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_ended) return 0;
     try {
-      if (m_capacity == 0) {
-        m_block.reserve(kInitialCapacity);
-        m_capacity = kInitialCapacity;
-      }
-      if (m_capacity < m_block.size() + 1) {
-        const size_t grown = 2 * (m_block.size() + 1);
-        m_block.reserve(grown);
-        m_capacity = grown;
-      }
+      if (m_capacity == 0) m_capacity = kInitialCapacity;
+      if (m_capacity < m_block.size() + 1) m_capacity = 2 * (m_block.size() + 1);
       m_block.push_back(action);
     } catch (const std::bad_alloc&) {
       m_wake.set();
@@ -41,7 +34,7 @@ CThreadAction* CJavaActionQueue::take(bool* more) {
   *more = false;
   if (m_block.empty()) return nullptr;
   CThreadAction* first = m_block.front();
-  m_block.erase(m_block.begin());
+  m_block.pop_front();
   if (m_capacity) --m_capacity;
   *more = !m_block.empty();
   return first;
