@@ -12,9 +12,11 @@ long CJavaActionQueue::post(CThreadAction* action, bool wait) {
     CThreadAction::runAction(action);
     return 1;
   }
+  bool wasEmpty = false;
   {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_ended) return 0;
+    wasEmpty = m_block.empty();
     try {
       if (m_capacity == 0) m_capacity = kInitialCapacity;
       if (m_capacity < m_block.size() + 1) m_capacity = 2 * (m_block.size() + 1);
@@ -24,7 +26,9 @@ long CJavaActionQueue::post(CThreadAction* action, bool wait) {
       return 0;
     }
   }
-  m_wake.set();
+  // The server takes until the queue is empty before it waits, so only the
+  // first action of a batch needs to wake it.
+  if (wasEmpty) m_wake.set();
   if (waits && wait) action->waitFinished();
   return 1;
 }
