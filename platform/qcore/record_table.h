@@ -53,7 +53,8 @@ class RecordTable {
 
  private:
   Status checkField(TableKind table, int32_t field, const Value* v, const FieldDef** def) const;
-  Status writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v);
+  // `fresh`: the owner is a record made in this batch (see isNewInBatch).
+  Status writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v, bool fresh = false);
   Status touch(int32_t record);
   void addThumbnailStatistics(std::span<const FieldAssignment> values, std::vector<const FieldDef*>& defs,
                               std::vector<FieldAssignment>* extra) const;
