@@ -291,6 +291,34 @@ Status RecordTable::getValue(TableKind table, int32_t owner, int32_t field, Valu
   return Status::ok();
 }
 
+Status RecordTable::values(TableKind table, int32_t owner, std::vector<std::pair<const FieldDef*, Value>>* out) const {
+  out->clear();
+  SqlConnection& db = catalog_.db();
+  const bool server = db.dialect().postgres();
+  // A file keeps each value in one column; a server in the column of its kind.
+  SqlStatement* s = db.prepare(std::string("SELECT field_id, ") +
+                               (server ? "value_int, value_real, value_text, value_blob" : "value") + " FROM " +
+                               valuesTable(table) + " WHERE " + ownerColumn(table) + " = ?");
+  if (!s) return db.storageError("cannot read values");
+  SqlQuery q(*s);
+  q->bind(1, int64_t{owner});
+  while (q->step()) {
+    const FieldDef* def = catalog_.fields().byId(static_cast<int32_t>(q->getInt(0)));
+    if (!def || def->table != table) continue;
+    int column = 1;
+    if (server) {
+      const std::string_view name = valueColumn(db.dialect(), def->type);
+      column = name == "value_int" ? 1 : name == "value_real" ? 2 : name == "value_text" ? 3 : 4;
+    }
+    Value v = readValue(*q, column, def->type);
+    if (qcore::hasValue(v)) out->emplace_back(def, std::move(v));
+  }
+  QCORE_TRY(q->status());
+  if (out->empty() && !ownerExists(table, owner))
+    return fail(Error::NotFound, std::string(table == TableKind::Records ? "no record " : "no category ") + idText(owner));
+  return Status::ok();
+}
+
 bool RecordTable::hasValue(TableKind table, int32_t owner, int32_t field) const {
   Value v;
   return getValue(table, owner, field, &v) && qcore::hasValue(v);

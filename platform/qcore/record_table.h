@@ -48,6 +48,9 @@ class RecordTable {
   Status setValues(TableKind table, int32_t owner, std::span<const FieldAssignment> values);
   // No value gives monostate with success; an unknown owner or field fails.
   Status getValue(TableKind table, int32_t owner, int32_t field, Value* out) const;
+  // Every value the owner has, in one read, with the field of each (fields
+  // this catalog does not define are left out); NotFound for no such owner.
+  Status values(TableKind table, int32_t owner, std::vector<std::pair<const FieldDef*, Value>>* out) const;
   Status clearValue(TableKind table, int32_t owner, int32_t field);
   bool hasValue(TableKind table, int32_t owner, int32_t field) const;
 
