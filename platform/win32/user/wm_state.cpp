@@ -29,10 +29,29 @@ std::recursive_mutex& lock() {
   return *m;
 }
 
+namespace {
+// Counts the windows that left the table, or were replaced in it.
+std::atomic<uint64_t> g_removals{0};
+}  // namespace
+
 WindowPtr find(HWND h) {
+  // The window a thread found last is found again without the table's lock
+  // while no window has left the table since (a handle is only reused after
+  // its window left). The thread holds no reference: a window that goes is
+  // not kept alive by it.
+  struct Last {
+    HWND handle = nullptr;
+    std::weak_ptr<Window> window;
+    uint64_t removals = 0;
+  };
+  thread_local Last last;
+  const uint64_t removals = g_removals.load(std::memory_order_acquire);
+  if (h && h == last.handle && removals == last.removals)
+    if (WindowPtr w = last.window.lock()) return w;
   std::lock_guard g(lock());
   auto it = table().windows.find(hwndToWire(h));
   if (it == table().windows.end()) return nullptr;
+  last = Last{h, it->second, removals};
   return it->second;
 }
 
@@ -48,10 +67,6 @@ std::vector<WindowPtr> all() {
   out.reserve(table().windows.size());
   for (auto& [k, w] : table().windows) out.push_back(w);
   return out;
-}
-
-namespace {
-std::atomic<uint64_t> g_removals{0};
 }
 
 uint64_t windowRemovals() { return g_removals.load(std::memory_order_acquire); }
