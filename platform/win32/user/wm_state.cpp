@@ -39,19 +39,31 @@ WindowPtr find(HWND h) {
   // while no window has left the table since (a handle is only reused after
   // its window left). The thread holds no reference: a window that goes is
   // not kept alive by it.
+  // A thread that ends finds its windows while its objects go: once the
+  // remembered window went with them, every look takes the table's way.
+  thread_local bool lastGone = false;
   struct Last {
     HWND handle = nullptr;
     std::weak_ptr<Window> window;
     uint64_t removals = 0;
+    ~Last() { lastGone = true; }
   };
-  thread_local Last last;
   const uint64_t removals = g_removals.load(std::memory_order_acquire);
-  if (h && h == last.handle && removals == last.removals)
-    if (WindowPtr w = last.window.lock()) return w;
+  Last* last = nullptr;
+  if (!lastGone) {
+    thread_local Last remembered;
+    last = &remembered;
+    if (h && h == last->handle && removals == last->removals)
+      if (WindowPtr w = last->window.lock()) return w;
+  }
   std::lock_guard g(lock());
   auto it = table().windows.find(hwndToWire(h));
   if (it == table().windows.end()) return nullptr;
-  last = Last{h, it->second, removals};
+  if (last) {
+    last->handle = h;
+    last->window = it->second;
+    last->removals = removals;
+  }
   return it->second;
 }
 
