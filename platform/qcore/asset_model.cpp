@@ -15,6 +15,7 @@
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/ustring.h"
 #include "platform/orvik/xml_config.h"
+#include "platform/orvik/xml_text.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/asset_interfaces.h"
 #include "platform/qcore/catalog.h"
@@ -33,62 +34,6 @@ constexpr const char* kSource = "AssetModel";
 
 long failWith(Error code, const std::string& message, long line) {
   return qcReportStatus(fail(code, message), kSource, line);
-}
-
-std::string xmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Tabs and line ends by number, so that a reader keeps them as they are.
-        if (static_cast<unsigned char>(c) < 0x20) out += "&#" + std::to_string(int(c)) + ";";
-        else out += c;
-    }
-  }
-  return out;
-}
-
-// The length of the character that starts `text` at `at` when the XML
-// reader takes it: well-formed UTF-8 (no overlong form, surrogate or code
-// point past U+10FFFF) of a character XML allows, tab, line feed and
-// carriage return the only controls (they are written by number); 0 for
-// anything else.
-size_t xmlCharAt(std::string_view text, size_t at) {
-  const auto b = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const unsigned char lead = b(0);
-  if (lead < 0x80) return lead >= 0x20 || lead == 0x09 || lead == 0x0A || lead == 0x0D ? 1 : 0;
-  const size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (n == 0 || lead > 0xF4 || at + n > text.size()) return 0;
-  uint32_t cp = lead & (0x7F >> n);
-  for (size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (b(i) & 0x3F);
-  }
-  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return 0;
-  return n;
-}
-
-bool xmlReadsBack(std::string_view text) {
-  for (size_t at = 0, n = 0; at < text.size(); at += n)
-    if ((n = xmlCharAt(text, at)) == 0) return false;
-  return true;
-}
-
-// A text as the XML reader takes it: each byte that starts no character it
-// takes becomes U+FFFD. For texts that have no other form (a part's name).
-std::string xmlReadable(std::string_view text) {
-  std::string out;
-  for (size_t at = 0, n = 0; at < text.size(); at += n ? n : 1) {
-    n = xmlCharAt(text, at);
-    if (n) out.append(text.substr(at, n));
-    else out += "\xEF\xBF\xBD";
-  }
-  return out;
 }
 
 const std::string* attribute(const CXmlNode& node, const char* name) {
@@ -136,10 +81,10 @@ std::string assetRefToXML(const AssetRef& ref) {
     // keeps what it can, and a file path it would refuse (a NUL, invalid
     // UTF-8) goes as hex data, which reads back to the same bytes.
     out += "<Part storage=\"" + guidToString(part.storage) + "\" level=\"" + std::to_string(part.level) + "\" name=\"" +
-           xmlEscaped(xmlReadable(part.name)) + "\">";
+           xmlEscape(part.name) + "\">";
     if (part.storage == kNativeFileStorage &&
-        xmlReadsBack(std::string_view(reinterpret_cast<const char*>(part.data.data()), part.data.size()))) {
-      out += "<Path>" + xmlEscaped(std::string(part.data.begin(), part.data.end())) + "</Path>";
+        xmlCanHold(std::string_view(reinterpret_cast<const char*>(part.data.data()), part.data.size()))) {
+      out += "<Path>" + xmlEscape(std::string(part.data.begin(), part.data.end())) + "</Path>";
     } else {
       static const char kHex[] = "0123456789ABCDEF";
       out += "<Data>";
