@@ -288,6 +288,14 @@ std::unique_ptr<KitDrawing> DwgReader::read(const DwgContainer& container) {
   }
   if (!readClasses(section("AcDb:Classes")) || !readObjectMap(section("AcDb:Handles"))) return nullptr;
   readVariables(section("AcDb:Header"));
+  // The sections the objects do not need never stop the drawing: one that
+  // cannot be read is left out with a note.
+  for (const std::string& name : container.skipped) note("The " + name + " section cannot be read; it is left out");
+  if (const DwgSection* deps = container.find("AcDb:FileDepList")) {
+    DwgFileDependencies list;
+    if (!dwgReadFileDependencies(deps->data.data(), deps->data.size(), r2007_, list))
+      note("The AcDb:FileDepList section cannot be read; it is left out");
+  }
   objects_ = objects.bytes;
   objectsSize_ = objects.size;
   return readObjects();
