@@ -92,6 +92,9 @@ struct Placement {
   int16_t hAnchor = 0, vAnchor = 4;
   double wrapWidth = 0;    // millimetres, 0 none
   int32_t styleId = kUnsetId;  // the document style of the drawing's text style
+  // The position and rotation are the world's (a paragraph text's point and
+  // direction), not of the object's coordinate system.
+  bool world = false;
 };
 
 void textAlignment(uint8_t horizontal, uint8_t vertical, Placement* p) {
@@ -206,9 +209,14 @@ void placeText(DwgImportContext* c, const KitEntityHeader* h, Placement p, const
     Placement q = p;
     if (copy == 1) q.position.z += float(h->thickness);
     const Point3 local = q.position;
-    q.position = dwgApply(ocs, local);
-    // The plan view of the object's x axis turns the text.
-    if (h->flags & kitHasOcs) {
+    if (!p.world) q.position = dwgApply(ocs, local);
+    if ((h->flags & kitHasOcs) && p.world) {
+      // Seen from below the extrusion, the text's y axis (the extrusion
+      // across its direction) points down the page: it is mirrored about
+      // its direction. The matrix mirrors the page's y after turning, so
+      // the turn goes the other way.
+      if (h->extrusion.z < 0) q.generation ^= 4, q.rotation = -q.rotation;
+    } else if (h->flags & kitHasOcs) {
       // The object's x direction seen in plan turns the text; a plan view
       // from below mirrors it.
       const double cr = std::cos(p.rotation), sr = std::sin(p.rotation);
@@ -422,10 +430,21 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
     p.hAnchor = int16_t(column == 0 ? 0 : column == 1 ? 1 : -1);
   }
   p.height = height * c->scale;
+  // The insertion point and the text's direction are the world's.
+  p.world = true;
   const double angle = std::atan2(d->xDirection.y, d->xDirection.x);
   p.rotation = std::fabs(angle) >= 0.0001 ? angle : (std::fabs(d->rotation) >= 0.0001 ? d->rotation : 0.0);
   p.wrapWidth = d->referenceWidth > 0 ? d->referenceWidth * c->scale : 0;
   p.position = dwgScaled(d->insertion, c->scale);
+  // With a reference width the attachment point is on the width's left,
+  // middle or right: the text's lines are aligned within the width, so the
+  // text object stands at the width's left edge.
+  if (p.wrapWidth > 0 && p.hAnchor != 0) {
+    const double back = p.wrapWidth * (p.hAnchor == 1 ? 0.5 : 1.0);
+    p.position.x -= float(back * std::cos(p.rotation));
+    p.position.y -= float(back * std::sin(p.rotation));
+    p.hAnchor = 0;
+  }
   const uint16_t font = styleFont(c, style, style ? style->name : d->style);
   p.styleId = textStyleFor(c, style, d->style, font);
   if (d->columnType == 1 || d->columnType == 2) return placeColumns(c, h, d, p, runs, font);
