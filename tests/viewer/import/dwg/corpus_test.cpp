@@ -172,8 +172,9 @@ TEST_F(Corpus, PerEntityFilesGiveTheirObjects) {
   }
 }
 
-// Every DWG of 2004, 2007, 2010, 2013 and 2018 imports without a message; the one
-// drawing saved as 2000 and as each later version gives the same objects.
+// Every DWG of 2004, 2007, 2010, 2013 and 2018 imports logging no bad data,
+// the per-entity ones without a message; the one drawing saved as 2000 and
+// as each later version gives the same objects.
 TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
   const fs::path root = quorvel::test::corpusDir() / "dwg" / "libredwg-test-data";
   if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
@@ -199,6 +200,8 @@ TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
     }
     if (name.find("__") != std::string::npos && name.find("Multiline") == std::string::npos)
       EXPECT_EQ(log(name), "");
+    // No drawing of these versions logs bad data.
+    EXPECT_EQ(log(name).find("Bad data"), std::string::npos) << log(name);
     ++imported;
   }
   EXPECT_EQ(imported, 8 + 9 + 8 + 9 + 9);
