@@ -643,6 +643,7 @@ KitMLeaderData readMLeader(Cursor& c, const TextOf& textOf) {
           case 172: m.contentType = i16(t); break;
           case 290: m.landing = t.integer != 0; break;
           case 291: m.dogleg = t.integer != 0; break;
+          case 292: m.textFrame = t.integer != 0; break;
           case 42: if (m.arrowheadSize <= 0) m.arrowheadSize = t.real; break;
           case 342: m.arrowhead = parseHandle(t.text); break;
           case 344: if (!m.block) m.block = parseHandle(t.text); break;

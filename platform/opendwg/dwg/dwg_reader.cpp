@@ -1489,6 +1489,13 @@ bool DwgReader::readMLeader(DwgBits bits, KitMLeaderData& m) {
   m.contentType = bits.bs();
   if (m.arrowheadSize <= 0) m.arrowheadSize = arrowheadSize;
   if (bits.failed() || strings.failed()) return false;
+  // The text's attachments, angle and alignment, its colour, then whether it
+  // is framed: read on a copy, so that what follows never costs the rest.
+  DwgBits tail = bits;
+  for (int k = 0; k < 4; ++k) tail.bs();
+  skipColour(tail, r2004_);
+  const bool framed = tail.b();
+  if (!tail.failed()) m.textFrame = framed;
   // What the entity's data say must make sense before they replace its
   // proxy graphics.
   if (m.leaderType < 0 || m.leaderType > 2 || m.contentType < 0 || m.contentType > 3) return false;

@@ -223,7 +223,10 @@ void placeText(DwgImportContext* c, const KitEntityHeader* h, Placement p, const
       q.rotation = std::atan2(cr * ocs.m[1] + sr * ocs.m[5], cr * ocs.m[0] + sr * ocs.m[4]);
       if (ocs.m[0] * ocs.m[5] - ocs.m[1] * ocs.m[4] < 0) q.generation ^= 4;
     }
-    if (Handle o = newTextObject(c, h, q, text, font)) dwgAddObject(c, h, o);
+    if (Handle o = newTextObject(c, h, q, text, font)) {
+      dwgAddObject(c, h, o);
+      c->lastText = o;
+    }
   }
 }
 
