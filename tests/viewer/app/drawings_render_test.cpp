@@ -330,8 +330,9 @@ const char* const kEzdxfDrawsOtherwise[] = {
     // A rotated MINSERT's array steps along the drawing's axes here, as the
     // import is built to, where ezdxf turns it; its attributes are missing.
     "examples_dxf__multi_insert_with_attribs.dxf",
-    // MTEXT: only its first paragraphs (a framed text), and its wrapping at
-    // other places.
+    // MTEXT: every paragraph of the framed text is drawn, each aligned as
+    // its codes say, but the blank lines between them are left out here and
+    // the frame stands otherwise; the wipeout's text wraps at other places.
     "integration_tests__data__mtext_text_frame.dxf", "examples_dxf__wipeout_door.dxf",
     // Some of its TrueType texts stand upright here.
     "examples_dxf__text_stacked_true_type_font.dxf",

@@ -159,6 +159,7 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
   for (size_t i = 0; ok && i < runs.size(); ++i) {
     const DwgMtextRun& r = runs[i];
     TextAttributes own = a;
+    if (r.alignment) own.alignment = r.alignment;
     if (r.height > 0) own.format.size = float(r.height * c->scale * kPointsPerMm);
     if (!r.face.empty())
       if (const uint16_t id = fntGetFontId(r.face.c_str())) own.format.fontId = id;
@@ -530,10 +531,12 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
   std::vector<DwgMtextRun> groups;  // the formats outside the open groups
   // A new run whenever the format changes after characters were taken.
   bool columnBreak = false;
+  uint16_t paragraphAlignment = 0;  // "\pxq": kept across groups, 0 the entity's
   const auto flush = [&] {
     if (!current.text.empty()) {
       runs.push_back(current);
       runs.back().columnStart = columnBreak;
+      runs.back().alignment = paragraphAlignment;
       columnBreak = false;
     }
     current.text.clear();
@@ -542,6 +545,15 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
     *end = skipToSemicolon(s, from);
     const size_t stop = *end > from && *end <= s.size() && s[*end - 1] == u';' ? *end - 1 : *end;
     return s.substr(from, stop - from);
+  };
+  // A colour's number ends at its ";", or, where a writer left that out,
+  // at the first character that is not a digit: the text goes on there.
+  const auto colourArgument = [&](size_t from, size_t* end) {
+    size_t j = from;
+    while (j < s.size() && s[j] >= u'0' && s[j] <= u'9') ++j;
+    if (j == from || (j < s.size() && s[j] == u';')) return argument(from, end);
+    *end = j;
+    return s.substr(from, j - from);
   };
   const auto number = [](const std::u16string& t, double* out) {
     std::string a(t.begin(), t.end());
@@ -602,7 +614,7 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
       }
       case u'C': {
         double v = 0;
-        if (number(argument(i + 2, &end), &v) && v >= 0 && v <= 257) {
+        if (number(colourArgument(i + 2, &end), &v) && v >= 0 && v <= 257) {
           flush();
           current.colour = int32_t(v), current.trueColour = -1;
         }
@@ -611,7 +623,7 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
       }
       case u'c': {
         double v = 0;
-        if (number(argument(i + 2, &end), &v) && v >= 0 && v <= 0xFFFFFF) {
+        if (number(colourArgument(i + 2, &end), &v) && v >= 0 && v <= 0xFFFFFF) {
           flush();
           current.trueColour = int32_t(v);
         }
@@ -646,8 +658,23 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
         i = end;
         continue;
       }
+      case u'p': {
+        // Paragraph settings: "q" and a letter align the paragraph (and
+        // those after it) left, centred, right, justified or distributed.
+        const std::u16string a = argument(i + 2, &end);
+        const size_t q = a.find(u'q');
+        if (q != std::u16string::npos && q + 1 < a.size()) {
+          const char16_t k = a[q + 1];
+          const uint16_t alignment = k == u'c' ? 4 : k == u'r' ? 2 : k == u'l' || k == u'j' || k == u'd' ? 1 : 0;
+          if (alignment && alignment != paragraphAlignment) {
+            flush();
+            paragraphAlignment = alignment;
+          }
+        }
+        i = end;
+        continue;
+      }
       case u'F': case u'T': case u't': case u'Q': case u'q': case u'W': case u'w': case u'A': case u'a':
-      case u'p':
         i = skipToSemicolon(s, i + 2);
         continue;
       case u'U':

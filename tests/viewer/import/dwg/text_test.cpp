@@ -78,6 +78,27 @@ TEST(MtextCodes, RunsKeepTheFormatsOfTheirCodes) {
     EXPECT_DOUBLE_EQ(dwgParseMtext(bad, 2.5).at(0).height, 2.5) << std::u16string(bad).size();
   // An unbalanced closing brace and an unclosed group end cleanly.
   EXPECT_EQ(dwgParseMtext(u"}a{\\H3;b", 1).size(), 2u);
+  // A colour without its ";" (as some writers leave it) ends at its digits:
+  // the text after it stays, coloured; with no digits the code goes up to
+  // its ";" as before.
+  const std::vector<DwgMtextRun> bare = dwgParseMtext(u"a {\\C1red} b {\\c255blue;x} c\\C;d", 1);
+  ASSERT_EQ(bare.size(), 5u);
+  EXPECT_EQ(bare[1].text, u"red");
+  EXPECT_EQ(bare[1].colour, 1);
+  EXPECT_EQ(bare[3].text, u"blue;x");
+  EXPECT_EQ(bare[3].trueColour, 255);
+  EXPECT_EQ(bare[4].text, u" cd");
+  // "\\pxq" aligns the paragraphs from there on, across groups; its other
+  // settings and an unknown letter change nothing.
+  const std::vector<DwgMtextRun> aligned =
+      dwgParseMtext(u"a\\P\\pxqc;b{\\pi1,qr;c}d\\P\\pxi2;e\\pxqz;f\\pxql;g", 1);
+  const std::pair<std::u16string, uint16_t> wantAligned[] = {
+      {u"a\r", 0}, {u"b", 4}, {u"c", 2}, {u"d\ref", 2}, {u"g", 1}};
+  ASSERT_EQ(aligned.size(), std::size(wantAligned));
+  for (size_t i = 0; i < aligned.size(); ++i) {
+    EXPECT_EQ(aligned[i].text, wantAligned[i].first) << i;
+    EXPECT_EQ(aligned[i].alignment, wantAligned[i].second) << i;
+  }
 }
 
 TEST(TextCodes, PercentCodesAreMappedOrRemoved) {
