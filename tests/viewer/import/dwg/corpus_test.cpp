@@ -198,8 +198,9 @@ TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
       EXPECT_FALSE(objects().empty());
       EXPECT_GT(ink(render()), 0u);
     }
-    if (name.find("__") != std::string::npos && name.find("Multiline") == std::string::npos)
+    if (name.find("__") != std::string::npos && name.find("Multiline") == std::string::npos) {
       EXPECT_EQ(log(name), "");
+    }
     // No drawing of these versions logs bad data.
     EXPECT_EQ(log(name).find("Bad data"), std::string::npos) << log(name);
     ++imported;
