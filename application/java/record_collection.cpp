@@ -198,14 +198,11 @@ long CRecordCollections::getRecordCollection(long index, CRecordCollection** out
         return 1L;
       }))
     return 0;
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
-  if (!collection->initialize(serial, 0, 0)) {
-    collection->Release();
-    return 0;
-  }
-  *out = collection;
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  CInterfacePtr<CRecordCollection> collection(made);
+  if (!collection->initialize(serial, 0, 0)) return 0;
+  *out = collection.detach();  // the caller's count
   return 1;
 }
 
@@ -571,14 +568,11 @@ namespace {
 // caller); 0 with error 3003 when the window is not open (any more).
 long newBound(long serial, long context, long snapshot, CRecordCollection** out) {
   *out = nullptr;
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
-  if (!collection->initialize(serial, context, snapshot)) {
-    collection->Release();
-    return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
-  }
-  *out = collection;
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  CInterfacePtr<CRecordCollection> collection(made);
+  if (!collection->initialize(serial, context, snapshot)) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  *out = collection.detach();  // the caller's count
   return 1;
 }
 
