@@ -588,23 +588,19 @@ long CRecordCollection::clone(CRecordCollection** out) const {
   long copySerial = 0;
   if (!onWindow(m_serial, [&](CCatalogView* w) {
         CCatalogWindows* windows = CCatalogWindows::ofApplication();
-        CSuperCollection* copy = w->getCollection()->cloneSuperCollection();
-        if (!windows || !copy) {
-          if (copy) copy->Release();
-          return false;
-        }
+        CInterfacePtr<CSuperCollection> copy;
+        copy.attach(w->getCollection()->cloneSuperCollection());
+        if (!windows || !copy) return false;
         // This window's view settings build the new one, opened as the
-        // application opens its catalog windows.
+        // application opens its catalog windows (which takes the copy over).
         CCollectionSpec spec;
         CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-        if (!w->saveColumnWidths(spec, 1)) {
-          copy->Release();
-          return false;
-        }
-        CCatalogView* window = windows->openWindow(copy, w->getServerConnection(), 0, &spec);
+        if (!w->saveColumnWidths(spec, 1)) return false;
+        CSuperCollection* shown = copy.detach();
+        CCatalogView* window = windows->openWindow(shown, w->getServerConnection(), 0, &spec);
         if (!window) return false;
         // The copy keeps the order it got, unsorted.
-        copy->setFreesorted();
+        shown->setFreesorted();
         window->updateSortHeader(1);
         window->clearModified();
         copySerial = window->getSerial();

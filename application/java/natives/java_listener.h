@@ -94,7 +94,7 @@ class CJavaListenerAction : public CThreadAction {
   jobject object() const { return m_listener->object(); }
 
  private:
-  CJavaEventManager* m_manager;
+  CInterfacePtr<CJavaEventManager> m_manager;  // a reference of the action's own
   CJavaListener* m_listener;
 };
 
