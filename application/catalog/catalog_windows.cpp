@@ -84,7 +84,7 @@ long CCatalogWindows::openCatalogFile(const std::u16string& path, CCatalogView* 
     // Records the window takes in later are sorted in where it is sorted.
     GUID field{};
     long direction = 0;
-    if (collection->getCurrentSort(&field, &direction)) window->sortByField(field);
+    if (collection->getCurrentSort(&field, &direction)) window->sorting().sortByField(field);
     window->setModified(1);
     window->updateCounts();
     if (CCategoryPane* categories = window->getCategoryPane()) categories->getCategoryTabManager().rebuildTrees();

@@ -339,9 +339,9 @@ long CRecordCollection::findAll() {
 
 long CRecordCollection::setSorting(const GUID* field) {
   return onWindow(m_serial, [&](CCatalogView* w) {
-    if (field) return w->sortByField(*field) != 0;
+    if (field) return w->sorting().sortByField(*field) != 0;
     w->getCollection()->setFreesorted();
-    w->updateSortHeader(1);
+    w->sorting().updateSortHeader(1);
     return true;
   });
 }
@@ -357,12 +357,12 @@ long CRecordCollection::getSorting(GUID* field, long* sorted) const {
 
 long CRecordCollection::setSortDirection(long direction) {
   if (direction != 0 && direction != 1) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
-  return onWindow(m_serial, [&](CCatalogView* w) { return w->sortRecords(direction), true; });
+  return onWindow(m_serial, [&](CCatalogView* w) { return w->sorting().sortRecords(direction), true; });
 }
 
 long CRecordCollection::getSortDirection(long* direction) const {
   *direction = 0;
-  return onWindow(m_serial, [&](CCatalogView* w) { return *direction = w->getSortDirection(), true; });
+  return onWindow(m_serial, [&](CCatalogView* w) { return *direction = w->sorting().getSortDirection(), true; });
 }
 
 long CRecordCollection::exportRecordsToPath(const CXString& path, bool withPictures) {
@@ -555,7 +555,7 @@ long CRecordCollection::save(const CXString& path) const {
   qcore::Status st;
   const long ran = onWindow(m_serial, [&](CCatalogView* w) {
     CCollectionSpec spec;
-    if (!w->saveColumnWidths(spec, 1)) return false;
+    if (!w->collectionFile().saveColumnWidths(spec, 1)) return false;
     st = CCollectionFile::SaveUnicode(file, *w->getCollection(), spec);
     return true;
   });
@@ -595,13 +595,13 @@ long CRecordCollection::clone(CRecordCollection** out) const {
         // application opens its catalog windows (which takes the copy over).
         CCollectionSpec spec;
         CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-        if (!w->saveColumnWidths(spec, 1)) return false;
+        if (!w->collectionFile().saveColumnWidths(spec, 1)) return false;
         CSuperCollection* shown = copy.detach();
         CCatalogView* window = windows->openWindow(shown, w->getServerConnection(), 0, &spec);
         if (!window) return false;
         // The copy keeps the order it got, unsorted.
         shown->setFreesorted();
-        window->updateSortHeader(1);
+        window->sorting().updateSortHeader(1);
         window->clearModified();
         copySerial = window->getSerial();
         return true;
@@ -869,7 +869,7 @@ long CRecordCollection::findMatchingRecords(const std::vector<std::pair<int32_t,
 }
 
 long CRecordCollection::setPreferredSorting(const GUID& field) {
-  return onWindow(m_serial, [&](CCatalogView* w) { return w->sortByField(field) != 0; });
+  return onWindow(m_serial, [&](CCatalogView* w) { return w->sorting().sortByField(field) != 0; });
 }
 
 long CRecordCollection::setPreferredSortDirection(unsigned long direction) {

@@ -16,7 +16,7 @@
 #include "application/java/natives/native_call.h"
 #include "application/java/record_collection.h"
 #include "application/java/remote_file_dialog.h"
-#include "application/shell/data/profile_description.h"
+#include "application/data/profile_description.h"
 #include "platform/icm/icm.h"
 #include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"

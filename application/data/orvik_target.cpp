@@ -1,6 +1,6 @@
 // The COM base of the client's objects.
 
-#include "application/shell/data/orvik_target.h"
+#include "application/data/orvik_target.h"
 
 IMPLEMENT_DYNCREATE(COrvikTarget, CCmdTarget)
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "application/shell/data/data_loading.h"
-#include "application/shell/data/profile_description.h"
+#include "application/data/data_loading.h"
+#include "application/data/profile_description.h"
 #include "platform/icm/icm.h"
 #include "platform/orvik/components_factory.h"
 #include "platform/orvik/orvik_com.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "application/shell/data/orvik_target.h"
+#include "application/data/orvik_target.h"
 #include "platform/com/guid.h"
 #include "platform/orvik/components_factory.h"
 #include "platform/orvik/data_stream.h"

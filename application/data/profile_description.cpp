@@ -1,8 +1,8 @@
-#include "application/shell/data/profile_description.h"
+#include "application/data/profile_description.h"
 
 #include <vector>
 
-#include "application/shell/data/data_loading.h"
+#include "application/data/data_loading.h"
 
 namespace {
 

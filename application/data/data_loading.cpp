@@ -1,4 +1,4 @@
-#include "application/shell/data/data_loading.h"
+#include "application/data/data_loading.h"
 
 #include <algorithm>
 #include <cstring>
