@@ -78,7 +78,7 @@ void CCatalogView::layoutRecordSideForInformation(bool information) {
 long CCatalogView::showInformationInRecordSide() {
   if (!m_infoPane) return 0;
   if (m_recordsArea && !m_recordsArea->IsShown()) m_recordsArea->Show();
-  forgetCurrentRecord();
+  m_rows.forgetCurrentRecord();
   m_lastViewCommand = 306;
   // The information takes the record side from the list or the preview.
   if (m_previewPane && m_previewPane->IsVisible()) showPreviewPane(0);

@@ -96,8 +96,8 @@ void CTemplateButton::fillMenu() {
     }
   }
   if (menu->countMenuItems() > 0) menu->addSeparator(-1);
-  const bool mayManage = window && (window->hasUserPermission("$ManageUserMetadataTemplates") ||
-                                    window->hasUserPermission("$ViewSharedMetadataTemplate"));
+  const bool mayManage = window && (window->permissions().hasUserPermission("$ManageUserMetadataTemplates") ||
+                                    window->permissions().hasUserPermission("$ViewSharedMetadataTemplate"));
   add(kManageTemplatesItem, infoText(kStrManageTemplates, "Manage Templates..."), mayManage);
 }
 

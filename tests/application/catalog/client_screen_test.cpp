@@ -149,8 +149,8 @@ TEST_F(ClientScreenTest, KeysClicksAndThumbnailsShowOnTheScreenAsTheWindowDrewTh
   pumpUntil(app, [&] { return w->getHeader()->GetUnderlinedColumn() == 1; });
   EXPECT_EQ(w->getHeader()->GetUnderlinedColumn(), 1);
   ASSERT_EQ(run(click), 0);
-  pumpUntil(app, [&] { return w->getSortDirection() == 1; });
-  EXPECT_EQ(w->getSortDirection(), 1);
+  pumpUntil(app, [&] { return w->sorting().getSortDirection() == 1; });
+  EXPECT_EQ(w->sorting().getSortDirection(), 1);
   EXPECT_EQ(w->getHeader()->GetUnderlinedColumn(), 1);
   shot = settledScreenshot(app, "2-sorted-descending", frame, &differ);
   EXPECT_EQ(differ, 0);
@@ -462,12 +462,6 @@ HWND waitForDialog(const char* title) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return nullptr;
-}
-
-std::string centreOf(HWND control) {
-  RECT r{};
-  GetWindowRect(control, &r);
-  return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
 }
 
 // The first page's size the PostScript asks for, in points.

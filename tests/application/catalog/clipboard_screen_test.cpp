@@ -244,7 +244,9 @@ TEST_F(ClipboardScreenTest, CopiedAndCutRecordsArriveInTheOtherCatalogWithEveryV
       }
     // A copy left its records as they were (the one cut last is gone from A).
     for (const std::string& n : copied)
-      if (n != unpasted) EXPECT_EQ(inA.count(n) ? inA.at(n) : std::set<std::string>{}, originals.at(n)) << n;
+      if (n != unpasted) {
+        EXPECT_EQ(inA.count(n) ? inA.at(n) : std::set<std::string>{}, originals.at(n)) << n;
+      }
   }
   // The program has ended; the unpasted cut waits in the data folder.
   for (const std::string& f : cutFiles) EXPECT_TRUE(fs::exists(f)) << f;

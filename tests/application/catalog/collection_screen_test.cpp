@@ -60,9 +60,9 @@ std::string makeCatalog(const fs::path& dir, const std::string& name, int count)
   std::unique_ptr<qcore::Catalog> c;
   EXPECT_TRUE(qcore::Catalog::open(path, {}, &c).isOk());
   int32_t photos = 0, id = 0;
-  c->categories().create(0, "Photos", 0, &photos);
-  c->categories().create(photos, "Summer", 0, &id);
-  c->categories().create(0, "Videos", 0, &id);
+  EXPECT_TRUE(c->categories().create(0, "Photos", 0, &photos).isOk());
+  EXPECT_TRUE(c->categories().create(photos, "Summer", 0, &id).isOk());
+  EXPECT_TRUE(c->categories().create(0, "Videos", 0, &id).isOk());
   return path;
 }
 
@@ -181,10 +181,10 @@ TEST_F(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     // The sort button clicked with xdotool flips the sort; a view set with
     // two columns and a pale background chosen in the popup.
     const POINT button = screenPoint(again->getSortButton(), {8, 8});
-    const long direction = again->getSortDirection();
+    const long direction = again->sorting().getSortDirection();
     ASSERT_EQ(run("xdotool mousemove " + std::to_string(button.x) + " " + std::to_string(button.y) + " click 1"), 0);
     pump(app, 400);
-    EXPECT_EQ(again->getSortDirection(), 1 - direction);
+    EXPECT_EQ(again->sorting().getSortDirection(), 1 - direction);
     qcore::CRecordViewSets sets;
     ASSERT_NE(sets.setViewFields("Pale", qcore::kRecordListViewKeys[0],
                                  {{qcore::kFieldRecordName, "Name", 2, 220}, {qcore::kFieldFileSize, "Size", 3, 90}}),

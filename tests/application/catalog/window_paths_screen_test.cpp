@@ -57,7 +57,7 @@ std::string fileText(const fs::path& path) {
 
 long g_thumbnailsDrawn = 0;
 long countedThumbnail(long row, CP_Rect& r, long selected, long draw, void* user) {
-  if (draw && CCatalogView::drawThumbnailItem(row, r, selected, draw, user)) ++g_thumbnailsDrawn;
+  if (draw && CCatalogRows::drawThumbnailItem(row, r, selected, draw, user)) ++g_thumbnailsDrawn;
   return 1;
 }
 
@@ -147,7 +147,7 @@ class WindowPathsScreenTest : public quorvel::test::ScreenTest {
   }
   std::string cell(CCatalogView* w, long row, long column) {
     CXString text;
-    if (!CCatalogView::getItemInfo(row, column, nullptr, text, nullptr, 0, w)) return "<none>";
+    if (!CCatalogRows::getItemInfo(row, column, nullptr, text, nullptr, 0, w)) return "<none>";
     return text.getUTF8();
   }
 
@@ -288,7 +288,7 @@ TEST_F(WindowPathsScreenTest, CatalogingIntoASortedWindowKeepsTheSortAndEditedRo
   xdotool("mousemove " + header + " click 1");
   ASSERT_TRUE(pumpUntil([&] { return w->getHeader()->GetUnderlinedColumn() == 1; }));
   xdotool("mousemove " + header + " click 1");
-  ASSERT_TRUE(pumpUntil([&] { return w->getSortDirection() == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return w->sorting().getSortDirection() == 1; }));
   catalogInto(w, {"png/pngsuite/basn3p04.png=c.png", "png/pngsuite/basn6a08.png=a.png", "png/pngsuite/basn0g16.png=e.png"});
   std::vector<std::string> names;
   for (long row = 0; row < 5; ++row) names.push_back(cell(w, row, 0));

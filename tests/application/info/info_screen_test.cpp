@@ -1303,8 +1303,8 @@ TEST_F(InfoScreenTest, AnInformationWindowsToolbarSwitchesRecordsViewSetsAndAppl
   EXPECT_EQ(menu->getMenuItem(1)->getName().getUTF8(), "Other");
   EXPECT_TRUE(menu->getMenuItem(2)->isSeparator());
   EXPECT_EQ(menu->getMenuItem(3)->getCommand(), CTemplateButton::kManageTemplatesItem);
-  EXPECT_EQ(menu->getMenuItem(3)->isEnabled(), window->hasUserPermission("$ManageUserMetadataTemplates") ||
-                                                   window->hasUserPermission("$ViewSharedMetadataTemplate"));
+  EXPECT_EQ(menu->getMenuItem(3)->isEnabled(), window->permissions().hasUserPermission("$ManageUserMetadataTemplates") ||
+                                                   window->permissions().hasUserPermission("$ViewSharedMetadataTemplate"));
   ASSERT_TRUE(chooseFromMenu(view->templateButton(), 1));
   CInfoItem* notes = contents->findRow(infotest::kNotes);
   ASSERT_TRUE(pumpUntil([&] { return notes->shownText().getUTF8() == "Other notes checked"; }))

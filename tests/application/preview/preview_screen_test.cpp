@@ -701,7 +701,9 @@ TEST_F(PreviewScreenTest, ZoomsOutsideThePicturesLimitsAreIgnored) {
       {"d-13334.png", "ctrl+shift+a ctrl+shift+i", 1.0},  // 20000 / 13334 < 1.5: ignored
   };
   for (const Case& c : cases) {
-    if (shownName(pane) != c.name) ASSERT_TRUE(key("Next", [&] { return shownName(pane) == c.name && !pane->loadPending(); }));
+    if (shownName(pane) != c.name) {
+      ASSERT_TRUE(key("Next", [&] { return shownName(pane) == c.name && !pane->loadPending(); }));
+    }
     const double before = view->getZoom();
     ASSERT_TRUE(thenTurn(c.keys)) << c.name;
     EXPECT_DOUBLE_EQ(view->getZoom(), c.zoom < 0 ? before : c.zoom) << c.name;
@@ -1005,8 +1007,9 @@ TEST_F(PreviewScreenTest, ViewFullScreenCoversTheScreenStepsRecordsAndEscapeLeav
     EXPECT_DOUBLE_EQ(zoom, std::min(1024.0 / picture.width, 768.0 / picture.height));
     RECT toolbar{};
     GetWindowRect(window->fullScreenToolbarWindow()->GetFrameWindow(), &toolbar);
-    if (zoom == std::floor(zoom))
+    if (zoom == std::floor(zoom)) {
       EXPECT_EQ(blocksDifferent(screen, view->getImageOrigin(), long(zoom), picture, toolbar), 0);
+    }
   }
   // Escape leaves; the window stays.
   ASSERT_TRUE(key("Escape", [&] { return window->fullScreenWindow() == nullptr; }));

@@ -174,10 +174,14 @@ TEST_F(DwgReader, CutAndChangedDrawingsEndWithKitErrors) {
     for (int k = 0; k < 50; ++k) {
       const size_t at = good.size() * k / 50;
       std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(at));
-      if (!load(cut)) EXPECT_NE(kitLastError(), kitErrNone);
+      if (!load(cut)) {
+        EXPECT_NE(kitLastError(), kitErrNone);
+      }
       std::vector<uint8_t> changed = good;
       changed[(at * 7919 + 13) % good.size()] ^= static_cast<uint8_t>(0x5A + k);
-      if (!load(changed)) EXPECT_NE(kitLastError(), kitErrNone);
+      if (!load(changed)) {
+        EXPECT_NE(kitLastError(), kitErrNone);
+      }
     }
   }
 }

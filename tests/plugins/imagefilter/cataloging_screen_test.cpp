@@ -103,8 +103,9 @@ std::map<std::string, Stored> heldRecords(CCatalogView* w) {
     qcore::CatalogLock lock(key.catalogId);
     auto value = [&](const GUID& uid) {
       qcore::Value v;
-      if (const qcore::FieldDef* f = c->fields().byUid(qcore::TableKind::Records, uid))
-        c->records().getValue(qcore::TableKind::Records, key.recordId, f->shortId, &v);
+      if (const qcore::FieldDef* f = c->fields().byUid(qcore::TableKind::Records, uid)) {
+        EXPECT_TRUE(c->records().getValue(qcore::TableKind::Records, key.recordId, f->shortId, &v).isOk());
+      }
       return v;
     };
     const qcore::Value name = value(qcore::kFieldRecordName), format = value(qcore::kFieldFormat),
@@ -262,7 +263,7 @@ TEST_F(ImageCatalogingScreenTest, CatalogingPicturesGivesFormatsAndThumbnailsAnd
   long row = -1;
   for (long r = 0; r < w->getCollection()->getCount(); ++r) {
     CXString text;
-    if (CCatalogView::getItemInfo(r, 0, nullptr, text, nullptr, 0, w) && text.getUTF8() == "photo.jpg") row = r;
+    if (CCatalogRows::getItemInfo(r, 0, nullptr, text, nullptr, 0, w) && text.getUTF8() == "photo.jpg") row = r;
   }
   ASSERT_GE(row, 0);
   const CP_Rect cell = w->getRecordList()->GetCellRect(row, 0);
