@@ -642,24 +642,35 @@ TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNoth
   EXPECT_NEAR(v.scale, want, 1e-3 * want) << "the named view is shown";
 }
 
-// Ghostscript's picture of the first page of a PostScript file. An exported
-// document comes enclosed for embedding ("%%BeginDocument:" first): the EPS
-// inside it is drawn, cut to its bounding box.
+// Ghostscript's picture of the first page of a PostScript file (an EPS cut
+// to its bounding box).
 fs::path ghostscript(const fs::path& ps, const fs::path& png) {
-  std::ifstream in(ps, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  fs::path drawn = ps;
-  if (text.rfind("%%BeginDocument:", 0) == 0) {
-    drawn = ps.string() + ".inner.eps";
-    std::ofstream(drawn, std::ios::binary) << text.substr(text.find('\n') + 1);
-  }
   const std::string pages = png.string() + "-%d.png";
   const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r100 -o " +
-                              quoted(pages) + " " + quoted(drawn.string()) + " -c showpage > /dev/null 2>&1";
+                              quoted(pages) + " " + quoted(ps.string()) + " > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::error_code e;
   fs::rename(png.string() + "-1.png", png, e);
   return png;
+}
+
+// What `file` says a file is.
+std::string fileType(const fs::path& path) {
+  std::string said;
+  if (FILE* p = popen(("file -b " + quoted(path.string())).c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) said += buffer;
+    pclose(p);
+  }
+  return said;
+}
+
+std::string firstLine(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 // A drawing of lines, a filled square and a circle of its own, saved as a native document.
@@ -690,37 +701,121 @@ fs::path saveDrawing(const fs::path& path) {
   return ok ? path : fs::path();
 }
 
-TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
+// File > Export PostScript of a drawing and of a picture, as EPS and as
+// PostScript (the type picked in the dialog's type list, which changes the
+// name's extension): `file` and Ghostscript read what other programs read,
+// a bounding box or a page holding the screen's picture.
+TEST_F(ViewerDesktop, ExportPostScriptWritesEpsAndPostScriptThatOtherProgramsRead) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";
+  if (std::system("file --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "file is missing";
+  const fs::path drawing = saveDrawing(dir_ / "exported.dyo");
+  ASSERT_FALSE(drawing.empty());
+  // A picture of the test's own: a black bar and a grey square on white.
+  const fs::path picture = dir_ / "exported.tif";
+  ASSERT_EQ(std::system(("convert -size 240x160 xc:white -fill black -draw 'rectangle 20,20 140,60' -fill gray40 "
+                         "-draw 'rectangle 150,80 220,140' -type Grayscale -depth 8 -compress None " +
+                         quoted(picture.string())).c_str()), 0);
+  const struct {
+    const char* document;
+    fs::path file;
+    double ink[4];  // where the ink lies, as shares of the width and height
+  } documents[] = {{"vector", drawing, {0, 0, 1, 1}},
+                   {"raster", picture, {20 / 240.0, 20 / 160.0, 221 / 240.0, 141 / 160.0}}};
+  for (const auto& d : documents) {
+    HWND w = openThroughMenu(d.file);
+    ASSERT_NE(w, nullptr) << d.document;
+    ink_test::Ink shown;
+    const std::string screen = std::string("export-screen-") + d.document;
+    runLoopUntil([&] { return ink_test::readInk(shoot(w, screen), &shown, ink_test::InkRule::DarkChannel) && shown.count() > 1000; }, 20000);
+    ASSERT_GT(shown.count(), 1000u) << d.document;
+    for (const bool eps : {true, false}) {
+      SCOPED_TRACE(std::string(d.document) + (eps ? " as EPS" : " as PostScript"));
+      // The name typed with ".eps"; choosing PostScript makes it ".ps".
+      const std::string stem = (dir_ / (std::string("export-") + d.document)).string();
+      const fs::path out = stem + (eps ? ".eps" : ".ps");
+      fs::remove(out);
+      ASSERT_TRUE(play([&] {
+        if (!pickFromMenu(0, "e", "Export PostScript") || !waitFor([] { return focusIn("Export PostScript"); })) return false;
+        HWND dialog = FindWindowA(nullptr, "Export PostScript");
+        HWND name = dialog ? GetDlgItem(dialog, kFileDlgName) : nullptr;
+        HWND types = dialog ? GetDlgItem(dialog, kFileDlgTypes) : nullptr;
+        if (!name || !types) return false;
+        if (xdo("type --delay 2 " + quoted(stem + ".eps")) != 0) return false;
+        if (!waitFor([&] { return GetWindowTextLengthA(name) == static_cast<int>(stem.size() + 4); }, 10000)) return false;
+        if (!eps) {
+          // A click opens the type list, a click on the second type picks it.
+          RECT box{};
+          GetWindowRect(types, &box);
+          for (int attempt = 0; attempt < 3 && SendMessageA(types, CB_GETCURSEL, 0, 0) != 1; ++attempt) {
+            if (!SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) &&
+                xdo("mousemove " + at(POINT{box.right - 6, (box.top + box.bottom) / 2}) + " click 1") != 0)
+              return false;
+            if (!waitFor([&] { return SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 5000)) continue;
+            RECT list{};
+            SendMessageA(types, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+            const LONG item = static_cast<LONG>(SendMessageA(types, CB_GETITEMHEIGHT, 0, 0));
+            const LONG top = std::max(list.top, box.bottom);
+            if (xdo("mousemove " + at(POINT{(box.left + box.right) / 2, top + item + item / 2}) + " click 1") != 0)
+              return false;
+            waitFor([&] { return SendMessageA(types, CB_GETCURSEL, 0, 0) == 1; }, 5000);
+          }
+          if (SendMessageA(types, CB_GETCURSEL, 0, 0) != 1) return false;
+          char text[1024] = {};
+          if (!waitFor([&] { GetWindowTextA(name, text, sizeof text); return text == stem + ".ps"; }, 10000)) return false;
+        }
+        return xdo("key Return") == 0 && waitFor([] { return !windowNamed("Export PostScript"); });
+      }, [&] { return fs::exists(out); }));
+      const std::string type = fileType(out);
+      if (eps) {
+        EXPECT_EQ(firstLine(out), "%!PS-Adobe-3.0 EPSF-3.0");
+        EXPECT_NE(type.find("EPS"), std::string::npos) << type;
+      } else {
+        EXPECT_EQ(firstLine(out), "%!PS-Adobe-3.0");
+        EXPECT_NE(type.find("PostScript document"), std::string::npos) << type;
+        EXPECT_EQ(type.find("EPS"), std::string::npos) << type;
+        EXPECT_EQ(quorvel::test::ghostscriptPages(out.string()), 1);
+      }
+      // Ghostscript's picture (the bounding box of the EPS, the page of the
+      // PostScript) holds the screen's: compared by the edges of lines and
+      // areas, at least 97 % of each picture's edges lie within 3 pixels of
+      // the other's once both are cut to what they draw.
+      const fs::path png = dir_ / (out.filename().string() + ".png");
+      ink_test::Ink exported, exportedEdges, shownEdges;
+      ASSERT_TRUE(ink_test::readInk(ghostscript(out, png), &exported, ink_test::InkRule::DarkChannel));
+      EXPECT_GT(exported.count(), 100u);
+      ASSERT_TRUE(ink_test::readInk(png, &exportedEdges, ink_test::InkRule::Edges));
+      ASSERT_TRUE(ink_test::readInk(dir_ / (screen + ".png"), &shownEdges, ink_test::InkRule::Edges));
+      const double agreement = ink_test::agreement(exportedEdges, shownEdges);
+      EXPECT_GE(agreement, 0.97);
+      RecordProperty(out.filename().string() + "_agreement", std::to_string(agreement));
+      if (agreement < 0.97) {  // kept for the one who reads the failure
+        fs::create_directories(ARTIFACT_DIR);
+        fs::copy_file(out, fs::path(ARTIFACT_DIR) / out.filename(), fs::copy_options::overwrite_existing);
+      }
+      if (eps) {
+        // The bounding box is the document's: the ink lies where it lies in
+        // the drawing (its border lines on the box's sides) or in the
+        // picture (the bar and the square inside its white margin).
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(ink_test::readPixels(png, &width, &height, &rgba));
+        const ink_test::InkBox box = ink_test::inkBox(exported);
+        EXPECT_NEAR(box.x0, d.ink[0] * width, 4);
+        EXPECT_NEAR(box.y0, d.ink[1] * height, 4);
+        EXPECT_NEAR(box.x1, d.ink[2] * width, 4);
+        EXPECT_NEAR(box.y1, d.ink[3] * height, 4);
+      }
+    }
+    appCloseDocumentView(w, 0);
+  }
+}
+
+// File > Save As: a native document that opens with the same objects.
+TEST_F(ViewerDesktop, SaveAsWritesADocumentThatOpensWithTheSameObjects) {
   const fs::path file = saveDrawing(dir_ / "drawing.dyo");
   ASSERT_FALSE(file.empty());
   HWND w = openThroughMenu(file);
   ASSERT_NE(w, nullptr);
-  // What the screen shows once the server has drawn it.
-  ink_test::Ink shown;
-  runLoopUntil([&] { return ink_test::readInk(shoot(w, "screen"), &shown, ink_test::InkRule::DarkChannel) && shown.count() > 1000; }, 20000);
-  ASSERT_GT(shown.count(), 1000u);
-
-  // File > Export PostScript.
-  const fs::path eps = dir_ / "drawing.eps";
-  ASSERT_TRUE(play([&] { return pickFromMenu(0, "e", "Export PostScript") && answerFileDialog("Export PostScript", eps.string()); },
-                   [&] { return fs::exists(eps); }));
-  // Ghostscript draws it on its bounding box: the screen's picture, the
-  // drawing neither off the page nor upside down. Compared by the edges of
-  // lines and areas, at least 97 % of each picture's edges lie within 3
-  // pixels of the other's (a window that put the drawing's right border one
-  // past its last column agreed at about 0.85).
-  ink_test::Ink exported;
-  ASSERT_TRUE(ink_test::readInk(ghostscript(eps, dir_ / "eps.png"), &exported, ink_test::InkRule::DarkChannel));
-  EXPECT_GT(exported.count(), 100u);
-  ink_test::Ink exportedEdges, shownEdges;
-  ASSERT_TRUE(ink_test::readInk(dir_ / "eps.png", &exportedEdges, ink_test::InkRule::Edges));
-  ASSERT_TRUE(ink_test::readInk(dir_ / "screen.png", &shownEdges, ink_test::InkRule::Edges));
-  const double agreement = ink_test::agreement(exportedEdges, shownEdges);
-  EXPECT_GE(agreement, 0.97);
-  RecordProperty("eps_agreement", std::to_string(agreement));
-
-  // File > Save As: a native document that opens with the same objects.
   const int32_t objects = objectsOf(w);
   const fs::path saved = dir_ / "drawing-saved.dyo";
   ASSERT_TRUE(play([&] { return pickFromMenu(0, "a", "Save As") && answerFileDialog("Save As", saved.string()); },
@@ -734,7 +829,6 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
   EXPECT_EQ(objectsOf(again), objects);
   EXPECT_GT(objects, 0);
 }
-
 
 TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPictureAndTheMenusStillClose) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";
