@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@
 #include "viewer/value_entry/dialog_strings.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kCannotWriteString = 10013;
 constexpr int kAboutString = 10014;
@@ -365,9 +368,9 @@ void print(HWND w) {
   const std::string spooler = gdiLastSpoolError();
   if (r != resOk && !toFile && !spooler.empty()) {
     // The job was made, but no print server took it.
-    const std::string name = pathUtf8(output.c_str());
+    const std::string name = fs::path(pathUtf8(output.c_str())).filename().string();
     alertInWords(gdiSpoolerPrinters().empty()
-                     ? "\u201C" + name + "\u201D was not printed: no printer is set up to take it. Add a printer in the system's printer settings, or print to a file. (" + spooler + ")"
+                     ? "\u201C" + name + "\u201D was not printed: no printer is set up. Add a printer in the system's printer settings, or print to a file."
                      : "\u201C" + name + "\u201D was not printed. " + spooler);
   } else if (r != resOk) {
     alertCannotWrite(output, writeReason(r));

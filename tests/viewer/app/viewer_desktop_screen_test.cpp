@@ -830,6 +830,69 @@ TEST_F(ViewerDesktop, SaveAsWritesADocumentThatOpensWithTheSameObjects) {
   EXPECT_GT(objects, 0);
 }
 
+// The text of a shown top-level window's child that holds `needle`, or empty.
+std::string shownTextHolding(const std::string& needle, HWND* window = nullptr) {
+  for (HWND top = FindWindowExA(nullptr, nullptr, nullptr, nullptr); top; top = FindWindowExA(nullptr, top, nullptr, nullptr)) {
+    if (!IsWindowVisible(top)) continue;
+    for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char text[1024] = {};
+      GetWindowTextA(c, text, sizeof text);
+      if (std::strstr(text, needle.c_str())) {
+        if (window) *window = top;
+        return text;
+      }
+    }
+  }
+  return {};
+}
+
+// File > Page Setup opens the page set-up dialog (not the Print dialog); a
+// print that no print server takes says in words that no printer is set up.
+TEST_F(ViewerDesktop, PageSetupOpensThePageSetUpDialogAndAPrintWithoutAPrinterSaysSo) {
+  const fs::path file = saveDrawing(dir_ / "setup.dyo");
+  ASSERT_FALSE(file.empty());
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  // The dialog is modal: what it shows is read while it is up.
+  bool print = true, paper = false, orientation = false;
+  ASSERT_TRUE(play([&] {
+    if (!pickFromMenu(0, "u", "Page Setup")) return false;
+    print = windowNamed("Print");
+    HWND setup = FindWindowA(nullptr, "Page Setup");
+    paper = setup && GetDlgItem(setup, kPageSetupPaper);
+    orientation = setup && GetDlgItem(setup, kPageSetupLandscape);
+    return xdo("search --onlyvisible --name '^Page Setup$' mousemove --window %1 100 60") == 0 && xdo("key Escape") == 0 &&
+           waitFor([] { return !windowNamed("Page Setup"); });
+  }));
+  EXPECT_FALSE(print);
+  EXPECT_TRUE(paper) << "the paper sizes";
+  EXPECT_TRUE(orientation) << "the orientation";
+
+  // No print server: the spooler's programs answer as they do without one.
+  const fs::path bin = dir_ / "no-print-server";
+  fs::create_directories(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\necho 'lp: Error - Scheduler not responding.' >&2\nexit 1\n";
+  std::ofstream(bin / "lpstat") << "#!/bin/sh\necho 'lpstat: Scheduler not responding.' >&2\nexit 1\n";
+  for (const char* n : {"lp", "lpstat"}) fs::permissions(bin / n, fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  std::string said;
+  const bool alerted = play([&] {
+    if (!pickFromMenu(0, "p", "Print")) return false;
+    if (xdo("search --onlyvisible --name '^Print$' mousemove --window %1 200 130") != 0 || xdo("key Return") != 0) return false;
+    HWND alert = nullptr;
+    if (!waitFor([&] { return !(said = shownTextHolding("printed", &alert)).empty(); })) return false;
+    // The alert shows its text and its button before it takes the key.
+    if (!waitFor([&] { return !GetUpdateRect(alert, nullptr, FALSE); }, 10000)) return false;
+    return xdo("key Return") == 0 && waitFor([&] { return !IsWindow(alert) || !IsWindowVisible(alert); });
+  });
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(alerted);
+  EXPECT_NE(said.find("setup.dyo"), std::string::npos) << said;
+  EXPECT_NE(said.find(" was not printed: no printer is set up."), std::string::npos) << said;
+  EXPECT_EQ(said.find("code"), std::string::npos) << said;
+}
+
 TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPictureAndTheMenusStillClose) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";
   const fs::path file = saveDrawing(dir_ / "printed.dyo");
