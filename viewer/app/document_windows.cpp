@@ -3,6 +3,7 @@
 #include "viewer/app/document_windows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "viewer/render/hotspots.h"
 #include "viewer/render/render.h"
 #include "viewer/render/views.h"
+#include "viewer/requests/global_view.h"
+#include "viewer/requests/view_drawing.h"
 
 namespace {
 
@@ -177,6 +180,111 @@ void handleWheel(HWND w, WPARAM wParam, LPARAM lParam) {
   else scrollByPixels(w, 0, pixels);
 }
 
+// One line of the view keys, as a third of a wheel notch.
+constexpr int32_t kLinePixels = kWheelPixels / 3;
+
+// The arrows scroll a line, Page Up and Down a page (less a line), Home and
+// End go to the top and the bottom of the scroll range.
+bool viewKey(HWND w, WPARAM key) {
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  const int32_t page = std::max(client.bottom - client.top - kLinePixels, kLinePixels);
+  switch (key) {
+    case VK_LEFT: scrollByPixels(w, -kLinePixels, 0); return true;
+    case VK_RIGHT: scrollByPixels(w, kLinePixels, 0); return true;
+    case VK_UP: scrollByPixels(w, 0, -kLinePixels); return true;
+    case VK_DOWN: scrollByPixels(w, 0, kLinePixels); return true;
+    case VK_PRIOR: scrollByPixels(w, 0, -page); return true;
+    case VK_NEXT: scrollByPixels(w, 0, page); return true;
+    case VK_HOME:
+    case VK_END: SendMessageA(w, WM_VSCROLL, MAKEWPARAM(key == VK_HOME ? SB_TOP : SB_BOTTOM, 0), 0); return true;
+    default: return false;
+  }
+}
+
+// A drag with the middle button, or with the space bar held, moves the view
+// with the pointer.
+struct Pan {
+  HWND window = nullptr;
+  POINT last{};
+};
+Pan gPan;
+
+void beginPan(HWND w, int32_t x, int32_t y) {
+  gPan = Pan{w, POINT{x, y}};
+  SetCapture(w);
+}
+
+void panTo(HWND w, int32_t x, int32_t y) {
+  const int32_t dx = x - gPan.last.x, dy = y - gPan.last.y;
+  gPan.last = POINT{x, y};
+  if (dx || dy) scrollByPixels(w, -dx, -dy);
+}
+
+void endPan(HWND w) {
+  gPan = Pan{};
+  if (GetCapture() == w) ReleaseCapture();
+}
+
+// The size each view was last laid out at: a resize keeps the view's centre
+// where it was (a fitted view is fitted again).
+struct ViewSize {
+  HWND window;
+  int32_t width, height;
+};
+std::vector<ViewSize> gViewSizes;
+
+std::vector<ViewSize>::iterator viewSizeOf(HWND w) {
+  return std::find_if(gViewSizes.begin(), gViewSizes.end(), [w](const ViewSize& v) { return v.window == w; });
+}
+
+void followResize(HWND w) {
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  const int32_t width = client.right - client.left, height = client.bottom - client.top;
+  auto it = viewSizeOf(w);
+  if (it == gViewSizes.end()) {
+    if (width > 0 && height > 0) gViewSizes.push_back(ViewSize{w, width, height});
+    return;
+  }
+  const ViewSize before = *it;
+  if (width <= 0 || height <= 0) return;  // minimised: the view waits for its next size
+  it->width = width;
+  it->height = height;
+  if (before.width == width && before.height == height) return;
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.scale > 0)) return;
+  const DeviceRect old{0, 0, before.height, before.width};
+  const double fitted = before.width > 0 && before.height > 0 ? rndFitScale(w, &old) : 0;
+  if (fitted > 0 && std::fabs(v.scale - fitted) <= 1e-5 * fitted) {
+    vwZoomDocument(w, kZoomCommand, 575, nullptr);
+    return;
+  }
+  const WorldPoint centre = worldAt(w, before.width / 2, before.height / 2);
+  v.originX = static_cast<float>(centre.x - (width / 2) / double(v.scale));
+  v.originY = static_cast<float>(centre.y + (height / 2) / double(v.scale));
+  docSetViewRect(w, &v);
+  docApplyViewToState(w);
+  syncScrollBars(w);
+  rndRefreshViewWindow(w);
+}
+
+// Global View: the whole document with the part the view shows framed.
+bool paintGlobalView(HWND w) {
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.displayOptions & kViewGlobalFlag)) return false;
+  const GraphicsPort port = vwGetWindowPort(w);
+  if (!port) return false;
+  const GraphicsPort previous = gpGetPort();
+  gpSetPort(port);
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  reqDrawGlobalViewInto(w, client, false);
+  gpReleasePort(port);
+  if (previous && gpGetPort() != previous) gpSetPort(previous);
+  return true;
+}
+
 // A press on a hotspot: the hotspot is highlighted (its region inverted, or
 // the object flashed) while the pointer stays on it; a release on it follows
 // its link, a release elsewhere nothing.
@@ -253,6 +361,16 @@ void endHotspotPress(HWND w, bool follow, int32_t x, int32_t y) {
 
 }  // namespace
 
+void vwNoteViewLaidOut(HWND w) {
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  const int32_t width = client.right - client.left, height = client.bottom - client.top;
+  if (width <= 0 || height <= 0 || !vwGetWindowRecord(w)) return;
+  auto it = viewSizeOf(w);
+  if (it == gViewSizes.end()) gViewSizes.push_back(ViewSize{w, width, height});
+  else it->width = width, it->height = height;
+}
+
 WorldPoint vwViewCentre(HWND w) {
   DeviceRect client;
   rndGetViewClientRect(w, false, &client);
@@ -267,6 +385,7 @@ void vwZoomDocument(HWND w, int16_t mode, uint32_t command, const WorldPoint* ce
   rndZoomToRect(w, mode, command, centre ? centre : (mode == kZoomCommand && command == 575 ? nullptr : &middle),
                 0, &client);
   syncScrollBars(w);
+  vwNoteViewLaidOut(w);
   if (WindowRecord* r = vwGetWindowRecord(w)) {
     ViewRecord v{};
     docGetViewRect(w, &v);
@@ -455,8 +574,10 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       // that ending it puts what was drawn on the screen.
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
-      const ViewEvent e{kViewUpdate, window, 0};
-      rndDispatchViewNotification(&e);
+      if (!paintGlobalView(window)) {
+        const ViewEvent e{kViewUpdate, window, 0};
+        rndDispatchViewNotification(&e);
+      }
       GdiFlush();
       EndPaint(window, &paint);
       return 0;
@@ -467,6 +588,7 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (vwGetWindowRecord(window)) dlgLayoutScrollBars(window);
       if (rndViewBuffer() && rndViewBuffer()->window == window) rndBindOffscreen(rndViewBuffer(), window, true);
+      if (vwGetWindowRecord(window) && wParam != SIZE_MINIMIZED) followResize(window);
       break;
     case WM_HSCROLL:
     case WM_VSCROLL: {
@@ -487,6 +609,19 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         vwZoomDocument(window, kZoomStep, 0x200, nullptr);
         return 0;
       }
+      if (vwGetWindowRecord(window) && viewKey(window, wParam)) return 0;
+      break;
+    case WM_MBUTTONDOWN:
+      if (vwGetWindowRecord(window)) {
+        beginPan(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+      }
+      break;
+    case WM_MBUTTONUP:
+      if (gPan.window == window) {
+        endPan(window);
+        return 0;
+      }
       break;
     case WM_MOUSEWHEEL:
       if (vwGetWindowRecord(window)) {
@@ -495,9 +630,14 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_LBUTTONDOWN:
+      if (vwGetWindowRecord(window) && GetKeyState(VK_SPACE) < 0) {
+        beginPan(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+      }
       if (vwGetWindowRecord(window) && pressOnHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
       break;
     case WM_MOUSEMOVE: {
+      if (gPan.window == window) panTo(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       if (gPress.window == window) trackHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       // The window's tip areas answer the pointer as the frame's would.
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -508,12 +648,17 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_LBUTTONUP:
+      if (gPan.window == window) {
+        endPan(window);
+        return 0;
+      }
       if (gPress.window == window) {
         endHotspotPress(window, true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
       }
       break;
     case WM_CAPTURECHANGED:
+      if (gPan.window == window && reinterpret_cast<HWND>(lParam) != window) gPan = Pan{};
       if (gPress.window == window && reinterpret_cast<HWND>(lParam) != window) endHotspotPress(window, false, 0, 0);
       break;
     case WM_CLOSE: {
@@ -523,6 +668,8 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY: {
       if (gPress.window == window) endHotspotPress(window, false, 0, 0);
+      if (gPan.window == window) endPan(window);
+      std::erase_if(gViewSizes, [window](const ViewSize& v) { return v.window == window; });
       Entry* e = find(window);
       if (!e) break;
       // The markup of a document still attached goes to its markup file, or

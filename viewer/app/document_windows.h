@@ -68,6 +68,9 @@ HWND rndOpenDocumentWindow(HWND behind);
 HWND rndNewDocumentWindow();
 // The world point in the middle of the window's view.
 WorldPoint vwViewCentre(HWND window);
+// The view was laid out for its window's present size (a later resize keeps
+// its centre, or its fit).
+void vwNoteViewLaidOut(HWND window);
 // A zoom of the window's view (modes and commands of rndZoomToRect) about the
 // point, or about the middle of the view (fitting the drawing: its centre);
 // the bars follow and the view is drawn again.

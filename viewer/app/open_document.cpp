@@ -7,6 +7,7 @@
 #include "viewer/docfile/opener.h"
 #include "viewer/links/link_request.h"
 #include "viewer/render/render.h"
+#include "viewer/app/document_windows.h"
 #include "viewer/render/views.h"
 
 namespace {
@@ -19,6 +20,7 @@ void vwShowWholeDrawing(HWND window) {
   DeviceRect client;
   rndGetViewClientRect(window, false, &client);
   rndZoomToRect(window, kZoomCommand, kFitContents, nullptr, 0, &client);
+  vwNoteViewLaidOut(window);
   rndRefreshViewWindow(window);
 }
 

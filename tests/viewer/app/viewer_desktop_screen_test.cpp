@@ -56,6 +56,7 @@
 #include "viewer/render/hotspots.h"
 #include "viewer/render/render.h"
 #include "viewer/render/views.h"
+#include "viewer/requests/view_drawing.h"
 
 extern char** environ;
 
@@ -321,7 +322,7 @@ class ViewerDesktop : public ::testing::Test {
 
   // How far the screen agrees with a picture; polled, as the server shows
   // what was drawn once it has taken the requests.
-  static double agreementWith(HWND w, const fs::path& picture, const std::string& name) {
+  static double agreementWith(HWND w, const fs::path& picture, const std::string& name, double enough = 0.95) {
     ink_test::Ink theirs;
     if (!ink_test::readInk(picture, &theirs, ink_test::InkRule::DarkChannel)) return 0;
     double best = 0;
@@ -329,7 +330,7 @@ class ViewerDesktop : public ::testing::Test {
       ink_test::Ink ours;
       if (!ink_test::readInk(shoot(w, name), &ours, ink_test::InkRule::DarkChannel)) return false;
       best = std::max(best, ink_test::agreement(ours, theirs));
-      return best >= 0.95;
+      return best >= enough;
     }, 20000);
     return best;
   }
@@ -558,6 +559,146 @@ TEST_F(ViewerDesktop, TwoTiledDocumentsShareTheClientAndTheFileMenuOpensOverThem
   char name[512] = {};
   GetMenuStringA(file, kCmdRecentFirst, name, sizeof name, MF_BYCOMMAND);
   EXPECT_EQ(fs::path(std::string(name).substr(std::string(name).find(' ') + 1)).filename(), "right.dyo") << "the last opened first";
+}
+
+// The drawing's bounds in the window's client pixels.
+RECT drawnPixels(HWND w) {
+  Handle layers = nullptr;
+  docGetLayerList(w, &layers);
+  Box3 box{};
+  objGetListBoundingBox(layers, &box, nullptr, false);
+  ViewRecord v{};
+  docGetViewRect(w, &v);
+  return RECT{static_cast<LONG>(std::floor((box.xMin - v.originX) * v.scale)), static_cast<LONG>(std::floor((v.originY - box.yMax) * v.scale)),
+              static_cast<LONG>(std::ceil((box.xMax - v.originX) * v.scale)), static_cast<LONG>(std::ceil((v.originY - box.yMin) * v.scale))};
+}
+
+bool showsWhole(HWND w) {
+  DeviceRect client{};
+  rndGetViewClientRect(w, false, &client);
+  const RECT d = drawnPixels(w);
+  return client.right > 0 && d.left >= 0 && d.top >= 0 && d.right <= client.right && d.bottom <= client.bottom;
+}
+
+// Window > Tile of four documents: each shows its whole drawing inside its
+// scroll bars. Cascade (a resize) keeps the middle of a zoomed view where it
+// was; the arrow and page keys scroll; View > Global View shows the whole
+// drawing with the view's part framed.
+TEST_F(ViewerDesktop, TiledViewsShowTheirWholeDrawingsResizesKeepTheCentreAndTheKeysScroll) {
+  std::vector<HWND> windows;
+  for (int i = 0; i < 4; ++i) {
+    HWND w = openThroughMenu(saveDrawing(dir_ / ("tile-" + std::to_string(i) + ".dyo")));
+    ASSERT_NE(w, nullptr);
+    windows.push_back(w);
+  }
+  HWND client = GetParent(windows[0]);
+  auto tiled = [&] {
+    for (size_t i = 0; i < windows.size(); ++i)
+      for (size_t k = i + 1; k < windows.size(); ++k) {
+        RECT a{}, b{}, both{};
+        GetWindowRect(windows[i], &a);
+        GetWindowRect(windows[k], &b);
+        if (IntersectRect(&both, &a, &b)) return false;
+      }
+    return true;
+  };
+  ASSERT_TRUE(play([] { return pickFromMenu(2, "t", ""); }, tiled));
+  runLoopUntil([&] {
+    for (HWND w : windows)
+      if (GetUpdateRect(w, nullptr, FALSE)) return false;
+    return !GetUpdateRect(client, nullptr, FALSE);
+  });
+  keepScreen("four-tiled-documents");
+  const fs::path picture = render(dir_ / "tile-0.dyo", 400);
+  for (HWND w : windows) {
+    SCOPED_TRACE(GetWindowLongPtrA(w, GWLP_ID));
+    EXPECT_TRUE(showsWhole(w));
+    // The screen agrees: the same picture as the render program's, not a blank window.
+    EXPECT_GE(agreementWith(w, picture, "tiled", 0.9), 0.9);
+  }
+
+  // A zoomed view keeps its middle through Cascade, which sizes every window anew.
+  HWND w = windows.back();
+  ASSERT_TRUE(play([&] {
+    POINT inside{40, 40};
+    ClientToScreen(w, &inside);
+    return xdo("mousemove " + at(inside) + " click 1") == 0;
+  }));
+  runLoopUntil([] { return false; }, 300);
+  ViewRecord before{};
+  docGetViewRect(w, &before);
+  ASSERT_TRUE(play([&] { return xdo("key ctrl+KP_Add") == 0; }, [&] {
+    ViewRecord v{};
+    docGetViewRect(w, &v);
+    return v.scale > 1.5 * before.scale;
+  }));
+  const WorldPoint middle = vwViewCentre(w);
+  RECT sizeBefore{};
+  GetClientRect(w, &sizeBefore);
+  ASSERT_TRUE(play([] { return pickFromMenu(2, "c", ""); }, [&] {
+    RECT now{};
+    GetClientRect(w, &now);
+    return now.right != sizeBefore.right || now.bottom != sizeBefore.bottom;
+  }));
+  runLoopUntil([] { return false; }, 300);
+  ViewRecord v{};
+  docGetViewRect(w, &v);
+  EXPECT_NEAR(vwViewCentre(w).x, middle.x, 1.5 / v.scale);
+  EXPECT_NEAR(vwViewCentre(w).y, middle.y, 1.5 / v.scale);
+  // A fitted view stays fitted: the others still show their whole drawings.
+  for (HWND other : windows)
+    if (other != w) EXPECT_TRUE(showsWhole(other));
+
+  // The view keys, in the active document.
+  ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), w);
+  ASSERT_TRUE(play([&] {
+    POINT inside{60, 60};
+    ClientToScreen(w, &inside);
+    return xdo("mousemove " + at(inside) + " click 1") == 0;
+  }));
+  runLoopUntil([] { return false; }, 300);
+  DeviceRect view{};
+  rndGetViewClientRect(w, false, &view);
+  const struct {
+    const char* key;
+    double dx, dy;  // pixels the drawing moves under the view, right and down
+  } keys[] = {{"Down", 0, 16}, {"Up", 0, -16}, {"Right", 16, 0}, {"Left", -16, 0},
+              {"Next", 0, static_cast<double>(view.bottom - view.top - 16)}, {"Prior", 0, -static_cast<double>(view.bottom - view.top - 16)}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    ViewRecord a{};
+    docGetViewRect(w, &a);
+    ASSERT_TRUE(play([&] { return xdo(std::string("key ") + k.key) == 0; }, [&] {
+      ViewRecord b{};
+      docGetViewRect(w, &b);
+      return b.originX != a.originX || b.originY != a.originY;
+    }));
+    ViewRecord b{};
+    docGetViewRect(w, &b);
+    EXPECT_NEAR((b.originX - a.originX) * a.scale, k.dx, 0.5);
+    EXPECT_NEAR((a.originY - b.originY) * a.scale, k.dy, 0.5);
+  }
+
+  // Global View: the whole drawing on the screen, though the view is zoomed
+  // in (the frame of the view's part over it costs a few per cent).
+  ASSERT_FALSE(showsWhole(w));
+  DeviceRect area{};
+  rndGetViewClientRect(w, false, &area);
+  const fs::path whole = render(dir_ / "tile-0.dyo", area.right);
+  const double zoomed = agreementWith(w, whole, "zoomed-view", 0);
+  ASSERT_TRUE(play([] { return pickFromMenu(1, "g", ""); }, [&] {
+    ViewRecord g{};
+    docGetViewRect(w, &g);
+    return (g.displayOptions & kViewGlobalFlag) != 0;
+  }));
+  const double global = agreementWith(w, whole, "global-view", 0.85);
+  EXPECT_GE(global, 0.85);
+  EXPECT_GT(global, zoomed + 0.2) << "the zoomed view agrees at " << zoomed;
+  ASSERT_TRUE(play([] { return pickFromMenu(1, "g", ""); }, [&] {
+    ViewRecord g{};
+    docGetViewRect(w, &g);
+    return (g.displayOptions & kViewGlobalFlag) == 0;
+  }));
 }
 
 TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNothing) {
