@@ -291,28 +291,52 @@ bool paintGlobalView(HWND w) {
 struct HotspotPress {
   HWND window = nullptr;
   Handle object = nullptr;
-  HRGN region = nullptr;
+  HRGN region = nullptr;     // the hotspot's regions, when it has any
+  HRGN highlight = nullptr;  // what the press inverts: the regions, or the object's bounds
   bool inverted = false;
 };
 HotspotPress gPress;
 
-bool pressOnHotspot(HWND w, int32_t x, int32_t y) {
+// The hotspot under a client pixel, with its region (the caller deletes it);
+// regions are made in device pixels of the window's own port.
+Handle hotspotAt(HWND w, int32_t x, int32_t y, HRGN* region) {
   const WorldPoint at = worldAt(w, x, y);
   docApplyViewToState(w);
-  HRGN region = nullptr;
-  Handle hit = rndHitTestHotspots(w, &at, nullptr, &region, true);
-  if (!hit) return false;
-  gPress = HotspotPress{w, hit, region, false};
-  SetCapture(w);
   gpSetPortOfWindow(w);
-  if (region) {
-    rndXorRegion(region, nullptr, true);
-    gPress.inverted = true;
-  } else {
-    rndFlashObject(w, hit, nullptr);
-  }
+  HRGN made = nullptr;
+  const Handle hit = rndHitTestHotspots(w, &at, nullptr, &made, true);
+  gpEndPortOfWindow(w);
+  if (region) *region = made;
+  else if (made) DeleteObject(made);
+  return hit;
+}
+
+// The press highlight, on or off: the regions inverted, or the object's
+// bounds (an object drawn over in XOR would not show when it is black).
+void toggleHighlight(HWND w, const HotspotPress& press) {
+  if (!press.highlight) return;
+  gpSetPortOfWindow(w);
+  rndXorRegion(press.highlight, nullptr, true);
   GdiFlush();
   gpEndPortOfWindow(w);
+}
+
+HRGN boundsRegion(HWND w, Handle object) {
+  const Box3& b = objRecord(object)->bounds;
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.scale > 0) || !(b.xMin <= b.xMax && b.yMin <= b.yMax)) return nullptr;
+  auto device = [&](double value) { return static_cast<int>(std::lround(std::clamp(value, -1e6, 1e6))); };
+  return CreateRectRgn(device((b.xMin - v.originX) * v.scale) - 2, device((v.originY - b.yMax) * v.scale) - 2,
+                       device((b.xMax - v.originX) * v.scale) + 3, device((v.originY - b.yMin) * v.scale) + 3);
+}
+
+bool pressOnHotspot(HWND w, int32_t x, int32_t y) {
+  HRGN region = nullptr;
+  Handle hit = hotspotAt(w, x, y, &region);
+  if (!hit) return false;
+  gPress = HotspotPress{w, hit, region, region ? region : boundsRegion(w, hit), true};
+  SetCapture(w);
+  toggleHighlight(w, gPress);
   return true;
 }
 
@@ -322,22 +346,13 @@ bool pointerOnPressed(const HotspotPress& press, HWND w, int32_t x, int32_t y) {
     const DevicePoint d{x, y};
     return gpPointInRegion(&d, press.region);
   }
-  const WorldPoint at = worldAt(w, x, y);
-  docApplyViewToState(w);
-  HRGN region = nullptr;
-  const Handle hit = rndHitTestHotspots(w, &at, nullptr, &region, true);
-  if (region) DeleteObject(region);
-  return hit == press.object;
+  return hotspotAt(w, x, y, nullptr) == press.object;
 }
 
 void trackHotspot(HWND w, int32_t x, int32_t y) {
-  if (!gPress.region) return;
   const bool inside = pointerOnPressed(gPress, w, x, y);
   if (inside == gPress.inverted) return;
-  gpSetPortOfWindow(w);
-  rndXorRegion(gPress.region, nullptr, true);
-  GdiFlush();
-  gpEndPortOfWindow(w);
+  toggleHighlight(w, gPress);
   gPress.inverted = inside;
 }
 
@@ -346,17 +361,25 @@ void endHotspotPress(HWND w, bool follow, int32_t x, int32_t y) {
   gPress = HotspotPress{};
   if (GetCapture() == w) ReleaseCapture();
   const bool onIt = follow && pointerOnPressed(press, w, x, y);
-  if (press.inverted) {
-    gpSetPortOfWindow(w);
-    rndXorRegion(press.region, nullptr, true);
-    GdiFlush();
-    gpEndPortOfWindow(w);
-  }
+  if (press.inverted) toggleHighlight(w, press);
+  if (press.highlight && press.highlight != press.region) DeleteObject(press.highlight);
   if (press.region) DeleteObject(press.region);
   if (!onIt || !press.object) return;
   NamedAttribute link{};
   if (Handle identity = objRecord(press.object)->identity; identity && objGetNthLinkUri(identity, 1, &link))
     rndFollowHotspotLink(w, &link);
+}
+
+// The pointer over a hotspot is a hand, elsewhere the arrow.
+bool setPointer(HWND w) {
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(w, &p);
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  if (p.x < 0 || p.y < 0 || p.x >= client.right || p.y >= client.bottom) return false;
+  SetCursor(LoadCursorA(nullptr, hotspotAt(w, p.x, p.y, nullptr) ? IDC_HAND : IDC_ARROW));
+  return true;
 }
 
 }  // namespace
@@ -611,6 +634,11 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (vwGetWindowRecord(window) && viewKey(window, wParam)) return 0;
       break;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == window && vwGetWindowRecord(window) &&
+          setPointer(window))
+        return TRUE;
+      break;
     case WM_MBUTTONDOWN:
       if (vwGetWindowRecord(window)) {
         beginPan(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -639,6 +667,7 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: {
       if (gPan.window == window) panTo(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       if (gPress.window == window) trackHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      else if (!gPan.window && vwGetWindowRecord(window)) setPointer(window);
       // The window's tip areas answer the pointer as the frame's would.
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (HWND frame = vwGetFrameWindow(); frame && vwGetWindowRecord(window)) {

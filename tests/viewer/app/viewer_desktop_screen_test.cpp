@@ -783,6 +783,101 @@ TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNoth
   EXPECT_NEAR(v.scale, want, 1e-3 * want) << "the named view is shown";
 }
 
+// The links the hyperlink code was handed, nothing followed further.
+std::vector<std::u16string> gHandedLinks;
+HWND recordLinkOnly(HWND, const NamedAttribute* entry) {
+  const auto* p = memHandleAs<char16_t>(entry->value.handle);
+  gHandedLinks.emplace_back(p ? p : u"");
+  return nullptr;
+}
+
+// The hotspots of a WebCGM file of the test's own, one of each kind the CGM
+// import makes: a region box, a region polygon (each over nothing drawn) and
+// a whole object (a filled polygon with a link). Over each the pointer is a
+// hand, a press highlights it on the screen, the release on it follows its
+// link; a press released elsewhere follows nothing and leaves the screen as
+// it was.
+TEST_F(ViewerDesktop, EveryKindOfWebCgmHotspotShowsAHandHighlightsOnPressAndFollowsOnRelease) {
+  const fs::path file = dir_ / "hotspots.cgm";
+  std::ofstream(file) << "BEGMF 'hotspots';\nMFVERSION 4;\nMFDESC 'ProfileId:WebCGM ProfileEd:1.0';\n"
+                         "BEGPIC 'p';\nSCALEMODE METRIC 1.0;\nVDCEXT (0,0) (300,200);\nBEGPICBODY;\n"
+                         "LINE (0,0) (300,0) (300,200) (0,200) (0,0);\n"
+                         "BEGAPS 'box' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 1 16 4 20 120 80 180\";\n"
+                         "APSATTR 'linkuri' \"14 3 '#box' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
+                         "BEGAPS 'poly' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 3 16 6 120 120 200 120 160 190\";\n"
+                         "APSATTR 'linkuri' \"14 3 '#poly' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
+                         "BEGAPS 'shape' 'grobject' STLIST;\nAPSATTR 'linkuri' \"14 3 '#shape' ' ' '_self'\";\n"
+                         "BEGAPSBODY;\nINTSTYLE SOLID;\nFILLCOLR 0 0 0;\nPOLYGON (200,20) (280,20) (280,80) (200,80);\nENDAPS;\n"
+                         "ENDPIC;\nENDMF;\n";
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  rndSetHotspotLinkFollower(recordLinkOnly);
+  struct Restore {
+    ~Restore() { rndSetHotspotLinkFollower(recordLink); }
+  } restore;
+  // Millimetres of the drawing (one VDC unit each) on the screen.
+  auto screenOf = [&](double x, double y) {
+    ViewRecord v{};
+    docGetViewRect(w, &v);
+    Handle layers = nullptr;
+    docGetLayerList(w, &layers);
+    Box3 box{};
+    objGetListBoundingBox(layers, &box, nullptr, false);
+    const double mx = box.xMin + (box.xMax - box.xMin) * x / 300, my = box.yMin + (box.yMax - box.yMin) * y / 200;
+    POINT s{static_cast<LONG>(std::lround((mx - v.originX) * v.scale)), static_cast<LONG>(std::lround((v.originY - my) * v.scale))};
+    ClientToScreen(w, &s);
+    return s;
+  };
+  auto pixelsAt = [&](POINT a, POINT b, const std::string& name) {
+    // The screen's pixels of the hotspot's bounds, and a few more about them.
+    const fs::path png = dir_ / (name + ".png");
+    const LONG x0 = std::min(a.x, b.x) - 4, y0 = std::min(a.y, b.y) - 4;
+    const LONG x1 = std::max(a.x, b.x) + 4, y1 = std::max(a.y, b.y) + 4;
+    shell("xwd -root -silent | convert xwd:- -crop " + std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) + "+" +
+          std::to_string(x0) + "+" + std::to_string(y0) + " +repage " + quoted(png.string()));
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ink_test::readPixels(png, &width, &height, &rgba);
+    return rgba;
+  };
+  const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND), arrow = LoadCursorA(nullptr, IDC_ARROW);
+  const POINT nowhere = screenOf(150, 40);
+  const struct {
+    const char* kind;
+    double x, y;            // inside the hotspot
+    double bounds[4];       // its bounds
+    const char16_t* link;
+  } hotspots[] = {{"region box", 50, 150, {20, 120, 80, 180}, u"#box"},
+                  {"region polygon", 160, 140, {120, 120, 200, 190}, u"#poly"},
+                  {"whole object", 240, 50, {200, 20, 280, 80}, u"#shape"}};
+  for (const auto& h : hotspots) {
+    SCOPED_TRACE(h.kind);
+    const POINT on = screenOf(h.x, h.y);
+    const POINT corner = screenOf(h.bounds[0], h.bounds[1]), opposite = screenOf(h.bounds[2], h.bounds[3]);
+    // Over it the pointer is a hand; off it again the arrow.
+    ASSERT_TRUE(play([&] { return xdo("mousemove " + at(nowhere)) == 0; }, [&] { return GetCursor() == arrow; }));
+    EXPECT_TRUE(play([&] { return xdo("mousemove " + at(on)) == 0; }, [&] { return GetCursor() == hand; }));
+    const std::vector<uint8_t> before = pixelsAt(corner, opposite, "before");
+    gHandedLinks.clear();
+    // Pressed: highlighted while held; released off it: nothing, the screen as before.
+    std::vector<uint8_t> pressed;
+    ASSERT_TRUE(play([&] {
+      if (xdo("mousedown 1") != 0) return false;
+      const bool changed = waitFor([&] { return GetCapture() == w && (pressed = pixelsAt(corner, opposite, "pressed")) != before; }, 10000);
+      return xdo("mousemove " + at(nowhere) + " mouseup 1") == 0 && changed;
+    }, [&] { return GetCapture() == nullptr; }));
+    EXPECT_NE(pressed, before) << "the press highlights the hotspot";
+    runLoopUntil([] { return false; }, 300);
+    EXPECT_TRUE(gHandedLinks.empty());
+    EXPECT_TRUE(waitFor([&] { return pixelsAt(corner, opposite, "after") == before; }, 5000)) << "the highlight is gone";
+    // Pressed and released on it: its link.
+    ASSERT_TRUE(play([&] { return xdo("mousemove " + at(on) + " mousedown 1 mouseup 1") == 0; },
+                     [&] { return !gHandedLinks.empty(); }));
+    ASSERT_EQ(gHandedLinks.size(), 1u);
+    EXPECT_EQ(gHandedLinks[0].substr(0, std::u16string(h.link).size()), h.link);
+  }
+}
+
 // Ghostscript's picture of the first page of a PostScript file (an EPS cut
 // to its bounding box).
 fs::path ghostscript(const fs::path& ps, const fs::path& png) {
