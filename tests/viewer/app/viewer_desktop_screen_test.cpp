@@ -783,6 +783,8 @@ TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNoth
   EXPECT_NEAR(v.scale, want, 1e-3 * want) << "the named view is shown";
 }
 
+std::string shownTextHolding(const std::string& needle, HWND* window = nullptr);
+
 // The links the hyperlink code was handed, nothing followed further.
 std::vector<std::u16string> gHandedLinks;
 HWND recordLinkOnly(HWND, const NamedAttribute* entry) {
@@ -808,6 +810,8 @@ TEST_F(ViewerDesktop, EveryKindOfWebCgmHotspotShowsAHandHighlightsOnPressAndFoll
                          "APSATTR 'linkuri' \"14 3 '#poly' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
                          "BEGAPS 'shape' 'grobject' STLIST;\nAPSATTR 'linkuri' \"14 3 '#shape' ' ' '_self'\";\n"
                          "BEGAPSBODY;\nINTSTYLE SOLID;\nFILLCOLR 0 0 0;\nPOLYGON (200,20) (280,20) (280,80) (200,80);\nENDAPS;\n"
+                         "BEGAPS 'web' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 1 16 4 20 20 80 80\";\n"
+                         "APSATTR 'linkuri' \"14 3 'http://example.invalid/page' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
                          "ENDPIC;\nENDMF;\n";
   HWND w = openThroughMenu(file);
   ASSERT_NE(w, nullptr);
@@ -876,6 +880,27 @@ TEST_F(ViewerDesktop, EveryKindOfWebCgmHotspotShowsAHandHighlightsOnPressAndFoll
     ASSERT_EQ(gHandedLinks.size(), 1u);
     EXPECT_EQ(gHandedLinks[0].substr(0, std::u16string(h.link).size()), h.link);
   }
+
+  // A web address the desktop's opener cannot open: an alert says why.
+  rndSetHotspotLinkFollower(linkFollowHotspotLink);
+  const fs::path bin = dir_ / "failing-opener";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 3\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  std::string said;
+  const POINT web = screenOf(50, 50);
+  const bool alerted = play([&] {
+    if (xdo("mousemove " + at(web) + " mousedown 1 mouseup 1") != 0) return false;
+    HWND alert = nullptr;
+    if (!waitFor([&] { return !(said = shownTextHolding("cannot be followed", &alert)).empty(); })) return false;
+    return xdo("key Return") == 0 && waitFor([&] { return !IsWindow(alert) || !IsWindowVisible(alert); });
+  });
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(alerted);
+  EXPECT_NE(said.find("http://example.invalid/page"), std::string::npos) << said;
+  EXPECT_NE(said.find("no program of the desktop opens it (xdg-open ended with code 3)"), std::string::npos) << said;
 }
 
 // Ghostscript's picture of the first page of a PostScript file (an EPS cut
@@ -1067,7 +1092,7 @@ TEST_F(ViewerDesktop, SaveAsWritesADocumentThatOpensWithTheSameObjects) {
 }
 
 // The text of a shown top-level window's child that holds `needle`, or empty.
-std::string shownTextHolding(const std::string& needle, HWND* window = nullptr) {
+std::string shownTextHolding(const std::string& needle, HWND* window) {
   for (HWND top = FindWindowExA(nullptr, nullptr, nullptr, nullptr); top; top = FindWindowExA(nullptr, top, nullptr, nullptr)) {
     if (!IsWindowVisible(top)) continue;
     for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
