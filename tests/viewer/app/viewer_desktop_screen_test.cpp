@@ -785,6 +785,50 @@ TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNoth
 
 std::string shownTextHolding(const std::string& needle, HWND* window = nullptr);
 
+// A CGM cut short opens with what it holds, and an alert says once that the
+// file ends early: a clear-text file cut inside an element, and (with the
+// corpus) a binary one cut in half.
+TEST_F(ViewerDesktop, ACgmCutShortOpensWhatItHoldsAndSaysOnceThatItEndsEarly) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"cut-clear.cgm", "BEGMF 'cut';\nMFVERSION 1;\nBEGPIC 'p';\nVDCEXT (0,0) (200,100);\nBEGPICBODY;\n"
+                                    "LINE (0,0) (200,100);\nLINE (0,100) (200,0);\nLINE (0,50) (20"});
+  const fs::path binary = kCorpus / "cgm/twenzel-CGM/aandl-clipart/1STPRIZE.CGM";
+  if (fs::exists(binary)) {
+    std::ifstream in(binary, std::ios::binary);
+    std::string whole((std::istreambuf_iterator<char>(in)), {});
+    cases.push_back({"cut-binary.cgm", whole.substr(0, whole.size() / 2)});
+  } else {
+    std::printf("the corpus is missing (%s): the binary case is left out\n", binary.string().c_str());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / c.name;
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const int before = vwCountWindowsOfKind(kWindowDocument);
+    int alerts = 0;
+    std::string said;
+    ASSERT_TRUE(play([&] {
+      if (!pickFromMenu(0, "o", "Open") || !answerFileDialog("Open", file.string())) return false;
+      HWND alert = nullptr;
+      if (!waitFor([&] { return !(said = shownTextHolding("ends early", &alert)).empty(); })) return false;
+      ++alerts;
+      if (xdo("key Return") != 0 || !waitFor([&] { return !IsWindow(alert) || !IsWindowVisible(alert); })) return false;
+      // No second alert follows.
+      if (waitFor([&] { return !shownTextHolding("ends early").empty(); }, 1000)) ++alerts;
+      return true;
+    }, [&] { return vwCountWindowsOfKind(kWindowDocument) > before; }));
+    EXPECT_EQ(alerts, 1);
+    EXPECT_NE(said.find(c.name), std::string::npos) << said;
+    HWND w = vwGetFrontDocumentWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(objectsOf(w), 0) << "what it holds is shown";
+  }
+}
+
 // The links the hyperlink code was handed, nothing followed further.
 std::vector<std::u16string> gHandedLinks;
 HWND recordLinkOnly(HWND, const NamedAttribute* entry) {
