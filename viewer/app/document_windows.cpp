@@ -74,6 +74,7 @@ void dropIfUnused(HWND w) {
 void activate(HWND w) {
   toFront(w);
   appSetCurrentDocument(w);
+  vwTitleFrame(w);
   const ViewEvent e{kViewActivate, w, 0};
   rndDispatchViewNotification(&e);
 }
@@ -587,7 +588,22 @@ bool appCloseDocumentWindow(HWND w, int16_t, bool) {
   docRelease(document);
   vwDestroyWindow(w);  // the procedure frees the port and the record
   vwSetArrowCursor();
+  vwTitleFrame(vwGetFrontDocumentWindow());
   return true;
+}
+
+void vwTitleFrame(HWND active) {
+  HWND frame = vwGetFrameWindow();
+  if (!frame) return;
+  std::u16string title = u"DvQuorvel";
+  if (active && vwIsDocumentWindow(active)) {
+    char16_t name[512] = {};
+    GetWindowTextW(active, reinterpret_cast<LPWSTR>(name), 512);
+    if (name[0]) title += std::u16string(u" - ") + name;
+  }
+  char16_t now[600] = {};
+  GetWindowTextW(frame, reinterpret_cast<LPWSTR>(now), 600);
+  if (title != now) SetWindowTextW(frame, reinterpret_cast<LPCWSTR>(title.c_str()));
 }
 
 LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -31,6 +31,7 @@ void vwTitleDocumentWindow(HWND window, const FileStream* stream) {
   char16_t name[kStreamPathChars] = {};
   if (!window || !stream || fsGetFileName(stream, name) != resOk || !name[0]) return;
   SetWindowTextW(window, reinterpret_cast<LPCWSTR>(name));
+  if (window == vwGetFrontDocumentWindow()) vwTitleFrame(window);
 }
 
 Result appOpenDocumentFile(FileStream* stream, uint32_t tag) {

@@ -521,11 +521,20 @@ TEST_F(ViewerDesktop, TwoTiledDocumentsShareTheClientAndTheFileMenuOpensOverThem
   // as a click on its caption does.
   auto activeDocument = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
   ASSERT_EQ(activeDocument(), right);
+  // The frame's title names the active document.
+  auto frameTitle = [] {
+    char text[256] = {};
+    GetWindowTextA(vwGetFrameWindow(), text, sizeof text);
+    return std::string(text);
+  };
+  EXPECT_EQ(frameTitle(), "DvQuorvel - right.dyo");
+  EXPECT_TRUE(waitFor([] { return windowNamed("DvQuorvel - right.dyo"); }, 10000)) << "as the window manager shows it";
   RECT inLeft{};
   GetWindowRect(left, &inLeft);
   const POINT middle{(inLeft.left + inLeft.right) / 2, (inLeft.top + inLeft.bottom) / 2};
   EXPECT_TRUE(play([&] { return xdo("mousemove " + at(middle) + " click 1") == 0; },
                    [&] { return activeDocument() == left; }));
+  EXPECT_EQ(frameTitle(), "DvQuorvel - left.dyo");
 
   // The File menu opened with the mouse, shot while it is up.
   bool shown = false;
