@@ -48,6 +48,7 @@
 #include "application/shell/data/profile_description.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/support/corpus.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/media/media_clips.h"
@@ -82,8 +83,7 @@ std::string captureOutput(const std::string& command) {
 }
 
 fs::path corpusFolder() {
-  const char* dir = std::getenv("QUORVEL_CORPUS_DIR");
-  const fs::path folder = dir && *dir ? fs::path(dir) : fs::path(QUORVEL_CORPUS);
+  const fs::path folder = quorvel::test::corpusDir();
   std::error_code ec;
   return fs::is_directory(folder / "png", ec) ? folder : fs::path();
 }
@@ -132,7 +132,8 @@ class PreviewScreenTest : public ::testing::Test {
     if (run("command -v xdotool >/dev/null && command -v convert >/dev/null") != 0)
       GTEST_SKIP() << "xdotool or ImageMagick is not installed";
     corpus = corpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "the corpus folder " << QUORVEL_CORPUS << " is missing";
+    if (corpus.empty()) GTEST_SKIP() << "third-party test files missing: " << quorvel::test::corpusDir("png").string()
+                                      << " (set QUORVEL_CORPUS_DIR to the corpus folder)";
     dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     // Without a window manager the keys go to the window under the pointer:
     // over the main window, wherever an earlier test left it.

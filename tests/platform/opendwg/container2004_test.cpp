@@ -226,6 +226,7 @@ TEST_F(Container2004, RepeatedPageIsRefused) {
 // gap takes the byte, so every later page keeps its place); a size of
 // exactly header and data still reads.
 TEST_F(Container2004, APageSmallerThanItsDataIsRefused) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus / "libredwg-test-data" / "example_2004.dwg");
   const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2004.dwg");
   ASSERT_FALSE(good.empty());
   PageMap pageMap;

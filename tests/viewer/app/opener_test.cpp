@@ -693,6 +693,7 @@ namespace {
 // ratio is a fault of the writer: it is ignored, the larger density taken
 // both ways, and the import's log says so.
 TEST_F(Opener, AJpegDensityRatioOverFourToOneIsIgnoredAndLogged) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus + "/jpeg/libjpeg-turbo/testorig.jpg");
   const std::string original = slurp(kCorpus + "/jpeg/libjpeg-turbo/testorig.jpg");
   ASSERT_GT(original.size(), 20u);
   ASSERT_EQ(original.compare(6, 5, std::string("JFIF\0", 5)), 0);
@@ -731,6 +732,7 @@ namespace {
 // opens turned: its raster is as tall as the stored image is wide, and the
 // stored top row is its right column.
 TEST_F(Opener, AJpegOpensTurnedAsItsExifOrientationSays) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(kCorpus + "/jpeg/libjpeg-turbo/testorig.jpg");
   const std::string original = slurp(kCorpus + "/jpeg/libjpeg-turbo/testorig.jpg");
   ASSERT_GT(original.size(), 20u);
   // APP1 "Exif": a big-endian TIFF header, one entry: orientation 6.

@@ -29,6 +29,7 @@
 #include "platform/win32/comdlg/commdlg.h"
 #include "platform/win32/controls/controls.h"
 #include "platform/win32/user/user.h"
+#include "tests/support/corpus.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
@@ -64,7 +65,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCorpus = QUORVEL_CORPUS_DIR;
+const fs::path kCorpus = quorvel::test::corpusDir();
 constexpr int kDeadlineMs = 60000;
 
 // A program of the test's own (the window manager), ended by its id.

@@ -268,6 +268,7 @@ std::vector<uint32_t> libpngRgba(const fs::path& path, bool overWhite) {
 // says so; a one-bit or grey map shows the page, white, where the image is
 // transparent. Every good file of the suite against libpng.
 TEST(PngCorpus, TransparencyIsKeptOrShowsWhite) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpus("png/pngsuite"));
   int kept = 0, overWhite = 0;
   for (const auto& entry : fs::directory_iterator(corpus("png/pngsuite"))) {
     const std::string name = entry.path().filename().string();
