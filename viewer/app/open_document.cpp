@@ -9,7 +9,6 @@
 #include "viewer/render/render.h"
 #include "viewer/app/document_windows.h"
 #include "viewer/dialog_rules/alert_rules.h"
-#include "viewer/dialogs/dialogs.h"
 #include "viewer/model/record.h"
 #include "viewer/render/views.h"
 
@@ -77,7 +76,7 @@ Result vwOpenNamedFile(const std::u16string& path) {
     std::u16string name = path.substr(path.find_last_of(u'/') == std::u16string::npos ? 0 : path.find_last_of(u'/') + 1);
     if (name.size() > 120) name = name.substr(0, 117) + u"...";
     const std::u16string text = u"\u201C" + name + u"\u201D ends early: what it holds up to there is shown.";
-    dlgAlert(text.c_str(), nullptr, kAlertOk | kAlertCaution | kAlertBeep);
+    vwAlertWhenFree(text, kAlertOk | kAlertCaution | kAlertBeep);
   }
   return r;
 }

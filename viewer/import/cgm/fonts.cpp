@@ -108,13 +108,9 @@ namespace {
 uint16_t fontFor(const std::u16string& name, uint16_t* style) {
   std::string narrow;
   for (char16_t c : name) narrow += c < 0x80 ? static_cast<char>(c) : '?';
-  // PostScript names ("Times-Roman") are the map's names with other separators.
-  std::string key = narrow;
-  std::replace(key.begin(), key.end(), '-', '_');
-  std::replace(key.begin(), key.end(), ' ', '_');
   const char16_t* face = nullptr;
   *style = 0;
-  if (cgmLookupFontMapping(narrow.c_str(), &face, style) || cgmLookupFontMapping(key.c_str(), &face, style)) {
+  if (cgmLookupFontMapping(narrow.c_str(), &face, style)) {
     const uint16_t id = fntGetFontId(face);
     return id != kNewFontId ? id : fntGetDefaultFontId();
   }
@@ -132,6 +128,13 @@ uint16_t fontFor(const std::u16string& name, uint16_t* style) {
         return id;
       }
     }
+  }
+  // PostScript names ("Times-Roman") are the map's names with another separator.
+  std::string key = narrow;
+  std::replace(key.begin(), key.end(), '-', '_');
+  *style = 0;
+  if (key != narrow && cgmLookupFontMapping(key.c_str(), &face, style)) {
+    if (const uint16_t id = fntGetFontId(face); id != kNewFontId) return id;
   }
   // The installed family nearest to the name, as the system's font matching
   // finds it (a serif for a serif's name), before the map's catch-all.
