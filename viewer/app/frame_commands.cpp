@@ -402,16 +402,58 @@ void closeAll() {
     if (IsWindow(w)) SendMessageA(w, WM_CLOSE, 0, 0);
 }
 
-// The document windows the Window menu lists, in the order of their creation.
-std::vector<HWND> listedDocuments() {
+// The document windows the Window menu lists, in the order of their creation
+// (the first nine; `all` every one, for "More Windows...").
+std::vector<HWND> listedDocuments(bool all = false) {
   std::vector<HWND> out;
   for (HWND w = vwFirstWindowOfKind(kWindowDocument); w; w = vwNextWindowOfKind(w, kWindowDocument))
     if (IsWindowVisible(w)) out.push_back(w);
   std::sort(out.begin(), out.end(), [](HWND a, HWND b) {
     return GetWindowLongPtrA(a, GWLP_ID) < GetWindowLongPtrA(b, GWLP_ID);
   });
-  if (out.size() > static_cast<size_t>(kWindowMenuDocuments)) out.resize(kWindowMenuDocuments);
+  if (!all && out.size() > static_cast<size_t>(kWindowMenuDocuments)) out.resize(kWindowMenuDocuments);
   return out;
+}
+
+// "More Windows...": every document in a list; the one chosen becomes the active one.
+INT_PTR moreWindowsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const std::vector<HWND> documents = listedDocuments(true);
+      HWND active = activeDocument();
+      for (size_t i = 0; i < documents.size(); ++i) {
+        char title[256] = {};
+        GetWindowTextA(documents[i], title, sizeof title);
+        SendDlgItemMessageA(dialog, kMoreWindowsList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
+        if (documents[i] == active) SendDlgItemMessageA(dialog, kMoreWindowsList, LB_SETCURSEL, i, 0);
+      }
+      SetFocus(GetDlgItem(dialog, kMoreWindowsList));
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      const WORD id = LOWORD(wParam);
+      if (id == IDOK || (id == kMoreWindowsList && HIWORD(wParam) == LBN_DBLCLK)) {
+        const LRESULT chosen = SendDlgItemMessageA(dialog, kMoreWindowsList, LB_GETCURSEL, 0, 0);
+        EndDialog(dialog, chosen >= 0 ? chosen + 1 : 0);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+void moreWindows(HWND frame) {
+  const INT_PTR chosen = DialogBoxParamA(vwGetWindowGlobals()->programInstance, "MoreWindows", frame, moreWindowsProc, 0);
+  const std::vector<HWND> documents = listedDocuments(true);
+  if (chosen >= 1 && static_cast<size_t>(chosen) <= documents.size())
+    if (HWND client = vwGetMdiClient())
+      SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(documents[static_cast<size_t>(chosen - 1)]), 0);
 }
 
 bool documentCommand(HWND frame, WORD command) {
@@ -507,7 +549,7 @@ void vwUpdateFrameMenu(HWND frame, HMENU popup) {
     setItem(popup, kCmdShowHotspots, w, flags.display & kDisplayAllHotspots);
     setItem(popup, kCmdGlobalView, w, view.displayOptions & kViewGlobalFlag);
   } else if (popup == GetSubMenu(bar, 2)) {
-    dropTail(popup, kCmdWindowFirst, kCmdWindowFirst + kWindowMenuDocuments - 1);
+    dropTail(popup, kCmdWindowFirst, kCmdMoreWindows);
     const std::vector<HWND> documents = listedDocuments();
     setItem(popup, kCmdCloseAll, !documents.empty(), false);
     if (documents.empty()) return;
@@ -518,6 +560,7 @@ void vwUpdateFrameMenu(HWND frame, HMENU popup) {
       AppendMenuA(popup, MF_STRING | (documents[i] == w ? MF_CHECKED : 0), kCmdWindowFirst + i,
                   menuLabel(static_cast<int>(i + 1), pathFromUtf8(title)).c_str());
     }
+    if (listedDocuments(true).size() > documents.size()) AppendMenuA(popup, MF_STRING, kCmdMoreWindows, "&More Windows...");
   }
 }
 
@@ -539,6 +582,9 @@ bool vwRunFrameCommand(HWND frame, WORD command) {
       return true;
     case kCmdCloseAll:
       closeAll();
+      return true;
+    case kCmdMoreWindows:
+      moreWindows(frame);
       return true;
     case kCmdOpen:
       openFiles(frame);

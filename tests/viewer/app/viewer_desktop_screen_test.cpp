@@ -39,6 +39,7 @@
 #include "viewer/app/global_state.h"
 #include "viewer/app/link_follow.h"
 #include "viewer/app/menu_commands.h"
+#include "viewer/app/open_document.h"
 #include "viewer/app/startup.h"
 #include "viewer/appstate/app_callbacks.h"
 #include "viewer/appstate/window_globals.h"
@@ -711,6 +712,41 @@ TEST_F(ViewerDesktop, TiledViewsShowTheirWholeDrawingsResizesKeepTheCentreAndThe
   }));
 }
 
+// Past nine documents the Window menu ends in "More Windows...", whose
+// dialog lists every document; the one chosen becomes the active one.
+TEST_F(ViewerDesktop, MoreWindowsListsEveryDocumentPastNineAndActivatesTheChosenOne) {
+  const fs::path drawing = saveDrawing(dir_ / "many-0.dyo");
+  ASSERT_FALSE(drawing.empty());
+  std::vector<HWND> windows;
+  for (int i = 0; i < 10; ++i) {
+    const fs::path copy = dir_ / ("many-" + std::to_string(i) + ".dyo");
+    if (i > 0) fs::copy_file(drawing, copy, fs::copy_options::overwrite_existing);
+    const Result r = vwOpenNamedFile(pathFromUtf8(copy.string()));
+    ASSERT_EQ(r, resOk);
+    windows.push_back(vwGetFrontDocumentWindow());
+  }
+  HWND client = GetParent(windows[0]);
+  auto active = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
+  ASSERT_EQ(active(), windows.back());
+  // Nine are listed; the menu ends in "More Windows...".
+  ASSERT_TRUE(play([] { return pickFromMenu(2, "Escape Escape", ""); }));
+  HMENU menu = GetSubMenu(GetMenu(vwGetFrameWindow()), 2);
+  int listed = 0;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    listed += GetMenuItemID(menu, i) >= kCmdWindowFirst && GetMenuItemID(menu, i) < kCmdWindowFirst + kWindowMenuDocuments;
+  EXPECT_EQ(listed, kWindowMenuDocuments);
+  EXPECT_EQ(GetMenuItemID(menu, GetMenuItemCount(menu) - 1), UINT{kCmdMoreWindows});
+  // The dialog lists all ten; Home and Return choose the first opened.
+  LRESULT count = 0;
+  ASSERT_TRUE(play([&] {
+    if (!pickFromMenu(2, "m", "Select Window")) return false;
+    HWND dialog = FindWindowA(nullptr, "Select Window");
+    count = dialog ? SendDlgItemMessageA(dialog, kMoreWindowsList, LB_GETCOUNT, 0, 0) : 0;
+    return xdo("key Home Return") == 0 && waitFor([] { return !windowNamed("Select Window"); });
+  }, [&] { return active() == windows.front(); }));
+  EXPECT_EQ(count, 10);
+}
+
 TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNothing) {
   // A document with a filled hotspot square whose link names the document's view "Detail".
   const fs::path path = dir_ / "hot.dyo";
@@ -1061,11 +1097,18 @@ TEST_F(ViewerDesktop, ExportPostScriptWritesEpsAndPostScriptThatOtherProgramsRea
           // A click opens the type list, a click on the second type picks it.
           RECT box{};
           GetWindowRect(types, &box);
-          for (int attempt = 0; attempt < 3 && SendMessageA(types, CB_GETCURSEL, 0, 0) != 1; ++attempt) {
+          for (int attempt = 0; attempt < 6 && SendMessageA(types, CB_GETCURSEL, 0, 0) != 1; ++attempt) {
             if (!SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) &&
                 xdo("mousemove " + at(POINT{box.right - 6, (box.top + box.bottom) / 2}) + " click 1") != 0)
               return false;
             if (!waitFor([&] { return SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 5000)) continue;
+            // The list is on the screen once it has drawn itself.
+            HWND shown = nullptr;
+            waitFor([&] {
+              for (HWND h = FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr); h; h = FindWindowExA(nullptr, h, "ComboLBox", nullptr))
+                if (IsWindowVisible(h)) shown = h;
+              return shown && !GetUpdateRect(shown, nullptr, FALSE);
+            }, 5000);
             RECT list{};
             SendMessageA(types, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
             const LONG item = static_cast<LONG>(SendMessageA(types, CB_GETITEMHEIGHT, 0, 0));
