@@ -188,7 +188,9 @@ TEST_F(Opener, OneFileOfEachFormatBecomesADocument) {
     int32_t objects = 0;
     ASSERT_EQ(open(path, &w, &objects), resOk);
     ASSERT_NE(w, nullptr);
-    if (c.drawn) EXPECT_GT(objects, 0);
+    if (c.drawn) {
+      EXPECT_GT(objects, 0);
+    }
     FileStream* kept = nullptr;
     EXPECT_TRUE(docGetFileStream(w, &kept) && kept);
   }
@@ -300,8 +302,9 @@ TEST_F(Opener, DrawingsLogWhatTheyLeaveOutAndADamagedDrawingIsReported) {
   } cases[] = {
       {"/dxf/libredwg-test-data/2007__Arc.dxf", "", "clean.dxf", resOk, nullptr},
       {"/dxf/libredwg-test-data/2000__Leader.dxf", "", "leader.dxf", resOk, "Unknown element, name: Image, Nr. 9"},
-      {nullptr, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nSECTION\n", "cut.dxf", resOk,
-       "Fileread error"},
+      // Cut before any entity: refused with the kit's read error, not opened empty.
+      {nullptr, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nSECTION\n", "cut.dxf", -1,
+       "File not imported"},
       {nullptr, cutDwg, "cut.dwg", -1, "File not imported; errorcode is"},
       // Pairs that open a section but never name one: no drawing.
       {nullptr, "  0\nSECTION\n  0\nEOF\n", "nosection.dxf", -1, "Not a DXF file"},
@@ -914,7 +917,9 @@ TEST_F(Opener, ANativeFileCutAtAnyOffsetFailsOrKeepsOnlyWholeRecords) {
       ++opened;
       ASSERT_NE(w, nullptr) << "cut at " << n;
       const bool lastEndTag = n == sample.bytes.size() - 2;
-      if (sample.cutsFail) EXPECT_TRUE(lastEndTag) << "cut at " << n << " opened";
+      if (sample.cutsFail) {
+        EXPECT_TRUE(lastEndTag) << "cut at " << n << " opened";
+      }
       Shape part;
       docGetLayerList(w, &layers);
       shapeOf(layers, &part);
@@ -922,7 +927,9 @@ TEST_F(Opener, ANativeFileCutAtAnyOffsetFailsOrKeepsOnlyWholeRecords) {
       appCloseDocumentView(w, 0);
     }
     // The older layouts do open their cut files (with what was read).
-    if (!sample.cutsFail) EXPECT_GT(opened, 0);
+    if (!sample.cutsFail) {
+      EXPECT_GT(opened, 0);
+    }
   }
 }
 
