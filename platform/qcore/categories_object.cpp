@@ -58,12 +58,35 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
       return catalog_.categories().createFolder(parent, volume, dir.empty() ? p : dir, qcText(name), v);
     });
   }
-  HRESULT CreateText(LONG parent, DWORD kind, const WCHAR* name, LONG* id) override {
+  // The text is the place: for kind 0x10 a directory path ("volume/dir"), for
+  // 0x20 a URL. The name is the place's last part (the caller may rename it).
+  HRESULT CreateText(LONG parent, DWORD kind, const WCHAR* text, LONG* id) override {
     if (kind != kCategoryDirectory && kind != kCategoryUrl) return E_INVALIDARG;
-    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, qcText(name), kind, v); });
+    const std::string place = qcText(text);
+    if (place.empty()) return E_INVALIDARG;
+    std::string name = place;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    name = name.substr(name.find_last_of(kind == kCategoryUrl ? "/:" : "/") + 1);
+    if (name.empty()) name = place;
+    if (kind == kCategoryDirectory) {
+      const size_t slash = place.find('/', 1);
+      if (slash == std::string::npos || slash + 1 >= place.size()) return E_INVALIDARG;
+      return out(id, [&](int32_t* v) {
+        return catalog_.categories().createFolder(parent, place.substr(0, slash), place.substr(slash + 1), name, v);
+      });
+    }
+    return out(id, [&](int32_t* v) {
+      return catalog_.batch([&]() -> Status {
+        QCORE_TRY(catalog_.categories().createFolder(parent, kCategoryUrlVolume, place, name, v));
+        return catalog_.categories().setFlags(*v, kCategoryDirectory | kCategoryUrl);
+      });
+    });
   }
-  HRESULT CreateValuePair(LONG parent, const WCHAR* name, LONG, LONG* id) override {
-    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, qcText(name), kCategoryVolume, v); });
+  // A volume category of a numbered volume (the value).
+  HRESULT CreateValuePair(LONG parent, const WCHAR* name, LONG value, LONG* id) override {
+    return out(id, [&](int32_t* v) {
+      return catalog_.categories().createFolder(parent, kCategoryNumberedVolume + std::to_string(value), "", qcText(name), v);
+    });
   }
   HRESULT CountVisible(LONG* count) override { return CountNodes(1, count); }
   HRESULT CountNodes(LONG flags, LONG* count) override {
