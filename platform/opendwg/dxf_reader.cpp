@@ -97,6 +97,7 @@ class Reader {
   bool have_ = false;
   bool stopped_ = false;
   bool collecting_ = false;
+  bool badData_ = false;  // the file's pairs were damaged somewhere
   int lastPercent_ = -1;
   std::unique_ptr<KitDrawing> d_ = std::make_unique<KitDrawing>();
   std::vector<DxfToken> pairs_;
@@ -110,9 +111,12 @@ class Reader {
 
 bool Reader::advance() {
   have_ = tokens_.next(token_);
-  if (!have_ && tokens_.broken()) kitReportError(kitErrBadData, kitFileBadData);
-  // Entities report their own bad values when they are decoded.
-  if (have_ && token_.bad && !collecting_) kitReportError(kitErrBadData, kitFileBadData);
+  // Entities report their own bad values when they are decoded; the file's
+  // own damage is reported once.
+  if ((!have_ && tokens_.broken()) || (have_ && token_.bad && !collecting_)) {
+    if (!badData_) kitReportError(kitErrBadData, kitFileBadData);
+    badData_ = true;
+  }
   return have_;
 }
 
@@ -193,7 +197,16 @@ std::unique_ptr<KitDrawing> Reader::read() {
     kitReportError(kitErrNotDxf, 0);
     return nullptr;
   }
-  if (!sawEof) kitReportError(kitErrTruncated, kitFileRead);
+  // A damaged file opens with what it holds and one note of the damage; one
+  // that stopped before any entity of its ENTITIES section, or whose damage
+  // left no entity at all, is refused.
+  if (!sawEof || badData_) {
+    if (entitiesSection_.empty() && (!sawEof || d_->entities.empty())) {
+      kitReportError(badData_ ? kitErrBadData : kitErrTruncated, badData_ ? 0 : kitFileRead);
+      return nullptr;
+    }
+    if (!sawEof && !badData_) kitReportError(kitErrTruncated, kitFileRead);
+  }
   finish();
   return std::move(d_);
 }
@@ -384,6 +397,8 @@ void Reader::readEntities() {
       continue;
     }
     collect();
+    // An entity whose last line the end of the data cut is not whole.
+    if (!have_ && tokens_.endedMidLine() && !at(0, "EOF")) return;
     if (KitEntity* e = decodeEntity()) entitiesSection_.push_back(e);
     if (!progress()) return;
   }

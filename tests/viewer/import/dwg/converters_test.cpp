@@ -137,10 +137,36 @@ TEST_F(Converters, LinesRaysAndXlines) {
   EXPECT_FLOAT_EQ(xline[0].x, 1);
   EXPECT_FLOAT_EQ(xline[0].y, -2);
   EXPECT_FLOAT_EQ(xline[1].y, 8);
-  // Alone in a drawing, a ray keeps a piece of 1000 units.
-  o = convert(entity("RAY", {{10, "1"}, {20, "1"}, {11, "2"}, {21, "0"}}));
-  ASSERT_EQ(o.size(), 1u);
-  EXPECT_FLOAT_EQ(points(o[0])[1].x, 1001);
+}
+
+// Alone in a drawing, a ray or an XLINE is cut at the square of one unit
+// around its base point, so that the drawing opens fitted to a view the line
+// crosses: the ray from its base point to the square's edge, the XLINE from
+// edge to edge.
+TEST_F(Converters, ARayOrAnXlineAloneCrossesTheSquareAroundItsBasePoint) {
+  struct Case {
+    const char* type;
+    const char* dx;
+    const char* dy;
+    Point3 from, to;
+  } cases[] = {{"RAY", "2", "0", {5, 7, 0}, {5.5, 7, 0}},
+               {"XLINE", "0", "4", {5, 6.5, 0}, {5, 7.5, 0}},
+               {"XLINE", "1", "1", {4.5, 6.5, 0}, {5.5, 7.5, 0}},
+               {"RAY", "-1", "1", {5, 7, 0}, {4.5, 7.5, 0}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.type) + " " + k.dx + "," + k.dy);
+    const auto o = convert(entity(k.type, {{10, "5"}, {20, "7"}, {11, k.dx}, {21, k.dy}}));
+    ASSERT_EQ(o.size(), 1u);
+    auto p = points(o[0]);
+    ASSERT_EQ(p.size(), 2u);
+    if (p[0].x > p[1].x || (p[0].x == p[1].x && p[0].y > p[1].y)) std::swap(p[0], p[1]);
+    Point3 from = k.from, to = k.to;
+    if (from.x > to.x || (from.x == to.x && from.y > to.y)) std::swap(from, to);
+    EXPECT_NEAR(p[0].x, from.x, 1e-6);
+    EXPECT_NEAR(p[0].y, from.y, 1e-6);
+    EXPECT_NEAR(p[1].x, to.x, 1e-6);
+    EXPECT_NEAR(p[1].y, to.y, 1e-6);
+  }
 }
 
 TEST_F(Converters, EllipseArcsStartAtTheirStartParameter) {
