@@ -58,24 +58,17 @@ IProgress* newProgress() {
 
 // The related categories that stand for `id`, in tree order.
 std::vector<int32_t> relatedCategoriesOf(ICategories* categories, int32_t id) {
-  struct Walk {
-    ICategories* categories;
-    int32_t target;
-    std::vector<int32_t> found;
-  } walk{categories, id, {}};
-  LONG total = 0;
-  if (!categories || categories->CountNodes(0, &total) < 0 || total <= 0) return {};
-  categories->Enumerate(
-      0, 0, total,
-      [](const qcore::tCategoryNode* node, void* c) -> LONG {
-        auto* w = static_cast<Walk*>(c);
-        LONG origin = 0;
-        if ((node->flags & kNodeSecondIcon) && w->categories->GetOrigin(node->id, &origin) >= 0 && origin == w->target)
-          w->found.push_back(node->id);
-        return 1;
-      },
-      &walk);
-  return std::move(walk.found);
+  std::vector<int32_t> found;
+  IUnknown* unknown = nullptr;
+  if (!categories || categories->GetRelated(id, &unknown) < 0 || !unknown) return found;
+  CInterfacePtr<IUnknown> held;
+  held.attach(unknown);
+  CInterfacePtr<qcore::IIdList> list;
+  LONG count = 0;
+  if (FAILED(held.queryInterface(qcore::IID_IIdList, list)) || !list || list->Count(&count) < 0) return found;
+  for (LONG i = 0, related = 0; i < count; ++i)
+    if (list->At(i, &related) >= 0) found.push_back(related);
+  return found;
 }
 
 // The children of a category (0: the top level), in order.
