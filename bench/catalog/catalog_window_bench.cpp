@@ -110,7 +110,7 @@ void BM_WindowOpenSortPaint(benchmark::State& state) {
       state.SkipWithError("the catalog did not open");
       break;
     }
-    w->sortByField(qcore::kFieldRecordName);
+    w->sorting().sortByField(qcore::kFieldRecordName);
     InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
     UpdateWindow(w->GetFrameWindow());
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

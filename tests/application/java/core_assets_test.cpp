@@ -134,7 +134,9 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   for (std::string line; std::getline(heard, line);) {
     const auto parts = split(line);
     ASSERT_GE(parts.size(), 2u) << line;
-    if (parts[0] == "added") EXPECT_TRUE(added.emplace(parts[1], parts.at(2)).second) << "twice: " << line;
+    if (parts[0] == "added") {
+      EXPECT_TRUE(added.emplace(parts[1], parts.at(2)).second) << "twice: " << line;
+    }
     if (parts[0] == "failed") failed.push_back(parts[1]);
   }
   EXPECT_EQ(added.size(), files.size());
@@ -338,7 +340,9 @@ TEST(CoreAssetsTest, APlugInListsMovesAndSwitchesOffAssetFormats) {
   auto text = [&](const char* field) {
     auto t = static_cast<jstring>(e->GetStaticObjectField(given, e->GetStaticFieldID(given, field, "Ljava/lang/String;")));
     std::string s = "<none>";
-    if (t) EXPECT_TRUE(corenatives::textOf(e, t, &s));  // as the natives convert texts
+    if (t) {
+      EXPECT_TRUE(corenatives::textOf(e, t, &s));  // as the natives convert texts
+    }
     return s;
   };
   EXPECT_EQ(text("switchedOff"), formatRows[0]);

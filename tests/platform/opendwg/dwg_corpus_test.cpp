@@ -644,8 +644,12 @@ TEST(DwgCorpus, EntitiesCarryTheValuesOfTheirPropertyDumps) {
       // Entities the kit only reports: their common data.
       EXPECT_TRUE(e->type == kitTypeMline || e->type >= 500) << e->typeName;
     }
-    if (has("Thickness")) EXPECT_NEAR(e->thickness, dump.at("Thickness").values[0], dump.at("Thickness").tolerances[0]);
-    if (has("LinetypeScale")) EXPECT_NEAR(e->lineTypeScale, dump.at("LinetypeScale").values[0], 1e-9);
+    if (has("Thickness")) {
+      EXPECT_NEAR(e->thickness, dump.at("Thickness").values[0], dump.at("Thickness").tolerances[0]);
+    }
+    if (has("LinetypeScale")) {
+      EXPECT_NEAR(e->lineTypeScale, dump.at("LinetypeScale").values[0], 1e-9);
+    }
     EXPECT_TRUE(dump.count("text:Layer=" + e->layer)) << e->layer;
     ++compared;
     kitCloseDrawing(d);

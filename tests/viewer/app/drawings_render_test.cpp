@@ -365,7 +365,9 @@ TEST_F(Drawings, EveryTextDxfAgreesWithEzdxfOrItsDifferenceIsNamed) {
     const bool otherwise = std::find_if(std::begin(kEzdxfDrawsOtherwise), std::end(kEzdxfDrawsOtherwise),
                                         [&](const char* n) { return name == n; }) != std::end(kEzdxfDrawsOtherwise);
     std::printf("ezdxf %s %-55s %.3f\n", otherwise ? "otherwise" : "agrees   ", name.c_str(), share);
-    if (!otherwise) EXPECT_GE(share, 0.6) << name;
+    if (!otherwise) {
+      EXPECT_GE(share, 0.6) << name;
+    }
   }
   EXPECT_GE(compared, 90);
 }

@@ -187,7 +187,9 @@ TEST_F(Opener, OneFileOfEachFormatBecomesADocument) {
     int32_t objects = 0;
     ASSERT_EQ(open(path, &w, &objects), resOk);
     ASSERT_NE(w, nullptr);
-    if (c.drawn) EXPECT_GT(objects, 0);
+    if (c.drawn) {
+      EXPECT_GT(objects, 0);
+    }
     FileStream* kept = nullptr;
     EXPECT_TRUE(docGetFileStream(w, &kept) && kept);
   }
@@ -913,7 +915,9 @@ TEST_F(Opener, ANativeFileCutAtAnyOffsetFailsOrKeepsOnlyWholeRecords) {
       ++opened;
       ASSERT_NE(w, nullptr) << "cut at " << n;
       const bool lastEndTag = n == sample.bytes.size() - 2;
-      if (sample.cutsFail) EXPECT_TRUE(lastEndTag) << "cut at " << n << " opened";
+      if (sample.cutsFail) {
+        EXPECT_TRUE(lastEndTag) << "cut at " << n << " opened";
+      }
       Shape part;
       docGetLayerList(w, &layers);
       shapeOf(layers, &part);
@@ -921,6 +925,8 @@ TEST_F(Opener, ANativeFileCutAtAnyOffsetFailsOrKeepsOnlyWholeRecords) {
       appCloseDocumentView(w, 0);
     }
     // The older layouts do open their cut files (with what was read).
-    if (!sample.cutsFail) EXPECT_GT(opened, 0);
+    if (!sample.cutsFail) {
+      EXPECT_GT(opened, 0);
+    }
   }
 }

@@ -154,7 +154,9 @@ TEST(PngCorpus, EveryGoodFileDecodesToLibpngsPixelsAndTheSuitesCrc) {
       EXPECT_EQ(ours.rec().bounds.bottom, static_cast<int32_t>(ref.height)) << name;
       const std::vector<uint8_t> pixels = rebuild(ours, file[25]);
       // Files with "tRNS" are compared with their transparency below.
-      if (!hasChunk(file, "tRNS")) EXPECT_TRUE(pixels == ref.pixels) << name;
+      if (!hasChunk(file, "tRNS")) {
+        EXPECT_TRUE(pixels == ref.pixels) << name;
+      }
       ++decoded;
       const auto crc = crcs.find(name);
       if (crc != crcs.end() && !hasChunk(file, "tRNS")) {

@@ -15,7 +15,7 @@ struct DwgMtextRun {
   double height;            // drawing units
   int32_t colour = -1;      // the colour index of "\C", -1 the entity's
   int32_t trueColour = -1;  // 0xRRGGBB of "\c", -1 none
-  std::u16string face;      // the face of "\f", empty the style's
+  std::u16string face{};    // the face of "\f", empty the style's
   bool bold = false, italic = false;
   bool columnStart = false;  // the first run after a column break ("\N")
 };

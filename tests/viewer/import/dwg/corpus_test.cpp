@@ -197,8 +197,9 @@ TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
       EXPECT_FALSE(objects().empty());
       EXPECT_GT(ink(render()), 0u);
     }
-    if (name.find("__") != std::string::npos && name.find("Multiline") == std::string::npos)
+    if (name.find("__") != std::string::npos && name.find("Multiline") == std::string::npos) {
       EXPECT_EQ(log(name), "");
+    }
     ++imported;
   }
   EXPECT_EQ(imported, 8 + 9 + 8 + 9 + 9);

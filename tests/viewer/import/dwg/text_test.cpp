@@ -172,7 +172,9 @@ TEST_F(DwgTest, MtextCodesBecomeRunsOfOneText) {
       big = true;
       EXPECT_FLOAT_EQ(r.second, 4 * kPointsPerMm);
     }
-    if (r.first.find(u"Base") != std::u16string::npos) EXPECT_FLOAT_EQ(r.second, 2 * kPointsPerMm);
+    if (r.first.find(u"Base") != std::u16string::npos) {
+      EXPECT_FLOAT_EQ(r.second, 2 * kPointsPerMm);
+    }
   }
   EXPECT_TRUE(big);
 }
@@ -311,7 +313,9 @@ TEST_F(DwgTest, TextStylesOfTheDrawingBecomeDocumentStyles) {
     const TextStyle* s = txtStyleAt(&table, txtFindTextStyleIndex(&table, id));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->fontId, w.font);
-    if (w.size > 0) EXPECT_FLOAT_EQ(s->size, w.size);
+    if (w.size > 0) {
+      EXPECT_FLOAT_EQ(s->size, w.size);
+    }
     ids.push_back(s->id);
   }
   const auto o = objects();

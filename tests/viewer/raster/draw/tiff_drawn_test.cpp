@@ -332,8 +332,10 @@ TEST_F(TiffDrawn, PalettesOfSixteenBitIndicesTakeEachIndexsColour) {
     ASSERT_EQ(indices.size(), size_t{kWidth} * kHeight);
     std::vector<uint32_t> reference;
     for (uint32_t i : indices)
-      reference.push_back(0xFF000000u | uint32_t{map[i] >> 8} << 16 | uint32_t{map[n + i] >> 8} << 8 | map[2 * n + i] >> 8);
-    if (bits == 8) EXPECT_EQ(differences(draw(path), libtiffRgba(path)), 0u);
+      reference.push_back(0xFF000000u | uint32_t(map[i] >> 8) << 16 | uint32_t(map[n + i] >> 8) << 8 | map[2 * n + i] >> 8);
+    if (bits == 8) {
+      EXPECT_EQ(differences(draw(path), libtiffRgba(path)), 0u);
+    }
     const Drawn drawn = draw(path);
     ASSERT_EQ(drawn.result, 0);
     EXPECT_EQ(differences(drawn, reference), 0u);
