@@ -1,6 +1,7 @@
 // The real client with Java, one client (and one VM) per test, each under its
 // own Xvfb and with its own folders and test "JVMConfig.xml": the JUnit tests
-// run inside the VM with -Xcheck:jni and the client quits from its key; a jar
+// run inside the VM with -Xcheck:jni and the client quits from its key, and a
+// second client process reads the options the first one's tests saved; a jar
 // whose native has another descriptor stops the start with that native named;
 // "CallZAB" on the session bus reaches a test plug-in, and a plug-in's own
 // thread does not hold up the quit.
@@ -291,6 +292,17 @@ TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
       << log;
   ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
   EXPECT_EQ(readFile(client.report().string() + ".stopped"), "stopped\n") << "the stop method ran";
+
+  // A new client process in the same home reads the options the first one's
+  // plug-in saved.
+  fs::remove(client.report());
+  client.args.push_back("-Dcom.orvik.quorvel.test.prefsRun=read");
+  client.args.push_back("-Dcom.orvik.quorvel.test.classes=.*PreferencesAcrossRunsTest");
+  client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
+  client.start("PATH='" + bin.string() + ":" + std::getenv("PATH") + "'");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(client.report()); }, 180s)) << client.log();
+  EXPECT_EQ(readFile(client.report()), "found 1 passed 1 failed 0\n");
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
 }
 
 TEST_F(ClientJavaTest, ANativeOfAnotherDescriptorStopsTheStartNamingIt) {
