@@ -330,8 +330,9 @@ const char* const kEzdxfDrawsOtherwise[] = {
     // A rotated MINSERT's array steps along the drawing's axes here, as the
     // import is built to, where ezdxf turns it; its attributes are missing.
     "examples_dxf__multi_insert_with_attribs.dxf",
-    // MTEXT: only its first paragraphs (a framed text), and its wrapping at
-    // other places.
+    // MTEXT: every paragraph of the framed text is drawn, each aligned as
+    // its codes say, but the blank lines between them are left out here and
+    // the frame stands otherwise; the wipeout's text wraps at other places.
     "integration_tests__data__mtext_text_frame.dxf", "examples_dxf__wipeout_door.dxf",
     // Some of its TrueType texts stand upright here.
     "examples_dxf__text_stacked_true_type_font.dxf",
@@ -370,6 +371,65 @@ TEST_F(Drawings, EveryTextDxfAgreesWithEzdxfOrItsDifferenceIsNamed) {
     }
   }
   EXPECT_GE(compared, 90);
+}
+
+// Paragraph texts written by ezdxf, drawn by both programs: one mirrored by
+// its extrusion (0, 0, -1) along the direction (1, 1) beside one running
+// down the page, and middle attachments with a reference width, each within
+// a frame of lines. The frame is most of each picture's outline, so the
+// outlines must agree better than the corpus drawings' (0.75: a text on the
+// diagonal or shifted by half its width stays near 0.67 and 0.51), and each
+// better with its own fixture's picture than with the other's.
+TEST_F(Drawings, MirroredAndWidthAttachedMtextAgreesWithEzdxf) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf, matplotlib' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ezdxf or matplotlib is missing";
+  const fs::path dir = kWork / "mtext";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "ours");
+  fs::create_directories(dir / "ezdxf");
+  {
+    std::ofstream script(dir / "write.py");
+    script << R"(import sys, ezdxf
+def frame(msp):
+    for a, b in (((-60, -60), (60, -60)), ((60, -60), (60, 60)), ((60, 60), (-60, 60)),
+                 ((-60, 60), (-60, -60)), ((-60, 0), (60, 0)), ((0, -60), (0, 60))):
+        msp.add_line(a, b)
+doc = ezdxf.new("R2010"); msp = doc.modelspace(); frame(msp)
+msp.add_mtext("MIRRORED", dxfattribs={"char_height": 8, "insert": (10, 10), "text_direction": (1, 1, 0),
+                                      "extrusion": (0, 0, -1), "attachment_point": 7})
+msp.add_mtext("ALONG", dxfattribs={"char_height": 8, "insert": (-50, -10), "text_direction": (0, -1, 0),
+                                   "attachment_point": 1})
+doc.saveas(sys.argv[1] + "/mtext_mirrored.dxf")
+doc = ezdxf.new("R2010"); msp = doc.modelspace(); frame(msp)
+for i, a in enumerate((4, 5, 6)):
+    msp.add_mtext("TEXT %d" % a, dxfattribs={"char_height": 8, "insert": (0, 40 - 35 * i), "width": 100,
+                                             "attachment_point": a})
+doc.saveas(sys.argv[1] + "/mtext_width.dxf")
+)";
+  }
+  int status = 0;
+  run("/usr/bin/python3 " + quoted(dir / "write.py") + " " + quoted(dir) + " 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  const fs::path files[] = {dir / "mtext_mirrored.dxf", dir / "mtext_width.dxf"};
+  const std::string both = quoted(files[0]) + " " + quoted(files[1]);
+  run(std::string("'") + QUORVEL_RENDER + "' -s -o " + quoted(dir / "ours") + " " + both + " 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  run("/usr/bin/python3 '" + std::string(EZDXF_RENDER) + "' " + quoted(dir / "ezdxf") + " " + both + " 2>&1",
+      &status);
+  ASSERT_EQ(status, 0);
+  Ink mine[2], theirs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string png = files[i].filename().string() + ".png";
+    ASSERT_TRUE(readInk(dir / "ours" / png, &mine[i], InkRule::Edges)) << png;
+    ASSERT_TRUE(readInk(dir / "ezdxf" / png, &theirs[i], InkRule::Edges)) << png;
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(files[i].filename().string());
+    const double share = agreement(mine[i], theirs[i]), other = agreement(mine[i], theirs[1 - i]);
+    std::printf("ezdxf %s %.3f (the other fixture's picture %.3f)\n", files[i].filename().c_str(), share, other);
+    EXPECT_GE(share, 0.75);
+    EXPECT_GT(share, other);
+  }
 }
 
 }  // namespace

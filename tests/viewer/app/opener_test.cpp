@@ -301,8 +301,9 @@ TEST_F(Opener, DrawingsLogWhatTheyLeaveOutAndADamagedDrawingIsReported) {
   } cases[] = {
       {"/dxf/libredwg-test-data/2007__Arc.dxf", "", "clean.dxf", resOk, nullptr},
       {"/dxf/libredwg-test-data/2000__Leader.dxf", "", "leader.dxf", resOk, "Unknown element, name: Image, Nr. 9"},
-      {nullptr, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nSECTION\n", "cut.dxf", resOk,
-       "Fileread error"},
+      // Cut before any entity: refused with the kit's read error, not opened empty.
+      {nullptr, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nSECTION\n", "cut.dxf", -1,
+       "File not imported"},
       {nullptr, cutDwg, "cut.dwg", -1, "File not imported; errorcode is"},
       // Pairs that open a section but never name one: no drawing.
       {nullptr, "  0\nSECTION\n  0\nEOF\n", "nosection.dxf", -1, "Not a DXF file"},
