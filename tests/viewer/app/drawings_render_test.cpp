@@ -373,6 +373,42 @@ TEST_F(Drawings, EveryTextDxfAgreesWithEzdxfOrItsDifferenceIsNamed) {
   EXPECT_GE(compared, 90);
 }
 
+// Text of a clear-text CGM in "Times-Roman" is drawn in a serif face: its
+// picture agrees with the same word set in Liberation Serif (ImageMagick)
+// better than with the word in Liberation Sans, and the other way round for
+// "Helvetica".
+TEST(CgmText, PostScriptFontNamesAreDrawnInTheirKindOfFace) {
+  int status = 0;
+  run("convert -list font 2>/dev/null | grep -q 'Font: Liberation-Serif$'", &status);
+  if (status != 0) GTEST_SKIP() << "ImageMagick or the Liberation fonts are missing";
+  const fs::path dir = kWork / "cgm-fonts";
+  fs::create_directories(dir);
+  auto picture = [&](const std::string& font) {
+    // ImageMagick's picture of the word in a face.
+    const fs::path png = dir / (font + ".png");
+    run("convert -background white -fill black -font " + font + " -pointsize 96 label:Hamburgefonts " + quoted(png), &status);
+    EXPECT_EQ(status, 0) << font;
+    return png;
+  };
+  const fs::path serif = picture("Liberation-Serif"), sans = picture("Liberation-Sans");
+  for (const auto& [name, isSerif] : {std::pair{"Times-Roman", true}, std::pair{"Helvetica", false}}) {
+    SCOPED_TRACE(name);
+    const fs::path cgm = dir / (std::string(name) + ".cgm");
+    std::ofstream(cgm) << "BEGMF 'fonts';\nMFVERSION 1;\nMFDESC 'fonts';\nFONTLIST '" << name
+                       << "';\nBEGPIC 'p';\nVDCEXT (0,0) (400,100);\nBEGPICBODY;\nTEXTFONTINDEX 1;\nCHARHEIGHT 40;\n"
+                          "TEXT (20,40) final 'Hamburgefonts';\nENDPIC;\nENDMF;\n";
+    run(std::string("'") + QUORVEL_RENDER + "' -w 800 -o " + quoted(dir) + " " + quoted(cgm) + " > /dev/null", &status);
+    ASSERT_EQ(status, 0);
+    ink_test::Ink ours, withSerif, withSans;
+    ASSERT_TRUE(ink_test::readInk(dir / (cgm.filename().string() + ".png"), &ours));
+    ASSERT_TRUE(ink_test::readInk(serif, &withSerif));
+    ASSERT_TRUE(ink_test::readInk(sans, &withSans));
+    const double a = ink_test::agreement(ours, withSerif), b = ink_test::agreement(ours, withSans);
+    if (isSerif) EXPECT_GT(a, b + 0.05) << "serif " << a << ", sans " << b;
+    else EXPECT_GT(b, a + 0.05) << "serif " << a << ", sans " << b;
+  }
+}
+
 // Paragraph texts written by ezdxf, drawn by both programs: one mirrored by
 // its extrusion (0, 0, -1) along the direction (1, 1) beside one running
 // down the page, and middle attachments with a reference width, each within
