@@ -1,0 +1,295 @@
+// The client's main window under Xvfb with a reparenting window manager
+// (twm), as a user drives it with xdotool: moved by the manager, its menus
+// still open at the bar, by a click on a title and by Alt+letter; maximised,
+// it fits the screen. Skips without Xvfb or twm.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "application/shell/application.h"
+#include "platform/orvik/strings_file.h"
+#include "platform/win32/controls/dialog_api.h"
+#include "platform/win32/controls/menu_api.h"
+#include "platform/win32/user/user.h"
+#include "tests/support/screen.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xvfb.h"
+
+extern char** environ;
+
+namespace {
+
+using quorvel::test::run;
+
+// What the frame saw of the menu loop.
+std::mutex g_seenLock;
+RECT g_seen{};
+std::atomic<bool> g_menuUp{false};
+WNDPROC g_frameProc = nullptr;
+
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The window manager, started on the test's display; ended with the process.
+pid_t startManager() {
+  pid_t pid = -1;
+  char name[] = "twm";
+  char* argv[] = {name, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (posix_spawnp(&pid, "twm", &actions, nullptr, argv, environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Where the server has an X window: its upper left corner on the root and its size.
+struct XGeometry {
+  long x = -1, y = -1, width = 0, height = 0;
+};
+XGeometry xGeometry(const std::string& xid) {
+  XGeometry g;
+  const std::string info = output("xwininfo -id " + xid + " 2>/dev/null");
+  auto field = [&](const std::string& name) {
+    const size_t at = info.find(name);
+    return at == std::string::npos ? -1L : std::strtol(info.c_str() + at + name.size(), nullptr, 10);
+  };
+  g.x = field("Absolute upper-left X:");
+  g.y = field("Absolute upper-left Y:");
+  g.width = field("Width:");
+  g.height = field("Height:");
+  return g;
+}
+
+// The open drop-down menus (the popups of the menu loop), topmost first.
+std::vector<HWND> openMenus() {
+  std::vector<HWND> out;
+  EnumWindows(
+      [](HWND w, LPARAM p) {
+        char cls[32] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (std::string(cls) == "#32768" && IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+class DesktopScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = quorvel::test::Xvfb::forProcess("1280x1024x24");
+    if (!server_->running()) return;
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    unsetenv("QUORVEL_HEADLESS");
+    manager_ = startManager();
+  }
+  static void TearDownTestSuite() {
+    if (manager_ > 0) {
+      kill(manager_, SIGTERM);
+      waitpid(manager_, nullptr, 0);
+    }
+  }
+  void SetUp() override {
+    if (!server_->running()) GTEST_SKIP() << "Xvfb could not be started";
+    if (manager_ <= 0) GTEST_SKIP() << "twm could not be started";
+    ursAddStringsFolder(CLIENT_RESOURCES);
+  }
+
+  static void pump(CApplication& app, int turns = 20) {
+    for (int i = 0; i < turns; ++i) {
+      app.ProcessOneTurn(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  template <class Done>
+  static bool pumpUntil(CApplication& app, Done done, int ms = quorvel::test::kScreenDeadlineMs) {
+    return quorvel::test::turnUntil([&] { pump(app); }, done, ms);
+  }
+  static std::string xidOf(HWND w) {
+    WCHAR title[256] = {};
+    GetWindowTextW(w, title, 255);
+    std::string name;
+    for (const WCHAR* c = title; *c; ++c) name += static_cast<char>(*c < 128 ? *c : '.');
+    std::string id = output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+  }
+  // Until the manager has framed the window (its X window is no longer a
+  // child of the root).
+  static bool framedByManager(CApplication& app, const std::string& xid) {
+    return pumpUntil(app, [&] {
+      const std::string tree = output("xwininfo -children -id " + xid);
+      const size_t parent = tree.find("Parent window id:");
+      return parent != std::string::npos && tree.compare(tree.find('(', parent), 17, "(the root window)") != 0;
+    });
+  }
+  // The drop-down menu `xdotool` opens, as the server places it (a popup is
+  // where the program put it); the menu is closed again with Escape. The
+  // menu runs its own loop: the frame, told that the loop idles, looks.
+  static RECT openMenuBy(CApplication& app, const std::string& xdotool) {
+    {
+      std::lock_guard g(g_seenLock);
+      g_seen = RECT{-1000, -1000, -1000, -1000};
+      g_menuUp = false;
+    }
+    const bool ok = quorvel::test::xdotoolSteps(
+        [&] { pump(app, 5); },
+        std::vector<quorvel::test::ScreenStep>{{xdotool, nullptr}, {"key Escape key Escape", [] { return g_menuUp.load(); }}});
+    EXPECT_TRUE(ok) << "no menu opened by " << xdotool;
+    pumpUntil(app, [] { return openMenus().empty(); }, 10000);
+    std::lock_guard g(g_seenLock);
+    return g_seen;
+  }
+  static LRESULT watchFrame(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ENTERIDLE && wParam == MSGF_MENU && !g_menuUp) {
+      const std::vector<HWND> menus = openMenus();
+      if (!menus.empty()) {
+        std::lock_guard g(g_seenLock);
+        GetWindowRect(menus.back(), &g_seen);
+        g_menuUp = true;
+      }
+    }
+    return CallWindowProcW(g_frameProc, w, msg, wParam, lParam);
+  }
+  static void watch(HWND frame) {
+    g_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchFrame)));
+  }
+  static void shot(const std::string& name) { quorvel::test::screenshot(server_->display(), ARTIFACT_DIR, name); }
+
+  static quorvel::test::Xvfb* server_;
+  static pid_t manager_;
+};
+quorvel::test::Xvfb* DesktopScreenTest::server_ = nullptr;
+pid_t DesktopScreenTest::manager_ = -1;
+
+TEST_F(DesktopScreenTest, AfterTheManagerMovesTheWindowItsMenusOpenAtTheBar) {
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  HWND frame = app.GetMainFrameWindow();
+  watch(frame);
+  std::string xid;
+  ASSERT_TRUE(pumpUntil(app, [&] { return !(xid = xidOf(frame)).empty(); }));
+  ASSERT_TRUE(framedByManager(app, xid));
+  pump(app, 200);
+  HMENU bar = GetMenu(frame);
+  ASSERT_NE(bar, nullptr);
+  const int titles = GetMenuItemCount(bar);
+  ASSERT_GE(titles, 4);
+
+  // Where each title lies in the X window (the window and the server agree
+  // before any move).
+  const XGeometry before = xGeometry(xid);
+  ASSERT_GE(before.x, 0);
+  std::vector<RECT> titleIn(static_cast<size_t>(titles));
+  for (int i = 0; i < titles; ++i) {
+    ASSERT_TRUE(GetMenuItemRect(frame, bar, static_cast<UINT>(i), &titleIn[static_cast<size_t>(i)]));
+    OffsetRect(&titleIn[static_cast<size_t>(i)], -before.x, -before.y);
+  }
+
+  // The manager moves the window as asked (twm moves its frame and tells
+  // the window with a synthetic ConfigureNotify), then its frame is moved
+  // (as twm does when the user drags its title bar).
+  ASSERT_EQ(run("xdotool windowmove " + xid + " 260 190"), 0);
+  XGeometry moved;
+  ASSERT_TRUE(pumpUntil(app, [&] {
+    moved = xGeometry(xid);
+    return moved.x != before.x || moved.y != before.y;
+  }));
+  // And by twm's own keyboard-less move: the frame moved again from outside.
+  const std::string frameId = output("xwininfo -children -id " + xid + " | sed -n 's/^  Parent window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
+  ASSERT_FALSE(frameId.empty());
+  ASSERT_EQ(run("xdotool windowmove " + frameId.substr(0, frameId.find('\n')) + " 120 300"), 0);
+  XGeometry after;
+  ASSERT_TRUE(pumpUntil(app, [&] {
+    after = xGeometry(xid);
+    return after.x != moved.x || after.y != moved.y;
+  })) << "the frame did not move";
+  pump(app, 100);
+  // Each title by a click and by Alt and its letter: its menu opens just
+  // below the title, where the server has the window now.
+  for (int i = 0; i < titles; ++i) {
+    const RECT t = titleIn[static_cast<size_t>(i)];
+    const long cx = after.x + (t.left + t.right) / 2, cy = after.y + (t.top + t.bottom) / 2;
+    WCHAR text[64] = {};
+    GetMenuStringW(bar, static_cast<UINT>(i), text, 63, MF_BYPOSITION);
+    char letter = 0;
+    for (const WCHAR* c = text; *c && c[1]; ++c)
+      if (*c == u'&') letter = static_cast<char>(std::tolower(static_cast<int>(c[1])));
+    ASSERT_NE(letter, 0) << "title " << i;
+    for (const std::string& how : {"mousemove " + quorvel::test::xy(cx, cy) + " click 1",
+                                   std::string("mousemove ") + quorvel::test::xy(after.x + after.width / 2, after.y + after.height / 2) +
+                                       " key alt+" + letter}) {
+      const RECT opened = openMenuBy(app, how);
+      // Below the title, or, too long for the room below, moved up until
+      // its bottom is the screen's.
+      if (opened.bottom < GetSystemMetrics(SM_CYSCREEN) || opened.top > after.y + t.bottom + 1)
+        EXPECT_NEAR(opened.top, after.y + t.bottom + 1, 2) << how;
+      EXPECT_NEAR(opened.left, after.x + t.left, 2) << how;
+      if (i == 0) shot("menu-after-move-" + std::to_string(how.size()));
+    }
+  }
+}
+
+TEST_F(DesktopScreenTest, MaximisedTheWindowAndItsFrameFitTheScreen) {
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  HWND frame = app.GetMainFrameWindow();
+  std::string xid;
+  ASSERT_TRUE(pumpUntil(app, [&] { return !(xid = xidOf(frame)).empty(); }));
+  ASSERT_TRUE(framedByManager(app, xid));
+  pump(app, 100);
+  // As a double click on a caption asks it.
+  PostMessageW(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  XGeometry g;
+  const long sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  pumpUntil(app, [&] {
+    g = xGeometry(xid);
+    return IsZoomed(frame) && g.width > sw / 2 && g.height > sh / 2;
+  }, 20000);
+  pump(app, 200);
+  g = xGeometry(xid);
+  shot("maximised");
+  RECT wr{};
+  GetWindowRect(frame, &wr);
+  fprintf(stderr, "DBG max X %ld,%ld %ldx%ld win %ld,%ld-%ld,%ld\n", g.x, g.y, g.width, g.height, wr.left, wr.top, wr.right, wr.bottom);
+  EXPECT_TRUE(IsZoomed(frame));
+  EXPECT_GE(wr.left, 0);
+  EXPECT_GE(wr.top, 0);
+  EXPECT_LE(wr.right, sw);
+  EXPECT_LE(wr.bottom, sh);
+  EXPECT_GE(g.x, 0);
+  EXPECT_GE(g.y, 0);
+  EXPECT_LE(g.x + g.width, sw);
+  EXPECT_LE(g.y + g.height, sh);
+  // The status bar at the bottom of the client area is on the screen.
+  RECT client{};
+  GetClientRect(frame, &client);
+  POINT bottom{0, client.bottom};
+  ClientToScreen(frame, &bottom);
+  EXPECT_LE(bottom.y, sh);
+}
+
+}  // namespace
