@@ -51,7 +51,9 @@ bool needsPaint(const Window& w);
 // Sends WM_NCPAINT alone when the frame is all a window has to paint; true then.
 bool paintFrameOnly(const WindowPtr& w);
 // The next window of the thread that wants WM_PAINT and matches the filter, or nullptr.
-HWND nextPaintWindow(ThreadQueue& q, HWND filter);
+// The shallowest window of the queue that is due a paint, leaving out those of
+// `skip` (already painted in this look at the queue).
+HWND nextPaintWindow(ThreadQueue& q, HWND filter, const std::vector<HWND>* skip = nullptr);
 void invalidateClient(const WindowPtr& w, const RECT* rect, bool erase, bool children);
 // The frame alone needs painting again (WM_NCPAINT), as after a new title or activation.
 void invalidateFrame(const WindowPtr& w);
