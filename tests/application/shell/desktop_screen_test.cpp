@@ -1,7 +1,9 @@
 // The client's main window under Xvfb with a reparenting window manager
 // (twm), as a user drives it with xdotool: moved by the manager, its menus
 // still open at the bar, by a click on a title and by Alt+letter; maximised,
-// it fits the screen. Skips without Xvfb or twm.
+// it fits the screen; a catalog window whose MDI client is flooded with
+// paints and invalidations while a sound is cataloged leaves the program
+// answering its keys. Skips without Xvfb or twm.
 
 #include <gtest/gtest.h>
 
@@ -11,20 +13,26 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cmath>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "application/catalog/catalog_view.h"
 #include "application/shell/application.h"
+#include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/controls/menu_api.h"
 #include "platform/win32/user/user.h"
+#include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/screen.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb.h"
@@ -49,6 +57,17 @@ std::string output(const std::string& command) {
     pclose(p);
   }
   return out;
+}
+
+std::vector<HWND> openMenus();
+// Called from inside the menu loop: the menu that is open, once.
+void lookForMenu() {
+  if (g_menuUp) return;
+  const std::vector<HWND> menus = openMenus();
+  if (menus.empty()) return;
+  std::lock_guard g(g_seenLock);
+  GetWindowRect(menus.back(), &g_seen);
+  g_menuUp = true;
 }
 
 // The window manager, started on the test's display; ended with the process.
@@ -164,14 +183,7 @@ class DesktopScreenTest : public ::testing::Test {
     return g_seen;
   }
   static LRESULT watchFrame(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_ENTERIDLE && wParam == MSGF_MENU && !g_menuUp) {
-      const std::vector<HWND> menus = openMenus();
-      if (!menus.empty()) {
-        std::lock_guard g(g_seenLock);
-        GetWindowRect(menus.back(), &g_seen);
-        g_menuUp = true;
-      }
-    }
+    if (msg == WM_ENTERIDLE && wParam == MSGF_MENU) lookForMenu();
     return CallWindowProcW(g_frameProc, w, msg, wParam, lParam);
   }
   static void watch(HWND frame) {
@@ -274,7 +286,6 @@ TEST_F(DesktopScreenTest, MaximisedTheWindowAndItsFrameFitTheScreen) {
   shot("maximised");
   RECT wr{};
   GetWindowRect(frame, &wr);
-  fprintf(stderr, "DBG max X %ld,%ld %ldx%ld win %ld,%ld-%ld,%ld\n", g.x, g.y, g.width, g.height, wr.left, wr.top, wr.right, wr.bottom);
   EXPECT_TRUE(IsZoomed(frame));
   EXPECT_GE(wr.left, 0);
   EXPECT_GE(wr.top, 0);
@@ -290,6 +301,90 @@ TEST_F(DesktopScreenTest, MaximisedTheWindowAndItsFrameFitTheScreen) {
   POINT bottom{0, client.bottom};
   ClientToScreen(frame, &bottom);
   EXPECT_LE(bottom.y, sh);
+}
+
+// A second of a 440 Hz tone as a 16-bit mono WAV.
+void writeToneWav(const std::filesystem::path& path) {
+  const uint32_t rate = 8000, samples = rate, bytes = samples * 2;
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  f.write("RIFF", 4);
+  u32(36 + bytes);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  f.write("data", 4);
+  u32(bytes);
+  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate))));
+}
+
+// The MDI client flooded: its frame painting makes the frame due again, its
+// WM_PAINT invalidates it again, and every paint asks another.
+WNDPROC g_clientProc = nullptr;
+std::atomic<long> g_clientPaints{0};
+LRESULT floodedClient(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = CallWindowProcW(g_clientProc, w, msg, wParam, lParam);
+  lookForMenu();  // the menu loop, never idle in the flood, dispatches these
+  if (msg == WM_NCPAINT) {
+    ++g_clientPaints;
+    RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    DefWindowProcW(w, WM_NCACTIVATE, TRUE, 0);
+  }
+  if (msg == WM_PAINT) {
+    ++g_clientPaints;
+    InvalidateRect(w, nullptr, TRUE);
+  }
+  return r;
+}
+
+TEST_F(DesktopScreenTest, AFloodOfPaintsInTheMaximisedCatalogWindowLeavesTheProgramAnswering) {
+  const std::filesystem::path dir = quorvel::test::freshDir("flood");
+  const std::filesystem::path wav = dir / "tone.wav";
+  writeToneWav(wav);
+  const std::string catalog = (dir / "sounds.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(catalog, "Sounds", 0), "");
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  HWND frame = app.GetMainFrameWindow();
+  watch(frame);
+  CCatalogView* view = nullptr;
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(catalog).getUChars(), nullptr, &view), 1);
+  pump(app, 100);
+  HWND child = view->GetFrameWindow();
+  HWND client = GetParent(child);
+  ASSERT_NE(client, nullptr);
+  PostMessageW(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_TRUE(pumpUntil(app, [&] { return IsZoomed(child) != FALSE; }));
+  g_clientProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(floodedClient)));
+  RedrawWindow(client, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  // And from another thread, invalidations as fast as they come.
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    while (!stop) {
+      InvalidateRect(client, nullptr, FALSE);
+      RedrawWindow(client, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const std::vector<std::string> assets{wav.string()};
+  const long started = view->startCataloging(&assets, nullptr, view->getCollection()->getIndCatalog(0)->getCatalogID(), -1, -1);
+  EXPECT_EQ(started, 1);
+  // The sound is cataloged while the flood goes on, and the keyboard is
+  // still served: Alt+F opens the File menu.
+  EXPECT_TRUE(pumpUntil(app, [&] { return view->countCatalogingThreads() == 0 && view->getCollection()->getCount() == 1; }));
+  const RECT menu = openMenuBy(app, "mousemove " + quorvel::test::xy(400, 400) + " key alt+f");
+  EXPECT_GT(menu.bottom, menu.top) << "the File menu did not open";
+  EXPECT_GT(g_clientPaints.load(), 10) << "the client was not flooded";
+  stop = true;
+  flood.join();
+  SetWindowLongPtrW(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_clientProc));
+  shot("flooded");
 }
 
 }  // namespace
