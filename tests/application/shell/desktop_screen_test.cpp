@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -26,9 +27,13 @@
 #include <vector>
 
 #include "application/catalog/catalog_view.h"
+#include "application/catalog/record_list.h"
+#include "application/find/find_controls.h"
+#include "application/find/find_window.h"
 #include "application/shell/application.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/orvik/strings_file.h"
+#include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/controls/menu_api.h"
 #include "platform/win32/user/user.h"
@@ -135,6 +140,7 @@ class DesktopScreenTest : public ::testing::Test {
     if (!server_->running()) GTEST_SKIP() << "Xvfb could not be started";
     if (manager_ <= 0) GTEST_SKIP() << "twm could not be started";
     ursAddStringsFolder(CLIENT_RESOURCES);
+    uilAddLayoutFolder(CLIENT_RESOURCES);
   }
 
   static void pump(CApplication& app, int turns = 20) {
@@ -151,7 +157,11 @@ class DesktopScreenTest : public ::testing::Test {
     WCHAR title[256] = {};
     GetWindowTextW(w, title, 255);
     std::string name;
-    for (const WCHAR* c = title; *c; ++c) name += static_cast<char>(*c < 128 ? *c : '.');
+    for (const WCHAR* c = title; *c; ++c) {
+      const bool plain = *c < 128 && *c != '\'';
+      if (plain && std::strchr("\\^$.|?*+()[]{}", static_cast<char>(*c))) name += '\\';
+      name += plain ? static_cast<char>(*c) : '.';
+    }
     std::string id = output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     return id;
@@ -188,6 +198,13 @@ class DesktopScreenTest : public ::testing::Test {
   }
   static void watch(HWND frame) {
     g_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchFrame)));
+  }
+  // The screen point in the middle of a pane.
+  static std::string at(CP_Pane* pane) {
+    const CP_Rect r = pane->GetPortBoundsRect();
+    POINT p{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
+    ClientToScreen(pane->GetPortWindow(), &p);
+    return quorvel::test::xy(p.x, p.y);
   }
   static void shot(const std::string& name) { quorvel::test::screenshot(server_->display(), ARTIFACT_DIR, name); }
 
@@ -385,6 +402,74 @@ TEST_F(DesktopScreenTest, AFloodOfPaintsInTheMaximisedCatalogWindowLeavesTheProg
   flood.join();
   SetWindowLongPtrW(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_clientProc));
   shot("flooded");
+}
+
+// Where an X window's top-level (a frame of twm's, or itself) is in the
+// stacking order of the root's children: higher is above; -1 when not there.
+long stackingIndex(const std::string& xid) {
+  const std::string tree = output("xwininfo -root -tree");
+  const long wanted = std::strtol(xid.c_str(), nullptr, 0);
+  long index = -1, top = -1;
+  size_t at = 0;
+  while ((at = tree.find('\n', at)) != std::string::npos) {
+    ++at;
+    const size_t indent = tree.find_first_not_of(' ', at);
+    if (indent == std::string::npos || tree.compare(indent, 2, "0x") != 0) continue;
+    if (indent - at == 5) ++top;  // a child of the root
+    if (std::strtol(tree.c_str() + indent, nullptr, 16) == wanted) index = top;
+  }
+  // xwininfo lists the children top first.
+  return index < 0 ? -1 : top - index;
+}
+
+TEST_F(DesktopScreenTest, SaveQueryOpensAboveTheFindWindow) {
+  const std::filesystem::path dir = quorvel::test::freshDir("save_query");
+  const std::string catalog = (dir / "queries.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(catalog, "Queries", 20), "");
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  CCatalogView* view = nullptr;
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(catalog).getUChars(), nullptr, &view), 1);
+  pump(app, 100);
+  ASSERT_TRUE(quorvel::test::xdotoolSteps([&] { pump(app, 5); }, {"mousemove " + at(view->getRecordList()) + " click 1", "key ctrl+f"}));
+  ASSERT_TRUE(pumpUntil(app, [&] { return view->getFindWindow(0) != nullptr; }));
+  auto* find = static_cast<CFindWindow*>(view->getFindWindow(0));
+  ASSERT_TRUE(pumpUntil(app, [&] { return find->IsVisible(); }));
+  std::string findXid;
+  ASSERT_TRUE(pumpUntil(app, [&] { return !(findXid = xidOf(find->GetFrameWindow())).empty(); }));
+  // The query button's menu, its first item: Save Query...
+  CP_Pane* button = find->queryButton();
+  ASSERT_NE(button, nullptr);
+  const CP_Rect f = button->GetPortBoundsRect();
+  POINT p{static_cast<LONG>((f.left + f.right) / 2), static_cast<LONG>((f.top + f.bottom) / 2)};
+  ClientToScreen(button->GetPortWindow(), &p);
+  // The click runs the dialog's own loop: the dialog is looked at from there.
+  long dialogAbove = -2, findBelow = -2;
+  std::atomic<bool> looked{false};
+  std::thread typist([&] {
+    run("xdotool mousemove " + quorvel::test::xy(p.x, p.y) + " click 1 sleep 1 key Down sleep 0.3 key Return");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string dialogXid;
+    while (std::chrono::steady_clock::now() < end) {
+      dialogXid = output("xdotool search --onlyvisible --name '^Save Query$' 2>/dev/null | head -1");
+      if (!dialogXid.empty()) {
+        // Until the manager has framed and stacked it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        dialogAbove = stackingIndex(dialogXid.substr(0, dialogXid.find('\n')));
+        findBelow = stackingIndex(findXid);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    quorvel::test::screenshot(server_->display(), ARTIFACT_DIR, "save-query");
+    run("xdotool search --onlyvisible --name '^Save Query$' mousemove --window %1 30 30 sleep 0.3 key Escape");
+    looked = true;
+  });
+  pumpUntil(app, [&] { return looked.load(); });
+  typist.join();
+  pump(app, 50);
+  EXPECT_GE(findBelow, 0);
+  EXPECT_GT(dialogAbove, findBelow) << "Save Query is behind the find window";
 }
 
 }  // namespace
