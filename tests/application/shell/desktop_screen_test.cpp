@@ -31,11 +31,14 @@
 #include "application/find/find_controls.h"
 #include "application/find/find_window.h"
 #include "application/shell/application.h"
+#include "platform/orvik/widgets/wdg_controls.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/controls/menu_api.h"
+#include "platform/win32/user/paint_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/screen.h"
@@ -470,6 +473,73 @@ TEST_F(DesktopScreenTest, SaveQueryOpensAboveTheFindWindow) {
   pump(app, 50);
   EXPECT_GE(findBelow, 0);
   EXPECT_GT(dialogAbove, findBelow) << "Save Query is behind the find window";
+}
+
+// The rightmost column of a pane that is not its background colour (-1:
+// none), as the window's surface has it.
+long rightmostInk(CP_Pane* pane) {
+  const CP_Rect r = pane->GetPortBoundsRect();
+  RECT wr{}, cr{};
+  HWND w = pane->GetPortWindow();
+  GetWindowRect(w, &wr);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  const long dx = origin.x - wr.left, dy = origin.y - wr.top;
+  const DWORD paper = usrWindowPixel(w, static_cast<int>(dx + r.right - 1), static_cast<int>(dy + r.top + 1));
+  for (long x = r.right - 1; x >= r.left; --x)
+    for (long y = r.top; y < r.bottom; ++y)
+      if (usrWindowPixel(w, static_cast<int>(dx + x), static_cast<int>(dy + y)) != paper) return x - r.left;
+  return -1;
+}
+
+TEST_F(DesktopScreenTest, TypingInAFileDialogGoesToItsNameAndTheFolderLabelIsRedrawn) {
+  const std::filesystem::path deep = quorvel::test::freshDir("file_dialog") / "a-folder-with-a-rather-long-name-to-leave";
+  std::filesystem::create_directories(deep);
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  HWND frame = app.GetMainFrameWindow();
+  ASSERT_TRUE(pumpUntil(app, [&] { return !xidOf(frame).empty(); }));
+  pump(app, 100);
+  std::atomic<CP_FileDialogWindow*> dialog{nullptr};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& d) { dialog = &d; });
+  // Read on the typist's thread while the dialog waits for keys.
+  std::string typed, folderThere, folderUp;
+  long inkThere = -1, inkUp = -1;
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); };
+  RECT r{};
+  GetWindowRect(frame, &r);
+  std::thread typist([&] {
+    run("xdotool mousemove " + quorvel::test::xy((r.left + r.right) / 2, (r.top + r.bottom) / 2) + " sleep 0.3 key ctrl+o");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!dialog && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!dialog) return;
+    // Right after it opened: the typing lands in the name.
+    run("xdotool type --delay 20 'abc'");
+    settle();
+    typed = dialog.load()->GetNameField()->GetText().getUTF8();
+    run("xdotool key ctrl+a type --delay 5 '" + deep.string() + "'");
+    run("xdotool key Return");
+    settle();
+    folderThere = dialog.load()->GetFolderText()->GetText().getUTF8();
+    inkThere = rightmostInk(dialog.load()->GetFolderText());
+    // Tab to the list, Backspace: the folder above, its shorter path alone.
+    run("xdotool key Tab sleep 0.3 key BackSpace");
+    settle();
+    folderUp = dialog.load()->GetFolderText()->GetText().getUTF8();
+    inkUp = rightmostInk(dialog.load()->GetFolderText());
+    shot("file-dialog-up");
+    run("xdotool key Escape");
+  });
+  pumpUntil(app, [&] { return dialog && !IsWindowVisible(dialog.load()->GetFrameWindow()); }, 40000);
+  typist.join();
+  pump(app, 50);
+  CP_FileDialogWindow::SetOpenedHook(nullptr);
+  ASSERT_NE(dialog.load(), nullptr) << "Ctrl+O opened no file dialog";
+  EXPECT_EQ(typed, "abc");
+  EXPECT_EQ(folderThere.rfind("a-folder-with"), folderThere.size() - std::strlen("a-folder-with-a-rather-long-name-to-leave")) << folderThere;
+  EXPECT_EQ(folderUp, deep.parent_path().string());
+  EXPECT_GT(inkThere, 0);
+  EXPECT_LT(inkUp, inkThere - 100) << "the longer path still shows after the shorter one";
 }
 
 }  // namespace
