@@ -36,6 +36,7 @@
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
+#include "platform/win32/controls/control_messages.h"
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/controls/menu_api.h"
 #include "platform/win32/user/paint_api.h"
@@ -132,6 +133,10 @@ class DesktopScreenTest : public ::testing::Test {
     setenv("DISPLAY", server_->display().c_str(), 1);
     unsetenv("QUORVEL_HEADLESS");
     manager_ = startManager();
+    // A printer whose jobs can go to files.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(std::filesystem::path(config) / "Orvik");
+    std::ofstream(std::filesystem::path(config) / "Orvik" / "printer") << "name=Test Printer\npaper=A4\ndpi=300\n";
   }
   static void TearDownTestSuite() {
     if (manager_ > 0) {
@@ -540,6 +545,55 @@ TEST_F(DesktopScreenTest, TypingInAFileDialogGoesToItsNameAndTheFolderLabelIsRed
   EXPECT_EQ(folderUp, deep.parent_path().string());
   EXPECT_GT(inkThere, 0);
   EXPECT_LT(inkUp, inkThere - 100) << "the longer path still shows after the shorter one";
+}
+
+// The screen centre of a dialog's control.
+std::string controlAt(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  return quorvel::test::xy((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST_F(DesktopScreenTest, ThePrintDialogTakesTheMouseOnPrintToFileAndOk) {
+  const std::filesystem::path dir = quorvel::test::freshDir("print_dialog");
+  const std::string catalog = (dir / "printed.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(catalog, "Printed", 3), "");
+  const std::filesystem::path out = dir / "records.ps";
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  CCatalogView* view = nullptr;
+  ASSERT_EQ(app.catalogWindows().openCatalogFile(CXString::fromUTF8(catalog).getUChars(), nullptr, &view), 1);
+  pump(app, 100);
+  bool checked = false, nameEnabled = false;
+  std::atomic<bool> done{false};
+  std::thread typist([&] {
+    run("xdotool mousemove " + at(view->getRecordList()) + " click 1 sleep 0.5 key ctrl+p");
+    HWND dialog = nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(dialog = FindWindowA(nullptr, "Print")) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (dialog) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      run("xdotool mousemove " + controlAt(dialog, 1040) + " click 1");  // "Print to file"
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      checked = IsDlgButtonChecked(dialog, 1040) == BST_CHECKED;
+      nameEnabled = IsWindowEnabled(GetDlgItem(dialog, 1155)) != FALSE;
+      run("xdotool mousemove " + controlAt(dialog, 1155) + " click 1 sleep 0.3 type --delay 5 '" + out.string() + "'");
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      run("xdotool mousemove " + controlAt(dialog, 1) + " click 1");  // OK
+      const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (FindWindowA(nullptr, "Print") && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (FindWindowA(nullptr, "Print")) run("xdotool key Escape");
+    }
+    done = true;
+  });
+  pumpUntil(app, [&] { return done.load(); });
+  typist.join();
+  EXPECT_TRUE(checked) << "the click on Print to file did not tick it";
+  EXPECT_TRUE(nameEnabled);
+  EXPECT_TRUE(pumpUntil(app, [&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; }, 30000))
+      << "the click on OK printed nothing to " << out;
 }
 
 }  // namespace
