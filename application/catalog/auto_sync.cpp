@@ -232,7 +232,7 @@ long CFolderAutoSync::checkCatalog(int32_t catalogId) {
 
 long CFolderAutoSync::syncCategory(int32_t catalogId, int32_t categoryId, const CXString* categoryName,
                                    long categoryType, long reportErrors) {
-  if (!CCatalogView::canAdministerCatalog(m_window, catalogId, 1, 1, 0)) return 1;
+  if (!CCatalogPermissions::canAdministerCatalog(m_window, catalogId, 1, 1, 0)) return 1;
   if (!addPending(catalogId, categoryId)) return 1;
   auto fail = [&](long error) {
     if (reportErrors && error) report(error, categoryName);

@@ -2,6 +2,8 @@
 // repair, clean-up, open again in a new window, compact, database check,
 // backup, and the change of the server password.
 
+#include "application/catalog/catalog_admin.h"
+
 #include <new>
 
 #include "application/catalog/catalog_view.h"
@@ -104,18 +106,18 @@ class SuspendWindows {
 
 }  // namespace
 
-long CCatalogView::chooseAdministeredCatalog(long kind, long* index) {
+long CCatalogAdministration::chooseAdministeredCatalog(long kind, long* index) {
   const AdminCommand* admin = nullptr;
   for (const AdminCommand& c : kAdminCommands)
     if (c.kind == kind) admin = &c;
-  const long n = m_collection && admin ? m_collection->countCatalogs() : 0;
+  const long n = m_window.m_collection && admin ? m_window.m_collection->countCatalogs() : 0;
   // Only the catalogs the user may administer this way are offered; a single
   // one is taken without asking, after the same test.
   std::vector<long> offered;
   std::vector<CXString> names;
   for (long i = 0; i < n; ++i) {
-    CCatalogCollection* c = m_collection->getIndCatalog(i);
-    if (!c || !canAdministerCatalog(this, c->getCatalogID(), admin->records, admin->categories, kind)) continue;
+    CCatalogCollection* c = m_window.m_collection->getIndCatalog(i);
+    if (!c || !CCatalogPermissions::canAdministerCatalog(&m_window, c->getCatalogID(), admin->records, admin->categories, kind)) continue;
     offered.push_back(i);
     qcore::ICatalog* catalog = c->peekICatalog();
     names.push_back(catalog ? catalogName(catalog) : CXString());
@@ -131,11 +133,11 @@ long CCatalogView::chooseAdministeredCatalog(long kind, long* index) {
   return 1;
 }
 
-long CCatalogView::administerCatalog(long command) {
+long CCatalogAdministration::administerCatalog(long command) {
   const AdminCommand* admin = findCommand(command);
   long index = -1;
   if (!admin || !chooseAdministeredCatalog(admin->kind, &index)) return 0;
-  CCatalogCollection* chosen = m_collection->getIndCatalog(index);
+  CCatalogCollection* chosen = m_window.m_collection->getIndCatalog(index);
   qcore::ICatalog* catalog = chosen ? chosen->peekICatalog() : nullptr;
   if (!catalog) return 0;
   if (admin->question) {
@@ -164,7 +166,7 @@ long CCatalogView::administerCatalog(long command) {
   }
 }
 
-long CCatalogView::runCatalogMaintenance(long kind, long noProgress, qcore::ICatalog* catalog) {
+long CCatalogAdministration::runCatalogMaintenance(long kind, long noProgress, qcore::ICatalog* catalog) {
   if (!catalog || kind < 4 || kind > 6) return 0;
   // A catalog on a server keeps its guarded state across the work.
   LONG server = 0, guarded = 0;
@@ -181,8 +183,8 @@ long CCatalogView::runCatalogMaintenance(long kind, long noProgress, qcore::ICat
     hr = catalog->Maintain(kind, progress.get());
     if (kind == 4) {
       // The trees are rebuilt whatever the outcome: the categories may have moved.
-      if (CCategoryPane* pane = getCategoryPane()) pane->getCategoryTabManager().rebuildTrees();
-      reapplyViewCommand(0);
+      if (CCategoryPane* pane = m_window.getCategoryPane()) pane->getCategoryTabManager().rebuildTrees();
+      m_window.reapplyViewCommand(0);
     }
   }
   long result = SUCCEEDED(hr) ? 1 : 0;
@@ -193,11 +195,11 @@ long CCatalogView::runCatalogMaintenance(long kind, long noProgress, qcore::ICat
     for (const std::string& line : m_lastRepairs) report.append(CXString::fromUTF8(line)).append(CXString("\n"));
     dlgShowDialog(1, report, 1);
   }
-  if (kind == 5 && result) reapplyViewCommand(0);
+  if (kind == 5 && result) m_window.reapplyViewCommand(0);
   return result;
 }
 
-long CCatalogView::compactCatalog(qcore::ICatalog* catalog, long confirm) {
+long CCatalogAdministration::compactCatalog(qcore::ICatalog* catalog, long confirm) {
   LONG server = 0;
   catalog->IsServerCatalog(&server);
   if (confirm) {
@@ -213,7 +215,7 @@ long CCatalogView::compactCatalog(qcore::ICatalog* catalog, long confirm) {
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
-long CCatalogView::checkCatalogDatabase(qcore::ICatalog* catalog, long confirm) {
+long CCatalogAdministration::checkCatalogDatabase(qcore::ICatalog* catalog, long confirm) {
   CInterfacePtr<qcore::IDatabase> database;
   if (FAILED(catalog->GetDatabase(database.put()))) return 0;
   // A local database: the full check of its file (pages, tables, indexes).
@@ -226,7 +228,7 @@ long CCatalogView::checkCatalogDatabase(qcore::ICatalog* catalog, long confirm) 
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
-long CCatalogView::backupCatalog(qcore::ICatalog* catalog, const char* path) {
+long CCatalogAdministration::backupCatalog(qcore::ICatalog* catalog, const char* path) {
   std::string target = path ? path : "";
   if (target.empty()) {
     CP_FileSaveAs_Dialog saveAs;
@@ -244,10 +246,10 @@ long CCatalogView::backupCatalog(qcore::ICatalog* catalog, const char* path) {
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
-long CCatalogView::reregisterCatalog(CCatalogCollection* catalog) {
+long CCatalogAdministration::reregisterCatalog(CCatalogCollection* catalog) {
   // Only a catalog of the window's server connection is registered there.
-  if (!catalog || !m_server || catalog->getServerCatalogName().empty()) return 0;
-  const CServerCatalogs listed = m_server->getServerCatalogs();
+  if (!catalog || !m_window.m_server || catalog->getServerCatalogName().empty()) return 0;
+  const CServerCatalogs listed = m_window.m_server->getServerCatalogs();
   const CServerCatalog* entry = listed.getServerCatalog(catalog->getServerCatalogName());
   if (!entry) return 0;
   CInterfacePtr<IProgress> progress;
@@ -256,7 +258,7 @@ long CCatalogView::reregisterCatalog(CCatalogCollection* catalog) {
     progress->start(text(kStrReregistering), 1, 0);
     progress->setMaximum(1);
   }
-  const qcore::Status done = IServerDatabases(m_server).reregisterDatabase(entry->getID());
+  const qcore::Status done = IServerDatabases(m_window.m_server).reregisterDatabase(entry->getID());
   if (progress) {
     progress->setPosition(1);
     progress->stop();
@@ -265,7 +267,7 @@ long CCatalogView::reregisterCatalog(CCatalogCollection* catalog) {
   return done ? 1 : 0;
 }
 
-long CCatalogView::openCatalogInNewWindow(qcore::ICatalog* catalog) {
+long CCatalogAdministration::openCatalogInNewWindow(qcore::ICatalog* catalog) {
   WCHAR* file = nullptr;
   if (FAILED(catalog->GetFileName(&file)) || !file) return 0;
   const std::string path = CXString(reinterpret_cast<const char16_t*>(file)).getUTF8();
@@ -276,19 +278,19 @@ long CCatalogView::openCatalogInNewWindow(qcore::ICatalog* catalog) {
   return windows && windows->openCatalogFile(CXString::fromUTF8(path).str16(), nullptr, &window) ? 1 : 0;
 }
 
-long CCatalogView::changePassword() {
+long CCatalogAdministration::changePassword() {
   // Only a window with a server connection has a password to change.
-  if (!m_server) return 0;
+  if (!m_window.m_server) return 0;
   tPasswordRec record;
-  record.server = CXString::fromUTF8(m_server->getName());
-  record.user = CXString::fromUTF8(m_server->getLoginName());
+  record.server = CXString::fromUTF8(m_window.m_server->getName());
+  record.user = CXString::fromUTF8(m_window.m_server->getLoginName());
   if (CDlgSetPassword::DoDlgSetPassword(&record) != 1) return 0;
   return applyPasswordChange(record.oldPassword.getUTF8(), record.newPassword.getUTF8());
 }
 
-long CCatalogView::applyPasswordChange(const std::string& oldPassword, const std::string& newPassword) {
-  if (!m_server) return 0;
-  const qcore::Status changed = m_server->changePassword(oldPassword, newPassword);
+long CCatalogAdministration::applyPasswordChange(const std::string& oldPassword, const std::string& newPassword) {
+  if (!m_window.m_server) return 0;
+  const qcore::Status changed = m_window.m_server->changePassword(oldPassword, newPassword);
   if (!changed) {
     // The refusal is said; the saved login stays as it was.
     reportStatus(changed, "CatalogAdmin", __LINE__, kStrPasswordNotChanged);
@@ -296,9 +298,9 @@ long CCatalogView::applyPasswordChange(const std::string& oldPassword, const std
   }
   // Windows keep server and user only and take the password from the saved
   // login when they connect: updating it serves every window of the connection.
-  const std::optional<qcore::SavedServerLogin> saved = qcore::qcSavedServerLogin(m_server->getName());
-  if (saved && saved->login == m_server->getLoginName()) {
-    reportStatus(qcore::qcSaveServerLogin(m_server->getName(), saved->login, newPassword), "CatalogAdmin", __LINE__,
+  const std::optional<qcore::SavedServerLogin> saved = qcore::qcSavedServerLogin(m_window.m_server->getName());
+  if (saved && saved->login == m_window.m_server->getLoginName()) {
+    reportStatus(qcore::qcSaveServerLogin(m_window.m_server->getName(), saved->login, newPassword), "CatalogAdmin", __LINE__,
                  kStrPasswordNotSaved);
   }
   return 1;

@@ -3,6 +3,8 @@
 // called off the main thread is handed over to it; the window is found again
 // by its serial number, so a window closed meanwhile is not touched.
 
+#include "application/catalog/catalog_notifications.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -55,12 +57,12 @@ bool onMainThread(void* reference, std::function<void(void*)> work) {
 
 }  // namespace
 
-CCatalogView* CCatalogView::fromReference(void* reference) {
+CCatalogView* CCatalogNotifications::fromReference(void* reference) {
   return CCatalogWindows::findBySerial(static_cast<long>(reinterpret_cast<intptr_t>(reference)));
 }
 
-long CCatalogView::registerNotifiers() {
-  void* ref = referenceOf(m_serial);
+long CCatalogNotifications::registerNotifiers() {
+  void* ref = referenceOf(m_window.m_serial);
   m_notifyClosing.reset(new (std::nothrow) CNotifyClosingSC(1, ref, onCatalogClosing));
   m_notifyTableRecords.reset(
       new (std::nothrow) CNotifyTableRecordsSC(1, ref, onTableRecordAdded, onTableRecordUpdated, onTableRecordDeleted));
@@ -73,26 +75,26 @@ long CCatalogView::registerNotifiers() {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
     return 0;
   }
-  if (CQuorvelSession* session = m_collection->peekQuorvelSession()) {
+  if (CQuorvelSession* session = m_window.m_collection->peekQuorvelSession()) {
     m_notifyPrefs.reset(new (std::nothrow) CNotifyPrefs(1, ref, onPreferencesChanged, 0));
     if (!m_notifyPrefs) {
       uerNoError_func(kErrOutOfMemory, 0, 0, 0, "CatalogView", __LINE__);
       return 0;
     }
     if (!m_notifyPrefs->registerTo(session->getPreferences())) return 0;
-    const std::string user = buildUserPreferencesPath();
+    const std::string user = m_window.buildUserPreferencesPath();
     for (const std::string& path : {std::string("/SSET/RCVW"), std::string("/SSET/CTVW"), user + "/RCVW", user + "/CTVW",
-                                    buildModulePreferencesPath()})
+                                    m_window.buildModulePreferencesPath()})
       if (!m_notifyPrefs->addPreferencesChangeListenerPath(path.c_str())) return 0;
   }
   CCollectionNotifier* order[] = {m_notifyClosing.get(), m_notifyTableRecords.get(), m_notifyTableLayout.get(),
                                   m_notifyRecords.get(), m_notifyProperties.get()};
   for (CCollectionNotifier* n : order)
-    if (!n->registerTo(m_collection)) return 0;
+    if (!n->registerTo(m_window.m_collection)) return 0;
   return 1;
 }
 
-void CCatalogView::releaseNotifiers() {
+void CCatalogNotifications::releaseNotifiers() {
   m_notifyPrefs.reset();
   m_notifyRecords.reset();
   m_notifyTableRecords.reset();
@@ -101,26 +103,26 @@ void CCatalogView::releaseNotifiers() {
   m_notifyProperties.reset();
 }
 
-void CCatalogView::onRecordInserted(void* reference, int32_t catalogId, int32_t recordId, long row) {
+void CCatalogNotifications::onRecordInserted(void* reference, int32_t catalogId, int32_t recordId, long row) {
   if (!onMainThread(reference, [=](void* r) { onRecordInserted(r, catalogId, recordId, row); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
   javaRecordEvent(self, JE_RECORD_ADDED, recordId, catalogId);
   if (row >= 0 && self->m_recordList) self->m_recordList->SetItemCount(self->m_recordList->GetItemCount() + 1);
   self->setModified(0);
-  if (self->m_currentRow >= row) self->forgetCurrentRecord();
+  if (self->m_rows.getCurrentRow() >= row) self->m_rows.forgetCurrentRecord();
   self->m_countsCurrent = 0;
 }
 
-void CCatalogView::onRecordChanged(void* reference, int32_t catalogId, int32_t recordId, long oldRow, long newRow,
+void CCatalogNotifications::onRecordChanged(void* reference, int32_t catalogId, int32_t recordId, long oldRow, long newRow,
                                    long) {
   if (!onMainThread(reference, [=](void* r) { onRecordChanged(r, catalogId, recordId, oldRow, newRow, 0); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
   javaRecordEvent(self, JE_RECORD_MODIFIED, recordId, catalogId);
   self->setModified(0);
-  if (!(self->m_currentRow < oldRow && self->m_currentRow < newRow)) self->forgetCurrentRecord();
-  self->removeCachedRecord(catalogId, recordId);
+  if (!(self->m_rows.getCurrentRow() < oldRow && self->m_rows.getCurrentRow() < newRow)) self->m_rows.forgetCurrentRecord();
+  self->m_rows.removeCachedRecord(catalogId, recordId);
   if (CRecordList* list = self->m_recordList) {
     const long first = list->GetFirstVisibleRow();
     const long last = first + list->GetVisibleRowCount() * std::max(1L, list->GetViewMode() ? list->GetCellsPerLine() : 1);
@@ -140,11 +142,11 @@ void CCatalogView::onRecordChanged(void* reference, int32_t catalogId, int32_t r
       }
     }
   }
-  self->updateSortHeader(0);
+  self->m_sorting.updateSortHeader(0);
   self->forwardRecordChange(catalogId, recordId, 0);
 }
 
-void CCatalogView::onRecordRemoved(void* reference, int32_t catalogId, int32_t recordId, long row) {
+void CCatalogNotifications::onRecordRemoved(void* reference, int32_t catalogId, int32_t recordId, long row) {
   if (!onMainThread(reference, [=](void* r) { onRecordRemoved(r, catalogId, recordId, row); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
@@ -152,13 +154,13 @@ void CCatalogView::onRecordRemoved(void* reference, int32_t catalogId, int32_t r
   if (self->m_recordList && row >= 0 && row < self->m_recordList->GetItemCount())
     self->m_recordList->SetItemCount(self->m_recordList->GetItemCount() - 1);
   self->setModified(0);
-  self->forgetCurrentRecord();
-  self->removeCachedRecord(catalogId, recordId);
+  self->m_rows.forgetCurrentRecord();
+  self->m_rows.removeCachedRecord(catalogId, recordId);
   self->m_countsCurrent = 0;
   self->forwardRecordChange(catalogId, recordId, 1);
 }
 
-void CCatalogView::onRecordsReset(void* reference) {
+void CCatalogNotifications::onRecordsReset(void* reference) {
   if (!onMainThread(reference, [](void* r) { onRecordsReset(r); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
@@ -167,7 +169,7 @@ void CCatalogView::onRecordsReset(void* reference) {
   self->m_countsCurrent = 0;
 }
 
-void CCatalogView::onCatalogClosing(void* reference, int32_t catalogId) {
+void CCatalogNotifications::onCatalogClosing(void* reference, int32_t catalogId) {
   if (!onMainThread(reference, [=](void* r) { onCatalogClosing(r, catalogId); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self || !self->m_collection) return;
@@ -176,14 +178,14 @@ void CCatalogView::onCatalogClosing(void* reference, int32_t catalogId) {
   long others = 0;
   for (long i = 0; i < self->m_collection->countCatalogs(); ++i)
     if (self->m_collection->getIndCatalog(i)->getCatalogID() != catalogId) ++others;
-  self->forgetCurrentRecord();
-  self->clearRecordCache();
+  self->m_rows.forgetCurrentRecord();
+  self->m_rows.clearRecordCache();
   self->m_collectionEmpty = others == 0 ? 1 : 0;
   self->m_layoutChangePending = self->m_collectionEmpty ? 0 : 1;
   self->m_countsCurrent = 0;
 }
 
-void CCatalogView::onTableRecordAdded(void* reference, int32_t, int32_t) {
+void CCatalogNotifications::onTableRecordAdded(void* reference, int32_t, int32_t) {
   if (!onMainThread(reference, [](void* r) { onTableRecordAdded(r, 0, 0); })) return;
   if (CCatalogView* self = fromReference(reference)) self->m_countsCurrent = 0;
 }
@@ -191,19 +193,19 @@ void CCatalogView::onTableRecordAdded(void* reference, int32_t, int32_t) {
 // A record of the window changed: the collection's own notice of it
 // (onRecordChanged) drops its cached information and redraws its row once;
 // drawing it here as well would draw it twice.
-void CCatalogView::onTableRecordUpdated(void*, int32_t, int32_t) {}
+void CCatalogNotifications::onTableRecordUpdated(void*, int32_t, int32_t) {}
 
-void CCatalogView::onTableRecordDeleted(void* reference, int32_t, int32_t) {
+void CCatalogNotifications::onTableRecordDeleted(void* reference, int32_t, int32_t) {
   if (!onMainThread(reference, [](void* r) { onTableRecordDeleted(r, 0, 0); })) return;
   if (CCatalogView* self = fromReference(reference)) self->m_countsCurrent = 0;
 }
 
-void CCatalogView::onFieldNoticeDeferred(void* reference, int32_t) {
+void CCatalogNotifications::onFieldNoticeDeferred(void* reference, int32_t) {
   if (!onMainThread(reference, [](void* r) { onFieldNoticeDeferred(r, 0); })) return;
   if (CCatalogView* self = fromReference(reference)) self->m_layoutChangePending = 1;
 }
 
-void CCatalogView::onFieldChanged(void* reference, int32_t, int32_t) {
+void CCatalogNotifications::onFieldChanged(void* reference, int32_t, int32_t) {
   if (!onMainThread(reference, [](void* r) { onFieldChanged(r, 0, 0); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self || self->m_layoutChangePending) return;
@@ -211,7 +213,7 @@ void CCatalogView::onFieldChanged(void* reference, int32_t, int32_t) {
   self->setViewMode(self->m_lastViewCommand, 0);
 }
 
-void CCatalogView::onFieldRemoved(void* reference, int32_t, int32_t) {
+void CCatalogNotifications::onFieldRemoved(void* reference, int32_t, int32_t) {
   if (!onMainThread(reference, [](void* r) { onFieldRemoved(r, 0, 0); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
@@ -219,7 +221,7 @@ void CCatalogView::onFieldRemoved(void* reference, int32_t, int32_t) {
   self->reapplyViewCommand(0);
 }
 
-void CCatalogView::onDatabasePropertyChanged(void* reference, long, const char*) {
+void CCatalogNotifications::onDatabasePropertyChanged(void* reference, long, const char*) {
   if (!onMainThread(reference, [](void* r) { onDatabasePropertyChanged(r, 0, nullptr); })) return;
   CCatalogView* self = fromReference(reference);
   if (!self) return;
@@ -227,7 +229,7 @@ void CCatalogView::onDatabasePropertyChanged(void* reference, long, const char*)
   self->m_countsCurrent = 0;
 }
 
-void CCatalogView::onPreferencesChanged(void* reference, const char* path, const char* text) {
+void CCatalogNotifications::onPreferencesChanged(void* reference, const char* path, const char* text) {
   const std::string changed = path ? path : "";
   if (!onMainThread(reference, [changed](void* r) { onPreferencesChanged(r, changed.c_str(), nullptr); })) return;
   (void)text;

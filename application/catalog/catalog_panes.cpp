@@ -252,8 +252,8 @@ bool CCatalogView::previewFieldText(const PreviewRecordRef& record, const GUID& 
 
 bool CCatalogView::previewCommandAllowed(long command) {
   switch (command) {
-    case 97: return canShowAdministrationMenu(1, 0, 14) != 0;
-    case 1120: return hasUserPermission("$ManageUserAssetActions") || hasUserPermission("$ViewSharedAssetAction");
+    case 97: return m_permissions.canShowAdministrationMenu(1, 0, 14) != 0;
+    case 1120: return m_permissions.hasUserPermission("$ManageUserAssetActions") || m_permissions.hasUserPermission("$ViewSharedAssetAction");
     default: return true;
   }
 }

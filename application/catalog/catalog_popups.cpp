@@ -167,7 +167,7 @@ void CCatalogView::showStatusItems(long show) {
       b->AddListener(this);
     m_recordsStatus->setControls(kPopupWidth, m_viewSetPopup, m_sortPopup, m_sortButton);
     m_categoryStatus->setControls(0, nullptr, nullptr, m_searchOptionsButton);
-    m_sortButton->SetValue(m_sortDirection ? 1 : 0);
+    m_sortButton->SetValue(m_sorting.getSortDirection() ? 1 : 0);
     m_recordsStatus->setButtonPicture(102);
     m_categoryStatus->Hide();
     m_recordsStatus->Hide();
@@ -243,7 +243,7 @@ void CCatalogView::fillViewSetPopup(CP_ComboPopupMenu* popup) {
   std::vector<CXString> names;
   std::string name;
   for (long i = 0; m_viewSettings.getViewSetName(i, &name); ++i) names.push_back(CXString::fromUTF8(name));
-  const bool mayEdit = hasUserPermission("$ViewSharedRecordViewSet") || hasUserPermission("$ManageUserRecordViewSet");
+  const bool mayEdit = m_permissions.hasUserPermission("$ViewSharedRecordViewSet") || m_permissions.hasUserPermission("$ManageUserRecordViewSet");
   if (!mayEdit)
     std::stable_sort(names.begin(), names.end(), [](const CXString& a, const CXString& b) { return a.compareTo(b, 1) < 0; });
   for (const CXString& n : names) popup->AppendMenuItem(n);
@@ -296,9 +296,9 @@ void CCatalogView::rebuildSortMenu(long rebuild) {
   if (!m_sortPopup) return;
   if (s_building) return;
   s_building = true;
-  if (m_sortFields.empty() || rebuild) {
+  if (m_sorting.sortFieldTable().empty() || rebuild) {
     CUI_Menu scratch;
-    fillSortFieldMenu(&scratch, this);
+    CCatalogSorting::fillSortFieldMenu(&scratch, this);
   }
   m_sortPopup->RemoveAllMenuItems();
   m_sortPopup->AppendMenuItem(text(kStrUnsorted, "Unsorted"));
@@ -310,13 +310,13 @@ void CCatalogView::rebuildSortMenu(long rebuild) {
     sorted = m_collection ? m_collection->getCurrentSort(&field, &direction) : 0;
   }
   m_sortPopupFields.clear();
-  for (const SortFieldEntry& e : m_sortFields) {
+  for (const SortFieldEntry& e : m_sorting.sortFieldTable()) {
     if (!e.sortable) continue;
     const long item = m_sortPopup->AppendMenuItem(e.name);
     m_sortPopupFields.push_back(e.uid);
     if (sorted && e.uid == field) m_sortPopup->SetControlVal(item);
   }
-  if (m_sortButton) m_sortButton->SetValue(m_sortDirection ? 1 : 0);
+  if (m_sortButton) m_sortButton->SetValue(m_sorting.getSortDirection() ? 1 : 0);
   s_building = false;
 }
 
@@ -338,12 +338,13 @@ bool CCatalogView::handleStatusControl(const CP_Message& message) {
   if (message.sender == m_sortPopup && message.code == kCP_MsgValueChanged) {
     if (s_building) return true;
     const long chosen = m_sortPopup->GetControlVal();
-    if (chosen >= 2 && chosen - 2 < static_cast<long>(m_sortPopupFields.size())) sortByField(m_sortPopupFields[size_t(chosen - 2)]);
+    if (chosen >= 2 && chosen - 2 < static_cast<long>(m_sortPopupFields.size()))
+      m_sorting.sortByField(m_sortPopupFields[size_t(chosen - 2)]);
     return true;
   }
   if (message.sender == m_sortButton && message.code == kCP_MsgClicked) {
-    sortRecords(m_sortDirection ? 0 : 1);
-    m_sortButton->SetValue(m_sortDirection ? 1 : 0);
+    m_sorting.sortRecords(m_sorting.getSortDirection() ? 0 : 1);
+    m_sortButton->SetValue(m_sorting.getSortDirection() ? 1 : 0);
     return true;
   }
   return message.sender == m_searchOptionsButton;

@@ -154,7 +154,7 @@ void CCatalogPrintView::drawPageRecords(CP_Canvas* canvas, const CP_Rect& body, 
         const long width = columnWidthPoints(c) * scale;
         CXString text;
         CUI_LV_ItemInfo info;
-        if (CCatalogView::getItemInfo(rows[size_t(i)], c, nullptr, text, &info, 0, m_window) && !text.isEmpty())
+        if (CCatalogRows::getItemInfo(rows[size_t(i)], c, nullptr, text, &info, 0, m_window) && !text.isEmpty())
           drawBandText(canvas, text, CP_Rect(top, x + 2 * scale, top + y * lineHeight, x + width - 2 * scale),
                        kCP_AlignLeft);
         x += width;
@@ -182,7 +182,7 @@ void CCatalogPrintView::drawPageRecords(CP_Canvas* canvas, const CP_Rect& body, 
                         -static_cast<int>(body.top + line * cell.height + 2), nullptr);
     }
     const CP_Rect inner(0, 0, cell.height - 4, cell.width - 4);
-    m_window->drawRecordCell(rows[size_t(i)], inner, canvas, 1, 0, 1, 1, 1);
+    m_window->rows().drawRecordCell(rows[size_t(i)], inner, canvas, 1, 0, 1, 1, 1);
     RestoreDC(dc, saved);
   }
 }

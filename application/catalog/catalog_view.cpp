@@ -62,7 +62,6 @@ CCatalogView::CCatalogView(CP_M_Commander* superCommander, const CP_S_WindowProp
                            long serverConnection)
     : CP_Window(superCommander, property, title, 1, nullptr, 0),
       m_serial(g_nextSerial.fetch_add(1)),
-      m_lastAutoSave(oiuCurrentPreciseTime()),
       m_serverConnection(serverConnection) {}
 
 CCatalogView* CCatalogView::openCatalogWindow(long connect) {
@@ -93,10 +92,10 @@ CCatalogView::~CCatalogView() {
     m_contextMenu->Release();
     m_contextMenu = nullptr;
   }
-  releaseNotifiers();
-  forgetCurrentRecord();
+  m_notifications.releaseNotifiers();
+  m_rows.forgetCurrentRecord();
   m_viewSettings.clear();
-  clearRecordCache();
+  m_rows.clearRecordCache();
   m_collectionInterface.release();
   if (m_collection) m_collection->Release();
   m_collection = nullptr;
@@ -116,7 +115,7 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   CCatalogWindows* windows = CCatalogWindows::ofApplication();
   if (!m_collection || !windows) return 0;
   if (cascade && windows->list().empty()) cascade = 0;
-  m_cacheFactor = CPrefs::getPrefInteger(kCacheFactorKey, 4);
+  m_rows.setCacheFactor(CPrefs::getPrefInteger(kCacheFactorKey, 4));
 
   // The saved states; a missing position becomes (10, 10), kept on the screen.
   if (spec) {
@@ -144,7 +143,7 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
     if (spec && !spec->viewSetName.empty()) m_viewSettings.selectViewSet(spec->viewSetName);
   }
   updateMeasurementUnit();
-  if (!registerNotifiers()) return 0;
+  if (!m_notifications.registerNotifiers()) return 0;
 
   // The window's icon, loaded once per process.
   static const HICON icon = LoadIconA(getResourceInstance(), MAKEINTRESOURCEA(kWindowIcon));
@@ -168,7 +167,7 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   owner.catalogFiles = [this](const std::vector<uint8_t>* hdrop, const std::vector<uint8_t>* url, int32_t catalogId,
                               int32_t categoryId, bool catalog) -> long {
     std::vector<std::string> files = droppedAssetPaths(hdrop, url);
-    if (files.empty() || !canShowAdministrationMenu(1, 0, 1)) return 0;
+    if (files.empty() || !m_permissions.canShowAdministrationMenu(1, 0, 1)) return 0;
     if (!catalog) return 1;
     // The set from the user (or the catalog's only one); the catalog is the drop's.
     long index = -1;
@@ -214,7 +213,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   m_header->SetBindings(true, true, false, true);
   m_recordList->SetBindings(true, true, true, true);
   m_recordList->AttachHeader(m_header);
-  m_recordList->SetCallbacks({getItemInfo, drawThumbnailItem, onHeaderEvent, nullptr, this});
+  m_recordList->SetCallbacks(
+      {CCatalogRows::getItemInfo, CCatalogRows::drawThumbnailItem, CCatalogSorting::onHeaderEvent, nullptr, this});
   m_recordList->AddListener(this);
   m_recordList->SetDropDestination(true);
   if (m_contextMenu) m_recordList->AttachContextMenu(m_contextMenu);
@@ -223,7 +223,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   // The preview pane, hidden until it is wanted; without it the window has none.
   createPreviewPane();
   // The information pane, hidden until command 306 shows it.
-  if (infoViewMaker().makePane) m_infoPane = infoViewMaker().makePane(this, m_recordsArea, CP_Rect(0, 0, area.height, area.width));
+  if (CApplicationHost* host = getApplicationHost())
+    m_infoPane = host->makeInfoPane(this, m_recordsArea, CP_Rect(0, 0, area.height, area.width));
 
   if (live.left != -1 && live.top != -1 && live.windowWidth > 0 && live.windowHeight > 0) {
     SetLocation({live.left, live.top});
@@ -242,8 +243,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   if (live.windowState == 2 || live.windowState == 3) restoreWindowPlacementOf(GetFrameWindow(), live.windowState, nullptr);
   Select();
   StartIdling();
-  applySortAfterOpen(spec);
-  if (spec) applySavedLayout(*spec);
+  m_sorting.applySortAfterOpen(spec);
+  if (spec) m_collectionFileState.applySavedLayout(*spec);
   applyListViewSettings();
   // As the application's status-item switch (command 261) says.
   CApplicationHost* host = getApplicationHost();
@@ -263,9 +264,9 @@ void CCatalogView::On_WM_SIZE(HWND hwnd, UINT kind, int width, int height) { CP_
 
 void CCatalogView::updateTitle() {
   CXString title;
-  if (m_collectionFile && m_fileMode == kFileModeChosen) {
+  if (m_collectionFileState.getCollectionFile() && m_collectionFileState.getFileMode() == CCatalogCollectionFile::kFileModeChosen) {
     // A window on a saved collection file is named by the file.
-    std::u16string name = m_collectionFile->GetFileName().str16();
+    std::u16string name = m_collectionFileState.getCollectionFile()->GetFileName().str16();
     if (name.size() > 4 && name.compare(name.size() - 4, 4, u".cfe") == 0) name.resize(name.size() - 4);
     SetTitle(CXString(name));
     return;
@@ -279,56 +280,6 @@ void CCatalogView::updateTitle() {
       title += takeString(name);
     }
   SetTitle(title);
-}
-
-// ---- record cache and the current row
-
-long CCatalogView::cacheLimit() const {
-  const long shown = m_recordList ? m_recordList->GetVisibleRowCount() *
-                                        (m_recordList->GetViewMode() == 0 ? 1 : m_recordList->GetCellsPerLine())
-                                  : 0;
-  return m_cacheFactor * shown;
-}
-
-long CCatalogView::putCachedRecord(long, long catalogId, long recordId, qcore::IAssetInformation* information) {
-  return m_cache.put(catalogId, recordId, information, cacheLimit());
-}
-
-long CCatalogView::getCachedRecord(long catalogId, long recordId, qcore::IAssetInformation** out) {
-  return m_cache.get(catalogId, recordId, out);
-}
-
-void CCatalogView::forgetCurrentRecord() {
-  if (m_currentInformation) {
-    m_currentRow = -1;
-    m_currentCatalogId = -1;
-  }
-  m_currentInformation.release();
-  m_currentTag.release();
-}
-
-long CCatalogView::setCurrentRow(long row, long cacheOnly) {
-  if (row == m_currentRow && m_currentInformation) return 1;
-  RecordKey key;
-  if (!m_collection || !m_collection->getIndAssetTag(row, &key)) return 0;
-  m_currentInformation.release();
-  m_currentTag.release();
-  m_currentRow = -1;
-  CInterfacePtr<qcore::IAssetInformation> info;
-  if (!cacheOnly && getCachedRecord(key.catalogId, key.recordId, info.put())) {
-  } else {
-    CInterfacePtr<qcore::IAssetTag> tag;
-    tag.attach(m_collection->getAssetTag(key.catalogId, key.recordId));
-    if (!tag) return 0;
-    if (FAILED(tag.queryInterface(qcore::IID_IAssetInformation, info)) || !info) return 0;
-    if (!cacheOnly) putCachedRecord(row, key.catalogId, key.recordId, info.get());
-  }
-  m_currentInformation = std::move(info);
-  m_currentInformation.queryInterface(qcore::IID_IAssetTag, m_currentTag);
-  m_currentRow = row;
-  m_currentCatalogId = key.catalogId;
-  m_currentRecordId = key.recordId;
-  return 1;
 }
 
 // ---- layouts, views and columns
@@ -394,8 +345,8 @@ long CCatalogView::reloadLayouts(long viewSwitch, long refill) {
   if (viewSwitch) setViewMode(kCmdThumbnails, 1);
   if (!buildColumns()) ok = false;
   if (refill && m_recordList) {
-    forgetCurrentRecord();
-    clearRecordCache();
+    m_rows.forgetCurrentRecord();
+    m_rows.clearRecordCache();
     m_recordList->SetItemCount(m_collection->getCount());
   }
   return ok ? 1 : 0;
@@ -447,8 +398,8 @@ void CCatalogView::setViewMode(long command, long switchTarget) {
   if (isInfoPaneVisible()) {
     if (!showInfoPane(m_infoPane, 0, 1, nullptr)) return;
   }
-  forgetCurrentRecord();
-  clearRecordCache();
+  m_rows.forgetCurrentRecord();
+  m_rows.clearRecordCache();
   m_lastViewCommand = command;
   m_thumbnailSizeKind = sizeKind;
   m_thumbnailSize = kThumbnailSizes[sizeKind];
@@ -465,7 +416,7 @@ void CCatalogView::setViewMode(long command, long switchTarget) {
     const DWORD type = layout.getMasterFieldEntry(i)->type;
     if (type == 5 || type == 8) continue;
     if (type == 6) {
-      h += thumbnailCellHeight(layout.countColumns(), mode) + (i > 0 ? 2 : 0);
+      h += m_rows.thumbnailCellHeight(layout.countColumns(), mode) + (i > 0 ? 2 : 0);
     } else if (mode == 0) {
       h = std::max(h, textHeight + 3);
     } else {
@@ -476,7 +427,7 @@ void CCatalogView::setViewMode(long command, long switchTarget) {
   if (command == kCmdRows) {
     m_recordList->SetRowHeight(h);
   } else {
-    m_recordList->SetThumbnailTextHeight(h - thumbnailCellHeight(layout.countColumns(), mode));
+    m_recordList->SetThumbnailTextHeight(h - m_rows.thumbnailCellHeight(layout.countColumns(), mode));
     m_recordList->SetThumbnailSize(mode, m_thumbnailSize);
   }
   m_recordList->SetViewMode(mode);
@@ -494,15 +445,15 @@ void CCatalogView::setViewMode(long command, long switchTarget) {
   }
   const long focus = m_recordList->GetFocusItem();
   if (focus >= 0) m_recordList->MakeVisible(focus);
-  if (mode == 0) updateSortHeader(0);
+  if (mode == 0) m_sorting.updateSortHeader(0);
   if (switchTarget) m_recordList->SetTargetSelf();
   m_countsCurrent = 0;
 }
 
 void CCatalogView::refillRecordList() {
   if (m_listRefillSuspended && m_recordList) return;
-  forgetCurrentRecord();
-  clearRecordCache();
+  m_rows.forgetCurrentRecord();
+  m_rows.clearRecordCache();
   if (!m_recordList || !m_collection) return;
   const long count = m_collection->getCount();
   m_recordList->SetItemCount(0);
@@ -520,8 +471,8 @@ void CCatalogView::reapplyViewCommand(long) {
 
 void CCatalogView::invalidateRecordCache(long, long) {
   if (!m_recordList || activeLayout().findColumn(qcore::kFieldCategories) < 0) return;
-  forgetCurrentRecord();
-  clearRecordCache();
+  m_rows.forgetCurrentRecord();
+  m_rows.clearRecordCache();
   m_recordList->DoRefresh();
 }
 
@@ -539,11 +490,11 @@ long CCatalogView::DoMenuCommand(long command) {
   if (CApplicationHost* host = getApplicationHost(); host && host->dispatchJavaCommand(command)) return 0;
   if (runPaneCommand(command)) return 0;
   if (command == kCmdChangePassword) {
-    changePassword();
+    m_administration.changePassword();
     return 0;
   }
   if (command >= kCmdAdminBackup && command <= kCmdAdminRemoveUnused) {
-    administerCatalog(command);
+    m_administration.administerCatalog(command);
     return 0;
   }
   switch (command) {
@@ -567,11 +518,11 @@ long CCatalogView::DoMenuCommand(long command) {
       break;
   }
   if (command == kCmdSortAscending || command == kCmdSortDescending) {
-    sortRecords(command == kCmdSortDescending);
+    m_sorting.sortRecords(command == kCmdSortDescending);
     return 0;
   }
   if (command >= kCmdSortFieldFirst && command <= kCmdSortFieldLast) {
-    sortByFieldCommand(command);
+    m_sorting.sortByFieldCommand(command);
     return 0;
   }
   if (command == 127 || command == 124) {
@@ -601,11 +552,11 @@ long CCatalogView::DoMenuCommand(long command) {
   }
   if (command == kCmdSaveCollection || command == kCmdSaveCollectionAs) {
     CCollectionSpec spec;
-    if (saveColumnWidths(spec, 1)) saveCollection(spec, command == kCmdSaveCollectionAs, nullptr, nullptr);
+    if (m_collectionFileState.saveColumnWidths(spec, 1)) m_collectionFileState.saveCollection(spec, command == kCmdSaveCollectionAs, nullptr, nullptr);
     return 0;
   }
   if (command == kCmdMailCollection) {
-    mailCollection();
+    m_collectionFileState.mailCollection();
     return 0;
   }
   if (command == kCmdRedrawWindow) {
@@ -707,7 +658,7 @@ bool CCatalogView::OKToCloseWindow() {
     return false;
   }
   if (!informationMayClose()) return false;
-  return askSaveOnClose() == 0;
+  return m_collectionFileState.askSaveOnClose() == 0;
 }
 
 void CCatalogView::ListenForMessage(const CP_Message& message) {
@@ -755,7 +706,7 @@ void CCatalogView::OnIdleSelf(CP_Event*) {
     updateCounts();
   }
   if (m_autoSync) m_autoSync->onIdle();
-  autoSaveCollection();
+  m_collectionFileState.autoSaveCollection();
 }
 
 // ---- preferences and view settings
@@ -795,8 +746,8 @@ void CCatalogView::onModulePreferencesChanged() {
 }
 
 void CCatalogView::switchToCurrentViewSet() {
-  forgetCurrentRecord();
-  clearRecordCache();
+  m_rows.forgetCurrentRecord();
+  m_rows.clearRecordCache();
   reloadLayouts(0, 0);
   reapplyViewCommand(0);
   applyListViewSettings();
@@ -811,8 +762,8 @@ bool CCatalogView::updateMeasurementUnit() {
   const auto unit = static_cast<uint8_t>(session->getPreferences()->getApplicationPreferences()->getMeasurement());
   if (unit == m_measurementUnit) return false;
   m_measurementUnit = unit;
-  forgetCurrentRecord();
-  clearRecordCache();
+  m_rows.forgetCurrentRecord();
+  m_rows.clearRecordCache();
   if (m_recordList) m_recordList->DoRefresh();
   return true;
 }
@@ -821,23 +772,6 @@ bool CCatalogView::updateGridResizing() const {
   CQuorvelSession* session = m_collection ? m_collection->peekQuorvelSession() : nullptr;
   return IsVisible() && m_recordList && m_recordList->IsVisible() && m_recordList->GetViewMode() != 0 && session &&
          session->getPreferences() && session->getPreferences()->getApplicationPreferences()->getUseGridForResizing();
-}
-
-void CCatalogView::applySortAfterOpen(const CCollectionSpec* spec) {
-  bool sorted = false;
-  if (spec && spec->sortField != GUID{} && m_collection && m_collection->canSortByField(spec->sortField)) {
-    m_sortDirection = spec->sortDirection ? 1 : 0;
-    sorted = sortByField(spec->sortField) != 0;
-  }
-  if (!sorted && m_collection) m_collection->setFreesorted();
-  if (m_recordList) m_recordList->setSortDirection(m_sortDirection);
-  updateSortHeader(0);
-}
-
-bool CCatalogView::hasUserPermission(const char* name) const {
-  CQuorvelSession* session = m_collection ? m_collection->peekQuorvelSession() : nullptr;
-  CUserContext* user = session ? session->getUserContext() : nullptr;
-  return user && name && user->hasPermission(name, 0);
 }
 
 void CCatalogView::setRecordListDrawing(long on, long redraw) {

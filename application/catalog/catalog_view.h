@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "application/catalog/catalog_admin.h"
+#include "application/catalog/catalog_notifications.h"
+#include "application/catalog/collection_files.h"
+#include "application/catalog/catalog_rows.h"
 #include "application/catalog/field_format.h"
+#include "application/catalog/permissions.h"
 #include "application/catalog/record_cache.h"
 #include "application/catalog/view_settings.h"
 #include "application/catalog/window_state.h"
@@ -100,12 +105,6 @@ enum : long {
   kCmdSaveInformation = 221,
 };
 
-// The slide show of a catalog window's selection (command 287); the program
-// sets it at its start (null: the command does nothing).
-class CCatalogView;
-using CSlideShowRunner = void (*)(CCatalogView* window);
-void setSlideShowRunner(CSlideShowRunner runner);
-
 class CCatalogView : public CP_Window,
                      public CP_M_Listener,
                      public CP_M_Idler,
@@ -133,52 +132,25 @@ class CCatalogView : public CP_Window,
   long getSerial() const { return m_serial; }
   bool isBuilt() const { return m_built != 0; }
 
-  // Record cache and the current row.
-  long putCachedRecord(long row, long catalogId, long recordId, qcore::IAssetInformation* information);
-  long getCachedRecord(long catalogId, long recordId, qcore::IAssetInformation** out);
-  void removeCachedRecord(long catalogId, long recordId) { m_cache.remove(catalogId, recordId); }
-  void clearRecordCache() { m_cache.clear(); }
-  void forgetCurrentRecord();
-  long setCurrentRow(long row, long cacheOnly);
-  long getCurrentRow() const { return m_currentRow; }
-  const CRecordCache& recordCache() const { return m_cache; }
-  // The most records the cache holds: factor x the rows shown at once.
-  long cacheLimit() const;
+  // The parts of the window: its rows (the record cache and the cells), the
+  // sorting of its collection, the user's permissions, its notifiers.
+  CCatalogRows& rows() { return m_rows; }
+  CCatalogSorting& sorting() { return m_sorting; }
+  const CCatalogSorting& sorting() const { return m_sorting; }
+  CCatalogPermissions& permissions() { return m_permissions; }
+  const CCatalogPermissions& permissions() const { return m_permissions; }
+  CCatalogAdministration& administration() { return m_administration; }
+  CCatalogCollectionFile& collectionFile() { return m_collectionFileState; }
+  const CCatalogCollectionFile& collectionFile() const { return m_collectionFileState; }
 
-  // Cells.
-  long getCellText(long column, CXString& text);
+  // A field's value as text in the window's units and with its categories.
   long formatFieldValue(long kind, long subtype, const GUID& field, long catalog, qcore::IAssetTag* tag, long category,
                         CXString& text);
-  long drawRecordCell(long row, const CP_Rect& cell, CP_Canvas* canvas, long draw, long selected, long scale,
-                      long factor, long printing);
-  long thumbnailCellHeight(long fieldCount, long viewMode) const;
-  // The current row's picture of a field (a new reference), or null.
-  struct IPixmap* getCellPicture(const GUID& field, long printing);
-  static long getItemInfo(long row, long column, CUI_LV_Item* item, CXString& text, CUI_LV_ItemInfo* info,
-                          long bypass, void* userData);
-  static long drawThumbnailItem(long row, CP_Rect& cell, long selected, long draw, void* userData);
 
   // Views, columns and sorting.
   void setViewMode(long command, long switchTarget);
   long reloadLayouts(long viewSwitch, long refill);
   long buildColumns();
-  static void onHeaderEvent(long kind, long column, void* userData);
-  void updateSortHeader(long resetPopup);
-  long setSortColumn(const GUID& field);
-  // Sorts the collection by a field (the list keeps its direction).
-  long sortByField(const GUID& field);
-  long sortByFieldCommand(long command);
-  // Commands 511 and 512: the collection turns to the new direction.
-  void sortRecords(long descending);
-  // Fills menu 67 with the sortable fields by name, the sort field checked.
-  static void fillSortFieldMenu(CUI_Menu* menu, void* window);
-  struct SortFieldEntry {
-    GUID uid{};
-    CXString name;
-    bool sortable = false;
-    long command = 0;
-  };
-  const std::vector<SortFieldEntry>& sortFieldTable() const { return m_sortFields; }
   void refillRecordList();
   void updateTitle();
   long getLastViewCommand() const { return m_lastViewCommand; }
@@ -188,9 +160,7 @@ class CCatalogView : public CP_Window,
   CUI_WindowListHeader* getHeader() const { return m_header; }
   CCategoryPane* getCategoryPane() const { return m_categoryPane; }
   CUI_Menu* getContextMenu() const { return m_contextMenu; }
-  long getMeasurementUnit() const { return m_measurementUnit; }
   void setMeasurementUnit(long unit) { m_measurementUnit = static_cast<uint8_t>(unit); }
-  long getSortDirection() const { return m_sortDirection; }
 
   // ---- the panes of the window (catalog_panes.cpp): the category side
   // (tree and its status item) left of the splitter, the record side right
@@ -222,39 +192,13 @@ class CCatalogView : public CP_Window,
   long previewSelectedAssets();
   void closePreviewWindows();
 
-  // ---- collection files and saved state (collection_files.cpp)
-  enum : long { kFileModeKept = 1, kFileModeChosen = 2 };
+  // ---- the window's title and placement (collection_files.cpp); its
+  // collection file is collectionFile().
   // The window title; with `substitute` the characters a file name cannot hold are replaced.
   void getSafeTitle(CXString& out, long substitute, long = 0);
-  // Fills `spec` from the window (with the category tree's state when asked); 1 on success.
-  long saveColumnWidths(CCollectionSpec& spec, long withTreeState);
-  void saveWindowStateRecord(long palette);
   // Shows a window in a saved state (1 normal, 2 minimized, 3 maximized) at
   // the record's position when one is given.
   static void restoreWindowPlacementOf(HWND window, long state, const CatalogWindowState* record);
-  void restoreWindowPlacement(const CatalogWindowState& record) { restoreWindowPlacementOf(GetFrameWindow(), record.windowState, &record); }
-  void applyWindowStateRecord(long palette);
-  // Saves the collection (Save As asks for the file); 1 when the file was written.
-  long saveCollection(CCollectionSpec& spec, long saveAs, const CP_FileSpec* targetFolder, CP_FileSpec* out);
-  // Opens a collection file (null: the user chooses one) into this fresh window; 1 on success.
-  long openCollection(const CP_FileSpec* file);
-  void saveStateToRegistry(const CCollectionSpec& spec);
-  bool loadStateFromRegistry(CCollectionSpec& spec);
-  // Asks about unsaved changes; nonzero keeps the window open.
-  long askSaveOnClose();
-  void autoSaveCollection();
-  // The same at the time `now` (seconds of oiuCurrentPreciseTime).
-  void autoSaveCollectionAt(double now);
-  double lastAutoSave() const { return m_lastAutoSave; }
-  // Command 123: the collection as a file attached to a new mail; 1 when the mail program started.
-  long mailCollection();
-  const CP_FileSpec* getCollectionFile() const { return m_collectionFile.get(); }
-  long getFileMode() const { return m_fileMode; }
-  // The name of the registry value of the window's state: the file's path, else the safe title.
-  std::string stateValueName();
-  // The layout a saved collection gives the built window: columns and open tree nodes.
-  void applySavedLayout(const CCollectionSpec& spec);
-  bool isLocationModified() const;
 
   // ---- status items, popups and view sets (catalog_popups.cpp)
   enum : long { kPaneViewSetPopup = 9101, kPaneSortPopup = 9102, kPaneSortButton = 9103, kPaneSearchOptions = 9104 };
@@ -293,24 +237,10 @@ class CCatalogView : public CP_Window,
   void clearModified() { m_modified = 0; }
   long isModified() const { return m_modified; }
   long isCollectionEmpty() const { return m_collectionEmpty; }
-  long countsCurrent() const { return m_countsCurrent; }
   void reapplyViewCommand(long reloadInformation);
   void invalidateRecordCache(long catalogId, long removed);
 
-  // Notifier callbacks; `reference` is the window's serial number.
-  static void onRecordInserted(void* reference, int32_t catalogId, int32_t recordId, long row);
-  static void onRecordChanged(void* reference, int32_t catalogId, int32_t recordId, long oldRow, long newRow, long);
-  static void onRecordRemoved(void* reference, int32_t catalogId, int32_t recordId, long row);
-  static void onRecordsReset(void* reference);
-  static void onCatalogClosing(void* reference, int32_t catalogId);
-  static void onTableRecordAdded(void* reference, int32_t catalogId, int32_t recordId);
-  static void onTableRecordUpdated(void* reference, int32_t catalogId, int32_t recordId);
-  static void onTableRecordDeleted(void* reference, int32_t catalogId, int32_t recordId);
-  static void onFieldNoticeDeferred(void* reference, int32_t catalogId);
-  static void onFieldChanged(void* reference, int32_t catalogId, int32_t fieldId);
-  static void onFieldRemoved(void* reference, int32_t catalogId, int32_t fieldId);
-  static void onDatabasePropertyChanged(void* reference, long catalogId, const char* name);
-  static void onPreferencesChanged(void* reference, const char* path, const char* text);
+  // The preferences' view sets and module settings changed.
   void onRecordViewSettingsChanged();
   void onModulePreferencesChanged();
 
@@ -322,10 +252,6 @@ class CCatalogView : public CP_Window,
   bool updateMeasurementUnit();
   // Whether the window snaps to whole thumbnail cells when sized.
   bool updateGridResizing() const;
-  // The sort a saved collection carries, else free sorting.
-  void applySortAfterOpen(const CCollectionSpec* spec);
-  // The session user's right, without a catalog; false without a user context.
-  bool hasUserPermission(const char* name) const;
   // "/USRS/[UNam]:[login]" and that + "/MoPr/[UID ]:[com.orvik.application.quorvel]".
   std::string buildUserPreferencesPath() const;
   std::string buildModulePreferencesPath() const;
@@ -370,22 +296,6 @@ class CCatalogView : public CP_Window,
   CCatalogingProgressDialog* currentProgressDialog() const;
   CFolderAutoSync* getAutoSync() const { return m_autoSync.get(); }
 
-  // Permissions (permissions.cpp).
-  // Every catalog that holds a selected record grants the permission.
-  long selectionHasPermission(const char* permission);
-  long canDeleteRecords();
-  long canCreateRecords(int32_t catalogId, long create);  // catalog ID 0: the selection's catalogs
-  long canCheckoutAssets(int32_t catalogId);
-  long canTransferAssets(int32_t catalogId);
-  long canCreateCategories(int32_t catalogId, long create);
-  long isKeyCommandEnabled(long command);
-  long canChangePassword();
-  static long canAdministerCatalog(CCatalogView* window, int32_t catalogId, long needsRecords, long needsCategories,
-                                   long kind);
-  long canShowAdministrationMenu(long needsRecords, long needsCategories, long kind);
-  // The user administers the catalog (its administrator, or the owner of a
-  // catalog without users).
-  bool isCatalogAdministrable(int32_t catalogId) const;
   long countSelected() const;
   long countCatalogs() const;
   // The record commands' menu status; false for a command they do not cover.
@@ -448,8 +358,6 @@ class CCatalogView : public CP_Window,
   long openSelectedWithOtherApplication(bool print);
   long openSelectedWithListedApplication(long command);
   long printSelectedWithListedApplication(long command);
-  CApplicationList& openWithList() { return m_openWithList; }
-  CApplicationList& printWithList() { return m_printWithList; }
   // Menus 94 and 95: the listed programs; menu 94 then the desktop's
   // programs for the type of the first selected asset's file, on the
   // commands of the range its list leaves free.
@@ -516,31 +424,8 @@ class CCatalogView : public CP_Window,
   long countRecords() const;
   // Selects that one row of the record list.
   void selectRecord(long row);
-  // The window's collection was saved to or opened from a collection file.
-  bool hasCollectionFile() const { return m_hasCollectionFile != 0 || m_collectionFile != nullptr; }
   // The window was built on an enterprise connection.
   bool isEnterpriseConnection() const { return m_enterpriseConnection != 0; }
-  // Administration (catalog_admin.cpp): commands 81-88 on one catalog of the
-  // collection, chosen among them; the work routines; the password change of
-  // the window's server connection. Non-zero on success.
-  long administerCatalog(long command);
-  long chooseAdministeredCatalog(long kind, long* index);
-  // Kinds 4 (rebuild), 5 (check and repair), 6 (remove unused); `noProgress`
-  // suppresses the progress component.
-  long runCatalogMaintenance(long kind, long noProgress, qcore::ICatalog* catalog);
-  long compactCatalog(qcore::ICatalog* catalog, long confirm);
-  long checkCatalogDatabase(qcore::ICatalog* catalog, long confirm);
-  // Into `path`, or a file the user names (null).
-  long backupCatalog(qcore::ICatalog* catalog, const char* path);
-  long openCatalogInNewWindow(qcore::ICatalog* catalog);
-  // Kind 11: a catalog of the window's server connection registered there again.
-  long reregisterCatalog(CCatalogCollection* catalog);
-  long changePassword();
-  long applyPasswordChange(const std::string& oldPassword, const std::string& newPassword);
-  // What the last check and repair changed, one line each.
-  const std::vector<std::string>& lastRepairs() const { return m_lastRepairs; }
-  // Reports are kept, not shown (callers that show them themselves).
-  void setQuietAdministration(long quiet) { m_quietAdministration = quiet; }
   // The window's server connection (counted; null for catalogs opened as files).
   void setServerConnection(CServer* server);
   CServer* getServerConnection() const { return m_server; }
@@ -589,11 +474,15 @@ class CCatalogView : public CP_Window,
   void forwardRecordChange(int32_t catalogId, int32_t recordId, long removed);
 
  private:
-  static CCatalogView* fromReference(void* reference);
+  friend class CCatalogRows;
+  friend class CCatalogSorting;
+  friend class CCatalogPermissions;
+  friend class CCatalogAdministration;
+  friend class CCatalogCollectionFile;
+  friend class CCatalogNotifications;
+
   // A new window over related records that were opened; the failure reported.
   long openRelatedWindow(const qcore::Status& opened, CRelatedRecords& related);
-  // The menu shortcut answers yes for more than 50 records over several catalogs.
-  long selectionPermission(const char* permission, bool menuShortcut);
   void installMenuCallback(long command);
   bool anyRecordPaneVisible() const;
   void layoutPanes();
@@ -601,19 +490,14 @@ class CCatalogView : public CP_Window,
   bool createPreviewPane();
   // The information pane over the records area, or the list and its header.
   void layoutRecordSideForInformation(bool information);
-  long registerNotifiers();
-  void releaseNotifiers();
-  qcore::IAssetTag* currentTag() const { return m_currentTag.get(); }
 
   long m_serial;
   CP_Window* m_findWindows[2] = {};
   std::vector<std::unique_ptr<CCatalogAssetsLocalThread>> m_catalogingThreads;
   long m_closeWhenCatalogingEnds = 0;
   std::unique_ptr<CFolderAutoSync> m_autoSync;
-  std::vector<int32_t> m_permissionCatalogs;
   long m_menuBusy = 0;
   long m_bulkRemovals = 0;
-  long m_hasCollectionFile = 0;
   long m_enterpriseConnection = 0;
   CStatusItem* m_categoryStatus = nullptr;
   CStatusItem* m_recordsStatus = nullptr;
@@ -624,12 +508,6 @@ class CCatalogView : public CP_Window,
   bool m_viewSetEditItem = false;
   long m_statusShown = 0;
   std::vector<GUID> m_sortPopupFields;
-  std::unique_ptr<CP_FileSpec> m_collectionFile;
-  long m_fileMode = kFileModeKept;
-  CP_Point m_savedLocation{0, 0};
-  CP_Size m_savedSize{0, 0};
-  double m_lastAutoSave = 0;
-  std::vector<int32_t> m_columnWidthList;
   CatalogWindowState m_regularState;
   CatalogWindowState m_paletteState;
   long m_serverConnection;
@@ -640,12 +518,9 @@ class CCatalogView : public CP_Window,
   long m_categoryTreesCurrent = 1;
   long m_layoutChangePending = 0;
   long m_lastViewCommand = -1;
-  long m_sortDirection = 0;
-  GUID m_sortField{};
   uint8_t m_measurementUnit = 0;
   long m_thumbnailSizeKind = 1;
   long m_thumbnailSize = 128;
-  long m_cacheFactor = 4;
   long m_rowRedraws = 0;
   std::unique_ptr<CQuorvelSession> m_ownSession;  // the session of related records, kept by their window
   long m_listRefillSuspended = 0;
@@ -663,12 +538,6 @@ class CCatalogView : public CP_Window,
   CUI_Menu* m_contextMenu = nullptr;
   long m_categoryWidth = 0;
 
-  CRecordCache m_cache;
-  long m_currentRow = -1;
-  long m_currentCatalogId = -1;
-  long m_currentRecordId = -1;
-  CInterfacePtr<qcore::IAssetInformation> m_currentInformation;
-  CInterfacePtr<qcore::IAssetTag> m_currentTag;
 
   CInfoViewLink* m_infoPane = nullptr;  // a sub-pane of the records area
   std::vector<CInfoViewLink*> m_infoWindows;
@@ -679,22 +548,21 @@ class CCatalogView : public CP_Window,
   CViewSettings m_viewSettings;
   std::vector<std::pair<GUID, long>> m_columnWidths[3];  // per view kind, from the view set
   long m_measurementUnitsStale = 1;
-  std::unique_ptr<CNotifyPrefs> m_notifyPrefs;
   CColumnLayout m_layouts[3];
   long m_activeView = 0;
 
-  std::vector<SortFieldEntry> m_sortFields;
-  std::unique_ptr<CNotifySuperCollectionRecords> m_notifyRecords;
-  std::unique_ptr<CNotifyClosingSC> m_notifyClosing;
-  std::unique_ptr<CNotifyTableRecordsSC> m_notifyTableRecords;
-  std::unique_ptr<CNotifyTableLayoutSC> m_notifyTableLayout;
-  std::unique_ptr<CNotifyDBPropertiesSC> m_notifyProperties;
 
   CServer* m_server = nullptr;
   CApplicationList m_openWithList{1100, 1109};
   std::vector<DesktopProgram> m_desktopPrograms;  // menu 94's, from command m_desktopFirst on
   long m_desktopFirst = 0;
   CApplicationList m_printWithList{1110, 1119};
-  std::vector<std::string> m_lastRepairs;
-  long m_quietAdministration = 0;
+
+  CCatalogRows m_rows{*this};
+  CCatalogSorting m_sorting{*this};
+  CCatalogPermissions m_permissions{*this};
+  CCatalogAdministration m_administration{*this};
+  CCatalogCollectionFile m_collectionFileState{*this};
+  // Last: its notifiers go before the parts their handlers use.
+  CCatalogNotifications m_notifications{*this};
 };

@@ -83,7 +83,7 @@ long CCatalogView::chooseAssetHandlingSet(long option1, long option2, long usage
   // applies to the catalogs it offers.
   auto passes = [&](long index) {
     const CCatalogCollection* c = index >= 0 ? m_collection->getIndCatalog(index) : nullptr;
-    return c && canAdministerCatalog(this, c->getCatalogID(), records, categories, kind);
+    return c && CCatalogPermissions::canAdministerCatalog(this, c->getCatalogID(), records, categories, kind);
   };
   auto give = [&](long index, const std::string& set) {
     if (!passes(index)) return 0L;
@@ -145,7 +145,7 @@ long CCatalogView::chooseAssetHandlingSet(long option1, long option2, long usage
   param.option2 = option2;
   param.usage = usage;
   param.catalogName = name;
-  param.filter = &CCatalogView::canAdministerCatalog;
+  param.filter = &CCatalogPermissions::canAdministerCatalog;
   param.setFixed = setFixed;
   CChooseCatalogDialogFromSC chooser(param, applicationResourceModule());
   if (chooser.DoModalDialog() != 1) return 0;
@@ -171,7 +171,7 @@ long CCatalogView::startCataloging(const std::vector<std::string>* assets, const
     else if (!getCatalogHandlingSet(target, &set)) return 0;
   }
   // The run itself adds records: the right is asked before it starts.
-  if (!canCreateRecords(target, 1)) {
+  if (!m_permissions.canCreateRecords(target, 1)) {
     uerNoError_func(kErrComponent, 0, 0, 0, "CatalogView", __LINE__);
     return 0;
   }
@@ -264,7 +264,7 @@ void CCatalogView::catalogingThreadDone(CCatalogAssetsLocalThread* thread) {
   // its field and direction.
   GUID field{};
   long direction = 0;
-  if (m_collection && m_collection->getCurrentSort(&field, &direction)) sortByField(field);
+  if (m_collection && m_collection->getCurrentSort(&field, &direction)) m_sorting.sortByField(field);
   if (m_closeWhenCatalogingEnds && m_catalogingThreads.empty()) {
     m_closeWhenCatalogingEnds = 0;
     DoClose();  // deletes the window

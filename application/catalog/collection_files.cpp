@@ -4,9 +4,7 @@
 
 #include "application/catalog/collection_files.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
+#include "application/base/mail_attachment.h"
 #include "application/base/report_status.h"
 #include "application/catalog/catalog_login.h"
 #include "application/catalog/catalog_view.h"
@@ -46,8 +44,6 @@
 #include "platform/win32/user/user_styles.h"
 #include "platform/win32/user/window_geometry.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kStrings = "Strings";
@@ -64,20 +60,6 @@ CXString text(long number, const char* fallback) {
   CXString s;
   if (!s.loadRsrc(kStrings, number, 0)) s = CXString(fallback);
   return s;
-}
-
-// Mailed collections stay until the program ends: the mail program reads
-// them at its own pace, after it was started.
-struct MailedFiles {
-  std::mutex lock;
-  std::vector<std::string> paths;
-  ~MailedFiles() {
-    for (const std::string& p : paths) ::unlink(p.c_str());
-  }
-};
-MailedFiles& mailedFiles() {
-  static MailedFiles files;
-  return files;
 }
 
 // A private folder of this user for mail attachments.
@@ -195,21 +177,24 @@ std::string collectionStateRegistryKey() { return std::string("SOFTWARE\\Orvik\\
 
 // ---- the window
 
+CCatalogCollectionFile::CCatalogCollectionFile(CCatalogView& window)
+    : m_window(window), m_lastAutoSave(oiuCurrentPreciseTime()) {}
+
 void CCatalogView::getSafeTitle(CXString& out, long substitute, long) {
   out = GetTitle();
   if (substitute) out = ufiSubstituteSecureName(out);
 }
 
-bool CCatalogView::isLocationModified() const {
-  const CP_Rect where = GetSavableLocation();
-  return where.TopLeft() != m_savedLocation || GetFrameSize() != m_savedSize;
+bool CCatalogCollectionFile::isLocationModified() const {
+  const CP_Rect where = m_window.GetSavableLocation();
+  return where.TopLeft() != m_savedLocation || m_window.GetFrameSize() != m_savedSize;
 }
 
-void CCatalogView::saveWindowStateRecord(long palette) {
-  CatalogWindowState& s = palette ? m_paletteState : m_regularState;
-  s.categoryShown = m_categoryPane && m_categoryPane->IsVisible();
-  s.recordsShown = m_recordsArea && m_recordsArea->IsVisible();
-  switch (m_lastViewCommand) {
+void CCatalogCollectionFile::saveWindowStateRecord(long palette) {
+  CatalogWindowState& s = palette ? m_window.m_paletteState : m_window.m_regularState;
+  s.categoryShown = m_window.m_categoryPane && m_window.m_categoryPane->IsVisible();
+  s.recordsShown = m_window.m_recordsArea && m_window.m_recordsArea->IsVisible();
+  switch (m_window.m_lastViewCommand) {
     case kCmdThumbnailsMedium:
     case 282:
       s.layoutMode = 2;
@@ -227,16 +212,16 @@ void CCatalogView::saveWindowStateRecord(long palette) {
       s.layoutMode = 0;
       break;
   }
-  const CP_Rect where = GetSavableLocation();
+  const CP_Rect where = m_window.GetSavableLocation();
   s.left = where.left;
   s.top = where.top;
-  const CP_Size size = GetFrameSize();
+  const CP_Size size = m_window.GetFrameSize();
   s.windowWidth = size.width;
   s.windowHeight = size.height;
-  s.windowState = IsWindowMaximized() ? 3 : (IsIconic(GetFrameWindow()) ? 2 : 1);
-  if (m_categoryPane) s.categoryWidth = m_categoryPane->GetFrameSize().width;
-  if (m_recordsArea) s.recordsWidth = m_recordsArea->GetFrameSize().width;
-  s.thumbnailSizeKind = m_thumbnailSizeKind;
+  s.windowState = m_window.IsWindowMaximized() ? 3 : (IsIconic(m_window.GetFrameWindow()) ? 2 : 1);
+  if (m_window.m_categoryPane) s.categoryWidth = m_window.m_categoryPane->GetFrameSize().width;
+  if (m_window.m_recordsArea) s.recordsWidth = m_window.m_recordsArea->GetFrameSize().width;
+  s.thumbnailSizeKind = m_window.m_thumbnailSizeKind;
 }
 
 void CCatalogView::restoreWindowPlacementOf(HWND window, long state, const CatalogWindowState* record) {
@@ -261,23 +246,23 @@ void CCatalogView::restoreWindowPlacementOf(HWND window, long state, const Catal
   SetWindowPlacement(window, &placement);
 }
 
-void CCatalogView::applyWindowStateRecord(long palette) {
-  const CatalogWindowState& s = palette ? m_paletteState : m_regularState;
+void CCatalogCollectionFile::applyWindowStateRecord(long palette) {
+  const CatalogWindowState& s = palette ? m_window.m_paletteState : m_window.m_regularState;
   if (s.left != -1 && s.top != -1 && s.windowWidth > 0 && s.windowHeight > 0) {
-    SetLocation({s.left, s.top});
-    SetSize({s.windowWidth, s.windowHeight});
+    m_window.SetLocation({s.left, s.top});
+    m_window.SetSize({s.windowWidth, s.windowHeight});
   }
-  if (m_categoryPane) {
-    if (s.categoryShown) m_categoryPane->Show();
-    else m_categoryPane->Hide();
+  if (m_window.m_categoryPane) {
+    if (s.categoryShown) m_window.m_categoryPane->Show();
+    else m_window.m_categoryPane->Hide();
   }
-  if (m_splitter && s.categoryShown) m_splitter->SetFirstSize(s.categoryWidth);
-  if (const long command = viewCommandOfLayoutMode(s.layoutMode)) setViewMode(command, s.recordsShown);
+  if (m_window.m_splitter && s.categoryShown) m_window.m_splitter->SetFirstSize(s.categoryWidth);
+  if (const long command = viewCommandOfLayoutMode(s.layoutMode)) m_window.setViewMode(command, s.recordsShown);
 }
 
-long CCatalogView::saveColumnWidths(CCollectionSpec& spec, long withTreeState) {
-  CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCategoryTabManager().getMainModel() : nullptr;
-  if (!model || !m_categoryPane->getMainTree() || !m_recordList) return 0;
+long CCatalogCollectionFile::saveColumnWidths(CCollectionSpec& spec, long withTreeState) {
+  CCategoryWrapper* model = m_window.m_categoryPane ? m_window.m_categoryPane->getCategoryTabManager().getMainModel() : nullptr;
+  if (!model || !m_window.m_categoryPane->getMainTree() || !m_window.m_recordList) return 0;
   spec.openNodes.clear();
   spec.categoryLists.clear();
   if (withTreeState) {
@@ -285,37 +270,37 @@ long CCatalogView::saveColumnWidths(CCollectionSpec& spec, long withTreeState) {
     std::vector<tOpenNode> open;
     if (!model->saveExpandedNodes(&lists, &open)) return 0;
     for (const tOpenNode& n : open) {
-      const long position = catalogPosition(m_collection, n.catalogID);
+      const long position = catalogPosition(m_window.m_collection, n.catalogID);
       if (position < 0) continue;
       spec.openNodes.push_back(static_cast<int32_t>(position));
       spec.openNodes.push_back(n.categoryID);
     }
     for (tCatalogCategoryIDs& l : lists) {
-      const long position = catalogPosition(m_collection, l.catalogID);
+      const long position = catalogPosition(m_window.m_collection, l.catalogID);
       if (position >= 0) spec.categoryLists.push_back({static_cast<int32_t>(position), std::move(l.ids)});
     }
   }
   saveWindowStateRecord(0);
-  spec.windowState[0] = writeWindowStateBlock(m_regularState, false);
-  spec.windowState[1] = writeWindowStateBlock(m_paletteState, true);
-  spec.viewSetName = m_viewSettings.currentViewSet();
+  spec.windowState[0] = writeWindowStateBlock(m_window.m_regularState, false);
+  spec.windowState[1] = writeWindowStateBlock(m_window.m_paletteState, true);
+  spec.viewSetName = m_window.m_viewSettings.currentViewSet();
   spec.infoFirstColumnWidth = 0;
   spec.infoWidth = 0;
   spec.tabName.clear();
-  if (CCategoryTab* tab = m_categoryPane->getCategoryTab())
+  if (CCategoryTab* tab = m_window.m_categoryPane->getCategoryTab())
     if (const CCategoryTabProperty* selected = tab->getSelectedTabProperty(); selected && selected->tabID != kMainTabID)
       spec.tabName = selected->name.getUTF8();
   m_columnWidthList.clear();
   if (m_columnWidthList.capacity() < 128) m_columnWidthList.reserve(128);
-  for (long i = 0; i < m_recordList->CountColumns(); ++i) {
+  for (long i = 0; i < m_window.m_recordList->CountColumns(); ++i) {
     CUI_LV_Column c;
-    m_recordList->GetColumnInfo(i, c);
+    m_window.m_recordList->GetColumnInfo(i, c);
     m_columnWidthList.push_back(static_cast<int32_t>(c.width));
   }
   spec.columnWidths = m_columnWidthList;
   GUID field{};
   long direction = 0;
-  if (m_collection && m_collection->getCurrentSort(&field, &direction)) {
+  if (m_window.m_collection && m_window.m_collection->getCurrentSort(&field, &direction)) {
     spec.sortField = field;
     spec.sortDirection = direction == 1 ? 1 : 0;
   } else {
@@ -325,41 +310,41 @@ long CCatalogView::saveColumnWidths(CCollectionSpec& spec, long withTreeState) {
   return 1;
 }
 
-void CCatalogView::applySavedLayout(const CCollectionSpec& spec) {
-  if (m_recordList) {
-    const long n = std::min<long>(m_recordList->CountColumns(), static_cast<long>(spec.columnWidths.size()));
+void CCatalogCollectionFile::applySavedLayout(const CCollectionSpec& spec) {
+  if (m_window.m_recordList) {
+    const long n = std::min<long>(m_window.m_recordList->CountColumns(), static_cast<long>(spec.columnWidths.size()));
     for (long i = 0; i < n; ++i)
-      if (spec.columnWidths[size_t(i)] > 0) m_recordList->SetColumnWidth(i, spec.columnWidths[size_t(i)]);
-    if (n > 0 && m_header) m_header->DoRefresh();
+      if (spec.columnWidths[size_t(i)] > 0) m_window.m_recordList->SetColumnWidth(i, spec.columnWidths[size_t(i)]);
+    if (n > 0 && m_window.m_header) m_window.m_header->DoRefresh();
   }
   // The category tab that was chosen, when the window still has it.
-  if (CCategoryTab* tab = m_categoryPane ? m_categoryPane->getCategoryTab() : nullptr; tab && !spec.tabName.empty())
+  if (CCategoryTab* tab = m_window.m_categoryPane ? m_window.m_categoryPane->getCategoryTab() : nullptr; tab && !spec.tabName.empty())
     if (const CCategoryTabProperty* named = tab->findTabByName(CXString::fromUTF8(spec.tabName)))
       tab->selectTab(tab->findTabByTree(named->tabID), true);
-  CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCategoryTabManager().getMainModel() : nullptr;
+  CCategoryWrapper* model = m_window.m_categoryPane ? m_window.m_categoryPane->getCategoryTabManager().getMainModel() : nullptr;
   if (!model || (spec.openNodes.empty() && spec.categoryLists.empty())) return;
   // A server's enterprise categories take back the IDs each catalog had.
-  if (isEnterpriseConnection()) {
+  if (m_window.isEnterpriseConnection()) {
     std::vector<tCatalogCategoryIDs> lists;
     for (const CCollectionSpec::CategoryList& l : spec.categoryLists)
-      if (const int32_t catalogID = catalogAtPosition(m_collection, l.catalogIndex)) lists.push_back({catalogID, l.ids});
+      if (const int32_t catalogID = catalogAtPosition(m_window.m_collection, l.catalogIndex)) lists.push_back({catalogID, l.ids});
     model->restoreEnterpriseCategories(&lists);
   }
   std::vector<tOpenNode> open;
   for (size_t i = 0; i + 1 < spec.openNodes.size(); i += 2)
-    if (const int32_t catalogID = catalogAtPosition(m_collection, spec.openNodes[i]))
+    if (const int32_t catalogID = catalogAtPosition(m_window.m_collection, spec.openNodes[i]))
       open.push_back({catalogID, spec.openNodes[i + 1]});
   model->restoreExpandedNodes(&open);
 }
 
-std::string CCatalogView::stateValueName() {
+std::string CCatalogCollectionFile::stateValueName() {
   if (m_collectionFile) return m_collectionFile->Path();
   CXString title;
-  getSafeTitle(title, 1, 0);
+  m_window.getSafeTitle(title, 1, 0);
   return title.getUTF8();
 }
 
-void CCatalogView::saveStateToRegistry(const CCollectionSpec& spec) {
+void CCatalogCollectionFile::saveStateToRegistry(const CCollectionSpec& spec) {
   const std::vector<uint8_t> bytes = spec.convertToPack().flatten(kPackOrderLittle);
   if (bytes.empty()) return;
   HKEY key = nullptr;
@@ -371,7 +356,7 @@ void CCatalogView::saveStateToRegistry(const CCollectionSpec& spec) {
   RegCloseKey(key);
 }
 
-bool CCatalogView::loadStateFromRegistry(CCollectionSpec& spec) {
+bool CCatalogCollectionFile::loadStateFromRegistry(CCollectionSpec& spec) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, collectionStateRegistryKey().c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
     return false;
@@ -387,10 +372,10 @@ bool CCatalogView::loadStateFromRegistry(CCollectionSpec& spec) {
   return found;
 }
 
-long CCatalogView::saveCollection(CCollectionSpec& spec, long saveAs, const CP_FileSpec* targetFolder, CP_FileSpec* out) {
-  if (!m_collection || !m_categoryPane || !m_categoryPane->getCategoryTabManager().getMainModel()) return 0;
+long CCatalogCollectionFile::saveCollection(CCollectionSpec& spec, long saveAs, const CP_FileSpec* targetFolder, CP_FileSpec* out) {
+  if (!m_window.m_collection || !m_window.m_categoryPane || !m_window.m_categoryPane->getCategoryTabManager().getMainModel()) return 0;
   CXString title;
-  getSafeTitle(title, 1, 0);
+  m_window.getSafeTitle(title, 1, 0);
   CP_FileSpec target;
   bool newName = false;
   if (saveAs) {
@@ -414,25 +399,25 @@ long CCatalogView::saveCollection(CCollectionSpec& spec, long saveAs, const CP_F
   // the last good file; a plain save reports nothing but keeps the window
   // modified, so that the next automatic save tries again and closing asks.
   // The window takes a new name only once its file was written there.
-  const qcore::Status written = CCollectionFile::SaveUnicode(target.Path(), *m_collection, spec);
+  const qcore::Status written = CCollectionFile::SaveUnicode(target.Path(), *m_window.m_collection, spec);
   if (saveAs) reportStatus(written, "Collection", __LINE__);
   if (written && newName && !targetFolder) {
     m_collectionFile = std::make_unique<CP_FileSpec>(target);
     if (saveAs) m_fileMode = kFileModeChosen;
   }
   if (out) *out = target;
-  if (saveAs && written) updateTitle();
+  if (saveAs && written) m_window.updateTitle();
   if (!targetFolder && written) {
-    m_savedLocation = GetSavableLocation().TopLeft();
-    m_savedSize = GetFrameSize();
+    m_savedLocation = m_window.GetSavableLocation().TopLeft();
+    m_savedSize = m_window.GetFrameSize();
     saveStateToRegistry(spec);
-    clearModified();
+    m_window.clearModified();
   }
   return written ? 1 : 0;
 }
 
-long CCatalogView::openCollection(const CP_FileSpec* file) {
-  setCollection(nullptr);
+long CCatalogCollectionFile::openCollection(const CP_FileSpec* file) {
+  m_window.setCollection(nullptr);
   CP_FileSpec chosen;
   if (!file) {
     CP_SelectFile_Dialog dialog;
@@ -472,21 +457,21 @@ long CCatalogView::openCollection(const CP_FileSpec* file) {
     reportStatus(loaded, "Collection", __LINE__);
     return 0;
   }
-  setCollection(collection);
-  if (m_fileMode == kFileModeKept) setModified(0);
-  if (!buildWindow(&spec, 0, 1)) return 0;
-  m_savedLocation = GetSavableLocation().TopLeft();
-  m_savedSize = GetFrameSize();
-  if (m_fileMode == kFileModeChosen) clearModified();
+  m_window.setCollection(collection);
+  if (m_fileMode == kFileModeKept) m_window.setModified(0);
+  if (!m_window.buildWindow(&spec, 0, 1)) return 0;
+  m_savedLocation = m_window.GetSavableLocation().TopLeft();
+  m_savedSize = m_window.GetFrameSize();
+  if (m_fileMode == kFileModeChosen) m_window.clearModified();
   return 1;
 }
 
-long CCatalogView::askSaveOnClose() {
-  if (!m_built) return 0;
-  if (!m_modified && !isLocationModified()) return 0;
+long CCatalogCollectionFile::askSaveOnClose() {
+  if (!m_window.m_built) return 0;
+  if (!m_window.m_modified && !isLocationModified()) return 0;
   auto ask = [this] {
     CXString question;
-    const CXString name = m_collectionFile ? m_collectionFile->GetFileName() : GetTitle();
+    const CXString name = m_collectionFile ? m_collectionFile->GetFileName() : m_window.GetTitle();
     question.Format(text(kStrSaveChanges, "Save the changes of the collection \"%s\"?"), name);
     return dlgShowDialog(3, question, 3, 4, 2);
   };
@@ -494,43 +479,43 @@ long CCatalogView::askSaveOnClose() {
   if (m_fileMode == kFileModeChosen) {
     const long answer = ask();
     if (answer == 2) return 1;
-    if (answer == 4) clearModified();
+    if (answer == 4) m_window.clearModified();
     else save = true;
   } else {
-    clearModified();
+    m_window.clearModified();
     save = CPrefs::getPrefInteger(kKeepCollectionsKey, 1) != 0;
   }
   CCollectionSpec spec;
   if (saveColumnWidths(spec, save ? 1 : 0)) {
     if (save) {
       // Only a save that went through lets the window go.
-      setModified(0);
+      m_window.setModified(0);
       saveCollection(spec, 0, nullptr, nullptr);
-      if (m_modified && m_fileMode == kFileModeKept) {
+      if (m_window.m_modified && m_fileMode == kFileModeKept) {
         // A collection the program keeps could not be written: the user
         // decides, once, whether to try again, to let it go or to keep the window.
         const long answer = ask();
         if (answer == 3) saveCollection(spec, 0, nullptr, nullptr);
-        else if (answer == 4) clearModified();
+        else if (answer == 4) m_window.clearModified();
       }
     }
     saveStateToRegistry(spec);
   }
-  return m_modified;
+  return m_window.m_modified;
 }
 
-void CCatalogView::autoSaveCollection() { autoSaveCollectionAt(oiuCurrentPreciseTime()); }
+void CCatalogCollectionFile::autoSaveCollection() { autoSaveCollectionAt(oiuCurrentPreciseTime()); }
 
-void CCatalogView::autoSaveCollectionAt(double now) {
-  if (m_fileMode != kFileModeKept || !m_built) return;
+void CCatalogCollectionFile::autoSaveCollectionAt(double now) {
+  if (m_fileMode != kFileModeKept || !m_window.m_built) return;
   if (now - m_lastAutoSave <= kAutoSaveSeconds) return;
-  if (!m_modified && !isLocationModified()) return;
+  if (!m_window.m_modified && !isLocationModified()) return;
   m_lastAutoSave = now;
   CCollectionSpec spec;
   if (saveColumnWidths(spec, 1)) saveCollection(spec, 0, nullptr, nullptr);
 }
 
-long CCatalogView::mailCollection() {
+long CCatalogCollectionFile::mailCollection() {
   CCollectionSpec spec;
   if (!saveColumnWidths(spec, 1)) return 0;
   std::string folder;
@@ -541,28 +526,11 @@ long CCatalogView::mailCollection() {
   const CP_FileSpec target(folder);
   CP_FileSpec file;
   if (!saveCollection(spec, 0, &target, &file)) return 0;
-  {
-    std::lock_guard<std::mutex> guard(mailedFiles().lock);
-    mailedFiles().paths.push_back(file.Path());
-  }
-  // The mail program is started directly (no shell sees the path).
-  const char* program = std::getenv("QUORVEL_MAIL_PROGRAM");
-  if (!program || !*program) program = "xdg-email";
-  std::string attach = "--attach";
-  std::string path = file.Path();
-  std::string name(program);
-  char* argv[] = {name.data(), attach.data(), path.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-    reportText(std::string("The mail program \"") + program + "\" could not be started.", "Collection", __LINE__);
+  std::string program;
+  if (!mailAttachment(file.Path(), nullptr, &program)) {
+    reportText("The mail program \"" + program + "\" could not be started.", "Collection", __LINE__);
     return 0;
   }
-  // Reaped when it ends; the attachment stays until this program ends.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
   return 1;
 }
 
@@ -590,7 +558,7 @@ long CCatalogWindows::openCollectionFile(const std::u16string& fileSpec) {
   }
   CP_FileSpec file;
   if (!fileSpec.empty()) file.WrapSpec(CXString(fileSpec));
-  if (!window->openCollection(fileSpec.empty() ? nullptr : &file)) {
+  if (!window->collectionFile().openCollection(fileSpec.empty() ? nullptr : &file)) {
     delete window;
     return 0;
   }

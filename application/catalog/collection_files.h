@@ -2,14 +2,15 @@
 // Collection files of catalog windows: where the program keeps its own, how a
 // free file name is found, and how a shortcut to a collection is followed.
 // The window's side (filling a spec, saving, opening, the close question,
-// automatic saves, mailing and the registry copy) is CCatalogView's, in
-// collection_files.cpp.
+// automatic saves, mailing and the registry copy) is CCatalogCollectionFile.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/orvik/ui/ui_geometry.h"
 #include "platform/orvik/widgets/wdg_files.h"
 #include "platform/orvik/xstring.h"
 
@@ -50,3 +51,51 @@ bool saveCatalogLoginPassword(const std::string& path, const std::string& login,
 // The key of the registry where windows keep a copy of their saved state:
 // "SOFTWARE\Orvik\" and the product name, under the current user.
 std::string collectionStateRegistryKey();
+
+class CCatalogView;
+
+// CCatalogCollectionFile: a catalog window's collection file and saved state.
+class CCatalogCollectionFile {
+ public:
+  explicit CCatalogCollectionFile(CCatalogView& window);
+  CCatalogCollectionFile(const CCatalogCollectionFile&) = delete;
+  CCatalogCollectionFile& operator=(const CCatalogCollectionFile&) = delete;
+
+  enum : long { kFileModeKept = 1, kFileModeChosen = 2 };
+  // Fills `spec` from the window (with the category tree's state when asked); 1 on success.
+  long saveColumnWidths(CCollectionSpec& spec, long withTreeState);
+  void saveWindowStateRecord(long palette);
+  void applyWindowStateRecord(long palette);
+  // Saves the collection (Save As asks for the file); 1 when the file was written.
+  long saveCollection(CCollectionSpec& spec, long saveAs, const CP_FileSpec* targetFolder, CP_FileSpec* out);
+  // Opens a collection file (null: the user chooses one) into this fresh window; 1 on success.
+  long openCollection(const CP_FileSpec* file);
+  void saveStateToRegistry(const CCollectionSpec& spec);
+  bool loadStateFromRegistry(CCollectionSpec& spec);
+  // Asks about unsaved changes; nonzero keeps the window open.
+  long askSaveOnClose();
+  void autoSaveCollection();
+  // The same at the time `now` (seconds of oiuCurrentPreciseTime).
+  void autoSaveCollectionAt(double now);
+  double lastAutoSave() const { return m_lastAutoSave; }
+  // Command 123: the collection as a file attached to a new mail; 1 when the mail program started.
+  long mailCollection();
+  const CP_FileSpec* getCollectionFile() const { return m_collectionFile.get(); }
+  long getFileMode() const { return m_fileMode; }
+  // The name of the registry value of the window's state: the file's path, else the safe title.
+  std::string stateValueName();
+  // The layout a saved collection gives the built window: columns and open tree nodes.
+  void applySavedLayout(const CCollectionSpec& spec);
+  bool isLocationModified() const;
+  // The window was saved to or opened from a collection file.
+  bool hasCollectionFile() const { return m_collectionFile != nullptr; }
+
+ private:
+  CCatalogView& m_window;
+  std::unique_ptr<CP_FileSpec> m_collectionFile;
+  long m_fileMode = kFileModeKept;
+  CP_Point m_savedLocation{0, 0};
+  CP_Size m_savedSize{0, 0};
+  double m_lastAutoSave = 0;
+  std::vector<int32_t> m_columnWidthList;
+};

@@ -8,6 +8,7 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
+#include "platform/qcore/collection_file.h"
 #include "platform/qcore/super_collection_object.h"
 
 void CColumnLayout::m_fields_RemoveAll() {
@@ -58,9 +59,9 @@ long CColumnLayout::findColumn(const GUID& uid) const {
   return -1;
 }
 
-// ---- the window's sorting: header clicks, sort fields, direction, the sort menu
+// ---- CCatalogSorting: header clicks, sort fields, direction, the sort menu
 
-void CCatalogView::onHeaderEvent(long kind, long column, void* userData) {
+void CCatalogSorting::onHeaderEvent(long kind, long column, void* userData) {
   auto* self = static_cast<CCatalogView*>(userData);
   if (kind != kLV_HeaderClick || !self->m_collectionInterface) return;
   const CInterfacePtr<qcore::IAssetTagSuperCollection> collection = self->m_collectionInterface;  // held while sorting
@@ -77,78 +78,78 @@ void CCatalogView::onHeaderEvent(long kind, long column, void* userData) {
       hr = collection->GetCurrentSort(&count, &current, &direction);
     }
     if (SUCCEEDED(hr) && count == 1 && current == field) {
-      if (direction == self->m_sortDirection) {
-        const long next = self->m_sortDirection == 0 ? 1 : 0;
-        self->forgetCurrentRecord();
+      if (direction == self->m_sorting.m_sortDirection) {
+        const long next = self->m_sorting.m_sortDirection == 0 ? 1 : 0;
+        self->m_rows.forgetCurrentRecord();
         collection->SetSortDirection(next);
         self->m_recordList->setSortDirection(next);
         self->m_recordList->DoRefresh();
-        self->m_sortDirection = next;
+        self->m_sorting.m_sortDirection = next;
         sortAgain = false;
       } else {
-        self->m_sortDirection = direction;
+        self->m_sorting.m_sortDirection = direction;
       }
       self->setModified(0);
     }
-    if (sortAgain) self->sortByField(field);
-    self->updateSortHeader(0);
+    if (sortAgain) self->m_sorting.sortByField(field);
+    self->m_sorting.updateSortHeader(0);
   }
   self->m_header->Enable();
 }
 
-long CCatalogView::sortByField(const GUID& field) {
-  if (!m_collectionInterface || !m_collection || !m_recordList) return 0;
-  forgetCurrentRecord();
+long CCatalogSorting::sortByField(const GUID& field) {
+  if (!m_window.m_collectionInterface || !m_window.m_collection || !m_window.m_recordList) return 0;
+  m_window.m_rows.forgetCurrentRecord();
   // The selected records, to be selected again in their new rows.
   std::vector<RecordKey> selected;
-  for (long row : m_recordList->GetSelectedRows()) {
+  for (long row : m_window.m_recordList->GetSelectedRows()) {
     RecordKey key;
-    if (m_collection->getIndAssetTag(row, &key)) selected.push_back(key);
+    if (m_window.m_collection->getIndAssetTag(row, &key)) selected.push_back(key);
   }
-  const bool some = !selected.empty() && static_cast<long>(selected.size()) < m_collection->getCount();
-  m_collectionInterface->SetSortDirection(m_sortDirection);
-  const HRESULT hr = m_collectionInterface->SortByField(field, nullptr, 1);
+  const bool some = !selected.empty() && static_cast<long>(selected.size()) < m_window.m_collection->getCount();
+  m_window.m_collectionInterface->SetSortDirection(m_sortDirection);
+  const HRESULT hr = m_window.m_collectionInterface->SortByField(field, nullptr, 1);
   if (FAILED(hr)) return 0;
   m_sortField = field;
-  m_recordList->DoRefresh();
+  m_window.m_recordList->DoRefresh();
   if (some) {
     CErrorModeScope quiet(2, "CatalogView", __LINE__);
-    m_recordList->DeselectAll();
+    m_window.m_recordList->DeselectAll();
     for (const RecordKey& key : selected) {
-      const long row = m_collection->getAssetTagPosition(key.catalogId, key.recordId);
-      if (row >= 0) m_recordList->SetSelectItem(row, true);
+      const long row = m_window.m_collection->getAssetTagPosition(key.catalogId, key.recordId);
+      if (row >= 0) m_window.m_recordList->SetSelectItem(row, true);
     }
   }
-  setModified(0);
+  m_window.setModified(0);
   updateSortHeader(0);
   return 1;
 }
 
-long CCatalogView::sortByFieldCommand(long command) {
+long CCatalogSorting::sortByFieldCommand(long command) {
   const auto entry = std::find_if(m_sortFields.begin(), m_sortFields.end(),
                                   [&](const SortFieldEntry& e) { return e.command == command; });
   if (entry == m_sortFields.end()) return 0;
   const GUID field = entry->uid;
-  if (m_header) m_header->Disable();
+  if (m_window.m_header) m_window.m_header->Disable();
   const long done = sortByField(field);
-  if (m_header) m_header->Enable();
+  if (m_window.m_header) m_window.m_header->Enable();
   return done;
 }
 
-void CCatalogView::sortRecords(long descending) {
+void CCatalogSorting::sortRecords(long descending) {
   const long direction = descending ? 1 : 0;
-  if (direction == m_sortDirection || !m_collectionInterface || !m_recordList) return;
-  m_collectionInterface->SetSortDirection(direction);
+  if (direction == m_sortDirection || !m_window.m_collectionInterface || !m_window.m_recordList) return;
+  m_window.m_collectionInterface->SetSortDirection(direction);
   m_sortDirection = direction;
-  forgetCurrentRecord();
-  m_recordList->setSortDirection(direction);
-  if (m_header) m_header->DoRefresh();
-  m_recordList->DoRefresh();
-  m_recordList->SetTargetSelf();
-  setModified(0);
+  m_window.m_rows.forgetCurrentRecord();
+  m_window.m_recordList->setSortDirection(direction);
+  if (m_window.m_header) m_window.m_header->DoRefresh();
+  m_window.m_recordList->DoRefresh();
+  m_window.m_recordList->SetTargetSelf();
+  m_window.setModified(0);
 }
 
-void CCatalogView::fillSortFieldMenu(CUI_Menu* menu, void* context) {
+void CCatalogSorting::fillSortFieldMenu(CUI_Menu* menu, void* context) {
   auto* self = static_cast<CCatalogView*>(context);
   const CInterfacePtr<qcore::IAssetTagSuperCollection> collection = self->m_collectionInterface;
   if (!menu || !collection) return;
@@ -184,24 +185,28 @@ void CCatalogView::fillSortFieldMenu(CUI_Menu* menu, void* context) {
     menu->addMenuItem(-1, item);
     item->Release();
   }
-  self->m_sortFields = std::move(entries);
+  self->m_sorting.m_sortFields = std::move(entries);
 }
 
-void CCatalogView::updateSortHeader(long) {
-  if (!m_collectionInterface || !m_recordList) return;
+void CCatalogSorting::updateSortHeader(long) {
+  if (!m_window.m_collectionInterface || !m_window.m_recordList) return;
   LONG count = 0, direction = 0;
   GUID field{};
-  if (FAILED(m_collectionInterface->GetCurrentSort(&count, &field, &direction))) return;
-  const long column = count == 1 ? activeLayout().findColumn(field) : -1;
-  if (column >= 0) m_recordList->SetSorted(column, direction);
-  else if (m_header) m_header->SetAllHeaderColumnsToNonActive();
-  if (m_header) m_header->DoRefresh();
-  rebuildSortMenu(0);
+  if (FAILED(m_window.m_collectionInterface->GetCurrentSort(&count, &field, &direction))) return;
+  const long column = count == 1 ? m_window.activeLayout().findColumn(field) : -1;
+  if (column >= 0) m_window.m_recordList->SetSorted(column, direction);
+  else if (m_window.m_header) m_window.m_header->SetAllHeaderColumnsToNonActive();
+  if (m_window.m_header) m_window.m_header->DoRefresh();
+  m_window.rebuildSortMenu(0);
 }
 
-long CCatalogView::setSortColumn(const GUID& field) {
-  if (m_header) m_header->Disable();
-  sortByField(field);
-  if (m_header) m_header->Enable();
-  return 1;
+void CCatalogSorting::applySortAfterOpen(const CCollectionSpec* spec) {
+  bool sorted = false;
+  if (spec && spec->sortField != GUID{} && m_window.m_collection && m_window.m_collection->canSortByField(spec->sortField)) {
+    m_sortDirection = spec->sortDirection ? 1 : 0;
+    sorted = sortByField(spec->sortField) != 0;
+  }
+  if (!sorted && m_window.m_collection) m_window.m_collection->setFreesorted();
+  if (m_window.m_recordList) m_window.m_recordList->setSortDirection(m_sortDirection);
+  updateSortHeader(0);
 }

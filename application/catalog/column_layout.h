@@ -46,3 +46,46 @@ class CColumnLayout {
   std::vector<CColumnMaster> m_masters;
   std::vector<std::vector<CColumnFieldEntry>> m_entries;  // per column
 };
+
+class CCatalogView;
+class CCollectionSpec;
+class CUI_Menu;
+
+// A field the collection can be sorted by, as the sort menu lists it.
+struct SortFieldEntry {
+  GUID uid{};
+  CXString name;
+  bool sortable = false;
+  long command = 0;
+};
+
+// CCatalogSorting: the sorting of a catalog window's collection: the sort
+// field and direction, header clicks, the sort menu's fields.
+class CCatalogSorting {
+ public:
+  explicit CCatalogSorting(CCatalogView& window) : m_window(window) {}
+  CCatalogSorting(const CCatalogSorting&) = delete;
+  CCatalogSorting& operator=(const CCatalogSorting&) = delete;
+
+  // The record list's header callback; `userData` is the window.
+  static void onHeaderEvent(long kind, long column, void* userData);
+  void updateSortHeader(long resetPopup);
+  // Sorts the collection by a field (the list keeps its direction).
+  long sortByField(const GUID& field);
+  long sortByFieldCommand(long command);
+  // Commands 511 and 512: the collection turns to the new direction.
+  void sortRecords(long descending);
+  // Fills menu 67 with the sortable fields by name, the sort field checked;
+  // `window` is the catalog window.
+  static void fillSortFieldMenu(CUI_Menu* menu, void* window);
+  const std::vector<SortFieldEntry>& sortFieldTable() const { return m_sortFields; }
+  long getSortDirection() const { return m_sortDirection; }
+  // The sort a saved collection carries, else free sorting.
+  void applySortAfterOpen(const CCollectionSpec* spec);
+
+ private:
+  CCatalogView& m_window;
+  long m_sortDirection = 0;
+  GUID m_sortField{};
+  std::vector<SortFieldEntry> m_sortFields;
+};

@@ -6,6 +6,8 @@
 // merely being refreshed) only ever enable menu items: an operation asks
 // for every catalog it touches.
 
+#include "application/catalog/permissions.h"
+
 #include <algorithm>
 
 #include "application/catalog/catalog_view.h"
@@ -51,71 +53,62 @@ long isCatalogOptionBitSet(qcore::ICatalog* catalog) {
   return catalog && SUCCEEDED(catalog->GetOptionWord(&options)) && (options & kCatalogOptionBit) ? 1 : 0;
 }
 
-long CCatalogView::selectionHasPermission(const char* permission) { return selectionPermission(permission, false); }
+long CCatalogPermissions::selectionHasPermission(const char* permission) {
+  return selectionPermission(permission, false);
+}
 
-long CCatalogView::selectionPermission(const char* permission, bool menuShortcut) {
-  const long selected = countSelected();
+long CCatalogPermissions::selectionPermission(const char* permission, bool menuShortcut) {
+  const long selected = m_window.countSelected();
   if (selected < 1) return 1;
-  if (!m_collection) return 0;
-  if (m_collection->countCatalogs() == 1) {
-    const CCatalogCollection* c = m_collection->getIndCatalog(0);
-    return c && m_collection->hasPermission(permission, c->getCatalogID()) ? 1 : 0;
+  if (!m_window.m_collection) return 0;
+  if (m_window.m_collection->countCatalogs() == 1) {
+    const CCatalogCollection* c = m_window.m_collection->getIndCatalog(0);
+    return c && m_window.m_collection->hasPermission(permission, c->getCatalogID()) ? 1 : 0;
   }
   if (menuShortcut && selected > kSelectionPermissionShortcut) return 1;
   m_permissionCatalogs.clear();
-  const CUI_RowSelection& selection = m_recordList->GetSelection();
+  const CUI_RowSelection& selection = m_window.m_recordList->GetSelection();
   int32_t previous = 0;
   for (long row = selection.GetNextSelect(-1); row >= 0; row = selection.GetNextSelect(row)) {
     RecordKey key;
-    if (!m_collection->getIndAssetTag(row, &key)) return 0;
+    if (!m_window.m_collection->getIndAssetTag(row, &key)) return 0;
     if (key.catalogId == previous) continue;
     previous = key.catalogId;
     if (std::find(m_permissionCatalogs.begin(), m_permissionCatalogs.end(), key.catalogId) ==
         m_permissionCatalogs.end())
       m_permissionCatalogs.push_back(key.catalogId);
-    if (static_cast<long>(m_permissionCatalogs.size()) >= m_collection->countCatalogs()) break;
+    if (static_cast<long>(m_permissionCatalogs.size()) >= m_window.m_collection->countCatalogs()) break;
   }
   for (int32_t id : m_permissionCatalogs)
-    if (!m_collection->getCatalogByID(id) || !m_collection->hasPermission(permission, id)) return 0;
+    if (!m_window.m_collection->getCatalogByID(id) || !m_window.m_collection->hasPermission(permission, id)) return 0;
   return 1;
 }
 
-long CCatalogView::canDeleteRecords() { return selectionHasPermission("$DeleteRecords"); }
+long CCatalogPermissions::canDeleteRecords() { return selectionHasPermission("$DeleteRecords"); }
 
-long CCatalogView::canCreateRecords(int32_t catalogId, long create) {
+long CCatalogPermissions::canCreateRecords(int32_t catalogId, long create) {
   const char* name = create ? "$CreateRecords" : "$ModifyRecords";
   if (!catalogId) return selectionHasPermission(name);
-  return m_collection && m_collection->hasPermission(name, catalogId) ? 1 : 0;
+  return m_window.m_collection && m_window.m_collection->hasPermission(name, catalogId) ? 1 : 0;
 }
 
-long CCatalogView::canCheckoutAssets(int32_t catalogId) {
+long CCatalogPermissions::canCheckoutAssets(int32_t catalogId) {
   if (!catalogId) return selectionHasPermission("$CheckoutAssets");
-  return m_collection && m_collection->hasPermission("$CheckoutAssets", catalogId) ? 1 : 0;
+  return m_window.m_collection && m_window.m_collection->hasPermission("$CheckoutAssets", catalogId) ? 1 : 0;
 }
 
-long CCatalogView::canTransferAssets(int32_t catalogId) {
-  if (!catalogId) return selectionHasPermission("$TransferAssets");
-  return m_collection && m_collection->hasPermission("$TransferAssets", catalogId) ? 1 : 0;
+long CCatalogPermissions::canCreateCategories(int32_t catalogId, long create) {
+  if (!catalogId || !m_window.m_collection) return 0;
+  return m_window.m_collection->hasPermission(create ? "$CreateCategories" : "$ModifyCategories", catalogId) ? 1 : 0;
 }
 
-long CCatalogView::canCreateCategories(int32_t catalogId, long create) {
-  if (!catalogId || !m_collection) return 0;
-  return m_collection->hasPermission(create ? "$CreateCategories" : "$ModifyCategories", catalogId) ? 1 : 0;
-}
-
-long CCatalogView::isKeyCommandEnabled(long command) {
-  if (command == 14) return countSelected() > 0 && canDeleteRecords() ? 1 : 0;
-  if (command == 130) return countSelected() > 0 ? 1 : 0;
-  return 0;
-}
-
-long CCatalogView::canChangePassword() {
+long CCatalogPermissions::canChangePassword() {
   // Only a window on a server has a password to change: a window that holds
   // its server connection changes that connection's; otherwise the session's
   // user must be known. Without a user context to ask the answer is no.
-  if (m_server) return 1;
-  if (!m_serverConnection) return 0;
-  CQuorvelSession* session = m_collection ? m_collection->peekQuorvelSession() : nullptr;
+  if (m_window.m_server) return 1;
+  if (!m_window.m_serverConnection) return 0;
+  CQuorvelSession* session = m_window.m_collection ? m_window.m_collection->peekQuorvelSession() : nullptr;
   if (!session) return 0;
   CUserContext* user = session->getUserContext();
   if (!user) return 0;
@@ -124,8 +117,8 @@ long CCatalogView::canChangePassword() {
   return 1;
 }
 
-long CCatalogView::canAdministerCatalog(CCatalogView* window, int32_t catalogId, long needsRecords,
-                                        long needsCategories, long kind) {
+long CCatalogPermissions::canAdministerCatalog(CCatalogView* window, int32_t catalogId, long needsRecords,
+                                               long needsCategories, long kind) {
   if (!window) return 0;
   qcore::ICatalog* catalog = catalogInterface(window->m_collection, catalogId);
   if (!catalog) return 0;
@@ -140,13 +133,13 @@ long CCatalogView::canAdministerCatalog(CCatalogView* window, int32_t catalogId,
     return 0;
   if ((needsRecords || needsCategories) && readOnly) return 0;
   if (needsRecords) {
-    if (kind == 13 ? !window->canCheckoutAssets(catalogId) : !window->canCreateRecords(catalogId, kind == 1 || kind == 2))
+    if (kind == 13 ? !window->m_permissions.canCheckoutAssets(catalogId) : !window->m_permissions.canCreateRecords(catalogId, kind == 1 || kind == 2))
       return 0;
   }
-  if (needsCategories && !window->canCreateCategories(catalogId, kind == 3)) return 0;
+  if (needsCategories && !window->m_permissions.canCreateCategories(catalogId, kind == 3)) return 0;
   // Kinds 14 and 15 are refused by a strict catalog; a catalog of this
   // library is never strict.
-  auto administrable = [&] { return window->isCatalogAdministrable(catalogId); };
+  auto administrable = [&] { return window->m_permissions.isCatalogAdministrable(catalogId); };
   auto unflagged = [&] {
     LONG flagged = 1;
     return SUCCEEDED(database->IsFlagged(&flagged)) && flagged == 0;
@@ -177,7 +170,7 @@ long CCatalogView::canAdministerCatalog(CCatalogView* window, int32_t catalogId,
       return administrable() ? 1 : 0;
     }
     case 10:
-      return unflagged() && window->hasUserPermission("$BackupAdmin") ? 1 : 0;
+      return unflagged() && window->m_permissions.hasUserPermission("$BackupAdmin") ? 1 : 0;
     case 11:
       return yes([&](LONG* v) { return catalog->IsServerCatalog(v); }) && administrable() && unflagged() ? 1 : 0;
     default:
@@ -185,24 +178,30 @@ long CCatalogView::canAdministerCatalog(CCatalogView* window, int32_t catalogId,
   }
 }
 
-bool CCatalogView::isCatalogAdministrable(int32_t catalogId) const {
-  CQuorvelSession* session = m_collection ? m_collection->peekQuorvelSession() : nullptr;
+bool CCatalogPermissions::isCatalogAdministrable(int32_t catalogId) const {
+  CQuorvelSession* session = m_window.m_collection ? m_window.m_collection->peekQuorvelSession() : nullptr;
   const qcore::UserContext* context = session ? session->getUserContext()->contextIn(catalogId) : nullptr;
   return context && (context->isAdmin || context->isOwner);
 }
 
-long CCatalogView::canShowAdministrationMenu(long needsRecords, long needsCategories, long kind) {
-  if (!m_collection) return 0;
+long CCatalogPermissions::canShowAdministrationMenu(long needsRecords, long needsCategories, long kind) {
+  if (!m_window.m_collection) return 0;
   // While the menus are only refreshed, the administration entries wait for
   // their menu to open before they are tested.
   const bool deferred = kind != 0 && kind != 1 && kind != 2 && kind != 3 && kind != 13;
   if (deferred && CP_M_Commander::gUpdateMenusLoopActive && !CP_M_Commander::gAdministrationMenuOpened) return 1;
-  for (long i = 0; i < m_collection->countCatalogs(); ++i) {
-    const CCatalogCollection* c = m_collection->getIndCatalog(i);
+  for (long i = 0; i < m_window.m_collection->countCatalogs(); ++i) {
+    const CCatalogCollection* c = m_window.m_collection->getIndCatalog(i);
     if (!c) return 0;
-    if (canAdministerCatalog(this, c->getCatalogID(), needsRecords, needsCategories, kind)) return 1;
+    if (canAdministerCatalog(&m_window, c->getCatalogID(), needsRecords, needsCategories, kind)) return 1;
   }
   return 0;
+}
+
+bool CCatalogPermissions::hasUserPermission(const char* name) const {
+  CQuorvelSession* session = m_window.m_collection ? m_window.m_collection->peekQuorvelSession() : nullptr;
+  CUserContext* user = session ? session->getUserContext() : nullptr;
+  return user && name && user->hasPermission(name, 0);
 }
 
 // ---- menu status
@@ -334,7 +333,7 @@ void CCatalogView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
 void CCatalogView::installMenuCallback(long command) {
   CUI_Menu::MenuOpenedCallback fill = nullptr;
   switch (command) {
-    case kMenuSortFields: fill = fillSortFieldMenu; break;
+    case kMenuSortFields: fill = CCatalogSorting::fillSortFieldMenu; break;
     // The programs, and the asset actions, of the selection's menus.
     case 94: fill = fillOpenWithMenu; break;
     case 95: fill = fillPrintWithMenu; break;
@@ -367,14 +366,14 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
     bool on = false;
     switch (rule->rule) {
       case Rule::Selection: on = selected > 0; break;
-      case Rule::SelectionModify: on = selected > 0 && selectionPermission("$ModifyRecords", true); break;
+      case Rule::SelectionModify: on = selected > 0 && m_permissions.selectionPermission("$ModifyRecords", true); break;
       case Rule::Always: on = true; break;
       case Rule::ListVisible: on = visible; break;
       case Rule::SeveralCatalogs: on = countCatalogs() > 1; break;
       case Rule::Records: on = countRecords() > 0; break;
-      case Rule::Admin: on = canShowAdministrationMenu(rule->records, rule->categories, rule->kind); break;
+      case Rule::Admin: on = m_permissions.canShowAdministrationMenu(rule->records, rule->categories, rule->kind); break;
       case Rule::SelectionAdmin:
-        on = selected > 0 && canShowAdministrationMenu(rule->records, rule->categories, rule->kind);
+        on = selected > 0 && m_permissions.canShowAdministrationMenu(rule->records, rule->categories, rule->kind);
         break;
       case Rule::Special: break;
     }
@@ -384,10 +383,10 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
   if (rule) {
     switch (command) {
       case 14:
-        enable(selected > 0 && selectionPermission("$DeleteRecords", true));
+        enable(selected > 0 && m_permissions.selectionPermission("$DeleteRecords", true));
         return true;
       case 56:
-        enable(selected > 0 && selectionPermission("$ModifyRecords", true));
+        enable(selected > 0 && m_permissions.selectionPermission("$ModifyRecords", true));
         enabler->SetItemText(command, StripMacUIString(menuString(kStringModifyName)));
         return true;
       case 58: {
@@ -414,7 +413,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
         check(visible && viewMode == 0);
         return true;
       case 121:
-        enable(m_modified && hasCollectionFile());
+        enable(m_modified && m_collectionFileState.hasCollectionFile());
         return true;
       case 124:
       case 125:
@@ -457,7 +456,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
         check(visible && viewMode == 2);
         return true;
       case 349:
-        enable(canChangePassword());
+        enable(m_permissions.canChangePassword());
         return true;
       case 350:
       case 351: {
@@ -471,7 +470,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
       case 511:
       case 512:
         enable(true);
-        check(m_sortDirection == (command == 512 ? 1 : 0));
+        check(m_sorting.getSortDirection() == (command == 512 ? 1 : 0));
         return true;
       default:
         break;
@@ -487,7 +486,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
     return true;
   }
   if (command == 1120) {
-    enable(hasUserPermission("$ManageUserAssetActions") || hasUserPermission("$ViewSharedAssetAction"));
+    enable(m_permissions.hasUserPermission("$ManageUserAssetActions") || m_permissions.hasUserPermission("$ViewSharedAssetAction"));
     return true;
   }
   if (command >= 1220 && command <= 1619) {
@@ -548,7 +547,7 @@ bool CCatalogView::categoryMenuStatus(long command, CP_M_MenuEnabler* enabler) {
       for (const tCategoryPair& p : pairs) {
         if (!on) break;
         if (catalogRows && p.categoryID == -1) on = false;
-        else if (!canAdministerCatalog(this, p.catalogID, 0, 1, 3)) on = false;
+        else if (!CCatalogPermissions::canAdministerCatalog(this, p.catalogID, 0, 1, 3)) on = false;
       }
       enable(on);
       return true;
@@ -587,8 +586,8 @@ bool CCatalogView::categoryMenuStatus(long command, CP_M_MenuEnabler* enabler) {
       if (count == 1 && pairs[0].categoryID != -1) {
         uint32_t flags = 0;
         if (flagsOf(pairs[0], &flags) >= 0)
-          on = (flags & 0x8) && (flags & 0x10) && canCreateCategories(pairs[0].catalogID, 0) &&
-               canAdministerCatalog(this, pairs[0].catalogID, 1, 1, 0);
+          on = (flags & 0x8) && (flags & 0x10) && m_permissions.canCreateCategories(pairs[0].catalogID, 0) &&
+               CCatalogPermissions::canAdministerCatalog(this, pairs[0].catalogID, 1, 1, 0);
       }
       enable(on);
       return true;

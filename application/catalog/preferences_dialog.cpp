@@ -7,12 +7,12 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/base/command_words.h"
-#include "application/base/xml_text.h"
 #include "application/base/start_state.h"
 #include "application/catalog/field_format.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_tab.h"
 #include "platform/orvik/interface_ptr.h"
+#include "platform/orvik/xml_text.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
@@ -115,7 +115,7 @@ CPreferencesDialog::CPreferencesDialog(CCatalogView* window, const std::string& 
     categoryTableFields(m_window, &m_uids, &m_names);
   } else if (m_window) {
     m_window->rebuildSortMenu(1);
-    for (const CCatalogView::SortFieldEntry& e : m_window->sortFieldTable()) {
+    for (const SortFieldEntry& e : m_window->sorting().sortFieldTable()) {
       m_uids.push_back(e.uid);
       m_names.push_back(e.name.getUTF8());
     }
@@ -132,12 +132,12 @@ CPreferencesDialog::CPreferencesDialog(CCatalogView* window, const std::string& 
       if (CQuorvelSession* session = m_window->getCollection() ? m_window->getCollection()->peekQuorvelSession() : nullptr)
         m_actions = session->getPreferences()->getAssetActions()->load();
       // Seeing them is enough to run them; changing them takes the managing right.
-      m_mayEdit = m_window->hasUserPermission("$ManageUserAssetActions");
+      m_mayEdit = m_window->permissions().hasUserPermission("$ManageUserAssetActions");
     }
     // Sets are shared: changing them takes one of the view-set rights.
     if (m_viewSets)
-      m_mayEdit = m_window->hasUserPermission("$ViewSharedRecordViewSet") ||
-                  m_window->hasUserPermission("$ManageUserRecordViewSet");
+      m_mayEdit = m_window->permissions().hasUserPermission("$ViewSharedRecordViewSet") ||
+                  m_window->permissions().hasUserPermission("$ManageUserRecordViewSet");
   }
 }
 

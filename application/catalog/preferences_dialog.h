@@ -68,15 +68,15 @@ class CPreferencesDialog : public CUI_Dialog {
   qcore::CViewSetList& viewSets();
   bool applyTemplates();
   bool applyActions();
-  bool m_actionsPage = false;
-  std::vector<AssetActionEntry> m_actions;
   CCatalogView* m_window;
   bool m_viewSets;
   bool m_categorySets;
   qcore::CRecordViewSets m_recordSetList;
   qcore::CCategoryViewSets m_categorySetList;
   bool m_templatesPage;
+  bool m_actionsPage = false;
   std::vector<std::string> m_templates;
+  std::vector<AssetActionEntry> m_actions;
   std::string m_viewKey;  // the view-set key of the sub-page's view
   std::string m_set;
   bool m_mayEdit = true;

@@ -52,7 +52,7 @@ long runQuickSearch(CCatalogView* window, const CXString& text) {
   CSuperCollection* collection = window ? window->getCollection() : nullptr;
   if (!collection) return 0;
   if (text.isEmpty()) {
-    window->clearRecordCache();
+    window->rows().clearRecordCache();
     return collection->findAllRecords() ? 1 : 0;
   }
   addQuickSearchHistory(collection, text);
@@ -83,7 +83,7 @@ long runQuickSearch(CCatalogView* window, const CXString& text) {
     }
     queries.push_back(std::move(q));
   }
-  window->clearRecordCache();
+  window->rows().clearRecordCache();
   return collection->findRecords(queries, qcore::SearchMethod::NewSet) ? 1 : 0;
 }
 

@@ -71,7 +71,7 @@ long pasteRecordReferences(CCatalogView* window, const std::vector<uint8_t>& blo
   if (!target) return 0;
   const int32_t targetId = target->getCatalogID();
   // Pasting makes records: the right is asked of the catalog they go to.
-  if (!window->canCreateRecords(targetId, 1)) {
+  if (!window->permissions().canCreateRecords(targetId, 1)) {
     uerNoError_func(kErrComponent, 0, 0, 0, "CatalogView", __LINE__);
     return 0;
   }
@@ -184,7 +184,7 @@ bool readRecordIdBlock(const uint8_t* data, size_t size, uint32_t* token, uint32
 std::string cutRecordsFolder() { return ospGetAppDataDir() + "/Cut Records"; }
 
 long cutRecords(CCatalogView* window) {
-  if (!window || window->countSelected() == 0 || !window->canDeleteRecords()) return 0;
+  if (!window || window->countSelected() == 0 || !window->permissions().canDeleteRecords()) return 0;
   std::error_code ec;
   std::filesystem::create_directories(cutRecordsFolder(), ec);
   static std::atomic<long> cuts{0};
@@ -221,7 +221,7 @@ long copyRecords(CCatalogView* window) {
 }
 
 bool canPaste(CCatalogView* window) {
-  if (!window || !window->canShowAdministrationMenu(1, 0, 0)) return false;
+  if (!window || !window->permissions().canShowAdministrationMenu(1, 0, 0)) return false;
   return IsClipboardFormatAvailable(recordIdFormat()) || IsClipboardFormatAvailable(recordExportFormat()) ||
          IsClipboardFormatAvailable(CF_HDROP);
 }

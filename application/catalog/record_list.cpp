@@ -112,7 +112,7 @@ long CRecordList::evaluateDrop(CDropTarget& drop, long row) {
     return 2;
   }
   if (const std::vector<std::string> files = droppedFiles(drop); !files.empty())
-    return m_owner->canShowAdministrationMenu(1, 0, 1) ? 1 : 0;
+    return m_owner->permissions().canShowAdministrationMenu(1, 0, 1) ? 1 : 0;
   if (drop.GetData(categoryDragFormat(), block)) {
     DragBlockHead head;
     std::vector<CategoryDragEntry> entries;
@@ -175,8 +175,8 @@ long CRecordList::dropRecords(long row, const std::vector<uint8_t>& block) {
   CSuperCollection* own = m_owner->getCollection();
   if (!own || !readRecordDragBlock(block.data(), block.size(), &head, &entries) || !sourceWindow(head)) return 0;
   own->setFreesorted();
-  m_owner->updateSortHeader(0);
-  m_owner->forgetCurrentRecord();
+  m_owner->sorting().updateSortHeader(0);
+  m_owner->rows().forgetCurrentRecord();
   DeselectAll();
   long target = row;
   const int32_t copyTarget = copyTargetCatalog();  // the same for the whole drop
@@ -237,7 +237,7 @@ long CRecordList::DoMenuCommand(long command) {
 void CRecordList::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
   if (CSelectionHelper::IsSelectionHelperRunning()) return;
   if (command == kCmdCutRecords) {
-    if (CountSelected() > 0 && m_owner->canDeleteRecords() && m_owner->canShowAdministrationMenu(0, 0, 15))
+    if (CountSelected() > 0 && m_owner->permissions().canDeleteRecords() && m_owner->permissions().canShowAdministrationMenu(0, 0, 15))
       enabler->EnableItem(command);
     return;
   }
@@ -290,7 +290,7 @@ long CRecordList::assignDroppedCategories(long row, const std::vector<uint8_t>& 
   return ok;
 }
 
-// ---- the window's cells: their texts, the thumbnail cells and their pictures
+// ---- the window's field texts (its rows' cells read them) and its categories
 
 namespace {
 
@@ -319,110 +319,4 @@ long CCatalogView::formatFieldValue(long kind, long subtype, const GUID& field, 
   context.catalogByID = catalogOfWindow;
   context.context = m_collection;
   return ::formatFieldValue(context, kind, subtype, field, catalog, tag, category, text);
-}
-
-long CCatalogView::getCellText(long column, CXString& text) {
-  text = CXString();
-  const CColumnLayout& layout = activeLayout();
-  if (column < 0 || column >= layout.countColumns()) return 0;
-  const CColumnFieldEntry* entry = layout.getIndFieldEntryByCatalogID(column, m_currentCatalogId);
-  const CColumnMaster* master = layout.getMasterFieldEntry(column);
-  if (!entry || !master) return 0;
-  return formatFieldValue(static_cast<long>(master->type), static_cast<long>(master->interpretation), entry->catalogUid,
-                          m_currentCatalogId, m_currentTag.get(), -1, text)
-             ? 1
-             : 0;
-}
-
-long CCatalogView::getItemInfo(long row, long column, CUI_LV_Item*, CXString& text, CUI_LV_ItemInfo* info, long bypass,
-                               void* userData) {
-  auto* self = static_cast<CCatalogView*>(userData);
-  if (!self->setCurrentRow(row, bypass)) return 0;
-  if (!self->getCellText(column, text)) return 0;
-  if (info && column < self->activeLayout().countColumns()) {
-    const DWORD type = self->activeLayout().getMasterFieldEntry(column)->type;
-    if (type == kValueInteger || type == kValueReal) info->alignment = kCP_AlignRight;
-  }
-  return 1;
-}
-
-long CCatalogView::thumbnailCellHeight(long fieldCount, long viewMode) const {
-  long h = m_thumbnailSize;
-  if (m_recordList) {
-    h += 2 * m_recordList->GetCellMargin(viewMode);
-    if (m_recordList->GetDrawCellFrames(viewMode)) h += 4;
-  }
-  if (fieldCount > 1) h += 1;
-  return h;
-}
-
-long CCatalogView::drawThumbnailItem(long row, CP_Rect& picture, long selected, long draw, void* userData) {
-  auto* self = static_cast<CCatalogView*>(userData);
-  // The list offers its picture area; the window draws the whole cell inside
-  // the cell's margins: picture first, then the text lines.
-  const long margin = self->m_recordList->GetCellMargin(self->getViewMode());
-  CP_Rect cell = self->m_recordList->GetItemRect(row);
-  cell.Inset(margin, margin);
-  cell.left = picture.left, cell.right = picture.right;
-  return self->drawRecordCell(row, cell, self->m_recordList->GetDrawingCanvas(), draw, selected, 1, 1, 0);
-}
-
-long CCatalogView::drawRecordCell(long row, const CP_Rect& cell, CP_Canvas* canvas, long draw, long selected, long scale,
-                                  long factor, long printing) {
-  if (!setCurrentRow(row, printing)) return 0;
-  if (!draw || !canvas) return 1;
-  const CColumnLayout& layout = activeLayout();
-  const long fields = layout.countColumns();
-  const long viewMode = getViewMode();
-  long y = cell.top;
-  bool ok = true;
-  for (long i = 0; i < fields && ok; ++i) {
-    const CColumnMaster* master = layout.getMasterFieldEntry(i);
-    if (master->type == 5 || master->type == 8) continue;
-    if (master->type == 6) {
-      if (i > 0) y += 2;
-      CP_Rect picture(y, cell.left, y + thumbnailCellHeight(fields, viewMode) * scale * factor, cell.right);
-      CInterfacePtr<IPixmap> pixmap;
-      pixmap.attach(getCellPicture(master->uid, printing));
-      if (pixmap) {
-        if (!printing) canvas->FillRect(picture, selected ? GetSelectionColor() : CP_RGB_WHITE);
-        CP_Rect inner = picture;
-        inner.Inset(2, 2);
-        ok = CUI_Listview::RenderImage(pixmap.get(), inner, canvas, scale, factor, draw);
-      } else if (!printing) {
-        canvas->FillRect(CP_Rect(picture.top - 2, picture.left - 2, picture.bottom + 2, picture.right + 2), CP_RGB_WHITE);
-      }
-      y = picture.bottom;
-      continue;
-    }
-    CXString text;
-    getCellText(i, text);
-    CP_Font font;
-    Init_SmallSystem_CP_Font(font);
-    const long lineHeight = font.Height() + 1;
-    CP_Rect line(y, cell.left, y + lineHeight, cell.right);
-    if (!printing) canvas->FillRect(CP_Rect(line.top - 1, line.left - 2, line.bottom + 1, line.right + 2),
-                                    selected ? GetSelectionColor() : CP_RGB_WHITE);
-    canvas->SetForegroundColor(selected ? CP_RGB_WHITE : CP_RGB_BLACK);
-    font.UseInCanvas(canvas);
-    CP_ImgShape_Text::DrawTrunc(canvas, text, line, kCP_AlignCenter);  // true when it was cut
-    ok = canvas->GetDC() != nullptr;
-    y = line.bottom;
-  }
-  return ok ? 1 : 0;
-}
-
-IPixmap* CCatalogView::getCellPicture(const GUID& field, long) {
-  if (!m_currentInformation) return nullptr;
-  CErrorModeScope quiet(2, "CatalogView", __LINE__);
-  const CColumnFieldEntry* entry = activeLayout().getIndFieldEntryByCatalogID(activeLayout().findColumn(field),
-                                                                              m_currentCatalogId);
-  const GUID& own = entry ? entry->catalogUid : field;
-  LONG has = 0;
-  if (FAILED(m_currentInformation->HasValue(own, &has)) || !has) return nullptr;
-  CInterfacePtr<IUnknown> picture;
-  if (FAILED(m_currentInformation->GetPixmap(own, picture.put())) || !picture) return nullptr;
-  CInterfacePtr<IPixmap> pixmap;
-  picture.queryInterface(IID_IPixmap, pixmap);
-  return pixmap.detach();
 }

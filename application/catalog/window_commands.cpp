@@ -76,10 +76,6 @@ struct DrawingOff {
 };
 }  // namespace
 
-namespace {
-CSlideShowRunner& slideShowRunner();
-}  // namespace
-
 bool CCatalogView::runSelectionCommand(long command) {
   switch (command) {
     case kCmdDelete:
@@ -116,7 +112,7 @@ bool CCatalogView::runSelectionCommand(long command) {
       convertSelectedAssets();
       return true;
     case 287:
-      if (slideShowRunner()) slideShowRunner()(this);
+      if (CApplicationHost* host = getApplicationHost()) host->runSlideShow(this);
       return true;
     case kCmdNewWindowFromSelection:
     case kCmdNewWindowFromCollection:
@@ -507,15 +503,6 @@ long CCatalogView::importCategories(const std::string* given) {
   return count;
 }
 
-namespace {
-CSlideShowRunner& slideShowRunner() {
-  static CSlideShowRunner runner = nullptr;
-  return runner;
-}
-}  // namespace
-
-void setSlideShowRunner(CSlideShowRunner runner) { slideShowRunner() = runner; }
-
 long CCatalogView::mailSelectedAssets() {
   if (!m_recordList || !m_collection) return 0;
   const std::vector<long> rows = m_recordList->GetSelectedRows();
@@ -574,8 +561,8 @@ long CCatalogView::convertSelectedAssets() {
 
 void CCatalogView::redrawChangedRecords() {
   // The cached information of the rows is older than their records now.
-  forgetCurrentRecord();
-  clearRecordCache();
+  m_rows.forgetCurrentRecord();
+  m_rows.clearRecordCache();
   if (m_recordList) m_recordList->DoRefresh();
 }
 
@@ -856,8 +843,8 @@ void CCatalogView::fillAssetActionMenu(CUI_Menu* menu, void* window) {
   manage->initialize(CUI_MenuItem::getNextMenuItemID(),
                      CXString(ursLoadString("OrvikLib", 32999, 0).value_or(u"Manage Asset Actions...")));
   manage->setCommand(1120);
-  manage->setEnabled(self->hasUserPermission("$ManageUserAssetActions") ||
-                     self->hasUserPermission("$ViewSharedAssetAction"));
+  manage->setEnabled(self->permissions().hasUserPermission("$ManageUserAssetActions") ||
+                     self->permissions().hasUserPermission("$ViewSharedAssetAction"));
   menu->addMenuItem(-1, manage);
   manage->Release();
 }
@@ -879,8 +866,8 @@ long CCatalogView::removeCatalog(int32_t catalogId) {
   if (!m_collection || m_collection->getCatalogIndex(catalogId) < 0) return 0;
   // The plug-ins hear it while the catalog is still there.
   javaCatalogClosing(this, catalogId);
-  forgetCurrentRecord();
-  clearRecordCache();
+  m_rows.forgetCurrentRecord();
+  m_rows.clearRecordCache();
   // The closing notice reaches the category trees and the counts.
   if (!m_collection->removeCatalogByID(catalogId)) return 0;
   if (m_recordList) m_recordList->DeselectAll();
@@ -905,7 +892,7 @@ long CCatalogView::addServerCatalogs(CCatalogCollection* records) {
   // The new rows are sorted in where the window is sorted.
   GUID field{};
   long direction = 0;
-  if (m_collection->getCurrentSort(&field, &direction)) sortByField(field);
+  if (m_collection->getCurrentSort(&field, &direction)) m_sorting.sortByField(field);
   refillRecordList();
   setModified(1);
   updateCounts();
@@ -996,7 +983,7 @@ long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
 
 long CCatalogView::findRecords(const std::vector<qcore::Query>& queries) {
   if (!m_collection) return 0;
-  clearRecordCache();
+  m_rows.clearRecordCache();
   if (qcore::Status st = m_collection->findRecords(queries, qcore::SearchMethod::NewSet); !st) {
     reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;

@@ -104,12 +104,14 @@ void categoryReportWork(CategoryReport report, CCategoryRec* r, int32_t category
   }
   // The plug-ins hear it once, from the window's main tree.
   if (host && model == host->getCategoryTabManager().getMainModel()) {
-    const long kind = report == CategoryReport::Added || report == CategoryReport::RelatedAdded ? JE_CATEGORY_ADDED
-                      : report == CategoryReport::Deleted                                      ? JE_CATEGORY_DELETED
-                      : report == CategoryReport::ParentChanged || report == CategoryReport::TypeChanged ||
-                              report == CategoryReport::ChangedToRelated || report == CategoryReport::Renamed
-                          ? JE_CATEGORY_MODIFIED
-                          : 0;
+    long kind = 0;
+    if (report == CategoryReport::Added || report == CategoryReport::RelatedAdded)
+      kind = JE_CATEGORY_ADDED;
+    else if (report == CategoryReport::Deleted)
+      kind = JE_CATEGORY_DELETED;
+    else if (report == CategoryReport::ParentChanged || report == CategoryReport::TypeChanged ||
+             report == CategoryReport::ChangedToRelated || report == CategoryReport::Renamed)
+      kind = JE_CATEGORY_MODIFIED;
     if (kind) javaCategoryEvent(model, kind, categoryID, r->catalogID);
   }
 }

@@ -268,10 +268,10 @@ long CFindWindow::findInView(CCatalogView* view) {
         if (CCategoryWrapper* model = pane->getCurrentCategoryModel()) model->refreshRowCounts(0);
     showCategoryCount(view);
   } else {
-    view->clearRecordCache();
+    view->rows().clearRecordCache();
     ran = collection->findRecords(queries, method);
     if (ran) view->refillRecordList();
-    view->updateSortHeader(1);
+    view->sorting().updateSortHeader(1);
     showRecordCount(view);
   }
   if (!ran) {
@@ -312,9 +312,9 @@ void runFindOnCollection(long categoryFlag, CCatalogView* view, CFindWindow* win
   CSuperCollection* collection = view ? view->getCollection() : nullptr;
   if (!collection) return;
   if (!categoryFlag) {
-    view->clearRecordCache();
+    view->rows().clearRecordCache();
     if (collection->findAllRecords()) view->refillRecordList();
-    view->updateSortHeader(1);
+    view->sorting().updateSortHeader(1);
     if (window) window->showRecordCount(view);
     return;
   }

@@ -218,8 +218,8 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
     if (FAILED(database->IsReadOnly(&readOnly)) || FAILED(database->IsWriteProtected(&protectedFile))) return 0;
     m_permissionReadOnly = readOnly || protectedFile;
     if (!m_permissionReadOnly) {
-      const long allowed = m_contents->isRecordInformation() ? window->canCreateRecords(cc->getCatalogID(), 0)
-                                                             : window->canCreateCategories(cc->getCatalogID(), 0);
+      const long allowed = m_contents->isRecordInformation() ? window->permissions().canCreateRecords(cc->getCatalogID(), 0)
+                                                             : window->permissions().canCreateCategories(cc->getCatalogID(), 0);
       m_permissionReadOnly = !allowed;
     }
   }

@@ -25,6 +25,7 @@
 #include "application/catalog/catalog_windows.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/super_collection.h"
 
 namespace {
@@ -197,14 +198,11 @@ long CRecordCollections::getRecordCollection(long index, CRecordCollection** out
         return 1L;
       }))
     return 0;
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
-  if (!collection->initialize(serial, 0, 0)) {
-    collection->Release();
-    return 0;
-  }
-  *out = collection;
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  CInterfacePtr<CRecordCollection> collection(made);
+  if (!collection->initialize(serial, 0, 0)) return 0;
+  *out = collection.detach();  // the caller's count
   return 1;
 }
 
@@ -341,9 +339,9 @@ long CRecordCollection::findAll() {
 
 long CRecordCollection::setSorting(const GUID* field) {
   return onWindow(m_serial, [&](CCatalogView* w) {
-    if (field) return w->sortByField(*field) != 0;
+    if (field) return w->sorting().sortByField(*field) != 0;
     w->getCollection()->setFreesorted();
-    w->updateSortHeader(1);
+    w->sorting().updateSortHeader(1);
     return true;
   });
 }
@@ -359,12 +357,12 @@ long CRecordCollection::getSorting(GUID* field, long* sorted) const {
 
 long CRecordCollection::setSortDirection(long direction) {
   if (direction != 0 && direction != 1) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
-  return onWindow(m_serial, [&](CCatalogView* w) { return w->sortRecords(direction), true; });
+  return onWindow(m_serial, [&](CCatalogView* w) { return w->sorting().sortRecords(direction), true; });
 }
 
 long CRecordCollection::getSortDirection(long* direction) const {
   *direction = 0;
-  return onWindow(m_serial, [&](CCatalogView* w) { return *direction = w->getSortDirection(), true; });
+  return onWindow(m_serial, [&](CCatalogView* w) { return *direction = w->sorting().getSortDirection(), true; });
 }
 
 long CRecordCollection::exportRecordsToPath(const CXString& path, bool withPictures) {
@@ -445,15 +443,14 @@ long CRecordCollection::getQuorvelSession(CQuorvelSession** out) const {
 
 long CRecordCollection::getCatalog(long catalogIndex, CCatalog** out) const {
   *out = nullptr;
-  CCatalogCollection* held = nullptr;
+  CInterfacePtr<CCatalogCollection> held;
   if (!onWindow(m_serial, [&](CCatalogView* w) {
         if (catalogIndex < 0 || catalogIndex >= w->getCollection()->countCatalogs()) return false;
-        return (held = heldCatalog(w, w->getCollection()->getIndCatalog(catalogIndex)->getCatalogID())) != nullptr;
+        held.attach(heldCatalog(w, w->getCollection()->getIndCatalog(catalogIndex)->getCatalogID()));
+        return static_cast<bool>(held);
       }))
     return 0;
-  const long ok = held->getCatalog(out);
-  held->Release();
-  return ok;
+  return held->getCatalog(out);
 }
 
 long CRecordCollection::getCatalogCollectionByCatalogID(int32_t catalogID, CCatalogCollection** out) const {
@@ -468,36 +465,22 @@ long CRecordCollection::getCatalogCollectionOfRecord(long recordIndex, CCatalogC
   return getRecordCatalogID(recordIndex, &catalogID) && getCatalogCollectionByCatalogID(catalogID, out);
 }
 
-namespace {
-
-long recordsOf(CCatalogCollection* held, CRecords** out) {
-  if (!held) return 0;
-  const long ok = held->getRecords(out);
-  held->Release();
-  return ok;
-}
-
-}  // namespace
-
 long CRecordCollection::getRecordsByCatalogID(int32_t catalogID, CRecords** out) const {
-  CCatalogCollection* held = nullptr;
+  CInterfacePtr<CCatalogCollection> held;
   *out = nullptr;
-  return getCatalogCollectionByCatalogID(catalogID, &held) && recordsOf(held, out);
+  return getCatalogCollectionByCatalogID(catalogID, held.put()) && held && held->getRecords(out);
 }
 
 long CRecordCollection::getRecordsOfRecord(long recordIndex, CRecords** out) const {
-  CCatalogCollection* held = nullptr;
+  CInterfacePtr<CCatalogCollection> held;
   *out = nullptr;
-  return getCatalogCollectionOfRecord(recordIndex, &held) && recordsOf(held, out);
+  return getCatalogCollectionOfRecord(recordIndex, held.put()) && held && held->getRecords(out);
 }
 
 long CRecordCollection::getRecordByID(int32_t catalogID, int32_t recordID, CRecord** out) const {
   *out = nullptr;
-  CRecords* records = nullptr;
-  if (!getRecordsByCatalogID(catalogID, &records)) return 0;
-  const long ok = records->getRecordByID(recordID, out);
-  records->Release();
-  return ok;
+  CInterfacePtr<CRecords> records;
+  return getRecordsByCatalogID(catalogID, records.put()) && records->getRecordByID(recordID, out);
 }
 
 long CRecordCollection::getRecord(long recordIndex, CRecord** out) const {
@@ -572,7 +555,7 @@ long CRecordCollection::save(const CXString& path) const {
   qcore::Status st;
   const long ran = onWindow(m_serial, [&](CCatalogView* w) {
     CCollectionSpec spec;
-    if (!w->saveColumnWidths(spec, 1)) return false;
+    if (!w->collectionFile().saveColumnWidths(spec, 1)) return false;
     st = CCollectionFile::SaveUnicode(file, *w->getCollection(), spec);
     return true;
   });
@@ -585,14 +568,11 @@ namespace {
 // caller); 0 with error 3003 when the window is not open (any more).
 long newBound(long serial, long context, long snapshot, CRecordCollection** out) {
   *out = nullptr;
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
-  if (!collection->initialize(serial, context, snapshot)) {
-    collection->Release();
-    return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
-  }
-  *out = collection;
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  CInterfacePtr<CRecordCollection> collection(made);
+  if (!collection->initialize(serial, context, snapshot)) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  *out = collection.detach();  // the caller's count
   return 1;
 }
 
@@ -608,29 +588,20 @@ long CRecordCollection::clone(CRecordCollection** out) const {
   long copySerial = 0;
   if (!onWindow(m_serial, [&](CCatalogView* w) {
         CCatalogWindows* windows = CCatalogWindows::ofApplication();
-        CSuperCollection* copy = w->getCollection()->cloneSuperCollection();
-        if (!windows || !copy) {
-          if (copy) copy->Release();
-          return false;
-        }
-        CServer* server = w->getServerConnection();
-        CCatalogView* window = CCatalogView::openCatalogWindow(server ? 1 : 0);
-        if (!window) {
-          copy->Release();
-          return false;
-        }
-        window->setCollection(copy);
-        if (server) window->setServerConnection(server);
-        // This window's view settings build the new one.
+        CInterfacePtr<CSuperCollection> copy;
+        copy.attach(w->getCollection()->cloneSuperCollection());
+        if (!windows || !copy) return false;
+        // This window's view settings build the new one, opened as the
+        // application opens its catalog windows (which takes the copy over).
         CCollectionSpec spec;
         CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-        if (!w->saveColumnWidths(spec, 1) || !window->buildWindow(&spec, 1, 0)) {
-          delete window;
-          return false;
-        }
+        if (!w->collectionFile().saveColumnWidths(spec, 1)) return false;
+        CSuperCollection* shown = copy.detach();
+        CCatalogView* window = windows->openWindow(shown, w->getServerConnection(), 0, &spec);
+        if (!window) return false;
         // The copy keeps the order it got, unsorted.
-        copy->setFreesorted();
-        window->updateSortHeader(1);
+        shown->setFreesorted();
+        window->sorting().updateSortHeader(1);
         window->clearModified();
         copySerial = window->getSerial();
         return true;
@@ -898,7 +869,7 @@ long CRecordCollection::findMatchingRecords(const std::vector<std::pair<int32_t,
 }
 
 long CRecordCollection::setPreferredSorting(const GUID& field) {
-  return onWindow(m_serial, [&](CCatalogView* w) { return w->sortByField(field) != 0; });
+  return onWindow(m_serial, [&](CCatalogView* w) { return w->sorting().sortByField(field) != 0; });
 }
 
 long CRecordCollection::setPreferredSortDirection(unsigned long direction) {

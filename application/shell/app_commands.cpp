@@ -279,7 +279,7 @@ long CApplication::toolbarButtonState(const CUI_ToolbarButton& button) {
       return menuState(button.command, false) & kTB_StateEnabled;
     case kCmdGuardedButton: {
       const long guard = menuState(kCmdButtonGuard, true);
-      return (guard & kTB_StateEnabled) && !(guard & kTB_StateChecked) ? kTB_StateEnabled : 0;
+      return (guard & kTB_StateEnabled) && !(guard & kTB_StateChecked) ? static_cast<long>(kTB_StateEnabled) : 0L;
     }
     default:
       return menuState(button.command, true);
@@ -333,7 +333,7 @@ void CApplication::togglePaletteMode() {
   if (m_switchingPalette) return;
   m_switchingPalette = 1;
   // Each catalog window keeps a layout of its own for either mode.
-  for (CCatalogView* window : m_catalogs.list()) window->saveWindowStateRecord(m_mainState.paletteMode);
+  for (CCatalogView* window : m_catalogs.list()) window->collectionFile().saveWindowStateRecord(m_mainState.paletteMode);
   captureMainWindowPlacement();
   m_mainState.paletteMode = !m_mainState.paletteMode;
   HWND frame = frameWindow();
@@ -350,7 +350,7 @@ void CApplication::togglePaletteMode() {
   }
   if (frame && m_mainState.placement().length == sizeof(WINDOWPLACEMENT))
     SetWindowPlacement(frame, &m_mainState.placement());
-  for (CCatalogView* window : m_catalogs.list()) window->applyWindowStateRecord(m_mainState.paletteMode);
+  for (CCatalogView* window : m_catalogs.list()) window->collectionFile().applyWindowStateRecord(m_mainState.paletteMode);
   m_switchingPalette = 0;
 }
 

@@ -93,7 +93,6 @@ CApplication::CApplication(const char* programPath, HINSTANCE resourceInstance)
   m_mediaAvailable = media::mdaStartEngine() ? 1 : 0;
   m_quickTimeAvailable = media::mdaMovieServicesAvailable() ? 1 : 0;
   if (m_mediaAvailable) media::mdaRegisterMediaTypes();
-  setSlideShowRunner(runSlideShow);
 }
 
 CApplication::~CApplication() {
@@ -162,8 +161,6 @@ long CApplication::initialize() {
   // A damaged preferences store is set aside by the store itself and the
   // defaults are used: the start goes on.
   CCommonPreferences::load();
-  // The catalog windows' information pane and windows.
-  installInformationViews();
   // Page Setup... and printing ask with the system's dialogs, over the main window.
   CP_Printer::SetDialogPresenter(CP_Printer::CommonDialogs([]() -> HWND {
     auto* app = static_cast<CUI_Application*>(CP_Application::gApplication);
@@ -254,6 +251,14 @@ long CApplication::startJavaVM() {
   if (m_javaVM && !m_javaVM->prepare(m_javaApplication)) {
     delete m_javaVM;
     m_javaVM = nullptr;
+  }
+  // With no plug-in installed a VM has nothing to run: none is loaded, and a
+  // call for a plug-in looks again.
+  m_javaAwaitsPlugIns = m_javaVM && !m_javaVM->hasPlugIns();
+  if (m_javaAwaitsPlugIns) {
+    delete m_javaVM;
+    m_javaVM = nullptr;
+    std::fprintf(stderr, "Quorvel: Java: no plug-in is installed; the VM starts when one is\n");
   }
   if (m_javaVM) {
     auto* events = new (std::nothrow) CJavaEventManager;
@@ -361,6 +366,8 @@ long CApplication::CallZAB(long a, long b, long c, long d) {
 }
 
 long CApplication::CallZAB(const CXString& first, const CXString& second, CXString& result, CXString& error) {
+  // A plug-in installed since the start is loaded at the first call for one.
+  if (!m_javaVM && m_javaAwaitsPlugIns) startJavaVM();
   // Without a running Java host nothing is forwarded to plug-ins.
   if (!m_javaVM || !m_javaEvents || m_javaVM->outcome() != JavaStartOutcome::kStarted) return 0;
   // The texts cross as handles of the table, never as addresses cut to a number.
@@ -674,6 +681,16 @@ bool CApplication::javaListensFor(long command) {
 CP_Window* CApplication::openFindWindow(CCatalogView* owner, long categoryFlag) {
   return ::openFindWindow(owner, owner ? owner->getCollection() : nullptr, categoryFlag);
 }
+
+CInfoViewLink* CApplication::makeInfoPane(CCatalogView* window, CP_Pane* parent, const CP_Rect& frame) {
+  return ::makeInfoPane(window, parent, frame);
+}
+
+CInfoViewLink* CApplication::openInfoWindow(CCatalogView* window, long records, long alwaysOnTop) {
+  return ::openInformationWindow(window, records, alwaysOnTop);
+}
+
+void CApplication::runSlideShow(CCatalogView* window) { ::runSlideShow(window); }
 
 long CApplication::openCatalogInto(long command, CCatalogView* window) {
   if (command == kCmdOpenLocalCatalog) return openLocalCatalog(window);

@@ -212,6 +212,9 @@ class CApplication : public CUI_Application,
   CJavaVM* javaVM() const { return m_javaVM; }
   long openCatalogInto(long command, CCatalogView* window) override;
   CP_Window* openFindWindow(CCatalogView* owner, long categoryFlag) override;
+  CInfoViewLink* makeInfoPane(CCatalogView* window, CP_Pane* parent, const CP_Rect& frame) override;
+  CInfoViewLink* openInfoWindow(CCatalogView* window, long records, long alwaysOnTop) override;
+  void runSlideShow(CCatalogView* window) override;
   bool javaHostStarted() const { return m_javaHostStarted; }
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }
@@ -235,6 +238,8 @@ class CApplication : public CUI_Application,
   UINT m_recordExportFormat = 0;
   CXString m_menuBarFileName;
   bool m_javaHostStarted = false;
+  // The configuration named no plug-in at the last start of the host: no VM was loaded.
+  bool m_javaAwaitsPlugIns = false;
   bool m_appActive = false;
   bool m_activatedSinceIdle = false;  // WM_ACTIVATEAPP came since the last idle pass
   CCatalogWindows m_catalogs;

@@ -41,6 +41,8 @@ enum : long {
 };
 // Items of the compression and transition dialogs.
 enum : long { kItemQuality = 4, kItemKeyFrames = 5, kItemFirstEffect = 4 };
+// The effect items, one per effect kind.
+constexpr long kEffectItems = kEffectCount;
 
 constexpr long kErrNoSound = 6000;
 
@@ -386,12 +388,13 @@ class CEffectDialog : public CUI_Dialog {
   explicit CEffectDialog(CSlideShowPrefs* prefs)
       : CUI_Dialog(applicationCommander(), "Dlg SlideShow Effect", applicationResourceModule()), m_prefs(prefs) {}
   void InitDialog() override {
-    checkOne(*this, kItemFirstEffect, kItemFirstEffect + kEffectCount - 1, kItemFirstEffect + m_prefs->customEffect());
+    checkOne(*this, kItemFirstEffect, kItemFirstEffect + kEffectItems - 1,
+             kItemFirstEffect + static_cast<long>(m_prefs->customEffect()));
   }
   void ListenForMessage(const CP_Message& message) override {
     const long id = MessageItemID(message);
-    if (message.code == kCP_MsgClicked && id >= kItemFirstEffect && id < kItemFirstEffect + kEffectCount)
-      checkOne(*this, kItemFirstEffect, kItemFirstEffect + kEffectCount - 1, id);
+    if (message.code == kCP_MsgClicked && id >= kItemFirstEffect && id < kItemFirstEffect + kEffectItems)
+      checkOne(*this, kItemFirstEffect, kItemFirstEffect + kEffectItems - 1, id);
     CUI_Dialog::ListenForMessage(message);
   }
   bool ExitDialog(bool accepted) override {

@@ -137,12 +137,12 @@ bool prepared() {
     if (!window) return false;
     const StrokeAttributes stroke{1, 1, -256};
     for (int i = 0; i < 2000; ++i) {
-      const double x = (i % 50) * 4.0, y = (i / 50) * 5.0;
-      const Point3 a{x, y, 0}, b{x + 3.5, y + (i % 7) * 0.6, 0};
+      const float x = (i % 50) * 4.0f, y = (i / 50) * 5.0f;
+      const Point3 a{x, y, 0}, b{x + 3.5f, y + (i % 7) * 0.6f, 0};
       layAddObjectToCurrent(window, objNewLine(&a, &b, &stroke));
     }
     for (int i = 0; i < 400; ++i) {
-      const double x = (i % 20) * 10.0, y = (i / 20) * 10.0;
+      const float x = (i % 20) * 10.0f, y = (i / 20) * 10.0f;
       const Point3 p1{x, y, 0}, p2{x + 8, y, 0}, p3{x + 8, y + 8, 0}, p4{x, y + 8, 0}, c{x + 4, y + 4, 0};
       layAddObjectToCurrent(window, objNewRectangle(&p1, &p2, &p3, &p4, 1, -256));
       layAddObjectToCurrent(window, objNewEllipse(nullptr, &c, 3, 90, 0, 0, 360, 1, -256));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/info_panes.h"
 #include "application/shell/application.h"
@@ -72,9 +73,16 @@ const std::string& catalogPath() {
         std::vector<FieldAssignment> values;
         for (int n = 0; n < 3 * kFieldsPerType; ++n) {
           const int32_t field = g_fieldIds[size_t(n)];
-          if (n < kFieldsPerType) values.push_back({field, "text " + std::to_string(n) + " of record " + std::to_string(r)});
-          else if (n < 2 * kFieldsPerType) values.push_back({field, int32_t(r * 100 + n)});
-          else values.push_back({field, double(r) + n / 8.0});
+          // Assigned in its place (a pair built and copied in trips a false
+          // warning of GCC 12 about the variant's bytes).
+          FieldAssignment& value = values.emplace_back();
+          value.first = field;
+          if (n < kFieldsPerType)
+            value.second = "text " + std::to_string(n) + " of record " + std::to_string(r);
+          else if (n < 2 * kFieldsPerType)
+            value.second = int32_t(r * 100 + n);
+          else
+            value.second = double(r) + n / 8.0;
         }
         QCORE_TRY(c->records().setValues(TableKind::Records, id, values));
       }
@@ -149,11 +157,11 @@ void BM_InformationRows(benchmark::State& state) {
   }();
   CCatalogView* w = nullptr;
   app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w);
-  if (!w || !w->getCollection()->findAllRecords().isOk() || !infoViewMaker().openWindow) {
+  if (!w || !w->getCollection()->findAllRecords().isOk() || !getApplicationHost()) {
     state.SkipWithError("the catalog window did not open");
     return;
   }
-  CInfoViewLink* info = infoViewMaker().openWindow(w, 1, 0);
+  CInfoViewLink* info = getApplicationHost()->openInfoWindow(w, 1, 0);
   if (!info) {
     state.SkipWithError("the information window did not open");
     return;

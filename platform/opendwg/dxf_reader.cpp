@@ -80,7 +80,7 @@ class Reader {
   void readHeader();
   void readClasses();
   void readTables();
-  void readTableEntry(std::string_view table);
+  void readTableEntry(std::string_view kind);  // kind: the entry's name in upper case
   void readBlocks();
   void readEntities();
   void readObjects();
@@ -97,6 +97,7 @@ class Reader {
   bool have_ = false;
   bool stopped_ = false;
   bool collecting_ = false;
+  bool badData_ = false;  // the file's pairs were damaged somewhere
   int lastPercent_ = -1;
   std::unique_ptr<KitDrawing> d_ = std::make_unique<KitDrawing>();
   std::vector<DxfToken> pairs_;
@@ -110,9 +111,12 @@ class Reader {
 
 bool Reader::advance() {
   have_ = tokens_.next(token_);
-  if (!have_ && tokens_.broken()) kitReportError(kitErrBadData, kitFileBadData);
-  // Entities report their own bad values when they are decoded.
-  if (have_ && token_.bad && !collecting_) kitReportError(kitErrBadData, kitFileBadData);
+  // Entities report their own bad values when they are decoded; the file's
+  // own damage is reported once.
+  if ((!have_ && tokens_.broken()) || (have_ && token_.bad && !collecting_)) {
+    if (!badData_) kitReportError(kitErrBadData, kitFileBadData);
+    badData_ = true;
+  }
   return have_;
 }
 
@@ -193,7 +197,16 @@ std::unique_ptr<KitDrawing> Reader::read() {
     kitReportError(kitErrNotDxf, 0);
     return nullptr;
   }
-  if (!sawEof) kitReportError(kitErrTruncated, kitFileRead);
+  // A damaged file opens with what it holds and one note of the damage; one
+  // that stopped before any entity of its ENTITIES section, or whose damage
+  // left no entity at all, is refused.
+  if (!sawEof || badData_) {
+    if (entitiesSection_.empty() && (!sawEof || d_->entities.empty())) {
+      kitReportError(badData_ ? kitErrBadData : kitErrTruncated, badData_ ? 0 : kitFileRead);
+      return nullptr;
+    }
+    if (!sawEof && !badData_) kitReportError(kitErrTruncated, kitFileRead);
+  }
   finish();
   return std::move(d_);
 }
@@ -258,26 +271,30 @@ void Reader::readClasses() {
   skipSection();
 }
 
+// The tables' entries are known by their own names, in any case: a table
+// header without its name, a table without its ENDTAB or entries outside
+// any table lose none of them.
 void Reader::readTables() {
   while (!sectionEnds()) {
-    if (!at(0, "TABLE")) {
+    if (token_.code != 0) {
       advance();
       continue;
     }
-    std::string table;
-    while (advance() && token_.code != 0)
-      if (token_.code == 2 && table.empty()) table = text();
-    while (!sectionEnds() && token_.code == 0 && !at(0, "ENDTAB")) {
-      readTableEntry(table);
+    const std::string kind = kitNameKey(token_.text);
+    if (kind == "TABLE") {
+      while (advance() && token_.code != 0) {
+      }
+    } else if (kind == "ENDTAB") {
+      advance();
+    } else {
+      readTableEntry(kind);
       if (!progress()) return;
     }
-    if (at(0, "ENDTAB")) advance();
   }
 }
 
-void Reader::readTableEntry(std::string_view table) {
-  const std::string kind(token_.text);
-  if (kind == "LAYER" && table == "LAYER") {
+void Reader::readTableEntry(std::string_view kind) {
+  if (kind == "LAYER") {
     KitLayer& l = d_->layers.emplace_back();
     while (advance() && token_.code != 0) {
       switch (token_.code) {
@@ -291,7 +308,7 @@ void Reader::readTableEntry(std::string_view table) {
         case 290: l.plot = token_.integer != 0; break;
       }
     }
-  } else if (kind == "LTYPE" && table == "LTYPE") {
+  } else if (kind == "LTYPE") {
     KitLineType& t = d_->lineTypes.emplace_back();
     while (advance() && token_.code != 0) {
       switch (token_.code) {
@@ -303,7 +320,7 @@ void Reader::readTableEntry(std::string_view table) {
         case 49: t.elements.push_back(token_.real); break;
       }
     }
-  } else if (kind == "STYLE" && table == "STYLE") {
+  } else if (kind == "STYLE") {
     KitTextStyle& s = d_->textStyles.emplace_back();
     while (advance() && token_.code != 0) {
       switch (token_.code) {
@@ -318,7 +335,7 @@ void Reader::readTableEntry(std::string_view table) {
         case 71: s.generationFlags = static_cast<int16_t>(token_.integer); break;
       }
     }
-  } else if (kind == "BLOCK_RECORD" && table == "BLOCK_RECORD") {
+  } else if (kind == "BLOCK_RECORD") {
     KitBlockHeader& b = d_->blocks.emplace_back();
     while (advance() && token_.code != 0) {
       if (token_.code == 5) b.handle = parseHandle(token_.text);
@@ -384,6 +401,8 @@ void Reader::readEntities() {
       continue;
     }
     collect();
+    // An entity whose last line the end of the data cut is not whole.
+    if (!have_ && tokens_.endedMidLine() && !at(0, "EOF")) return;
     if (KitEntity* e = decodeEntity()) entitiesSection_.push_back(e);
     if (!progress()) return;
   }
@@ -624,6 +643,7 @@ KitMLeaderData readMLeader(Cursor& c, const TextOf& textOf) {
           case 172: m.contentType = i16(t); break;
           case 290: m.landing = t.integer != 0; break;
           case 291: m.dogleg = t.integer != 0; break;
+          case 292: m.textFrame = t.integer != 0; break;
           case 42: if (m.arrowheadSize <= 0) m.arrowheadSize = t.real; break;
           case 342: m.arrowhead = parseHandle(t.text); break;
           case 344: if (!m.block) m.block = parseHandle(t.text); break;

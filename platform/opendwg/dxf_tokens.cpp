@@ -84,6 +84,7 @@ bool DxfTokenizer::line(std::string_view& out) {
   const auto* nl = static_cast<const uint8_t*>(std::memchr(start, '\n', size_ - at_));
   const size_t length = nl ? static_cast<size_t>(nl - start) : size_ - at_;
   at_ += length + (nl ? 1 : 0);
+  endedMidLine_ = !nl;
   out = std::string_view(reinterpret_cast<const char*>(start), length);
   if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
   return true;

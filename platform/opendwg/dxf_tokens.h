@@ -33,6 +33,9 @@ class DxfTokenizer {
   bool next(DxfToken& token);
   // True when the last failure of next() was a broken pair, not the end.
   bool broken() const { return broken_; }
+  // True when the last line read ran to the end of the bytes without its
+  // line end (ASCII files): a value that may have been cut.
+  bool endedMidLine() const { return endedMidLine_; }
   size_t offset() const { return at_; }
   size_t size() const { return size_; }
 
@@ -47,6 +50,7 @@ class DxfTokenizer {
   bool binary_ = false;
   bool wideCodes_ = false;  // two-byte group codes (R13 on)
   bool broken_ = false;
+  bool endedMidLine_ = false;
 };
 
 // Binary chunk bytes of a token: raw in binary files, hex digits in ASCII

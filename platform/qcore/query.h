@@ -51,7 +51,7 @@ struct CategoryCondition {
   Operator op = Operator::Equal;
   int32_t category = 0;
   bool withSubcategories = true;
-  std::string name;
+  std::string name{};
 };
 
 class Query;

@@ -20,6 +20,17 @@ using namespace qcore;
 
 CServerCatalogs::CServerCatalogs(CServer* server) : server_(server) { reread(); }
 
+CServerCatalogs& CServerCatalogs::operator=(const CServerCatalogs& other) {
+  if (this == &other) return *this;
+  if (counted_ && other.server_ != server_) {
+    if (other.server_) other.server_->AddRef();
+    if (server_) server_->Release();
+  }
+  server_ = other.server_;
+  catalogs_ = other.catalogs_;
+  return *this;
+}
+
 CServerCatalogs::~CServerCatalogs() {
   if (counted_) server_->Release();
 }

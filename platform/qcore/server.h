@@ -86,6 +86,9 @@ class CServerCatalogs {
  public:
   explicit CServerCatalogs(CServer* server);
   CServerCatalogs(const CServerCatalogs& other) : server_(other.server_), catalogs_(other.catalogs_) {}
+  // Takes the other list's server and entries; a counted list keeps its own
+  // count and moves its reference to the new server.
+  CServerCatalogs& operator=(const CServerCatalogs& other);
   ~CServerCatalogs();
   long countServerCatalog() const { return static_cast<long>(catalogs_.size()); }
   const CServerCatalog* getServerCatalog(long index) const;

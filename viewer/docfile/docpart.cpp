@@ -2,6 +2,7 @@
 
 #include "viewer/docfile/docpart.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -1054,7 +1055,11 @@ void readTables(In& in, HWND document, const SectionDirectory* d, bool v1536) {
     // Move the document's other hatches across (their tiles move with them).
     for (uint32_t i = 0; i < tblEntryCount<HatchEntry>(set->hatches); ++i) {
       HatchEntry& e = tblEntries<HatchEntry>(set->hatches)[i];
-      if (tblIndexOfId<HatchEntry>(hatches, e.id) < 0 && tblAppendEntry(&hatches, e)) e = HatchEntry{e.id};
+      if (tblIndexOfId<HatchEntry>(hatches, e.id) < 0 && tblAppendEntry(&hatches, e)) {
+        const int32_t id = e.id;
+        e = HatchEntry{};
+        e.id = id;
+      }
     }
     if (set->hatches) disposeHatchTable(set->hatches);
     set->hatches = hatches;
@@ -1062,7 +1067,11 @@ void readTables(In& in, HWND document, const SectionDirectory* d, bool v1536) {
   if (patterns) {
     for (uint32_t i = 0; i < tblEntryCount<PatternEntry>(set->patterns); ++i) {
       PatternEntry& e = tblEntries<PatternEntry>(set->patterns)[i];
-      if (tblIndexOfId<PatternEntry>(patterns, e.id) < 0 && tblAppendEntry(&patterns, e)) e = PatternEntry{e.id};
+      if (tblIndexOfId<PatternEntry>(patterns, e.id) < 0 && tblAppendEntry(&patterns, e)) {
+        const int32_t id = e.id;
+        e = PatternEntry{};
+        e.id = id;
+      }
     }
     if (set->patterns) disposePatternTable(set->patterns);
     set->patterns = patterns;
@@ -1246,14 +1255,24 @@ Result dfileReadSettings(FileStream* stream, DocumentSettings* s, bool v1536) {
   return in.r;
 }
 
+// A text of up to `size` bytes into a zero-filled field of the tag area: as
+// many of its bytes as the field holds, so that a field read with all 30
+// bytes in use is written back whole.
+namespace {
+void putTagField(uint8_t* field, const char* text, size_t size) {
+  const size_t length = std::min(strnlen(text, size), static_cast<size_t>(kTagFieldSize));
+  std::memcpy(field, text, length);
+}
+}  // namespace
+
 Result dfileWriteTagArea(HWND document, FileStream* stream, bool v1536) {
   uint8_t area[2 * kTagFieldSize]{};
   Handle header = nullptr;
   if (docGetHeader(document, &header) && header)
-    std::strncpy(reinterpret_cast<char*>(area), memHandleAs<DocumentHeader>(header)->tagText, kTagFieldSize - 1);
-  char tag[256]{};
+    putTagField(area, memHandleAs<DocumentHeader>(header)->tagText, kTagTextSize);
+  char tag[kTagTextSize]{};
   dfileBuildVersionTag(tag);
-  std::strncpy(reinterpret_cast<char*>(area + kTagFieldSize), tag, kTagFieldSize - 1);
+  putTagField(area + kTagFieldSize, tag, sizeof tag);
   for (uint8_t& b : area) b = static_cast<uint8_t>(~b);
   return fsWriteAt(stream, area, sizeof area, kTagAreaOffset(v1536));
 }

@@ -270,6 +270,38 @@ void unpack(const Block& b, const uint8_t* in, uint8_t* out, bool rescale) {
   }
 }
 
+// Unpacking with the sample rules a descriptor may ask for: a lone sample
+// scaled over its range to 0-255, and colours premultiplied by the first
+// extra sample divided by it again (where it is 0 the colour stays 0).
+void unpackScaled(const Block& b, const uint8_t* in, uint8_t* out, bool rescale, bool scale, bool associated) {
+  const int kept = b.samples - b.extra;
+  const bool divide = associated && b.extra > 0;
+  uint32_t top[8];
+  for (int s = 0; s < b.samples; ++s) top[s] = b.bits[s] >= 32 ? 0xFFFFFFFFu : (1u << b.bits[s]) - 1;
+  for (int32_t y = 0; y < b.h; ++y) {
+    const uint8_t* row = in + static_cast<size_t>(y) * b.outRowBytes;
+    uint8_t* o = out + static_cast<size_t>(y) * kept * b.w;
+    size_t at = 0;
+    for (int32_t x = 0; x < b.w; ++x) {
+      uint32_t v[8];
+      for (int s = 0; s < b.samples; ++s) {
+        v[s] = memGetBits(row, at, b.bits[s]);
+        at += static_cast<size_t>(b.bits[s]);
+      }
+      const uint64_t alpha = divide ? v[kept] : 0;
+      for (int s = 0; s < kept; ++s) {
+        uint64_t c = v[s];
+        if (divide) c = alpha ? std::min<uint64_t>(top[s], (c * top[kept] + alpha / 2) / alpha) : 0;
+        const int bits = b.bits[s];
+        if (scale || (divide && bits != 8)) *o++ = static_cast<uint8_t>((c * 255 + top[s] / 2) / top[s]);
+        else if (bits > 8) *o++ = static_cast<uint8_t>(c >> (bits - 8));
+        else if (rescale && bits < 8) *o++ = static_cast<uint8_t>(c * 255 / top[s]);
+        else *o++ = static_cast<uint8_t>(c);
+      }
+    }
+  }
+}
+
 // The part of the block inside the pixel map: rows [y0, y1), columns [x0, x1).
 struct Visible {
   int32_t y0, y1, x0, x1;
@@ -324,7 +356,28 @@ Result write(RasterJob& job, const RasterDescriptor& d, const Block& b, const ui
   const uint16_t model = d.colorModel & 127;
   const int colourSamples = std::max(1, (d.samplesPerPixel ? d.samplesPerPixel : 1) - d.extraSamples);
   auto sourceRow = [&](int32_t y) { return bytes + static_cast<size_t>(y - d.rect.top) * byteStride; };
-  if (b.planar && d.planeIndex >= colourSamples) return resOk;  // extra samples are dropped
+  if (b.planar && d.planeIndex >= colourSamples) {
+    // Extra samples are dropped; premultiplied colours are first divided by
+    // the alpha plane.
+    if (!d.associatedAlpha || d.planeIndex != colourSamples || (model != kModelRgb && model != kModelAsIs)) return resOk;
+    auto undo = [](uint8_t c, uint8_t a) { return a ? static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a)) : uint8_t{0}; };
+    for (int32_t y = v.y0; y < v.y1; ++y) {
+      const uint8_t* s = sourceRow(y);
+      for (int32_t x = v.x0; x < v.x1; ++x) {
+        const uint8_t a = s[x - d.rect.left];
+        if (job.depth == 8) {
+          uint8_t& p = job.pixels[static_cast<size_t>(y) * job.rowBytes + x];
+          p = invert ? static_cast<uint8_t>(255 - undo(static_cast<uint8_t>(255 - p), a)) : undo(p, a);
+        } else if (job.depth == 24 || job.depth == 32) {
+          uint8_t* c = channelsAt(job, y, x);
+          for (int k = 0; k < 3; ++k)
+            c[k] = model == kModelAsIs && invert ? static_cast<uint8_t>(255 - undo(static_cast<uint8_t>(255 - c[k]), a))
+                                                 : undo(c[k], a);
+        }
+      }
+    }
+    return resOk;
+  }
   if (job.depth == 1) {
     if (b.bpp != 1) return resUnsupported;
     for (int32_t y = v.y0; y < v.y1; ++y) {
@@ -436,6 +489,21 @@ Result write(RasterJob& job, const RasterDescriptor& d, const Block& b, const ui
     }
   }
   return resOk;
+}
+
+// Indices of more than 8 bits looked up whole in their palette.
+void widePalette(RasterJob& job, const RasterDescriptor& d, const Block& b, const uint8_t* decompressed) {
+  const Visible v = visibleOf(job, d.rect);
+  const int bits = b.bits[0];
+  for (int32_t y = v.y0; y < v.y1; ++y) {
+    const uint8_t* row = decompressed + static_cast<size_t>(y - d.rect.top) * b.outRowBytes;
+    for (int32_t x = v.x0; x < v.x1; ++x) {
+      const uint32_t i = memGetBits(row, static_cast<size_t>(x - d.rect.left) * bits, bits);
+      const uint32_t c = i < d.wideColourCount ? d.wideColours[i] : 0xFFFFFFu;
+      const uint8_t rgb[3] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+      storeRgb(job, y, x, rgb, 0);
+    }
+  }
 }
 
 Result fill(RasterJob& job, const RasterDescriptor& d, const Block& b, bool foreground) {
@@ -574,14 +642,23 @@ Result imgDecodeRaster(RasterDescriptor* d) {
   if ((r = decompressInto(d, b, out)) != resOk && r != resBadRuns) return r;
   if (d->swapPairs && d->compression != kRasterLzw && d->compression != kRasterLzwDifferenced)
     swapBytePairs(out, b.outRowBytes * static_cast<size_t>(b.h));
+  if (d->differenced && (d->compression == kRasterUncompressed || d->compression == kRasterPackBits))
+    imgUndoDifferencing(out, b.h, b.outRowBytes, b.w, b.bits, b.samples);
   const Result decoded = r;
+  if (d->wideColours && b.samples == 1 && (job.depth == 24 || job.depth == 32)) {
+    widePalette(job, *d, b, out);
+    return decoded;
+  }
   const uint8_t* bytes = out;
   size_t stride = b.outRowBytes;
   int perPixel = b.samples;
   if (needsUnpack(b, job.depth)) {
     uint8_t* unpacked = out + b.outRowBytes * static_cast<size_t>(b.h);
     const bool severalSamples = (d->samplesPerPixel ? d->samplesPerPixel : 1) > 1;
-    unpack(b, out, unpacked, severalSamples);
+    if (d->scaleSamples || d->associatedAlpha)
+      unpackScaled(b, out, unpacked, severalSamples, d->scaleSamples != 0, d->associatedAlpha != 0);
+    else
+      unpack(b, out, unpacked, severalSamples);
     bytes = unpacked;
     perPixel = b.samples - b.extra;
     stride = static_cast<size_t>(perPixel) * b.w;

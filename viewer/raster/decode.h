@@ -65,6 +65,11 @@ struct RasterDescriptor {
   uint32_t ccittContinuous = 0;   // nonzero: CCITT rows follow each other bit by bit
   uint32_t fillColor = 0;         // method 9 for 32-bit pixels
   uint8_t swapPairs = 0;          // nonzero: samples of 16 bits stored low byte first
+  uint8_t scaleSamples = 0;       // nonzero: a lone sample of any width spans 0-255 over its range
+  uint8_t associatedAlpha = 0;    // nonzero: colours are premultiplied by the first extra sample
+  uint8_t differenced = 0;        // nonzero: rows are horizontally differenced (methods 1 and 11)
+  const uint32_t* wideColours = nullptr;  // 0xRRGGBB by index: palettes of samples over 8 bits
+  uint32_t wideColourCount = 0;           // indices from here on are white
 };
 
 Result imgBeginRasterDecode(RasterDescriptor* d);

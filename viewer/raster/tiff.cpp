@@ -91,7 +91,8 @@ Result colourMap(TiffReader& r, const Entry& e) {
   std::vector<uint32_t> v;
   Result res = integers(r, e, v);
   if (res != resOk) return res;
-  const uint32_t bits = r.bitsPerSample.empty() ? 1 : std::min<uint32_t>(r.bitsPerSample[0], 8);
+  const uint32_t wideBits = r.bitsPerSample.empty() ? 1 : std::min<uint32_t>(r.bitsPerSample[0], 16);
+  const uint32_t bits = std::min<uint32_t>(wideBits, 8);
   const uint32_t third = e.count / 3;
   const uint32_t n = std::min({1u << bits, third, 256u});
   if ((res = imgNewColorTable(&r.colorMap, kEntryBgrx, 256)) != resOk) return res;
@@ -99,6 +100,13 @@ Result colourMap(TiffReader& r, const Entry& e) {
   // all fit a byte were written with 8-bit values.
   const bool eightBit = std::all_of(v.begin(), v.end(), [](uint32_t x) { return x <= 255; });
   auto channel = [&](uint32_t value) { return static_cast<uint8_t>(eightBit ? value : value >> 8); };
+  // Indices of more than 8 bits take the whole map, each index its own colour.
+  r.wideColorMap.clear();
+  if (wideBits > 8) {
+    r.wideColorMap.resize(std::min(1u << wideBits, third));
+    for (uint32_t i = 0; i < r.wideColorMap.size(); ++i)
+      r.wideColorMap[i] = uint32_t{channel(v[i])} << 16 | uint32_t{channel(v[third + i])} << 8 | channel(v[2 * third + i]);
+  }
   for (uint32_t i = 0; i < 256; ++i) {
     const ColorQuad c = i < n ? ColorQuad{channel(v[2 * third + i]), channel(v[third + i]), channel(v[i]), 0}
                               : ColorQuad{255, 255, 255, 0};
@@ -245,6 +253,14 @@ Result readEntry(TiffReader& r, const Entry& e) {
     case 320:
       if (e.type != kShort) break;
       return colourMap(r, e);
+    case 338: {
+      // ExtraSamples: 1 says the colours are premultiplied by this sample.
+      if (!oneOf({kShort}) || e.count < 1 || e.count > 8) break;
+      std::vector<uint32_t> kinds;
+      if ((res = integers(r, e, kinds)) != resOk) return res;
+      r.associatedAlpha = kinds[0] == 1;
+      break;
+    }
     default: break;  // 300, 301 and the others: type checked only
   }
   return res == 1 ? resOk : res;
@@ -370,10 +386,13 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
   if (r->imageLength > 65535 || r->imageWidth > 65535) return resTiffUnsupported;
   const int32_t width = r->imageWidth, length = r->imageLength;
   // What the decoder cannot turn into the right pixels is refused: samples
-  // of more than 16 bits, a difference predictor without LZW, CIE L*a*b*.
+  // of more than 16 bits, a difference predictor with fax coding, CIE L*a*b*.
   for (uint16_t s = 0; s < r->samplesPerPixel; ++s)
     if (r->bitsPerSample[s] > 16) return resTiffUnsupported;
-  if (r->predictor == 2 && r->compression != kRasterLzw) return resTiffUnsupported;
+  const bool differenced = r->predictor == 2;
+  if (differenced && r->compression != kRasterLzw && r->compression != kRasterUncompressed &&
+      r->compression != kRasterPackBits)
+    return resTiffUnsupported;
   if (r->photometric == 8) return resTiffUnsupported;
   // Strips are as wide as the image; a tile keeps its own width, however far
   // it reaches past the image, as its rows are stored that wide.
@@ -382,8 +401,13 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
   const uint32_t across = static_cast<uint32_t>((width + tileWidth - 1) / tileWidth);
   const uint32_t down = static_cast<uint32_t>((length + rows - 1) / rows);
   const bool planar = r->planarConfiguration == 2 && r->samplesPerPixel > 1;
-  const uint64_t blocks = uint64_t{across} * down * (planar ? r->colourSamples : 1);
-  if (r->offsets.size() < blocks) return resTiffStructure;
+  // Planes of extra samples are not decoded, but for a premultiplying alpha.
+  const bool associated = r->associatedAlpha && r->extraSamples > 0;
+  const uint64_t blocks = uint64_t{across} * down * (planar ? r->colourSamples + (associated ? 1 : 0) : 1);
+  // The strips or tiles must be the ones the image's geometry makes: one
+  // offset for each of every plane, and uncompressed ones holding all their
+  // rows.
+  if (r->offsets.size() != uint64_t{across} * down * (planar ? r->samplesPerPixel : 1)) return resTiffStructure;
   std::vector<uint32_t> counts = r->byteCounts;
   int bitsPerPixel = 0;
   for (uint16_t s = 0; s < r->samplesPerPixel; ++s) bitsPerPixel += r->bitsPerSample[s];
@@ -416,6 +440,16 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
     }
     if (decoded > kTiffFreeBytes + stored * tiffExpansion(r->compression, rowBytes)) return resTiffStructure;
   }
+  if (r->compression == kRasterUncompressed)
+    for (uint64_t b = 0; b < blocks; ++b) {
+      const uint32_t plane = static_cast<uint32_t>(b / (uint64_t{across} * down));
+      const int32_t top = static_cast<int32_t>(b % (uint64_t{across} * down) / across) * rows;
+      const int32_t blockRows = r->tiled ? rows : std::min(rows, length - top);
+      const int planeBits = planar ? r->bitsPerSample[std::min<size_t>(plane, r->bitsPerSample.size() - 1)] : bitsPerPixel;
+      const uint64_t need = (uint64_t{static_cast<uint32_t>(tileWidth)} * planeBits + 7) / 8 * static_cast<uint64_t>(blockRows);
+      const uint32_t offset = std::min(std::max<uint32_t>(r->offsets[b], 8), r->end);
+      if (std::min(counts[b], r->end - offset) < need) return resTiffStructure;
+    }
   const PixelType pixelType = type ? type : imgTiffPixelType(r);
   uint16_t model;
   switch (r->photometric) {
@@ -427,23 +461,17 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
     case 8: model = kModelLab; break;
     default: return resUnsupported;
   }
-  // Grey samples narrower than a byte keep their values, so the map gets a
-  // ramp of as many greys as they can take.
+  // Greys of every depth follow one rule: the sample is scaled over its
+  // range to 0-255; a grey map holds white as 0, so MinIsBlack is inverted
+  // there, while direct colour holds black as 0, where MinIsWhite is.
   ColorTable table = nullptr;
   const uint16_t bits0 = r->bitsPerSample[0];
+  const bool grey = r->photometric == 0 || r->photometric == 1;
+  if (grey && pixelType >= PixDirect24) model = r->photometric == 0 ? kModelInvert : kModelAsIs;
+  const bool widePalette = r->photometric == 3 && bits0 > 8 && !r->wideColorMap.empty();
+  if (r->photometric == 3 && bits0 > 8 && (r->wideColorMap.empty() || pixelType < PixDirect24)) return resTiffUnsupported;
   if (pixelType < PixDirect24 && r->colorMap) {
     if (imgCopyColorTable(r->colorMap, &table) != resOk) return resOutOfMemory;
-  } else if (pixelType == PixGray8 && r->samplesPerPixel == 1 && bits0 > 1 && bits0 < 8 &&
-             (r->photometric == 0 || r->photometric == 1)) {
-    // Evenly over the whole range, the top value white or black.
-    const uint32_t count = 1u << bits0;
-    if (imgNewColorTable(&table, kEntryBgrx, static_cast<uint16_t>(count)) != resOk) return resOutOfMemory;
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t up = (i * 255 + (count - 1) / 2) / (count - 1);
-      const uint8_t g = static_cast<uint8_t>(r->photometric == 1 ? up : 255 - up);
-      imgSetColorTableEntry(table, static_cast<uint16_t>(i), ColorQuad{g, g, g, 0});
-    }
-    model = kModelAsIs;
   }
   const DeviceRect bounds{0, 0, length, width};
   PixMap pm = nullptr;
@@ -465,6 +493,13 @@ Result imgReadTiffPixMap(TiffReader* r, PixMap* out, PixelType type) {
   d.palette = pixelType >= PixDirect24 ? r->colorMap : nullptr;
   d.ccittContinuous = r->compression == kRasterGroup3;
   d.swapPairs = !r->bigEndian && bits0 == 16;
+  d.scaleSamples = grey && r->colourSamples == 1;
+  d.associatedAlpha = associated;
+  d.differenced = differenced && r->compression != kRasterLzw;
+  if (widePalette) {
+    d.wideColours = r->wideColorMap.data();
+    d.wideColourCount = static_cast<uint32_t>(r->wideColorMap.size());
+  }
   std::vector<uint8_t> block;
   for (uint64_t b = 0; b < blocks && res == resOk; ++b) {
     const uint32_t plane = static_cast<uint32_t>(b / (uint64_t{across} * down));

@@ -73,6 +73,8 @@ struct TiffReader {
   std::string artist, hostComputer, make, model, software, imageDescription;
   std::vector<uint32_t> offsets, byteCounts;
   uint16_t colourSamples = 1, extraSamples = 0;
+  bool associatedAlpha = false;     // tag 338: the first extra sample premultiplies the colours
+  std::vector<uint32_t> wideColorMap;  // 0xRRGGBB: the colour map of indices over 8 bits
   uint32_t currentDirectory = 0, nextDirectory = 0;
   ~TiffReader() { imgDisposeColorTable(&colorMap); }
 };

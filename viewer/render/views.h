@@ -38,8 +38,8 @@ struct ViewEvent {
   uint32_t code;
   HWND window;
   uint32_t modifiers;
-  int32_t hPos;  // the scroll positions (millimetres) of a scroll notification
-  int32_t vPos;
+  int32_t hPos = 0;  // the scroll positions (millimetres) of a scroll notification
+  int32_t vPos = 0;
 };
 // The scroll positions that show a view's origin, and the origin they give.
 void rndScrollPositions(HWND window, int32_t* hPos, int32_t* vPos);

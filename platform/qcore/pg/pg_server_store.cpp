@@ -314,7 +314,7 @@ Status PgServerStore::connectCatalog(int32_t id, std::unique_ptr<PgConnection>* 
   return Status::ok();
 }
 
-Status PgServerStore::newCatalogEntry(const std::string& name, int32_t* id) {
+Status PgServerStore::newCatalogEntry(const std::string& name) {
   if (name.empty()) return fail(Error::InvalidArgument, "a server catalog needs a name");
   int32_t taken = 0;
   if (idOfName(name, &taken)) return fail(Error::AlreadyExists, "the server has a catalog \"" + name + "\" already");
@@ -356,13 +356,13 @@ static Status makeServerCatalog(PgServerStore& store, const std::string& name,
 }
 
 Status PgServerStore::createCatalog(const std::string& name, std::string* path) {
-  QCORE_TRY(newCatalogEntry(name, nullptr));
+  QCORE_TRY(newCatalogEntry(name));
   if (path) path->clear();
   return makeServerCatalog(*this, name, nullptr);
 }
 
 Status PgServerStore::addCatalogFile(const std::string& source, const std::string& name, std::string* path) {
-  QCORE_TRY(newCatalogEntry(name, nullptr));
+  QCORE_TRY(newCatalogEntry(name));
   if (path) path->clear();
   std::unique_ptr<Catalog> file;
   QCORE_TRY(Catalog::open(source, {true, 2000}, &file));

@@ -87,7 +87,8 @@ class PgServerStore : public ServerStore {
 
  private:
   Status idOfName(const std::string& name, int32_t* id);
-  Status newCatalogEntry(const std::string& name, int32_t* id);
+  // Fails when the name is empty or a catalog of the server has it already.
+  Status newCatalogEntry(const std::string& name);
 
   PgServerSettings server_;
   PgLogin login_;  // kept in memory only, for the catalogs' connections

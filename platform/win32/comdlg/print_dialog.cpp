@@ -158,7 +158,7 @@ struct PrintDialog {
   WORD from = 0, to = 0, copies = 1;
   bool collate = false;
   bool toFile = false;
-  std::string file;
+  std::string file{};
 };
 
 // The file name box goes with the "Print to file" box.

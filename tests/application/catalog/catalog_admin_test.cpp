@@ -101,23 +101,23 @@ TEST_F(CatalogAdminTest, BackupIsACatalogWithTheSameRows) {
   const std::string copy = (dir_ / "copy.ccf").string();
   qcore::Catalog* held = w->getCollection()->getIndCatalog(0)->getCatalog();
   ASSERT_NE(held, nullptr);
-  ASSERT_EQ(w->backupCatalog(catalogOf(w), copy.c_str()), 1);
+  ASSERT_EQ(w->administration().backupCatalog(catalogOf(w), copy.c_str()), 1);
   EXPECT_EQ(app->catalogWindows().catalogIdleEnabled(), 1) << "the windows' idle work is back";
   for (const char* sql : {"SELECT count(*) FROM AssetRecords", "SELECT count(*) FROM RecordValues",
                           "SELECT count(*) FROM Categories"})
     EXPECT_EQ(count(copy, sql), countHeld(held, sql)) << sql;
   EXPECT_EQ(count(copy, "SELECT count(*) FROM AssetRecords"), 30);
-  EXPECT_EQ(w->backupCatalog(catalogOf(w), copy.c_str()), 0) << "an existing file is never overwritten";
+  EXPECT_EQ(w->administration().backupCatalog(catalogOf(w), copy.c_str()), 0) << "an existing file is never overwritten";
 }
 
 TEST_F(CatalogAdminTest, CheckRepairsABrokenCategoryLevelAndSaysSo) {
   raw("UPDATE Categories SET parent_id = " + std::to_string(leaf_) + " WHERE id = " + std::to_string(top_));
   CCatalogView* w = open();
   ASSERT_NE(w, nullptr);
-  w->setQuietAdministration(1);
-  ASSERT_EQ(w->runCatalogMaintenance(5, 1, catalogOf(w)), 1);
-  ASSERT_EQ(w->lastRepairs().size(), 1u);
-  EXPECT_NE(w->lastRepairs()[0].find("\"Top\" was its own ancestor"), std::string::npos) << w->lastRepairs()[0];
+  w->administration().setQuietAdministration(1);
+  ASSERT_EQ(w->administration().runCatalogMaintenance(5, 1, catalogOf(w)), 1);
+  ASSERT_EQ(w->administration().lastRepairs().size(), 1u);
+  EXPECT_NE(w->administration().lastRepairs()[0].find("\"Top\" was its own ancestor"), std::string::npos) << w->administration().lastRepairs()[0];
   qcore::Catalog* held = w->getCollection()->getIndCatalog(0)->getCatalog();
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(countHeld(held, ("SELECT count(*) FROM Categories WHERE parent_id IS NULL AND id = " + std::to_string(top_)).c_str()),
@@ -131,16 +131,16 @@ TEST_F(CatalogAdminTest, AWindowOfOneCatalogTakesItWithoutAskingWhenItMayBeAdmin
   long index = -1;
   for (long kind : {4L, 5L, 6L, 7L, 8L, 9L}) {
     index = -1;
-    const long granted = CCatalogView::canAdministerCatalog(w, w->getCollection()->getIndCatalog(0)->getCatalogID(),
+    const long granted = CCatalogPermissions::canAdministerCatalog(w, w->getCollection()->getIndCatalog(0)->getCatalogID(),
                                                             kind <= 6, kind == 4, kind);
-    EXPECT_EQ(w->chooseAdministeredCatalog(kind, &index), granted) << kind;
+    EXPECT_EQ(w->administration().chooseAdministeredCatalog(kind, &index), granted) << kind;
     if (granted) {
       EXPECT_EQ(index, 0) << kind;
     }
   }
-  EXPECT_EQ(w->chooseAdministeredCatalog(99, &index), 0) << "not an administration kind";
+  EXPECT_EQ(w->administration().chooseAdministeredCatalog(99, &index), 0) << "not an administration kind";
   // The owner of a local catalog may rebuild, check and clean it.
-  for (long kind : {4L, 5L, 6L}) EXPECT_EQ(w->chooseAdministeredCatalog(kind, &index), 1) << kind;
+  for (long kind : {4L, 5L, 6L}) EXPECT_EQ(w->administration().chooseAdministeredCatalog(kind, &index), 1) << kind;
   CP_MenuStatus status;
   w->UpdateMenuStatus(kCmdAdminCheck, &status);
   EXPECT_TRUE(status.enabled) << "command 86 is offered";
@@ -149,14 +149,14 @@ TEST_F(CatalogAdminTest, AWindowOfOneCatalogTakesItWithoutAskingWhenItMayBeAdmin
 TEST_F(CatalogAdminTest, CompactAndRebuildKeepEveryRecordReadable) {
   CCatalogView* w = open();
   ASSERT_NE(w, nullptr);
-  ASSERT_EQ(w->runCatalogMaintenance(4, 1, catalogOf(w)), 1);
-  ASSERT_EQ(w->compactCatalog(catalogOf(w), 0), 1);
-  ASSERT_EQ(w->runCatalogMaintenance(6, 1, catalogOf(w)), 1);
+  ASSERT_EQ(w->administration().runCatalogMaintenance(4, 1, catalogOf(w)), 1);
+  ASSERT_EQ(w->administration().compactCatalog(catalogOf(w), 0), 1);
+  ASSERT_EQ(w->administration().runCatalogMaintenance(6, 1, catalogOf(w)), 1);
   delete w;
   CCatalogView* again = open();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->getCollection()->getCount(), 30);
-  EXPECT_EQ(again->checkCatalogDatabase(catalogOf(again), 0), 1);
+  EXPECT_EQ(again->administration().checkCatalogDatabase(catalogOf(again), 0), 1);
 }
 
 TEST_F(CatalogAdminTest, AChangedPasswordWorksAtTheNextLoginAndTheOldOneIsRefused) {
@@ -171,20 +171,20 @@ TEST_F(CatalogAdminTest, AChangedPasswordWorksAtTheNextLoginAndTheOldOneIsRefuse
   CP_MenuStatus status;
   w->UpdateMenuStatus(kCmdChangePassword, &status);
   EXPECT_FALSE(status.enabled) << "no server connection, no password";
-  EXPECT_EQ(w->changePassword(), 0);
+  EXPECT_EQ(w->administration().changePassword(), 0);
   w->setServerConnection(server);
   server->Release();
   w->UpdateMenuStatus(kCmdChangePassword, &status);
   EXPECT_TRUE(status.enabled);
 
   uerBeginCollectingErrors();  // gathered, not shown
-  EXPECT_EQ(w->applyPasswordChange("wrong", "New-Pass-2"), 0);
+  EXPECT_EQ(w->administration().applyPasswordChange("wrong", "New-Pass-2"), 0);
   const std::vector<uerError> reported = uerEndCollectingErrors(false);
   ASSERT_EQ(reported.size(), 1u) << "a refused change is reported";
   EXPECT_EQ(reported[0].code, 46066);
   EXPECT_EQ(qcore::qcSavedServerLogin("Admin Server")->password, "Old-Pass-1");
 
-  ASSERT_EQ(w->applyPasswordChange("Old-Pass-1", "New-Pass-2"), 1);
+  ASSERT_EQ(w->administration().applyPasswordChange("Old-Pass-1", "New-Pass-2"), 1);
   EXPECT_EQ(qcore::qcSavedServerLogin("Admin Server")->password, "New-Pass-2") << "the saved login follows";
   CServer* next = nullptr;
   EXPECT_EQ(CServer::connectToServer("Admin Server", "admin", "Old-Pass-1", &next).code(), qcore::Error::AccessDenied);
@@ -210,12 +210,12 @@ TEST_F(CatalogAdminTest, AServerCatalogIsRegisteredAgainAndCompactedAndEveryReco
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->getServerConnection(), server) << "the window keeps the connection";
   CCatalogCollection* shown = w->getCollection()->getIndCatalog(0);
-  ASSERT_EQ(w->reregisterCatalog(shown), 1);
+  ASSERT_EQ(w->administration().reregisterCatalog(shown), 1);
   EXPECT_EQ(shown->getCatalog()->setting(qcore::kSettingServerName).value_or(""), "Registry Server");
   const CServerCatalogs listed = server->getServerCatalogs();
   EXPECT_EQ(shown->getCatalog()->setting(qcore::kSettingServerCatalogId).value_or(""),
             std::to_string(listed.getServerCatalog(0)->getID()));
-  ASSERT_EQ(w->compactCatalog(catalogOf(w), 0), 1);
+  ASSERT_EQ(w->administration().compactCatalog(catalogOf(w), 0), 1);
   delete w;
   CCatalogView* again = openOnServer();
   ASSERT_NE(again, nullptr);
@@ -223,7 +223,7 @@ TEST_F(CatalogAdminTest, AServerCatalogIsRegisteredAgainAndCompactedAndEveryReco
   // A catalog opened as a file is on no server.
   CCatalogView* local = open();
   ASSERT_NE(local, nullptr);
-  EXPECT_EQ(local->reregisterCatalog(local->getCollection()->getIndCatalog(0)), 0);
+  EXPECT_EQ(local->administration().reregisterCatalog(local->getCollection()->getIndCatalog(0)), 0);
   server->Release();
 }
 

@@ -70,7 +70,7 @@ std::string uidHex(const GUID& uid) {
 
 long g_cellsDrawn = 0;
 long countedThumbnail(long row, CP_Rect& r, long selected, long draw, void* user) {
-  if (draw && CCatalogView::drawThumbnailItem(row, r, selected, draw, user)) ++g_cellsDrawn;
+  if (draw && CCatalogRows::drawThumbnailItem(row, r, selected, draw, user)) ++g_cellsDrawn;
   return 1;
 }
 
@@ -131,7 +131,7 @@ class CatalogWindowTest : public ::testing::Test {
   }
   static std::string cell(CCatalogView* w, long row, long column) {
     CXString text;
-    if (!CCatalogView::getItemInfo(row, column, nullptr, text, nullptr, 0, w)) return "<none>";
+    if (!CCatalogRows::getItemInfo(row, column, nullptr, text, nullptr, 0, w)) return "<none>";
     return text.getUTF8();
   }
   static std::string makeSmall(const std::string& name, int count) {
@@ -196,7 +196,7 @@ TEST_F(CatalogWindowTest, OpensABigCatalogSortsByHeaderClicksAndShowsThumbnails)
   EXPECT_EQ(w->getHeader()->GetUnderlinedColumn(), 1);
   for (long row : {0L, 1L, 49999L, long(kBigCount - 1)}) EXPECT_EQ(cell(w, row, 0), expected[size_t(row)][0]) << row;
   click(w->getHeader(), {nameColumn.left + 10, 8});
-  EXPECT_EQ(w->getSortDirection(), 1);
+  EXPECT_EQ(w->sorting().getSortDirection(), 1);
   EXPECT_EQ(cell(w, 0, 0), expected.back()[0]);
   EXPECT_EQ(cell(w, kBigCount - 1, 0), expected.front()[0]);
   EXPECT_EQ(w->getHeader()->GetUnderlinedColumn(), 1);
@@ -213,7 +213,7 @@ TEST_F(CatalogWindowTest, OpensABigCatalogSortsByHeaderClicksAndShowsThumbnails)
   UpdateWindow(w->GetFrameWindow());
   EXPECT_GT(g_cellsDrawn, 0);
   // Row heights: a thumbnail cell holds the picture and one line of name.
-  EXPECT_EQ(w->thumbnailCellHeight(2, 1), 192 + 2 * list->GetCellMargin(1) + (list->GetDrawCellFrames(1) ? 4 : 0) + 1);
+  EXPECT_EQ(w->rows().thumbnailCellHeight(2, 1), 192 + 2 * list->GetCellMargin(1) + (list->GetDrawCellFrames(1) ? 4 : 0) + 1);
 }
 
 TEST_F(CatalogWindowTest, CellTextsOfEveryValueKindMatchTheStoredValues) {
@@ -315,9 +315,22 @@ TEST_F(CatalogWindowTest, CellTextsOfEveryValueKindMatchTheStoredValues) {
   EXPECT_EQ(w->formatFieldValue(0, 4, qcore::kFieldRecordName, first.catalogId + 100, nullptr, -1, out), 0);
   EXPECT_EQ(out.getUTF8(), "kept");
   // The list's cells: past the last column there is none.
-  w->setCurrentRow(0, 0);
-  EXPECT_EQ(w->getCellText(5, out), 0);
+  const CatalogRow row0 = w->rows().readRow(0, 0);
+  ASSERT_TRUE(row0);
+  EXPECT_EQ(w->rows().getCellText(row0, 5, out), 0);
   EXPECT_EQ(out.getUTF8(), "");
+  // A cell reads the row it is given, whatever row was read after it; a row
+  // past the last has no record.
+  ASSERT_EQ(w->rows().getCellText(row0, 0, out), 1);
+  const std::string cellName0 = out.getUTF8();
+  const CatalogRow row1 = w->rows().readRow(1, 0);
+  ASSERT_TRUE(row1);
+  EXPECT_EQ(w->rows().getCurrentRow(), 1);
+  ASSERT_EQ(w->rows().getCellText(row1, 0, out), 1);
+  EXPECT_NE(out.getUTF8(), cellName0);
+  ASSERT_EQ(w->rows().getCellText(row0, 0, out), 1);
+  EXPECT_EQ(out.getUTF8(), cellName0);
+  EXPECT_FALSE(w->rows().readRow(w->getCollection()->getCount(), 0));
 }
 
 TEST_F(CatalogWindowTest, TwoWindowsDropRecordsAndCategoriesAndRedrawChangedRowsOnce) {
@@ -398,7 +411,7 @@ TEST_F(CatalogWindowTest, ACatalogClosedElsewhereEmptiesTheWindowAndLateCallback
   CCatalogView* w = open(path);
   ASSERT_NE(w, nullptr);
   w->getRecordList()->VScrollTo(10);
-  ASSERT_TRUE(w->setCurrentRow(12, 0));
+  ASSERT_TRUE(w->rows().readRow(12, 0));
   const long serial = w->getSerial();
   RecordKey key;
   ASSERT_TRUE(w->getCollection()->getIndAssetTag(0, &key));
@@ -406,11 +419,11 @@ TEST_F(CatalogWindowTest, ACatalogClosedElsewhereEmptiesTheWindowAndLateCallback
   settle();
   EXPECT_EQ(w->isCollectionEmpty(), 1);
   EXPECT_EQ(w->getRecordList()->GetItemCount(), 0);
-  EXPECT_EQ(w->getCurrentRow(), -1);
+  EXPECT_EQ(w->rows().getCurrentRow(), -1);
   delete w;
   // A callback for the closed window does nothing.
-  CCatalogView::onRecordsReset(reinterpret_cast<void*>(intptr_t(serial)));
-  CCatalogView::onRecordChanged(reinterpret_cast<void*>(intptr_t(serial)), 1, 1, 0, 0, 0);
+  CCatalogNotifications::onRecordsReset(reinterpret_cast<void*>(intptr_t(serial)));
+  CCatalogNotifications::onRecordChanged(reinterpret_cast<void*>(intptr_t(serial)), 1, 1, 0, 0, 0);
   CCatalogView* none = nullptr;
   EXPECT_EQ(app->catalogWindows().findCatalogWindowBySerial(serial, &none), 0);
 }
@@ -420,20 +433,20 @@ TEST_F(CatalogWindowTest, RecordMovesForgetTheCurrentRowOnlyWhenItLiesInTheirRan
   CCatalogView* w = open(path);
   ASSERT_NE(w, nullptr);
   CSuperCollection* sc = w->getCollection();
-  ASSERT_TRUE(w->setCurrentRow(3, 0));
+  ASSERT_TRUE(w->rows().readRow(3, 0));
   sc->setFreesorted();
   ASSERT_EQ(sc->moveAssetTag(5, 2), 1);
-  EXPECT_EQ(w->getCurrentRow(), -1);  // row 3 lies between them
-  ASSERT_TRUE(w->setCurrentRow(1, 0));
+  EXPECT_EQ(w->rows().getCurrentRow(), -1);  // row 3 lies between them
+  ASSERT_TRUE(w->rows().readRow(1, 0));
   ASSERT_EQ(sc->moveAssetTag(5, 2), 1);
-  EXPECT_EQ(w->getCurrentRow(), 1);  // before both
+  EXPECT_EQ(w->rows().getCurrentRow(), 1);  // before both
   RecordKey key;
   ASSERT_TRUE(sc->getIndAssetTag(0, &key));
   ASSERT_EQ(sc->removeAssetTag(0), 1);
   EXPECT_EQ(w->getRecordList()->GetItemCount(), 7);
-  EXPECT_EQ(w->getCurrentRow(), -1);
+  EXPECT_EQ(w->rows().getCurrentRow(), -1);
   qcore::IAssetInformation* info = nullptr;
-  EXPECT_EQ(w->getCachedRecord(key.catalogId, key.recordId, &info), 0);
+  EXPECT_EQ(w->rows().getCachedRecord(key.catalogId, key.recordId, &info), 0);
 }
 
 }  // namespace
@@ -446,7 +459,7 @@ TEST_F(CatalogWindowTest, TheSortFieldMenuSortsAndTheSelectionFollowsItsRecords)
   ASSERT_NE(w, nullptr);
   auto* menu = new CUI_Menu;
   menu->initialize(kMenuSortFields, CXString::fromUTF8("Sort By"));
-  CCatalogView::fillSortFieldMenu(menu, w);
+  CCatalogSorting::fillSortFieldMenu(menu, w);
   std::vector<std::string> items;
   long nameCommand = 0;
   for (long i = 0; i < menu->countMenuItems(); ++i) {
@@ -474,7 +487,7 @@ TEST_F(CatalogWindowTest, TheSortFieldMenuSortsAndTheSelectionFollowsItsRecords)
   std::sort(wanted.begin(), wanted.end());
   EXPECT_EQ(selected, wanted);
   EXPECT_EQ(w->getHeader()->GetUnderlinedColumn(), 1);
-  CCatalogView::fillSortFieldMenu(menu, w);
+  CCatalogSorting::fillSortFieldMenu(menu, w);
   EXPECT_TRUE(menu->getMenuItemByCommand(nameCommand)->isChecked());
 
   // Descending and back: the rows turn round each time, once.
@@ -575,7 +588,7 @@ TEST_F(CatalogWindowTest, NotificationsFromAnotherThreadRunOnTheMainThreadAndFin
   ASSERT_TRUE(w->getCollection()->getIndAssetTag(2, &key));
   void* reference = reinterpret_cast<void*>(intptr_t(w->getSerial()));
   const long before = w->rowRedraws();
-  std::thread([&] { CCatalogView::onRecordChanged(reference, key.catalogId, key.recordId, 2, 2, 0); }).join();
+  std::thread([&] { CCatalogNotifications::onRecordChanged(reference, key.catalogId, key.recordId, 2, 2, 0); }).join();
   EXPECT_EQ(w->rowRedraws(), before);  // nothing was touched on the reporting thread
   EXPECT_TRUE(pumpUntil([&] { return w->rowRedraws() == before + 1; }));
   settle();
@@ -583,8 +596,8 @@ TEST_F(CatalogWindowTest, NotificationsFromAnotherThreadRunOnTheMainThreadAndFin
 
   // Handed over, then the window closes before the action runs: it finds no window.
   std::thread([&] {
-    CCatalogView::onRecordsReset(reference);
-    CCatalogView::onRecordRemoved(reference, key.catalogId, key.recordId, 2);
+    CCatalogNotifications::onRecordsReset(reference);
+    CCatalogNotifications::onRecordRemoved(reference, key.catalogId, key.recordId, 2);
   }).join();
   delete w;
   settle();
@@ -657,7 +670,7 @@ TEST_F(CatalogWindowTest, AViewSetChangedInThePreferencesReachesTheOpenWindow) {
   EXPECT_EQ(w->getRecordList()->CountColumns(), 1);
   // The user's module preferences change: the units are read again.
   EXPECT_EQ(w->measurementUnitsStale(), 0);
-  CCatalogView::onPreferencesChanged(reinterpret_cast<void*>(intptr_t(w->getSerial())),
+  CCatalogNotifications::onPreferencesChanged(reinterpret_cast<void*>(intptr_t(w->getSerial())),
                                      w->buildModulePreferencesPath().c_str(), "");
   EXPECT_EQ(w->measurementUnitsStale(), 0);  // reread at once
   EXPECT_EQ(w->buildUserPreferencesPath().rfind("/USRS/[UNam]:[", 0), 0u);
@@ -776,7 +789,7 @@ TEST_F(CatalogWindowTest, InterfaceReferencesComeBackAfterCellsSortingAndDrags) 
   click(w->getHeader(), {nameColumn.left + 10, 8});
   auto* menu = new CUI_Menu;
   menu->initialize(kMenuSortFields, CXString::fromUTF8("Sort By"));
-  CCatalogView::fillSortFieldMenu(menu, w);
+  CCatalogSorting::fillSortFieldMenu(menu, w);
   menu->Release();
   list->SelectOne(0);
   for (long row = 1; row < 6; ++row) list->SetSelectItem(row, true);
@@ -794,11 +807,11 @@ TEST_F(CatalogWindowTest, InterfaceReferencesComeBackAfterCellsSortingAndDrags) 
   ASSERT_TRUE(w->getCollection()->getIndAssetTag(0, &key));
   ASSERT_NE(cell(w, 0, 0), "<none>");  // row 0 is the current record
   qcore::IAssetInformation* info = nullptr;
-  ASSERT_EQ(w->getCachedRecord(key.catalogId, key.recordId, &info), 1);
+  ASSERT_EQ(w->rows().getCachedRecord(key.catalogId, key.recordId, &info), 1);
   EXPECT_EQ(references(info), 4);
-  w->forgetCurrentRecord();
+  w->rows().forgetCurrentRecord();
   EXPECT_EQ(references(info), 2);
-  w->clearRecordCache();
+  w->rows().clearRecordCache();
   EXPECT_EQ(references(info), 1);
   info->Release();
 }

@@ -420,9 +420,9 @@ TEST_F(CatalogingTest, ARunIntoAServerCatalogGoesThroughTheServersCatalogerManag
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("broken.png"), std::string::npos);
     // The server's administrator changes no password from the window.
-    EXPECT_EQ(w->canChangePassword(), 0);
+    EXPECT_EQ(w->permissions().canChangePassword(), 0);
     // Its database operation (kind 9) goes by the remote side: while the server has it open.
-    EXPECT_EQ(CCatalogView::canAdministerCatalog(w, id, 0, 0, 9), 1);
+    EXPECT_EQ(CCatalogPermissions::canAdministerCatalog(w, id, 0, 0, 9), 1);
     delete w;
   }
   server->Release();
@@ -1041,7 +1041,7 @@ TEST_F(PermissionTest, UsersAndRightsDriveTheRecordCommandsAndTheChooser) {
     CXString set;
     EXPECT_EQ(w->chooseAssetHandlingSet(1, 0, 1, &index, &set, nullptr), row.expected.at(75) ? 1 : 0);
     if (!row.select) {
-      EXPECT_EQ(w->canDeleteRecords(), 1) << "nothing selected forbids nothing";
+      EXPECT_EQ(w->permissions().canDeleteRecords(), 1) << "nothing selected forbids nothing";
     }
     // The permission is asked again before a run starts.
     const std::vector<std::string> none{};
@@ -1107,7 +1107,7 @@ TEST_F(PermissionTest, OverFiftySelectedRecordsOfSeveralCatalogsAreNotAskedAbout
   EXPECT_FALSE(modifyEnabled());
   selection.SetRangeSelected(50, 50, true);  // 51: enabled without asking
   EXPECT_TRUE(modifyEnabled());
-  EXPECT_EQ(w->canCreateRecords(w->getCollection()->getIndCatalog(1)->getCatalogID(), 0), 0)
+  EXPECT_EQ(w->permissions().canCreateRecords(w->getCollection()->getIndCatalog(1)->getCatalogID(), 0), 0)
       << "an operation on a catalog still asks";
   RecordingEnabler enabler;
   w->UpdateMenuStatus(303, &enabler);

@@ -103,10 +103,10 @@ class CollectionFiles : public ::testing::Test {
     std::unique_ptr<qcore::Catalog> c;
     EXPECT_TRUE(qcore::Catalog::open(path, {}, &c).isOk());
     int32_t photos = 0, id = 0;
-    c->categories().create(0, "Photos", 0, &photos);
-    c->categories().create(photos, "Summer", 0, &id);
-    c->categories().create(photos, "Winter", 0, &id);
-    c->categories().create(0, "Videos", 0, &id);
+    EXPECT_TRUE(c->categories().create(0, "Photos", 0, &photos).isOk());
+    EXPECT_TRUE(c->categories().create(photos, "Summer", 0, &id).isOk());
+    EXPECT_TRUE(c->categories().create(photos, "Winter", 0, &id).isOk());
+    EXPECT_TRUE(c->categories().create(0, "Videos", 0, &id).isOk());
     return path;
   }
   static CCatalogView* open(const std::string& path, CCatalogView* into = nullptr) {
@@ -128,8 +128,8 @@ class CollectionFiles : public ::testing::Test {
       d.Accept();
     });
     CCollectionSpec spec;
-    EXPECT_EQ(w->saveColumnWidths(spec, 1), 1);
-    const long saved = w->saveCollection(spec, 1, nullptr, nullptr);
+    EXPECT_EQ(w->collectionFile().saveColumnWidths(spec, 1), 1);
+    const long saved = w->collectionFile().saveCollection(spec, 1, nullptr, nullptr);
     CP_FileDialogWindow::SetOpenedHook(nullptr);
     return saved;
   }
@@ -198,8 +198,8 @@ TEST_F(CollectionFiles, SaveAsAndReopenGiveBackTheWindow) {
   // The layout the user makes: column widths, a sort, thumbnails, open nodes.
   w->getRecordList()->SetColumnWidth(0, 222);
   w->getRecordList()->SetColumnWidth(2, 61);
-  ASSERT_EQ(w->sortByField(qcore::kFieldFileSize), 1);
-  w->sortRecords(1);
+  ASSERT_EQ(w->sorting().sortByField(qcore::kFieldFileSize), 1);
+  w->sorting().sortRecords(1);
   w->DoMenuCommand(kCmdThumbnailsSmall);
   ASSERT_GE(rowOf(w, "Photos"), 0);
   ASSERT_EQ(model(w)->expandRow(rowOf(w, "Photos")), 1);
@@ -217,7 +217,7 @@ TEST_F(CollectionFiles, SaveAsAndReopenGiveBackTheWindow) {
   const fs::path file = *dir / "Projects.cfe";
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(w->GetTitle().getUTF8(), "Projects");
-  EXPECT_EQ(w->getFileMode(), CCatalogView::kFileModeChosen);
+  EXPECT_EQ(w->collectionFile().getFileMode(), CCatalogCollectionFile::kFileModeChosen);
   EXPECT_EQ(w->isModified(), 0);
   EXPECT_TRUE(w->DoClose()) << "nothing changed since the save: no question";
 
@@ -232,7 +232,7 @@ TEST_F(CollectionFiles, SaveAsAndReopenGiveBackTheWindow) {
                                          again->getCollection()->getIndCatalog(1)->getCatalogID()};
   EXPECT_NE(idsAfter, idsBefore);
   EXPECT_EQ(columnWidths(again), widths);
-  EXPECT_EQ(again->getSortDirection(), 1);
+  EXPECT_EQ(again->sorting().getSortDirection(), 1);
   GUID field{};
   long direction = 0;
   ASSERT_EQ(again->getCollection()->getCurrentSort(&field, &direction), 1);
@@ -287,22 +287,22 @@ TEST_F(CollectionFiles, RegistryStateIsKeptPerFileAndADamagedPackIsNotTaken) {
   ASSERT_EQ(first->GetTitle().getUTF8(), second->GetTitle().getUTF8());
 
   CCollectionSpec one, two;
-  ASSERT_TRUE(first->loadStateFromRegistry(one));
-  ASSERT_TRUE(second->loadStateFromRegistry(two));
+  ASSERT_TRUE(first->collectionFile().loadStateFromRegistry(one));
+  ASSERT_TRUE(second->collectionFile().loadStateFromRegistry(two));
   ASSERT_FALSE(one.columnWidths.empty());
   EXPECT_EQ(one.columnWidths[0], 150);
   EXPECT_EQ(two.columnWidths[0], 90);
 
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, collectionStateRegistryKey().c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-  const std::string name = first->stateValueName();
+  const std::string name = first->collectionFile().stateValueName();
   EXPECT_EQ(name, fs::absolute(*dir / "one" / "Projects.cfe").string());
   const BYTE junk[] = {1, 2, 3, 4, 5};
   ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_BINARY, junk, sizeof junk), ERROR_SUCCESS);
   RegCloseKey(key);
   CCollectionSpec damaged;
   damaged.viewSetName = "kept";
-  EXPECT_FALSE(first->loadStateFromRegistry(damaged));
+  EXPECT_FALSE(first->collectionFile().loadStateFromRegistry(damaged));
   EXPECT_EQ(damaged.viewSetName, "kept");
 }
 
@@ -320,8 +320,8 @@ TEST_F(CollectionFiles, AFailedSaveKeepsTheWindowModifiedAndClosingAsks) {
   std::ofstream(blocked) << "a file where the folder was";
   w->setModified(0);
   CCollectionSpec spec;
-  ASSERT_EQ(w->saveColumnWidths(spec, 1), 1);
-  EXPECT_EQ(w->saveCollection(spec, 0, nullptr, nullptr), 0);
+  ASSERT_EQ(w->collectionFile().saveColumnWidths(spec, 1), 1);
+  EXPECT_EQ(w->collectionFile().saveCollection(spec, 0, nullptr, nullptr), 0);
   EXPECT_EQ(w->isModified(), 1) << "a plain save that failed keeps the window modified";
 
   ReturnPresser presser;
@@ -334,7 +334,7 @@ TEST_F(CollectionFiles, AFailedSaveKeepsTheWindowModifiedAndClosingAsks) {
 
   // A Save As whose file cannot be written (its temporary file's name is
   // taken by a folder) fails with a message and keeps the window's file.
-  const std::string before = w->getCollectionFile()->Path();
+  const std::string before = w->collectionFile().getCollectionFile()->Path();
   fs::create_directories(*dir / "Elsewhere.cfe.tmp");
   std::vector<std::string> shown;
   uerSetPresenter([&](const CXString&, const CXString& message) { shown.push_back(message.getUTF8()); });
@@ -343,11 +343,11 @@ TEST_F(CollectionFiles, AFailedSaveKeepsTheWindowModifiedAndClosingAsks) {
     d.GetNameField()->SetText(CXString("Elsewhere"));
     d.Accept();
   });
-  EXPECT_EQ(w->saveCollection(spec, 1, nullptr, nullptr), 0);
+  EXPECT_EQ(w->collectionFile().saveCollection(spec, 1, nullptr, nullptr), 0);
   CP_FileDialogWindow::SetOpenedHook(nullptr);
   uerSetPresenter(nullptr);
   EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(w->getCollectionFile()->Path(), before);
+  EXPECT_EQ(w->collectionFile().getCollectionFile()->Path(), before);
   EXPECT_EQ(w->GetTitle().getUTF8(), "Stuck");
   EXPECT_FALSE(fs::exists(*dir / "Elsewhere.cfe"));
 }
@@ -358,16 +358,16 @@ TEST_F(CollectionFiles, KeptCollectionsSaveThemselvesAndComeBack) {
   ASSERT_EQ(getCollectionsFolder(folder), 1);
   for (const auto& e : fs::directory_iterator(folder.Path())) fs::remove(e.path());
   CCatalogView* w = open(makeCatalog("Kept", 6));
-  ASSERT_EQ(w->getFileMode(), CCatalogView::kFileModeKept);
+  ASSERT_EQ(w->collectionFile().getFileMode(), CCatalogCollectionFile::kFileModeKept);
   w->setModified(0);
   // Exactly 60 seconds after the last automatic save is not yet more than 60.
-  const double last = w->lastAutoSave();
-  w->autoSaveCollectionAt(last + 60.0);
+  const double last = w->collectionFile().lastAutoSave();
+  w->collectionFile().autoSaveCollectionAt(last + 60.0);
   EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "Kept.cfe"));
-  w->autoSaveCollectionAt(last + 60.001);
+  w->collectionFile().autoSaveCollectionAt(last + 60.001);
   ASSERT_TRUE(fs::exists(fs::path(folder.Path()) / "Kept.cfe"));
   EXPECT_EQ(w->isModified(), 0);
-  EXPECT_EQ(w->getCollectionFile()->Path(), (fs::path(folder.Path()) / "Kept.cfe").string());
+  EXPECT_EQ(w->collectionFile().getCollectionFile()->Path(), (fs::path(folder.Path()) / "Kept.cfe").string());
 
   // Maximized and closed: saved again without a question.
   w->getRecordList()->SetColumnWidth(0, 177);
@@ -377,7 +377,7 @@ TEST_F(CollectionFiles, KeptCollectionsSaveThemselvesAndComeBack) {
   EXPECT_TRUE(w->DoClose());
   CCatalogView* back = openCollection((fs::path(folder.Path()) / "Kept.cfe").string());
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->getFileMode(), CCatalogView::kFileModeKept);
+  EXPECT_EQ(back->collectionFile().getFileMode(), CCatalogCollectionFile::kFileModeKept);
   EXPECT_EQ(columnWidths(back)[0], 177);
   EXPECT_TRUE(back->IsWindowMaximized()) << "the saved state comes back";
   CCatalogView::restoreWindowPlacementOf(back->GetFrameWindow(), 1, nullptr);
@@ -419,13 +419,14 @@ TEST_F(CollectionFiles, AKilledSaveLeavesThePreviousFileReadable) {
   ASSERT_EQ(saveAs(w, *dir, "Killed"), 1);
   const fs::path file = *dir / "Killed.cfe";
   CCollectionSpec spec;
-  ASSERT_EQ(w->saveColumnWidths(spec, 1), 1);
+  ASSERT_EQ(w->collectionFile().saveColumnWidths(spec, 1), 1);
   spec.selection.assign(8 << 20, 0x42);  // a big file: the child is killed while it writes
   for (int attempt = 0; attempt < 3; ++attempt) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (;;) CCollectionFile::SaveUnicode(file.string(), *w->getCollection(), spec);
+      // Killed in the middle of a save: what a save reports is never seen.
+      for (;;) static_cast<void>(CCollectionFile::SaveUnicode(file.string(), *w->getCollection(), spec));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(30 + 40 * attempt));
     kill(child, SIGKILL);
@@ -743,12 +744,12 @@ TEST_F(CollectionFiles, StatusItemsShowTheCountsAndTheirControlsSortAndSwitch) {
   w->getCollection()->getIndAssetTag(0, &first);
   // The button flips the direction, and back.
   w->getSortButton()->OnControlClicked();
-  EXPECT_EQ(w->getSortDirection(), 1);
+  EXPECT_EQ(w->sorting().getSortDirection(), 1);
   EXPECT_EQ(w->getSortButton()->GetShownPictureID(), 102);
   w->getCollection()->getIndAssetTag(39, &last);
   EXPECT_EQ(last.recordId, first.recordId);
   w->getSortButton()->OnControlClicked();
-  EXPECT_EQ(w->getSortDirection(), 0);
+  EXPECT_EQ(w->sorting().getSortDirection(), 0);
   EXPECT_EQ(w->getSortButton()->GetShownPictureID(), 101);
 
   // Hidden, the panes take their height back.
@@ -773,14 +774,16 @@ TEST_F(CollectionFiles, AViewSetChosenInThePopupGivesTheWindowItsColumns) {
   long narrow = 0, wide = 0;
   // With a view-set right the popup keeps the sets' order and ends with the
   // edit item; without one it is sorted and has none.
-  const bool mayEdit = a->hasUserPermission("$ViewSharedRecordViewSet") || a->hasUserPermission("$ManageUserRecordViewSet");
+  const bool mayEdit = a->permissions().hasUserPermission("$ViewSharedRecordViewSet") || a->permissions().hasUserPermission("$ManageUserRecordViewSet");
   for (CCatalogView* w : {a, b}) {
     CP_ComboPopupMenu* popup = w->getViewSetPopup();
     std::vector<std::string> items;
     for (long i = 1; i <= popup->CountMenuItems(); ++i) items.push_back(popup->GetItemText(i).getUTF8());
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.back() == "Edit View Sets...", mayEdit);
-    if (!mayEdit) EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+    if (!mayEdit) {
+      EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+    }
     narrow = popup->FindMenuItem_Unicode(u"Narrow");
     wide = popup->FindMenuItem_Unicode(u"Wide");
     ASSERT_GT(narrow, 0);
@@ -847,7 +850,7 @@ TEST_F(CollectionFiles, AMailedCollectionStaysUntilTheProgramEnds) {
                          << ".part' '" << noted.string() << "'\n";
   fs::permissions(program, fs::perms::owner_all);
   setenv("QUORVEL_MAIL_PROGRAM", program.c_str(), 1);
-  ASSERT_EQ(w->mailCollection(), 1);
+  ASSERT_EQ(w->collectionFile().mailCollection(), 1);
   for (int i = 0; i < 500 && !fs::exists(noted); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   unsetenv("QUORVEL_MAIL_PROGRAM");
   std::ifstream in(noted);
@@ -865,7 +868,7 @@ TEST_F(CollectionFiles, AMailedCollectionStaysUntilTheProgramEnds) {
   CPack pack;
   CCollectionSpec spec;
   EXPECT_TRUE(CCollectionFile::Parse(bytes, &pack, &spec).isOk());
-  EXPECT_EQ(w->getCollectionFile(), nullptr) << "mailing gives the window no file";
+  EXPECT_EQ(w->collectionFile().getCollectionFile(), nullptr) << "mailing gives the window no file";
 }
 
 TEST_F(CollectionFiles, ThePreferencesDialogMakesViewSetsAndSetsTheQuickSearch) {

@@ -510,8 +510,9 @@ TEST_F(WindowCommandsTest, TheViewSetPageOfManyFieldsFitsTheScreenInColumns) {
   EXPECT_TRUE(inside(2)) << "Cancel";
   // The last field of the first column and the first of the second: one
   // column further right, at the top again.
-  const CP_Rect last = page.GetItemByID(CPreferencesDialog::kItemFieldFirst + CPreferencesDialog::kFieldsPerColumn - 1)->GetFrame();
-  const CP_Rect next = page.GetItemByID(CPreferencesDialog::kItemFieldFirst + CPreferencesDialog::kFieldsPerColumn)->GetFrame();
+  const long perColumn = CPreferencesDialog::kFieldsPerColumn;
+  const CP_Rect last = page.GetItemByID(CPreferencesDialog::kItemFieldFirst + perColumn - 1)->GetFrame();
+  const CP_Rect next = page.GetItemByID(CPreferencesDialog::kItemFieldFirst + perColumn)->GetFrame();
   const CP_Rect first = page.GetItemByID(CPreferencesDialog::kItemFieldFirst)->GetFrame();
   EXPECT_EQ(next.top, first.top);
   EXPECT_EQ(next.left - first.left, long(CPreferencesDialog::kFieldColumnWidth));

@@ -462,7 +462,8 @@ TEST_F(Model, NewNamesAreNumberedOnlyWhereCategoryNamesAreUnique) {
       {{"Base", "Base 1"}, false, "Base"},
   };
   for (const Case& k : cases) {
-    for (const qcore::Category& old : catalog(c)->categories().children(top)) catalog(c)->categories().remove(old.id);
+    for (const qcore::Category& old : catalog(c)->categories().children(top))
+      ASSERT_TRUE(catalog(c)->categories().remove(old.id).isOk());
     for (const std::string& name : k.taken) addCategory(c, top, name);
     ASSERT_TRUE(catalog(c)->setSetting(qcore::kSettingUniqueCategoryNames, k.unique ? "1" : "0"));
     CXString name("Base");

@@ -87,10 +87,9 @@ std::vector<uint8_t> write(const Catalog& c, Layout* layoutOut) {
   for (uint16_t i = 0; i < recordPages; ++i) layout.recordPages.push_back(uint16_t(recordPages - i));
   for (uint16_t i = 0; i < dataPages; ++i) layout.dataPages.push_back(uint16_t(recordPages + 1 + i));
 
-  std::vector<uint8_t> file;
-  Writer w{c.bigEndian, file};
   const char* magic = c.bigEndian ? ".ccf" : "fcc.";
-  file.insert(file.end(), magic, magic + 4);
+  std::vector<uint8_t> file(magic, magic + 4);
+  Writer w{c.bigEndian, file};
   w.u16(c.version);
   w.u16(0x1234);
   w.u32(0);

@@ -54,7 +54,7 @@ struct Category {
   std::u16string name;
   uint32_t origin = 0;                 // flag 4
   uint32_t volume = 0, directory = 0;  // flag 8
-  std::u16string path;                 // flag 0x10
+  std::u16string path{};               // flag 0x10
 };
 CPack categoryTree(const std::vector<Category>& categories, uint32_t nextId);
 

@@ -118,8 +118,18 @@ inline std::string makeInfoCatalog(const std::string& path, const std::vector<Re
                                              {ids[5], DateValue{r.shot}},
                                              {ids[6], ListEntry{entries[size_t(r.place)]}},
                                              {ids[7], int32_t(2048)}};
-      if (!r.voice.empty()) values.push_back({ids[8], Bytes(r.voice.begin(), r.voice.end())});
-      if (picture) values.push_back({rotationField, int32_t(1)});
+      // Each assigned in its place (a pair built and copied in trips a false
+      // warning of GCC 12 about the variant's bytes).
+      if (!r.voice.empty()) {
+        FieldAssignment& voice = values.emplace_back();
+        voice.first = ids[8];
+        voice.second = Bytes(r.voice.begin(), r.voice.end());
+      }
+      if (picture) {
+        FieldAssignment& rotation = values.emplace_back();
+        rotation.first = rotationField;
+        rotation.second = int32_t(1);
+      }
       QCORE_TRY(c->records().setValues(TableKind::Records, id, values));
       for (const std::string& category : r.categories) {
         // "Top/Inner" is a category under a top-level one.

@@ -65,8 +65,12 @@ TEST(InfoValues, TextsAreTakenOrRefusedWithTheMessageOfTheirFault) {
     EXPECT_EQ(parseFieldText(c.type, c.subtype, CXString::fromUTF8(c.text), &v), c.refused);
     if (c.refused) continue;
     EXPECT_FALSE(v.empty);
-    if (c.type == kValueInteger) EXPECT_EQ(v.integer, c.integer);
-    if (c.type == kValueReal) EXPECT_DOUBLE_EQ(v.real, c.real);
+    if (c.type == kValueInteger) {
+      EXPECT_EQ(v.integer, c.integer);
+    }
+    if (c.type == kValueReal) {
+      EXPECT_DOUBLE_EQ(v.real, c.real);
+    }
   }
 }
 

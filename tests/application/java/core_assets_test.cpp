@@ -20,6 +20,7 @@
 #include "application/java/natives/core_natives.h"
 #include "platform/com/guid_text.h"
 #include "platform/orvik/component_registry.h"
+#include "platform/orvik/orvik_com.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/asset_list_model.h"
 #include "platform/qcore/asset_storages.h"
@@ -133,7 +134,9 @@ TEST(CoreAssetsTest, APlugInCataloguesAFolderOfPicturesAndWorksWithFileAssets) {
   for (std::string line; std::getline(heard, line);) {
     const auto parts = split(line);
     ASSERT_GE(parts.size(), 2u) << line;
-    if (parts[0] == "added") EXPECT_TRUE(added.emplace(parts[1], parts.at(2)).second) << "twice: " << line;
+    if (parts[0] == "added") {
+      EXPECT_TRUE(added.emplace(parts[1], parts.at(2)).second) << "twice: " << line;
+    }
     if (parts[0] == "failed") failed.push_back(parts[1]);
   }
   EXPECT_EQ(added.size(), files.size());
@@ -283,6 +286,10 @@ TEST(CoreAssetsTest, APlugInListsMovesAndSwitchesOffAssetFormats) {
   ASSERT_TRUE(javasuite::startVM(JAVA_HOME_17, std::string(QUORVEL_JAR) + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR));
   const fs::path dir = quorvel::test::freshDir("core-asset-lists");
   comregRegisterModules(PLUGIN_DIR);
+  // COM on this thread, as the core module's start gives it (the test may run
+  // first, or alone when the corpus test before it is skipped).
+  ASSERT_GE(comInit(), 0);
+  const struct ComScope { ~ComScope() { comExit(); } } comScope;
   std::vector<std::string> formatRows, storageRows;
   const qcore::CAssetFormats registered = qcore::CAssetFormats::fromRegistry(CQuorvel::g_LanguageID);
   for (long i = 0; i < registered.countAssetFormat(); ++i) {
@@ -333,7 +340,9 @@ TEST(CoreAssetsTest, APlugInListsMovesAndSwitchesOffAssetFormats) {
   auto text = [&](const char* field) {
     auto t = static_cast<jstring>(e->GetStaticObjectField(given, e->GetStaticFieldID(given, field, "Ljava/lang/String;")));
     std::string s = "<none>";
-    if (t) EXPECT_TRUE(corenatives::textOf(e, t, &s));  // as the natives convert texts
+    if (t) {
+      EXPECT_TRUE(corenatives::textOf(e, t, &s));  // as the natives convert texts
+    }
     return s;
   };
   EXPECT_EQ(text("switchedOff"), formatRows[0]);

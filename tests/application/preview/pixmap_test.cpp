@@ -173,7 +173,9 @@ TEST(Tiles, MappingToTheStoredPictureByRotation) {
     EXPECT_EQ(r.buffer.ToRECT().top, c.buffer.top) << c.turns;
     EXPECT_EQ(r.buffer.ToRECT().right, c.buffer.right) << c.turns;
     EXPECT_EQ(r.buffer.ToRECT().bottom, c.buffer.bottom) << c.turns;
-    if (c.turns == 0) EXPECT_EQ(r.stored.ToRECT().left, 10);
+    if (c.turns == 0) {
+      EXPECT_EQ(r.stored.ToRECT().left, 10);
+    }
     // The stored rectangle has the source's size, its sides swapped for odd turns.
     const long w = r.stored.right - r.stored.left, h = r.stored.bottom - r.stored.top;
     EXPECT_EQ(c.turns & 1 ? h : w, 50) << c.turns;

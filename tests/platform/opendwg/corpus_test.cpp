@@ -112,7 +112,7 @@ const std::map<std::string, Lines> kKnownDifferences = {
 
 TEST(KitCorpus, AgreesWithEzdxf) {
   const std::vector<std::string> files = corpusDxfFiles(false);
-  if (files.empty()) GTEST_SKIP() << "no DXF corpus";
+  if (files.empty()) GTEST_SKIP() << "no DXF files in " << quorvel::test::corpusDir("dxf").string();
   const auto ezdxf = parseEzdxfSummaries(runEzdxf(files));
   ASSERT_EQ(ezdxf.size(), files.size()) << "ezdxf gave no summary for some files";
   ASSERT_TRUE(kitStart("Adinit.dat"));

@@ -327,6 +327,7 @@ TEST(DwgCorpus, MultileadersEqualThoseOfTheDxf) {
     EXPECT_EQ(a.contentType, b.contentType);
     EXPECT_EQ(a.landing, b.landing);
     EXPECT_EQ(a.dogleg, b.dogleg);
+    EXPECT_EQ(a.textFrame, b.textFrame);
     EXPECT_TRUE(near(a.arrowheadSize, b.arrowheadSize));
     EXPECT_EQ(a.text.text, b.text.text);
     EXPECT_TRUE(near(a.text.insertion.x, b.text.insertion.x) && near(a.text.insertion.y, b.text.insertion.y));
@@ -644,8 +645,12 @@ TEST(DwgCorpus, EntitiesCarryTheValuesOfTheirPropertyDumps) {
       // Entities the kit only reports: their common data.
       EXPECT_TRUE(e->type == kitTypeMline || e->type >= 500) << e->typeName;
     }
-    if (has("Thickness")) EXPECT_NEAR(e->thickness, dump.at("Thickness").values[0], dump.at("Thickness").tolerances[0]);
-    if (has("LinetypeScale")) EXPECT_NEAR(e->lineTypeScale, dump.at("LinetypeScale").values[0], 1e-9);
+    if (has("Thickness")) {
+      EXPECT_NEAR(e->thickness, dump.at("Thickness").values[0], dump.at("Thickness").tolerances[0]);
+    }
+    if (has("LinetypeScale")) {
+      EXPECT_NEAR(e->lineTypeScale, dump.at("LinetypeScale").values[0], 1e-9);
+    }
     EXPECT_TRUE(dump.count("text:Layer=" + e->layer)) << e->layer;
     ++compared;
     kitCloseDrawing(d);

@@ -115,7 +115,7 @@ int countBadData(int code) {
 // its points lie within the drawing's extents.
 TEST(KitProxyGraphics, CorpusPrimitivesLieWithinTheExtents) {
   const auto files = corpusDxfFiles(false);
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (files.empty()) GTEST_SKIP() << "no DXF files in " << quorvel::test::corpusDir("dxf").string();
   ASSERT_TRUE(kitStart("Adinit.dat"));
   kitSetErrorHook(countBadData);
   int entities = 0, points = 0;

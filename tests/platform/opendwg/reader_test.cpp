@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -444,15 +445,101 @@ TEST_F(KitReader, VersionsOfOneDrawingHoldTheSameContent) {
   for (const std::string& line : r2018) EXPECT_NE(std::find(r14.begin(), r14.end(), line), r14.end()) << line;
 }
 
-TEST_F(KitReader, FuzzCrashersEndWithAKitError) {
+// A damaged file is refused with a read error, or opens with what it holds
+// and one note of the damage: none opens empty as though it were whole.
+TEST_F(KitReader, DamagedFilesAreRefusedOrOpenWithWhatTheyHold) {
+  const std::vector<std::string> line{"0", "LINE", "8", "0", "10", "1", "11", "2"};
+  struct Case {
+    const char* what;
+    std::string text;
+    int error;
+    bool opens;
+  } cases[] = {
+      {"cut in the header", dxf(section("HEADER", {"9", "$ACADVER", "1", "AC1009"})), kitErrTruncated, false},
+      {"cut before its first entity", dxf(std::vector<std::string>{"0", "SECTION", "2", "ENTITIES"}), kitErrTruncated, false},
+      {"cut after an entity", dxf(section("ENTITIES", line)), kitErrTruncated, true},
+      {"garbled pairs and no entity", "0\nSECTION\n2\nENTITIES\nxx\nLINE\n10\n", kitErrBadData, false},
+      {"garbled after an entity", dxf(std::vector<std::string>{"0", "SECTION", "2", "ENTITIES"} + line) + "xx\nyy\n",
+       kitErrBadData, true},
+      {"garbled pairs, then its end", "0\nSECTION\n2\nHEADER\nxx\n1\n0\nENDSEC\n0\nEOF\n", kitErrBadData, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gFileErrors.clear();
+    EXPECT_EQ(load(c.text) != nullptr, c.opens);
+    EXPECT_EQ(kitLastError(), c.error);
+    if (c.opens) {
+      EXPECT_EQ(names(kitModelSpace(drawing_)), std::vector<std::string>{"LINE"});
+      EXPECT_EQ(gFileErrors.size(), 1u) << "one note of the damage";
+    }
+  }
+}
+
+TEST_F(KitReader, FuzzCrashersAreRefusedOrOpenWithTheirEntities) {
   const auto files = corpusDxfFiles(true);
   if (files.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
+  int refused = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     KitDrawing* d = loadFile(file);
     EXPECT_NE(kitLastError(), kitErrNone);
-    if (d) dumpDrawing(d);  // every record can be read or refused
+    if (!d) {
+      ++refused;
+      continue;
+    }
+    EXPECT_FALSE(headers(kitModelSpace(d)).empty() && headers(kitPaperSpace(d)).empty()) << "opened empty";
+    dumpDrawing(d);  // every record can be read or refused
   }
+  EXPECT_GT(refused, 0);
+}
+
+// Every public DXF cut at ten offsets: refused with a read error, or opened
+// with the entities before the cut (the whole drawing's first ones) and one
+// note of the damage.
+TEST_F(KitReader, TruncatedCorpusFilesAreRefusedOrOpenWithTheEntitiesBeforeTheCut) {
+  const auto files = corpusDxfFiles(false);
+  if (files.empty()) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
+  int refused = 0, opened = 0;
+  for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    KitDrawing* whole = kitLoadDrawingFromMemory(bytes.data(), bytes.size());
+    if (!whole) continue;  // the damaged files of the corpus are the fuzz test's
+    const std::vector<std::string> all = names(kitModelSpace(whole));
+    kitCloseDrawing(whole);
+    for (int k = 1; k <= 10; ++k) {
+      const size_t cut = bytes.size() * static_cast<size_t>(k) / 11;
+      SCOPED_TRACE(file + " cut at " + std::to_string(cut));
+      gFileErrors.clear();
+      kitCloseDrawing(drawing_);
+      drawing_ = kitLoadDrawingFromMemory(bytes.data(), cut);
+      const int error = kitLastError();
+      if (!drawing_) {
+        EXPECT_TRUE(error == kitErrTruncated || error == kitErrBadData || error == kitErrNotDxf) << error;
+        ++refused;
+        continue;
+      }
+      ++opened;
+      if (error == kitErrNone) {
+        // Cut in what follows the end marker: the drawing is whole.
+        EXPECT_EQ(names(kitModelSpace(drawing_)), all);
+        continue;
+      }
+      EXPECT_TRUE(error == kitErrTruncated || error == kitErrBadData) << error;
+      EXPECT_EQ(gFileErrors.size(), 1u) << "one note of the damage";
+      const std::vector<std::string> held = names(kitModelSpace(drawing_));
+      EXPECT_FALSE(held.empty() && headers(kitPaperSpace(drawing_)).empty()) << "opened empty";
+      // The entities held are the drawing's first ones; the last may be cut.
+      EXPECT_LE(held.size(), all.size());
+      for (size_t i = 0; i + 1 < held.size() && i < all.size(); ++i)
+        if (held[i] != all[i]) {
+          ADD_FAILURE() << "entity " << i << " is " << held[i] << ", the whole drawing's " << all[i];
+          break;
+        }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(opened, 0);
 }
 
 TEST_F(KitReader, DwgFilesBeforeR13AreRefusedWithAKitError) {
@@ -490,7 +577,9 @@ TEST_F(KitReader, ReadsThroughTheFileHooksAndReportsAShortFile) {
   ASSERT_NE(loadFile(path), nullptr);
   EXPECT_EQ(kitLastError(), kitErrTruncated);
   EXPECT_EQ(gFileErrors.front(), kitFileRead);
-  EXPECT_EQ(names(kitModelSpace(drawing_)), (std::vector<std::string>{"LINE", "POINT"}));
+  // The point's last line lost its line end to the cut: its value may be
+  // cut too, so the point is not taken as whole.
+  EXPECT_EQ(names(kitModelSpace(drawing_)), (std::vector<std::string>{"LINE"}));
 }
 
 TEST_F(KitReader, PathsHoldAtMost512Bytes) {

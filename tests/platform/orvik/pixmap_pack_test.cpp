@@ -216,7 +216,9 @@ TEST(PixmapPack, JpegOfEverySamplingDecodesWithItsSidesAndColours) {
     }
     for (uint32_t px : got) ASSERT_EQ(px >> 24, 0u) << c.what << ": the pixels are 0x00RRGGBB";
     // Where TurboJPEG reads the file too, both give the same pixels.
-    if (c.turboReadsIt) EXPECT_EQ(got, turboPixels(jpeg, w, h)) << c.what;
+    if (c.turboReadsIt) {
+      EXPECT_EQ(got, turboPixels(jpeg, w, h)) << c.what;
+    }
   }
 }
 

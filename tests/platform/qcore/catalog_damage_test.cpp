@@ -414,7 +414,9 @@ TEST_F(CatalogJournalTest, ACatalogWhoseDiskFilledUnderAWriterOpensWithEveryComm
       ASSERT_OK(c->records().getValue(TableKind::Records, id, notes, &v));
       EXPECT_EQ(std::get<std::string>(v), "small " + std::to_string(id));
     }
-    if (readOnly) EXPECT_TRUE(fileBytes(path_ + "-wal") == journal);
+    if (readOnly) {
+      EXPECT_TRUE(fileBytes(path_ + "-wal") == journal);
+    }
     if (!readOnly) EXPECT_OK(c->checkIntegrity());
   }
 }

@@ -112,7 +112,9 @@ TEST(Preferences, AudioFieldSettingsOfRecordAndCategoryInformation) {
     CPack pack = CPack::record();
     pack.putInt32(::fourCC("Junk"), 1);
     EXPECT_EQ(module->getAudioFieldSettings(c.kind, &pack), c.answer) << c.kind;
-    if (c.answer) EXPECT_EQ(pack.count(), 0u) << "none stored: every key keeps its default";
+    if (c.answer) {
+      EXPECT_EQ(pack.count(), 0u) << "none stored: every key keeps its default";
+    }
   }
   EXPECT_EQ(module->getAudioFieldSettings(0, nullptr), 0);
   CPack stored = CPack::record();

@@ -89,8 +89,8 @@ Handle sheetLayer() {
   const StrokeAttributes stroke{1, 1, -256};
   Handle objects = nullptr;
   for (int i = 0; i < 200; ++i) {
-    const double x = (i % 20) * 10.0, y = (i / 20) * 10.0;
-    const Point3 a{x, y, 0}, b{x + 9, y + (i % 5) * 2.0, 0};
+    const float x = (i % 20) * 10.0f, y = (i / 20) * 10.0f;
+    const Point3 a{x, y, 0}, b{x + 9, y + (i % 5) * 2.0f, 0};
     objListPushFront(objNewLine(&a, &b, &stroke), &objects);
     const Point3 p1{x + 1, y + 1, 0}, p2{x + 6, y + 1, 0}, p3{x + 6, y + 6, 0}, p4{x + 1, y + 6, 0}, c{x + 5, y + 5, 0};
     if (i % 3 == 0) objListPushFront(objNewRectangle(&p1, &p2, &p3, &p4, 1, -256), &objects);

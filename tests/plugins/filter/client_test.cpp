@@ -166,7 +166,7 @@ TEST(ViewerClient, ARequestAfterTheFrameWentReachesTheNewFrame) {
   EXPECT_FALSE(ReadViewerPreference(link.session(), u"anti_aliasing", value));
   FakeViewer second;
   standardPreferences(second);
-  second.preferences[u"anti_aliasing"] = u"0";
+  second.preferences.insert_or_assign(u"anti_aliasing", std::u16string(1, u'0'));
   ASSERT_TRUE(ReadViewerPreference(link.session(), u"anti_aliasing", value));
   EXPECT_EQ(value, u"0");
   EXPECT_EQ(second.count(REQ_API_COMMAND, CMD_GET_PREFERENCE), 1);

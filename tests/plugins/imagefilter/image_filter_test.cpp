@@ -166,9 +166,10 @@ Bytes jpegWithOrientation(const Bytes& jpeg, uint16_t orientation) {
   const size_t length = app1.size() - 2;
   app1[2] = uint8_t(length >> 8);
   app1[3] = uint8_t(length);
-  Bytes out(jpeg.begin(), jpeg.begin() + 2);
-  out.insert(out.end(), app1.begin(), app1.end());
-  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  Bytes out(jpeg.size() + app1.size());
+  auto at = std::copy(jpeg.begin(), jpeg.begin() + 2, out.begin());
+  at = std::copy(app1.begin(), app1.end(), at);
+  std::copy(jpeg.begin() + 2, jpeg.end(), at);
   return out;
 }
 

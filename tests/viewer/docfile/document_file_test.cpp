@@ -185,7 +185,9 @@ class DocumentFile : public doc_test::DocTest {
     ASSERT_EQ(a.size(), b.size());
     const size_t tag = static_cast<size_t>(kTagAreaOffset(v1536));
     for (size_t i = 0; i < a.size(); ++i)
-      if (i < tag || i >= tag + 2 * kTagFieldSize) ASSERT_EQ(a[i], b[i]) << "byte " << i;
+      if (i < tag || i >= tag + 2 * kTagFieldSize) {
+        ASSERT_EQ(a[i], b[i]) << "byte " << i;
+      }
   }
 };
 
@@ -357,12 +359,6 @@ TEST_F(DocumentFile, LyingCountsAndReservedWordFail) {
 }  // namespace
 
 namespace {
-
-Handle layerHolding(std::initializer_list<Handle> objects) {
-  Handle layer = doc_test::makeLayer(objects);
-  for (Handle h = objRecord(layer)->firstChild; h; h = objNext(h)) objUpdateBounds(h);
-  return layer;
-}
 
 TEST_F(DocumentFile, ArcsRastersTextBoxesAndMeshesReadBack) {
   // Real pixel maps for the documents of this test; the default tables keep the fixture's.

@@ -9,6 +9,7 @@
 #include "tests/viewer/docfile/docfile_fixture.h"
 #include "viewer/base/byteorder.h"
 #include "viewer/doc/table_ops.h"
+#include "viewer/docfile/docpart.h"
 #include "viewer/docfile/header.h"
 #include "viewer/model/layers.h"
 #include "viewer/model/list.h"
@@ -216,6 +217,42 @@ TEST_F(HeaderWriter, AVariantDocumentIsOfVersion1616) {
   EXPECT_EQ(h.variantFlag, 1);
   EXPECT_EQ(dfileSetMagic(nullptr, &h), resBadArgument);
   EXPECT_EQ(dfileSetMagic(w, nullptr), resBadArgument);
+}
+
+// The first field of the tag area holds the document's tag: up to all 30 of
+// its bytes (a tag as long as the field is kept whole), zero-padded, with
+// every bit inverted; a longer tag is cut to the field. Read back, the field
+// is the tag again.
+TEST_F(HeaderWriter, TheTagAreaKeepsTagsUpToTheFieldsThirtyBytes) {
+  for (const size_t length : {size_t(0), size_t(29), size_t(30), size_t(31), size_t(kTagTextSize - 1)}) {
+    SCOPED_TRACE(length);
+    HWND w = openDocument();
+    Handle h = nullptr;
+    ASSERT_EQ(dfileNewHeader(w, &h), resOk);
+    DocumentHeader& header = *memHandleAs<DocumentHeader>(h);
+    std::memset(header.tagText, 0, sizeof header.tagText);
+    for (size_t i = 0; i < length; ++i) header.tagText[i] = static_cast<char>('A' + i % 26);
+    ASSERT_EQ(docSetHeader(w, h), 1);
+    const std::string tag(header.tagText, std::min(length, size_t(kTagFieldSize)));
+
+    FileStream* s = streamOf("tagged.dyo", {});
+    StreamCloser closer{s};
+    ASSERT_EQ(fsOpen(s, kOpenReadWrite, true), resOk);
+    ASSERT_EQ(dfileWriteTagArea(w, s, false), resOk);
+    uint8_t area[2 * kTagFieldSize];
+    ASSERT_EQ(fsReadAt(s, area, sizeof area, kTagAreaOffset(false)), resOk);
+    for (size_t i = 0; i < size_t(kTagFieldSize); ++i)
+      EXPECT_EQ(static_cast<uint8_t>(~area[i]), i < tag.size() ? static_cast<uint8_t>(tag[i]) : 0) << "byte " << i;
+    // The writer's own tag in the second field, zero-padded.
+    EXPECT_EQ(static_cast<uint8_t>(~area[kTagFieldSize]), '6');
+    EXPECT_EQ(static_cast<uint8_t>(~area[2 * kTagFieldSize - 1]), 0);
+
+    std::memset(header.tagText, 'x', sizeof header.tagText);
+    SectionDirectory directory{};
+    directory.words[kDirLayers] = static_cast<uint32_t>(kTagAreaOffset(false) + sizeof area);
+    ASSERT_EQ(dfileReadTagArea(w, s, &directory, false), resOk);
+    EXPECT_EQ(std::string(header.tagText), tag);
+  }
 }
 
 }  // namespace

@@ -245,7 +245,9 @@ void expectSameObject(Handle a, Handle b) {
   EXPECT_EQ(0, std::memcmp(reinterpret_cast<const uint8_t*>(x + 1), reinterpret_cast<const uint8_t*>(y + 1), head))
       << "kind " << x->kind;
   const size_t elements = objNativeElementSize(x->kind) * static_cast<size_t>(x->elementCount);
-  if (elements) EXPECT_EQ(0, std::memcmp(objGetElements(a), objGetElements(b), elements)) << "kind " << x->kind;
+  if (elements) {
+    EXPECT_EQ(0, std::memcmp(objGetElements(a), objGetElements(b), elements)) << "kind " << x->kind;
+  }
   if (void* t = objGetTrailer(a)) {
     EXPECT_EQ(0, std::memcmp(t, objGetTrailer(b), objNativeTrailerSize(x->kind)));
   }

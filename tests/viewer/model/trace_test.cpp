@@ -152,7 +152,9 @@ TEST_F(TraceTest, DegenerateListsTraceNothing) {
   Handle pieces = nullptr;
   const Result r = traceRegion(nullptr, list, &pieces, {-1, 0}, 0);
   EXPECT_NE(r, kTraceFound);
-  if (r != kTraceClosedObject) EXPECT_EQ(pieces, nullptr);
+  if (r != kTraceClosedObject) {
+    EXPECT_EQ(pieces, nullptr);
+  }
   EXPECT_EQ(trace(-1, 0, &closed), nullptr);
 }
 

@@ -344,7 +344,9 @@ TEST(DecodeColourModels, PaletteBlocksKeepChannelOrderAndTheirPlace) {
     EXPECT_EQ(rgb(1, 1), 0x030201u);
     EXPECT_EQ(rgb(2, 1), 0x3264C8u);
     EXPECT_EQ(rgb(3, 1), 0u);
-    if (size == 4) EXPECT_EQ(pm.row(0)[4], 0u);  // no alpha: the fourth byte is cleared
+    if (size == 4) {
+      EXPECT_EQ(pm.row(0)[4], 0u);  // no alpha: the fourth byte is cleared
+    }
   }
   imgDisposeColorTable(&palette);
 }

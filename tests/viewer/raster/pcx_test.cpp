@@ -94,11 +94,11 @@ TEST(PcxReader, TheTrailingPaletteIsReadAsRedGreenBlue) {
   f[65] = 1, f[66] = 2;     // one plane, two bytes a line
   f.push_back(0), f.push_back(1);
   f.push_back(12);
-  std::vector<uint8_t> palette(768, 0);
+  const size_t palette = f.size();
+  f.resize(palette + 768, 0);
   const uint8_t first[3] = {10, 20, 30}, second[3] = {200, 100, 50};
-  std::copy(first, first + 3, palette.begin());
-  std::copy(second, second + 3, palette.begin() + 3);
-  f.insert(f.end(), palette.begin(), palette.end());
+  std::copy(first, first + 3, f.begin() + palette);
+  std::copy(second, second + 3, f.begin() + palette + 3);
   const std::string path = testing::TempDir() + "palette.pcx";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
   PixMap pm = nullptr;

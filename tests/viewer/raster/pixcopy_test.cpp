@@ -143,7 +143,9 @@ TEST(Transform, AQuarterTurnOfThirtyByTenPutsEveryPixelInPlace) {
         else misplaced += row[y] != value(x, y);
       }
     EXPECT_EQ(misplaced, 0);
-    if (type == PixIndexed8) EXPECT_EQ(imgGetColorCount(imgGetPixMapColorTable(pm)), 256);
+    if (type == PixIndexed8) {
+      EXPECT_EQ(imgGetColorCount(imgGetPixMapColorTable(pm)), 256);
+    }
     imgDisposePixMap(&pm);
   }
 }

@@ -154,7 +154,9 @@ TEST(PngCorpus, EveryGoodFileDecodesToLibpngsPixelsAndTheSuitesCrc) {
       EXPECT_EQ(ours.rec().bounds.bottom, static_cast<int32_t>(ref.height)) << name;
       const std::vector<uint8_t> pixels = rebuild(ours, file[25]);
       // Files with "tRNS" are compared with their transparency below.
-      if (!hasChunk(file, "tRNS")) EXPECT_TRUE(pixels == ref.pixels) << name;
+      if (!hasChunk(file, "tRNS")) {
+        EXPECT_TRUE(pixels == ref.pixels) << name;
+      }
       ++decoded;
       const auto crc = crcs.find(name);
       if (crc != crcs.end() && !hasChunk(file, "tRNS")) {
@@ -268,6 +270,7 @@ std::vector<uint32_t> libpngRgba(const fs::path& path, bool overWhite) {
 // says so; a one-bit or grey map shows the page, white, where the image is
 // transparent. Every good file of the suite against libpng.
 TEST(PngCorpus, TransparencyIsKeptOrShowsWhite) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(corpus("png/pngsuite"));
   int kept = 0, overWhite = 0;
   for (const auto& entry : fs::directory_iterator(corpus("png/pngsuite"))) {
     const std::string name = entry.path().filename().string();

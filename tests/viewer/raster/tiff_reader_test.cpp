@@ -191,20 +191,13 @@ TEST(TiffReader, DirectoryLoopsEndTheWalk) {
 
 TEST(TiffReader, DamagedFilesEndWithAnError) {
   QUORVEL_SKIP_WITHOUT_CORPUS(corpusDir("tiff/image-tiff-fuzz"));
-  // One of the crashers is a whole 157 x 151 image whose only oddity is
-  // RowsPerStrip 0, which means one strip; the reader shows it.
+  // Among them a 157 x 151 image whose one uncompressed strip (RowsPerStrip
+  // 0) holds 2563 of the 6040 bytes its rows need: refused, as by libtiff.
   for (const auto& e : std::filesystem::directory_iterator(corpusDir("tiff/image-tiff-fuzz"))) {
     const std::string name = e.path().filename().string();
     Read ours;
     readTiff(bytesOf(e.path().string()), 0, &ours);
-    if (name.rfind("divide_by_zero__id=000025", 0) == 0) {
-      EXPECT_EQ(ours.result, 0);
-      DeviceRect b;
-      imgGetPixMapBounds(ours.pm, &b);
-      EXPECT_EQ(b.right, 157);
-    } else {
-      EXPECT_NE(ours.result, 0) << name;
-    }
+    EXPECT_NE(ours.result, 0) << name;
   }
 }
 
@@ -233,13 +226,17 @@ TEST(TiffReader, EntriesAreCheckedByTypeCountAndRange) {
       {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 33}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 3, 1, 1}}, resTiffUnsupported},
       // A wrong type leaves a tag ignored: photometric as LONG stays 0.
       {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 4, 1, 77}}, 0},
-      // A difference predictor without LZW, signed samples: not decoded, refused.
-      {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {317, 3, 1, 2}}, resTiffUnsupported},
+      // A difference predictor with fax coding, signed samples: not decoded, refused.
+      {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 1}, {259, 3, 1, 4}, {273, 4, 1, pixels}, {317, 3, 1, 2}}, resTiffUnsupported},
       {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {339, 3, 1, 2}}, resTiffUnsupported},
       {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {339, 3, 1, 1}}, 0},
       // A width of 65536 is beyond what the reader takes.
       {{{256, 4, 1, 65536}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 3, 1, 1}}, resTiffUnsupported},
-      {{{256, 4, 1, 65535}, {257, 3, 1, 1}, {258, 3, 1, 1}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 3, 1, 1}}, 0},
+      {{{256, 4, 1, 65535}, {257, 3, 1, 1}, {258, 3, 1, 1}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {259, 3, 1, 32773}}, 0},
+      // An uncompressed strip holds all its rows: 16 bytes are 4 rows of 4, not 5.
+      {{{256, 3, 1, 4}, {257, 3, 1, 5}, {258, 3, 1, 8}, {273, 4, 1, pixels}, {279, 4, 1, 16}, {262, 3, 1, 1}}, resTiffStructure},
+      // Strips the geometry does not make: two offsets for one strip of 4 rows.
+      {{{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {273, 4, 2, pixels}, {279, 4, 1, 16}, {262, 3, 1, 1}}, resTiffStructure},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     Read ours;
@@ -247,14 +244,14 @@ TEST(TiffReader, EntriesAreCheckedByTypeCountAndRange) {
     EXPECT_EQ(ours.result, cases[i].result) << i;
   }
   // A size the stored bytes cannot decode to is refused before anything is
-  // made: a megabyte is free, beyond it each stored byte gives one raw byte,
-  // 64 under PackBits and 2560 under LZW. Here 16 bytes are stored, rows are
-  // 1024 bytes wide: the last length that passes, and the first that fails.
+  // made: a megabyte is free, beyond it each stored byte gives 64 under
+  // PackBits and 2560 under LZW (uncompressed strips must hold their rows).
+  // Here 16 bytes are stored, rows are 1024 bytes wide: the last length that
+  // passes, and the first that fails.
   struct Bound {
     uint32_t compression, length;
     Result result;
-  } bounds[] = {{1, 1024, 0},    {1, 1025, resTiffStructure},    {32773, 1025, 0},
-                {32773, 1026, resTiffStructure}, {5, 1064, 0}, {5, 1065, resTiffStructure}};
+  } bounds[] = {{32773, 1025, 0}, {32773, 1026, resTiffStructure}, {5, 1064, 0}, {5, 1065, resTiffStructure}};
   for (const Bound& b : bounds) {
     Read ours;
     readTiff(file({{256, 3, 1, 1024}, {257, 3, 1, b.length}, {258, 3, 1, 8}, {259, 3, 1, b.compression},
@@ -625,8 +622,6 @@ const struct {
   const char* file;
   const char* why;
 } kKnownTiffDifferences[] = {
-    {"divide_by_zero__id=000025,sig=06,src=000228,op=havoc,rep=8",
-     "RowsPerStrip 0 is taken as one strip here; libtiff refuses the file"},
     {"testfax3_bug54_1dnoEOL.tif",
      "Group 3 one-dimensional rows without EOL codes: libtiff's RGBA reader gives the whole page white, the"
      " rows decoded here hold the fax's text"},

@@ -169,12 +169,18 @@ void dwgPlaceUnboundedLines(DwgImportContext* c) {
   dwgDrawingExtents(c, &x0, &y0, &x1, &y1);
   std::vector<DwgImportContext::Unbounded> pending;
   pending.swap(c->unbounded);
+  if (x0 > x1 && !pending.empty()) {
+    // Nothing else to reach: the square of one drawing unit around each base
+    // point, so that the fitted view shows the lines crossing it.
+    const double half = 0.5 * (c->scale > 0 ? c->scale : 1.0);
+    for (const auto& r : pending) {
+      x0 = std::min<double>(x0, r.base.x - half), x1 = std::max<double>(x1, r.base.x + half);
+      y0 = std::min<double>(y0, r.base.y - half), y1 = std::max<double>(y1, r.base.y + half);
+    }
+  }
   for (const auto& r : pending) {
     double lo = r.bothWays ? -1e300 : 0, hi = 1e300;
-    if (x0 > x1) {
-      // Nothing else to reach: the piece of 1000 units the line had alone.
-      lo = r.bothWays ? -1000 : 0, hi = r.bothWays ? 0 : 1000;
-    } else {
+    {
       // The part of p + t u inside the extents.
       const double p[2] = {r.base.x, r.base.y}, u[2] = {r.ux, r.uy}, box[2][2] = {{x0, x1}, {y0, y1}};
       for (int axis = 0; axis < 2; ++axis) {

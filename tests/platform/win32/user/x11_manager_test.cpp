@@ -149,10 +149,11 @@ struct Desktop : ::testing::Test {
     ASSERT_NE(holder, nullptr);
     // A layout with dead keys: ' and " of the US international layout.
     ASSERT_EQ(std::system(("DISPLAY=" + x->display() + " setxkbmap -layout us -variant intl").c_str()), 0);
-    if (!workArea.empty())
+    if (!workArea.empty()) {
       ASSERT_EQ(std::system(("DISPLAY=" + x->display() + " xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '" +
                              workArea + "'").c_str()),
                 0);
+    }
     if (withManager) {
       manager = std::make_unique<Process>(std::vector<std::string>{"twm"}, x->display(), true);
       if (manager->pid < 0) GTEST_SKIP() << "twm could not be started";

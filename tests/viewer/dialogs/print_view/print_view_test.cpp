@@ -384,7 +384,9 @@ TEST_F(PrintViewTest, WithoutPostScriptOrWithApiChangesTheRendererPrints) {
     PrinterRecordHandle printer = nullptr;
     ASSERT_EQ(prnNewPrinterRecord(&printer), resOk);
     EXPECT_EQ(prnRecord(printer)->pageInfo.postScript, round == 0 ? 0 : 1);
-    if (round == 1) ASSERT_EQ(reqSetApiStrokeWidth(a, 0.5f, -1.0f), resOk);  // changed through the API
+    if (round == 1) {
+      ASSERT_EQ(reqSetApiStrokeWidth(a, 0.5f, -1.0f), resOk);  // changed through the API
+    }
     docSetPrinterRecord(view_, printer);
     EXPECT_EQ(prnPrintView(&p, printer), resOk);
     docSetPrinterRecord(view_, own_);
@@ -427,7 +429,9 @@ TEST_F(PrintViewTest, ADocumentWithoutPageSetUpTakesTheDefaultPageOrSaysThereIsN
     EXPECT_EQ(setUp != nullptr, c.printerKnown) << "the default page is the document's now";
     if (setUp) prnDisposePrinterRecord(setUp);
     docSetPrinterRecord(view_, nullptr);
-    if (!c.printerKnown) EXPECT_EQ(epsPrintPage(view_, 1), resPrinterProblem) << "nothing printed, and said so";
+    if (!c.printerKnown) {
+      EXPECT_EQ(epsPrintPage(view_, 1), resPrinterProblem) << "nothing printed, and said so";
+    }
   }
   prnInstallPrinterSource(PrinterSource{});
   docFreePrinterRecord();

@@ -87,8 +87,12 @@ TEST_F(CgmImportProducers, CutFilesKeepWhatWasReadAndSayWhereTheyStopped) {
     EXPECT_EQ(objLastNotedError(), resEndOfFile);
     const size_t n = objectCount(cgmDumpTree(cut));
     EXPECT_LE(n, objectCount(cgmDumpTree(whole)));
-    if (p.filename() == "plot2cgm_d08b196.cgm" || p.filename() == "techdraw.cgm") EXPECT_GT(n, 0u);
-    if (n > 0) EXPECT_EQ(cgmDumpTree(cut).rfind("kind 14 layer", 0), 0u);
+    if (p.filename() == "plot2cgm_d08b196.cgm" || p.filename() == "techdraw.cgm") {
+      EXPECT_GT(n, 0u);
+    }
+    if (n > 0) {
+      EXPECT_EQ(cgmDumpTree(cut).rfind("kind 14 layer", 0), 0u);
+    }
   }
 }
 

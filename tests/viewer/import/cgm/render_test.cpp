@@ -260,9 +260,15 @@ TEST_F(CgmRenderTest, HorizontalAlignmentPlacesTheTextOnItsSideOfThePosition) {
         if (pixel(x, y) != kWhite) left = std::min(left, x), right = std::max(right, x);
     ASSERT_GT(right, left);
     EXPECT_GT(right - left, 100);  // three capitals 21 mm tall
-    if (c.expectedLeft >= 0) EXPECT_NEAR(left, c.expectedLeft, 12);
-    if (c.expectedRight >= 0) EXPECT_NEAR(right, c.expectedRight, 12);
-    if (c.expectedLeft < 0 && c.expectedRight < 0) EXPECT_NEAR((left + right) / 2, 420, 6);
+    if (c.expectedLeft >= 0) {
+      EXPECT_NEAR(left, c.expectedLeft, 12);
+    }
+    if (c.expectedRight >= 0) {
+      EXPECT_NEAR(right, c.expectedRight, 12);
+    }
+    if (c.expectedLeft < 0 && c.expectedRight < 0) {
+      EXPECT_NEAR((left + right) / 2, 420, 6);
+    }
     Handle layers = nullptr;
     docGetLayerList(w, &layers);
     Handle textObject = nullptr;

@@ -756,7 +756,9 @@ void checkGrobjects(CgmStructureTest& test, HWND w, const std::vector<uint8_t>& 
     ViewLinkTarget target;
     linkParseViewLink(wide.c_str(), &target);
     EXPECT_EQ(link.substr(0, link.find(";T;")), narrow(g.address.c_str()));
-    if (!g.behaviour.empty()) EXPECT_EQ(target.target, linkParseTarget(g.behaviour.c_str()));
+    if (!g.behaviour.empty()) {
+      EXPECT_EQ(target.target, linkParseTarget(g.behaviour.c_str()));
+    }
     if (g.hasCentre) {
       HRGN region = nullptr;
       Handle hit = rndHitTestHotspots(w, &g.centre, nullptr, &region, true);

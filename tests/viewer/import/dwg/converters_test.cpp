@@ -137,10 +137,36 @@ TEST_F(Converters, LinesRaysAndXlines) {
   EXPECT_FLOAT_EQ(xline[0].x, 1);
   EXPECT_FLOAT_EQ(xline[0].y, -2);
   EXPECT_FLOAT_EQ(xline[1].y, 8);
-  // Alone in a drawing, a ray keeps a piece of 1000 units.
-  o = convert(entity("RAY", {{10, "1"}, {20, "1"}, {11, "2"}, {21, "0"}}));
-  ASSERT_EQ(o.size(), 1u);
-  EXPECT_FLOAT_EQ(points(o[0])[1].x, 1001);
+}
+
+// Alone in a drawing, a ray or an XLINE is cut at the square of one unit
+// around its base point, so that the drawing opens fitted to a view the line
+// crosses: the ray from its base point to the square's edge, the XLINE from
+// edge to edge.
+TEST_F(Converters, ARayOrAnXlineAloneCrossesTheSquareAroundItsBasePoint) {
+  struct Case {
+    const char* type;
+    const char* dx;
+    const char* dy;
+    Point3 from, to;
+  } cases[] = {{"RAY", "2", "0", {5, 7, 0}, {5.5, 7, 0}},
+               {"XLINE", "0", "4", {5, 6.5, 0}, {5, 7.5, 0}},
+               {"XLINE", "1", "1", {4.5, 6.5, 0}, {5.5, 7.5, 0}},
+               {"RAY", "-1", "1", {5, 7, 0}, {4.5, 7.5, 0}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.type) + " " + k.dx + "," + k.dy);
+    const auto o = convert(entity(k.type, {{10, "5"}, {20, "7"}, {11, k.dx}, {21, k.dy}}));
+    ASSERT_EQ(o.size(), 1u);
+    auto p = points(o[0]);
+    ASSERT_EQ(p.size(), 2u);
+    if (p[0].x > p[1].x || (p[0].x == p[1].x && p[0].y > p[1].y)) std::swap(p[0], p[1]);
+    Point3 from = k.from, to = k.to;
+    if (from.x > to.x || (from.x == to.x && from.y > to.y)) std::swap(from, to);
+    EXPECT_NEAR(p[0].x, from.x, 1e-6);
+    EXPECT_NEAR(p[0].y, from.y, 1e-6);
+    EXPECT_NEAR(p[1].x, to.x, 1e-6);
+    EXPECT_NEAR(p[1].y, to.y, 1e-6);
+  }
 }
 
 TEST_F(Converters, EllipseArcsStartAtTheirStartParameter) {
@@ -749,7 +775,8 @@ TEST_F(Converters, SplineLeadersAreCurvesThroughTheirVertices) {
 
 // A multileader of one leader line from (0, 0) through (5, 5) to its landing
 // at (10, 5), a dogleg of 2 along x, an arrowhead of size 1.5 and a text.
-std::string mleader(const char* leaderType, const Pairs& content = {{290, "1"}, {304, "Note"}}, int contentType = 2) {
+std::string mleader(const char* leaderType, const Pairs& content = {{290, "1"}, {304, "Note"}}, int contentType = 2,
+                    bool framed = false) {
   Pairs p{{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"}, {40, "1"}, {10, "12"},
           {20, "6"}, {30, "0"}, {41, "2"}, {140, "1.5"}, {145, "0.5"}};
   p.insert(p.end(), content.begin(), content.end());
@@ -760,6 +787,7 @@ std::string mleader(const char* leaderType, const Pairs& content = {{290, "1"}, 
                    {301, "}"}, {340, "0"}, {170, leaderType}, {290, "1"}, {291, "1"}, {41, "2"}, {42, "1.5"},
                    {172, std::to_string(contentType)}};
   p.insert(p.end(), rest.begin(), rest.end());
+  if (framed) p.push_back({292, "1"});  // the text is framed
   return entity("MULTILEADER", p);
 }
 
@@ -819,6 +847,33 @@ TEST_F(Converters, MultileadersDrawTheirLinesArrowheadsDoglegsAndText) {
     EXPECT_EQ(lines, k.lines);
     EXPECT_EQ(curves, k.curves);
     EXPECT_EQ(arrowheads, k.arrowheads);
+  }
+}
+
+// A framed multileader text gets a closed rectangle around its laid-out box,
+// a fifth of the text's height (2) away from it; an unframed one none.
+TEST_F(Converters, FramedMultileaderTextsGetTheirFrame) {
+  for (bool framed : {false, true}) {
+    SCOPED_TRACE(framed);
+    auto o = convert(mleader("1", {{290, "1"}, {304, "Note"}}, 2, framed));
+    const TextObject* text = nullptr;
+    std::vector<std::vector<Point3>> frames;
+    for (Handle h : o) {
+      if (objKindOf(h) == ObjKindText) text = objAs<TextObject>(h);
+      else if (objRecord(h)->fill.kind != kFillSolid && points(h).size() == 5) frames.push_back(points(h));
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(frames.size(), framed ? 1u : 0u);
+    if (!framed) continue;
+    const std::vector<Point3>& f = frames[0];
+    EXPECT_FLOAT_EQ(f[4].x, f[0].x);  // closed
+    EXPECT_FLOAT_EQ(f[4].y, f[0].y);
+    const float gap = 2.0f / 5;
+    EXPECT_NEAR(f[0].x, text->position.x + text->box[1] - gap, 1e-4);  // top left
+    EXPECT_NEAR(f[0].y, text->position.y + text->box[0] - gap, 1e-4);
+    EXPECT_NEAR(f[2].x, text->position.x + text->box[3] + gap, 1e-4);  // bottom right
+    EXPECT_NEAR(f[2].y, text->position.y + text->box[2] + gap, 1e-4);
+    EXPECT_GT(text->box[3] - text->box[1], 2.0f);  // the text was measured
   }
 }
 

@@ -123,6 +123,23 @@ TEST_F(DwgTest, ADamagedDrawingKeepsWhatWasReadAndLogsTheFault) {
   ASSERT_EQ(import(text, "cut.dxf"), resOk);
   EXPECT_EQ(objects().size(), 3u);
   EXPECT_NE(log("cut.dxf").find("Fileread error"), std::string::npos) << log("cut.dxf");
+  const size_t notes = [&] {
+    size_t n = 0;
+    for (size_t at = log("cut.dxf").find("Fileread error"); at != std::string::npos; at = log("cut.dxf").find("Fileread error", at + 1)) ++n;
+    return n;
+  }();
+  EXPECT_EQ(notes, 1u) << log("cut.dxf");
+
+  // Cut, or garbled, before its first entity: nothing to open, and the import
+  // fails with the kit's read error instead of giving an empty drawing.
+  const size_t before = objects().size();
+  text = d.text();
+  text.resize(text.find(pairs({{0, "LINE"}})) + 3);
+  EXPECT_EQ(import(text, "early.dxf"), kitErrTruncated);
+  EXPECT_NE(log("early.dxf").find("File not imported; errorcode is13"), std::string::npos) << log("early.dxf");
+  EXPECT_EQ(import("0\nSECTION\n2\nENTITIES\n\x01\x7f\x02garble\n0\n", "garbled.dxf"), kitErrBadData);
+  EXPECT_NE(log("garbled.dxf").find("File not imported"), std::string::npos) << log("garbled.dxf");
+  EXPECT_EQ(objects().size(), before);
 }
 
 TEST_F(DwgTest, AnEmptyDrawingImportsWithoutALog) {
