@@ -558,7 +558,7 @@ class X11Display final : public Display {
     const bool popup = (f.style & WS_CAPTION) != WS_CAPTION;
     a.override_redirect = popup ? True : False;
     a.save_under = popup ? True : False;
-    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | KeyPressMask |
                    KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
     x.id = XCreateWindow(dpy_, root_, x.geom.left, x.geom.top, static_cast<unsigned>(width(x.geom)),
                          static_cast<unsigned>(height(x.geom)), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -841,6 +841,15 @@ class X11Display final : public Display {
       case MotionNotify:
         setPointerWindow(h);
         usrInjectMouseMove(e.xmotion.x_root, e.xmotion.y_root);
+        break;
+      case LeaveNotify:
+        // The pointer went out of the window (not into a child of ours, not
+        // for a grab): the program's pointer follows to where it went, so
+        // what hangs on the pointer (a tooltip) sees it leave.
+        if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior) {
+          setPointerWindow(nullptr);
+          usrInjectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root);
+        }
         break;
       case KeyPress:
       case KeyRelease: {

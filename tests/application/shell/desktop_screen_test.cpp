@@ -3,7 +3,10 @@
 // still open at the bar, by a click on a title and by Alt+letter; maximised,
 // it fits the screen; a catalog window whose MDI client is flooded with
 // paints and invalidations while a sound is cataloged leaves the program
-// answering its keys. Skips without Xvfb or twm.
+// answering its keys; Save Query opens above the find window; typing lands
+// in a file dialog's name at once and its folder label is redrawn; the
+// Print dialog takes the mouse; a tooltip goes when the pointer leaves.
+// Skips without Xvfb or twm.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,8 @@
 #include "application/shell/application.h"
 #include "platform/orvik/widgets/wdg_controls.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
+#include "platform/orvik/widgets/wdg_popups.h"
+#include "platform/orvik/widgets/wdg_toolbar.h"
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
@@ -594,6 +599,35 @@ TEST_F(DesktopScreenTest, ThePrintDialogTakesTheMouseOnPrintToFileAndOk) {
   EXPECT_TRUE(nameEnabled);
   EXPECT_TRUE(pumpUntil(app, [&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; }, 30000))
       << "the click on OK printed nothing to " << out;
+}
+
+TEST_F(DesktopScreenTest, ATooltipGoesWhenThePointerLeavesTheWindow) {
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  HWND frame = app.GetMainFrameWindow();
+  ASSERT_TRUE(pumpUntil(app, [&] { return !xidOf(frame).empty(); }));
+  pump(app, 100);
+  ASSERT_NE(app.toolbar(), nullptr);
+  CP_Pane* button = nullptr;
+  for (long i = 0; i < app.toolbar()->countButtons() && !button; ++i)
+    if (CUI_ToolbarButton* b = app.toolbar()->getButton(i); b && !b->isSeparator() && b->pane && !b->getTooltip().isEmpty())
+      button = b->pane;
+  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(run("xdotool mousemove " + at(button)), 0);
+  CP_ToolTipsManager& tips = CP_ToolTipsManager::Instance();
+  ASSERT_TRUE(pumpUntil(app, [&] { return tips.IsShowing(); }, 20000)) << "no tooltip came";
+  // Out of the window, onto the bare screen beside it.
+  RECT r{};
+  GetWindowRect(frame, &r);
+  const long sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  POINT out{-1, -1};
+  if (r.bottom + 4 < sh) out = {(r.left + r.right) / 2, r.bottom + 4};
+  else if (r.right + 4 < sw) out = {r.right + 4, (r.top + r.bottom) / 2};
+  else if (r.left > 4) out = {r.left - 4, (r.top + r.bottom) / 2};
+  else if (r.top > 4) out = {(r.left + r.right) / 2, r.top - 4};
+  ASSERT_GE(out.x, 0) << "the window covers the screen";
+  ASSERT_EQ(run("xdotool mousemove " + quorvel::test::xy(out.x, out.y)), 0);
+  EXPECT_TRUE(pumpUntil(app, [&] { return !tips.IsShowing(); }, 20000)) << "the tooltip stayed after the pointer left";
 }
 
 }  // namespace
