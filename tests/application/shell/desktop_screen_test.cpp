@@ -287,8 +287,9 @@ TEST_F(DesktopScreenTest, AfterTheManagerMovesTheWindowItsMenusOpenAtTheBar) {
       const RECT opened = openMenuBy(app, how);
       // Below the title, or, too long for the room below, moved up until
       // its bottom is the screen's.
-      if (opened.bottom < GetSystemMetrics(SM_CYSCREEN) || opened.top > after.y + t.bottom + 1)
+      if (opened.bottom < GetSystemMetrics(SM_CYSCREEN) || opened.top > after.y + t.bottom + 1) {
         EXPECT_NEAR(opened.top, after.y + t.bottom + 1, 2) << how;
+      }
       EXPECT_NEAR(opened.left, after.x + t.left, 2) << how;
       if (i == 0) shot("menu-after-move-" + std::to_string(how.size()));
     }
@@ -489,7 +490,7 @@ TEST_F(DesktopScreenTest, SaveQueryOpensAboveTheFindWindow) {
 // none), as the window's surface has it.
 long rightmostInk(CP_Pane* pane) {
   const CP_Rect r = pane->GetPortBoundsRect();
-  RECT wr{}, cr{};
+  RECT wr{};
   HWND w = pane->GetPortWindow();
   GetWindowRect(w, &wr);
   POINT origin{0, 0};
