@@ -1,11 +1,14 @@
 # Helpers shared by every folder of the project.
 #
-#   quorvel_library(NAME [SHARED] SOURCES ... [DEPS ...] [PKG ...])
+#   quorvel_library(NAME [SHARED|OBJECT] SOURCES ... [DEPS ...] [PKG ...])
 #       a static, position-independent library; headers sit next to the sources
 #       and are included by their path from the project root. SHARED makes it
 #       a shared library in build/lib instead: the layers that stand in for the
 #       system (kernel, window manager, GDI, COM, ...) are one copy per process,
-#       shared by the program and every plug-in it loads.
+#       shared by the program and every plug-in it loads. OBJECT makes it a
+#       part of the one library that links it (its objects go into that
+#       library, whose headers it may include), held by the include check to
+#       its own dependencies.
 #   quorvel_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s])
 #       a GoogleTest program registered with CTest. Label "pure" marks tests of
 #       libraries without platform state; CI runs those again under sanitizers,
@@ -71,8 +74,12 @@ endfunction()
 set(QUORVEL_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 
 function(quorvel_library name)
-  cmake_parse_arguments(Q "SHARED" "" "SOURCES;DEPS;PKG" ${ARGN})
-  if(Q_SHARED)
+  cmake_parse_arguments(Q "SHARED;OBJECT" "" "SOURCES;DEPS;PKG" ${ARGN})
+  if(Q_OBJECT)
+    # A part of the library that links it: its objects go into that library,
+    # while the include check holds it to its own dependencies.
+    add_library(${name} OBJECT ${Q_SOURCES})
+  elseif(Q_SHARED)
     add_library(${name} SHARED ${Q_SOURCES})
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QUORVEL_LIB_DIR})
     if(NOT QUORVEL_SANITIZE AND NOT QUORVEL_FUZZ)

@@ -7,7 +7,10 @@
 
 class CCatalogView;
 class CCatalogWindows;
+class CInfoViewLink;
 class CP_M_Commander;
+class CP_Pane;
+struct CP_Rect;
 
 // The commands that open catalogs: a catalog file (or a new one), catalogs of
 // a server, catalogs of a server after connecting anew.
@@ -18,8 +21,9 @@ enum : long {
 };
 
 // What the catalog windows, their dialogs and the print views need of the
-// application object. The application implements it and registers itself
-// while it lives (setApplicationHost).
+// application object, and their one way up to the libraries above them (find,
+// information, slide show). The application implements it and registers
+// itself while it lives (setApplicationHost).
 class CP_Window;
 
 class CApplicationHost {
@@ -63,6 +67,21 @@ class CApplicationHost {
     (void)owner, (void)categoryFlag;
     return nullptr;
   }
+  // The record information pane of `window`: a hidden sub-pane of `parent`
+  // over `frame`, bound on all sides; null when there is none.
+  virtual CInfoViewLink* makeInfoPane(CCatalogView* window, CP_Pane* parent, const CP_Rect& frame) {
+    (void)window, (void)parent, (void)frame;
+    return nullptr;
+  }
+  // A new information window of `window` of the kind (records nonzero),
+  // built and placed, not yet shown; null when none can be opened.
+  virtual CInfoViewLink* openInfoWindow(CCatalogView* window, long records, long alwaysOnTop) {
+    (void)window, (void)records, (void)alwaysOnTop;
+    return nullptr;
+  }
+  // The slide show of `window`'s selection (command 287); without one the
+  // command does nothing.
+  virtual void runSlideShow(CCatalogView* window) { (void)window; }
 
  protected:
   ~CApplicationHost() = default;

@@ -223,7 +223,8 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   // The preview pane, hidden until it is wanted; without it the window has none.
   createPreviewPane();
   // The information pane, hidden until command 306 shows it.
-  if (infoViewMaker().makePane) m_infoPane = infoViewMaker().makePane(this, m_recordsArea, CP_Rect(0, 0, area.height, area.width));
+  if (CApplicationHost* host = getApplicationHost())
+    m_infoPane = host->makeInfoPane(this, m_recordsArea, CP_Rect(0, 0, area.height, area.width));
 
   if (live.left != -1 && live.top != -1 && live.windowWidth > 0 && live.windowHeight > 0) {
     SetLocation({live.left, live.top});

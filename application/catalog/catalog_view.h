@@ -106,12 +106,6 @@ enum : long {
   kCmdSaveInformation = 221,
 };
 
-// The slide show of a catalog window's selection (command 287); the program
-// sets it at its start (null: the command does nothing).
-class CCatalogView;
-using CSlideShowRunner = void (*)(CCatalogView* window);
-void setSlideShowRunner(CSlideShowRunner runner);
-
 class CCatalogView : public CP_Window,
                      public CP_M_Listener,
                      public CP_M_Idler,

@@ -48,7 +48,8 @@ void CCatalogWindows::closeAll() {
   m_localSession = nullptr;
 }
 
-CCatalogView* CCatalogWindows::openWindow(CSuperCollection* collection, CServer* server, long serverWindow) {
+CCatalogView* CCatalogWindows::openWindow(CSuperCollection* collection, CServer* server, long serverWindow,
+                                          const CCollectionSpec* spec) {
   if (!collection) return nullptr;
   CCatalogView* view = CCatalogView::openCatalogWindow(server ? 1 : serverWindow);
   if (!view) {
@@ -58,7 +59,7 @@ CCatalogView* CCatalogWindows::openWindow(CSuperCollection* collection, CServer*
   }
   view->setCollection(collection);
   if (server) view->setServerConnection(server);
-  if (!view->buildWindow(nullptr, 1, 0)) {
+  if (!view->buildWindow(spec, 1, 0)) {
     delete view;
     return nullptr;
   }

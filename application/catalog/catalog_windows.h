@@ -12,6 +12,7 @@
 #include "platform/orvik/ui/ui_geometry.h"
 
 class CCatalogView;
+class CCollectionSpec;
 class CQuorvelSession;
 class CServer;
 class CSuperCollection;
@@ -35,8 +36,10 @@ class CCatalogWindows {
   // collection is released when no window could be made), connected to
   // `server` when one is given; `serverWindow` marks a window of server
   // catalogs without a connection of its own (one made from such a window).
-  // The window, or null.
-  CCatalogView* openWindow(CSuperCollection* collection, CServer* server = nullptr, long serverWindow = 0);
+  // The window is built from `spec` (the view settings of another window)
+  // when one is given, else from the collection's own. The window, or null.
+  CCatalogView* openWindow(CSuperCollection* collection, CServer* server = nullptr, long serverWindow = 0,
+                           const CCollectionSpec* spec = nullptr);
   // Opens a catalog file into `window`, or into a new catalog window when it
   // is null; the window through `out`. 0 when it could not be opened.
   long openCatalogFile(const std::u16string& path, CCatalogView* window = nullptr, CCatalogView** out = nullptr);

@@ -4,9 +4,7 @@
 
 #include "application/catalog/collection_files.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
+#include "application/base/mail_attachment.h"
 #include "application/base/report_status.h"
 #include "application/catalog/catalog_login.h"
 #include "application/catalog/catalog_view.h"
@@ -46,8 +44,6 @@
 #include "platform/win32/user/user_styles.h"
 #include "platform/win32/user/window_geometry.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kStrings = "Strings";
@@ -64,20 +60,6 @@ CXString text(long number, const char* fallback) {
   CXString s;
   if (!s.loadRsrc(kStrings, number, 0)) s = CXString(fallback);
   return s;
-}
-
-// Mailed collections stay until the program ends: the mail program reads
-// them at its own pace, after it was started.
-struct MailedFiles {
-  std::mutex lock;
-  std::vector<std::string> paths;
-  ~MailedFiles() {
-    for (const std::string& p : paths) ::unlink(p.c_str());
-  }
-};
-MailedFiles& mailedFiles() {
-  static MailedFiles files;
-  return files;
 }
 
 // A private folder of this user for mail attachments.
@@ -544,28 +526,11 @@ long CCatalogCollectionFile::mailCollection() {
   const CP_FileSpec target(folder);
   CP_FileSpec file;
   if (!saveCollection(spec, 0, &target, &file)) return 0;
-  {
-    std::lock_guard<std::mutex> guard(mailedFiles().lock);
-    mailedFiles().paths.push_back(file.Path());
-  }
-  // The mail program is started directly (no shell sees the path).
-  const char* program = std::getenv("QUORVEL_MAIL_PROGRAM");
-  if (!program || !*program) program = "xdg-email";
-  std::string attach = "--attach";
-  std::string path = file.Path();
-  std::string name(program);
-  char* argv[] = {name.data(), attach.data(), path.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-    reportText(std::string("The mail program \"") + program + "\" could not be started.", "Collection", __LINE__);
+  std::string program;
+  if (!mailAttachment(file.Path(), nullptr, &program)) {
+    reportText("The mail program \"" + program + "\" could not be started.", "Collection", __LINE__);
     return 0;
   }
-  // Reaped when it ends; the attachment stays until this program ends.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
   return 1;
 }
 

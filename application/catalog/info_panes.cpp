@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/info_panes.h"
 #include "application/preview/preview_view.h"
@@ -14,13 +15,6 @@
 #include "platform/orvik/widgets/wdg_list_header.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
-
-namespace {
-CInfoViewMaker g_maker;
-}  // namespace
-
-void setInfoViewMaker(const CInfoViewMaker& maker) { g_maker = maker; }
-const CInfoViewMaker& infoViewMaker() { return g_maker; }
 
 bool CCatalogView::isInfoPaneVisible() const { return m_infoPane && m_infoPane->infoPane()->IsVisible(); }
 
@@ -174,8 +168,8 @@ long CCatalogView::openInfoWindowFor(const RecordKey* record, long alwaysOnTop, 
         return 1;
       }
     }
-  if (!g_maker.openWindow) return 0;
-  CInfoViewLink* view = g_maker.openWindow(this, records, alwaysOnTop);
+  CApplicationHost* host = getApplicationHost();
+  CInfoViewLink* view = host ? host->openInfoWindow(this, records, alwaysOnTop) : nullptr;
   if (!view) return 0;
   if (record) showInfoPane(view, 1, records, record);
   else view->syncToSelection(1);

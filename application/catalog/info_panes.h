@@ -2,9 +2,9 @@
 // The record information of a catalog window as the window reaches it: the
 // information pane in its records area and the information windows it
 // opens. The information views themselves live in application/info, above
-// this library; the client installs their maker at start
-// (setInfoViewMaker). Without a maker the window has no information pane and
-// opens no information windows.
+// this library; the window reaches them through the application host
+// (makeInfoPane, openInfoWindow). Without a host the window has no
+// information pane and opens no information windows.
 
 #include <cstdint>
 #include <vector>
@@ -49,15 +49,3 @@ class CInfoViewLink {
   // The catalog window goes: the view lets its records go.
   virtual void releaseRecords() = 0;
 };
-
-struct CInfoViewMaker {
-  // The record information pane of `window`: a hidden sub-pane of `parent`
-  // over `frame`, bound on all sides; null on failure.
-  CInfoViewLink* (*makePane)(CCatalogView* window, CP_Pane* parent, const CP_Rect& frame) = nullptr;
-  // A new information window of the kind (records nonzero), built and
-  // placed, not yet shown; null on failure.
-  CInfoViewLink* (*openWindow)(CCatalogView* window, long records, long alwaysOnTop) = nullptr;
-};
-
-void setInfoViewMaker(const CInfoViewMaker& maker);
-const CInfoViewMaker& infoViewMaker();

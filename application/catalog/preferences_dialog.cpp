@@ -7,12 +7,12 @@
 
 #include "application/catalog/catalog_view.h"
 #include "application/base/command_words.h"
-#include "application/base/xml_text.h"
 #include "application/base/start_state.h"
 #include "application/catalog/field_format.h"
 #include "application/categories/category_pane.h"
 #include "application/categories/category_tab.h"
 #include "platform/orvik/interface_ptr.h"
+#include "platform/orvik/xml_text.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "application/base/start_state.h"
-#include "application/base/xml_text.h"
 #include "platform/orvik/ui/ui_dialog.h"
+#include "platform/orvik/xml_text.h"
 #include "platform/qcore/server.h"
 
 namespace {

@@ -78,10 +78,6 @@ struct DrawingOff {
 };
 }  // namespace
 
-namespace {
-CSlideShowRunner& slideShowRunner();
-}  // namespace
-
 bool CCatalogCommands::runSelectionCommand(long command) {
   switch (command) {
     case kCmdDelete:
@@ -118,7 +114,7 @@ bool CCatalogCommands::runSelectionCommand(long command) {
       convertSelectedAssets();
       return true;
     case 287:
-      if (slideShowRunner()) slideShowRunner()(&m_window);
+      if (CApplicationHost* host = getApplicationHost()) host->runSlideShow(&m_window);
       return true;
     case kCmdNewWindowFromSelection:
     case kCmdNewWindowFromCollection:
@@ -508,15 +504,6 @@ long CCatalogCommands::importCategories(const std::string* given) {
   }
   return count;
 }
-
-namespace {
-CSlideShowRunner& slideShowRunner() {
-  static CSlideShowRunner runner = nullptr;
-  return runner;
-}
-}  // namespace
-
-void setSlideShowRunner(CSlideShowRunner runner) { slideShowRunner() = runner; }
 
 long CCatalogCommands::mailSelectedAssets() {
   if (!m_window.m_recordList || !m_window.m_collection) return 0;

@@ -402,9 +402,7 @@ void CInfoView::OnDrawSelf() {
   if (CP_Canvas* canvas = GetCanvas()) canvas->FillRect(CalcLocalFrameRect(), CP_RGB_GRAY_1_COLOR);
 }
 
-// ---- the maker the catalog windows use
-
-namespace {
+// ---- the pane and the windows, as the application host makes them
 
 CInfoViewLink* makeInfoPane(CCatalogView* window, CP_Pane* parent, const CP_Rect& frame) {
   auto* view = new (std::nothrow) CInfoView(parent, window, frame);
@@ -444,6 +442,3 @@ CInfoViewLink* openInformationWindow(CCatalogView* window, long records, long al
   return w->view();
 }
 
-}  // namespace
-
-void installInformationViews() { setInfoViewMaker({makeInfoPane, openInformationWindow}); }

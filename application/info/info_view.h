@@ -111,5 +111,7 @@ class CInfoView : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   long m_recordFlag = 1;
 };
 
-// The maker the catalog windows use (setInfoViewMaker): their pane and their windows.
-void installInformationViews();
+// The catalog windows' information pane and windows, as the application host
+// makes them for the windows (makeInfoPane, openInfoWindow).
+CInfoViewLink* makeInfoPane(CCatalogView* window, CP_Pane* parent, const CP_Rect& frame);
+CInfoViewLink* openInformationWindow(CCatalogView* window, long records, long alwaysOnTop);

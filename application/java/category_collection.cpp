@@ -10,6 +10,7 @@
 #include "application/java/record_collection.h"
 #include "application/java/ui_thread.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_model.h"
@@ -274,10 +275,10 @@ long categoriesOf(CCatalogView* window, int32_t catalogID, CCategories** out, Fa
   CCatalogCollection* shown = window->getCollection() ? window->getCollection()->getCatalogByID(catalogID) : nullptr;
   if (!shown) return f->why = "the window shows no catalog " + std::to_string(catalogID), 0;
   // On a collection of its own: the window's goes with the window.
-  CCatalogCollection* held = nullptr;
-  if (!shown->newCatalogCollectionAllRecords(&held)) return f->why = "the catalog cannot be read", 0;
+  CInterfacePtr<CCatalogCollection> held;
+  if (!shown->newCatalogCollectionAllRecords(held.put())) return f->why = "the catalog cannot be read", 0;
   const long ok = held->getCategories(out);
-  held->Release();
+  held.release();
   if (!ok) f->why = "the catalog's categories cannot be read";
   return ok;
 }
@@ -312,11 +313,9 @@ long CCategoryCollection::getSelectedCategory(long index, CCategory** out) const
                       return false;
                     }
                     const tCategoryPair pair = model->selection()[static_cast<size_t>(index)];
-                    CCategories* set = nullptr;
-                    if (!categoriesOf(window, pair.catalogID, &set, &f)) return false;
-                    const long ok = categoryIn(set, pair.categoryID, out, &f);
-                    set->Release();
-                    return ok != 0;
+                    CInterfacePtr<CCategories> set;
+                    if (!categoriesOf(window, pair.catalogID, set.put(), &f)) return false;
+                    return categoryIn(set.get(), pair.categoryID, out, &f) != 0;
                   }),
                   __LINE__);
 }
@@ -326,22 +325,20 @@ long CCategoryCollection::addCategory(int32_t catalogID, int32_t parentID) {
   return f.report(withTree([&](CCatalogView* window, CCategoryWrapper* model, CTreeView*) {
                     CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
                     CCategoryRec* record = nullptr;
-                    CCategories* set = nullptr;
-                    if (!categoriesOf(window, catalogID, &set, &f)) return false;
-                    CCategory* parent = nullptr;
-                    CCategories* children = nullptr;
-                    CCategory* made = nullptr;
-                    long ok = categoryIn(set, parentID, &parent, &f) && (children = CCategories::create(parent)) != nullptr;
-                    if (ok) {
-                      CXString name;
-                      if (!name.loadRsrc("Strings", 40403)) name = CXString("untitled");
-                      if (findCategoryRecByID(model, catalogID, &record, nullptr) && record) makeUniqueCategoryName(record, name);
-                      if (!(ok = children->newCategory(name.getUTF8(), &made))) f.why = "the category cannot be made";
-                    }
-                    if (made) made->Release();
-                    if (children) children->Release();
-                    if (parent) parent->Release();
-                    set->Release();
+                    long ok = 0;
+                    {
+                      CInterfacePtr<CCategories> set, children;
+                      if (!categoriesOf(window, catalogID, set.put(), &f)) return false;
+                      CInterfacePtr<CCategory> parent, made;
+                      ok = categoryIn(set.get(), parentID, parent.put(), &f);
+                      if (ok) children.attach(CCategories::create(parent.get()));
+                      if ((ok = ok && children)) {
+                        CXString name;
+                        if (!name.loadRsrc("Strings", 40403)) name = CXString("untitled");
+                        if (findCategoryRecByID(model, catalogID, &record, nullptr) && record) makeUniqueCategoryName(record, name);
+                        if (!(ok = children->newCategory(name.getUTF8(), made.put()))) f.why = "the category cannot be made";
+                      }
+                    }  // the objects of the core go before the tree is counted anew
                     if (ok && record) model->recountCatalog(record);
                     if (ok) model->rebuild(0, 1);
                     return ok != 0;
@@ -353,20 +350,20 @@ long CCategoryCollection::removeCategory(int32_t catalogID, int32_t categoryID) 
   Failure f;
   return f.report(withTree([&](CCatalogView* window, CCategoryWrapper* model, CTreeView*) {
                     CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-                    CCategories* set = nullptr;
-                    CCategory* category = nullptr;
-                    if (!categoriesOf(window, catalogID, &set, &f)) return false;
-                    CCategory* parent = nullptr;
-                    CCategories* siblings = nullptr;
-                    // Taken out of the set it lies in: the top level or its parent's children.
-                    long ok = categoryIn(set, categoryID, &category, &f) && category->getParentCategory(&parent);
-                    if (ok && parent) ok = (siblings = CCategories::create(parent)) != nullptr;
-                    if (ok && !(ok = (siblings ? siblings : set)->removeCategoryByID(categoryID)))
-                      f.why = "the category cannot be removed";
-                    if (siblings) siblings->Release();
-                    if (parent) parent->Release();
-                    if (category) category->Release();
-                    set->Release();
+                    long ok = 0;
+                    {
+                      CInterfacePtr<CCategories> set, siblings;
+                      if (!categoriesOf(window, catalogID, set.put(), &f)) return false;
+                      CInterfacePtr<CCategory> category, parent;
+                      // Taken out of the set it lies in: the top level or its parent's children.
+                      ok = categoryIn(set.get(), categoryID, category.put(), &f) && category->getParentCategory(parent.put());
+                      if (ok && parent) {
+                        siblings.attach(CCategories::create(parent.get()));
+                        ok = siblings ? 1 : 0;
+                      }
+                      if (ok && !(ok = (siblings ? siblings.get() : set.get())->removeCategoryByID(categoryID)))
+                        f.why = "the category cannot be removed";
+                    }  // the objects of the core go before the tree is made anew
                     if (ok) model->rebuild(0, 1);
                     return ok != 0;
                   }),

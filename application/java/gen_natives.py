@@ -3,13 +3,18 @@
 
 usage: gen_natives.py TABLE OUTPUT SOURCE...
 
-Every row gets its JNI function name (the long form, with the descriptor), which
-one of the SOURCE files must spell out: a row without its function stops the
-build, naming it. Each row is registered through a trampoline that counts its
-calls (noteNativeCall), so a run can tell which natives its suites reached.
+Every row names the file that defines its native (relative to the table's
+folder), one of the SOURCE files, which must spell out the row's JNI function
+name (the long form, with the descriptor). The build stops, naming the rows,
+when a row's file is not one of the SOURCE files, when the file does not spell
+the row's function (saying which file does, if one does), or when a file holds
+natives of another class than the one it is named after (J<Class>.cpp, one
+file per Java class). Each row is registered through a trampoline that counts
+its calls (noteNativeCall), so a run can tell which natives its suites reached.
 Beside OUTPUT goes the same name with ".txt": one line a row, tab-separated
 index, class, method and descriptor (read by check_native_calls.py).
 """
+import os
 import re
 import sys
 
@@ -65,23 +70,55 @@ def c_type(t):
     return JNI_TYPES[t]
 
 
-def main():
-    table, output, sources = sys.argv[1], sys.argv[2], sys.argv[3:]
-    rows = []
-    for line in open(table, encoding="utf-8"):
+def read_rows(table):
+    rows, faults = [], []
+    for number, line in enumerate(open(table, encoding="utf-8"), 1):
         line = line.rstrip("\n")
         if not line or line.startswith("#"):
             continue
-        cls, method, descriptor, static = line.split("\t")
-        rows.append((cls, method, descriptor, static == "1"))
-    defined = set()
-    for path in sources:
-        defined.update(re.findall(r"\b(Java_com_orvik_quorvel_\w+)\b", open(path, encoding="utf-8").read()))
+        fields = line.split("\t")
+        if len(fields) != 5:
+            faults.append("%s:%d: %d fields, not 5 (class, method, descriptor, static, file)" % (table, number, len(fields)))
+            continue
+        cls, method, descriptor, static, path = fields
+        rows.append((cls, method, descriptor, static == "1", path))
+    return rows, faults
 
-    missing = [PACKAGE + "%s.%s%s" % (cls, method, descriptor)
-               for cls, method, descriptor, static in rows if jni_name(cls, method, descriptor) not in defined]
-    if missing:
-        sys.exit("natives of natives.tsv without their function:\n  " + "\n  ".join(missing))
+
+def file_faults(table, rows, sources):
+    """What is wrong with the rows' files: each row's function must be in the
+    file its row names, a SOURCE file, named after the row's class."""
+    base = os.path.dirname(os.path.abspath(table))
+    spelled = {}
+    for path in sources:
+        text = open(path, encoding="utf-8").read()
+        spelled[os.path.realpath(path)] = set(re.findall(r"\b(Java_com_orvik_quorvel_\w+)\b", text))
+    faults, classes_of = [], {}
+    for cls, method, descriptor, static, path in rows:
+        row = PACKAGE + "%s.%s%s" % (cls, method, descriptor)
+        name = jni_name(cls, method, descriptor)
+        where = os.path.realpath(os.path.join(base, path))
+        classes_of.setdefault(path, set()).add(cls)
+        if where not in spelled:
+            faults.append("%s: its file %s is not one of the natives' sources" % (row, path))
+        elif name not in spelled[where]:
+            others = sorted(os.path.relpath(f, base) for f, names in spelled.items() if name in names)
+            faults.append("%s: not defined in %s%s" % (row, path, " (but in %s)" % ", ".join(others) if others else ""))
+        if os.path.basename(path) != "J%s.cpp" % cls.split("/")[-1]:
+            faults.append("%s: its file %s is not named after the class (J%s.cpp)" % (row, path, cls.split("/")[-1]))
+    for path, classes in sorted(classes_of.items()):
+        if len(classes) > 1:
+            faults.append("%s holds the natives of more than one class: %s" % (path, ", ".join(sorted(classes))))
+    return faults
+
+
+def main():
+    table, output, sources = sys.argv[1], sys.argv[2], sys.argv[3:]
+    rows, faults = read_rows(table)
+    faults += file_faults(table, rows, sources)
+    if faults:
+        sys.exit("natives.tsv: rows the natives' files do not match:\n  " + "\n  ".join(faults))
+    rows = [(cls, method, descriptor, static) for cls, method, descriptor, static, _ in rows]
 
     out = ["// Written by gen_natives.py from natives.tsv; do not edit.",
            '#include "application/java/native_table.h"', "", 'extern "C" {']

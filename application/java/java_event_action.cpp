@@ -13,6 +13,7 @@
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_windows.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_events.h"
@@ -148,20 +149,18 @@ long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclas
     checkJavaException(env);
     return 0;
   }
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  const CInterfacePtr<CRecordCollection> collection(made);
   long ok = collection->initialize(windowSerial, 0, 0);
-  JRecordCollection* wrapper = ok ? JRecordCollection::create(collection) : nullptr;
+  CInterfacePtr<JRecordCollection> wrapper;
+  if (ok) wrapper.attach(JRecordCollection::create(collection.get()));
   if (ok && !wrapper) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     ok = 0;
   }
-  if (ok && !to_jobject(env, "ui/RecordCollection", wrapper, out)) {
-    wrapper->Release();
-    ok = 0;
-  }
-  collection->Release();
+  if (ok) ok = to_jobject(env, "ui/RecordCollection", wrapper.get(), out);
+  if (ok) wrapper.detach();  // the Java object's now
   return ok && !env->ExceptionCheck() ? 1 : 0;
 }
 
@@ -236,17 +235,16 @@ long CJavaEventAction::fireRecordSelectionChanged(JNIEnv* env) {
 long CJavaEventAction::newJavaCategoryCollection(JNIEnv* env, jobject* out) {
   *out = nullptr;
   // A collection for the event has no owner; it finds its tree again when used.
-  auto* collection = new (std::nothrow) CCategoryCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
+  auto* made = new (std::nothrow) CCategoryCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  CInterfacePtr<CCategoryCollection> collection(made);
   collection->initialize(nullptr, windowSerial, categoryModel, categoryModelSerial, 0);
-  JCategoryCollection* wrapper = JCategoryCollection::create(collection);
-  collection->Release();
+  CInterfacePtr<JCategoryCollection> wrapper;
+  wrapper.attach(JCategoryCollection::create(collection.get()));
+  collection.release();  // the wrapper holds its own
   if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  if (!to_jobject(env, "ui/CategoryCollection", wrapper, out)) {
-    wrapper->Release();
-    return 0;
-  }
+  if (!to_jobject(env, "ui/CategoryCollection", wrapper.get(), out)) return 0;
+  wrapper.detach();  // the Java object's now
   return 1;
 }
 
@@ -380,16 +378,15 @@ long CJavaEventAction::fireMenuItemAction(JNIEnv* env) {
   CUI_MenuBar* bar = CUI_MenuBar::Instance();
   CUI_MenuItem* item = bar ? bar->getMenuItemByCommand(first) : nullptr;
   if (!item) return 0;
-  JQuorvelMenuItem* wrapper = JQuorvelMenuItem::create(item);
+  CInterfacePtr<JQuorvelMenuItem> wrapper;
+  wrapper.attach(JQuorvelMenuItem::create(item));
   if (!wrapper) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     return 0;
   }
   jobject javaItem = nullptr;
-  if (!to_jobject(env, "ui/MenuItem", wrapper, &javaItem)) {
-    wrapper->Release();
-    return 0;
-  }
+  if (!to_jobject(env, "ui/MenuItem", wrapper.get(), &javaItem)) return 0;
+  wrapper.detach();  // the Java object's now
   jclass c = nullptr;
   jmethodID m = nullptr;
   if (!method(env, "com/orvik/quorvel/ui/MenuItem", "fireHandleAction", "()V", &c, &m)) return 0;

@@ -54,7 +54,7 @@ class CJavaCommandSet {
   std::vector<uint8_t> m_bits;
 };
 
-class CJavaEventManager : public CJavaEvents {
+class CJavaEventManager final : public CJavaEvents {
  public:
   CJavaEventManager() = default;
   long initialize(CJavaVM* vm);

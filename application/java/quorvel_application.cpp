@@ -11,7 +11,7 @@
 #include "application/java/java_event_manager.h"
 #include "application/java/record_collection.h"
 #include "application/java/ui_thread.h"
-#include "application/java/wrapper_natives.h"
+#include "application/java/natives/ui/wrapper_natives.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"

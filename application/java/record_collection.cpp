@@ -25,6 +25,7 @@
 #include "application/catalog/catalog_windows.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/super_collection.h"
 
 namespace {
@@ -445,15 +446,14 @@ long CRecordCollection::getQuorvelSession(CQuorvelSession** out) const {
 
 long CRecordCollection::getCatalog(long catalogIndex, CCatalog** out) const {
   *out = nullptr;
-  CCatalogCollection* held = nullptr;
+  CInterfacePtr<CCatalogCollection> held;
   if (!onWindow(m_serial, [&](CCatalogView* w) {
         if (catalogIndex < 0 || catalogIndex >= w->getCollection()->countCatalogs()) return false;
-        return (held = heldCatalog(w, w->getCollection()->getIndCatalog(catalogIndex)->getCatalogID())) != nullptr;
+        held.attach(heldCatalog(w, w->getCollection()->getIndCatalog(catalogIndex)->getCatalogID()));
+        return static_cast<bool>(held);
       }))
     return 0;
-  const long ok = held->getCatalog(out);
-  held->Release();
-  return ok;
+  return held->getCatalog(out);
 }
 
 long CRecordCollection::getCatalogCollectionByCatalogID(int32_t catalogID, CCatalogCollection** out) const {
@@ -468,36 +468,22 @@ long CRecordCollection::getCatalogCollectionOfRecord(long recordIndex, CCatalogC
   return getRecordCatalogID(recordIndex, &catalogID) && getCatalogCollectionByCatalogID(catalogID, out);
 }
 
-namespace {
-
-long recordsOf(CCatalogCollection* held, CRecords** out) {
-  if (!held) return 0;
-  const long ok = held->getRecords(out);
-  held->Release();
-  return ok;
-}
-
-}  // namespace
-
 long CRecordCollection::getRecordsByCatalogID(int32_t catalogID, CRecords** out) const {
-  CCatalogCollection* held = nullptr;
+  CInterfacePtr<CCatalogCollection> held;
   *out = nullptr;
-  return getCatalogCollectionByCatalogID(catalogID, &held) && recordsOf(held, out);
+  return getCatalogCollectionByCatalogID(catalogID, held.put()) && held && held->getRecords(out);
 }
 
 long CRecordCollection::getRecordsOfRecord(long recordIndex, CRecords** out) const {
-  CCatalogCollection* held = nullptr;
+  CInterfacePtr<CCatalogCollection> held;
   *out = nullptr;
-  return getCatalogCollectionOfRecord(recordIndex, &held) && recordsOf(held, out);
+  return getCatalogCollectionOfRecord(recordIndex, held.put()) && held && held->getRecords(out);
 }
 
 long CRecordCollection::getRecordByID(int32_t catalogID, int32_t recordID, CRecord** out) const {
   *out = nullptr;
-  CRecords* records = nullptr;
-  if (!getRecordsByCatalogID(catalogID, &records)) return 0;
-  const long ok = records->getRecordByID(recordID, out);
-  records->Release();
-  return ok;
+  CInterfacePtr<CRecords> records;
+  return getRecordsByCatalogID(catalogID, records.put()) && records->getRecordByID(recordID, out);
 }
 
 long CRecordCollection::getRecord(long recordIndex, CRecord** out) const {
@@ -613,21 +599,16 @@ long CRecordCollection::clone(CRecordCollection** out) const {
           if (copy) copy->Release();
           return false;
         }
-        CServer* server = w->getServerConnection();
-        CCatalogView* window = CCatalogView::openCatalogWindow(server ? 1 : 0);
-        if (!window) {
+        // This window's view settings build the new one, opened as the
+        // application opens its catalog windows.
+        CCollectionSpec spec;
+        CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
+        if (!w->collectionFile().saveColumnWidths(spec, 1)) {
           copy->Release();
           return false;
         }
-        window->setCollection(copy);
-        if (server) window->setServerConnection(server);
-        // This window's view settings build the new one.
-        CCollectionSpec spec;
-        CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-        if (!w->collectionFile().saveColumnWidths(spec, 1) || !window->buildWindow(&spec, 1, 0)) {
-          delete window;
-          return false;
-        }
+        CCatalogView* window = windows->openWindow(copy, w->getServerConnection(), 0, &spec);
+        if (!window) return false;
         // The copy keeps the order it got, unsorted.
         copy->setFreesorted();
         window->sorting().updateSortHeader(1);

@@ -8,6 +8,7 @@
 #include "application/java/java_wrapper.h"
 #include "application/java/ui_thread.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/pixmap.h"
@@ -110,12 +111,10 @@ long CQuorvelToolbar::removeButtonAt(long index) {
 }
 
 long CQuorvelToolbar::addSeparator(long index) {
-  auto* separator = new (std::nothrow) CToolbarButton;
-  if (!separator) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  separator->AddRef();
-  const long done = separator->initializeSeparator() && addButton(index, separator);
-  separator->Release();
-  return done;
+  auto* made = new (std::nothrow) CToolbarButton;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  const CInterfacePtr<CToolbarButton> separator(made);
+  return separator->initializeSeparator() && addButton(index, separator.get());
 }
 
 long CQuorvelToolbar::hashCode() const {
@@ -311,7 +310,8 @@ CUI_Picture* toolbarPictureFromPack(const CPack& pack, const CP_RGBColor& backgr
     if (data->data.size() < needed)
       return refuse(std::to_string(data->data.size()) + " pixel bytes of " + std::to_string(needed));
   }
-  IPixmap* pixmap = opmPixmapFromPack(pack);
+  CInterfacePtr<IPixmap> pixmap;
+  pixmap.attach(opmPixmapFromPack(pack));
   if (!pixmap) return refuse("JPEG data that does not decode");
   LONG d = 0, w = 0, h = 0;
   const uint32_t* pixels = nullptr;
@@ -323,22 +323,22 @@ CUI_Picture* toolbarPictureFromPack(const CPack& pack, const CP_RGBColor& backgr
       picture = nullptr;
     }
   }
-  pixmap->Release();
+  pixmap.release();
   return picture ? picture : refuse("a picture that cannot be made");
 }
 
 // ---- delivery ----
 
 long fireToolbarButtonAction(JNIEnv* env, long command) {
-  auto* adapter = new (std::nothrow) CQuorvelToolbar;
-  if (!adapter) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  adapter->AddRef();
+  auto* made = new (std::nothrow) CQuorvelToolbar;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  const CInterfacePtr<CQuorvelToolbar> adapter(made);
   adapter->initialize(getApplicationHost());
-  CToolbarButton* button = nullptr;
+  CInterfacePtr<CToolbarButton> button;
   long done = 0;
-  if (adapter->getButtonByID(command, &button)) {
+  if (adapter->getButtonByID(command, button.put())) {
     jobject javaButton = nullptr;
-    JToolbarButton* wrapper = JToolbarButton::create(button);
+    JToolbarButton* wrapper = JToolbarButton::create(button.get());
     if (wrapper && !to_jobject(env, "ui/ToolbarButton", wrapper, &javaButton)) {
       wrapper->Release();
       javaButton = nullptr;
@@ -352,8 +352,6 @@ long fireToolbarButtonAction(JNIEnv* env, long command) {
     javaDescribeAndClear(env);
     if (c) env->DeleteLocalRef(c);
     if (javaButton) env->DeleteLocalRef(javaButton);
-    button->Release();
   }
-  adapter->Release();
   return done;
 }

@@ -9,7 +9,7 @@
 #include "application/preview/preview_support.h"
 #include "application/preview/preview_print_view.h"
 #include "application/preview/preview_view.h"
-#include "application/shell/data/profile_description.h"
+#include "application/data/profile_description.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/time_utils.h"
 #include "platform/orvik/ui/ui_canvas.h"

@@ -93,7 +93,6 @@ CApplication::CApplication(const char* programPath, HINSTANCE resourceInstance)
   m_mediaAvailable = media::mdaStartEngine() ? 1 : 0;
   m_quickTimeAvailable = media::mdaMovieServicesAvailable() ? 1 : 0;
   if (m_mediaAvailable) media::mdaRegisterMediaTypes();
-  setSlideShowRunner(runSlideShow);
 }
 
 CApplication::~CApplication() {
@@ -162,8 +161,6 @@ long CApplication::initialize() {
   // A damaged preferences store is set aside by the store itself and the
   // defaults are used: the start goes on.
   CCommonPreferences::load();
-  // The catalog windows' information pane and windows.
-  installInformationViews();
   // Page Setup... and printing ask with the system's dialogs, over the main window.
   CP_Printer::SetDialogPresenter(CP_Printer::CommonDialogs([]() -> HWND {
     auto* app = static_cast<CUI_Application*>(CP_Application::gApplication);
@@ -674,6 +671,16 @@ bool CApplication::javaListensFor(long command) {
 CP_Window* CApplication::openFindWindow(CCatalogView* owner, long categoryFlag) {
   return ::openFindWindow(owner, owner ? owner->getCollection() : nullptr, categoryFlag);
 }
+
+CInfoViewLink* CApplication::makeInfoPane(CCatalogView* window, CP_Pane* parent, const CP_Rect& frame) {
+  return ::makeInfoPane(window, parent, frame);
+}
+
+CInfoViewLink* CApplication::openInfoWindow(CCatalogView* window, long records, long alwaysOnTop) {
+  return ::openInformationWindow(window, records, alwaysOnTop);
+}
+
+void CApplication::runSlideShow(CCatalogView* window) { ::runSlideShow(window); }
 
 long CApplication::openCatalogInto(long command, CCatalogView* window) {
   if (command == kCmdOpenLocalCatalog) return openLocalCatalog(window);

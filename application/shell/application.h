@@ -212,6 +212,9 @@ class CApplication : public CUI_Application,
   CJavaVM* javaVM() const { return m_javaVM; }
   long openCatalogInto(long command, CCatalogView* window) override;
   CP_Window* openFindWindow(CCatalogView* owner, long categoryFlag) override;
+  CInfoViewLink* makeInfoPane(CCatalogView* window, CP_Pane* parent, const CP_Rect& frame) override;
+  CInfoViewLink* openInfoWindow(CCatalogView* window, long records, long alwaysOnTop) override;
+  void runSlideShow(CCatalogView* window) override;
   bool javaHostStarted() const { return m_javaHostStarted; }
   const CXString& menuBarFileName() const { return m_menuBarFileName; }
   bool startupDone() const { return m_startupDone != 0; }

@@ -12,10 +12,10 @@
 
 #include "application/base/report_status.h"
 #include "application/base/start_state.h"
-#include "application/base/xml_text.h"
 #include "platform/mfc/ole_app.h"
 #include "platform/orvik/registry_access.h"
 #include "platform/orvik/startup.h"
+#include "platform/orvik/xml_text.h"
 #include "platform/orvik/xstring.h"
 
 extern char** environ;

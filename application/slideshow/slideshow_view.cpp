@@ -3,20 +3,16 @@
 
 #include "application/slideshow/slideshow_view.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <new>
-#include <thread>
 
+#include "application/base/mail_attachment.h"
 #include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/catalog_windows.h"
@@ -36,8 +32,6 @@
 #include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/selection_helper.h"
 #include "platform/qcore/standard_fields.h"
-
-extern char** environ;
 
 namespace {
 
@@ -154,20 +148,6 @@ class CatalogSlideSource : public SlideSource {
   GUID m_captionField{}, m_soundField{};
   bool m_captions = true, m_sounds = true;
 };
-
-// Mailed movies stay until the program ends: the mail program reads them at
-// its own pace, after it was started.
-struct MailedMovies {
-  std::mutex lock;
-  std::vector<std::string> paths;
-  ~MailedMovies() {
-    for (const std::string& p : paths) ::unlink(p.c_str());
-  }
-};
-MailedMovies& mailedMovies() {
-  static MailedMovies movies;
-  return movies;
-}
 
 }  // namespace
 
@@ -297,28 +277,13 @@ long CSlideShowView::mailMovie() {
     ::unlink(copy.c_str());
     return 0;
   }
-  {
-    std::lock_guard<std::mutex> guard(mailedMovies().lock);
-    mailedMovies().paths.push_back(copy);
-  }
-  // The mail program is started directly (no shell sees the path or the subject).
-  const char* program = std::getenv("QUORVEL_MAIL_PROGRAM");
-  if (!program || !*program) program = "xdg-email";
-  std::string name(program), subjectFlag = "--subject", subject = m_title, attach = "--attach";
-  char* argv[] = {name.data(), subjectFlag.data(), subject.data(), attach.data(), copy.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+  std::string program;
+  if (!mailAttachment(copy, &m_title, &program)) {
     uerNoModuleErr_func(kErrComponent, getStringsResourceName(),
-                        (std::string("The mail program \"") + program + "\" could not be started.").c_str(), 0, 0,
+                        ("The mail program \"" + program + "\" could not be started.").c_str(), 0, 0,
                         getProductName(), "SlideShow", __LINE__);
     return 0;
   }
-  // Reaped when it ends; the attachment stays until this program ends.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
   return 1;
 }
 

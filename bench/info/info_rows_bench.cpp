@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "application/base/start_state.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/info_panes.h"
 #include "application/shell/application.h"
@@ -156,11 +157,11 @@ void BM_InformationRows(benchmark::State& state) {
   }();
   CCatalogView* w = nullptr;
   app->catalogWindows().openCatalogFile(CXString::fromUTF8(path).getUChars(), nullptr, &w);
-  if (!w || !w->getCollection()->findAllRecords().isOk() || !infoViewMaker().openWindow) {
+  if (!w || !w->getCollection()->findAllRecords().isOk() || !getApplicationHost()) {
     state.SkipWithError("the catalog window did not open");
     return;
   }
-  CInfoViewLink* info = infoViewMaker().openWindow(w, 1, 0);
+  CInfoViewLink* info = getApplicationHost()->openInfoWindow(w, 1, 0);
   if (!info) {
     state.SkipWithError("the information window did not open");
     return;

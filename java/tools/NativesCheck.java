@@ -11,8 +11,9 @@ import java.util.jar.JarFile;
 
 /**
  * Compares the native methods declared in a jar with the registration table both ways:
- * every native of the jar has its row (class, method, descriptor, static), and every
- * row has its native. Usage: NativesCheck <jar> <table>. Exit status 1 on a mismatch.
+ * every native of the jar has its row (class, method, descriptor, static; the fields after
+ * those, such as the row's file, are the build's business), and every row has its native.
+ * Usage: NativesCheck <jar> <table>. Exit status 1 on a mismatch.
  */
 public final class NativesCheck {
   private static final String PACKAGE = "com/orvik/quorvel/";
@@ -41,7 +42,8 @@ public final class NativesCheck {
     int rows = 0;
     for (String line : Files.readAllLines(new File(args[1]).toPath())) {
       if (line.isEmpty() || line.startsWith("#")) continue;
-      table.add(line);
+      String[] fields = line.split("\t", -1);
+      table.add(fields.length > 4 ? String.join("\t", java.util.Arrays.copyOf(fields, 4)) : line);
       ++rows;
     }
     boolean ok = true;

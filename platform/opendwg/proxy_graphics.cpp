@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/opendwg/kit_internal.h"
+#include "platform/win32/utf.h"
 
 struct KitProxyStream {
   std::vector<uint8_t> bytes;
@@ -54,25 +55,16 @@ struct Record {
       if (at > size) at = size;
       return out;
     }
-    size_t units = 0;
+    std::u16string units;
     for (;;) {
       const auto u = get<uint16_t>();
-      if (!ok) return out;
-      ++units;
+      if (!ok) return utfUtf16ToUtf8(units);
       if (u == 0) break;
-      // BMP characters into UTF-8.
-      if (u < 0x80) {
-        out += static_cast<char>(u);
-      } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | u >> 6);
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | u >> 12);
-        out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      }
+      units += static_cast<char16_t>(u);
     }
-    if (units % 2) at = at + 2 <= size ? at + 2 : size;
+    out = utfUtf16ToUtf8(units);
+    // The terminator counts among the units the padding rounds up.
+    if ((units.size() + 1) % 2) at = at + 2 <= size ? at + 2 : size;
     return out;
   }
 };

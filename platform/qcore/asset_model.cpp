@@ -13,6 +13,7 @@
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/ustring.h"
 #include "platform/orvik/xml_config.h"
+#include "platform/orvik/xml_text.h"
 #include "platform/qcore/app_env.h"
 #include "platform/qcore/asset_interfaces.h"
 #include "platform/qcore/catalog.h"
@@ -31,23 +32,6 @@ constexpr const char* kSource = "AssetModel";
 
 long failWith(Error code, const std::string& message, long line) {
   return qcReportStatus(fail(code, message), kSource, line);
-}
-
-std::string xmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Tabs and line ends by number, so that a reader keeps them as they are.
-        if (static_cast<unsigned char>(c) < 0x20) out += "&#" + std::to_string(int(c)) + ";";
-        else out += c;
-    }
-  }
-  return out;
 }
 
 const std::string* attribute(const CXmlNode& node, const char* name) {
@@ -92,9 +76,9 @@ std::string assetRefToXML(const AssetRef& ref) {
   std::string out = "<AssetReference>";
   for (const AssetRefPart& part : ref.parts) {
     out += "<Part storage=\"" + guidToString(part.storage) + "\" level=\"" + std::to_string(part.level) + "\" name=\"" +
-           xmlEscaped(part.name) + "\">";
+           xmlEscape(part.name) + "\">";
     if (part.storage == kNativeFileStorage) {
-      out += "<Path>" + xmlEscaped(std::string(part.data.begin(), part.data.end())) + "</Path>";
+      out += "<Path>" + xmlEscape(std::string(part.data.begin(), part.data.end())) + "</Path>";
     } else {
       static const char kHex[] = "0123456789ABCDEF";
       out += "<Data>";

@@ -19,6 +19,7 @@
 #include "platform/qcore/asset_storages.h"
 #include "platform/qcore/status_hresult.h"
 #include "platform/qcore/utf16.h"
+#include "platform/win32/utf.h"
 
 namespace qcore {
 
@@ -135,19 +136,7 @@ class FileAccess final : public ComObject<FileAccess, Implements<IAssetAccess, I
   bool placed_;
 };
 
-std::string latin1ToUtf8(const char* s) {
-  std::string out;
-  for (; *s; ++s) {
-    const auto c = static_cast<unsigned char>(*s);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string latin1ToUtf8(const char* s) { return utfLatin1ToUtf8(s); }
 
 class AssetRefObject final : public ComObject<AssetRefObject, Implements<IAssetRef, IID_IAssetRef>,
                                               Implements<IWinFileAssetRef, IID_IWinFileAssetRef>,

@@ -4,10 +4,12 @@
 // from another thread while the loop turns, screen positions, and
 // screenshots kept with the test's artifacts. Every wait has a deadline, not a
 // number of turns: xdotool and the X server are other processes, and the
-// suite runs on a loaded machine.
+// suite runs on a loaded machine. The fixture of the screen tests
+// (screen_test.h) stands on these.
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -34,9 +36,42 @@ bool turnUntil(Turn&& turn, Done&& done, int ms = kScreenDeadlineMs) {
   return true;
 }
 
+// Polls `done` (on a thread that is not the program's loop: a typist) until
+// it holds; false when it still does not after `ms`.
+template <class Done>
+bool waitUntil(Done&& done, int ms = kScreenDeadlineMs / 2) {
+  return turnUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, done, ms);
+}
+
+// What a shell command printed, without the last line end.
+inline std::string shellOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// How many windows the X server shows (mapped and viewable): a menu or a
+// dialog that opens adds one.
+inline int shownWindows() {
+  return std::atoi(shellOutput("xdotool search --onlyvisible --class '.' 2>/dev/null | wc -l").c_str());
+}
+
+// Waits (on a typist's thread) until the X server shows a window whose name
+// is `name`; false when none is shown after `ms`.
+inline bool waitForWindow(const std::string& name, int ms = kScreenDeadlineMs / 2) {
+  return waitUntil(
+      [&] { return run("xdotool search --onlyvisible --name '^" + name + "$' >/dev/null 2>&1") == 0; }, ms);
+}
+
 // One xdotool command and, when given, what must hold before it runs (asked
-// on the typist's thread; without it the step waits a gap after the one
-// before).
+// on the typist's thread; without it the step runs once the one before
+// opened or closed a window, a menu or a dialog, and at the latest a gap
+// after it).
 struct ScreenStep {
   std::string xdotool;
   std::function<bool()> ready;
@@ -49,15 +84,14 @@ template <class Turn>
 bool xdotoolSteps(Turn&& turn, const std::vector<ScreenStep>& steps, int gapMs = 600) {
   std::atomic<bool> done{false}, failed{false};
   std::thread typist([&steps, &done, &failed, gapMs] {
+    int shown = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
       if (steps[i].ready) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenDeadlineMs / 2);
-        while (!steps[i].ready() && std::chrono::steady_clock::now() < end)
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!steps[i].ready()) failed = true;
+        if (!waitUntil(steps[i].ready)) failed = true;
       } else if (i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        waitUntil([&] { return shownWindows() != shown; }, gapMs);
       }
+      shown = shownWindows();
       if (run("xdotool " + steps[i].xdotool) != 0) failed = true;
     }
     done = true;
@@ -67,8 +101,8 @@ bool xdotoolSteps(Turn&& turn, const std::vector<ScreenStep>& steps, int gapMs =
   return ended && !failed;
 }
 
-// Plain commands, each `gapMs` after the one before ended (so that the window
-// it opened is up).
+// Plain commands, each once the one before opened or closed a window, and at
+// the latest `gapMs` after it.
 template <class Turn>
 bool xdotoolSteps(Turn&& turn, const std::vector<std::string>& commands, int gapMs = 600) {
   std::vector<ScreenStep> steps;

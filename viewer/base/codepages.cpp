@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/nls/nls.h"
+#include "platform/win32/utf.h"
 #include "viewer/base/legacy_charset.h"
 #include "viewer/base/lineends.h"
 #include "viewer/base/scripts.h"
@@ -126,38 +127,24 @@ size_t wstrToShiftJis(const char16_t* string, char* bytes, size_t size) {
 
 size_t wstrFromUtf8(const char* bytes, char16_t* out, size_t length, size_t size) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-  const size_t end = length ? length : (bytes ? std::strlen(bytes) : 0);
+  size_t end = length ? length : (bytes ? std::strlen(bytes) : 0);
+  if (const void* nul = end ? std::memchr(in, 0, end) : nullptr) end = static_cast<const unsigned char*>(nul) - in;
   const size_t room = out && size >= 2 ? size / 2 - 1 : 0;  // units before the terminator
-  size_t room16 = room;
-  size_t i = 0, written = 0;
-  auto put = [&](char16_t u) {
-    if (written < room16) out[written++] = u;
-  };
-  while (i < end && in[i]) {
-    const unsigned char lead = in[i];
-    const size_t len = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
-    if (i + len > end) break;
-    bool bad = (lead >= 0x80 && lead < 0xC0) || len > 4;
-    char32_t c = len == 1 ? lead : lead & (0x7F >> len);
-    size_t k = 1;
-    for (; k < len; ++k) {
-      if (!in[i + k]) break;
-      if ((in[i + k] & 0xC0) != 0x80) bad = true;
-      c = (c << 6) | (in[i + k] & 0x3F);
-    }
-    if (k < len) break;  // the sequence runs past the terminator
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!bad && (c < kSmallest[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) bad = true;
-    if (bad) {
-      put(0xFFFD);
-    } else if (c >= 0x10000) {
-      if (written + 2 > room16) room16 = written;  // never half a pair: the output is full
-      put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+  size_t written = 0;
+  bool full = false;
+  size_t i = 0;
+  while (i < end) {
+    const UtfDecoded d = utfDecodeUtf8(in + i, end - i);
+    if (d.step == UtfStep::kTruncated) break;  // the sequence runs past the end
+    char16_t units[2];
+    const size_t n = utfEncodeUtf16(d.c, units);
+    // Never half a pair: once a character does not fit, the output is full.
+    if (!full && written + n <= room) {
+      for (size_t k = 0; k < n; ++k) out[written++] = units[k];
     } else {
-      put(static_cast<char16_t>(c));
+      full = true;
     }
-    i += len;
+    i += d.used;
   }
   if (out && size >= 2) out[written] = 0;
   return i * 2;

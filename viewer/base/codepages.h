@@ -29,9 +29,10 @@ size_t wstrToShiftJis(const char16_t* string, char* bytes, size_t size);
 // Any code page of the table.
 size_t wstrFromCodePage(uint16_t codePage, const char* bytes, char16_t* out, size_t length, size_t size);
 size_t wstrToCodePage(uint16_t codePage, const char16_t* string, char* bytes, size_t size);
-// UTF-8. Characters beyond the 16-bit range become surrogate pairs and
-// malformed sequences U+FFFD. The result is twice the number of input bytes
-// consumed, whether or not output is written.
+// UTF-8 (platform/win32/utf.h). Characters beyond the 16-bit range become
+// surrogate pairs and each maximal malformed part U+FFFD; a sequence that the
+// end or a NUL cuts short is not consumed. The result is twice the number of
+// input bytes consumed, whether or not output is written.
 size_t wstrFromUtf8(const char* bytes, char16_t* out, size_t length, size_t size);
 // The legacy character set of older documents (expanded, then code page 1252).
 // Without an output the answer is twice the input length.

@@ -279,6 +279,23 @@ bool objTextOutlineCallback(bool handled, int16_t message, const TextOutlineRun*
   return true;
 }
 
+TextOutlineRun textOutlineRunOf(const TextPiece& piece) {
+  TextOutlineRun run{};
+  run.kind = piece.kind;
+  run.chars = piece.chars;
+  run.count = piece.count;
+  run.x = piece.x;
+  run.verticalPosition = piece.y;
+  run.styleId = piece.styleId;
+  run.format = piece.format;
+  if (piece.format) {
+    run.fontId = piece.format->fontId;
+    run.style = piece.format->styleBits;
+    run.size = piece.format->size;
+  }
+  return run;
+}
+
 namespace {
 
 struct Conversion {
@@ -301,19 +318,7 @@ uint8_t conversionHook(TextRecord* record, int16_t message, void* data, intptr_t
   if (message == TextMsgDrawPiece) {
     const auto* piece = static_cast<const TextPiece*>(data);
     if (!piece) return 0;
-    TextOutlineRun run{};
-    run.kind = piece->kind;
-    run.chars = piece->chars;
-    run.count = piece->count;
-    run.x = piece->x;
-    run.verticalPosition = piece->y;
-    run.styleId = piece->styleId;
-    run.format = piece->format;
-    if (piece->format) {
-      run.fontId = piece->format->fontId;
-      run.style = piece->format->styleBits;
-      run.size = piece->format->size;
-    }
+    TextOutlineRun run = textOutlineRunOf(*piece);
     run.colour = c->context.colour;
     return objTextOutlineCallback(true, kOutlineMessageRun, &run, &c->context) ? 1 : 0;
   }

@@ -26,6 +26,10 @@ struct TextOutlineRun {
   uint32_t count;
 };
 
+// The run of one piece of a line, in the piece's own format (its font, style
+// and size when it has a format), without a colour.
+TextOutlineRun textOutlineRunOf(const TextPiece& piece);
+
 struct TextOutlineContext {
   Handle textObject;
   Handle* target;  // the list the paths go to

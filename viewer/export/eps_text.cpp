@@ -114,14 +114,8 @@ Result writePiece(TextWalk* walk, const TextPiece* piece) {
   if (fntGetFontKind(f.fontId) != kFontType1) {
     Handle paths = nullptr;
     TextOutlineContext context{walk->object, &paths, walk->colourB};
-    TextOutlineRun run{};
-    run.kind = piece->kind;
-    run.chars = piece->chars;
-    run.count = piece->count;
-    run.x = piece->x;
-    run.verticalPosition = piece->y;
-    run.styleId = piece->styleId;
-    run.format = piece->format;
+    // In the font the style sheet resolves, not only the piece's own format.
+    TextOutlineRun run = textOutlineRunOf(*piece);
     run.fontId = f.fontId;
     run.style = f.styleBits;
     run.size = f.size;

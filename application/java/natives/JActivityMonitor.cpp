@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/thread_action.h"
@@ -71,25 +73,25 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_finaliz
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_initNative__Lcom_orvik_quorvel_Server_2(
     JNIEnv* env, jobject self, jobject server) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CServer* peer = argumentPeer<CServer>(env, server, "server");
-  CActivityMonitor* monitor = nullptr;
+  CInterfacePtr<CActivityMonitor> monitor;
   long ok = peer != nullptr;
   if (ok) {
-    monitor = new (std::nothrow) CActivityMonitor;
+    monitor.attach(new (std::nothrow) CActivityMonitor);
     if (!monitor) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
-    ok = monitor != nullptr;
+    ok = monitor ? 1 : 0;
   }
-  if (ok) ok = monitor->initialize(peer) && setNativeObject(env, self, monitor);
-  if (!ok && monitor) monitor->Release();
-  endNativeCall(ok, env, 0, 0);
+  if (ok) ok = monitor->initialize(peer) && setNativeObject(env, self, monitor.get());
+  if (ok) monitor.detach();  // the Java object's now
+  frame.end(ok);
   return ok ? JNI_TRUE : JNI_FALSE;
 }
 
 CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getConnectedUsersN__I(JNIEnv* env,
                                                                                                       jobject self,
                                                                                                       jint catalogId) {
-  return onPeer<CActivityMonitor, jobjectArray>(env, self, nullptr, [&](CActivityMonitor* m, jobjectArray& out) {
+  return callOnPeer<CActivityMonitor, jobjectArray>(env, self, nullptr, [&](CActivityMonitor* m, jobjectArray& out) {
     std::vector<qcore::DatabaseConnection> list;
     if (!report(m->connectedUsers(catalogId, &list))) return 0L;
     jclass packClass = env->FindClass("com/orvik/quorvel/utils/JPack");
@@ -110,10 +112,11 @@ CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor
       contents.putUString(::fourCC("Hnam"), CXString::fromUTF8(c.host).str16());
       contents.putBool(::fourCC("IAdm"), c.isAdmin);
       contents.putInt32(::fourCC("CoID"), static_cast<int32_t>(c.process));
-      COrvikPackage* pack = COrvikPackage::create(contents);
+      CInterfacePtr<COrvikPackage> pack;
+      pack.attach(COrvikPackage::create(contents));
       jobject item = nullptr;
-      const long made = pack && to_JPack(env, pack, &item);
-      if (pack) pack->Release();
+      const long made = pack && to_JPack(env, pack.get(), &item);
+      pack.release();
       if (!made) return 0L;
       env->SetObjectArrayElement(out, static_cast<jsize>(i), item);
       env->DeleteLocalRef(item);
@@ -125,7 +128,7 @@ CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor
 CORE_NATIVE(jfloat) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getCatalogActivityN__I(JNIEnv* env,
                                                                                                  jobject self,
                                                                                                  jint catalogId) {
-  return onPeer<CActivityMonitor, jfloat>(env, self, 0.0f, [&](CActivityMonitor* m, jfloat& out) {
+  return callOnPeer<CActivityMonitor, jfloat>(env, self, 0.0f, [&](CActivityMonitor* m, jfloat& out) {
     double value = 0;
     if (!report(m->catalogActivity(catalogId, &value))) return 0L;
     out = static_cast<jfloat>(value);
@@ -138,7 +141,7 @@ CORE_NATIVE(jfloat) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getCa
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconnectUserN__ILjava_lang_String_2ILjava_lang_String_2(
     JNIEnv* env, jobject self, jint catalogId, jstring login, jint, jstring text) {
-  onPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
+  callOnPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
     std::string name, said;
     if (!textOf(env, login, &name) || !textOf(env, text, &said)) return 0L;
     if (!m->hasPermission(catalogId)) return report(qcore::fail(qcore::Error::AccessDenied, "the catalog may not be watched"));
@@ -150,7 +153,7 @@ Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconnectUserN__ILjava_l
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconnectUser1N__IIILjava_lang_String_2(
     JNIEnv* env, jobject self, jint catalogId, jint connection, jint, jstring text) {
-  onPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
+  callOnPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
     std::string said;
     if (!textOf(env, text, &said)) return 0L;
     if (!m->hasPermission(catalogId)) return report(qcore::fail(qcore::Error::AccessDenied, "the catalog may not be watched"));
@@ -161,14 +164,14 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconn
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_getServerN__(JNIEnv* env, jobject self) {
-  return onPeer<CActivityMonitor, jobject>(env, self, nullptr, [&](CActivityMonitor* m, jobject& out) {
+  return callOnPeer<CActivityMonitor, jobject>(env, self, nullptr, [&](CActivityMonitor* m, jobject& out) {
     return lendJava(env, "Server", m->getServer(), &out);
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_registerActivityListenerN__(JNIEnv* env,
                                                                                                     jobject self) {
-  onPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
+  callOnPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
     JavaVM* vm = nullptr;
     if (env->GetJavaVM(&vm) != JNI_OK) return 0L;
     jobject monitor = env->NewGlobalRef(self);
@@ -189,5 +192,5 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_registe
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_unregisterActivityListenerN__(JNIEnv* env,
                                                                                                       jobject self) {
-  onPeerVoid<CActivityMonitor>(env, self, [](CActivityMonitor* m) { return m->registerActivityListener(nullptr); });
+  callOnPeerVoid<CActivityMonitor>(env, self, [](CActivityMonitor* m) { return m->registerActivityListener(nullptr); });
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/asset_model.h"
 #include "platform/qcore/data_stream_object.h"
 #include "platform/qcore/native_modules.h"
@@ -19,7 +21,7 @@ jstring assetText(JNIEnv* env, jobject self, Work&& work) {
 
 // One of the asset's two dates.
 jobject assetDate(JNIEnv* env, jobject self, bool created) {
-  return onPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) {
+  return callOnPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) {
     uint32_t made = 0, changed = 0;
     return a->getAssetDates(&made, &changed) && to_jdate(env, created ? made : changed, &out);
   });
@@ -33,7 +35,7 @@ jobject assetStream(JNIEnv* env, jobject self, long data, long write) {
 // A check-in value that may be absent: null with success then.
 template <class T, class Work, class ToJava>
 jobject checkinValue(JNIEnv* env, jobject self, Work&& work, ToJava&& toJava) {
-  return onPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
+  return callOnPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
     long present = 0;
     T value{};
     if (!work(a, &present, &value)) return 0;
@@ -46,7 +48,7 @@ jobject checkinValue(JNIEnv* env, jobject self, Work&& work, ToJava&& toJava) {
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Asset_initNativeFromString__Lcom_orvik_quorvel_QuorvelSession_2Ljava_lang_String_2Ljava_lang_String_2(
     JNIEnv* env, jobject self, jobject jsession, jstring reference, jstring name) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session");
   CXString xml;
   std::string text;
@@ -55,7 +57,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Asset_initNativeFromString__Lcom_orvik_
   if (ok) ok = CAsset::createFromXML(session, xml.getUTF8(), text, &asset);
   if (ok && !setNativeObject(env, self, asset)) ok = 0;
   if (!ok && asset) asset->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Asset_finalizeNative__(JNIEnv* env, jobject self) { finalizePeer<CAsset>(env, self); }
@@ -94,7 +96,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getModificationDate__(JNIEnv* 
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getContainer__(JNIEnv* env, jobject self) {
-  return onPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
+  return callOnPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
     CAsset* folder = nullptr;
     if (!a->getContainer(&folder)) return 0;
     return !folder || giveJava(env, "Asset", folder, &out);
@@ -121,7 +123,7 @@ CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_Asset_createSubAsset__Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2Ljava_util_Date_2Ljava_util_Date_2Ljava_io_InputStream_2Ljava_io_InputStream_2(
     JNIEnv* env, jobject self, jstring s1, jstring s2, jstring s3, jstring s4, jobject d1, jobject d2, jobject in1,
     jobject in2) {
-  return onPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
+  return callOnPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
     std::optional<std::string> texts[4];
     const jstring given[4] = {s1, s2, s3, s4};
     for (int i = 0; i < 4; ++i) {
@@ -141,11 +143,12 @@ Java_com_orvik_quorvel_Asset_createSubAsset__Ljava_lang_String_2Ljava_lang_Strin
                           0, 0, "", "JAsset", __LINE__);
       return 0;
     }
-    IDataStream* data = nullptr;
-    if (in1 && !(data = newJavaInputStream(env, in1))) return 0;
+    CInterfacePtr<IDataStream> data;
+    if (in1) data.attach(newJavaInputStream(env, in1));
+    if (in1 && !data) return 0;
     CAsset* made = nullptr;
-    const long ok = a->createSubAsset(texts[0] ? &*texts[0] : nullptr, dates[1] ? &*dates[1] : nullptr, data, &made);
-    if (data) data->Release();
+    const long ok = a->createSubAsset(texts[0] ? &*texts[0] : nullptr, dates[1] ? &*dates[1] : nullptr, data.get(), &made);
+    data.release();
     if (!ok) return 0;
     return !made || giveJava(env, "Asset", made, &out);
   });
@@ -153,7 +156,7 @@ Java_com_orvik_quorvel_Asset_createSubAsset__Ljava_lang_String_2Ljava_lang_Strin
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_createSubAssetFromAsset__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self,
                                                                                                     jobject source) {
-  return onPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
+  return callOnPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
     CAsset* from = argumentPeer<CAsset>(env, source, "asset");
     CAsset* made = nullptr;
     return from && a->createSubAsset(from, &made) && giveJava(env, "Asset", made, &out);
@@ -166,7 +169,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getSubAssets__(JNIEnv* env, jo
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getSubAsset__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  return onPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
+  return callOnPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
     std::string text;
     CAsset* found = nullptr;
     if (!textOf(env, name, &text) || !a->getSubAssetByName(text, &found)) return 0;
@@ -175,7 +178,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getSubAsset__Ljava_lang_String
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Asset_deleteAsset__(JNIEnv* env, jobject self) {
-  onPeerVoid<CAsset>(env, self, [](CAsset* a) { return a->deleteAsset(); });
+  callOnPeerVoid<CAsset>(env, self, [](CAsset* a) { return a->deleteAsset(); });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Asset_hasDataStream__(JNIEnv* env, jobject self) {
@@ -183,14 +186,14 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Asset_hasDataStream__(JNIEnv* env, 
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Asset_copyFrom__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject other) {
-  onPeerVoid<CAsset>(env, self, [&](CAsset* a) {
+  callOnPeerVoid<CAsset>(env, self, [&](CAsset* a) {
     CAsset* from = argumentPeer<CAsset>(env, other, "asset");
     return from && a->copyFrom(from);
   });
 }
 
 CORE_NATIVE(jintArray) Java_com_orvik_quorvel_Asset_getVersionNumbers__(JNIEnv* env, jobject self) {
-  return onPeer<CAsset, jintArray>(env, self, nullptr, [&](CAsset* a, jintArray& out) -> long {
+  return callOnPeer<CAsset, jintArray>(env, self, nullptr, [&](CAsset* a, jintArray& out) -> long {
     std::vector<int32_t> versions;
     if (!a->getVersionNumbers(&versions)) return 0;
     if (versions.empty()) return 1;
@@ -241,14 +244,14 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_Asset_getCheckinComment__(JNIEnv* en
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Asset_close__(JNIEnv* env, jobject self) {
-  onPeerVoid<CAsset>(env, self, [](CAsset* a) {
+  callOnPeerVoid<CAsset>(env, self, [](CAsset* a) {
     a->reset();
     return 1L;
   });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Asset_isEqual__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject other) {
-  return onPeer<CAsset, jboolean>(env, self, JNI_FALSE, [&](CAsset* a, jboolean& out) -> long {
+  return callOnPeer<CAsset, jboolean>(env, self, JNI_FALSE, [&](CAsset* a, jboolean& out) -> long {
     jclass mine = env->GetObjectClass(self);
     const bool same = other && env->IsInstanceOf(other, mine);
     env->DeleteLocalRef(mine);
@@ -261,14 +264,14 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Asset_isEqual__Lcom_orvik_quorvel_A
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Asset_hashCode__(JNIEnv* env, jobject self) {
-  return onPeer<CAsset, jint>(env, self, 0, [](CAsset* a, jint& out) {
+  return callOnPeer<CAsset, jint>(env, self, 0, [](CAsset* a, jint& out) {
     out = a->hashCode();
     return 1L;
   });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
+  return callOnPeer<CAsset, jobject>(env, self, nullptr, [&](CAsset* a, jobject& out) -> long {
     CModelObject* parent = a->getParent();
     if (!parent) return lendJava(env, "QuorvelSession", a->getQuorvelSession(), &out);
     if (auto* asset = dynamic_cast<CAsset*>(parent)) return giveJava(env, "Asset", asset, &out);
@@ -276,5 +279,32 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Asset_getParent__(JNIEnv* env, jobje
     if (auto* module = dynamic_cast<CNativeModule*>(parent)) return giveJava(env, "modules/NativeModule", module, &out);
     if (auto* list = dynamic_cast<CAssetEnumeration*>(parent)) return giveJava(env, "AssetEnumeration", list, &out);
     return parentToJava(env, parent, &out);
+  });
+}
+
+// The natives of com/orvik/quorvel/Asset that make another asset of one: its
+// conversion by a module's asset action, and its redirection into another
+// storage (which the storages here refuse, saying why).
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_Asset_convert__Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2Lcom_orvik_quorvel_GUID_2(
+    JNIEnv* env, jobject self, jobject target, jstring text, jobject module) {
+  return objectResult<CAsset, CAsset>(env, self, "Asset", [&](CAsset* a, CAsset** out) -> long {
+    CAsset* folder = nullptr;
+    if (target && !(folder = argumentPeer<CAsset>(env, target, "target asset"))) return 0;
+    std::string parameters;
+    GUID id{};
+    if (!textOf(env, text, &parameters) || !to_GUID(env, module, &id)) return 0;
+    return a->convert(folder, parameters, id, out);
+  });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_Asset_redirect__Ljava_lang_String_2Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self, jstring text,
+                                                                                    jobject storage) {
+  return objectResult<CAsset, CAsset>(env, self, "Asset", [&](CAsset* a, CAsset** out) -> long {
+    std::string what;
+    GUID id{};
+    if (!textOf(env, text, &what) || !to_GUID(env, storage, &id)) return 0;
+    return a->redirect(what, id, out);
   });
 }

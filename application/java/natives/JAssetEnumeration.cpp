@@ -17,7 +17,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_AssetEnumeration_hasMoreAssets__(JN
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetEnumeration_nextAsset1__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetEnumeration, jobject>(env, self, nullptr, [&](CAssetEnumeration* e, jobject& out) -> long {
+  return callOnPeer<CAssetEnumeration, jobject>(env, self, nullptr, [&](CAssetEnumeration* e, jobject& out) -> long {
     CAsset* next = nullptr;
     if (!e->getNextAsset(&next)) return 0;
     return !next || giveJava(env, "Asset", next, &out);
@@ -25,7 +25,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetEnumeration_nextAsset1__(JNIEnv
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_AssetEnumeration_close__(JNIEnv* env, jobject self) {
-  onPeerVoid<CAssetEnumeration>(env, self, [](CAssetEnumeration* e) {
+  callOnPeerVoid<CAssetEnumeration>(env, self, [](CAssetEnumeration* e) {
     e->reset();
     return 1L;
   });

@@ -1,27 +1,16 @@
-// The natives of com/orvik/quorvel/AssetReference and AssetReferencePart
-// over CAssetReference and CAssetReferencePart: the parts of a reference, its
-// XML text and stored data, and the asset it leads to.
+// The natives of com/orvik/quorvel/AssetReference over a CAssetReference: the
+// parts of a reference, its XML text and stored data, and the asset it leads to.
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/qcore/asset_model.h"
 
 using namespace corenatives;
 
 namespace {
 
-long bytesToJava(JNIEnv* env, const qcore::Bytes& bytes, jbyteArray* out) {
-  *out = env->NewByteArray(static_cast<jsize>(bytes.size()));
-  if (!*out) {
-    env->ExceptionClear();
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JAssetReference", __LINE__);
-    return 0;
-  }
-  env->SetByteArrayRegion(*out, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
-  return 1;
-}
-
 template <class Find>
 jobject partResult(JNIEnv* env, jobject self, Find&& find) {
-  return onPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
+  return callOnPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
     CAssetReferencePart* part = nullptr;
     if (!find(r, &part)) return 0;
     return !part || giveJava(env, "AssetReferencePart", part, &out);
@@ -31,13 +20,13 @@ jobject partResult(JNIEnv* env, jobject self, Find&& find) {
 // Binds a new reference to `self`; the new reference goes when that fails.
 template <class Make>
 void bindReference(JNIEnv* env, jobject self, jobject jsession, Make&& make) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session");
   CAssetReference* ref = nullptr;
   long ok = session && make(session, &ref);
   if (ok && !setNativeObject(env, self, ref)) ok = 0;
   if (!ok && ref) ref->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 }  // namespace
@@ -95,7 +84,7 @@ Java_com_orvik_quorvel_AssetReference_getPartByAssetStorageUID__Lcom_orvik_quorv
 }
 
 CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetReference_getAsXML__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReference, jstring>(env, self, nullptr, [&](CAssetReference* r, jstring& out) -> long {
+  return callOnPeer<CAssetReference, jstring>(env, self, nullptr, [&](CAssetReference* r, jstring& out) -> long {
     std::string xml;
     return r->getAsXML(&xml) && to_xml_jstring(env, CXString::fromUTF8(xml), &out);
   });
@@ -103,7 +92,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetReference_getAsXML__(JNIEnv* en
 
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_AssetReference_getAsset__ZLcom_orvik_quorvel_Catalog_2(JNIEnv* env, jobject self, jboolean flag, jobject catalog) {
-  return onPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
+  return callOnPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
     CCatalog* c = nullptr;
     if (catalog && !(c = argumentPeer<CCatalog>(env, catalog, "catalog"))) return 0;
     CAsset* asset = nullptr;
@@ -112,16 +101,16 @@ Java_com_orvik_quorvel_AssetReference_getAsset__ZLcom_orvik_quorvel_Catalog_2(JN
 }
 
 CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_AssetReference_getData__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReference, jbyteArray>(env, self, nullptr, [&](CAssetReference* r, jbyteArray& out) -> long {
+  return callOnPeer<CAssetReference, jbyteArray>(env, self, nullptr, [&](CAssetReference* r, jbyteArray& out) -> long {
     qcore::Bytes bytes;
     if (!r->getData(&bytes)) return 0;
-    return bytes.empty() || bytesToJava(env, bytes, &out);  // no data: null
+    return bytes.empty() || bytesToJava(env, bytes, &out, "JAssetReference");  // no data: null
   });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_AssetReference_isEqual__Lcom_orvik_quorvel_AssetReference_2(JNIEnv* env, jobject self,
                                                                                                         jobject other) {
-  return onPeer<CAssetReference, jboolean>(env, self, JNI_FALSE, [&](CAssetReference* r, jboolean& out) -> long {
+  return callOnPeer<CAssetReference, jboolean>(env, self, JNI_FALSE, [&](CAssetReference* r, jboolean& out) -> long {
     CAssetReference* that = argumentPeer<CAssetReference>(env, other, "asset reference");
     if (!that) return 0;
     out = r->equals(that) ? JNI_TRUE : JNI_FALSE;
@@ -130,7 +119,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_AssetReference_isEqual__Lcom_orvik_
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_AssetReference_hashCode__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReference, jint>(env, self, 0, [](CAssetReference* r, jint& out) {
+  return callOnPeer<CAssetReference, jint>(env, self, 0, [](CAssetReference* r, jint& out) {
     out = r->hashCode();
     return 1L;
   });
@@ -138,7 +127,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_AssetReference_hashCode__(JNIEnv* env, 
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReference_getParent__(JNIEnv* env, jobject self) {
   // A reference of the session has it as its parent; one of a record, none here.
-  return onPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
+  return callOnPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
     CModelObject* parent = r->getParent();
     if (parent) {
       parent->Release();
@@ -146,49 +135,4 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReference_getParent__(JNIEnv* e
     }
     return lendJava(env, "QuorvelSession", r->getQuorvelSession(), &out);
   });
-}
-
-// ---- AssetReferencePart
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_AssetReferencePart_finalizeNative__(JNIEnv* env, jobject self) {
-  finalizePeer<CAssetReferencePart>(env, self);
-}
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReferencePart_getQuorvelSession__(JNIEnv* env, jobject self) {
-  return sessionOf<CAssetReferencePart>(env, self);
-}
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReferencePart_getAssetStorageUID__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReferencePart, jobject>(env, self, nullptr, [&](CAssetReferencePart* p, jobject& out) -> long {
-    GUID uid{};
-    return p->getAssetStorageUID(&uid) && to_jGUID(env, uid, &out);
-  });
-}
-
-CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_AssetReferencePart_getBinaryData__(JNIEnv* env, jobject self) {
-  return onPeer<CAssetReferencePart, jbyteArray>(env, self, nullptr, [&](CAssetReferencePart* p, jbyteArray& out) -> long {
-    qcore::Bytes bytes;
-    return p->getBinaryData(&bytes) && bytesToJava(env, bytes, &out);
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_AssetReferencePart_setBinaryData___3B(JNIEnv* env, jobject self, jbyteArray data) {
-  onPeerVoid<CAssetReferencePart>(env, self, [&](CAssetReferencePart* p) -> long {
-    if (!data) return 1;  // nothing changes
-    qcore::Bytes bytes(static_cast<size_t>(env->GetArrayLength(data)));
-    env->GetByteArrayRegion(data, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));
-    return p->setBinaryData(bytes.data(), bytes.size());
-  });
-}
-
-CORE_NATIVE(jint) Java_com_orvik_quorvel_AssetReferencePart_getLevel__(JNIEnv* env, jobject self) {
-  return intResult<CAssetReferencePart>(env, self, [](CAssetReferencePart* p, long* v) { return p->getLevel(v); });
-}
-
-CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetReferencePart_getName__(JNIEnv* env, jobject self) {
-  return textResult<CAssetReferencePart>(env, self, [](CAssetReferencePart* p, std::string* t) { return p->getName(t); });
-}
-
-CORE_NATIVE(jstring) Java_com_orvik_quorvel_AssetReferencePart_getDisplayString__(JNIEnv* env, jobject self) {
-  return textResult<CAssetReferencePart>(env, self, [](CAssetReferencePart* p, std::string* t) { return p->getDisplayString(t); });
 }

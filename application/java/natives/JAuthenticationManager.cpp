@@ -20,6 +20,8 @@
 #include "application/java/java_event_manager.h"
 #include "application/java/java_vm.h"
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/orvik/thread_action.h"
@@ -114,11 +116,10 @@ long loadBytes(JNIEnv* env, jbyteArray array, CPack* out, bool* given) {
 }
 
 long toJPack(JNIEnv* env, const CPack& pack, jobject* out) {
-  COrvikPackage* made = COrvikPackage::create(pack);
+  CInterfacePtr<COrvikPackage> made;
+  made.attach(COrvikPackage::create(pack));
   if (!made) return refused("no memory for a pack");
-  const long ok = to_JPack(env, made, out);
-  made->Release();
-  return ok;
+  return to_JPack(env, made.get(), out);
 }
 
 long name(JNIEnv* env, jstring text, std::string* out) {
@@ -131,7 +132,7 @@ long name(JNIEnv* env, jstring text, std::string* out) {
 // A native whose result is one pack of the core as bytes.
 template <class Work>
 jbyteArray bytesResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<CAuthenticationManager, jbyteArray>(env, self, nullptr, [&](CAuthenticationManager* m, jbyteArray& out) {
+  return callOnPeer<CAuthenticationManager, jbyteArray>(env, self, nullptr, [&](CAuthenticationManager* m, jbyteArray& out) {
     CPack pack;
     return report(work(m, &pack)) && packBytes(env, pack, &out);
   });
@@ -139,7 +140,7 @@ jbyteArray bytesResult(JNIEnv* env, jobject self, Work&& work) {
 
 template <class Work>
 jobjectArray listResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<CAuthenticationManager, jobjectArray>(env, self, nullptr,
+  return callOnPeer<CAuthenticationManager, jobjectArray>(env, self, nullptr,
                                                       [&](CAuthenticationManager* m, jobjectArray& out) {
                                                         CPack pack;
                                                         return report(work(m, &pack)) && packListBytes(env, pack, &out);
@@ -148,7 +149,7 @@ jobjectArray listResult(JNIEnv* env, jobject self, Work&& work) {
 
 template <class Work>
 jobjectArray namesResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<CAuthenticationManager, jobjectArray>(env, self, nullptr,
+  return callOnPeer<CAuthenticationManager, jobjectArray>(env, self, nullptr,
                                                       [&](CAuthenticationManager* m, jobjectArray& out) {
                                                         CPack pack;
                                                         return report(work(m, &pack)) && nameList(env, pack, &out);
@@ -157,7 +158,7 @@ jobjectArray namesResult(JNIEnv* env, jobject self, Work&& work) {
 
 template <class Work>
 jobject jpackResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<CAuthenticationManager, jobject>(env, self, nullptr, [&](CAuthenticationManager* m, jobject& out) {
+  return callOnPeer<CAuthenticationManager, jobject>(env, self, nullptr, [&](CAuthenticationManager* m, jobject& out) {
     CPack pack;
     return report(work(m, &pack)) && toJPack(env, pack, &out);
   });
@@ -165,13 +166,13 @@ jobject jpackResult(JNIEnv* env, jobject self, Work&& work) {
 
 template <class Work>
 void voidResult(JNIEnv* env, jobject self, Work&& work) {
-  onPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) { return report(work(m)); });
+  callOnPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) { return report(work(m)); });
 }
 
 // A name argument and a save of bytes loaded for it.
 template <class Save>
 void saveBytes(JNIEnv* env, jobject self, jstring text, jbyteArray bytes, Save&& save) {
-  onPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
+  callOnPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
     std::string n;
     CPack pack;
     bool given = false;
@@ -291,31 +292,31 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_usermanagement_AuthenticationManager
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_getAuthenticationManager1__Ljava_lang_String_2Ljava_lang_String_2Ljava_lang_String_2(
     JNIEnv* env, jclass, jstring server, jstring login, jstring password) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   std::string s, l, p;
   jobject out = nullptr;
   CAuthenticationManager* made = nullptr;
   long ok = name(env, server, &s) && name(env, login, &l) && name(env, password, &p);
   if (ok) ok = report(CAuthenticationManager::getAuthenticationManager(s, l, p, &made));
   if (ok) ok = giveJava(env, kClass, made, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_getAuthenticationManager2__Lcom_orvik_quorvel_Server_2(JNIEnv* env, jclass, jobject server) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CServer* peer = argumentPeer<CServer>(env, server, "server");
   jobject out = nullptr;
   CAuthenticationManager* made = nullptr;
   long ok = peer != nullptr;
   if (ok) ok = report(CAuthenticationManager::getAuthenticationManager(peer, &made));
   if (ok) ok = giveJava(env, kClass, made, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }
 
 CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_getFieldDefinitionGUIDsAsArray__(JNIEnv* env, jobject self) {
-  return onPeer<CAuthenticationManager, jobjectArray>(env, self, nullptr, [&](CAuthenticationManager* m, jobjectArray& out) {
+  return callOnPeer<CAuthenticationManager, jobjectArray>(env, self, nullptr, [&](CAuthenticationManager* m, jobjectArray& out) {
     CPack list;
     if (!report(m->getFieldDefinitionGUIDsPack(&list))) return 0L;
     jclass guid = env->FindClass("com/orvik/quorvel/GUID");
@@ -366,7 +367,7 @@ CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_usermanagement_AuthenticationMana
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_saveFieldDefinition1__Lcom_orvik_quorvel_GUID_2_3B(JNIEnv* env, jobject self, jobject field,
                                                                   jbyteArray bytes) {
-  onPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
+  callOnPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
     GUID g{};
     CPack pack;
     bool given = false;
@@ -377,7 +378,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_sa
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_deleteFieldDefinition1__Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self, jobject field) {
-  onPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
+  callOnPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
     GUID g{};
     if (!field) return refused("no field GUID given");
     return (to_GUID(env, field, &g) && report(m->deleteFieldDefinition(g))) ? 1L : 0L;
@@ -424,7 +425,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_sa
 // The natives of one name and no result.
 #define AM_NAMED_VOID(native, call)                                              \
   CORE_NATIVE(void) native(JNIEnv * env, jobject self, jstring text) {            \
-    onPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) { \
+    callOnPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) { \
       std::string n;                                                             \
       return name(env, text, &n) && report(m->call(n));                          \
     });                                                                          \
@@ -437,7 +438,7 @@ AM_NAMED_VOID(Java_com_orvik_quorvel_usermanagement_AuthenticationManager_delete
 // The natives of two names and no result.
 #define AM_TWO_NAMES_VOID(native, call)                                                 \
   CORE_NATIVE(void) native(JNIEnv * env, jobject self, jstring first, jstring second) {  \
-    onPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {        \
+    callOnPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {        \
       std::string a, b;                                                                 \
       return name(env, first, &a) && name(env, second, &b) && report(m->call(a, b));    \
     });                                                                                 \
@@ -461,7 +462,7 @@ AM_TWO_NAMES_JPACK(Java_com_orvik_quorvel_usermanagement_AuthenticationManager_d
 
 CORE_NATIVE(jbyteArray) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_getUsersFieldValuesPack___3Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self,
                                                                           jobjectArray fields) {
-  return onPeer<CAuthenticationManager, jbyteArray>(env, self, nullptr, [&](CAuthenticationManager* m, jbyteArray& out) {
+  return callOnPeer<CAuthenticationManager, jbyteArray>(env, self, nullptr, [&](CAuthenticationManager* m, jbyteArray& out) {
     if (!fields) return refused("no field list given");
     CPack list = CPack::list();
     const jsize n = env->GetArrayLength(fields);
@@ -506,15 +507,15 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_sa
                                                                                                jobject self,
                                                                                                jstring text,
                                                                                                jobject jpack) {
-  onPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
+  callOnPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
     std::string n;
     if (!name(env, text, &n)) return 0L;
     if (!jpack) return report(m->saveOpenCatalogClientGroup(n, nullptr));
-    IPack* pack = nullptr;
-    if (!to_IPack(env, nullptr, jpack, &pack)) return 0L;
+    CInterfacePtr<IPack> pack;
+    if (!to_IPack(env, nullptr, jpack, pack.put())) return 0L;
     CPack contents;
-    const bool read = COrvikPackage::readPack(pack, contents);
-    pack->Release();
+    const bool read = COrvikPackage::readPack(pack.get(), contents);
+    pack.release();
     if (!read) return refused("the client group's pack does not read");
     return report(m->saveOpenCatalogClientGroup(n, &contents));
   });
@@ -525,7 +526,7 @@ CORE_NATIVE(jobjectArray) Java_com_orvik_quorvel_usermanagement_AuthenticationMa
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_registerListener__(JNIEnv* env, jobject self) {
-  onPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
+  callOnPeerVoid<CAuthenticationManager>(env, self, [&](CAuthenticationManager* m) {
     JavaVM* vm = nullptr;
     if (env->GetJavaVM(&vm) != JNI_OK) return 0L;
     jobject manager = env->NewGlobalRef(self);
@@ -545,7 +546,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_re
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_unregisterListener__(JNIEnv* env, jobject self) {
-  onPeerVoid<CAuthenticationManager>(env, self, [](CAuthenticationManager* m) { return m->registerListener(nullptr); });
+  callOnPeerVoid<CAuthenticationManager>(env, self, [](CAuthenticationManager* m) { return m->registerListener(nullptr); });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_isAdmin__(JNIEnv* env, jobject self) {
@@ -563,7 +564,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_usermanagement_AuthenticationManage
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_usermanagement_AuthenticationManager_setAdvancedMode__(JNIEnv* env, jobject self) {
-  onPeerVoid<CAuthenticationManager>(env, self, [](CAuthenticationManager* m) {
+  callOnPeerVoid<CAuthenticationManager>(env, self, [](CAuthenticationManager* m) {
     m->setAdvancedMode();
     return 1L;
   });

@@ -1,6 +1,16 @@
 // The natives of com/orvik/quorvel/CatalogCollection over a CCatalogCollection:
 // its records and categories, finds, moves, copies and its catalog.
+#include <vector>
+
 #include "application/java/natives/core_natives.h"
+#include "platform/qcore/asset_model.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/cataloging_progress.h"
+#include "platform/qcore/category_tree.h"
+#include "platform/qcore/field_table.h"
+#include "platform/qcore/qcore_module.h"
+#include "platform/qcore/session.h"
 
 using namespace corenatives;
 
@@ -10,7 +20,7 @@ using CC = CCatalogCollection;
 
 template <class Work>
 void onCollection(JNIEnv* env, jobject self, Work&& work) {
-  onPeerVoid<CC>(env, self, work);
+  callOnPeerVoid<CC>(env, self, work);
 }
 
 }  // namespace
@@ -137,7 +147,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeRecord__I(JNIEn
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_CatalogCollection_getSortingByID__(JNIEnv* env, jobject self) {
-  return onPeer<CC, jobject>(env, self, nullptr, [&](CC* c, jobject& out) -> long {
+  return callOnPeer<CC, jobject>(env, self, nullptr, [&](CC* c, jobject& out) -> long {
     GUID field{};
     long notSorted = 1;
     if (!c->getSortField(&field, &notSorted)) return 0;
@@ -244,9 +254,220 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeCategory__I(JNI
 // (flags of another core's finds) changes nothing here.
 CORE_NATIVE(jintArray) Java_com_orvik_quorvel_CatalogCollection_findCategoryIDs1__Ljava_lang_String_2I(JNIEnv* env, jobject self,
                                                                                                    jstring query, jint) {
-  return onPeer<CC, jintArray>(env, self, nullptr, [&](CC* c, jintArray& out) -> long {
+  return callOnPeer<CC, jintArray>(env, self, nullptr, [&](CC* c, jintArray& out) -> long {
     std::string text;
     std::vector<int32_t> ids;
     return textOf(env, query, &text) && c->findCategoryIDs(text, &ids) && idsToJava(env, ids, &out);
   });
+}
+
+// The natives of com/orvik/quorvel/CatalogCollection that find records by a
+// list of IDs. A null array finds nothing and gives 0.
+namespace {
+
+jint findMatching(JNIEnv* env, jobject self, jintArray ids, jint mode) {
+  return callOnPeer<CCatalogCollection, jint>(env, self, 0, [&](CCatalogCollection* c, jint& out) -> long {
+    if (!ids) return 1;
+    std::vector<int32_t> list(static_cast<size_t>(env->GetArrayLength(ids)));
+    env->GetIntArrayRegion(ids, 0, static_cast<jsize>(list.size()), reinterpret_cast<jint*>(list.data()));
+    long count = 0;
+    if (!c->findMatchingRecords(list, mode, &count)) return 0;
+    out = static_cast<jint>(count);
+    return 1;
+  });
+}
+
+}  // namespace
+
+CORE_NATIVE(jint) Java_com_orvik_quorvel_CatalogCollection_findMatchingRecords___3II(JNIEnv* env, jobject self, jintArray ids,
+                                                                                  jint mode) {
+  return findMatching(env, self, ids, mode);
+}
+
+// The third number (flags of another core's finds) changes nothing here.
+CORE_NATIVE(jint) Java_com_orvik_quorvel_CatalogCollection_findMatchingRecords1___3III(JNIEnv* env, jobject self,
+                                                                                    jintArray ids, jint mode, jint) {
+  return findMatching(env, self, ids, mode);
+}
+
+// The natives of com/orvik/quorvel/CatalogCollection that sort its rows by a
+// field named, numbered or given by its short ID, and that take a category
+// found by name out of the found categories.
+using CC = CCatalogCollection;
+
+namespace {
+
+constexpr const char* kSource = "JCatalogCollection";
+
+long notFound(const std::string& text, long line) {
+  return qcReportStatus(qcore::fail(qcore::Error::NotFound, text), kSource, line);
+}
+
+// The UID of a record field that `pick` chooses from the catalog's fields.
+template <class Pick>
+long sortBy(CC* c, Pick&& pick) {
+  GUID uid{};
+  {
+    qcore::Catalog* catalog = c->getCatalog();
+    if (!catalog) return notFound("the catalog closed", __LINE__);
+    qcore::CatalogLock lock(c->getCatalogID());
+    const qcore::FieldDef* field = pick(*catalog);
+    if (!field) return 0;
+    uid = field->uid;
+  }
+  return c->sortByField(uid);
+}
+
+}  // namespace
+
+// The name of the field the rows are sorted by; empty while they are not.
+CORE_NATIVE(jstring) Java_com_orvik_quorvel_CatalogCollection_getSorting__(JNIEnv* env, jobject self) {
+  return textResult<CC>(env, self, [](CC* c, std::string* name) -> long {
+    GUID uid{};
+    long notSorted = 1;
+    if (!c->getSortField(&uid, &notSorted)) return 0;
+    name->clear();
+    if (notSorted) return 1;
+    qcore::Catalog* catalog = c->getCatalog();
+    if (!catalog) return notFound("the catalog closed", __LINE__);
+    qcore::CatalogLock lock(c->getCatalogID());
+    if (const qcore::FieldDef* f = catalog->fields().byUid(qcore::TableKind::Records, uid))
+      *name = f->name(CQuorvel::g_LanguageID);
+    return 1;
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSorting__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
+  callOnPeerVoid<CC>(env, self, [&](CC* c) {
+    std::string text;
+    return textOf(env, name, &text) && sortBy(c, [&](qcore::Catalog& catalog) -> const qcore::FieldDef* {
+             const qcore::FieldDef* f = catalog.fields().byName(qcore::TableKind::Records, text, CQuorvel::g_LanguageID);
+             if (!f) notFound("the catalog has no record field \"" + text + "\"", __LINE__);
+             return f;
+           });
+  });
+}
+
+// By the field's position among the catalog's record fields.
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSorting1__I(JNIEnv* env, jobject self, jint index) {
+  callOnPeerVoid<CC>(env, self, [&](CC* c) {
+    return sortBy(c, [&](qcore::Catalog& catalog) -> const qcore::FieldDef* {
+      const auto fields = catalog.fields().list(qcore::TableKind::Records);
+      if (index < 0 || static_cast<size_t>(index) >= fields.size()) {
+        notFound("no record field at position " + std::to_string(index) + " of " + std::to_string(fields.size()), __LINE__);
+        return nullptr;
+      }
+      return fields[static_cast<size_t>(index)];
+    });
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_setSortingByID__I(JNIEnv* env, jobject self, jint shortId) {
+  callOnPeerVoid<CC>(env, self, [&](CC* c) {
+    return sortBy(c, [&](qcore::Catalog& catalog) -> const qcore::FieldDef* {
+      const qcore::FieldDef* f = catalog.fields().byId(shortId);
+      if (!f || f->table != qcore::TableKind::Records) {
+        notFound("the catalog has no record field " + std::to_string(shortId), __LINE__);
+        return nullptr;
+      }
+      return f;
+    });
+  });
+}
+
+// The first of the found categories of that name.
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_removeCategory1__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                              jstring name) {
+  callOnPeerVoid<CC>(env, self, [&](CC* c) -> long {
+    std::string text;
+    if (!textOf(env, name, &text)) return 0;
+    int32_t id = 0;
+    {
+      qcore::Catalog* catalog = c->getCatalog();
+      if (!catalog) return notFound("the catalog closed", __LINE__);
+      qcore::CatalogLock lock(c->getCatalogID());
+      for (int32_t found : c->getFoundCategories()) {
+        qcore::Category category;
+        if (catalog->categories().get(found, &category) && category.name == text) {
+          id = found;
+          break;
+        }
+      }
+    }
+    if (!id) return notFound("no category \"" + text + "\" was found", __LINE__);
+    return c->removeFoundCategory(id);
+  });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_CatalogCollection_getCategoryTree__(JNIEnv* env, jobject self) {
+  return objectResult<CCatalogCollection, CCategories>(env, self, "Categories",
+                                                       [](CCatalogCollection* c, CCategories** out) { return c->getCategoryTree(out); });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_CatalogCollection_getCatalogRootCategory__(JNIEnv* env, jobject self) {
+  return madeResult<CCatalogCollection, CCategory>(
+      env, self, &newJavaCategory, [](CCatalogCollection* c, CCategory** out) { return c->getCatalogRootCategory(out); });
+}
+
+namespace {
+
+// The file of an asset, reported when it has none.
+long pathOfAsset(JNIEnv* env, jobject asset, std::string* path) {
+  CAsset* a = argumentPeer<CAsset>(env, asset, "asset");
+  return a && a->getFilePath(path);
+}
+
+}  // namespace
+
+// Cataloging: during catalogAsset and catalogAssets1 the reports reach the
+// calling Java object at once, on the calling thread (cataloging_progress.cpp).
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAsset__Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jobject asset, jstring handlingSet) {
+  callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+    std::string path;
+    return pathOfAsset(env, asset, &path) && catalogAssetPaths(env, self, c, {path}, handlingSet);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_catalogAssets1___3Lcom_orvik_quorvel_Asset_2Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jobjectArray assets, jstring handlingSet) {
+  callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+    if (!assets) {
+      uerNoModuleErr_func(kErrCatalogModel + 8, "", "no assets given", 0, 0, "", "JCatalogCollection", __LINE__);
+      return 0;
+    }
+    std::vector<std::string> paths;
+    const jsize n = env->GetArrayLength(assets);
+    for (jsize i = 0; i < n; ++i) {
+      jobject element = env->GetObjectArrayElement(assets, i);
+      std::string path;
+      const long ok = pathOfAsset(env, element, &path);
+      if (element) env->DeleteLocalRef(element);
+      if (!ok) return 0;  // nothing is catalogued
+      paths.push_back(std::move(path));
+    }
+    return catalogAssetPaths(env, self, c, paths, handlingSet);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_findAsset__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self,
+                                                                                                jobject asset) {
+  callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+    std::string path;
+    return pathOfAsset(env, asset, &path) && c->findAsset(path);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_registerForCatalogingProgress__(JNIEnv* env, jobject self) {
+  callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
+    ICatalogingProgress* sink = newCatalogingSink(env, self);
+    if (!sink) return 0;
+    const long ok = c->setCatalogingProgress(sink);
+    sink->Release();  // the collection holds the only reference now
+    return ok;
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_unregisterForCatalogingProgress__(JNIEnv* env, jobject self) {
+  callOnPeerVoid<CCatalogCollection>(env, self, [](CCatalogCollection* c) { return c->setCatalogingProgress(nullptr); });
 }

@@ -1,5 +1,7 @@
 // The natives of com/orvik/quorvel/Categories over a CCategories: the
 // categories of a collection's catalog, below a category or of a record.
+#include <vector>
+
 #include "application/java/natives/core_natives.h"
 
 using namespace corenatives;
@@ -29,7 +31,7 @@ Java_com_orvik_quorvel_Categories_addCategory__Lcom_orvik_quorvel_Category_2(JNI
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Categories_addRecordCategory__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<Cats>(env, self, [&](Cats* c) { return c->addRecordCategory(id); });
+  callOnPeerVoid<Cats>(env, self, [&](Cats* c) { return c->addRecordCategory(id); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Categories_getCategory__I(JNIEnv* env, jobject self, jint index) {
@@ -55,18 +57,18 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Categories_newCategory1__Ljava_lang_
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Categories_removeCategory__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<Cats>(env, self, [&](Cats* c) { return c->removeCategory(static_cast<long>(index)); });
+  callOnPeerVoid<Cats>(env, self, [&](Cats* c) { return c->removeCategory(static_cast<long>(index)); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Categories_removeCategory1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<Cats>(env, self, [&](Cats* c) {
+  callOnPeerVoid<Cats>(env, self, [&](Cats* c) {
     std::string text;
     return textOf(env, name, &text) && c->removeCategory(text);
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Categories_removeCategoryByID__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<Cats>(env, self, [&](Cats* c) { return c->removeCategoryByID(id); });
+  callOnPeerVoid<Cats>(env, self, [&](Cats* c) { return c->removeCategoryByID(id); });
 }
 
 CORE_NATIVE(jboolean)
@@ -77,7 +79,7 @@ Java_com_orvik_quorvel_Categories_isEqual__Lcom_orvik_quorvel_Categories_2(JNIEn
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Categories_hashCode__(JNIEnv* env, jobject self) { return peerHash<Cats>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Categories_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<Cats, jobject>(env, self, nullptr, [&](Cats* c, jobject& out) -> long {
+  return callOnPeer<Cats, jobject>(env, self, nullptr, [&](Cats* c, jobject& out) -> long {
     if (CModelObject* parent = c->getParent()) return parentToJava(env, parent, &out);
     // The categories of a collection belong to it.
     CCatalogCollection* collection = c->collection();
@@ -98,7 +100,7 @@ Java_com_orvik_quorvel_Categories_newRelatedCategoryN__Ljava_lang_String_2Lcom_o
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Categories_exportCategories__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring path,
                                                                                           jboolean) {
-  onPeerVoid<Cats>(env, self, [&](Cats* c) {
+  callOnPeerVoid<Cats>(env, self, [&](Cats* c) {
     std::string text;
     return textOf(env, path, &text) && c->exportCategories(text);
   });
@@ -119,5 +121,53 @@ Java_com_orvik_quorvel_Categories_findWindowsDirectoryCategory__Ljava_lang_Strin
   return categoryResult(env, self, [&](Cats* c, CCategory** out) {
     std::string p;
     return textOf(env, path, &p) && c->findDirectoryCategory(p, out);
+  });
+}
+
+// The natives of com/orvik/quorvel/Categories that make and find categories
+// of places (numbered folders and URLs) and nameless new ones, and those of
+// com/orvik/quorvel/CatalogCollection that hand out its category tree and
+// the root above it.
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_Categories_newCategory__(JNIEnv* env, jobject self) {
+  return categoryResult(env, self, [](CCategories* c, CCategory** out) { return c->newCategory(out); });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_Categories_newMacOSDirectoryCategory__Ljava_lang_String_2II(JNIEnv* env, jobject self, jstring name,
+                                                                                  jint volume, jint folder) {
+  return categoryResult(env, self, [&](CCategories* c, CCategory** out) {
+    std::string text;
+    return textOf(env, name, &text) && c->newMacOSDirectoryCategory(text, volume, folder, out);
+  });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_Categories_newURLDirectoryCategory__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                                jstring url, jstring name) {
+  return categoryResult(env, self, [&](CCategories* c, CCategory** out) {
+    std::string u, n;
+    return textOf(env, url, &u) && textOf(env, name, &n) && c->newURLDirectoryCategory(u, n, out);
+  });
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_Categories_findMacOSDirectoryCategory__II(JNIEnv* env, jobject self, jint volume,
+                                                                                    jint folder) {
+  return categoryResult(env, self, [&](CCategories* c, CCategory** out) { return c->findMacOSDirectoryCategory(volume, folder, out); });
+}
+
+CORE_NATIVE(jobject)
+Java_com_orvik_quorvel_Categories_findURLDirectoryCategory__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring url) {
+  return categoryResult(env, self, [&](CCategories* c, CCategory** out) {
+    std::string u;
+    return textOf(env, url, &u) && c->findURLDirectoryCategory(u, out);
+  });
+}
+
+CORE_NATIVE(jintArray)
+Java_com_orvik_quorvel_Categories_findURLSubCategoryIDs__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring url) {
+  return callOnPeer<CCategories, jintArray>(env, self, nullptr, [&](CCategories* c, jintArray& out) -> long {
+    std::string u;
+    std::vector<int32_t> ids;
+    return textOf(env, url, &u) && c->findURLSubCategoryIDs(u, &ids) && idsToJava(env, ids, &out);
   });
 }

@@ -44,7 +44,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Category_getOriginalCategory__(JNIEn
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_Category_setOriginalCategory__Lcom_orvik_quorvel_Category_2(JNIEnv* env, jobject self, jobject origin) {
-  onPeerVoid<Cat>(env, self, [&](Cat* c) -> long {
+  callOnPeerVoid<Cat>(env, self, [&](Cat* c) -> long {
     Cat* given = argumentPeer<Cat>(env, origin, "category");
     return given && c->setOriginalCategory(given);
   });
@@ -56,7 +56,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Category_getParentCategory__(JNIEnv*
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_Category_setParentCategory__Lcom_orvik_quorvel_Category_2(JNIEnv* env, jobject self, jobject parent) {
-  onPeerVoid<Cat>(env, self, [&](Cat* c) -> long {
+  callOnPeerVoid<Cat>(env, self, [&](Cat* c) -> long {
     Cat* given = argumentPeer<Cat>(env, parent, "category");
     return given && c->setParentCategory(given);
   });
@@ -77,7 +77,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Category_isEqual__Lcom_orvik_quorve
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Category_hashCode__(JNIEnv* env, jobject self) { return peerHash<Cat>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Category_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<Cat, jobject>(env, self, nullptr, [&](Cat* c, jobject& out) -> long {
+  return callOnPeer<Cat, jobject>(env, self, nullptr, [&](Cat* c, jobject& out) -> long {
     CModelObject* parent = c->getParent();
     if (dynamic_cast<CCategories*>(parent)) return parentToJava(env, parent, &out);
     if (parent) parent->Release();
@@ -92,7 +92,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Category_getCatalogCollection__(JNIE
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Category_exportCategory__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring path,
                                                                                       jboolean) {
-  onPeerVoid<Cat>(env, self, [&](Cat* c) {
+  callOnPeerVoid<Cat>(env, self, [&](Cat* c) {
     std::string text;
     return textOf(env, path, &text) && c->exportCategory(text);
   });

@@ -3,6 +3,8 @@
 // user-interface thread while the plug-in's thread waits; an engine without
 // one answers "not supported".
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/thread_action.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -30,16 +32,16 @@ long engineOf(JNIEnv* env, jobject catalog, IDatabase** engine, LONG* hasDialog)
   if (!peer) return 0;
   qcore::Catalog* open = qcore::CatalogHub::instance().catalog(peer->catalogID());
   if (!open) return failure("the catalog closed");
-  ICatalog* object = qcore::qcNewCatalogObject(*open, peer->catalogID());
+  CInterfacePtr<ICatalog> object;
+  object.attach(qcore::qcNewCatalogObject(*open, peer->catalogID()));
   if (!object) return failure("the catalog has no database engine");
-  const HRESULT hr = object->GetDatabase(engine);
-  object->Release();
-  if (hr < 0 || !*engine) return failure("the catalog has no database engine");
-  if ((*engine)->HasPreferences(hasDialog) < 0) {
-    (*engine)->Release();
-    *engine = nullptr;
+  CInterfacePtr<IDatabase> found;
+  const HRESULT hr = object->GetDatabase(found.put());
+  object.release();
+  if (hr < 0 || !found) return failure("the catalog has no database engine");
+  if (found->HasPreferences(hasDialog) < 0)
     return failure("the catalog's database engine does not say whether it has preferences");
-  }
+  *engine = found.detach();
   return 1;
 }
 
@@ -56,26 +58,24 @@ class CEnginePreferencesAction : public CThreadAction {
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_DBEngineModule_hasPreferencesDialog__Lcom_orvik_quorvel_Catalog_2(
     JNIEnv* env, jclass, jobject catalog) {
-  beginNativeCall(0, 0);
-  IDatabase* engine = nullptr;
+  CNativeCall frame(env);
+  CInterfacePtr<IDatabase> engine;
   LONG has = 0;
-  const long ok = engineOf(env, catalog, &engine, &has);
-  if (engine) engine->Release();
-  endNativeCall(ok, env, 0, 0);
+  const long ok = engineOf(env, catalog, engine.put(), &has);
+  frame.end(ok);
   return ok && has ? JNI_TRUE : JNI_FALSE;
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_modules_DBEngineModule_showPreferencesDialog__Lcom_orvik_quorvel_Catalog_2(
     JNIEnv* env, jclass, jobject catalog) {
-  beginNativeCall(0, 0);
-  IDatabase* engine = nullptr;
+  CNativeCall frame(env);
+  CInterfacePtr<IDatabase> engine;
   LONG has = 0;
-  long ok = engineOf(env, catalog, &engine, &has);
+  long ok = engineOf(env, catalog, engine.put(), &has);
   if (ok && !has) ok = failure("the catalog's database engine has no preferences dialog: not supported");
   if (ok) {
-    CEnginePreferencesAction action(engine);
+    CEnginePreferencesAction action(engine.get());
     ok = action.executeInMainThreadInternal(nullptr, 0);
   }
-  if (engine) engine->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }

@@ -205,7 +205,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Field_getQuorvelSession__(JNIEnv* en
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Field_getFieldUID__(JNIEnv* env, jobject self) {
-  return onPeer<CField, jobject>(env, self, nullptr, [&](CField* f, jobject& out) {
+  return callOnPeer<CField, jobject>(env, self, nullptr, [&](CField* f, jobject& out) {
     GUID uid{};
     return f->getFieldUID(&uid) && to_jGUID(env, uid, &out);
   });
@@ -216,11 +216,11 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Field_getHasValue__(JNIEnv* env, jo
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Field_clearValue__(JNIEnv* env, jobject self) {
-  onPeerVoid<CField>(env, self, [](CField* f) { return f->clearValue(); });
+  callOnPeerVoid<CField>(env, self, [](CField* f) { return f->clearValue(); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Field_getValue__(JNIEnv* env, jobject self) {
-  return onPeer<CField, jobject>(env, self, nullptr, [&](CField* f, jobject& out) {
+  return callOnPeer<CField, jobject>(env, self, nullptr, [&](CField* f, jobject& out) {
     long type = 0;
     qcore::Value v;
     return f->getFieldType(&type) && f->getValue(&v) && toJavaValue(env, type, v, &out);
@@ -228,7 +228,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Field_getValue__(JNIEnv* env, jobjec
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Field_setValue__Ljava_lang_Object_2(JNIEnv* env, jobject self, jobject value) {
-  onPeerVoid<CField>(env, self, [&](CField* f) {
+  callOnPeerVoid<CField>(env, self, [&](CField* f) {
     long type = 0;
     qcore::Value v;
     return f->getFieldType(&type) && fromJavaValue(env, f, type, value, &v) && f->setValue(v);
@@ -242,7 +242,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Field_isEqual__Lcom_orvik_quorvel_F
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Field_hashCode__(JNIEnv* env, jobject self) { return peerHash<CField>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Field_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CField, jobject>(env, self, nullptr, [&](CField* f, jobject& out) { return parentToJava(env, f->getParent(), &out); });
+  return callOnPeer<CField, jobject>(env, self, nullptr, [&](CField* f, jobject& out) { return parentToJava(env, f->getParent(), &out); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Field_getFieldDefinition1__(JNIEnv* env, jobject self) {

@@ -20,38 +20,38 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getAllowUserToEdit_
   return flagResult<Def>(env, self, [](Def* d, long* v) { return d->getFlag(qcore::kFieldEditable, v); });
 }
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setAllowUserToEdit__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldEditable, on ? 1 : 0); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldEditable, on ? 1 : 0); });
 }
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getLinkWhenAdding__(JNIEnv* env, jobject self) {
   return flagResult<Def>(env, self, [](Def* d, long* v) { return d->getFlag(qcore::kFieldLinkWhenAdding, v); });
 }
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setLinkWhenAdding__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldLinkWhenAdding, on ? 1 : 0); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldLinkWhenAdding, on ? 1 : 0); });
 }
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getLinkWhenSavingToAsset__(JNIEnv* env, jobject self) {
   return flagResult<Def>(env, self, [](Def* d, long* v) { return d->getFlag(qcore::kFieldLinkWhenSaving, v); });
 }
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setLinkWhenSavingToAsset__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldLinkWhenSaving, on ? 1 : 0); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldLinkWhenSaving, on ? 1 : 0); });
 }
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getLinkWhenUpdating__(JNIEnv* env, jobject self) {
   return flagResult<Def>(env, self, [](Def* d, long* v) { return d->getFlag(qcore::kFieldLinkWhenUpdating, v); });
 }
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setLinkWhenUpdating__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldLinkWhenUpdating, on ? 1 : 0); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldLinkWhenUpdating, on ? 1 : 0); });
 }
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getReadAllWhenAdding__(JNIEnv* env, jobject self) {
   return flagResult<Def>(env, self, [](Def* d, long* v) { return d->getFlag(qcore::kFieldReadAllWhenAdding, v); });
 }
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setReadAllWhenAdding__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldReadAllWhenAdding, on ? 1 : 0); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setFlag(qcore::kFieldReadAllWhenAdding, on ? 1 : 0); });
 }
 CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldDefinition_getIndexKind__(JNIEnv* env, jobject self) {
   return intResult<Def>(env, self, [](Def* d, long* v) { return d->getIndexKind(v); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setIndexKind__I(JNIEnv* env, jobject self, jint kind) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setIndexKind(kind); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setIndexKind(kind); });
 }
 
 CORE_NATIVE(jstring) Java_com_orvik_quorvel_FieldDefinition_getInitialValue__(JNIEnv* env, jobject self) {
@@ -59,7 +59,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_FieldDefinition_getInitialValue__(JN
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setInitialValue__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring text) {
-  onPeerVoid<Def>(env, self, [&](Def* d) {
+  callOnPeerVoid<Def>(env, self, [&](Def* d) {
     std::string s;
     return textOf(env, text, &s) && d->setInitialValue(s);
   });
@@ -71,7 +71,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_FieldDefinition_getName__I(JNIEnv* e
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setName__ILjava_lang_String_2(JNIEnv* env, jobject self, jint language,
                                                                                      jstring name) {
-  onPeerVoid<Def>(env, self, [&](Def* d) {
+  callOnPeerVoid<Def>(env, self, [&](Def* d) {
     std::string s;
     return textOf(env, name, &s) && d->setName(static_cast<uint8_t>(language & 0xFF), s);
   });
@@ -82,7 +82,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getUseInitialValue_
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setUseInitialValue__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setUseInitialValue(on ? 1 : 0); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setUseInitialValue(on ? 1 : 0); });
 }
 
 CORE_NATIVE(jboolean)
@@ -93,7 +93,7 @@ Java_com_orvik_quorvel_FieldDefinition_isEqual__Lcom_orvik_quorvel_FieldDefiniti
 CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldDefinition_hashCode__(JNIEnv* env, jobject self) { return peerHash<Def>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<Def, jobject>(env, self, nullptr, [&](Def* d, jobject& out) { return parentToJava(env, d->getParent(), &out); });
+  return callOnPeer<Def, jobject>(env, self, nullptr, [&](Def* d, jobject& out) { return parentToJava(env, d->getParent(), &out); });
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldDefinition_getValueInterpretation__(JNIEnv* env, jobject self) {
@@ -101,7 +101,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldDefinition_getValueInterpretation_
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setValueInterpretation__I(JNIEnv* env, jobject self, jint v) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setValueInterpretation(v); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setValueInterpretation(v); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getStringEnumList__(JNIEnv* env, jobject self) {
@@ -114,7 +114,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_FieldDefinition_getLinkToAllMatchin
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinition_setLinkToAllMatchingFields__Z(JNIEnv* env, jobject self, jboolean on) {
-  onPeerVoid<Def>(env, self, [&](Def* d) { return d->setLinkToAllMatchingField(on ? 1 : 0); });
+  callOnPeerVoid<Def>(env, self, [&](Def* d) { return d->setLinkToAllMatchingField(on ? 1 : 0); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinition_getLinkedFieldList__(JNIEnv* env, jobject self) {

@@ -1,6 +1,7 @@
 // The natives of com/orvik/quorvel/FieldDefinitions over a CFieldDefinitions:
 // the field definitions of one table of a catalog, looked up, added, removed.
 #include "application/java/natives/core_natives.h"
+#include "platform/orvik/interface_ptr.h"
 
 using namespace corenatives;
 
@@ -16,10 +17,9 @@ jobject definitionResult(JNIEnv* env, jobject self, Work&& work) {
 // The short ID of the definition of a UID; 0 (reported) for none.
 int32_t shortIdOf(JNIEnv* env, Defs* d, jobject uid) {
   GUID g{};
-  CFieldDefinition* def = nullptr;
-  if (!to_GUID(env, uid, &g) || !d->getFieldDefinitionByID(g, &def) || !def) return 0;
+  CInterfacePtr<CFieldDefinition> def;
+  if (!to_GUID(env, uid, &g) || !d->getFieldDefinitionByID(g, def.put()) || !def) return 0;
   const int32_t id = def->getShortID();
-  def->Release();
   return id;
 }
 
@@ -60,28 +60,27 @@ Java_com_orvik_quorvel_FieldDefinitions_getFieldDefinitionByID1__Lcom_orvik_quor
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinition__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) { return d->removeFieldDefinition(index); });
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) { return d->removeFieldDefinition(index); });
 }
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinition1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     std::string text;
-    CFieldDefinition* def = nullptr;
-    if (!textOf(env, name, &text) || !d->getFieldDefinition(text, &def)) return 0;
+    CInterfacePtr<CFieldDefinition> def;
+    if (!textOf(env, name, &text) || !d->getFieldDefinition(text, def.put())) return 0;
     const int32_t id = def->getShortID();
-    def->Release();
     return d->removeFieldDefinitionByID(id);
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinitionByID__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) { return d->removeFieldDefinitionByID(id); });
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) { return d->removeFieldDefinitionByID(id); });
 }
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_removeFieldDefinitionByID1__Lcom_orvik_quorvel_GUID_2(JNIEnv* env, jobject self, jobject uid) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     const int32_t id = shortIdOf(env, d, uid);
     return id && d->removeFieldDefinitionByID(id);
   });
@@ -91,12 +90,11 @@ CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition__Lcom_orvik_quorvel_GUID_2ILjava_lang_String_2(JNIEnv* env, jobject self,
                                                                                                         jobject uid, jint type,
                                                                                                         jstring name) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     GUID g{};
     std::string text;
-    CFieldDefinition* def = nullptr;
-    if (!to_GUID(env, uid, &g) || !textOf(env, name, &text) || !d->addFieldDefinition(g, type, text, 0, &def)) return 0;
-    def->Release();
+    CInterfacePtr<CFieldDefinition> def;
+    if (!to_GUID(env, uid, &g) || !textOf(env, name, &text) || !d->addFieldDefinition(g, type, text, 0, def.put())) return 0;
     return 1;
   });
 }
@@ -104,17 +102,16 @@ Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition__Lcom_orvik_quorvel_G
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_FieldDefinitions_addFieldDefinition1__Lcom_orvik_quorvel_GUID_2ILjava_lang_String_2Lcom_orvik_quorvel_StringEnumList_2(
     JNIEnv* env, jobject self, jobject uid, jint type, jstring name, jobject list) {
-  onPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
+  callOnPeerVoid<Defs>(env, self, [&](Defs* d) -> long {
     GUID g{};
     std::string text;
-    CFieldDefinition* def = nullptr;
+    CInterfacePtr<CFieldDefinition> def;
     CStringEnumList* entries = argumentPeer<CStringEnumList>(env, list, "string list");
     if (!entries || !to_GUID(env, uid, &g) || !textOf(env, name, &text)) return 0;
     if (entries->catalogID() != d->catalogID())
       return qcReportStatus(qcore::fail(qcore::Error::InvalidArgument, "the string list is of another catalog"), "JFieldDefinitions",
                             __LINE__);
-    if (!d->addFieldDefinition(g, type, text, entries->getID(), &def)) return 0;
-    def->Release();
+    if (!d->addFieldDefinition(g, type, text, entries->getID(), def.put())) return 0;
     return 1;
   });
 }
@@ -127,5 +124,5 @@ Java_com_orvik_quorvel_FieldDefinitions_isEqual__Lcom_orvik_quorvel_FieldDefinit
 CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldDefinitions_hashCode__(JNIEnv* env, jobject self) { return peerHash<Defs>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldDefinitions_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<Defs, jobject>(env, self, nullptr, [&](Defs* d, jobject& out) { return parentToJava(env, d->getParent(), &out); });
+  return callOnPeer<Defs, jobject>(env, self, nullptr, [&](Defs* d, jobject& out) { return parentToJava(env, d->getParent(), &out); });
 }

@@ -31,7 +31,7 @@ Java_com_orvik_quorvel_FieldList_addFieldListEntry1__Lcom_orvik_quorvel_GUID_2Lc
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldList_addAllMatchingModuleFields__(JNIEnv* env, jobject self) {
-  onPeerVoid<CFieldList>(env, self, [](CFieldList* l) { return l->addAllMatchingModuleFields(); });
+  callOnPeerVoid<CFieldList>(env, self, [](CFieldList* l) { return l->addAllMatchingModuleFields(); });
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_FieldList_countFieldListEntries__(JNIEnv* env, jobject self) {
@@ -44,9 +44,9 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_FieldList_getFieldListEntry__I(JNIEn
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldList_moveFieldListEntry__II(JNIEnv* env, jobject self, jint from, jint to) {
-  onPeerVoid<CFieldList>(env, self, [&](CFieldList* l) { return l->moveFieldListEntry(from, to); });
+  callOnPeerVoid<CFieldList>(env, self, [&](CFieldList* l) { return l->moveFieldListEntry(from, to); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_FieldList_removeFieldListEntry__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<CFieldList>(env, self, [&](CFieldList* l) { return l->removeFieldListEntry(index); });
+  callOnPeerVoid<CFieldList>(env, self, [&](CFieldList* l) { return l->removeFieldListEntry(index); });
 }

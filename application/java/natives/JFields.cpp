@@ -44,5 +44,5 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Fields_isEqual__Lcom_orvik_quorvel_
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Fields_hashCode__(JNIEnv* env, jobject self) { return peerHash<CFields>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Fields_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CFields, jobject>(env, self, nullptr, [&](CFields* f, jobject& out) { return parentToJava(env, f->getParent(), &out); });
+  return callOnPeer<CFields, jobject>(env, self, nullptr, [&](CFields* f, jobject& out) { return parentToJava(env, f->getParent(), &out); });
 }

@@ -1,10 +1,11 @@
 // The native of com/orvik/quorvel/GUID: a new Java GUID gets a fresh random
 // (version 4) GUID of the component framework.
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/orvik/orvik_com.h"
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_GUID_initNative__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   GUID guid{};
   COrvikCOM* com = comGetFramework();
   long ok = com && com->CoCreateGuid(&guid) >= 0;
@@ -29,5 +30,5 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_GUID_initNative__(JNIEnv* env, jobject 
     env->ExceptionClear();
     env->DeleteLocalRef(c);
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }

@@ -1,5 +1,5 @@
-// The natives of com/orvik/quorvel/Groups and com/orvik/quorvel/Group over a
-// CGroups and a CGroup: the user groups of a catalog.
+// The natives of com/orvik/quorvel/Groups over a CGroups: the user groups of a
+// catalog.
 #include "application/java/natives/core_natives.h"
 #include "platform/qcore/permission_model.h"
 
@@ -31,15 +31,15 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Groups_getGroupByID__I(JNIEnv* env, 
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Groups_removeGroupByID__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<CGroups>(env, self, [&](CGroups* g) { return g->removeGroupByID(id); });
+  callOnPeerVoid<CGroups>(env, self, [&](CGroups* g) { return g->removeGroupByID(id); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Groups_removeGroup__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<CGroups>(env, self, [&](CGroups* g) { return g->removeGroup(static_cast<long>(index)); });
+  callOnPeerVoid<CGroups>(env, self, [&](CGroups* g) { return g->removeGroup(static_cast<long>(index)); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Groups_removeGroup1__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<CGroups>(env, self, [&](CGroups* g) {
+  callOnPeerVoid<CGroups>(env, self, [&](CGroups* g) {
     std::string n;
     return textOf(env, name, &n) && g->removeGroup(n);
   });
@@ -49,29 +49,5 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Groups_addGroup__Ljava_lang_String_2
   return objectResult<CGroups, CGroup>(env, self, "Group", [&](CGroups* g, CGroup** out) {
     std::string n;
     return textOf(env, name, &n) && g->addGroup(n, out);
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_Group_finalizeNative__(JNIEnv* env, jobject self) { finalizePeer<CGroup>(env, self); }
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_Group_getQuorvelSession__(JNIEnv* env, jobject self) {
-  return sessionOf<CGroup>(env, self);
-}
-
-CORE_NATIVE(jint) Java_com_orvik_quorvel_Group_getID__(JNIEnv* env, jobject self) {
-  return intResult<CGroup>(env, self, [](CGroup* g, long* id) {
-    *id = g->getID();
-    return 1L;
-  });
-}
-
-CORE_NATIVE(jstring) Java_com_orvik_quorvel_Group_getName__(JNIEnv* env, jobject self) {
-  return textResult<CGroup>(env, self, [](CGroup* g, std::string* t) { return g->getName(t); });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_Group_setName__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<CGroup>(env, self, [&](CGroup* g) {
-    std::string n;
-    return textOf(env, name, &n) && g->setName(n);
   });
 }

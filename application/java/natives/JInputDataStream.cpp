@@ -47,7 +47,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_InputDataStream_getQuorvelSession__(
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_InputDataStream_read__(JNIEnv* env, jobject self) {
-  return onPeer<CDataStream, jint>(env, self, 0, [&](CDataStream* s, jint& out) -> long {
+  return callOnPeer<CDataStream, jint>(env, self, 0, [&](CDataStream* s, jint& out) -> long {
     uint64_t rest = 0;
     if (!left(s, &rest)) return 0;
     out = -1;
@@ -63,7 +63,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_InputDataStream_read__(JNIEnv* env, job
 CORE_NATIVE(jint) Java_com_orvik_quorvel_InputDataStream_read2___3BII(JNIEnv* env, jobject self, jbyteArray array, jint offset,
                                                                     jint length) {
   if (!streamRangeInArray(env, array, offset, length)) return 0;
-  return onPeer<CDataStream, jint>(env, self, 0, [&](CDataStream* s, jint& out) -> long {
+  return callOnPeer<CDataStream, jint>(env, self, 0, [&](CDataStream* s, jint& out) -> long {
     uint64_t rest = 0;
     if (!left(s, &rest)) return 0;
     out = -1;
@@ -82,7 +82,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_InputDataStream_read2___3BII(JNIEnv* en
 
 // A count taken as unsigned and limited to what is left: a negative one skips to the end.
 CORE_NATIVE(jlong) Java_com_orvik_quorvel_InputDataStream_skip__J(JNIEnv* env, jobject self, jlong count) {
-  return onPeer<CDataStream, jlong>(env, self, 0, [&](CDataStream* s, jlong& out) -> long {
+  return callOnPeer<CDataStream, jlong>(env, self, 0, [&](CDataStream* s, jlong& out) -> long {
     uint64_t rest = 0, pos = 0;
     if (!left(s, &rest) || !s->getPos(&pos)) return 0;
     const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), rest);
@@ -93,7 +93,7 @@ CORE_NATIVE(jlong) Java_com_orvik_quorvel_InputDataStream_skip__J(JNIEnv* env, j
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_InputDataStream_available__(JNIEnv* env, jobject self) {
-  return onPeer<CDataStream, jint>(env, self, 0, [&](CDataStream* s, jint& out) -> long {
+  return callOnPeer<CDataStream, jint>(env, self, 0, [&](CDataStream* s, jint& out) -> long {
     uint64_t rest = 0;
     if (!left(s, &rest)) return 0;
     out = rest > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<jint>(rest);
@@ -102,7 +102,7 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_InputDataStream_available__(JNIEnv* env
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_InputDataStream_close__(JNIEnv* env, jobject self) {
-  onPeerVoid<CDataStream>(env, self, [](CDataStream* s) { return s->close(); });
+  callOnPeerVoid<CDataStream>(env, self, [](CDataStream* s) { return s->close(); });
 }
 
 CORE_NATIVE(jlong) Java_com_orvik_quorvel_InputDataStream_getSize__(JNIEnv* env, jobject self) {
@@ -114,9 +114,9 @@ CORE_NATIVE(jlong) Java_com_orvik_quorvel_InputDataStream_getPos__(JNIEnv* env, 
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_InputDataStream_setPos__J(JNIEnv* env, jobject self, jlong position) {
-  onPeerVoid<CDataStream>(env, self, [&](CDataStream* s) { return s->setPos(static_cast<uint64_t>(position)); });
+  callOnPeerVoid<CDataStream>(env, self, [&](CDataStream* s) { return s->setPos(static_cast<uint64_t>(position)); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_InputDataStream_movePos__J(JNIEnv* env, jobject self, jlong distance) {
-  onPeerVoid<CDataStream>(env, self, [&](CDataStream* s) { return s->movePos(distance); });
+  callOnPeerVoid<CDataStream>(env, self, [&](CDataStream* s) { return s->movePos(distance); });
 }

@@ -18,7 +18,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Layout_createStringEnumList__Ljava_l
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Layout_removeStringEnumList__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<CLayout>(env, self, [&](CLayout* l) {
+  callOnPeerVoid<CLayout>(env, self, [&](CLayout* l) {
     std::string text;
     return textOf(env, name, &text) && l->removeStringEnumList(text);
   });
@@ -30,7 +30,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Layout_getFieldDefinitions1__(JNIEnv
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Layout_createNewFieldUID__(JNIEnv* env, jobject self) {
-  return onPeer<CLayout, jobject>(env, self, nullptr, [&](CLayout* l, jobject& out) {
+  return callOnPeer<CLayout, jobject>(env, self, nullptr, [&](CLayout* l, jobject& out) {
     GUID uid{};
     return l->createNewFieldUID(&uid) && to_jGUID(env, uid, &out);
   });
@@ -43,7 +43,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Layout_isEqual__Lcom_orvik_quorvel_
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Layout_hashCode__(JNIEnv* env, jobject self) { return peerHash<CLayout>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Layout_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CLayout, jobject>(env, self, nullptr, [&](CLayout* l, jobject& out) { return parentToJava(env, l->getParent(), &out); });
+  return callOnPeer<CLayout, jobject>(env, self, nullptr, [&](CLayout* l, jobject& out) { return parentToJava(env, l->getParent(), &out); });
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Layout_getAvailableFields__(JNIEnv* env, jobject self) {

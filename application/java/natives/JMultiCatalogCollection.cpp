@@ -18,9 +18,11 @@
 
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/java_listener.h"
+#include "application/java/natives/native_call.h"
 #include "application/java/record_collection.h"
 #include "application/java/sparse_array.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/thread_action.h"
@@ -56,11 +58,11 @@ Peer peerOf(JNIEnv* env, jobject object) {
 // One native: work(peer, result) with the window's or the core's collection.
 template <class R, class Window, class Core>
 R onEither(JNIEnv* env, jobject self, R empty, Window&& window, Core&& core) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   const Peer p = peerOf(env, self);
   R result = empty;
   const long ok = p.window ? window(p.window, result) : p.core ? core(p.core, result) : 0;
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? result : empty;
 }
 
@@ -98,20 +100,11 @@ class CMultiCatalogCollectionAction final : public CThreadAction {
     kMoveRecord = 24,
   };
   CMultiCatalogCollectionAction(long opcode, CMultiCatalogCollection* collection, const GUID& field = GUID{})
-      : CThreadAction(1, 0), m_opcode(opcode), m_collection(collection), m_guid(field) {
-    m_collection->AddRef();
-  }
-  ~CMultiCatalogCollectionAction() override {
-    if (m_catalog) m_catalog->Release();
-    m_collection->Release();
-  }
+      : CThreadAction(1, 0), m_opcode(opcode), m_collection(collection), m_guid(field) {}
   CMultiCatalogCollectionAction(const CMultiCatalogCollectionAction&) = delete;
   CMultiCatalogCollectionAction& operator=(const CMultiCatalogCollectionAction&) = delete;
 
-  void setCatalogCollection(CCatalogCollection* catalog) {
-    m_catalog = catalog;
-    m_catalog->AddRef();
-  }
+  void setCatalogCollection(CCatalogCollection* catalog) { m_catalog = CInterfacePtr<CCatalogCollection>(catalog); }
   long m_integer = 0;
   std::string m_text;
   unsigned long m_flags = 0;
@@ -149,15 +142,15 @@ class CMultiCatalogCollectionAction final : public CThreadAction {
 
  private:
   long run() {
-    CMultiCatalogCollection* c = m_collection;
+    CMultiCatalogCollection* c = m_collection.get();
     switch (m_opcode) {
       case kSetSorting: return c->setSorting(m_guid);
-      case kAddCatalogCollection: return c->addCatalogCollection(m_catalog);
+      case kAddCatalogCollection: return c->addCatalogCollection(m_catalog.get());
       case kFind: return c->find(m_text, m_flags, &m_count);
       case kFindAll: return c->findAll();
       case kFindCategories: return c->findCategories(m_text, m_flags, &m_count);
       case kFindAllCategories: return c->findAllCategories();
-      case kRemoveCatalogCollection: return c->removeCatalogCollection(m_catalog);
+      case kRemoveCatalogCollection: return c->removeCatalogCollection(m_catalog.get());
       case kRemoveCatalogCollectionByID: return c->removeCatalogCollectionByCatalogID(m_catalogId);
       case kFindMatchingRecords: return c->findMatchingRecords(*m_map, m_flags, m_key, &m_count);
       case kClone: return c->clone(&m_clone);
@@ -172,8 +165,9 @@ class CMultiCatalogCollectionAction final : public CThreadAction {
   }
 
   long m_opcode;
-  CMultiCatalogCollection* m_collection;
-  CCatalogCollection* m_catalog = nullptr;
+  // References of the action's own, held while it waits for its turn.
+  CInterfacePtr<CMultiCatalogCollection> m_collection;
+  CInterfacePtr<CCatalogCollection> m_catalog;
   GUID m_guid;
   long m_result = 0;
   std::vector<uerError> m_errors;
@@ -307,41 +301,13 @@ long giveCollection(JNIEnv* env, CMultiCatalogCollection* made, jobject* out) {
 
 }  // namespace
 
-// ---- the session's and the server's collections
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_QuorvelSession_newMultiCatalogCollection__(JNIEnv* env, jobject self) {
-  return onPeer<CQuorvelSession, jobject>(env, self, nullptr, [&](CQuorvelSession* session, jobject& out) {
-    CMultiCatalogCollection* made = CMultiCatalogCollection::create(session, session->getServer());
-    return made && giveCollection(env, made, &out);
-  });
-}
-
-CORE_NATIVE(jobject)
-Java_com_orvik_quorvel_QuorvelSession_openCollectionN__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring path) {
-  return onPeer<CQuorvelSession, jobject>(env, self, nullptr, [&](CQuorvelSession* session, jobject& out) {
-    std::string file;
-    CMultiCatalogCollection* made = nullptr;
-    return textArgument(env, path, &file) && CMultiCatalogCollection::open(session, file, &made) &&
-           giveCollection(env, made, &out);
-  });
-}
-
-CORE_NATIVE(jobject) Java_com_orvik_quorvel_Server_newMultiCatalogCollection__(JNIEnv* env, jobject self) {
-  return onPeer<CServer, jobject>(env, self, nullptr, [&](CServer* server, jobject& out) {
-    CMultiCatalogCollection* made = CMultiCatalogCollection::create(server->getQuorvelSession(), server);
-    return made && giveCollection(env, made, &out);
-  });
-}
-
-// ---- MultiCatalogCollection
-
 CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_finalizeNative__(JNIEnv* env, jobject self) {
   static std::once_flag made;
   static std::timed_mutex* lock = nullptr;
   std::call_once(made, [] { lock = new (std::nothrow) std::timed_mutex; });
   if (!lock) return;
   std::lock_guard<std::timed_mutex> g(*lock);
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   const Peer p = peerOf(env, self);
   if (p.window) {
     setNativeObject<CRecordCollection>(env, self, nullptr);
@@ -350,7 +316,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_finalizeNative__
     setNativeObject<CMultiCatalogCollection>(env, self, nullptr);
     p.core->Release();
   }
-  endNativeCall(p ? 1 : 0, env, 0, 0);
+  frame.end(p ? 1 : 0);
 }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_MultiCatalogCollection_getQuorvelSession__(JNIEnv* env, jobject self) {
@@ -448,10 +414,10 @@ long moveRecord(JNIEnv* env, jobject self, long from, long to) {
 CORE_NATIVE(jint)
 Java_com_orvik_quorvel_MultiCatalogCollection_indexOf__Lcom_orvik_quorvel_Record_2(JNIEnv* env, jobject self,
                                                                                     jobject record) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   long index = -1;
   const long ok = indexOfRecord(env, self, record, &index);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return static_cast<jint>(index);
 }
 
@@ -562,13 +528,13 @@ CORE_NATIVE(jboolean)
 Java_com_orvik_quorvel_MultiCatalogCollection_isEqual__Lcom_orvik_quorvel_MultiCatalogCollection_2(JNIEnv* env,
                                                                                                     jobject self,
                                                                                                     jobject other) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   const Peer a = peerOf(env, self), b = peerOf(env, other);
   const long ok = a && b;
   bool equal = false;
   if (ok && a.window && b.window) equal = a.window->isEqual(b.window) != 0;
   else if (ok && a.core && b.core) equal = a.core->equals(b.core);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return equal ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -779,17 +745,16 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_close__(JNIEnv* 
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_registerCollectionListener__(JNIEnv* env, jobject self) {
   onAnyVoid(env, self, [&](auto* c) -> long {
-    INotifySuperCollectionRecords* listener = newCollectionListener(env, self);
+    // The collection holds the only reference once this native is done.
+    CInterfacePtr<INotifySuperCollectionRecords> listener, sink;
+    listener.attach(newCollectionListener(env, self));
     if (!listener) return 0;
-    INotifySuperCollectionRecords* sink = nullptr;
-    long ok = SUCCEEDED(listener->QueryInterface(IID_INotifySuperCollectionRecords, reinterpret_cast<void**>(&sink)));
+    long ok = SUCCEEDED(listener.queryInterface(IID_INotifySuperCollectionRecords, sink));
     if constexpr (std::is_same_v<std::remove_pointer_t<decltype(c)>, CRecordCollection>) {
-      if (ok) ok = c->setCollectionListener(sink);
+      if (ok) ok = c->setCollectionListener(sink.get());
     } else {
-      if (ok) ok = c->setRecordListener(sink);
+      if (ok) ok = c->setRecordListener(sink.get());
     }
-    if (sink) sink->Release();
-    listener->Release();  // the collection holds the only reference now
     return ok;
   });
 }
@@ -802,13 +767,11 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_unregisterCollec
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_registerCatalogListener__(JNIEnv* env, jobject self) {
   onAnyVoid(env, self, [&](auto* c) -> long {
-    INotifyClosingSC* listener = newCatalogListener(env, self);
+    CInterfacePtr<INotifyClosingSC> listener, sink;
+    listener.attach(newCatalogListener(env, self));
     if (!listener) return 0;
-    INotifyClosingSC* sink = nullptr;
-    long ok = SUCCEEDED(listener->QueryInterface(IID_INotifyClosingSC, reinterpret_cast<void**>(&sink)));
-    if (ok) ok = c->setCatalogListener(sink);
-    if (sink) sink->Release();
-    listener->Release();
+    long ok = SUCCEEDED(listener.queryInterface(IID_INotifyClosingSC, sink));
+    if (ok) ok = c->setCatalogListener(sink.get());
     return ok;
   });
 }
@@ -880,11 +843,10 @@ Java_com_orvik_quorvel_MultiCatalogCollection_cloneMultiCatalogCollection__(JNIE
   return onEither<jobject>(
       env, self, nullptr,
       [&](CRecordCollection* c, jobject& out) -> long {
-        CRecordCollection* copy = nullptr;
-        if (!c->clone(&copy)) return 0;
-        if (to_jobject(env, "MultiCatalogCollection", copy, &out)) return 1;
-        copy->Release();
-        return 0;
+        CInterfacePtr<CRecordCollection> copy;
+        if (!c->clone(copy.put()) || !to_jobject(env, "MultiCatalogCollection", copy.get(), &out)) return 0;
+        copy.detach();  // the Java object's now
+        return 1;
       },
       [&](CMultiCatalogCollection* c, jobject& out) -> long {
         CMultiCatalogCollectionAction action(CMultiCatalogCollectionAction::kClone, c);
@@ -918,20 +880,20 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_saveN__Ljava_lan
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_moveRecord1__II(JNIEnv* env, jobject self, jint from,
                                                                               jint to) {
-  beginNativeCall(0, 0);
-  endNativeCall(moveRecord(env, self, from, to), env, 0, 0);
+  CNativeCall frame(env);
+  frame.end(moveRecord(env, self, from, to));
 }
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_MultiCatalogCollection_moveRecord2__Lcom_orvik_quorvel_Record_2I(JNIEnv* env, jobject self,
                                                                                          jobject record, jint to) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   long from = -1;
   long ok = indexOfRecord(env, self, record, &from);
   if (ok && from < 0)
     ok = (uerNoModuleErr_func(kErrCatalogModel + 8, "", "the record is not in the collection", 0, 0, "", kSource, __LINE__), 0);
   if (ok) ok = moveRecord(env, self, from, to);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 CORE_NATIVE(jobject)
@@ -950,11 +912,10 @@ Java_com_orvik_quorvel_MultiCatalogCollection_getRecordFieldValues1___3Lcom_orvi
     }
     CPack values;
     if (!c->getRecordFieldValues(fields.data(), static_cast<long>(fields.size()), &values)) return 0;
-    COrvikPackage* pack = COrvikPackage::create(values);
+    CInterfacePtr<COrvikPackage> pack;
+    pack.attach(COrvikPackage::create(values));
     if (!pack) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-    const long ok = to_JPack(env, pack, &out);
-    pack->Release();
-    return ok;
+    return to_JPack(env, pack.get(), &out);
   });
 }
 

@@ -1,5 +1,5 @@
-// The natives of com/orvik/quorvel/modules/NativeModule beyond its name and
-// about box: the preferences, format preferences and parameters dialogs,
+// The natives of com/orvik/quorvel/modules/NativeModule over a CNativeModule:
+// its name, kind and about box (shown on the user-interface thread), the preferences, format preferences and parameters dialogs,
 // browsing for an asset, asset reference data, metadata assets and the
 // validation of reference parts. Every dialog runs on the user-interface
 // thread through its action while the plug-in's thread waits; what the
@@ -14,6 +14,20 @@
 #include "platform/qcore/native_modules.h"
 
 using namespace corenatives;
+
+namespace {
+
+// The about box on the user-interface thread; the poster waits.
+class CShowAboutAction : public CThreadAction {
+ public:
+  explicit CShowAboutAction(CNativeModule* module) : CThreadAction(1, 0), m_module(module) {}
+  long doAction() override { return m_module->showAboutDialog(); }
+
+ private:
+  CNativeModule* m_module;
+};
+
+}  // namespace
 
 namespace {
 
@@ -55,17 +69,12 @@ class CModuleDialogAction : public CThreadAction {
 class CShowPreferenceAction : public CModuleDialogAction {
  public:
   CShowPreferenceAction(CNativeModule* module, long* status, IPack* input, IPack** output)
-      : CModuleDialogAction(module), m_status(status), m_input(input), m_output(output) {
-    if (m_input) m_input->AddRef();
-  }
-  ~CShowPreferenceAction() override {
-    if (m_input) m_input->Release();
-  }
+      : CModuleDialogAction(module), m_status(status), m_input(input), m_output(output) {}
 
  protected:
-  void work() override { *m_status = m_module->showSetupDialog(m_input, m_output); }
+  void work() override { *m_status = m_module->showSetupDialog(m_input.get(), m_output); }
   long* m_status;
-  IPack* m_input;
+  CInterfacePtr<IPack> m_input;  // a reference of the action's own
   IPack** m_output;
 };
 
@@ -74,24 +83,19 @@ class CShowParameterAction : public CShowPreferenceAction {
   using CShowPreferenceAction::CShowPreferenceAction;
 
  protected:
-  void work() override { *m_status = m_module->showParametersDialog(m_input, m_output); }
+  void work() override { *m_status = m_module->showParametersDialog(m_input.get(), m_output); }
 };
 
 class CShowFormatPreferenceAction : public CModuleDialogAction {
  public:
   CShowFormatPreferenceAction(CNativeModule* module, IPack* input, long formatIndex, long* status, IPack** output)
-      : CModuleDialogAction(module), m_input(input), m_formatIndex(formatIndex), m_status(status), m_output(output) {
-    if (m_input) m_input->AddRef();
-  }
-  ~CShowFormatPreferenceAction() override {
-    if (m_input) m_input->Release();
-  }
+      : CModuleDialogAction(module), m_input(input), m_formatIndex(formatIndex), m_status(status), m_output(output) {}
 
  protected:
-  void work() override { *m_status = m_module->showFormatPreferencesDialog(m_input, m_formatIndex, m_output); }
+  void work() override { *m_status = m_module->showFormatPreferencesDialog(m_input.get(), m_formatIndex, m_output); }
 
  private:
-  IPack* m_input;
+  CInterfacePtr<IPack> m_input;  // a reference of the action's own
   long m_formatIndex;
   long* m_status;
   IPack** m_output;
@@ -150,13 +154,13 @@ IDataStream* streamOfBytes(JNIEnv* env, jbyteArray data) {
   const jsize n = env->GetArrayLength(data);
   std::vector<jbyte> buffer(static_cast<size_t>(n));
   env->GetByteArrayRegion(data, 0, n, buffer.data());
-  IDataStream* stream = dstNewMemoryStream();
+  CInterfacePtr<IDataStream> stream;
+  stream.attach(dstNewMemoryStream());
   if (!stream || stream->setPos(0) < 0 || (n && stream->write(buffer.data(), static_cast<ULONGLONG>(n)) < 0)) {
-    if (stream) stream->Release();
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     return nullptr;
   }
-  return stream;
+  return stream.detach();
 }
 
 }  // namespace
@@ -166,7 +170,7 @@ namespace {
 // output) runs, and the pack it gave, if any, becomes a new Java Pack.
 template <class Make>
 jobject packDialog(JNIEnv* env, jobject self, jobject pack, Make&& make) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     COrvikPackage* input = packOf(env, pack);
     if (!input) return 0;
     long status = 1;
@@ -208,20 +212,17 @@ Java_com_orvik_quorvel_modules_NativeModule_showFormatPreferencesDialog__Lcom_or
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_NativeModule_showParametersDialog__Lcom_orvik_quorvel_utils_JPack_2(JNIEnv* env, jobject self,
                                                                                                    jobject jpack) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
-    IPack* input = nullptr;
-    if (jpack && !to_IPack(env, nullptr, jpack, &input)) return 0;
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+    CInterfacePtr<IPack> input;
+    if (jpack && !to_IPack(env, nullptr, jpack, input.put())) return 0;
     long status = 1;
     IPack* output = nullptr;
-    COrvikPackage* made = nullptr;
-    CShowParameterAction action(m, &status, input, &output);
-    if (input) input->Release();  // the action holds its own
+    CInterfacePtr<COrvikPackage> made;
+    CShowParameterAction action(m, &status, input.get(), &output);
+    input.release();  // the action holds its own
     // A dialog that failed fails; a cancelled one gives no pack.
-    if (!runDialog(action, status, output, &made)) return 0;
-    if (!made) return 1;
-    const long ok = to_JPack(env, made, &out);
-    made->Release();
-    return ok;
+    if (!runDialog(action, status, output, made.put())) return 0;
+    return !made || to_JPack(env, made.get(), &out);
   });
 }
 
@@ -235,7 +236,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_canBrowseForAs
 
 namespace {
 jobject browse(JNIEnv* env, jobject self, jboolean folder, jboolean write, jstring prompt, jstring text) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     std::string promptText, otherText;
     if (!textOf(env, prompt, &promptText) || !textOf(env, text, &otherText)) return 0;
     long status = 1;
@@ -266,10 +267,10 @@ Java_com_orvik_quorvel_modules_NativeModule_browseForAsset2__ZZLjava_lang_String
 CORE_NATIVE(jbyteArray)
 Java_com_orvik_quorvel_modules_NativeModule_createAssetReferenceData__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self,
                                                                                                  jobject jasset) {
-  return onPeer<CNativeModule, jbyteArray>(env, self, nullptr, [&](CNativeModule* m, jbyteArray& out) -> long {
+  return callOnPeer<CNativeModule, jbyteArray>(env, self, nullptr, [&](CNativeModule* m, jbyteArray& out) -> long {
     CAsset* asset = argumentPeer<CAsset>(env, jasset, "asset");
-    IDataStream* stream = nullptr;
-    if (!asset || !m->createAssetReferenceData(asset, &stream)) return 0;
+    CInterfacePtr<IDataStream> stream;
+    if (!asset || !m->createAssetReferenceData(asset, stream.put())) return 0;
     ULONGLONG size = 0;
     std::vector<jbyte> buffer;
     long ok = stream->getSize(&size) >= 0 && size < 0x7FFFFFFF;
@@ -277,7 +278,7 @@ Java_com_orvik_quorvel_modules_NativeModule_createAssetReferenceData__Lcom_orvik
       buffer.resize(static_cast<size_t>(size));
       ok = stream->setPos(0) >= 0 && (buffer.empty() || stream->read(buffer.data(), size) >= 0);
     }
-    stream->Release();
+    stream.release();
     if (!ok) return uerNoModuleErr_func(kErrComponent, "", "the reference data cannot be read", 0, 0, "", kSource, __LINE__), 0;
     out = env->NewByteArray(static_cast<jsize>(buffer.size()));
     if (!out) return 0;
@@ -289,15 +290,14 @@ Java_com_orvik_quorvel_modules_NativeModule_createAssetReferenceData__Lcom_orvik
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_NativeModule_resolveAssetReferenceData___3BZLcom_orvik_quorvel_Asset_2(
     JNIEnv* env, jobject self, jbyteArray data, jboolean mustExist, jobject jasset) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     CAsset* parent = nullptr;
     if (jasset && !(parent = argumentPeer<CAsset>(env, jasset, "asset"))) return 0;
-    IDataStream* stream = streamOfBytes(env, data);
+    CInterfacePtr<IDataStream> stream;
+    stream.attach(streamOfBytes(env, data));
     if (!stream) return 0;
     CAsset* resolved = nullptr;
-    const long ok = m->resolveAssetReferenceData(stream, mustExist ? 1 : 0, parent, &resolved);
-    stream->Release();
-    if (!ok) return 0;
+    if (!m->resolveAssetReferenceData(stream.get(), mustExist ? 1 : 0, parent, &resolved)) return 0;
     return !resolved || giveJava(env, "Asset", resolved, &out);
   });
 }
@@ -312,7 +312,7 @@ Java_com_orvik_quorvel_modules_NativeModule_isMetadataAsset__Lcom_orvik_quorvel_
 
 CORE_NATIVE(jobject)
 Java_com_orvik_quorvel_modules_NativeModule_getMetadataAsset__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject jasset) {
-  return onPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) -> long {
     CAsset* asset = argumentPeer<CAsset>(env, jasset, "asset");
     CAsset* metadata = nullptr;
     if (!asset || !m->getMetadataAsset(asset, &metadata)) return 0;
@@ -330,11 +330,10 @@ jboolean validatePart(JNIEnv* env, jobject self, jobject jpart, bool forCatalog,
       return uerNoModuleErr_func(kErrCatalogModel + 8, "", "no catalog name given", 0, 0, "", kSource, __LINE__), 0L;
     if (forCatalog && !textOf(env, catalog, &name)) return 0;
     CAssetReferencePart* part = argumentPeer<CAssetReferencePart>(env, jpart, "asset reference part");
-    IDataStream* stream = nullptr;
-    if (!part || !part->getAsDataStream(&stream)) return 0;
+    CInterfacePtr<IDataStream> stream;
+    if (!part || !part->getAsDataStream(stream.put())) return 0;
     long readable = 0, exclusive = 0;
-    const long ok = m->validateExclusiveAssetReference(name, stream, &readable, forCatalog ? &exclusive : nullptr);
-    stream->Release();
+    const long ok = m->validateExclusiveAssetReference(name, stream.get(), &readable, forCatalog ? &exclusive : nullptr);
     *v = forCatalog ? (readable && exclusive) : readable;
     return ok;
   });
@@ -351,4 +350,52 @@ CORE_NATIVE(jboolean)
 Java_com_orvik_quorvel_modules_NativeModule_isValidExclusiveAssetReferenceForCatalog1__Lcom_orvik_quorvel_AssetReferencePart_2Ljava_lang_String_2(
     JNIEnv* env, jobject self, jobject part, jstring catalog) {
   return validatePart(env, self, part, true, catalog);
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_modules_NativeModule_finalizeNative__(JNIEnv* env, jobject self) {
+  finalizePeer<CNativeModule>(env, self);
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_modules_NativeModule_getQuorvelSession__(JNIEnv* env, jobject self) {
+  return sessionOf<CNativeModule>(env, self);
+}
+
+CORE_NATIVE(jobject) Java_com_orvik_quorvel_modules_NativeModule_getGUID__(JNIEnv* env, jobject self) {
+  return callOnPeer<CNativeModule, jobject>(env, self, nullptr, [&](CNativeModule* m, jobject& out) {
+    return to_jGUID(env, m->getNativeModuleUID(), &out);
+  });
+}
+
+CORE_NATIVE(jstring) Java_com_orvik_quorvel_modules_NativeModule_getName__I(JNIEnv* env, jobject self, jint language) {
+  return textResult<CNativeModule>(env, self, [&](CNativeModule* m, std::string* t) {
+    return m->getName(static_cast<uint8_t>(language & 0xFF), t);
+  });
+}
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_supportsType__I(JNIEnv* env, jobject self, jint type) {
+  return flagResult<CNativeModule>(env, self, [&](CNativeModule* m, long* v) {
+    *v = m->supportsType(type);
+    return 1L;
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_modules_NativeModule_showAboutDialog__(JNIEnv* env, jobject self) {
+  callOnPeerVoid<CNativeModule>(env, self, [](CNativeModule* m) {
+    CShowAboutAction action(m);
+    return action.executeInMainThreadInternal(nullptr, 0);
+  });
+}
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_hasPreferencesDialog__(JNIEnv* env, jobject self) {
+  return flagResult<CNativeModule>(env, self, [](CNativeModule* m, long* v) {
+    *v = m->hasSetup();
+    return 1L;
+  });
+}
+
+CORE_NATIVE(jboolean) Java_com_orvik_quorvel_modules_NativeModule_hasParametersDialog__(JNIEnv* env, jobject self) {
+  return flagResult<CNativeModule>(env, self, [](CNativeModule* m, long* v) {
+    *v = m->hasParametersDialog();
+    return 1L;
+  });
 }

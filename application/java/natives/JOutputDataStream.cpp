@@ -17,7 +17,7 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_OutputDataStream_getQuorvelSession__
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_OutputDataStream_write__I(JNIEnv* env, jobject self, jint value) {
-  onPeerVoid<CDataStream>(env, self, [&](CDataStream* s) {
+  callOnPeerVoid<CDataStream>(env, self, [&](CDataStream* s) {
     const uint8_t byte = static_cast<uint8_t>(value & 0xFF);
     return s->write(&byte, 1);
   });
@@ -26,7 +26,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_OutputDataStream_write__I(JNIEnv* env, 
 CORE_NATIVE(void) Java_com_orvik_quorvel_OutputDataStream_write2___3BII(JNIEnv* env, jobject self, jbyteArray array, jint offset,
                                                                       jint length) {
   if (!streamRangeInArray(env, array, offset, length)) return;
-  onPeerVoid<CDataStream>(env, self, [&](CDataStream* s) -> long {
+  callOnPeerVoid<CDataStream>(env, self, [&](CDataStream* s) -> long {
     if (length == 0) return 1;
     std::vector<jbyte> bytes(static_cast<size_t>(length));
     env->GetByteArrayRegion(array, offset, length, bytes.data());
@@ -35,11 +35,11 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_OutputDataStream_write2___3BII(JNIEnv* 
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_OutputDataStream_flush__(JNIEnv* env, jobject self) {
-  onPeerVoid<CDataStream>(env, self, [](CDataStream* s) { return s->flush(); });
+  callOnPeerVoid<CDataStream>(env, self, [](CDataStream* s) { return s->flush(); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_OutputDataStream_close__(JNIEnv* env, jobject self) {
-  onPeerVoid<CDataStream>(env, self, [](CDataStream* s) { return s->close(); });
+  callOnPeerVoid<CDataStream>(env, self, [](CDataStream* s) { return s->close(); });
 }
 
 CORE_NATIVE(jlong) Java_com_orvik_quorvel_OutputDataStream_getSize__(JNIEnv* env, jobject self) {
@@ -51,9 +51,9 @@ CORE_NATIVE(jlong) Java_com_orvik_quorvel_OutputDataStream_getPos__(JNIEnv* env,
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_OutputDataStream_setPos__J(JNIEnv* env, jobject self, jlong position) {
-  onPeerVoid<CDataStream>(env, self, [&](CDataStream* s) { return s->setPos(static_cast<uint64_t>(position)); });
+  callOnPeerVoid<CDataStream>(env, self, [&](CDataStream* s) { return s->setPos(static_cast<uint64_t>(position)); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_OutputDataStream_movePos__J(JNIEnv* env, jobject self, jlong distance) {
-  onPeerVoid<CDataStream>(env, self, [&](CDataStream* s) { return s->movePos(distance); });
+  callOnPeerVoid<CDataStream>(env, self, [&](CDataStream* s) { return s->movePos(distance); });
 }

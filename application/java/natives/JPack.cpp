@@ -4,7 +4,9 @@
 #include <string>
 #include <type_traits>
 
+#include "application/java/natives/native_call.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack_xml.h"
@@ -23,12 +25,12 @@ std::string codeName(DWORD code) { return "'" + packCodeText(code) + "'"; }
 // One native: the peer, the work, the close; `empty` is the result of a failure.
 template <class R, class Work>
 R packNative(JNIEnv* env, jobject self, R empty, Work&& work) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   COrvikPackage* pack = nullptr;
   R result = empty;
   long ok = getNativeObject(env, self, &pack, 0) && pack;
   if (ok) ok = work(pack->editContents(), result);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? result : empty;
 }
 
@@ -114,32 +116,37 @@ bool loadFlat(CPack& p, const std::vector<uint8_t>& bytes) {
 }
 
 jobject newJavaPack(JNIEnv* env, const CPack& contents) {
-  COrvikPackage* pack = COrvikPackage::create(contents);
+  CInterfacePtr<COrvikPackage> pack;
+  pack.attach(COrvikPackage::create(contents));
   if (!pack) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     return nullptr;
   }
   jobject out = nullptr;
-  if (!to_jobject(env, "Pack", pack, &out)) pack->Release();
+  if (to_jobject(env, "Pack", pack.get(), &out)) pack.detach();  // the Java object's now
   return out;
 }
 
 // A new pack attached as the peer: `fill` readies it; on any failure it goes.
 template <class Fill>
 void attachNew(JNIEnv* env, jobject self, Fill&& fill) {
-  beginNativeCall(0, 0);
-  COrvikPackage* pack = COrvikPackage::create();
-  long ok = pack != nullptr;
+  CNativeCall frame(env);
+  CInterfacePtr<COrvikPackage> pack;
+  pack.attach(COrvikPackage::create());
+  long ok = pack ? 1 : 0;
   if (!ok) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
   if (ok) ok = fill(pack->editContents());
   if (ok) {
     COrvikPackage* old = nullptr;
     getNativeObject(env, self, &old, 1);
-    ok = setNativeObject(env, self, pack);
-    if (ok && old) old->Release();
+    ok = setNativeObject(env, self, pack.get());
+    if (ok) {
+      pack.detach();  // the Java object's now
+      CInterfacePtr<COrvikPackage> replaced;
+      replaced.attach(old);  // the one it had goes here
+    }
   }
-  if (!ok && pack) pack->Release();
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 void swapItems(CPack& p) {
@@ -160,14 +167,14 @@ bool toText(JNIEnv* env, jstring text, CXString& out) { return to_CXString(env, 
 // The life of the peer and the whole pack.
 
 PACK_FN(void) Java_com_orvik_quorvel_Pack_finalizeNative__(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   COrvikPackage* pack = nullptr;
   long ok = getNativeObject(env, self, &pack, 0) && pack;
   if (ok) {
     pack->Release();
     setNativeObject<COrvikPackage>(env, self, nullptr);
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 
 PACK_FN(void) Java_com_orvik_quorvel_Pack_initNativeFromData___3B(JNIEnv* env, jobject self, jbyteArray data) {
@@ -191,7 +198,7 @@ PACK_FN(void) Java_com_orvik_quorvel_Pack_initializeFromData___3B(JNIEnv* env, j
 
 namespace {
 void reshape(JNIEnv* env, jobject self, bool list) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   COrvikPackage* pack = nullptr;
   long ok = getNativeObject(env, self, &pack, 1);
   if (ok && pack) {
@@ -202,7 +209,7 @@ void reshape(JNIEnv* env, jobject self, bool list) {
     if (!pack) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     if (!ok && pack) pack->Release();
   }
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
 }
 }  // namespace
 

@@ -1,5 +1,4 @@
-// The natives of com/orvik/quorvel/prefs/PreferencesImpl (and its notifier,
-// prefs/NotifyPrefs) over the
+// The natives of com/orvik/quorvel/prefs/PreferencesImpl over the
 // preferences of a session: named options packs loaded and saved; the
 // session user's asset handling sets and numbered families of named sets,
 // and the record and category view sets every user shares (whose flag
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/orvik_package.h"
 #include "platform/orvik/pack.h"
 #include "platform/qcore/notifications.h"
@@ -36,12 +37,12 @@ long refused(const std::string& text) {
 // One static native over the session's peer: ok = work(session, result).
 template <class R, class Work>
 R onSession(JNIEnv* env, jobject session, R empty, Work&& work) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   CQuorvelSession* peer = argumentPeer<CQuorvelSession>(env, session, "session");
   R result = empty;
   long ok = peer != nullptr;
   if (ok) ok = work(peer, result);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? result : empty;
 }
 
@@ -91,11 +92,9 @@ long packOfJPack(JNIEnv* env, jobject jpack, CPack* out) {
 
 // A Java utils/JPack of a pack.
 long toJPack(JNIEnv* env, const CPack& pack, jobject* out) {
-  COrvikPackage* made = COrvikPackage::create(pack);
-  if (!made) return 0;
-  const long ok = to_JPack(env, made, out);
-  made->Release();
-  return ok;
+  CInterfacePtr<COrvikPackage> made;
+  made.attach(COrvikPackage::create(pack));
+  return made && to_JPack(env, made.get(), out);
 }
 
 // A set's name: an empty or missing one fails.
@@ -220,12 +219,6 @@ std::vector<std::unique_ptr<JavaPrefsNotifier>>& notifiers() {
 
 void prefsChanged(void* reference, const char* path, const char* text) {
   static_cast<CNotifyPrefsContainer*>(reference)->deliver(path ? path : "", text ? text : "");
-}
-
-// A preference path of a notifier's listening: an empty one fails.
-long pathOf(JNIEnv* env, jstring path, std::string* out) {
-  if (!textOf(env, path, out)) return 0;
-  return out->empty() ? refused("no preference path given") : 1;
 }
 
 }  // namespace
@@ -386,22 +379,5 @@ Java_com_orvik_quorvel_prefs_PreferencesImpl_createNotifyPrefs__Lcom_orvik_quorv
     std::lock_guard g(notifiersLock());
     notifiers().push_back(std::move(made));
     return 1L;
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_addPreferencesChangeListener1__Ljava_lang_String_2(JNIEnv* env,
-                                                                                                           jobject self,
-                                                                                                           jstring path) {
-  onPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
-    std::string text;
-    return pathOf(env, path, &text) ? n->addPreferencesChangeListenerPath(text.c_str()) : 0L;
-  });
-}
-
-CORE_NATIVE(void) Java_com_orvik_quorvel_prefs_NotifyPrefs_removePreferencesChangeListener1__Ljava_lang_String_2(
-    JNIEnv* env, jobject self, jstring path) {
-  onPeerVoid<CNotifyPrefs>(env, self, [&](CNotifyPrefs* n) {
-    std::string text;
-    return pathOf(env, path, &text) ? n->removePreferencesChangeListenerPath(text.c_str()) : 0L;
   });
 }

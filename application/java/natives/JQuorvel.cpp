@@ -4,7 +4,9 @@
 #include <mutex>
 
 #include "application/java/natives/core_natives.h"
+#include "application/java/natives/native_call.h"
 #include "platform/media/media_engine.h"
+#include "platform/orvik/memory.h"
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/startup.h"
 #include "platform/orvik/time_utils.h"
@@ -73,24 +75,40 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_QuorvelStop1__(JNIEnv*, jclass)
 }
 
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Quorvel_getLanguageID__(JNIEnv* env, jclass) {
-  beginNativeCall(0, 0);
-  endNativeCall(1, env, 0, 0);
+  CNativeCall frame(env);
+  frame.end(1);
   return static_cast<jint>(oiuGetModuleDefaultLanguage() & 0xFF);
 }
 
 CORE_NATIVE(jstring) Java_com_orvik_quorvel_Quorvel_findToken__I(JNIEnv* env, jclass, jint number) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   std::string text;
   jstring out = nullptr;
   const long ok = CQuorvel::findToken(number, &text) && toJava(env, text, &out);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? out : nullptr;
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_setMaxTools__I(JNIEnv* env, jclass, jint count) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   // The number is unsigned: a negative Java int is a very large limit.
   const uint32_t limit = static_cast<uint32_t>(count);
   CCatalogerManager::setMaxCatalogers(limit > 0x7FFFFFFFu ? 0x7FFFFFFFL : static_cast<long>(limit));
-  endNativeCall(1, env, 0, 0);
+  frame.end(1);
+}
+
+// The natives of com/orvik/quorvel/Quorvel over the tools of the module: how
+// long a cataloging request waits for a free cataloger, and whether freed
+// memory goes back to the system by itself.
+CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_setToolTimeout__I(JNIEnv* env, jclass, jint milliseconds) {
+  CNativeCall frame(env);
+  // The number is unsigned: a negative Java int is a very long wait.
+  const long ok = CCatalogerChannel::setReadTimeout(static_cast<uint32_t>(milliseconds));
+  frame.end(ok);
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Quorvel_setAutomaticGarbageCollection__I(JNIEnv* env, jclass, jint on) {
+  CNativeCall frame(env);
+  setAutomaticGarbageCollection(on);
+  frame.end(1);
 }

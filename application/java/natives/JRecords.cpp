@@ -51,15 +51,15 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Records_newRecord__(JNIEnv* env, job
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Records_removeRecord__I(JNIEnv* env, jobject self, jint index) {
-  onPeerVoid<CRecords>(env, self, [&](CRecords* r) { return r->removeRecord(index, 0); });
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) { return r->removeRecord(index, 0); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Records_removeRecord1__IZ(JNIEnv* env, jobject self, jint index, jboolean fromCatalog) {
-  onPeerVoid<CRecords>(env, self, [&](CRecords* r) { return r->removeRecord(index, fromCatalog ? 1 : 0); });
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) { return r->removeRecord(index, fromCatalog ? 1 : 0); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Records_removeRecordByName__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring name) {
-  onPeerVoid<CRecords>(env, self, [&](CRecords* r) {
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) {
     std::string text;
     return textOf(env, name, &text) && r->removeRecordByName(text, 0);
   });
@@ -67,18 +67,18 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Records_removeRecordByName__Ljava_lang_
 
 CORE_NATIVE(void)
 Java_com_orvik_quorvel_Records_removeRecordByName1__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring name, jboolean fromCatalog) {
-  onPeerVoid<CRecords>(env, self, [&](CRecords* r) {
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) {
     std::string text;
     return textOf(env, name, &text) && r->removeRecordByName(text, fromCatalog ? 1 : 0);
   });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Records_removeRecordByID__I(JNIEnv* env, jobject self, jint id) {
-  onPeerVoid<CRecords>(env, self, [&](CRecords* r) { return r->removeRecordByID(id, 0); });
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) { return r->removeRecordByID(id, 0); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Records_removeRecordByID1__IZ(JNIEnv* env, jobject self, jint id, jboolean fromCatalog) {
-  onPeerVoid<CRecords>(env, self, [&](CRecords* r) { return r->removeRecordByID(id, fromCatalog ? 1 : 0); });
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) { return r->removeRecordByID(id, fromCatalog ? 1 : 0); });
 }
 
 CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Records_isEqual__Lcom_orvik_quorvel_Records_2(JNIEnv* env, jobject self, jobject other) {
@@ -88,7 +88,7 @@ CORE_NATIVE(jboolean) Java_com_orvik_quorvel_Records_isEqual__Lcom_orvik_quorvel
 CORE_NATIVE(jint) Java_com_orvik_quorvel_Records_hashCode__(JNIEnv* env, jobject self) { return peerHash<CRecords>(env, self); }
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Records_getParent__(JNIEnv* env, jobject self) {
-  return onPeer<CRecords, jobject>(env, self, nullptr, [&](CRecords* r, jobject& out) {
+  return callOnPeer<CRecords, jobject>(env, self, nullptr, [&](CRecords* r, jobject& out) {
     CCatalogCollection* c = r->collection();
     c->AddRef();
     return giveJava(env, "CatalogCollection", c, &out);
@@ -97,8 +97,22 @@ CORE_NATIVE(jobject) Java_com_orvik_quorvel_Records_getParent__(JNIEnv* env, job
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_Records_exportRecordsToPath__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring path,
                                                                                           jboolean everything) {
-  onPeerVoid<CRecords>(env, self, [&](CRecords* r) {
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) {
     std::string text;
     return textOf(env, path, &text) && r->exportRecords(text, everything ? 1 : 0);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Records_copyAssetsTo__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject folder) {
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) {
+    CAsset* where = argumentPeer<CAsset>(env, folder, "folder");
+    return where && r->copyAssetsTo(where);
+  });
+}
+
+CORE_NATIVE(void) Java_com_orvik_quorvel_Records_moveAssetsTo__Lcom_orvik_quorvel_Asset_2(JNIEnv* env, jobject self, jobject folder) {
+  callOnPeerVoid<CRecords>(env, self, [&](CRecords* r) {
+    CAsset* where = argumentPeer<CAsset>(env, folder, "folder");
+    return where && r->moveAssetsTo(where);
   });
 }

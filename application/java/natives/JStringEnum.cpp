@@ -15,7 +15,7 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_StringEnum_getString__(JNIEnv* env, 
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_StringEnum_setString__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring text) {
-  onPeerVoid<CStringEnum>(env, self, [&](CStringEnum* e) {
+  callOnPeerVoid<CStringEnum>(env, self, [&](CStringEnum* e) {
     std::string s;
     return textOf(env, text, &s) && e->setString(s);
   });

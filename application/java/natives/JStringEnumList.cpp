@@ -6,7 +6,6 @@ using namespace corenatives;
 
 namespace {
 using List = CStringEnumList;
-uint8_t languageOf(jint language) { return static_cast<uint8_t>(language & 0xFF); }
 }  // namespace
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_StringEnumList_finalizeNative__(JNIEnv* env, jobject self) { finalizePeer<List>(env, self); }
@@ -59,9 +58,9 @@ CORE_NATIVE(jstring) Java_com_orvik_quorvel_StringEnumList_getName__(JNIEnv* env
 // An entry goes with its texts in every language: the second integer, the
 // language the caller reads the list in, does not narrow it.
 CORE_NATIVE(void) Java_com_orvik_quorvel_StringEnumList_removeString__II(JNIEnv* env, jobject self, jint index, jint) {
-  onPeerVoid<List>(env, self, [&](List* l) { return l->removeString(index); });
+  callOnPeerVoid<List>(env, self, [&](List* l) { return l->removeString(index); });
 }
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_StringEnumList_removeStringByID__II(JNIEnv* env, jobject self, jint id, jint) {
-  onPeerVoid<List>(env, self, [&](List* l) { return l->removeStringByID(id); });
+  callOnPeerVoid<List>(env, self, [&](List* l) { return l->removeStringByID(id); });
 }

@@ -1,5 +1,7 @@
 #include "application/java/natives/core_natives.h"
 
+#include "platform/orvik/interface_ptr.h"
+
 namespace corenatives {
 
 namespace {
@@ -20,24 +22,29 @@ long makeWithHandle(JNIEnv* env, T* object, jobject* out, const char* classPath,
 
 long newJavaRecord(JNIEnv* env, CRecord* record, jobject* out) {
   *out = nullptr;
+  CInterfacePtr<CRecord> owned;
+  owned.attach(record);  // the caller's reference: the Java object's, or let go
   if (!record) return 1;
-  if (makeWithHandle(env, record, out, "com/orvik/quorvel/Record", "(II)V", static_cast<jint>(record->getID())))
-    return 1;
-  record->Release();
-  return 0;
+  if (!makeWithHandle(env, record, out, "com/orvik/quorvel/Record", "(II)V", static_cast<jint>(record->getID()))) return 0;
+  owned.detach();
+  return 1;
 }
 
 long newJavaCategory(JNIEnv* env, CCategory* category, jobject* out) {
   *out = nullptr;
+  CInterfacePtr<CCategory> owned;
+  owned.attach(category);  // the caller's reference: the Java object's, or let go
   if (!category) return 1;
-  if (makeWithHandle(env, category, out, "com/orvik/quorvel/Category", "(II)V", static_cast<jint>(category->getID())))
-    return 1;
-  category->Release();
-  return 0;
+  if (!makeWithHandle(env, category, out, "com/orvik/quorvel/Category", "(II)V", static_cast<jint>(category->getID())))
+    return 0;
+  owned.detach();
+  return 1;
 }
 
 long newJavaFieldDefinition(JNIEnv* env, CFieldDefinition* definition, jobject* out) {
   *out = nullptr;
+  CInterfacePtr<CFieldDefinition> owned;
+  owned.attach(definition);  // the caller's reference: the Java object's, or let go
   if (!definition) return 1;
   long type = 0;
   GUID uid{};
@@ -47,22 +54,26 @@ long newJavaFieldDefinition(JNIEnv* env, CFieldDefinition* definition, jobject* 
     ok = makeWithHandle(env, definition, out, "com/orvik/quorvel/FieldDefinition", "(IILcom/orvik/quorvel/GUID;I)V",
                         static_cast<jint>(type), juid, static_cast<jint>(definition->getShortID()));
   if (juid) env->DeleteLocalRef(juid);
-  if (!ok) definition->Release();
+  if (ok) owned.detach();
   return ok;
 }
 
 long newJavaStringEnum(JNIEnv* env, CStringEnum* entry, jobject* out) {
   *out = nullptr;
+  CInterfacePtr<CStringEnum> owned;
+  owned.attach(entry);  // the caller's reference: the Java object's, or let go
   if (!entry) return 1;
-  if (makeWithHandle(env, entry, out, "com/orvik/quorvel/StringEnum", "(III)V", static_cast<jint>(entry->getID()),
-                     static_cast<jint>(entry->getLanguageID())))
-    return 1;
-  entry->Release();
-  return 0;
+  if (!makeWithHandle(env, entry, out, "com/orvik/quorvel/StringEnum", "(III)V", static_cast<jint>(entry->getID()),
+                      static_cast<jint>(entry->getLanguageID())))
+    return 0;
+  owned.detach();
+  return 1;
 }
 
 long newJavaFieldListEntry(JNIEnv* env, CFieldListEntry* entry, jobject* out) {
   *out = nullptr;
+  CInterfacePtr<CFieldListEntry> owned;
+  owned.attach(entry);  // the caller's reference: the Java object's, or let go
   if (!entry) return 1;
   GUID field{}, module{};
   long type = 0;
@@ -80,7 +91,7 @@ long newJavaFieldListEntry(JNIEnv* env, CFieldListEntry* entry, jobject* out) {
                         jmodule, jfield, static_cast<jint>(type), jmoduleName, jname, jmaster);
   for (jobject local : {jmodule, jfield, static_cast<jobject>(jname), static_cast<jobject>(jmoduleName), static_cast<jobject>(jmaster)})
     if (local) env->DeleteLocalRef(local);
-  if (!ok) entry->Release();
+  if (ok) owned.detach();
   return ok;
 }
 
@@ -97,7 +108,9 @@ long parentToJava(JNIEnv* env, CModelObject* parent, jobject* out) {
   if (auto* l = dynamic_cast<CLayout*>(parent)) return giveJava(env, "Layout", l, out);
   if (auto* sl = dynamic_cast<CStringEnumList*>(parent)) return giveJava(env, "StringEnumList", sl, out);
   if (auto* fd = dynamic_cast<CFieldDefinition*>(parent)) return newJavaFieldDefinition(env, fd, out);
-  parent->Release();
+  // A kind Java has no object of: the reference goes here.
+  CInterfacePtr<CModelObject> other;
+  other.attach(parent);
   return 1;
 }
 
@@ -118,6 +131,17 @@ long idsToJava(JNIEnv* env, const std::vector<int32_t>& ids, jintArray* out) {
     return 0;
   }
   env->SetIntArrayRegion(*out, 0, static_cast<jsize>(ids.size()), reinterpret_cast<const jint*>(ids.data()));
+  return 1;
+}
+
+long bytesToJava(JNIEnv* env, const std::vector<uint8_t>& bytes, jbyteArray* out, const char* source) {
+  *out = env->NewByteArray(static_cast<jsize>(bytes.size()));
+  if (!*out) {
+    env->ExceptionClear();
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, source, __LINE__);
+    return 0;
+  }
+  env->SetByteArrayRegion(*out, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
   return 1;
 }
 

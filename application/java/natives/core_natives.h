@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "application/java/natives/native_call.h"
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/java_bridge.h"
@@ -32,33 +33,34 @@ T* peerOf(JNIEnv* env, jobject object) {
   return peer;
 }
 
-// One native: the peer, the work (ok = work(peer, result)), the close.
+// The frame of one native over its peer, on the calling thread: the peer,
+// the work (ok = work(peer, result)), the end.
 template <class T, class R, class Work>
-R onPeer(JNIEnv* env, jobject self, R empty, Work&& work) {
-  beginNativeCall(0, 0);
+R callOnPeer(JNIEnv* env, jobject self, R empty, Work&& work) {
+  CNativeCall frame(env);
   T* peer = peerOf<T>(env, self);
   R result = empty;
   long ok = peer != nullptr;
   if (ok) ok = work(peer, result);
-  endNativeCall(ok, env, 0, 0);
+  frame.end(ok);
   return ok ? result : empty;
 }
 
 template <class T, class Work>
-void onPeerVoid(JNIEnv* env, jobject self, Work&& work) {
-  onPeer<T, int>(env, self, 0, [&](T* peer, int&) { return work(peer); });
+void callOnPeerVoid(JNIEnv* env, jobject self, Work&& work) {
+  callOnPeer<T, int>(env, self, 0, [&](T* peer, int&) { return work(peer); });
 }
 
 // finalizeNative: the Java object's reference back, the peer detached.
 template <class T>
 void finalizePeer(JNIEnv* env, jobject self) {
-  beginNativeCall(0, 0);
+  CNativeCall frame(env);
   T* peer = peerOf<T>(env, self);
   if (peer) {
     setNativeObject<T>(env, self, nullptr);
     peer->Release();
   }
-  endNativeCall(peer != nullptr, env, 0, 0);
+  frame.end(peer != nullptr);
 }
 
 // A new Java object of com/orvik/quorvel/<className> taking over the caller's
@@ -84,7 +86,7 @@ long lendJava(JNIEnv* env, const char* className, T* object, jobject* out) {
 // getQuorvelSession of any object of the model.
 template <class T>
 jobject sessionOf(JNIEnv* env, jobject self) {
-  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+  return callOnPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
     return lendJava(env, "QuorvelSession", peer->getQuorvelSession(), &out);
   });
 }
@@ -92,7 +94,7 @@ jobject sessionOf(JNIEnv* env, jobject self) {
 // isEqual and hashCode of any object of the model.
 template <class T>
 jboolean peersEqual(JNIEnv* env, jobject self, jobject other) {
-  return onPeer<T, jboolean>(env, self, JNI_FALSE, [&](T* peer, jboolean& out) {
+  return callOnPeer<T, jboolean>(env, self, JNI_FALSE, [&](T* peer, jboolean& out) {
     T* that = peerOf<T>(env, other);
     if (!that) return 0L;
     out = peer->equals(that) ? JNI_TRUE : JNI_FALSE;
@@ -102,7 +104,7 @@ jboolean peersEqual(JNIEnv* env, jobject self, jobject other) {
 
 template <class T>
 jint peerHash(JNIEnv* env, jobject self) {
-  return onPeer<T, jint>(env, self, 0, [&](T* peer, jint& out) {
+  return callOnPeer<T, jint>(env, self, 0, [&](T* peer, jint& out) {
     out = static_cast<jint>(peer->hashCode());
     return 1L;
   });
@@ -130,11 +132,14 @@ long toJava(JNIEnv* env, const std::string& text, jstring* out);
 // A Java boolean of a core flag (its low byte).
 inline jboolean boolOf(long flag) { return (flag & 0xFF) ? JNI_TRUE : JNI_FALSE; }
 
+// The language of a Java language number (its low byte).
+inline uint8_t languageOf(jint language) { return static_cast<uint8_t>(language & 0xFF); }
+
 // A result of an out-parameter of the core, for natives that return a number,
 // a flag or a text: work(peer, &value).
 template <class T, class Work>
 jint intResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<T, jint>(env, self, 0, [&](T* peer, jint& out) {
+  return callOnPeer<T, jint>(env, self, 0, [&](T* peer, jint& out) {
     long v = 0;
     if (!work(peer, &v)) return 0L;
     out = static_cast<jint>(v);
@@ -145,7 +150,7 @@ jint intResult(JNIEnv* env, jobject self, Work&& work) {
 // The same for an unsigned 64-bit count, as a Java long.
 template <class T, class Work>
 jlong countResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<T, jlong>(env, self, 0, [&](T* peer, jlong& out) {
+  return callOnPeer<T, jlong>(env, self, 0, [&](T* peer, jlong& out) {
     uint64_t v = 0;
     if (!work(peer, &v)) return 0L;
     out = static_cast<jlong>(v);
@@ -155,7 +160,7 @@ jlong countResult(JNIEnv* env, jobject self, Work&& work) {
 
 template <class T, class Work>
 jboolean flagResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<T, jboolean>(env, self, JNI_FALSE, [&](T* peer, jboolean& out) {
+  return callOnPeer<T, jboolean>(env, self, JNI_FALSE, [&](T* peer, jboolean& out) {
     long v = 0;
     if (!work(peer, &v)) return 0L;
     out = boolOf(v);
@@ -165,16 +170,25 @@ jboolean flagResult(JNIEnv* env, jobject self, Work&& work) {
 
 template <class T, class Work>
 jstring textResult(JNIEnv* env, jobject self, Work&& work) {
-  return onPeer<T, jstring>(env, self, nullptr, [&](T* peer, jstring& out) {
+  return callOnPeer<T, jstring>(env, self, nullptr, [&](T* peer, jstring& out) {
     std::string text;
     return work(peer, &text) && toJava(env, text, &out);
+  });
+}
+
+// The same for a GUID, as a Java GUID.
+template <class T, class Work>
+jobject guidResult(JNIEnv* env, jobject self, Work&& work) {
+  return callOnPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+    GUID uid{};
+    return work(peer, &uid) && to_jGUID(env, uid, &out);
   });
 }
 
 // A result object of the core (one reference) made into a Java object of a class.
 template <class T, class R, class Work>
 jobject objectResult(JNIEnv* env, jobject self, const char* className, Work&& work) {
-  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+  return callOnPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
     R* object = nullptr;
     if (!work(peer, &object)) return 0L;
     return giveJava(env, className, object, &out);
@@ -184,7 +198,7 @@ jobject objectResult(JNIEnv* env, jobject self, const char* className, Work&& wo
 // The same where the core may hand out no object: null, with success.
 template <class T, class R, class Work>
 jobject optionalResult(JNIEnv* env, jobject self, const char* className, Work&& work) {
-  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) -> long {
+  return callOnPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) -> long {
     R* object = nullptr;
     if (!work(peer, &object)) return 0;
     return !object || giveJava(env, className, object, &out);
@@ -194,12 +208,15 @@ jobject optionalResult(JNIEnv* env, jobject self, const char* className, Work&& 
 // The same through a maker; a lookup that found nothing gives null with success.
 template <class T, class R, class Work>
 jobject madeResult(JNIEnv* env, jobject self, long (*maker)(JNIEnv*, R*, jobject*), Work&& work) {
-  return onPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
+  return callOnPeer<T, jobject>(env, self, nullptr, [&](T* peer, jobject& out) {
     R* object = nullptr;
     if (!work(peer, &object)) return 0L;
     return maker(env, object, &out);
   });
 }
+
+// Bytes as a new Java byte array; out of memory is reported, naming the source.
+long bytesToJava(JNIEnv* env, const std::vector<uint8_t>& bytes, jbyteArray* out, const char* source);
 
 // A list of IDs as a new Java int array; out of memory is reported.
 long idsToJava(JNIEnv* env, const std::vector<int32_t>& ids, jintArray* out);
@@ -216,11 +233,19 @@ jobject categoryResult(JNIEnv* env, jobject self, Work&& work) {
 bool streamRangeInArray(JNIEnv* env, jbyteArray array, jint offset, jint length);
 
 // A data stream over a java.io.InputStream for the call of one native on
-// this thread (CJDataStream.cpp): one reference; null, reported, when it
+// this thread (java_input_stream.cpp): one reference; null, reported, when it
 // cannot be made.
 IDataStream* newJavaInputStream(JNIEnv* env, jobject stream);
 
-// The cataloging sinks of Java objects now alive (JCatalogingProgress.cpp).
+// Catalogs the files into the collection with the handling set named, each
+// report going to the fire methods of the calling Java CatalogCollection at
+// once (cataloging_progress.cpp).
+long catalogAssetPaths(JNIEnv* env, jobject self, CCatalogCollection* collection, const std::vector<std::string>& paths,
+                       jstring handlingSet);
+// A new sink of a collection's cataloging reports for the Java object, each
+// report queued for the Java VM thread (one reference); null when none can be made.
+ICatalogingProgress* newCatalogingSink(JNIEnv* env, jobject self);
+// The cataloging sinks of Java objects now alive.
 long liveCatalogingSinks();
 
 // 1 when the module's last start from Java found the media engine with its

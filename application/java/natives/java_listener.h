@@ -1,8 +1,8 @@
 #pragma once
 // What the listeners of Java objects share (the record listener of a
-// MultiCatalogCollection, JCollectionListener.cpp; its catalog listener,
-// JCatalogListener.cpp; the cataloging sink of a CatalogCollection,
-// JCatalogingProgress.cpp): a global reference to the Java object that
+// MultiCatalogCollection, collection_listener.cpp; its catalog listener,
+// catalog_listener.cpp; the cataloging sink of a CatalogCollection,
+// cataloging_progress.cpp): a global reference to the Java object that
 // registered, and each notification queued as an action on the Java VM
 // thread, which calls a fire method of that object there.
 //

@@ -2,6 +2,9 @@
 #include "platform/opendwg/dwg/dwg_bits.h"
 
 #include <cstring>
+#include <string>
+
+#include "platform/win32/utf.h"
 
 KitHandle DwgHandleRef::absolute(KitHandle own) const {
   switch (code) {
@@ -199,33 +202,9 @@ std::string DwgBits::tu() {
     bit_ = endBit_;
     return {};
   }
-  std::string text;
-  text.reserve(length);
-  for (uint16_t i = 0; i < length; ++i) {
-    uint32_t c = rs();
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length) {
-      const uint32_t low = rs();
-      ++i;
-      c = (low >= 0xDC00 && low < 0xE000) ? 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00) : 0xFFFD;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | c >> 6);
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      text += static_cast<char>(0xE0 | c >> 12);
-      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | c >> 18);
-      text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  std::u16string units(length, u'\0');
+  for (char16_t& u : units) u = static_cast<char16_t>(rs());
+  std::string text = utfUtf16ToUtf8(units);
   while (!text.empty() && text.back() == '\0') text.pop_back();
   return text;
 }

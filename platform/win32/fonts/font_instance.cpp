@@ -13,6 +13,7 @@
 
 #include "platform/win32/fonts/font_glyph_mask.h"
 #include "platform/win32/fonts/font_match.h"
+#include "platform/win32/utf.h"
 
 namespace {
 
@@ -159,10 +160,9 @@ long FntInstance::measure(const char16_t* text, size_t n, int* advances) {
   std::lock_guard<std::mutex> g(lock_);
   long sum = 0;
   for (size_t i = 0; i < n; ++i) {
-    char32_t c = text[i];
-    bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-    int adv = entry(c).advance64 >> 6;
+    const UtfDecoded d = utfDecodeUtf16(text + i, n - i);
+    const bool pair = d.used == 2;
+    int adv = entry(pair ? d.c : text[i]).advance64 >> 6;  // a lone surrogate measures as itself
     if (advances) advances[i] = adv;
     sum += adv;
     if (pair) {

@@ -6,6 +6,7 @@
 
 #include "platform/win32/fonts/font_dc.h"
 #include "platform/win32/fonts/font_types.h"
+#include "platform/win32/utf.h"
 
 FntContours FntTextRun::contours(size_t i, const FntOutline& o) const {
   // place(): x' = ox + (pen + gx)·ux + gy·uy, y' = oy + (pen + gx)·uy − gy·ux
@@ -30,13 +31,12 @@ FntTextRun fntLayoutRun(GdiDc& dc, std::shared_ptr<FntInstance> font, int x, int
   } else {
     f.measure(text, n, run.advances.data());
     for (size_t i = 0; i < n; ++i) {
-      char32_t c = text[i];
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-        run.glyphs[i] = f.glyphOf(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      if (const UtfDecoded d = utfDecodeUtf16(text + i, n - i); d.used == 2) {
+        run.glyphs[i] = f.glyphOf(d.c);
         run.glyphs[++i] = UINT32_MAX;  // the second unit of a pair draws nothing
         continue;
       }
-      run.glyphs[i] = f.glyphOf(c);
+      run.glyphs[i] = f.glyphOf(text[i]);  // a lone surrogate draws as itself
     }
   }
   if (dx) {

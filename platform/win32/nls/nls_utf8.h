@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 to and from UTF-16 by the Unicode rules: overlong forms, surrogates
+// UTF-8 to and from UTF-16 into a sink, by the platform's one codec
+// (platform/win32/utf.h) and its rules: overlong forms, surrogates
 // and values past U+10FFFF are invalid; each maximal invalid part reads as one
 // U+FFFD, and an unpaired surrogate is written as U+FFFD.
 

@@ -28,6 +28,7 @@
 
 #include "platform/win32/kernel/runtime_dir.h"
 #include "platform/win32/user/x11_exchange_text.h"
+#include "platform/win32/utf.h"
 
 namespace wm {
 
@@ -39,57 +40,19 @@ constexpr size_t kMaxIncoming = 64u << 20;
 
 // ---- text ----
 
+// UTF-16 up to its first NUL.
 std::string utf8OfUtf16(const std::vector<uint8_t>& bytes) {
   std::u16string w(bytes.size() / 2, u'\0');
   std::memcpy(w.data(), bytes.data(), w.size() * 2);
   w.resize(std::char_traits<char16_t>::length(w.c_str()));
-  std::string out;
-  for (size_t i = 0; i < w.size(); ++i) {
-    uint32_t c = w[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) out += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    else if (c < 0x10000)
-      out += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))};
-    else
-      out += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-  }
-  return out;
+  return utfUtf16ToUtf8(w);
 }
 
-// UTF-16 with its terminating NUL; bad sequences become U+FFFD.
+// UTF-16 up to the text's first NUL, with a terminating NUL; bad sequences
+// become U+FFFD.
 std::vector<uint8_t> utf16OfUtf8(const std::string& s) {
-  std::u16string w;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    uint32_t c = 0xFFFD;
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-      ++i;
-    } else {
-      c = n == 1 ? b : b & (0x7F >> n);
-      bool ok = true;
-      for (size_t k = 1; k < n; ++k) {
-        const unsigned char t = static_cast<unsigned char>(s[i + k]);
-        ok = ok && (t >> 6) == 2;
-        c = c << 6 | (t & 0x3F);
-      }
-      if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;
-      i += ok ? n : 1;
-    }
-    if (c == 0) break;
-    if (c >= 0x10000) {
-      w += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      w += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      w += static_cast<char16_t>(c);
-    }
-  }
+  std::u16string w = utfUtf8ToUtf16(s);
+  w.resize(std::char_traits<char16_t>::length(w.c_str()));
   std::vector<uint8_t> out((w.size() + 1) * 2, 0);
   std::memcpy(out.data(), w.data(), w.size() * 2);
   return out;
@@ -105,14 +68,7 @@ std::string latin1OfUtf8(const std::string& utf8) {
   return out;
 }
 
-std::string utf8OfLatin1(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else out += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-  }
-  return out;
-}
+std::string utf8OfLatin1(const std::string& s) { return utfLatin1ToUtf8(s); }
 
 std::string ownerFilePath() { return std::string(krnRuntimeDir()) + "/clipboard.x11"; }
 

@@ -13,8 +13,10 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/win32/user/virtual_keys.h"
+#include "platform/win32/utf.h"
 
 namespace wm {
 
@@ -170,11 +172,9 @@ X11Keyboard::Key X11Keyboard::translate(XKeyEvent& e) {
         text = xkb_keysym_to_utf32(composed);
         if (!text) {
           char utf8[8] = {};
-          if (xkb_compose_state_get_utf8(x.composing, utf8, sizeof utf8) > 0) {
-            const auto* u = reinterpret_cast<const unsigned char*>(utf8);
-            if (u[0] < 0x80) text = u[0];
-            else if ((u[0] & 0xE0) == 0xC0) text = ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
-            else if ((u[0] & 0xF0) == 0xE0) text = ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+          if (xkb_compose_state_get_utf8(x.composing, utf8, sizeof utf8) > 0 && utf8[0]) {
+            const UtfDecoded d = utfDecodeUtf8(reinterpret_cast<const unsigned char*>(utf8), std::strlen(utf8));
+            if (d.step == UtfStep::kChar) text = d.c;
           }
         }
         xkb_compose_state_reset(x.composing);

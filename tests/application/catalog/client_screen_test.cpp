@@ -51,37 +51,33 @@
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
 #include "tests/platform/qcore/test_filter.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/corpus.h"
 
 extern char** environ;
 
 namespace {
 
-quorvel::test::Xvfb* g_server = nullptr;
-
 using quorvel::test::run;
 
-class ClientScreenTest : public ::testing::Test {
+class ClientScreenTest : public quorvel::test::ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
+    if (!startScreen("1024x768x24")->running()) return;
     dir = new std::filesystem::path(quorvel::test::freshDir("client_screen"));
     path = new std::string((*dir / "cat.ccf").string());
     made = new std::string(cattest::makeCatalog(*path, "Harbour Pictures", 100000));
   }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(*made, "");
   }
   // xwd of the whole screen as a pixmap; the PNG stays as an artifact.
   static IPixmap* screenshot(const std::string& name) {
     std::filesystem::create_directories(ARTIFACT_DIR);
     const std::string png = std::string(ARTIFACT_DIR) + "/" + name + ".png";
-    if (run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + png + "'") != 0)
+    if (run("xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:- png:'" + png + "'") != 0)
       return nullptr;
     std::ifstream in(png, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -99,16 +95,6 @@ class ClientScreenTest : public ::testing::Test {
       for (int x = std::max(0L, long(r.left)); x < std::min(long(w), long(r.right)); ++x)
         if (usrWindowPixel(frame, x - r.left, y - r.top) != (pixels[size_t(y) * size_t(w) + x] & 0xFFFFFF)) ++differ;
     return differ;
-  }
-  static void pump(CApplication& app, int turns = 200) {
-    for (int i = 0; i < turns; ++i) {
-      app.ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  template <class Done>
-  static bool pumpUntil(CApplication& app, Done done, int ms = quorvel::test::kScreenDeadlineMs) {
-    return quorvel::test::turnUntil([&] { pump(app, 20); }, done, ms);
   }
   // A screenshot whose main window shows what the window drew: taken again
   // until the server has drawn all of it (`also` may ask more of it). The
@@ -353,8 +339,7 @@ TEST_F(ClientScreenTest, TheCatalogAssetsCommandAndTheOptionsDialogWorkFromKeysA
     // Once the dialog is on the screen.
     run("xdotool search --sync --name '^Cataloging Options$' >/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + std::string(ARTIFACT_DIR) +
-        "/9-cataloging-options.png'");
+    quorvel::test::ScreenTest::shot("9-cataloging-options");
     for (const std::string& at : {row, deactivate, close}) {
       run("xdotool mousemove " + at + " click 1");
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -591,7 +576,7 @@ TEST_F(ClientScreenTest, TheClientOpensTheCatalogNamedOnItsCommandLine) {
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
   const std::string env = "HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + (home / "run").string() +
                           "' XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_DATA_HOME='" +
-                          (home / "data").string() + "' DISPLAY=" + g_server->display() + " ";
+                          (home / "data").string() + "' DISPLAY=" + quorvel::test::ScreenTest::display() + " ";
   const std::string readable = "sqlite3 -readonly '" + *path + "' 'SELECT count(*) FROM AssetRecords' >/dev/null 2>&1";
   ASSERT_EQ(run(readable), 0) << "the catalog is held before the client starts";
   pid_t pid = 0;

@@ -30,14 +30,12 @@
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/screen.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qcore;
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 using quorvel::test::run;
 
@@ -135,27 +133,8 @@ std::map<std::string, std::set<std::string>> contents(const fs::path& path) {
   return out;
 }
 
-class ClipboardScreenTest : public ::testing::Test {
+class ClipboardScreenTest : public quorvel::test::ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
-  void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
-  }
-  static void pump(CApplication& app, int turns = 200) {
-    for (int i = 0; i < turns; ++i) {
-      app.ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  template <class Done>
-  static bool pumpUntil(CApplication& app, Done done) {
-    return quorvel::test::turnUntil([&] { pump(app, 1); }, done);
-  }
   // Clicks the middle of a row of a window's list, with Ctrl held when asked.
   static void clickRow(CApplication& app, CCatalogView* w, long row, bool control) {
     const CP_Rect r = w->getRecordList()->GetItemRect(row);
@@ -180,7 +159,7 @@ class ClipboardScreenTest : public ::testing::Test {
     ASSERT_EQ(run("xdotool key " + chord), 0);
     pump(app);
   }
-  static void screenshot(const std::string& name) { quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name); }
+  static void screenshot(const std::string& name) { shot(name); }
 };
 
 TEST_F(ClipboardScreenTest, CopiedAndCutRecordsArriveInTheOtherCatalogWithEveryValueAndCategory) {

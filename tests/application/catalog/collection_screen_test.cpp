@@ -38,23 +38,15 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-quorvel::test::Xvfb* g_server = nullptr;
-
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-void pump(CApplication& app, int turns = 200) {
-  for (int i = 0; i < turns; ++i) {
-    app.ProcessOneTurn(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
 
 POINT screenPoint(CP_Pane* pane, const CP_Point& local) {
   POINT at = pane->LocalToPort(local).ToPOINT();
@@ -95,12 +87,9 @@ std::vector<long> widths(CCatalogView* w) {
   return out;
 }
 
-TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
-  std::unique_ptr<quorvel::test::Xvfb> server = std::make_unique<quorvel::test::Xvfb>("1024x768x24");
-  g_server = server.get();
-  if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
-  setenv("DISPLAY", g_server->display().c_str(), 1);
-  unsetenv("QUORVEL_HEADLESS");
+class CollectionScreen : public quorvel::test::ScreenTest {};
+
+TEST_F(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
   const fs::path dir = quorvel::test::freshDir("collection_screen");
   setenv("HOME", dir.c_str(), 1);  // where the save dialog starts
   const std::string a = makeCatalog(dir, "Alpha", 300), b = makeCatalog(dir, "Beta", 200);
@@ -114,8 +103,7 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     ASSERT_TRUE(w->getCollection()->findAllRecords().isOk());
     pump(app);
     fs::create_directories(ARTIFACT_DIR);
-    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR +
-        "/5-status-items.png'");
+    quorvel::test::ScreenTest::shot("5-status-items");
     EXPECT_EQ(w->getRecordsStatusItem()->getText().getUTF8(), "500 of 500 records (1 selected)");
 
     // The splitter dragged 60 pixels to the right.
@@ -162,8 +150,7 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       run("xdotool mousemove " + std::to_string(fieldX.load()) + " " + std::to_string(fieldY.load()) + " click 1");
       run("xdotool key End key --repeat 30 BackSpace type Projects");
-      run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR +
-          "/6-save-dialog.png'");
+      quorvel::test::ScreenTest::shot("6-save-dialog");
       run("xdotool key Return");
     });
     w->DoMenuCommand(kCmdSaveCollectionAs);
@@ -173,8 +160,7 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     const fs::path file = dir / "Projects.cfe";
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(w->GetTitle().getUTF8(), "Projects");
-    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR +
-        "/7-saved-projects.png'");
+    quorvel::test::ScreenTest::shot("7-saved-projects");
     EXPECT_TRUE(w->DoClose());
 
     CCatalogView* again = nullptr;
@@ -190,8 +176,7 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     again->DoMenuCommand(kCmdRows);
     EXPECT_EQ(widths(again), columns);
     EXPECT_EQ(again->getHeader()->GetUnderlinedColumn(), 1);
-    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR +
-        "/8-reopened.png'");
+    quorvel::test::ScreenTest::shot("8-reopened");
 
     // The sort button clicked with xdotool flips the sort; a view set with
     // two columns and a pale background chosen in the popup.
@@ -213,8 +198,7 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     again->getViewSetPopup()->SetValue(pale);
     pump(app);
     EXPECT_EQ(again->getRecordList()->CountColumns(), 2);
-    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR +
-        "/8b-view-set.png'");
+    quorvel::test::ScreenTest::shot("8b-view-set");
 
     // The print preview of the rows, paged with the keys.
     for (long c = 0; c < again->getRecordList()->CountColumns(); ++c) again->getRecordList()->SetColumnWidth(c, 500);
@@ -231,13 +215,11 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     ASSERT_EQ(run("xdotool key End"), 0);
     pump(app);
     EXPECT_EQ(preview->currentPage(), preview->pageCount());
-    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR +
-        "/8c-print-preview-last.png'");
+    quorvel::test::ScreenTest::shot("8c-print-preview-last");
     ASSERT_EQ(run("xdotool key Home"), 0);
     pump(app);
     EXPECT_EQ(preview->currentPage(), 1);
-    run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR +
-        "/8d-print-preview-first.png'");
+    quorvel::test::ScreenTest::shot("8d-print-preview-first");
     delete preview;
     delete again;
   }
@@ -248,7 +230,7 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
   fs::permissions(home / "run", fs::perms::owner_all);
   const std::string env = "HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + (home / "run").string() +
                           "' XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_DATA_HOME='" +
-                          (home / "data").string() + "' DISPLAY=" + g_server->display() + " ";
+                          (home / "data").string() + "' DISPLAY=" + quorvel::test::ScreenTest::display() + " ";
   const std::string readable = "sqlite3 -readonly '" + b + "' 'SELECT count(*) FROM AssetRecords' >/dev/null 2>&1";
   ASSERT_EQ(run(readable), 0);
   pid_t pid = 0;
@@ -261,7 +243,7 @@ TEST(CollectionScreen, SavedThroughTheDialogAndOpenedAgainInTheClient) {
     held = run(readable) != 0;
   }
   EXPECT_TRUE(held) << "the client did not open the collection's catalogs";
-  run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR + "/9-client.png'");
+  quorvel::test::ScreenTest::shot("9-client");
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -42,13 +42,11 @@
 #include "tests/support/corpus.h"
 #include "tests/support/screen.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 using quorvel::test::run;
 
@@ -69,19 +67,17 @@ fs::path corpusFolder() {
   return quorvel::test::corpusHas(folder / "png") ? folder : fs::path();
 }
 
-class WindowPathsScreenTest : public ::testing::Test {
+class WindowPathsScreenTest : public quorvel::test::ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
+    if (!startScreen("1024x768x24")->running()) return;
     unsetenv("XDG_CURRENT_DESKTOP");  // the generic desktop: xdg-open asks xdg-mime
     ursAddStringsFolder(CLIENT_RESOURCES);
     qcore::test::registerTestFilter();
   }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
     corpus = corpusFolder();
     if (corpus.empty()) GTEST_SKIP() << "the corpus folder " << quorvel::test::corpusDir().string() << " is missing";
@@ -94,12 +90,7 @@ class WindowPathsScreenTest : public ::testing::Test {
     while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
     app.reset();
   }
-  void pump(int turns = 50) {
-    for (int i = 0; i < turns; ++i) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  void pump(int turns = 50) { ScreenTest::pump(*app, turns); }
   template <class Done>
   bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
     return quorvel::test::turnUntil([this] { pump(20); }, done, ms);
@@ -114,7 +105,7 @@ class WindowPathsScreenTest : public ::testing::Test {
     ClientToScreen(pane->GetPortWindow(), &p);
     return quorvel::test::xy(p.x, p.y);
   }
-  void screenshot(const std::string& name) { EXPECT_TRUE(quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name)); }
+  void screenshot(const std::string& name) { EXPECT_TRUE(shot(name)); }
   // A window on a new catalog holding copies of the corpus files `names`,
   // cataloged through the window as a user does.
   CCatalogView* catalogedWindow(const std::string& name, const std::vector<std::string>& files) {
@@ -264,15 +255,17 @@ TEST_F(WindowPathsScreenTest, RedrawThumbnailsButtonPaletteRuleAndOpenCatalogInt
   // File > Open Catalog (Ctrl+O) with the window in front adds the catalog to it.
   const std::string other = (dir / "Press.ccf").string();
   ASSERT_EQ(cattest::makeCatalog(other, "Press", 3), "");
-  bool asked = false;
+  std::atomic<bool> asked{false};
   CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& dialog) {
-    asked = true;
     dialog.Chooser().SetFolder(CP_FileSpec(dir.string()));
     dialog.GetNameField()->SetTargetSelf();
+    asked = true;
   });
-  std::thread typist([] {
+  std::thread typist([&asked] {
     run("xdotool key ctrl+o");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Typed once the dialog is up with its name field taking the keys.
+    quorvel::test::waitUntil([&] { return asked.load(); });
+    quorvel::test::waitForWindow("Open or New Catalog");
     run("xdotool type --delay 20 Press.ccf; xdotool key Return");
   });
   ASSERT_TRUE(pumpUntil([&] { return w->getCollection()->countCatalogs() == 2; }));

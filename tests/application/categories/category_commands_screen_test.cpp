@@ -29,11 +29,9 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -73,33 +71,13 @@ class DialogAnswerer : public CP_M_Idler {
   std::thread m_keys;
 };
 
-class CategoryCommandsScreenTest : public ::testing::Test {
+class CategoryCommandsScreenTest : public quorvel::test::ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
       GTEST_SKIP() << "xdotool or sqlite3 is not installed";
-  }
-  static void pump(CApplication& app, int turns = 20) {
-    for (int i = 0; i < turns; ++i) {
-      app.ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  template <class Done>
-  static bool pumpUntil(CApplication& app, Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump(app);
-    }
-    return true;
   }
 };
 
@@ -170,7 +148,7 @@ TEST_F(CategoryCommandsScreenTest, AUserMakesRelatesJumpsDeletesAndFindsCategori
   ASSERT_TRUE(pumpUntil(app, [&] { return rowOf("Places") > 0; }));
   tree->expandRow(rowOf("Places"), true);
   tree->expandRow(rowOf("Archive"), true);
-  pump(app);
+  pump(app, 20);
 
   // 107 under Places: the new category is renamed in place.
   ASSERT_TRUE(command("Places", "n"));
@@ -228,7 +206,7 @@ TEST_F(CategoryCommandsScreenTest, AUserMakesRelatesJumpsDeletesAndFindsCategori
   ASSERT_TRUE(pumpUntil(app, [&] { return w->getCollection()->getCount() == 4; })) << w->getCollection()->getCount();
 
   delete w;
-  pump(app);
+  pump(app, 20);
   EXPECT_EQ(sqlite(file, "SELECT c.name || '<' || IFNULL(p.name, '') || '>' || IFNULL(o.name, '') FROM Categories c "
                          "LEFT JOIN Categories p ON p.id = c.parent_id LEFT JOIN Categories o ON o.id = c.origin_id "
                          "WHERE c.name NOT LIKE '$%' ORDER BY c.name"),

@@ -33,13 +33,11 @@
 #include "tests/support/screen.h"
 #include "tests/support/corpus.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 using quorvel::test::run;
 
@@ -58,16 +56,11 @@ std::string xy(CP_Pane* pane, const CP_Point& local) {
   return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
-class CategoryDropScreenTest : public ::testing::Test {
+class CategoryDropScreenTest : public quorvel::test::ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
       GTEST_SKIP() << "xdotool or sqlite3 is not installed";
     dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -104,12 +97,7 @@ class CategoryDropScreenTest : public ::testing::Test {
     while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
     app.reset();
   }
-  void pump(int turns = 20) {
-    for (int i = 0; i < turns; ++i) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  void pump(int turns = 20) { ScreenTest::pump(*app, turns); }
   template <class Done>
   bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
     return quorvel::test::turnUntil([this] { pump(); }, done, ms);
@@ -163,7 +151,7 @@ class CategoryDropScreenTest : public ::testing::Test {
   bool select(long row) {
     return user("mousemove " + at(row) + " click 1") && pumpUntil([&] { return model->isRowSelected(row); });
   }
-  void screenshot(const std::string& name) { EXPECT_TRUE(quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name)); }
+  void screenshot(const std::string& name) { EXPECT_TRUE(shot(name)); }
   // The categories of a catalog file as "name<parent" lines, in name order.
   static std::string categoriesOf(const std::string& file) {
     return sqlite(file, "SELECT c.name || '<' || IFNULL(p.name, '') FROM Categories c LEFT JOIN Categories p "

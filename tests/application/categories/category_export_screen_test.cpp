@@ -43,13 +43,11 @@
 #include "tests/support/screen.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 using quorvel::test::run;
 
@@ -69,16 +67,11 @@ HWND waitForDialog(const char* title) {
   return nullptr;
 }
 
-class CategoryExportScreenTest : public ::testing::Test {
+class CategoryExportScreenTest : public quorvel::test::ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool > /dev/null && command -v gs > /dev/null") != 0)
       GTEST_SKIP() << "xdotool or Ghostscript is not installed";
     dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -133,12 +126,7 @@ class CategoryExportScreenTest : public ::testing::Test {
     while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
     app.reset();
   }
-  void pump(int turns = 20) {
-    for (int i = 0; i < turns; ++i) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  void pump(int turns = 20) { ScreenTest::pump(*app, turns); }
   template <class Done>
   bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
     return quorvel::test::turnUntil([this] { pump(); }, done, ms);
@@ -158,7 +146,7 @@ class CategoryExportScreenTest : public ::testing::Test {
       if (IsWindowVisible(w)) return true;
     return false;
   }
-  void screenshot(const std::string& name) { EXPECT_TRUE(quorvel::test::screenshot(g_server->display(), ARTIFACT_DIR, name)); }
+  void screenshot(const std::string& name) { EXPECT_TRUE(shot(name)); }
   long rowOf(const std::string& name) {
     for (long r = 0; r < tree->getRowCount(); ++r) {
       CXString n;

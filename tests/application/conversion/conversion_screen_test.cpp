@@ -27,27 +27,16 @@
 #include "platform/win32/user/user.h"
 #include "tests/application/conversion/v4_fixture.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-quorvel::test::Xvfb* g_server = nullptr;
-
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+const auto output = quorvel::test::shellOutput;
 
 std::string sql(const std::string& db, const std::string& query) {
   return output("sqlite3 -batch -separator '|' 'file:" + db + "?mode=ro' \"" + query + "\" 2>&1");
@@ -64,23 +53,7 @@ bool waitFor(F done, std::chrono::seconds limit = std::chrono::seconds(60)) {
   return true;
 }
 
-class ConversionScreenTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
-  void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
-  }
-  static bool shot(const std::string& name) {
-    fs::create_directories(ARTIFACT_DIR);
-    const std::string png = std::string(ARTIFACT_DIR) + "/" + name + ".png";
-    return run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" + png + "'") == 0;
-  }
-};
+class ConversionScreenTest : public quorvel::test::ScreenTest {};
 
 TEST_F(ConversionScreenTest, Command324FromTheMenuConvertsThroughBothDialogs) {
   const fs::path dir = quorvel::test::freshDir("conversion_screen");
@@ -120,12 +93,7 @@ TEST_F(ConversionScreenTest, Command324FromTheMenuConvertsThroughBothDialogs) {
   CApplication app(TEST_RESOURCES, nullptr);
   ASSERT_TRUE(app.initialize() && app.Initialize());
   app.StartIdling();
-  auto pump = [&](int turns) {
-    for (int i = 0; i < turns; ++i) {
-      app.ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  };
+  auto pump = [&](int turns) { ScreenTest::pump(app, turns); };
   const auto started = Clock::now() + std::chrono::seconds(60);
   while (!app.startupDone() && Clock::now() < started) pump(1);
   ASSERT_TRUE(app.startupDone());

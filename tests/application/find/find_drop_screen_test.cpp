@@ -41,11 +41,9 @@
 #include "tests/platform/qcore/test_filter.h"
 #include "tests/support/screen.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 using quorvel::test::run;
 
@@ -57,25 +55,16 @@ std::set<int32_t> shownRecords(CCatalogView* w) {
   return ids;
 }
 
-class FindDropScreenTest : public ::testing::Test {
+class FindDropScreenTest : public quorvel::test::ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1280x1024x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
+  static void SetUpTestSuite() { startScreen("1280x1024x24"); }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
       GTEST_SKIP() << "xdotool or sqlite3 is not installed";
   }
-  void pump(int turns = 20) {
-    for (int i = 0; i < turns; ++i) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  void pump(int turns = 20) { ScreenTest::pump(*app, turns); }
   template <class Done>
   bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
     return quorvel::test::turnUntil([this] { pump(); }, done, ms);
@@ -275,10 +264,7 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   EXPECT_TRUE(pumpUntil([&] { return statusCounts(alike.size()); })) << statusText() << " for " << alike.size();
   ASSERT_EQ(shownRecords(window).size(), alike.size());
 
-  std::filesystem::create_directories(ARTIFACT_DIR);
-  EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
-                std::string(ARTIFACT_DIR) + "/find-drops.png'"),
-            0);
+  EXPECT_TRUE(quorvel::test::ScreenTest::shot("find-drops"));
   while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   app.reset();
 }

@@ -33,11 +33,9 @@
 #include "tests/application/find/find_fixture.h"
 #include "tests/support/screen.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 using quorvel::test::run;
 
@@ -54,28 +52,14 @@ struct Row {
   const char* value;  // typed, or the list entry chosen; null for none
 };
 
-class FindScreenTest : public ::testing::Test {
+class FindScreenTest : public quorvel::test::ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1280x1024x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
+  static void SetUpTestSuite() { startScreen("1280x1024x24"); }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
       GTEST_SKIP() << "xdotool or sqlite3 is not installed";
-  }
-  static void pump(CApplication& app, int turns = 20) {
-    for (int i = 0; i < turns; ++i) {
-      app.ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  template <class Done>
-  static bool pumpUntil(CApplication& app, Done done, int ms = quorvel::test::kScreenDeadlineMs) {
-    return quorvel::test::turnUntil([&] { pump(app); }, done, ms);
   }
   // The screen point in the middle of a pane.
   static std::string at(CP_Pane* pane) {
@@ -305,7 +289,7 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       if (caseNumber != seen) seen = caseNumber, since = std::chrono::steady_clock::now();
       else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(45)) {
-        run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" ARTIFACT_DIR "/hang.png'");
+        run("xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:- png:'" ARTIFACT_DIR "/hang.png'");
         since = std::chrono::steady_clock::now() + std::chrono::hours(1);
       }
     }

@@ -77,29 +77,25 @@
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/screen.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using infotest::Record;
 
-quorvel::test::Xvfb* g_server = nullptr;
-
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-class InfoScreenTest : public ::testing::Test {
+class InfoScreenTest : public quorvel::test::ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
+    if (!startScreen("1024x768x24")->running()) return;
     ursAddStringsFolder(CLIENT_RESOURCES);
     uilAddLayoutFolder(CLIENT_RESOURCES);  // the dialogs' layouts, beside the program when installed
   }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
     dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
@@ -113,20 +109,10 @@ class InfoScreenTest : public ::testing::Test {
   void closeWindows() {
     while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   }
-  void pump(int turns = 50) {
-    for (int i = 0; i < turns; ++i) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  void pump(int turns = 50) { ScreenTest::pump(*app, turns); }
   template <class Done>
-  bool pumpUntil(Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump(20);
-    }
-    return true;
+  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
+    return ScreenTest::pumpUntil(*app, done, ms);
   }
   // xdotool from another thread while this one turns the loop (a dialog or a
   // menu runs its own loop until it is done).
@@ -134,16 +120,7 @@ class InfoScreenTest : public ::testing::Test {
   // Several steps one after the other (a menu runs its own loop, so the
   // keys that answer it must come from the same thread).
   void xdotoolSteps(const std::vector<std::string>& steps) {
-    std::atomic<bool> done{false};
-    std::thread typist([steps, &done] {
-      for (size_t i = 0; i < steps.size(); ++i) {
-        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        run("xdotool " + steps[i]);
-      }
-      done = true;
-    });
-    pumpUntil([&] { return done.load(); });
-    typist.join();
+    quorvel::test::xdotoolSteps([this] { pump(20); }, steps);
     pump(60);
   }
   static std::string screenPoint(CP_Pane* pane, CP_Point local) {
@@ -154,12 +131,7 @@ class InfoScreenTest : public ::testing::Test {
   void clickAt(CP_Pane* pane, CP_Point local = {6, 6}) {
     xdotool("mousemove " + screenPoint(pane, local) + " click 1");
   }
-  void screenshot(const std::string& name) {
-    fs::create_directories(ARTIFACT_DIR);
-    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
-                  std::string(ARTIFACT_DIR) + "/" + name + ".png'"),
-              0);
-  }
+  void screenshot(const std::string& name) { EXPECT_TRUE(shot(name)); }
   // A window on a new catalog of `records`, the first row clicked and the
   // information pane shown with Ctrl+I.
   CInfoView* openPane(const std::vector<Record>& records, const std::string& file = "Harbour", bool picture = false) {

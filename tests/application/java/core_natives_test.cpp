@@ -446,6 +446,49 @@ TEST(CoreNativesTest, APlugInComparesItsObjectsAndRemovesWhatTheCatalogHolds) {
 
 // Streams of files handed to Java as a plug-in gets them: bad ranges refused
 // at their edges, and a whole copy that equals its source byte for byte.
+// A list of IDs whose Java array the VM cannot make fails the native that hands
+// it out, reported as out of memory with no Java exception left pending
+// (ui/CategoryCollection.getCatalogIDs and the natives of the core that give
+// IDs answer through idsToJava): never an empty success. The VM's refusal is
+// played by an environment whose NewIntArray throws OutOfMemoryError.
+JNIEnv* g_realEnv = nullptr;
+
+TEST(CoreNativesTest, AnIdArrayTheVMCannotMakeFailsTheNative) {
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM());
+  g_realEnv = g_env;
+  static JNINativeInterface_ refusing = *g_env->functions;
+  refusing.NewIntArray = [](JNIEnv*, jsize) -> jintArray {
+    jclass oom = g_realEnv->FindClass("java/lang/OutOfMemoryError");
+    g_realEnv->ThrowNew(oom, "refused by the test");
+    g_realEnv->DeleteLocalRef(oom);
+    return nullptr;
+  };
+  refusing.ExceptionClear = [](JNIEnv*) { g_realEnv->ExceptionClear(); };
+  JNIEnv_ fake{};
+  fake.functions = &refusing;
+  for (const std::vector<int32_t>& ids : {std::vector<int32_t>{}, std::vector<int32_t>{7, 9}}) {
+    SCOPED_TRACE(ids.size());
+    uerBeginCollectingErrors();
+    jintArray out = reinterpret_cast<jintArray>(g_env);  // anything but null
+    EXPECT_EQ(corenatives::idsToJava(&fake, ids, &out), 0);
+    const std::vector<uerError> errors = uerEndCollectingErrors(false);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().code, kErrOutOfMemory);
+    EXPECT_FALSE(g_env->ExceptionCheck());
+  }
+  // The VM that makes the array gives the IDs.
+  jintArray out = nullptr;
+  ASSERT_EQ(corenatives::idsToJava(g_env, {7, 9}, &out), 1);
+  ASSERT_NE(out, nullptr);
+  jint values[2] = {};
+  g_env->GetIntArrayRegion(out, 0, 2, values);
+  EXPECT_EQ(values[0], 7);
+  EXPECT_EQ(values[1], 9);
+  g_env->DeleteLocalRef(out);
+}
+
 TEST(CoreNativesTest, APlugInCopiesAStreamAndBadRangesAreRefused) {
   if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";

@@ -26,15 +26,13 @@
 #include "platform/win32/user/user.h"
 #include "tests/platform/media/media_clips.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 const auto capture = quorvel::test::commandOutput;
 
 namespace fs = std::filesystem;
-quorvel::test::Xvfb* g_server = nullptr;
-
 int run(const std::string& command) { return std::system(command.c_str()); }
 
 class TestApp : public CUI_Application {
@@ -70,17 +68,12 @@ bool near(unsigned a, unsigned b, int tolerance = 40) {
   return true;
 }
 
-class MediaViewScreenTest : public ::testing::Test {
+class MediaViewScreenTest : public quorvel::test::ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    if (g_server) return;  // one server for both suites
-    g_server = quorvel::test::Xvfb::forProcess("800x600x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
+  static void SetUpTestSuite() { startScreen("800x600x24"); }  // one server for both suites
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool >/dev/null && command -v xwd >/dev/null && command -v convert >/dev/null") != 0)
       GTEST_SKIP() << "xdotool, xwd or convert is missing";
     if (!media::mdaStartEngine()) GTEST_SKIP() << "the media engine is not installed";
@@ -159,7 +152,7 @@ class MediaViewScreenTest : public ::testing::Test {
     const std::string png = std::string(ARTIFACT_DIR) + "/" + name + ".png";
     // The pixels are read from this test's own copy; the PNG is the kept artifact.
     const std::string xwd = (dir / (name + ".xwd")).string(), ppm = (dir / (name + ".ppm")).string();
-    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " > '" + xwd + "'"), 0);
+    EXPECT_EQ(run("xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " > '" + xwd + "'"), 0);
     EXPECT_EQ(run("convert xwd:'" + xwd + "' -strip -depth 8 ppm:'" + ppm + "'"), 0);
     run("convert xwd:'" + xwd + "' png:'" + png + "'");
     Screenshot s;

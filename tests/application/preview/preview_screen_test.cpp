@@ -45,7 +45,7 @@
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/session.h"
-#include "application/shell/data/profile_description.h"
+#include "application/data/profile_description.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/corpus.h"
@@ -53,13 +53,11 @@
 #include "tests/support/test_env.h"
 #include "tests/platform/media/media_clips.h"
 #include "tests/support/versions/version_store.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 }  // namespace
 
@@ -117,18 +115,16 @@ bool grabScreen(const std::string& display, const std::string& keep, Screen& out
   return true;
 }
 
-class PreviewScreenTest : public ::testing::Test {
+class PreviewScreenTest : public quorvel::test::ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
+    if (!startScreen("1024x768x24")->running()) return;
     ursAddStringsFolder(CLIENT_RESOURCES);
     uilAddLayoutFolder(CLIENT_RESOURCES);  // the dialogs' layouts, found beside the program when installed
   }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool >/dev/null && command -v convert >/dev/null") != 0)
       GTEST_SKIP() << "xdotool or ImageMagick is not installed";
     corpus = corpusFolder();
@@ -146,12 +142,7 @@ class PreviewScreenTest : public ::testing::Test {
     while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
     app.reset();
   }
-  void pump(int turns = 50) {
-    for (int i = 0; i < turns; ++i) {
-      app->ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  void pump(int turns = 50) { ScreenTest::pump(*app, turns); }
   template <class Done>
   bool pumpUntil(Done done, int ms = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -177,7 +168,7 @@ class PreviewScreenTest : public ::testing::Test {
   void screenshot(const std::string& name, Screen* screen = nullptr) {
     fs::create_directories(ARTIFACT_DIR);
     Screen s;
-    EXPECT_TRUE(grabScreen(g_server->display(), std::string(ARTIFACT_DIR) + "/" + name, screen ? *screen : s));
+    EXPECT_TRUE(grabScreen(quorvel::test::ScreenTest::display(), std::string(ARTIFACT_DIR) + "/" + name, screen ? *screen : s));
   }
   // A window on a new catalog holding copies of corpus files (source=name),
   // cataloged through the window.
@@ -539,7 +530,7 @@ TEST_F(PreviewScreenTest, ColoursFollowTheEmbeddedTheDisplayAndThePrinterProfile
 
   // The root window's profile: the picture follows it.
   const std::vector<uint8_t> monitorBytes = fileBytes(monitor);
-  ASSERT_TRUE(setRootProfile(g_server->display(), monitorBytes));
+  ASSERT_TRUE(setRootProfile(quorvel::test::ScreenTest::display(), monitorBytes));
   cmsHPROFILE monitorProfile = cmsOpenProfileFromFile(monitor.c_str(), "r");
   InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
   pump(300);
@@ -550,12 +541,12 @@ TEST_F(PreviewScreenTest, ColoursFollowTheEmbeddedTheDisplayAndThePrinterProfile
       << "the two display profiles give other colours";
   // A display profile no transform can end in (an abstract Lab profile): the
   // picture still shows, as its plain colours.
-  ASSERT_TRUE(setRootProfile(g_server->display(), fileBytes(abstract)));
+  ASSERT_TRUE(setRootProfile(quorvel::test::ScreenTest::display(), fileBytes(abstract)));
   InvalidateRect(w->GetFrameWindow(), nullptr, FALSE);
   pump(300);
   screenshot("colour-no-display-transform", &screen);
   EXPECT_EQ(screenDifference(screen, view, picture.width, picture.height, qcore::pictureRGB(picture)), 0);
-  EXPECT_TRUE(setRootProfile(g_server->display(), {}));
+  EXPECT_TRUE(setRootProfile(quorvel::test::ScreenTest::display(), {}));
 
   // Mode 2 with Ghostscript's CMYK printer profile, which the installed
   // printer profiles list: out-of-gamut pixels in the alarm colour (green).

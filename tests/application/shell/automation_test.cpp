@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "application/data/orvik_target.h"
 #include "application/shell/automation.h"
 #include "application/shell/event_helper.h"
-#include "application/shell/orvik_target.h"
 
 extern char** environ;
 

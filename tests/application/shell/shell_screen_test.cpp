@@ -49,11 +49,9 @@
 #include "tests/support/test_env.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/pg_cluster.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -67,29 +65,14 @@ std::string output(const std::string& command) {
   return out;
 }
 
-class ShellScreenTest : public ::testing::Test {
+class ShellScreenTest : public quorvel::test::ScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
-  }
-  void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
-  }
   static std::string shot(const std::string& name, const std::string& crop = "") {
     std::filesystem::create_directories(ARTIFACT_DIR);
     const std::string png = std::string(ARTIFACT_DIR) + "/" + name + ".png";
     const std::string cut = crop.empty() ? "" : " -crop " + crop + " +repage";
-    EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:-" + cut + " png:'" + png + "'"), 0);
+    EXPECT_EQ(run("xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:-" + cut + " png:'" + png + "'"), 0);
     return png;
-  }
-  static void pump(CApplication& app, int turns = 200) {
-    for (int i = 0; i < turns; ++i) {
-      app.ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
   }
   // The X window of the main frame, found by its title.
   static std::string frameXid(HWND frame) {
@@ -302,7 +285,7 @@ TEST_F(ShellScreenTest, TheConnectCommandRefusesAWrongPasswordAndSaysSo) {
   pump(app, 300);
   // The user types into the connect dialog; the refusal is a message of its own.
   std::thread typist([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    quorvel::test::waitForWindow("Connect to Server");
     run("xdotool type --delay 20 Studio; xdotool key Tab; xdotool type --delay 20 admin; xdotool key Tab; "
         "xdotool type --delay 20 wrong; xdotool key Return");
   });
@@ -625,14 +608,15 @@ TEST_F(ShellScreenTest, CommandOpenCatalogTakesTheFileTypedInTheFileDialog) {
   ASSERT_TRUE(app.initialize() && app.Initialize());
   pump(app, 200);
   // The dialog starts in the catalog's folder; the user types the name.
-  bool opened = false;
+  std::atomic<bool> opened{false};
   CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& window) {
-    opened = true;
     window.Chooser().SetFolder(CP_FileSpec(dir.string()));
     window.GetNameField()->SetTargetSelf();
+    opened = true;
   });
-  std::thread typist([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  std::thread typist([&opened] {
+    quorvel::test::waitUntil([&] { return opened.load(); });
+    quorvel::test::waitForWindow("Open or New Catalog");
     run("xdotool type --delay 20 typed.ccf; xdotool key Return");
   });
   EXPECT_EQ(app.DoMenuCommand(kCmdOpenLocalCatalog), 0);
@@ -689,13 +673,15 @@ TEST_F(ShellScreenTest, TypedQuickSearchesFillTheHistoryAndItsPopupPutsOneBack) 
   const CP_Rect button = history->pane->GetPortBoundsRect();
   POINT below{static_cast<LONG>(button.left + 20), static_cast<LONG>(button.bottom)};
   ClientToScreen(app.toolbar()->GetPortWindow(), &below);
-  std::thread picker([below] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  const int shownBefore = quorvel::test::shownWindows();
+  std::thread picker([below, shownBefore] {
+    // Clicked once the popup is shown.
+    quorvel::test::waitUntil([&] { return quorvel::test::shownWindows() > shownBefore; });
     shot("history-popup");
     run("xdotool mousemove " + std::to_string(below.x) + " " + std::to_string(below.y + 30) + " click 1");
     // Should the menu still be open, Escape ends it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    run("xdotool key Escape");
+    if (!quorvel::test::waitUntil([&] { return quorvel::test::shownWindows() <= shownBefore; }, 5000))
+      run("xdotool key Escape");
   });
   app.toolbar()->OnHandleToolbarCommand(kCmdQuickSearchHistory);
   picker.join();

@@ -41,7 +41,7 @@
 #include "platform/win32/user/user.h"
 #include "tests/platform/media/media_clips.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
@@ -119,19 +119,15 @@ bool typeInto(int n, long id, const std::string& text) {
   return clickItem(n, id) && run("xdotool key End key --repeat 8 BackSpace type " + text) == 0;
 }
 
-class SlideShowScreenTest : public ::testing::Test {
+class SlideShowScreenTest : public quorvel::test::ScreenTest {
  protected:
-  // One server for the suite: the program's connection to it lasts as long
-  // as the process.
-  static void SetUpTestSuite() { server = quorvel::test::Xvfb::forProcess("1024x768x24"); }
   void SetUp() override {
-    if (!server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("for t in xdotool xprop xwd convert ffprobe ffmpeg; do command -v $t >/dev/null || exit 1; done") != 0)
       GTEST_SKIP() << "xdotool, xprop, xwd, convert, ffprobe or ffmpeg is missing";
     if (!media::mdaStartEngine() || !media::mdaMovieServicesAvailable())
       GTEST_SKIP() << "the movie elements of the media engine are not installed";
-    setenv("DISPLAY", server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
     dir = quorvel::test::freshDir("slideshow_screen");
     setenv("HOME", dir.c_str(), 1);  // where the save dialog starts
     ursAddStringsFolder(CLIENT_RESOURCES);
@@ -213,13 +209,9 @@ class SlideShowScreenTest : public ::testing::Test {
     }));
     ASSERT_TRUE(pumpUntil(app, [&] { return list->GetSelectedRows().size() == count; }));
   }
-  void screenshot(const std::string& name) {
-    fs::create_directories(ARTIFACT_DIR);
-    run("xwd -root -silent -display " + server->display() + " | convert xwd:- png:'" + ARTIFACT_DIR + "/" + name + ".png'");
-  }
+  void screenshot(const std::string& name) { shot(name); }
   static bool keys(const std::string& k) { return run("xdotool " + k) == 0; }
 
-  static inline quorvel::test::Xvfb* server = nullptr;
   fs::path dir;
   std::string catalogPath;
 };

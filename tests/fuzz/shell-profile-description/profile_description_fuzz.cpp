@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "application/shell/data/profile_description.h"
+#include "application/data/profile_description.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CXString text;

@@ -273,6 +273,13 @@ TEST(DwgBitsTest, CodesFrom2004On) {
   DwgBits none(nullptr, 0);
   EXPECT_EQ(none.tu(), "");
   EXPECT_FALSE(none.failed());
+  // A high surrogate without its low half is U+FFFD, and the unit after it is
+  // read as its own character; so is a lone low half.
+  BitWriter lone;
+  lone.put(1, 2), lone.put(3, 8), lone.rs(0xD83D), lone.rs('A'), lone.rs(0xDE00);
+  DwgBits loneBits(lone.bytes.data(), lone.bytes.size());
+  EXPECT_EQ(loneBits.tu(), "\xEF\xBF\xBD" "A" "\xEF\xBF\xBD");
+  EXPECT_FALSE(loneBits.failed());
 }
 
 // A string stream ends at the bit before the handles: its flag there, its

@@ -40,14 +40,12 @@
 #include "tests/plugins/imagefilter/image_references.h"
 #include "tests/support/corpus.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace imagefilter_test;
-
-quorvel::test::Xvfb* g_server = nullptr;
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -139,13 +137,10 @@ Rgb decodedJpeg(const fs::path& path) {
   return r;
 }
 
-class ImageCatalogingScreenTest : public ::testing::Test {
+class ImageCatalogingScreenTest : public quorvel::test::ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    g_server = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!g_server->running()) return;
-    setenv("DISPLAY", g_server->display().c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
+    if (!startScreen("1024x768x24")->running()) return;
     ursAddStringsFolder(CLIENT_RESOURCES);
     // As the program registers the modules beside it.
     HMODULE module = LoadLibraryA(IMAGE_FILTER_PLUGIN);
@@ -154,38 +149,16 @@ class ImageCatalogingScreenTest : public ::testing::Test {
     registered = reg && reg() == S_OK;
   }
   void SetUp() override {
-    if (!g_server->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (run("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(registered) << "the image filter module did not register";
   }
-  void pump(CApplication& app, int turns = 50) {
-    for (int i = 0; i < turns; ++i) {
-      app.ProcessOneTurn(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  template <class Done>
-  bool pumpUntil(CApplication& app, Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      pump(app, 20);
-    }
-    return true;
-  }
+  static void pump(CApplication& app, int turns = 50) { ScreenTest::pump(app, turns); }
   // Keys from another thread while this one turns the loop (a menu runs its
   // own loop); each stroke once the one before had its effect.
   void keys(CApplication& app, const std::vector<std::string>& steps) {
-    std::atomic<bool> done{false};
-    std::thread typist([steps, &done] {
-      for (size_t i = 0; i < steps.size(); ++i) {
-        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        run("xdotool " + steps[i]);
-      }
-      done = true;
-    });
-    pumpUntil(app, [&] { return done.load(); });
-    typist.join();
+    quorvel::test::xdotoolSteps([&] { pump(app, 20); }, steps);
     pump(app, 100);
   }
   static std::string screenPoint(CP_Pane* pane, CP_Point local) {
@@ -309,10 +282,7 @@ TEST_F(ImageCatalogingScreenTest, CatalogingPicturesGivesFormatsAndThumbnailsAnd
   keys(app, {"key alt+v", "key t"});
   keys(app, {"key alt+v", "key a"});
   pump(app, 300);
-  fs::create_directories(ARTIFACT_DIR);
-  EXPECT_EQ(run("xwd -root -silent -display " + g_server->display() + " | convert xwd:- png:'" +
-                std::string(ARTIFACT_DIR) + "/cataloged-pictures.png'"),
-            0);
+  EXPECT_TRUE(quorvel::test::ScreenTest::shot("cataloged-pictures"));
   uerSetPresenter(nullptr);
   delete w;
   pump(app);

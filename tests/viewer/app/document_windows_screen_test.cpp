@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/win32/user/user.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 #include "viewer/app/document_windows.h"
 #include "viewer/app/window_procs.h"
 #include "viewer/appstate/window_globals.h"
@@ -33,7 +33,7 @@
 
 namespace {
 
-void pump(int ms = 300) {
+void pumpMessages(int ms = 300) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     MSG m;
@@ -49,11 +49,11 @@ void pump(int ms = 300) {
 // after a long while (the X server and xdotool are other processes, and a
 // loaded machine may take its time to hand their events over).
 template <class Done>
-bool pumpUntil(Done done, int ms = 30000) {
+bool pumpMessagesUntil(Done done, int ms = 30000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return false;
-    pump(20);
+    pumpMessages(20);
   }
   return true;
 }
@@ -86,13 +86,13 @@ int xdotool(const std::string& display, const std::string& args) {
   return std::system(("DISPLAY=" + display + " xdotool " + args).c_str());
 }
 
-TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
-  // The process's connection to the server outlasts the test.
-  quorvel::test::Xvfb& server = *quorvel::test::Xvfb::forProcess("800x600x24");
-  if (!server.running()) GTEST_SKIP() << "Xvfb could not be started";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  unsetenv("QUORVEL_HEADLESS");
-  const std::string& display = server.display();
+class DocumentWindowScreen : public quorvel::test::ScreenTest {
+ public:
+  static void SetUpTestSuite() { startScreen("800x600x24"); }
+};
+
+TEST_F(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
+  const std::string& display = ScreenTest::display();
 
   appClearGlobals();
   tblInitDefaultTables();
@@ -113,7 +113,7 @@ TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
   docInstallModelNeighbours();
   vwInstallDocumentWindows();
   ShowWindow(g->frame, SW_SHOW);
-  pump();
+  pumpMessages();
 
   // A document of a red square and a black line, at 4 px/mm.
   HWND w = rndOpenDocumentWindow(nullptr);
@@ -143,11 +143,11 @@ TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
   view.scale = 4;
   docSetViewRect(w, &view);
   InvalidateRect(w, nullptr, TRUE);
-  pump();
+  pumpMessages();
 
   // What the screen shows of the window's client is its view image.
   OffscreenBuffer* buffer = rndViewBuffer();
-  ASSERT_TRUE(pumpUntil([&] { return rndViewHasOffscreen(buffer, w); }));
+  ASSERT_TRUE(pumpMessagesUntil([&] { return rndViewHasOffscreen(buffer, w); }));
   DeviceRect image{};
   gpGetPortBounds(buffer->viewImage, &image);
   RECT mdi;
@@ -158,7 +158,7 @@ TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
     // screen is looked at again until it does (or for a long while).
     int compared = 0, differ = -1;
     uint32_t red = 0;
-    pumpUntil([&] {
+    pumpMessagesUntil([&] {
       Screenshot shot(display);
       if (!shot.ok()) return false;
       GdiFlush();
@@ -191,7 +191,7 @@ TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
   const int arrowX = bar.right - 6, arrowY = (bar.top + bar.bottom) / 2;
   EXPECT_TRUE(IsWindowVisible(record->bars[0]));
   ASSERT_EQ(xdotool(display, "mousemove " + std::to_string(arrowX) + " " + std::to_string(arrowY) + " click 1"), 0);
-  EXPECT_TRUE(pumpUntil([&] { return dlgGetScrollPos(record->bars[0]) > before; }));
+  EXPECT_TRUE(pumpMessagesUntil([&] { return dlgGetScrollPos(record->bars[0]) > before; }));
   docGetViewRect(w, &view);
   EXPECT_GT(view.originX, originX);
 
@@ -199,7 +199,7 @@ TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
   const double base = geoGetDeviceScale();
   const POINT inside = onScreen(w, 200, 150);
   ASSERT_EQ(xdotool(display, "mousemove " + std::to_string(inside.x) + " " + std::to_string(inside.y) + " click 1"), 0);
-  pump(100);
+  pumpMessages(100);
   // The view is looked at once its scale changed. At the limit the plus
   // changes nothing, so a minus follows it: the first change is then the
   // minus's half of the unchanged scale.
@@ -218,7 +218,7 @@ TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
       docGetViewRect(w, &view);
       return view.scale;
     };
-    EXPECT_TRUE(pumpUntil([&] { return scale() != static_cast<float>(z.from * base); }));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return scale() != static_cast<float>(z.from * base); }));
     EXPECT_NEAR(scale(), z.to * base, 1e-3);
   }
   DeviceRect client;
@@ -233,7 +233,7 @@ TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
   view.scale = 4;
   docSetViewRect(w, &view);
   InvalidateRect(w, nullptr, TRUE);
-  pump();
+  pumpMessages();
   const POINT end = onScreen(w, 20, 20 - 2);  // world (5, 25) is device (20, 20): just above the line
   gpSetPortOfWindow(w);
   docApplyViewToState(w);
@@ -244,19 +244,19 @@ TEST(DocumentWindowScreen, ShowsItsImageScrollsZoomsMarksAndCloses) {
     return shot.ok() ? shot.at(end.x, end.y) : 0xFF000000u;
   };
   uint32_t seen = 0xFF000000u;
-  pumpUntil([&] { return (seen = screenAtEnd()) == 0u; });
+  pumpMessagesUntil([&] { return (seen = screenAtEnd()) == 0u; });
   EXPECT_EQ(seen, 0u);
   gpSetPortOfWindow(w);
   rndSelectObject(w, line, 0, true);
   gpEndPortOfWindow(w);
-  pumpUntil([&] { return (seen = screenAtEnd()) == 0xFFFFFFu; });
+  pumpMessagesUntil([&] { return (seen = screenAtEnd()) == 0xFFFFFFu; });
   EXPECT_EQ(seen, 0xFFFFFFu);
 
   objRecord(layer)->firstChild = nullptr;
   memDisposeHandle(square);
   memDisposeHandle(line);
   PostMessageA(w, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(pumpUntil([&] { return !IsWindow(w); }));
+  EXPECT_TRUE(pumpMessagesUntil([&] { return !IsWindow(w); }));
   EXPECT_EQ(appGetCurrentDocument(), nullptr);
   DestroyWindow(g->frame);
 }

@@ -32,7 +32,7 @@
 #include "tests/support/corpus.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/screen_test.h"
 #include "tests/viewer/ink/ink.h"
 #include "platform/win32/kernel/kernel.h"
 #include "viewer/app/document_windows.h"
@@ -182,14 +182,11 @@ int32_t objectsOf(HWND w) {
   return countObjects(layers);
 }
 
-class ViewerDesktop : public ::testing::Test {
+class ViewerDesktop : public quorvel::test::ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    server_ = quorvel::test::Xvfb::forProcess("1024x768x24");
-    if (!server_->running()) return;
-    gDisplay = server_->display();
-    setenv("DISPLAY", gDisplay.c_str(), 1);
-    unsetenv("QUORVEL_HEADLESS");
+    if (!startScreen("1024x768x24")->running()) return;
+    gDisplay = display();
     manager_ = new Spawned({"twm"});
     dir_ = quorvel::test::freshDir("desktop");
     // A printer whose jobs can go to files.
@@ -222,7 +219,8 @@ class ViewerDesktop : public ::testing::Test {
     delete manager_;
   }
   void SetUp() override {
-    if (!server_->running()) GTEST_SKIP() << "Xvfb could not be started";
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     if (manager_->pid <= 0) GTEST_SKIP() << "twm could not be started";
     ASSERT_TRUE(started_) << "the viewer did not start";
     // Every test starts without documents, the frame holding the keys (the
@@ -335,7 +333,6 @@ class ViewerDesktop : public ::testing::Test {
     return best;
   }
 
-  static inline quorvel::test::Xvfb* server_ = nullptr;
   static inline Spawned* manager_ = nullptr;
   static inline fs::path dir_;
   static inline bool started_ = false;

@@ -91,9 +91,11 @@ TEST_F(CodePages, Utf8) {
       {"a\xF0\x9F\x98\x80", u"a\U0001F600", 10},   // beyond 16 bits: a surrogate pair
       {"\xC3", u"", 0},                            // runs past the end
       {"\x80z", u"\uFFFDz", 4},                    // a stray continuation byte
-      {"\xC3(", u"\uFFFD", 4},                     // a broken sequence
-      {"\xC0\xAF", u"\uFFFD", 4},                  // an overlong form
-      {"\xF8\x88\x80\x80\x80", u"\uFFFD", 10},     // five-byte forms are not UTF-8
+      {"\xC3(", u"\uFFFD(", 4},                    // a broken sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD", 4},            // an overlong form
+      {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", 10},  // five-byte forms are not UTF-8
+      {"a\xF0\x9F\x98", u"a", 2},                 // a four-byte form that runs past the end
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", 6},  // an encoded surrogate
   };
   for (const auto& c : cases) {
     char16_t out[16];

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32/nls/nls.h"
+#include "platform/win32/utf.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ TEST(Utf8, InvalidSequencesReadAsReplacementsOrFail) {
     const int len = static_cast<int>(c.bytes.size());
     const int n = MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), len, w, 16);
     EXPECT_EQ(std::u16string(w, static_cast<size_t>(n)), c.lenient);
+    EXPECT_EQ(utfUtf8ToUtf16(c.bytes), c.lenient) << "the platform's one codec reads it alike";
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), len, nullptr, 0), n);
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), len, w, 16), 0);

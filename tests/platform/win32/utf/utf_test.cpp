@@ -1,6 +1,6 @@
 // UTF-8 to UTF-16 and back: the edges of each sequence length, surrogate
-// pairs, lone surrogates and sequences cut short, as files and other
-// processes give them.
+// pairs, lone surrogates, overlong forms and sequences cut short, as files and
+// other processes give them. Each maximal invalid part reads as one U+FFFD.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,11 +24,21 @@ TEST(Utf8ToUtf16, SequencesAtTheirEdgesAndInvalidOnes) {
       {"four-byte becomes a pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
       {"first four-byte", "\xF0\x90\x80\x80", u"\U00010000"},
       {"last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-      {"first past the last", "\xF4\x90\x80\x80", u"\uFFFD"},
+      {"first past the last", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"lead past F4", "\xF5\x80", u"\uFFFD\uFFFD"},
-      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+      {"encoded high surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"encoded low surrogate", "\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      {"last before the surrogates", "\xED\x9F\xBF", u"\uD7FF"},
+      {"first after the surrogates", "\xEE\x80\x80", u"\uE000"},
       {"overlong two-byte", "\xC0\x80", u"\uFFFD\uFFFD"},
-      {"overlong three-byte", "\xE0\x80\x80", u"\uFFFD"},
+      {"overlong three-byte", "\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"last overlong three-byte", "\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      {"overlong four-byte", "\xF0\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"last overlong four-byte", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"last overlong two-byte", "\xC1\xBF", u"\uFFFD\uFFFD"},
+      {"five-byte form", "\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"four-byte cut before text", "\xF0\x9F\x98" "A", u"\uFFFDA"},
+      {"four-byte broken in its second byte", "\xF0" "A", u"\uFFFDA"},
       {"lone continuation", "\x80" "A", u"\uFFFDA"},
       {"three-byte cut at the end", "\xE2\x82", u"\uFFFD"},
       {"three-byte cut before text", "\xE2\x82" "A", u"\uFFFDA"},
@@ -60,6 +70,12 @@ TEST(Utf16ToUtf8, PairsAndLoneSurrogates) {
     EXPECT_EQ(utfUtf16ToUtf8(c.in, &lossless), c.out) << c.what;
     EXPECT_EQ(lossless, c.lossless) << c.what;
   }
+}
+
+TEST(Utf, Latin1BytesAreTheirOwnCodePoints) {
+  EXPECT_EQ(utfLatin1ToUtf8("A\x7F"), "A\x7F");
+  EXPECT_EQ(utfLatin1ToUtf8("\x80\xE9\xFF"), "\xC2\x80\xC3\xA9\xC3\xBF");
+  EXPECT_EQ(utfLatin1ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
 TEST(Utf, ValidTextRoundTrips) {
