@@ -12,26 +12,23 @@ long CJavaActionQueue::post(CThreadAction* action, bool wait) {
     CThreadAction::runAction(action);
     return 1;
   }
+  bool wasEmpty = false;
   {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_ended) return 0;
+    wasEmpty = m_block.empty();
     try {
-      if (m_capacity == 0) {
-        m_block.reserve(kInitialCapacity);
-        m_capacity = kInitialCapacity;
-      }
-      if (m_capacity < m_block.size() + 1) {
-        const size_t grown = 2 * (m_block.size() + 1);
-        m_block.reserve(grown);
-        m_capacity = grown;
-      }
+      if (m_capacity == 0) m_capacity = kInitialCapacity;
+      if (m_capacity < m_block.size() + 1) m_capacity = 2 * (m_block.size() + 1);
       m_block.push_back(action);
     } catch (const std::bad_alloc&) {
       m_wake.set();
       return 0;
     }
   }
-  m_wake.set();
+  // The server takes until the queue is empty before it waits, so only the
+  // first action of a batch needs to wake it.
+  if (wasEmpty) m_wake.set();
   if (waits && wait) action->waitFinished();
   return 1;
 }
@@ -41,7 +38,7 @@ CThreadAction* CJavaActionQueue::take(bool* more) {
   *more = false;
   if (m_block.empty()) return nullptr;
   CThreadAction* first = m_block.front();
-  m_block.erase(m_block.begin());
+  m_block.pop_front();
   if (m_capacity) --m_capacity;
   *more = !m_block.empty();
   return first;

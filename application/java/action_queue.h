@@ -11,12 +11,14 @@
 // stays its poster's.
 //
 // The block of entries grows by doubling (capacity 2 × (count + 1) when full,
-// 128 at first) and gives up one entry of capacity per action taken.
+// 128 at first) and gives up one entry of capacity per action taken; the
+// capacity is the queue's own count of the entries it may hold, the entries
+// themselves sit in a deque, so neither posting nor taking moves the others.
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <mutex>
-#include <vector>
 
 #include "platform/orvik/locks.h"
 #include "platform/orvik/thread.h"
@@ -53,7 +55,8 @@ class CJavaActionQueue {
   void finish();
 
   mutable std::mutex m_lock;
-  std::vector<CThreadAction*> m_block;  // m_block.size() is the count
+  // Taken from the front and stored at the back, each in constant time.
+  std::deque<CThreadAction*> m_block;  // m_block.size() is the count
   size_t m_capacity = 0;
   CCthEvent m_wake{true};
   std::atomic<DWORD> m_server{0};

@@ -29,11 +29,8 @@ constexpr const char* kAuthenticationManager = "com/orvik/quorvel/usermanagement
 // A class and one of its methods; false (the lookup's exception printed and
 // cleared) when either is missing.
 bool method(JNIEnv* env, const char* className, const char* name, const char* signature, jclass* c, jmethodID* m) {
-  *c = env->FindClass(className);
-  *m = *c ? env->GetMethodID(*c, name, signature) : nullptr;
-  if (*m) return true;
-  checkJavaException(env);
-  return false;
+  *m = javaMethod(env, className, name, signature, c);
+  return *m != nullptr;
 }
 
 }  // namespace
@@ -144,11 +141,8 @@ long CJavaEventAction::deliver(JNIEnv* env) {
 
 long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclass* outClass) {
   *out = nullptr;
-  *outClass = env->FindClass("com/orvik/quorvel/ui/RecordCollection");
-  if (!*outClass) {
-    checkJavaException(env);
-    return 0;
-  }
+  *outClass = javaClass(env, "com/orvik/quorvel/ui/RecordCollection");
+  if (!*outClass) return 0;
   auto* made = new (std::nothrow) CRecordCollection;
   if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
   const CInterfacePtr<CRecordCollection> collection(made);

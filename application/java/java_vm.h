@@ -46,6 +46,8 @@ class CJavaVM : public CCthThread {
   // Language, folders, the file and the options; 1 when they are ready (the
   // reason is kept otherwise).
   long prepare(CQuorvelApplication* application);
+  // After prepare: whether the configuration gives the VM plug-ins to run.
+  bool hasPlugIns() const { return javaPlugInsInstalled(m_settings, m_folders); }
   long readConfig();
   long buildOptions();
   // Stops the ZAB thread, then this one; returns 1.

@@ -114,6 +114,27 @@ std::vector<std::string> buildJavaVMOptions(const CJavaVMSettings& settings, con
   return out;
 }
 
+bool javaPlugInsInstalled(const CJavaVMSettings& settings, const CJavaVMFolders& folders) {
+  if (settings.startClass != kJavaShippedStartClass) return true;
+  const std::string classPath = replaceJavaVMVariables(settings.classPath, folders);
+  for (size_t begin = 0; begin <= classPath.size();) {
+    size_t end = classPath.find(':', begin);
+    if (end == std::string::npos) end = classPath.size();
+    const std::string entry = classPath.substr(begin, end - begin);
+    if (!entry.empty() && fs::path(entry).filename() != "quorvel.jar") return true;
+    begin = end + 1;
+  }
+  const std::string property = kJavaPlugInFolderProperty;
+  for (const std::string& option : settings.options) {
+    if (option.compare(0, property.size(), property) != 0) continue;
+    std::error_code ec;
+    for (fs::directory_iterator it(replaceJavaVMVariables(option.substr(property.size()), folders), ec), end;
+         !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".jar" && it->is_regular_file(ec)) return true;
+  }
+  return false;
+}
+
 int javaKitVersion(const std::string& kitFolder) {
   const std::string text = readAll(fs::path(kitFolder) / "release");
   const std::string key = "JAVA_VERSION=\"";

@@ -59,6 +59,15 @@ std::string replaceJavaVMVariables(std::string option, const CJavaVMFolders& fol
 // The options as they go to the VM: the "Args" options, then the class path.
 std::vector<std::string> buildJavaVMOptions(const CJavaVMSettings& settings, const CJavaVMFolders& folders);
 
+// The start class of the shipped configuration, which loads the plug-ins of
+// the plug-ins folder (the system property below).
+inline constexpr const char* kJavaShippedStartClass = "com/orvik/quorvel/Startup";
+inline constexpr const char* kJavaPlugInFolderProperty = "-Dcom.orvik.quorvel.plugins=";
+// Whether the settings give the VM anything to run: a start class of its own,
+// a class path beyond the program's "quorvel.jar", or a jar in the plug-ins
+// folder. Without, the client has no use for a VM and starts none.
+bool javaPlugInsInstalled(const CJavaVMSettings& settings, const CJavaVMFolders& folders);
+
 // Where the runtime library is looked for when "JVMConfig.xml" names none, in
 // order: the program's own runtime, $JAVA_HOME, the newest kit of version 17
 // or later in the system's JVM folder. Missing entries are left out.

@@ -15,6 +15,7 @@
 #include "application/catalog/catalog_windows.h"
 #include "application/base/start_state.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/qcore_module.h"
 #include "platform/qcore/server.h"
 #include "platform/qcore/super_collection.h"
@@ -56,14 +57,11 @@ constexpr long kErrNoFrontWindow = 51107;
 long collectionOf(CCatalogView* window, CRecordCollection** out) {
   *out = nullptr;
   if (!window) return 0;
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "QuorvelApplication", __LINE__), 0;
-  collection->AddRef();
-  if (!collection->initialize(window->getSerial(), 0, 0)) {
-    collection->Release();
-    return 0;
-  }
-  *out = collection;
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "QuorvelApplication", __LINE__), 0;
+  CInterfacePtr<CRecordCollection> collection(made);
+  if (!collection->initialize(window->getSerial(), 0, 0)) return 0;
+  *out = collection.detach();  // the caller's count
   return 1;
 }
 
@@ -153,11 +151,9 @@ long CQuorvelApplicationAction::doAction() {
 }
 
 jobject newJavaApplicationObject(JNIEnv* env) {
-  auto* application = new (std::nothrow) CQuorvelApplication;
-  if (!application) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "QuorvelApplication", __LINE__), nullptr;
-  application->AddRef();
+  auto* made = new (std::nothrow) CQuorvelApplication;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, "QuorvelApplication", __LINE__), nullptr;
+  const CInterfacePtr<CQuorvelApplication> application(made);
   application->initialize(getApplicationHost());
-  jobject out = newJavaPeer<JQuorvelApplication>(env, "ui/Application", application);
-  application->Release();
-  return out;
+  return newJavaPeer<JQuorvelApplication>(env, "ui/Application", application.get());
 }

@@ -198,14 +198,11 @@ long CRecordCollections::getRecordCollection(long index, CRecordCollection** out
         return 1L;
       }))
     return 0;
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
-  if (!collection->initialize(serial, 0, 0)) {
-    collection->Release();
-    return 0;
-  }
-  *out = collection;
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  CInterfacePtr<CRecordCollection> collection(made);
+  if (!collection->initialize(serial, 0, 0)) return 0;
+  *out = collection.detach();  // the caller's count
   return 1;
 }
 
@@ -571,14 +568,11 @@ namespace {
 // caller); 0 with error 3003 when the window is not open (any more).
 long newBound(long serial, long context, long snapshot, CRecordCollection** out) {
   *out = nullptr;
-  auto* collection = new (std::nothrow) CRecordCollection;
-  if (!collection) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  collection->AddRef();
-  if (!collection->initialize(serial, context, snapshot)) {
-    collection->Release();
-    return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
-  }
-  *out = collection;
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
+  CInterfacePtr<CRecordCollection> collection(made);
+  if (!collection->initialize(serial, context, snapshot)) return uerNoError_func(kErrComponent, 0, 0, 0, kSource, __LINE__), 0;
+  *out = collection.detach();  // the caller's count
   return 1;
 }
 
@@ -594,23 +588,19 @@ long CRecordCollection::clone(CRecordCollection** out) const {
   long copySerial = 0;
   if (!onWindow(m_serial, [&](CCatalogView* w) {
         CCatalogWindows* windows = CCatalogWindows::ofApplication();
-        CSuperCollection* copy = w->getCollection()->cloneSuperCollection();
-        if (!windows || !copy) {
-          if (copy) copy->Release();
-          return false;
-        }
+        CInterfacePtr<CSuperCollection> copy;
+        copy.attach(w->getCollection()->cloneSuperCollection());
+        if (!windows || !copy) return false;
         // This window's view settings build the new one, opened as the
-        // application opens its catalog windows.
+        // application opens its catalog windows (which takes the copy over).
         CCollectionSpec spec;
         CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-        if (!w->collectionFile().saveColumnWidths(spec, 1)) {
-          copy->Release();
-          return false;
-        }
-        CCatalogView* window = windows->openWindow(copy, w->getServerConnection(), 0, &spec);
+        if (!w->collectionFile().saveColumnWidths(spec, 1)) return false;
+        CSuperCollection* shown = copy.detach();
+        CCatalogView* window = windows->openWindow(shown, w->getServerConnection(), 0, &spec);
         if (!window) return false;
         // The copy keeps the order it got, unsorted.
-        copy->setFreesorted();
+        shown->setFreesorted();
         window->sorting().updateSortHeader(1);
         window->clearModified();
         copySerial = window->getSerial();

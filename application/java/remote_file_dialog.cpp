@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/ui/ui_application.h"
 #include "platform/orvik/ui/ui_window.h"
 #include "platform/orvik/widgets/wdg_controls.h"
@@ -140,11 +141,9 @@ class CRemoteFileWindow : public CP_Window, public CP_M_Listener {
 qcore::Status CFileChooserDialog::getRemoteFileManager(const std::string& server, const std::string& login,
                                                        const std::string& password, IRemoteFileManager** out) {
   *out = nullptr;
-  CServer* connection = nullptr;
-  QCORE_TRY(CServer::connectToServer(server, login, password, &connection));
-  const qcore::Status st = newServerFileManager(connection, out);
-  connection->Release();
-  return st;
+  CInterfacePtr<CServer> connection;
+  QCORE_TRY(CServer::connectToServer(server, login, password, connection.put()));
+  return newServerFileManager(connection.get(), out);
 }
 
 long CFileChooserDialog::dlgChooseFile(CP_M_Commander*, IRemoteFileManager* manager, const CXString& prompt, long flags,

@@ -252,6 +252,14 @@ long CApplication::startJavaVM() {
     delete m_javaVM;
     m_javaVM = nullptr;
   }
+  // With no plug-in installed a VM has nothing to run: none is loaded, and a
+  // call for a plug-in looks again.
+  m_javaAwaitsPlugIns = m_javaVM && !m_javaVM->hasPlugIns();
+  if (m_javaAwaitsPlugIns) {
+    delete m_javaVM;
+    m_javaVM = nullptr;
+    std::fprintf(stderr, "Quorvel: Java: no plug-in is installed; the VM starts when one is\n");
+  }
   if (m_javaVM) {
     auto* events = new (std::nothrow) CJavaEventManager;
     if (!events) {
@@ -358,6 +366,8 @@ long CApplication::CallZAB(long a, long b, long c, long d) {
 }
 
 long CApplication::CallZAB(const CXString& first, const CXString& second, CXString& result, CXString& error) {
+  // A plug-in installed since the start is loaded at the first call for one.
+  if (!m_javaVM && m_javaAwaitsPlugIns) startJavaVM();
   // Without a running Java host nothing is forwarded to plug-ins.
   if (!m_javaVM || !m_javaEvents || m_javaVM->outcome() != JavaStartOutcome::kStarted) return 0;
   // The texts cross as handles of the table, never as addresses cut to a number.

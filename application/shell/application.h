@@ -238,6 +238,8 @@ class CApplication : public CUI_Application,
   UINT m_recordExportFormat = 0;
   CXString m_menuBarFileName;
   bool m_javaHostStarted = false;
+  // The configuration named no plug-in at the last start of the host: no VM was loaded.
+  bool m_javaAwaitsPlugIns = false;
   bool m_appActive = false;
   bool m_activatedSinceIdle = false;  // WM_ACTIVATEAPP came since the last idle pass
   CCatalogWindows m_catalogs;

@@ -1,8 +1,9 @@
-// A catalog window over a 100 000-record catalog: open it, sort by the name
-// field, repaint one page of rows. The baseline opens the same file with
-// plain SQLite, runs the same ORDER BY (the window's text order is ASCII
-// case folding here, as NOCASE) and reads one page of names. The ratio of
-// the two is reported as the "window/plain" counter of the window's run.
+// A catalog window over catalogs of 10 000 to 1 000 000 records: open it,
+// sort by the name field, repaint one page of rows. The baseline opens the
+// same file with plain SQLite, runs the same ORDER BY (the window's text
+// order is ASCII case folding here, as NOCASE) and reads one page of names.
+// Each size reports the ratio of the two as "window/plain" and the window's
+// time per record as "us/record", which stays flat as the catalog grows.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
@@ -24,7 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kRecords = 100000;
 constexpr int kPage = 18;
 
 const fs::path kDir = fs::temp_directory_path() / ("catalog-window-bench-" + std::to_string(getpid()));
@@ -35,14 +36,14 @@ struct RemoveDir {
   }
 } removeDir;
 
-const std::string& catalogPath() {
-  static const std::string path = [] {
+// The catalog of that many records, made once per run.
+std::string catalogPath(int64_t records) {
+  const std::string p = (kDir / ("bench-" + std::to_string(records) + ".ccf")).string();
+  if (!fs::exists(p)) {
     fs::create_directories(kDir);
-    const std::string p = (kDir / "bench.ccf").string();
-    cattest::makeCatalog(p, "Bench", kRecords);
-    return p;
-  }();
-  return path;
+    cattest::makeCatalog(p, "Bench", records);
+  }
+  return p;
 }
 
 CApplication& application() {
@@ -58,7 +59,7 @@ CApplication& application() {
   return *app;
 }
 
-double g_plainSeconds = 0;
+std::map<int64_t, double> g_plainSeconds;
 
 std::string nameUidHex() {
   std::string out;
@@ -71,7 +72,8 @@ std::string nameUidHex() {
 }
 
 void BM_PlainSqliteOrderBy(benchmark::State& state) {
-  const std::string& path = catalogPath();
+  const int64_t records = state.range(0);
+  const std::string path = catalogPath(records);
   const std::string sql = "SELECT r.id, v.value FROM AssetRecords r LEFT JOIN RecordValues v ON v.record_id = r.id "
                           "AND v.field_id = (SELECT short_id FROM FieldDefinitions WHERE hex(uid) = '" +
                           nameUidHex() + "') ORDER BY v.value COLLATE NOCASE, r.id";
@@ -83,7 +85,7 @@ void BM_PlainSqliteOrderBy(benchmark::State& state) {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
     std::vector<int> ids;
-    ids.reserve(kRecords);
+    ids.reserve(size_t(records));
     std::string page;
     while (sqlite3_step(s) == SQLITE_ROW) {
       ids.push_back(sqlite3_column_int(s, 0));
@@ -94,12 +96,13 @@ void BM_PlainSqliteOrderBy(benchmark::State& state) {
     benchmark::DoNotOptimize(page);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  g_plainSeconds = total / double(state.iterations());
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  g_plainSeconds[records] = total / double(state.iterations());
+  state.SetItemsProcessed(state.iterations() * records);
 }
 
 void BM_WindowOpenSortPaint(benchmark::State& state) {
-  const std::string& path = catalogPath();
+  const int64_t records = state.range(0);
+  const std::string path = catalogPath(records);
   CApplication& app = application();
   double total = 0;
   for (auto _ : state) {
@@ -119,12 +122,19 @@ void BM_WindowOpenSortPaint(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double seconds = total / double(state.iterations());
-  if (g_plainSeconds > 0) state.counters["window/plain"] = seconds / g_plainSeconds;
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  if (g_plainSeconds[records] > 0) state.counters["window/plain"] = seconds / g_plainSeconds[records];
+  state.counters["us/record"] = seconds * 1e6 / double(records);
+  state.SetItemsProcessed(state.iterations() * records);
 }
 
-BENCHMARK(BM_PlainSqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WindowOpenSortPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each size's baseline runs just before its window.
+void sizes(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(3); }
+BENCHMARK(BM_PlainSqliteOrderBy)->Apply(sizes)->Arg(10000);
+BENCHMARK(BM_WindowOpenSortPaint)->Apply(sizes)->Arg(10000);
+BENCHMARK(BM_PlainSqliteOrderBy)->Apply(sizes)->Arg(100000);
+BENCHMARK(BM_WindowOpenSortPaint)->Apply(sizes)->Arg(100000);
+BENCHMARK(BM_PlainSqliteOrderBy)->Apply(sizes)->Arg(1000000);
+BENCHMARK(BM_WindowOpenSortPaint)->Apply(sizes)->Arg(1000000);
 
 }  // namespace
 BENCHMARK_MAIN();

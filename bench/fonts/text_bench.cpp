@@ -1,5 +1,7 @@
-// Text measuring and drawing of 100 000 short strings (list entries, labels),
-// with FreeType's own advance lookup of the same strings as the baseline.
+// Text measuring and drawing of 100 000 short strings (list entries, labels):
+// measuring beside FreeType's own advance lookup of the same strings, drawing
+// beside FreeType rendering each glyph and blending its coverage in one colour
+// into a 32-bit buffer of the same size. The ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/pair_ratio.h"
 #include "platform/win32/fonts/fonts.h"
 
 namespace {
@@ -75,7 +78,51 @@ void FreeTypeAdvances(benchmark::State& state) {
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 }
-BENCHMARK(FreeTypeAdvances)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeTypeAdvances)->Arg(kStrings)->Unit(benchmark::kMillisecond);
+
+// Baseline of drawing: FreeType renders each glyph (hinted, grey) and its
+// coverage is blended in black into a 400 x 40 buffer along the pen.
+void FreeTypeRendering(benchmark::State& state) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  if (FT_New_Face(lib, liberationSans().c_str(), 0, &face) != 0) {
+    state.SkipWithError("Liberation Sans is not installed");
+    return;
+  }
+  FT_Set_Pixel_Sizes(face, 0, kPixels);
+  constexpr int kWidth = 400, kHeight = 40, kBaseline = 2 + kPixels;
+  std::vector<uint32_t> pixels(kWidth * kHeight, 0xFFFFFF);
+  const auto& s = strings();
+  for (auto _ : state) {
+    for (const auto& t : s) {
+      int pen = 2;
+      for (char16_t c : t) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& b = g->bitmap;
+        for (unsigned y = 0; y < b.rows; ++y) {
+          const int ty = kBaseline - g->bitmap_top + static_cast<int>(y);
+          if (ty < 0 || ty >= kHeight) continue;
+          for (unsigned x = 0; x < b.width; ++x) {
+            const int tx = pen + g->bitmap_left + static_cast<int>(x);
+            if (tx < 0 || tx >= kWidth) continue;
+            const uint32_t a = b.buffer[y * b.pitch + x];
+            uint32_t& d = pixels[ty * kWidth + tx];
+            const uint32_t keep = 255 - a;
+            d = (((d >> 16 & 0xFF) * keep / 255) << 16) | (((d >> 8 & 0xFF) * keep / 255) << 8) | ((d & 0xFF) * keep / 255);
+          }
+        }
+        pen += static_cast<int>(g->advance.x >> 6);
+      }
+    }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kStrings);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+BENCHMARK(FreeTypeRendering)->Arg(kStrings)->Unit(benchmark::kMillisecond);
 
 // A 32-bit top-down DIB section, as the viewer's off-screen buffers are.
 HBITMAP offScreen(HDC dc, int w, int h) {
@@ -119,7 +166,7 @@ void GetTextExtentPoint32W_Strings(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kStrings);
 }
-BENCHMARK(GetTextExtentPoint32W_Strings)->Unit(benchmark::kMillisecond);
+BENCHMARK(GetTextExtentPoint32W_Strings)->Arg(kStrings)->Unit(benchmark::kMillisecond);
 
 void TextOutW_Strings(benchmark::State& state) {
   Target t;
@@ -129,8 +176,12 @@ void TextOutW_Strings(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kStrings);
 }
-BENCHMARK(TextOutW_Strings)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextOutW_Strings)->Arg(kStrings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  quorvel::bench::PairRatioReporter reporter(
+      {{"GetTextExtentPoint32W_Strings", "FreeTypeAdvances"}, {"TextOutW_Strings", "FreeTypeRendering"}});
+  return quorvel::bench::runBenchmarks(argc, argv, reporter);
+}

@@ -3,6 +3,8 @@
 // tables, pragmas and indexes, in the same run.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/support/pair_ratio.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -206,4 +208,7 @@ BENCHMARK(BM_QueryPlainSqlite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  quorvel::bench::PairRatioReporter reporter({{"BM_InsertLibrary", "BM_InsertPlainSqlite"}});
+  return quorvel::bench::runBenchmarks(argc, argv, reporter);
+}

@@ -5,6 +5,8 @@
 // Both report files per second.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/support/pair_ratio.h"
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,4 +174,7 @@ BENCHMARK(BM_CatalogFilesPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  quorvel::bench::PairRatioReporter reporter({{"BM_CatalogFilesLibrary", "BM_CatalogFilesPlainSqlite"}});
+  return quorvel::bench::runBenchmarks(argc, argv, reporter);
+}

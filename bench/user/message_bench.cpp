@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/pair_ratio.h"
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/user/user.h"
 
@@ -170,10 +171,9 @@ int main(int argc, char** argv) {
   std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
   setenv("QUORVEL_HEADLESS", "1", 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  quorvel::bench::PairRatioReporter reporter({{"BM_PostAndDispatchMillion", "BM_BaselineDequeOfCalls"}});
+  const int status = quorvel::bench::runBenchmarks(argc, argv, reporter);
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
-  return 0;
+  return status;
 }

@@ -80,7 +80,7 @@ class Reader {
   void readHeader();
   void readClasses();
   void readTables();
-  void readTableEntry(std::string_view table);
+  void readTableEntry(std::string_view kind);  // kind: the entry's name in upper case
   void readBlocks();
   void readEntities();
   void readObjects();
@@ -271,26 +271,30 @@ void Reader::readClasses() {
   skipSection();
 }
 
+// The tables' entries are known by their own names, in any case: a table
+// header without its name, a table without its ENDTAB or entries outside
+// any table lose none of them.
 void Reader::readTables() {
   while (!sectionEnds()) {
-    if (!at(0, "TABLE")) {
+    if (token_.code != 0) {
       advance();
       continue;
     }
-    std::string table;
-    while (advance() && token_.code != 0)
-      if (token_.code == 2 && table.empty()) table = text();
-    while (!sectionEnds() && token_.code == 0 && !at(0, "ENDTAB")) {
-      readTableEntry(table);
+    const std::string kind = kitNameKey(token_.text);
+    if (kind == "TABLE") {
+      while (advance() && token_.code != 0) {
+      }
+    } else if (kind == "ENDTAB") {
+      advance();
+    } else {
+      readTableEntry(kind);
       if (!progress()) return;
     }
-    if (at(0, "ENDTAB")) advance();
   }
 }
 
-void Reader::readTableEntry(std::string_view table) {
-  const std::string kind(token_.text);
-  if (kind == "LAYER" && table == "LAYER") {
+void Reader::readTableEntry(std::string_view kind) {
+  if (kind == "LAYER") {
     KitLayer& l = d_->layers.emplace_back();
     while (advance() && token_.code != 0) {
       switch (token_.code) {
@@ -304,7 +308,7 @@ void Reader::readTableEntry(std::string_view table) {
         case 290: l.plot = token_.integer != 0; break;
       }
     }
-  } else if (kind == "LTYPE" && table == "LTYPE") {
+  } else if (kind == "LTYPE") {
     KitLineType& t = d_->lineTypes.emplace_back();
     while (advance() && token_.code != 0) {
       switch (token_.code) {
@@ -316,7 +320,7 @@ void Reader::readTableEntry(std::string_view table) {
         case 49: t.elements.push_back(token_.real); break;
       }
     }
-  } else if (kind == "STYLE" && table == "STYLE") {
+  } else if (kind == "STYLE") {
     KitTextStyle& s = d_->textStyles.emplace_back();
     while (advance() && token_.code != 0) {
       switch (token_.code) {
@@ -331,7 +335,7 @@ void Reader::readTableEntry(std::string_view table) {
         case 71: s.generationFlags = static_cast<int16_t>(token_.integer); break;
       }
     }
-  } else if (kind == "BLOCK_RECORD" && table == "BLOCK_RECORD") {
+  } else if (kind == "BLOCK_RECORD") {
     KitBlockHeader& b = d_->blocks.emplace_back();
     while (advance() && token_.code != 0) {
       if (token_.code == 5) b.handle = parseHandle(token_.text);
@@ -639,6 +643,7 @@ KitMLeaderData readMLeader(Cursor& c, const TextOf& textOf) {
           case 172: m.contentType = i16(t); break;
           case 290: m.landing = t.integer != 0; break;
           case 291: m.dogleg = t.integer != 0; break;
+          case 292: m.textFrame = t.integer != 0; break;
           case 42: if (m.arrowheadSize <= 0) m.arrowheadSize = t.real; break;
           case 342: m.arrowhead = parseHandle(t.text); break;
           case 344: if (!m.block) m.block = parseHandle(t.text); break;

@@ -401,6 +401,7 @@ struct KitMLeaderData {
   int16_t leaderType = 1;          // 0 invisible, 1 straight, 2 spline
   int16_t contentType = 2;         // 0 none, 1 block, 2 paragraph text
   bool landing = true, dogleg = true;
+  bool textFrame = false;          // a frame is drawn around the paragraph text
   double arrowheadSize = 0;
   KitHandle arrowhead = 0;         // the arrowhead's block; 0 the closed filled one
   std::vector<KitMLeaderRoot> roots;

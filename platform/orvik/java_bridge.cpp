@@ -1,8 +1,11 @@
 #include "platform/orvik/java_bridge.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/ipack.h"
@@ -25,16 +28,51 @@ NativeClasses& registry() {
 // The handle field of NativePeer, looked up per call: the class may come from
 // another loader than the one that was current the last time.
 jfieldID handleField(JNIEnv* env, jobject object) {
-  jclass peerClass = env->FindClass("com/orvik/quorvel/NativePeer");
-  if (!peerClass) {
-    javaDescribeAndClear(env);
-    return nullptr;
+  jclass peerClass = javaClass(env, "com/orvik/quorvel/NativePeer");
+  if (!peerClass) return nullptr;
+  static std::atomic<jfieldID> handle{nullptr};
+  jfieldID field = handle.load(std::memory_order_acquire);
+  if (!field) {
+    field = env->GetFieldID(peerClass, "handle", "I");
+    if (!field) {
+      javaDescribeAndClear(env);
+      return nullptr;
+    }
+    handle.store(field, std::memory_order_release);
   }
-  jfieldID field = nullptr;
-  if (env->IsInstanceOf(object, peerClass)) field = env->GetFieldID(peerClass, "handle", "I");
-  env->DeleteLocalRef(peerClass);
-  if (!field) javaDescribeAndClear(env);
-  return field;
+  return env->IsInstanceOf(object, peerClass) ? field : nullptr;
+}
+
+// The lookups of javaClass and javaMethod, by class path and by
+// "path.name(signature)".
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+struct JavaLookups {
+  std::mutex lock;
+  TextMap<jclass> classes;
+  TextMap<jmethodID> methods;
+};
+
+// "a" "b" "c" into `buffer` without allocating; empty when it does not fit.
+std::string_view joined(char (&buffer)[512], std::string_view a, std::string_view b, std::string_view c = {},
+                        std::string_view d = {}) {
+  size_t at = 0;
+  for (std::string_view part : {a, b, c, d}) {
+    if (part.size() > sizeof buffer - at) return {};
+    std::memcpy(buffer + at, part.data(), part.size());
+    at += part.size();
+  }
+  return {buffer, at};
+}
+
+JavaLookups& javaLookups() {
+  static auto* lookups = new JavaLookups;  // used by threads that may outlive static destruction
+  return *lookups;
 }
 
 long conversionFailed(const char* what) {
@@ -43,6 +81,52 @@ long conversionFailed(const char* what) {
 }
 
 }  // namespace
+
+jclass javaClass(JNIEnv* env, const char* path) {
+  JavaLookups& l = javaLookups();
+  {
+    std::lock_guard<std::mutex> g(l.lock);
+    if (auto it = l.classes.find(std::string_view(path)); it != l.classes.end()) return it->second;
+  }
+  jclass local = env->FindClass(path);
+  if (!local) {
+    javaDescribeAndClear(env);
+    return nullptr;
+  }
+  auto global = static_cast<jclass>(env->NewGlobalRef(local));
+  env->DeleteLocalRef(local);
+  if (!global) {
+    javaDescribeAndClear(env);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> g(l.lock);
+  auto [it, added] = l.classes.emplace(path, global);
+  if (!added) env->DeleteGlobalRef(global);  // another thread was first
+  return it->second;
+}
+
+jmethodID javaMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c) {
+  jclass found = javaClass(env, path);
+  if (c) *c = found;
+  if (!found) return nullptr;
+  char buffer[512];
+  const std::string_view key = joined(buffer, path, ".", name, signature);
+  JavaLookups& l = javaLookups();
+  if (!key.empty()) {
+    std::lock_guard<std::mutex> g(l.lock);
+    if (auto it = l.methods.find(key); it != l.methods.end()) return it->second;
+  }
+  jmethodID m = env->GetMethodID(found, name, signature);
+  if (!m) {
+    javaDescribeAndClear(env);
+    return nullptr;
+  }
+  if (!key.empty()) {
+    std::lock_guard<std::mutex> g(l.lock);
+    l.methods.emplace(std::string(key), m);
+  }
+  return m;
+}
 
 long beginNativeCall(long, long) {
   uerBeginCollectingErrors();
@@ -109,16 +193,14 @@ long setNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void* 
 long to_jobjectOfKind(JNIEnv* env, const char* className, const void* kind, void* peer, jobject* out) {
   *out = nullptr;
   if (!peer) return 0;
-  const std::string path = std::string(kPackage) + className;
-  jclass c = env->FindClass(path.c_str());
-  if (!c) {
-    javaDescribeAndClear(env);
-    return 0;
-  }
-  jmethodID ctor = env->GetMethodID(c, "<init>", "(I)V");
-  const uint32_t handle = ctor ? javaHandles().add(peer, kind) : 0;
+  char buffer[512];
+  const std::string_view joinedPath = joined(buffer, kPackage, className, std::string_view("", 1));
+  if (joinedPath.empty()) return 0;
+  jclass c = nullptr;
+  jmethodID ctor = javaMethod(env, joinedPath.data(), "<init>", "(I)V", &c);
+  if (!ctor) return 0;
+  const uint32_t handle = javaHandles().add(peer, kind);
   if (handle) *out = env->NewObject(c, ctor, static_cast<jint>(handle));
-  env->DeleteLocalRef(c);
   if (!*out) {
     if (handle) javaHandles().remove(handle, kind);
     javaDescribeAndClear(env);

@@ -32,6 +32,14 @@
 struct IPack;
 struct IComponentsFactory;
 
+// Classes and methods looked up once per process: the class of `path`
+// ("com/orvik/quorvel/ui/RecordCollection") as a global reference that lives
+// as long as the VM (never deleted by the caller), and a method of it. Null,
+// with the lookup's exception printed and cleared, when it is missing; a
+// missing class or method is looked up again at the next call.
+jclass javaClass(JNIEnv* env, const char* path);
+jmethodID javaMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c = nullptr);
+
 // The frame.
 long beginNativeCall(long reserved1, long reserved2);
 long endNativeCall(long ok, JNIEnv* env, long reserved1, long reserved2);

@@ -94,7 +94,7 @@ Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant,
     // The fields of every catalog, one row per UID (of the type it first has).
     auto field = db.prepareOnce("INSERT INTO Fields(id, uid, name, type) VALUES(?, ?, ?, ?)", nullptr);
     std::map<std::string, std::pair<int64_t, FieldType>> byUid;
-    std::map<const Catalog*, std::vector<std::pair<const FieldDef*, int64_t>>> fieldsOf;
+    std::map<const Catalog*, std::map<const FieldDef*, int64_t>> fieldsOf;
     for (const ExportedRecord& r : records) {
       if (!r.catalog) return fail(Error::InvalidArgument, "a record without its catalog");
       if (fieldsOf.count(r.catalog)) continue;
@@ -109,13 +109,14 @@ Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant,
           QCORE_TRY(runAndReset(*field));
           it = byUid.emplace(uid, std::make_pair(id, f->type)).first;
         }
-        if (it->second.second == f->type) mine.emplace_back(f, it->second.first);
+        if (it->second.second == f->type) mine.emplace(f, it->second.first);
       }
     }
     auto record = db.prepareOnce("INSERT INTO Records(id) VALUES(?)", nullptr);
     auto value = db.prepareOnce("INSERT INTO RecordValues(record, field, value) VALUES(?, ?, ?)", nullptr);
     auto category = db.prepareOnce("INSERT INTO RecordCategories(record, path) VALUES(?, ?)", nullptr);
     int64_t n = 0;
+    std::vector<std::pair<const FieldDef*, Value>> held;
     auto copyRecords = [&]() -> Status {
       for (const ExportedRecord& r : records) {
         Catalog& source = *r.catalog;
@@ -123,10 +124,12 @@ Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant,
         if (!source.records().exists(id)) return fail(Error::NotFound, "no record " + std::to_string(id));
         record->bind(1, ++n);
         QCORE_TRY(runAndReset(*record));
-        for (const auto& [f, fieldId] : fieldsOf[r.catalog]) {
-          Value v;
-          QCORE_TRY(source.records().getValue(TableKind::Records, id, f->shortId, &v));
-          if (!hasValue(v)) continue;
+        const auto& exported = fieldsOf[r.catalog];
+        QCORE_TRY(source.records().values(TableKind::Records, id, &held));
+        for (auto& [f, v] : held) {
+          auto it = exported.find(f);
+          if (it == exported.end()) continue;
+          const int64_t fieldId = it->second;
           value->bind(1, n).bind(2, fieldId);
           if (const auto* b = std::get_if<bool>(&v)) value->bind(3, int64_t{*b ? 1 : 0});
           else if (const auto* i = std::get_if<int32_t>(&v)) value->bind(3, int64_t{*i});

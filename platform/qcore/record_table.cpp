@@ -119,11 +119,21 @@ void RecordTable::addThumbnailStatistics(std::span<const FieldAssignment> values
 Status RecordTable::create(int32_t* id) {
   QCORE_TRY(catalog_.checkWritable());
   SqlConnection& db = catalog_.db();
-  SqlStatement* s = db.prepare("INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1) RETURNING id");
+  // SQLite's RETURNING keeps the returned rows in a table of their own: its
+  // own row ID is read instead.
+  const bool server = db.dialect().postgres();
+  SqlStatement* s = db.prepare(server ? "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1) RETURNING id"
+                                      : "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)");
   if (!s) return db.storageError("cannot add a record");
   SqlQuery q(*s);
   int64_t rowid = 0;
-  QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).runInsert(&rowid));
+  q->bind(1, static_cast<int64_t>(std::time(nullptr)));
+  if (server) {
+    QCORE_TRY(q->runInsert(&rowid));
+  } else {
+    QCORE_TRY(q->run());
+    rowid = sqlite3_last_insert_rowid(db.raw());
+  }
   if (rowid > std::numeric_limits<int32_t>::max()) return fail(Error::Storage, "the catalog has run out of record IDs");
   if (id) *id = static_cast<int32_t>(rowid);
   catalog_.noteChange(ChangeKind::RecordAdded, static_cast<int32_t>(rowid));
@@ -177,7 +187,7 @@ Status RecordTable::checkField(TableKind table, int32_t field, const Value* v, c
   return Status::ok();
 }
 
-Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v) {
+Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v, bool fresh) {
   static const std::string kWrite[2] = {
       "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)"
       " ON CONFLICT(record_id, field_id) DO UPDATE SET value = excluded.value",
@@ -198,6 +208,18 @@ Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& d
                   ownerColumn(table) + ", field_id) DO UPDATE SET value_int = excluded.value_int, value_real ="
                   " excluded.value_real, value_text = excluded.value_text, value_blob = excluded.value_blob,"
                   " sort_key = excluded.sort_key";
+  }
+  // A record made in this batch mostly has no value yet: a plain insert,
+  // and the update only when the field was given a value earlier.
+  if (fresh && !server && qcore::hasValue(v)) {
+    static const std::string kInsert = "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)";
+    SqlStatement* s = db.prepare(kInsert);
+    if (!s) return db.storageError("cannot store a value");
+    SqlQuery q(*s);
+    q->bind(1, int64_t{owner}).bind(2, int64_t{def.shortId});
+    bindValue(*q, 3, v);
+    Status st = q->run();
+    if (st || db.lastErrorCode() != SQLITE_CONSTRAINT_PRIMARYKEY) return st;
   }
   SqlStatement* s = db.prepare(!qcore::hasValue(v) ? kDelete[t] : server ? serverWrite : kWrite[t]);
   if (!s) return db.storageError("cannot store a value");
@@ -234,12 +256,13 @@ Status RecordTable::setValues(TableKind table, int32_t owner, std::span<const Fi
   SqlTransaction tx(catalog_.db());
   QCORE_TRY(tx.begun());
   // A record made in this batch carries its creation time as its modification time.
+  const bool fresh = table == TableKind::Records && catalog_.isNewInBatch(owner);
   if (table == TableKind::Records) {
-    if (!catalog_.isNewInBatch(owner)) QCORE_TRY(touch(owner));
+    if (!fresh) QCORE_TRY(touch(owner));
   } else if (!ownerExists(table, owner)) return fail(Error::NotFound, "no category " + idText(owner));
-  for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(writeValue(table, owner, *defs[i], values[i].second));
+  for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(writeValue(table, owner, *defs[i], values[i].second, fresh));
   for (size_t i = 0; i < statistics.size(); ++i)
-    QCORE_TRY(writeValue(table, owner, *defs[values.size() + i], statistics[i].second));
+    QCORE_TRY(writeValue(table, owner, *defs[values.size() + i], statistics[i].second, fresh));
   QCORE_TRY(tx.commit());
   catalog_.noteChange(table == TableKind::Records ? ChangeKind::RecordChanged : ChangeKind::CategoryChanged, owner);
   return Status::ok();
@@ -265,6 +288,34 @@ Status RecordTable::getValue(TableKind table, int32_t owner, int32_t field, Valu
   if (!ownerExists(table, owner))
     return fail(Error::NotFound, std::string(table == TableKind::Records ? "no record " : "no category ") + idText(owner));
   *out = Value{};
+  return Status::ok();
+}
+
+Status RecordTable::values(TableKind table, int32_t owner, std::vector<std::pair<const FieldDef*, Value>>* out) const {
+  out->clear();
+  SqlConnection& db = catalog_.db();
+  const bool server = db.dialect().postgres();
+  // A file keeps each value in one column; a server in the column of its kind.
+  SqlStatement* s = db.prepare(std::string("SELECT field_id, ") +
+                               (server ? "value_int, value_real, value_text, value_blob" : "value") + " FROM " +
+                               valuesTable(table) + " WHERE " + ownerColumn(table) + " = ?");
+  if (!s) return db.storageError("cannot read values");
+  SqlQuery q(*s);
+  q->bind(1, int64_t{owner});
+  while (q->step()) {
+    const FieldDef* def = catalog_.fields().byId(static_cast<int32_t>(q->getInt(0)));
+    if (!def || def->table != table) continue;
+    int column = 1;
+    if (server) {
+      const std::string_view name = valueColumn(db.dialect(), def->type);
+      column = name == "value_int" ? 1 : name == "value_real" ? 2 : name == "value_text" ? 3 : 4;
+    }
+    Value v = readValue(*q, column, def->type);
+    if (qcore::hasValue(v)) out->emplace_back(def, std::move(v));
+  }
+  QCORE_TRY(q->status());
+  if (out->empty() && !ownerExists(table, owner))
+    return fail(Error::NotFound, std::string(table == TableKind::Records ? "no record " : "no category ") + idText(owner));
   return Status::ok();
 }
 

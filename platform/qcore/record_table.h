@@ -48,12 +48,16 @@ class RecordTable {
   Status setValues(TableKind table, int32_t owner, std::span<const FieldAssignment> values);
   // No value gives monostate with success; an unknown owner or field fails.
   Status getValue(TableKind table, int32_t owner, int32_t field, Value* out) const;
+  // Every value the owner has, in one read, with the field of each (fields
+  // this catalog does not define are left out); NotFound for no such owner.
+  Status values(TableKind table, int32_t owner, std::vector<std::pair<const FieldDef*, Value>>* out) const;
   Status clearValue(TableKind table, int32_t owner, int32_t field);
   bool hasValue(TableKind table, int32_t owner, int32_t field) const;
 
  private:
   Status checkField(TableKind table, int32_t field, const Value* v, const FieldDef** def) const;
-  Status writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v);
+  // `fresh`: the owner is a record made in this batch (see isNewInBatch).
+  Status writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v, bool fresh = false);
   Status touch(int32_t record);
   void addThumbnailStatistics(std::span<const FieldAssignment> values, std::vector<const FieldDef*>& defs,
                               std::vector<FieldAssignment>* extra) const;

@@ -273,47 +273,57 @@ long CSelectionHelper::MoveSelectedAssets(const std::string& folder) {
   return n;
 }
 
-long CSelectionHelper::RemoveSelectedAssetTags() {
+long CSelectionHelper::removeSelected(bool withFiles) {
   Running running;
   long n = 0;
-  for (const RecordKey& k : selection_) {
-    if (!mayChange(k, "$DeleteRecords")) continue;
-    Catalog* c = CatalogHub::instance().catalog(k.catalogId);
+  // The records of one catalog leave it in one transaction, catalog after
+  // catalog in the order of the selection; a record that cannot go is
+  // reported and the others still go.
+  std::vector<int32_t> catalogs;
+  for (const RecordKey& k : selection_)
+    if (std::find(catalogs.begin(), catalogs.end(), k.catalogId) == catalogs.end()) catalogs.push_back(k.catalogId);
+  for (int32_t catalogId : catalogs) {
+    Catalog* c = CatalogHub::instance().catalog(catalogId);
     if (!c) continue;
+    std::vector<std::string> files;
+    long removed = 0;
+    std::vector<std::string> refused;
     Status st;
     {
-      CatalogLock lock(k.catalogId);
-      st = c->records().remove(k.recordId);
+      CatalogLock lock(catalogId);
+      st = c->batch([&]() -> Status {
+        for (const RecordKey& k : selection_) {
+          if (k.catalogId != catalogId || !mayChange(k, "$DeleteRecords")) continue;
+          const std::string p = withFiles ? filePath(k) : std::string();
+          Status one = c->records().remove(k.recordId);
+          if (one.code() == Error::NotFound) {
+            refused.push_back(one.message());
+            continue;
+          }
+          QCORE_TRY(one);
+          ++removed;
+          if (!p.empty()) files.push_back(p);
+        }
+        return Status::ok();
+      });
     }
-    if (st) ++n;
-    else report(st.message());
-  }
-  return n;
-}
-
-long CSelectionHelper::DeleteSelectedAssetTags() {
-  Running running;
-  long n = 0;
-  for (const RecordKey& k : selection_) {
-    if (!mayChange(k, "$DeleteRecords")) continue;
-    std::string p = filePath(k);
-    Catalog* c = CatalogHub::instance().catalog(k.catalogId);
-    if (!c) continue;
-    Status st;
-    {
-      CatalogLock lock(k.catalogId);
-      st = c->records().remove(k.recordId);
-    }
+    for (const std::string& why : refused) report(why);
     if (!st) {
       report(st.message());
       continue;
     }
-    std::error_code ec;
-    if (!p.empty() && !fs::remove(p, ec) && ec) report("cannot delete \"" + p + "\": " + ec.message());
-    ++n;
+    n += removed;
+    for (const std::string& p : files) {
+      std::error_code ec;
+      if (!fs::remove(p, ec) && ec) report("cannot delete \"" + p + "\": " + ec.message());
+    }
   }
   return n;
 }
+
+long CSelectionHelper::RemoveSelectedAssetTags() { return removeSelected(false); }
+
+long CSelectionHelper::DeleteSelectedAssetTags() { return removeSelected(true); }
 
 long CSelectionHelper::MailSelectedAssets() {
   Running running;

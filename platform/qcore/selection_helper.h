@@ -126,6 +126,8 @@ class CSelectionHelper {
   template <class Change>
   long changeThumbnails(Change change);
   std::string filePath(const RecordKey& key);
+  // RemoveSelectedAssetTags, and with `withFiles` DeleteSelectedAssetTags.
+  long removeSelected(bool withFiles);
   void report(const std::string& text);
 
   CQuorvelSession* session_;

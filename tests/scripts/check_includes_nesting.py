@@ -2,7 +2,8 @@
 """The include check's folder rule on made-up targets over the tree's own
 folders: a library folder inside another library's folder fails the check
 when the outer library depends on the inner one (directly or through a
-third), and passes when the inner one depends on the outer."""
+third), and passes when the inner one depends on the outer, or is an object
+library the outer one is built of."""
 
 import os
 import subprocess
@@ -16,8 +17,10 @@ CHECK = os.path.join(ROOT, "scripts", "check-includes")
 def run(targets):
     with tempfile.TemporaryDirectory() as build:
         with open(os.path.join(build, "targets.txt"), "w", encoding="utf-8") as f:
-            for name, folder, links in targets:
-                f.write("\t".join([name, "STATIC_LIBRARY", os.path.join(ROOT, folder), "", ";".join(links), "", ""]) + "\n")
+            for target in targets:
+                name, folder, links = target[:3]
+                kind = target[3] if len(target) > 3 else "STATIC_LIBRARY"
+                f.write("\t".join([name, kind, os.path.join(ROOT, folder), "", ";".join(links), "", ""]) + "\n")
         done = subprocess.run([sys.executable, CHECK, build], capture_output=True, text=True)
         return [l for l in done.stdout.splitlines() if "sits inside" in l]
 
@@ -31,6 +34,11 @@ def main():
                                               ("t_inner", "application/data", [])], 2),
         ("inner uses outer", [("t_outer", "application", []), ("t_inner", "application/data", ["t_outer"])], 0),
         ("side by side", [("t_a", "application/base", ["t_b"]), ("t_b", "application/data", [])], 0),
+        ("a part of the outer", [("t_outer", "application", ["t_inner"]),
+                                 ("t_inner", "application/data", [], "OBJECT_LIBRARY")], 0),
+        ("a part used through a third", [("t_outer", "application", ["t_side"]),
+                                         ("t_side", "application/base", ["t_inner"]),
+                                         ("t_inner", "application/data", [], "OBJECT_LIBRARY")], 2),
     ]
     for what, targets, expected in cases:
         found = run(targets)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,7 +67,7 @@ FileArgOpener g_opener = nullptr;
 
 // Names that arrived in a message another program sent and waits on: their
 // reports come once the sender has its answer (a one-shot timer of this thread).
-std::vector<std::pair<std::u16string, std::u16string>> g_laterReports;
+std::vector<std::function<void()>> g_laterReports;
 UINT_PTR g_reportTimer = 0;
 
 void reportLater(HWND, UINT, UINT_PTR id, DWORD) {
@@ -74,14 +75,19 @@ void reportLater(HWND, UINT, UINT_PTR id, DWORD) {
   g_reportTimer = 0;
   auto reports = std::move(g_laterReports);
   g_laterReports.clear();
-  for (const auto& [name, reason] : reports) g_reporter(name, reason);
+  for (const auto& show : reports) show();
+}
+
+// Now, or once the program that sent the message being handled has its answer.
+void whenFree(std::function<void()> show) {
+  if (!InSendMessage()) return show();
+  g_laterReports.push_back(std::move(show));
+  if (!g_reportTimer) g_reportTimer = SetTimer(nullptr, 0, 0, reportLater);
+  if (!g_reportTimer) reportLater(nullptr, 0, 0, 0);  // no timer: better late in the send than never
 }
 
 void report(const std::u16string& name, const std::u16string& reason) {
-  if (!InSendMessage()) return g_reporter(name, reason);
-  g_laterReports.emplace_back(name, reason);
-  if (!g_reportTimer) g_reportTimer = SetTimer(nullptr, 0, 0, reportLater);
-  if (!g_reportTimer) reportLater(nullptr, 0, 0, 0);  // no timer: better late in the send than never
+  whenFree([name, reason] { g_reporter(name, reason); });
 }
 
 }  // namespace
@@ -109,6 +115,10 @@ void vwSetFileArgOpener(FileArgOpener opener) { g_opener = opener; }
 void vwSetFileArgReporter(FileArgReporter reporter) { g_reporter = reporter ? reporter : alertCannotOpen; }
 
 void vwReportCannotOpen(const std::u16string& name, const std::u16string& reason) { report(name, reason); }
+
+void vwAlertWhenFree(const std::u16string& text, uint32_t flags) {
+  whenFree([text, flags] { dlgAlert(text.c_str(), nullptr, flags); });
+}
 
 void vwSplitCommandLine(const char* text, FileArgList* list) {
   list->entries.clear();

@@ -29,6 +29,9 @@ void vwSetFileArgReporter(FileArgReporter reporter);
 // Reports through the installed reporter (after the answer, inside a message
 // another program sent).
 void vwReportCannotOpen(const std::u16string& name, const std::u16string& reason);
+// An alert (dlgAlert flags), shown once the program that sent the message
+// being handled has its answer.
+void vwAlertWhenFree(const std::u16string& text, uint32_t flags);
 // Splits the text and passes the list to the event handler as event 64. Names
 // of files that are missing or cannot be read are reported and left out (the
 // reports wait until a program that sent the text has its answer); what a

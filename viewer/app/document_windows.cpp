@@ -3,6 +3,7 @@
 #include "viewer/app/document_windows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "viewer/render/hotspots.h"
 #include "viewer/render/render.h"
 #include "viewer/render/views.h"
+#include "viewer/requests/global_view.h"
+#include "viewer/requests/view_drawing.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ void dropIfUnused(HWND w) {
 void activate(HWND w) {
   toFront(w);
   appSetCurrentDocument(w);
+  vwTitleFrame(w);
   const ViewEvent e{kViewActivate, w, 0};
   rndDispatchViewNotification(&e);
 }
@@ -177,34 +181,163 @@ void handleWheel(HWND w, WPARAM wParam, LPARAM lParam) {
   else scrollByPixels(w, 0, pixels);
 }
 
+// One line of the view keys, as a third of a wheel notch.
+constexpr int32_t kLinePixels = kWheelPixels / 3;
+
+// The arrows scroll a line, Page Up and Down a page (less a line), Home and
+// End go to the top and the bottom of the scroll range.
+bool viewKey(HWND w, WPARAM key) {
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  const int32_t page = std::max(client.bottom - client.top - kLinePixels, kLinePixels);
+  switch (key) {
+    case VK_LEFT: scrollByPixels(w, -kLinePixels, 0); return true;
+    case VK_RIGHT: scrollByPixels(w, kLinePixels, 0); return true;
+    case VK_UP: scrollByPixels(w, 0, -kLinePixels); return true;
+    case VK_DOWN: scrollByPixels(w, 0, kLinePixels); return true;
+    case VK_PRIOR: scrollByPixels(w, 0, -page); return true;
+    case VK_NEXT: scrollByPixels(w, 0, page); return true;
+    case VK_HOME:
+    case VK_END: SendMessageA(w, WM_VSCROLL, MAKEWPARAM(key == VK_HOME ? SB_TOP : SB_BOTTOM, 0), 0); return true;
+    default: return false;
+  }
+}
+
+// A drag with the middle button, or with the space bar held, moves the view
+// with the pointer.
+struct Pan {
+  HWND window = nullptr;
+  POINT last{};
+};
+Pan gPan;
+
+void beginPan(HWND w, int32_t x, int32_t y) {
+  gPan = Pan{w, POINT{x, y}};
+  SetCapture(w);
+}
+
+void panTo(HWND w, int32_t x, int32_t y) {
+  const int32_t dx = x - gPan.last.x, dy = y - gPan.last.y;
+  gPan.last = POINT{x, y};
+  if (dx || dy) scrollByPixels(w, -dx, -dy);
+}
+
+void endPan(HWND w) {
+  gPan = Pan{};
+  if (GetCapture() == w) ReleaseCapture();
+}
+
+// The size each view was last laid out at: a resize keeps the view's centre
+// where it was (a fitted view is fitted again).
+struct ViewSize {
+  HWND window;
+  int32_t width, height;
+};
+std::vector<ViewSize> gViewSizes;
+
+std::vector<ViewSize>::iterator viewSizeOf(HWND w) {
+  return std::find_if(gViewSizes.begin(), gViewSizes.end(), [w](const ViewSize& v) { return v.window == w; });
+}
+
+void followResize(HWND w) {
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  const int32_t width = client.right - client.left, height = client.bottom - client.top;
+  auto it = viewSizeOf(w);
+  if (it == gViewSizes.end()) {
+    if (width > 0 && height > 0) gViewSizes.push_back(ViewSize{w, width, height});
+    return;
+  }
+  const ViewSize before = *it;
+  if (width <= 0 || height <= 0) return;  // minimised: the view waits for its next size
+  it->width = width;
+  it->height = height;
+  if (before.width == width && before.height == height) return;
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.scale > 0)) return;
+  const DeviceRect old{0, 0, before.height, before.width};
+  const double fitted = before.width > 0 && before.height > 0 ? rndFitScale(w, &old) : 0;
+  if (fitted > 0 && std::fabs(v.scale - fitted) <= 1e-5 * fitted) {
+    vwZoomDocument(w, kZoomCommand, 575, nullptr);
+    return;
+  }
+  const WorldPoint centre = worldAt(w, before.width / 2, before.height / 2);
+  v.originX = static_cast<float>(centre.x - (width / 2) / double(v.scale));
+  v.originY = static_cast<float>(centre.y + (height / 2) / double(v.scale));
+  docSetViewRect(w, &v);
+  docApplyViewToState(w);
+  syncScrollBars(w);
+  rndRefreshViewWindow(w);
+}
+
+// Global View: the whole document with the part the view shows framed.
+bool paintGlobalView(HWND w) {
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.displayOptions & kViewGlobalFlag)) return false;
+  const GraphicsPort port = vwGetWindowPort(w);
+  if (!port) return false;
+  const GraphicsPort previous = gpGetPort();
+  gpSetPort(port);
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  reqDrawGlobalViewInto(w, client, false);
+  gpReleasePort(port);
+  if (previous && gpGetPort() != previous) gpSetPort(previous);
+  return true;
+}
+
 // A press on a hotspot: the hotspot is highlighted (its region inverted, or
 // the object flashed) while the pointer stays on it; a release on it follows
 // its link, a release elsewhere nothing.
 struct HotspotPress {
   HWND window = nullptr;
   Handle object = nullptr;
-  HRGN region = nullptr;
+  HRGN region = nullptr;     // the hotspot's regions, when it has any
+  HRGN highlight = nullptr;  // what the press inverts: the regions, or the object's bounds
   bool inverted = false;
 };
 HotspotPress gPress;
 
-bool pressOnHotspot(HWND w, int32_t x, int32_t y) {
+// The hotspot under a client pixel, with its region (the caller deletes it);
+// regions are made in device pixels of the window's own port.
+Handle hotspotAt(HWND w, int32_t x, int32_t y, HRGN* region) {
   const WorldPoint at = worldAt(w, x, y);
   docApplyViewToState(w);
-  HRGN region = nullptr;
-  Handle hit = rndHitTestHotspots(w, &at, nullptr, &region, true);
-  if (!hit) return false;
-  gPress = HotspotPress{w, hit, region, false};
-  SetCapture(w);
   gpSetPortOfWindow(w);
-  if (region) {
-    rndXorRegion(region, nullptr, true);
-    gPress.inverted = true;
-  } else {
-    rndFlashObject(w, hit, nullptr);
-  }
+  HRGN made = nullptr;
+  const Handle hit = rndHitTestHotspots(w, &at, nullptr, &made, true);
+  gpEndPortOfWindow(w);
+  if (region) *region = made;
+  else if (made) DeleteObject(made);
+  return hit;
+}
+
+// The press highlight, on or off: the regions inverted, or the object's
+// bounds (an object drawn over in XOR would not show when it is black).
+void toggleHighlight(HWND w, const HotspotPress& press) {
+  if (!press.highlight) return;
+  gpSetPortOfWindow(w);
+  rndXorRegion(press.highlight, nullptr, true);
   GdiFlush();
   gpEndPortOfWindow(w);
+}
+
+HRGN boundsRegion(HWND w, Handle object) {
+  const Box3& b = objRecord(object)->bounds;
+  ViewRecord v{};
+  if (!docGetViewRect(w, &v) || !(v.scale > 0) || !(b.xMin <= b.xMax && b.yMin <= b.yMax)) return nullptr;
+  auto device = [&](double value) { return static_cast<int>(std::lround(std::clamp(value, -1e6, 1e6))); };
+  return CreateRectRgn(device((b.xMin - v.originX) * v.scale) - 2, device((v.originY - b.yMax) * v.scale) - 2,
+                       device((b.xMax - v.originX) * v.scale) + 3, device((v.originY - b.yMin) * v.scale) + 3);
+}
+
+bool pressOnHotspot(HWND w, int32_t x, int32_t y) {
+  HRGN region = nullptr;
+  Handle hit = hotspotAt(w, x, y, &region);
+  if (!hit) return false;
+  gPress = HotspotPress{w, hit, region, region ? region : boundsRegion(w, hit), true};
+  SetCapture(w);
+  toggleHighlight(w, gPress);
   return true;
 }
 
@@ -214,22 +347,13 @@ bool pointerOnPressed(const HotspotPress& press, HWND w, int32_t x, int32_t y) {
     const DevicePoint d{x, y};
     return gpPointInRegion(&d, press.region);
   }
-  const WorldPoint at = worldAt(w, x, y);
-  docApplyViewToState(w);
-  HRGN region = nullptr;
-  const Handle hit = rndHitTestHotspots(w, &at, nullptr, &region, true);
-  if (region) DeleteObject(region);
-  return hit == press.object;
+  return hotspotAt(w, x, y, nullptr) == press.object;
 }
 
 void trackHotspot(HWND w, int32_t x, int32_t y) {
-  if (!gPress.region) return;
   const bool inside = pointerOnPressed(gPress, w, x, y);
   if (inside == gPress.inverted) return;
-  gpSetPortOfWindow(w);
-  rndXorRegion(gPress.region, nullptr, true);
-  GdiFlush();
-  gpEndPortOfWindow(w);
+  toggleHighlight(w, gPress);
   gPress.inverted = inside;
 }
 
@@ -238,12 +362,8 @@ void endHotspotPress(HWND w, bool follow, int32_t x, int32_t y) {
   gPress = HotspotPress{};
   if (GetCapture() == w) ReleaseCapture();
   const bool onIt = follow && pointerOnPressed(press, w, x, y);
-  if (press.inverted) {
-    gpSetPortOfWindow(w);
-    rndXorRegion(press.region, nullptr, true);
-    GdiFlush();
-    gpEndPortOfWindow(w);
-  }
+  if (press.inverted) toggleHighlight(w, press);
+  if (press.highlight && press.highlight != press.region) DeleteObject(press.highlight);
   if (press.region) DeleteObject(press.region);
   if (!onIt || !press.object) return;
   NamedAttribute link{};
@@ -251,7 +371,29 @@ void endHotspotPress(HWND w, bool follow, int32_t x, int32_t y) {
     rndFollowHotspotLink(w, &link);
 }
 
+// The pointer over a hotspot is a hand, elsewhere the arrow.
+bool setPointer(HWND w) {
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(w, &p);
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  if (p.x < 0 || p.y < 0 || p.x >= client.right || p.y >= client.bottom) return false;
+  SetCursor(LoadCursorA(nullptr, hotspotAt(w, p.x, p.y, nullptr) ? IDC_HAND : IDC_ARROW));
+  return true;
+}
+
 }  // namespace
+
+void vwNoteViewLaidOut(HWND w) {
+  DeviceRect client;
+  rndGetViewClientRect(w, false, &client);
+  const int32_t width = client.right - client.left, height = client.bottom - client.top;
+  if (width <= 0 || height <= 0 || !vwGetWindowRecord(w)) return;
+  auto it = viewSizeOf(w);
+  if (it == gViewSizes.end()) gViewSizes.push_back(ViewSize{w, width, height});
+  else it->width = width, it->height = height;
+}
 
 WorldPoint vwViewCentre(HWND w) {
   DeviceRect client;
@@ -267,6 +409,7 @@ void vwZoomDocument(HWND w, int16_t mode, uint32_t command, const WorldPoint* ce
   rndZoomToRect(w, mode, command, centre ? centre : (mode == kZoomCommand && command == 575 ? nullptr : &middle),
                 0, &client);
   syncScrollBars(w);
+  vwNoteViewLaidOut(w);
   if (WindowRecord* r = vwGetWindowRecord(w)) {
     ViewRecord v{};
     docGetViewRect(w, &v);
@@ -445,7 +588,22 @@ bool appCloseDocumentWindow(HWND w, int16_t, bool) {
   docRelease(document);
   vwDestroyWindow(w);  // the procedure frees the port and the record
   vwSetArrowCursor();
+  vwTitleFrame(vwGetFrontDocumentWindow());
   return true;
+}
+
+void vwTitleFrame(HWND active) {
+  HWND frame = vwGetFrameWindow();
+  if (!frame) return;
+  std::u16string title = u"DvQuorvel";
+  if (active && vwIsDocumentWindow(active)) {
+    char16_t name[512] = {};
+    GetWindowTextW(active, reinterpret_cast<LPWSTR>(name), 512);
+    if (name[0]) title += std::u16string(u" - ") + name;
+  }
+  char16_t now[600] = {};
+  GetWindowTextW(frame, reinterpret_cast<LPWSTR>(now), 600);
+  if (title != now) SetWindowTextW(frame, reinterpret_cast<LPCWSTR>(title.c_str()));
 }
 
 LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -455,8 +613,10 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       // that ending it puts what was drawn on the screen.
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
-      const ViewEvent e{kViewUpdate, window, 0};
-      rndDispatchViewNotification(&e);
+      if (!paintGlobalView(window)) {
+        const ViewEvent e{kViewUpdate, window, 0};
+        rndDispatchViewNotification(&e);
+      }
       GdiFlush();
       EndPaint(window, &paint);
       return 0;
@@ -467,6 +627,7 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (vwGetWindowRecord(window)) dlgLayoutScrollBars(window);
       if (rndViewBuffer() && rndViewBuffer()->window == window) rndBindOffscreen(rndViewBuffer(), window, true);
+      if (vwGetWindowRecord(window) && wParam != SIZE_MINIMIZED) followResize(window);
       break;
     case WM_HSCROLL:
     case WM_VSCROLL: {
@@ -487,6 +648,24 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         vwZoomDocument(window, kZoomStep, 0x200, nullptr);
         return 0;
       }
+      if (vwGetWindowRecord(window) && viewKey(window, wParam)) return 0;
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == window && vwGetWindowRecord(window) &&
+          setPointer(window))
+        return TRUE;
+      break;
+    case WM_MBUTTONDOWN:
+      if (vwGetWindowRecord(window)) {
+        beginPan(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+      }
+      break;
+    case WM_MBUTTONUP:
+      if (gPan.window == window) {
+        endPan(window);
+        return 0;
+      }
       break;
     case WM_MOUSEWHEEL:
       if (vwGetWindowRecord(window)) {
@@ -495,10 +674,16 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_LBUTTONDOWN:
+      if (vwGetWindowRecord(window) && GetKeyState(VK_SPACE) < 0) {
+        beginPan(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+      }
       if (vwGetWindowRecord(window) && pressOnHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
       break;
     case WM_MOUSEMOVE: {
+      if (gPan.window == window) panTo(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       if (gPress.window == window) trackHotspot(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      else if (!gPan.window && vwGetWindowRecord(window)) setPointer(window);
       // The window's tip areas answer the pointer as the frame's would.
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (HWND frame = vwGetFrameWindow(); frame && vwGetWindowRecord(window)) {
@@ -508,12 +693,17 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_LBUTTONUP:
+      if (gPan.window == window) {
+        endPan(window);
+        return 0;
+      }
       if (gPress.window == window) {
         endHotspotPress(window, true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
       }
       break;
     case WM_CAPTURECHANGED:
+      if (gPan.window == window && reinterpret_cast<HWND>(lParam) != window) gPan = Pan{};
       if (gPress.window == window && reinterpret_cast<HWND>(lParam) != window) endHotspotPress(window, false, 0, 0);
       break;
     case WM_CLOSE: {
@@ -523,6 +713,8 @@ LRESULT vwChildWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY: {
       if (gPress.window == window) endHotspotPress(window, false, 0, 0);
+      if (gPan.window == window) endPan(window);
+      std::erase_if(gViewSizes, [window](const ViewSize& v) { return v.window == window; });
       Entry* e = find(window);
       if (!e) break;
       // The markup of a document still attached goes to its markup file, or

@@ -1,15 +1,19 @@
 // The frame's commands: files (open, close, save, PostScript, page set-up,
 // print, the last opened files), the view of the active document and the
 // document windows.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/win32/comdlg/commdlg.h"
 #include "platform/win32/controls/controls.h"
+#include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/user.h"
 #include "viewer/app/document_windows.h"
 #include "viewer/app/menu_commands.h"
@@ -22,6 +26,7 @@
 #include "viewer/dialogs/dialogs.h"
 #include "viewer/dialogs/print_view/print_view.h"
 #include "viewer/doc/document.h"
+#include "viewer/doc/printer_setup.h"
 #include "viewer/doc/settings.h"
 #include "viewer/docfile/document_file.h"
 #include "viewer/export/eps.h"
@@ -32,6 +37,8 @@
 #include "viewer/value_entry/dialog_strings.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kCannotWriteString = 10013;
 constexpr int kAboutString = 10014;
@@ -148,13 +155,29 @@ void alertCannotWrite(const std::u16string& name, const std::u16string& reason) 
   dlgAlert(text, nullptr, kAlertOk | kAlertStop | kAlertBeep);
 }
 
+// What went wrong, in words, with the code after them.
 std::u16string writeReason(Result r) {
-  return u"the file cannot be written (code " + pathFromUtf8(std::to_string(r)) + u")";
+  const char* words = "the file cannot be written";
+  switch (r) {
+    case resWriteError:
+    case resCannotCreate: words = "the file cannot be created or written (the folder may be read-only or the disk full)"; break;
+    case resBadStream: words = "the name or the folder is not usable"; break;
+    case resOutOfMemory: words = "there is not enough memory"; break;
+    case resPrinterProblem: words = "the printer cannot be reached"; break;
+    case resFontError: words = "a font of the drawing cannot be read"; break;
+    default: break;
+  }
+  return pathFromUtf8(words) + u" (code " + pathFromUtf8(std::to_string(r)) + u")";
+}
+
+void alertInWords(const std::string& text) {
+  const std::u16string t = pathFromUtf8(text);
+  dlgAlert(t.c_str(), nullptr, kAlertOk | kAlertStop | kAlertBeep);
 }
 
 // The name of a file to write, or empty when the user cancels.
 std::string askSaveName(HWND frame, const char* title, const char* filter, const char* extension,
-                        const std::u16string& suggested) {
+                        const std::u16string& suggested, DWORD* chosenType = nullptr) {
   std::vector<char> path(kPathBytes, '\0');
   const std::string start = pathUtf8(suggested.c_str());
   if (start.size() < path.size()) std::copy(start.begin(), start.end(), path.begin());
@@ -169,6 +192,7 @@ std::string askSaveName(HWND frame, const char* title, const char* filter, const
   ofn.lpstrDefExt = extension;
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetSaveFileNameA(&ofn)) return {};
+  if (chosenType) *chosenType = ofn.nFilterIndex;
   return path.data();
 }
 
@@ -243,30 +267,93 @@ void saveAs(HWND frame, HWND w) {
   }
 }
 
+// The name with the extension of the chosen type, where it ends in the other
+// type's extension (or in none).
+std::string withTypeExtension(std::string name, const char* extension, const char* other) {
+  const size_t slash = name.find_last_of('/');
+  const size_t dot = name.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  auto endsIn = [&](const char* e) { return hasExtension && strcasecmp(name.c_str() + dot + 1, e) == 0; };
+  if (endsIn(extension)) return name;
+  if (endsIn(other)) name.erase(dot);
+  else if (hasExtension) return name;  // a name of the user's own
+  return name + "." + extension;
+}
+
 void exportPostScript(HWND frame, HWND w) {
-  const std::string target = askSaveName(frame, "Export PostScript",
-                                         "Encapsulated PostScript (*.eps)\0*.eps\0PostScript (*.ps)\0*.ps\0", "eps",
-                                         suggestedName(w, u".eps"));
+  DWORD type = 1;
+  std::string target = askSaveName(frame, "Export PostScript",
+                                   "Encapsulated PostScript (*.eps)\0*.eps\0PostScript (*.ps)\0*.ps\0", "eps",
+                                   suggestedName(w, u".eps"), &type);
   if (target.empty()) return;
+  // The type chosen in the dialog decides the file: an EPS of the drawing,
+  // or a PostScript document of one page with the drawing on it.
+  const bool page = type == 2;
+  target = page ? withTypeExtension(target, "ps", "eps") : withTypeExtension(target, "eps", "ps");
   FileStream* record = nullptr;
   docGetFileStream(w, &record);
-  const Result r = writeThroughTemporary(
-      target, [&](FileStream* s) { return epsExportDocument(s, record, w, kEpsFormatCode, 1.0); });
+  const Result r = writeThroughTemporary(target, [&](FileStream* s) {
+    return page ? epsExportPostScriptDocument(s, record, w) : epsExportDocument(s, record, w, kEpsFormatCode, 1.0);
+  });
   if (r != resOk) alertCannotWrite(pathFromUtf8(target), writeReason(r));
 }
 
-void pageSetup(HWND w) {
-  Handle printer = nullptr;
-  if (prnNewPrinterRecordByDialog(&printer) != resOk || !printer) return;  // cancelled or no printer
-  Handle previous = nullptr;
-  docGetPrinterRecord(w, &previous);
-  docSetPrinterRecord(w, printer);
-  if (previous && previous != printer) prnDisposePrinterRecord(previous);
+// The document's page set-up, from the default printer where it has none yet.
+Handle pageSetupOf(HWND w) {
+  Handle record = nullptr;
+  docGetPrinterRecord(w, &record);
+  if (!record && docSetUpPrinter(w) == resOk) docGetPrinterRecord(w, &record);
+  return record;
+}
+
+// File > Page Setup: the paper and orientation in the page set-up dialog,
+// kept in the document's page set-up.
+void pageSetup(HWND frame, HWND w) {
+  Handle record = pageSetupOf(w);
+  if (!record) {
+    alertInWords("There is no printer set up, so the page cannot be set up. Add a printer in the system's printer settings.");
+    return;
+  }
+  PrinterRecord& r = *prnRecord(record);
+  PAGESETUPDLGA psd{};
+  psd.lStructSize = sizeof psd;
+  psd.hwndOwner = frame;
+  psd.Flags = PSD_INTHOUSANDTHSOFINCHES;
+  // The dialog works on copies; the record takes the answer.
+  auto copy = [](HGLOBAL from) -> HGLOBAL {
+    if (!from) return nullptr;
+    const SIZE_T n = GlobalSize(from);
+    HGLOBAL to = GlobalAlloc(GMEM_MOVEABLE, n);
+    void* a = GlobalLock(from);
+    void* b = to ? GlobalLock(to) : nullptr;
+    if (a && b) std::memcpy(b, a, n);
+    if (b) GlobalUnlock(to);
+    if (a) GlobalUnlock(from);
+    return to;
+  };
+  psd.hDevMode = copy(r.devMode);
+  psd.hDevNames = copy(r.devNames);
+  if (!PageSetupDlgA(&psd)) {
+    if (psd.hDevMode) GlobalFree(psd.hDevMode);
+    if (psd.hDevNames) GlobalFree(psd.hDevNames);
+    if (CommDlgExtendedError() == PDERR_NODEFAULTPRN)
+      alertInWords("There is no printer set up, so the page cannot be set up. Add a printer in the system's printer settings.");
+    return;
+  }
+  if (r.devMode) GlobalFree(r.devMode);
+  if (r.devNames) GlobalFree(r.devNames);
+  r.devMode = psd.hDevMode;
+  r.devNames = psd.hDevNames;
+  prnUpdatePageInfo(record);
 }
 
 void print(HWND w) {
   Handle printer = nullptr;
-  if (prnNewPrinterRecordByDialog(&printer) != resOk || !printer) return;  // cancelled or no printer
+  if (prnNewPrinterRecordByDialog(&printer) != resOk || !printer) {
+    if (CommDlgExtendedError() == PDERR_NODEFAULTPRN)
+      alertInWords("The drawing cannot be printed: there is no printer set up. Add a printer in the system's printer settings, or print to a file.");
+    return;  // cancelled
+  }
   PrintRequest request{};
   request.view = w;
   request.orientation = 1;
@@ -274,11 +361,20 @@ void print(HWND w) {
   PageInfo page{};
   if (docGetPrinterRecord(w, &setup) && setup && prnGetPageInfo(setup, &page) == resOk && page.orientation == 2)
     request.orientation = 2;
+  const bool toFile = prnRecord(printer)->outputFile[0] != 0;
   const Result r = prnPrintViewOn(&request, printer);
-  const std::u16string output = prnRecord(printer)->outputFile[0] ? pathFromUtf8(prnRecord(printer)->outputFile)
-                                                                  : documentName(w);
+  const std::u16string output = toFile ? pathFromUtf8(prnRecord(printer)->outputFile) : documentName(w);
   prnDisposePrinterRecord(printer);
-  if (r != resOk) alertCannotWrite(output, writeReason(r));
+  const std::string spooler = gdiLastSpoolError();
+  if (r != resOk && !toFile && !spooler.empty()) {
+    // The job was made, but no print server took it.
+    const std::string name = fs::path(pathUtf8(output.c_str())).filename().string();
+    alertInWords(gdiSpoolerPrinters().empty()
+                     ? "\u201C" + name + "\u201D was not printed: no printer is set up. Add a printer in the system's printer settings, or print to a file."
+                     : "\u201C" + name + "\u201D was not printed. " + spooler);
+  } else if (r != resOk) {
+    alertCannotWrite(output, writeReason(r));
+  }
   rndRefreshViewWindow(w);
 }
 
@@ -306,16 +402,58 @@ void closeAll() {
     if (IsWindow(w)) SendMessageA(w, WM_CLOSE, 0, 0);
 }
 
-// The document windows the Window menu lists, in the order of their creation.
-std::vector<HWND> listedDocuments() {
+// The document windows the Window menu lists, in the order of their creation
+// (the first nine; `all` every one, for "More Windows...").
+std::vector<HWND> listedDocuments(bool all = false) {
   std::vector<HWND> out;
   for (HWND w = vwFirstWindowOfKind(kWindowDocument); w; w = vwNextWindowOfKind(w, kWindowDocument))
     if (IsWindowVisible(w)) out.push_back(w);
   std::sort(out.begin(), out.end(), [](HWND a, HWND b) {
     return GetWindowLongPtrA(a, GWLP_ID) < GetWindowLongPtrA(b, GWLP_ID);
   });
-  if (out.size() > static_cast<size_t>(kWindowMenuDocuments)) out.resize(kWindowMenuDocuments);
+  if (!all && out.size() > static_cast<size_t>(kWindowMenuDocuments)) out.resize(kWindowMenuDocuments);
   return out;
+}
+
+// "More Windows...": every document in a list; the one chosen becomes the active one.
+INT_PTR moreWindowsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const std::vector<HWND> documents = listedDocuments(true);
+      HWND active = activeDocument();
+      for (size_t i = 0; i < documents.size(); ++i) {
+        char title[256] = {};
+        GetWindowTextA(documents[i], title, sizeof title);
+        SendDlgItemMessageA(dialog, kMoreWindowsList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
+        if (documents[i] == active) SendDlgItemMessageA(dialog, kMoreWindowsList, LB_SETCURSEL, i, 0);
+      }
+      SetFocus(GetDlgItem(dialog, kMoreWindowsList));
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      const WORD id = LOWORD(wParam);
+      if (id == IDOK || (id == kMoreWindowsList && HIWORD(wParam) == LBN_DBLCLK)) {
+        const LRESULT chosen = SendDlgItemMessageA(dialog, kMoreWindowsList, LB_GETCURSEL, 0, 0);
+        EndDialog(dialog, chosen >= 0 ? chosen + 1 : 0);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+void moreWindows(HWND frame) {
+  const INT_PTR chosen = DialogBoxParamA(vwGetWindowGlobals()->programInstance, "MoreWindows", frame, moreWindowsProc, 0);
+  const std::vector<HWND> documents = listedDocuments(true);
+  if (chosen >= 1 && static_cast<size_t>(chosen) <= documents.size())
+    if (HWND client = vwGetMdiClient())
+      SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(documents[static_cast<size_t>(chosen - 1)]), 0);
 }
 
 bool documentCommand(HWND frame, WORD command) {
@@ -325,7 +463,7 @@ bool documentCommand(HWND frame, WORD command) {
     case kCmdClose: SendMessageA(w, WM_CLOSE, 0, 0); return true;
     case kCmdSaveAs: saveAs(frame, w); return true;
     case kCmdExportPostScript: exportPostScript(frame, w); return true;
-    case kCmdPageSetup: pageSetup(w); return true;
+    case kCmdPageSetup: pageSetup(frame, w); return true;
     case kCmdPrint: print(w); return true;
     case kCmdZoomIn: vwZoomDocument(w, kZoomStep, 0, nullptr); return true;
     case kCmdZoomOut: vwZoomDocument(w, kZoomStep, 0x200, nullptr); return true;
@@ -411,7 +549,7 @@ void vwUpdateFrameMenu(HWND frame, HMENU popup) {
     setItem(popup, kCmdShowHotspots, w, flags.display & kDisplayAllHotspots);
     setItem(popup, kCmdGlobalView, w, view.displayOptions & kViewGlobalFlag);
   } else if (popup == GetSubMenu(bar, 2)) {
-    dropTail(popup, kCmdWindowFirst, kCmdWindowFirst + kWindowMenuDocuments - 1);
+    dropTail(popup, kCmdWindowFirst, kCmdMoreWindows);
     const std::vector<HWND> documents = listedDocuments();
     setItem(popup, kCmdCloseAll, !documents.empty(), false);
     if (documents.empty()) return;
@@ -422,6 +560,7 @@ void vwUpdateFrameMenu(HWND frame, HMENU popup) {
       AppendMenuA(popup, MF_STRING | (documents[i] == w ? MF_CHECKED : 0), kCmdWindowFirst + i,
                   menuLabel(static_cast<int>(i + 1), pathFromUtf8(title)).c_str());
     }
+    if (listedDocuments(true).size() > documents.size()) AppendMenuA(popup, MF_STRING, kCmdMoreWindows, "&More Windows...");
   }
 }
 
@@ -443,6 +582,9 @@ bool vwRunFrameCommand(HWND frame, WORD command) {
       return true;
     case kCmdCloseAll:
       closeAll();
+      return true;
+    case kCmdMoreWindows:
+      moreWindows(frame);
       return true;
     case kCmdOpen:
       openFiles(frame);

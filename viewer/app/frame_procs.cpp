@@ -1,4 +1,5 @@
 #include "platform/win32/kernel/kernel.h"
+#include "viewer/app/link_follow.h"
 #include "viewer/app/menu_commands.h"
 #include "viewer/app/request_message.h"
 #include "viewer/appstate/app_callbacks.h"
@@ -46,6 +47,9 @@ LRESULT vwFrameWndProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       dlgUpdateTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       break;
+    case kLinkNotOpenedMessage:
+      linkSayUnopenedAddresses();
+      return 0;
     case WM_INITMENUPOPUP:
       if (!HIWORD(lParam)) vwUpdateFrameMenu(frame, reinterpret_cast<HMENU>(wParam));
       break;

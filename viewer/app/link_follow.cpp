@@ -6,14 +6,19 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/user/user.h"
 #include "viewer/app/document_windows.h"
 #include "viewer/app/open_document.h"
 #include "viewer/appstate/viewer_state.h"
+#include "viewer/appstate/window_globals.h"
 #include "viewer/base/globals.h"
 #include "viewer/base/winpath.h"
+#include "viewer/dialog_rules/alert_rules.h"
+#include "viewer/dialogs/dialogs.h"
 #include "viewer/doc/document.h"
 #include "viewer/links/link_request.h"
 #include "viewer/links/links.h"
@@ -201,24 +206,69 @@ HWND linkExpandPlaceholders(const char16_t* path, const char16_t* viewName, HWND
   return target;
 }
 
-bool linkOpenUrl(const std::u16string& url) {
+namespace {
+
+std::mutex gUnopenedLock;
+std::vector<std::string> gUnopened;  // "address\nreason", from the opener's waiters
+
+void sayNotFollowed(const std::string& address, const std::string& why) {
+  // The alert holds 255 characters: a long address is cut.
+  const std::string shown = address.size() > 120 ? address.substr(0, 117) + "..." : address;
+  const std::u16string text = pathFromUtf8("The link \u201C" + shown + "\u201D cannot be followed: " + why + ".");
+  dlgAlert(text.c_str(), nullptr, kAlertOk | kAlertCaution | kAlertBeep);
+}
+
+}  // namespace
+
+bool linkOpenUrl(const std::u16string& url, std::string* why) {
   // Web and mail addresses only, and nothing the opener could take for an
   // option or that would change what it is handed.
   static const char* const schemes[] = {"http://", "https://", "ftp://", "mailto:"};
   std::string text = pathUtf8(url.c_str());
   std::string lower = text;
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (std::none_of(std::begin(schemes), std::end(schemes), [&](const char* s) { return lower.rfind(s, 0) == 0; }))
+  if (std::none_of(std::begin(schemes), std::end(schemes), [&](const char* s) { return lower.rfind(s, 0) == 0; })) {
+    if (why) *why = "only web and mail addresses (http, https, ftp, mailto) are opened";
     return false;
-  if (std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }))
+  }
+  if (std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; })) {
+    if (why) *why = "the address holds control characters";
     return false;
+  }
   extern char** environ;
   char program[] = "xdg-open";
   char* argv[] = {program, text.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // the opener returns at once
+  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+    if (why) *why = "the desktop's opener (xdg-open) is not installed";
+    return false;
+  }
+  // The opener returns at once; one that fails is told to the user through the frame.
+  std::thread([pid, text] {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return;
+    const std::string reason = WIFEXITED(status)
+        ? "no program of the desktop opens it (xdg-open ended with code " + std::to_string(WEXITSTATUS(status)) + ")"
+        : "the desktop's opener (xdg-open) was stopped";
+    {
+      std::lock_guard<std::mutex> g(gUnopenedLock);
+      gUnopened.push_back(text + "\n" + reason);
+    }
+    if (HWND frame = vwGetFrameWindow()) PostMessageA(frame, kLinkNotOpenedMessage, 0, 0);
+  }).detach();
   return true;
+}
+
+void linkSayUnopenedAddresses() {
+  std::vector<std::string> pending;
+  {
+    std::lock_guard<std::mutex> g(gUnopenedLock);
+    pending.swap(gUnopened);
+  }
+  for (const std::string& p : pending) {
+    const size_t cut = p.find('\n');
+    sayNotFollowed(p.substr(0, cut), p.substr(cut + 1));
+  }
 }
 
 HWND linkFollowHotspotLink(HWND documentWindow, const NamedAttribute* entry) {
@@ -235,7 +285,8 @@ HWND linkFollowHotspotLink(HWND documentWindow, const NamedAttribute* entry) {
     }
     linkBuildTargetAddress(parsed.address, title.c_str(), &address, &fileName);
     if (!linkIsUrl(address.c_str())) return true;
-    linkOpenUrl(address);  // a web address goes to the desktop's browser
+    // A web address goes to the desktop's browser; one that cannot is said why.
+    if (std::string why; !linkOpenUrl(address, &why)) sayNotFollowed(pathUtf8(address.c_str()), why);
     return false;
   };
   switch (parsed.kind) {

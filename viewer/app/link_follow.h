@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/types.h"
+#include "platform/win32/user/user_messages.h"
 #include "viewer/model/identity.h"
 
 // The document window that now shows the view, or null.
@@ -26,5 +27,10 @@ void linkInstallFollower();
 
 // Hands a web or mail address (http, https, ftp, mailto) to the desktop's
 // opener, xdg-open, as its one argument; false for any other text or when
-// the opener cannot be started.
-bool linkOpenUrl(const std::u16string& url);
+// the opener cannot be started, with the reason in words. An opener that
+// ends in failure later has the frame say so (kLinkNotOpenedMessage).
+bool linkOpenUrl(const std::u16string& url, std::string* why = nullptr);
+// Posted to the frame when the desktop's opener could not open an address;
+// the frame then calls linkSayUnopenedAddresses, which alerts for each.
+constexpr UINT kLinkNotOpenedMessage = WM_APP + 0x51;
+void linkSayUnopenedAddresses();

@@ -35,6 +35,9 @@ constexpr WORD kCmdAbout = 40300;
 // The open documents in the Window menu, after its own items.
 constexpr WORD kCmdWindowFirst = 40400;
 constexpr int kWindowMenuDocuments = 9;
+// After nine documents: the dialog that lists them all ("MoreWindows").
+constexpr WORD kCmdMoreWindows = kCmdWindowFirst + kWindowMenuDocuments;
+constexpr int kMoreWindowsList = 100;
 
 // Runs a command of the frame's own; false for any other id.
 bool vwRunFrameCommand(HWND frame, WORD command);

@@ -7,6 +7,9 @@
 #include "viewer/docfile/opener.h"
 #include "viewer/links/link_request.h"
 #include "viewer/render/render.h"
+#include "viewer/app/document_windows.h"
+#include "viewer/dialog_rules/alert_rules.h"
+#include "viewer/model/record.h"
 #include "viewer/render/views.h"
 
 namespace {
@@ -19,6 +22,7 @@ void vwShowWholeDrawing(HWND window) {
   DeviceRect client;
   rndGetViewClientRect(window, false, &client);
   rndZoomToRect(window, kZoomCommand, kFitContents, nullptr, 0, &client);
+  vwNoteViewLaidOut(window);
   rndRefreshViewWindow(window);
 }
 
@@ -26,6 +30,7 @@ void vwTitleDocumentWindow(HWND window, const FileStream* stream) {
   char16_t name[kStreamPathChars] = {};
   if (!window || !stream || fsGetFileName(stream, name) != resOk || !name[0]) return;
   SetWindowTextW(window, reinterpret_cast<LPCWSTR>(name));
+  if (window == vwGetFrontDocumentWindow()) vwTitleFrame(window);
 }
 
 Result appOpenDocumentFile(FileStream* stream, uint32_t tag) {
@@ -61,9 +66,17 @@ std::u16string vwOpenFailureReason(Result r) {
 
 Result vwOpenNamedFile(const std::u16string& path) {
   FileStream* stream = nullptr;
+  const uint32_t noted = objNotedErrorCount();
   Result r = fsNewStream(&stream, path.c_str());
   if (r == resOk) r = fsFileExists(stream) ? appOpenDocumentFile(stream, 0) : resFileMissing;
   if (stream) fsDisposeStream(stream);
   if (r != resOk && r != resCancelled) vwReportCannotOpen(path, vwOpenFailureReason(r));
+  // A file cut short opens with what it holds; the user is told once.
+  if (r == resOk && objNotedErrorCount() > noted && objLastNotedError() == resEndOfFile) {
+    std::u16string name = path.substr(path.find_last_of(u'/') == std::u16string::npos ? 0 : path.find_last_of(u'/') + 1);
+    if (name.size() > 120) name = name.substr(0, 117) + u"...";
+    const std::u16string text = u"\u201C" + name + u"\u201D ends early: what it holds up to there is shown.";
+    vwAlertWhenFree(text, kAlertOk | kAlertCaution | kAlertBeep);
+  }
   return r;
 }

@@ -31,6 +31,9 @@ EpsExportSettings* epsGetExportSettings();
 // Writes the whole document; the print path passes no stream, the
 // document's file record, 98 and 1.0.
 Result epsExportDocument(FileStream* stream, FileStream* fileRecord, HWND document, uint16_t formatCode, double scale);
+// The document as a PostScript file of one page ("%!PS-Adobe-3.0", a page,
+// showpage) that holds its EPS, centred on the sheet of its page set-up.
+Result epsExportPostScriptDocument(FileStream* stream, FileStream* fileRecord, HWND document);
 
 // A PostScript string literal of at most 255 bytes of text.
 void epsFormatString(const char* text, char* out);

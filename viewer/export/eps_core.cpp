@@ -1,6 +1,7 @@
 // The writer record, the walk over layers, groups and objects, the output
 // channel and the number and string formats of the PostScript output.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -436,8 +437,71 @@ int epsFormatLongString(const char* text, size_t length, char* out, size_t outSi
 // ---- the whole document ----
 
 
-Result epsExportDocument(FileStream* stream, FileStream* fileRecord, HWND document, uint16_t formatCode,
-                         double scale) {
+namespace {
+
+constexpr double kPageMargin = 36;  // points around a drawing placed on a page
+
+// The sheet of the document's page set-up in points (A4 without one).
+void sheetSize(const EpsWriter* w, double* width, double* height) {
+  *width = 595;
+  *height = 842;
+  Handle record = nullptr;
+  docGetPrinterRecord(w->document, &record);
+  PageInfo info{};
+  if (!record || prnGetPageInfo(record, &info) != resOk) return;
+  const double pw = info.paper[3] - info.paper[1], ph = info.paper[2] - info.paper[0];
+  if (pw > 2 * kPageMargin && ph > 2 * kPageMargin) *width = pw, *height = ph;
+}
+
+// A PostScript document of one page around the EPS: the drawing centred on
+// the sheet, made smaller where it would not fit inside the margins.
+Result writePageStart(EpsWriter* w) {
+  double box[4];
+  epsDrawnBox(w, box);
+  double pw = 0, ph = 0;
+  sheetSize(w, &pw, &ph);
+  const double bw = std::max(box[2] - box[0], 1.0), bh = std::max(box[3] - box[1], 1.0);
+  const double fit = std::min({1.0, (pw - 2 * kPageMargin) / bw, (ph - 2 * kPageMargin) / bh});
+  const double tx = (pw - bw * fit) / 2 - box[0] * fit, ty = (ph - bh * fit) / 2 - box[1] * fit;
+  char line[256];
+  Result r = epsWriteLine(w, "%!PS-Adobe-3.0", nullptr);
+  if (r == resOk) r = epsWriteLine(w, "%%Creator: TAVRO DyoDraw(TM)", nullptr);
+  std::snprintf(line, sizeof line, "%%%%BoundingBox: 0 0 %ld %ld", std::lround(pw), std::lround(ph));
+  if (r == resOk) r = epsWriteLine(w, line, nullptr);
+  if (r == resOk) r = epsWriteLine(w, "%%Pages: 1", nullptr);
+  if (r == resOk) r = epsWriteLine(w, "%%EndComments", nullptr);
+  if (r == resOk) r = epsWriteLine(w, "%%Page: 1 1", nullptr);
+  if (r == resOk) r = epsWriteLine(w, "%%BeginPageSetup", nullptr);
+  std::snprintf(line, sizeof line, "<< /PageSize [%ld %ld] >> setpagedevice", std::lround(pw), std::lround(ph));
+  if (r == resOk) r = epsWriteLine(w, line, nullptr);
+  if (r == resOk) r = epsWriteLine(w, "%%EndPageSetup", nullptr);
+  // The usual set-up for a placed EPS: its own save, showpage of no effect.
+  if (r == resOk) r = epsWriteLine(w, "/_DyoPage save def /showpage {} def", nullptr);
+  char number[64] = {};
+  epsAppendReal(tx, number, false);
+  epsAppendReal(ty, number, true);
+  std::snprintf(line, sizeof line, "%s translate", number);
+  if (r == resOk) r = epsWriteLine(w, line, nullptr);
+  number[0] = 0;
+  epsAppendReal(fit, number, false);
+  epsAppendReal(fit, number, true);
+  std::snprintf(line, sizeof line, "%s scale", number);
+  if (r == resOk) r = epsWriteLine(w, line, nullptr);
+  return r;
+}
+
+Result writePageEnd(EpsWriter* w) {
+  Result r = epsWriteLine(w, "_DyoPage restore", nullptr);
+  if (r == resOk) r = epsWriteLine(w, "showpage", nullptr);
+  if (r == resOk) r = epsWriteLine(w, "%%Trailer", nullptr);
+  if (r == resOk) r = epsWriteLine(w, "%%EOF", nullptr);
+  return r;
+}
+
+// The export: a plain EPS into a file, enclosed where it goes into a print
+// job or onto the page of a PostScript document (`asPage`).
+Result exportDocument(FileStream* stream, FileStream* fileRecord, HWND document, uint16_t formatCode, double scale,
+                      bool asPage) {
   const char savedPoint = strGetDecimalSeparator();
   const int16_t savedMode = strGetLineEndMode();
   strSetLineEndMode(kLineEndCRLF, savedPoint);
@@ -454,6 +518,7 @@ Result epsExportDocument(FileStream* stream, FileStream* fileRecord, HWND docume
     strSetDecimalSeparator(static_cast<char>(w->decimalPoint));
     w->stream = stream;
     w->fileRecord = fileRecord;
+    w->embedded = asPage || (appGetFlags() & kAppFlagPrinting) != 0;
     if (stream) {
       result = fsBeginBuffering(stream, kStreamBuffer, kBufferForWriting);
       buffered = result == resOk;
@@ -473,9 +538,11 @@ Result epsExportDocument(FileStream* stream, FileStream* fileRecord, HWND docume
     }
   }
   if (result == resOk) result = epsCollectTextFonts(w, &w->fontList);
+  if (result == resOk && asPage) result = writePageStart(w);
   if (result == resOk && w->ops.header) result = w->ops.header(w);
   if (result == resOk) result = epsWriteLayers(w);
   if (result == resOk && w->ops.trailer) result = w->ops.trailer(w);
+  if (result == resOk && asPage) result = writePageEnd(w);
   // Flushing gives the result only when nothing failed before it.
   if (stream && buffered && !(appGetFlags() & kAppFlagPrinting)) {
     const Result flushed = fsFlushBuffer(stream);
@@ -491,4 +558,16 @@ Result epsExportDocument(FileStream* stream, FileStream* fileRecord, HWND docume
   strSetLineEndMode(savedMode, savedPoint);
   strSetDecimalSeparator(savedPoint);
   return result;
+}
+
+}  // namespace
+
+Result epsExportDocument(FileStream* stream, FileStream* fileRecord, HWND document, uint16_t formatCode,
+                         double scale) {
+  return exportDocument(stream, fileRecord, document, formatCode, scale, false);
+}
+
+Result epsExportPostScriptDocument(FileStream* stream, FileStream* fileRecord, HWND document) {
+  if (!stream) return resBadArgument;
+  return exportDocument(stream, fileRecord, document, kEpsFormatCode, 1.0, true);
 }

@@ -321,7 +321,9 @@ Result epsWriteHeader(EpsWriter* w) {
   w->offsetX = w->offsetY = 0;
   const bool patterns = epsDocumentUsesPatterns(w);
   char line[512];
-  Result r = epsWriteLine(w, "%%BeginDocument: TAVRO DyoDraw(TM)", nullptr);
+  // A file of its own starts with the EPS version line, as readers of EPS
+  // expect; only an EPS inside another PostScript stream is enclosed.
+  Result r = w->embedded ? epsWriteLine(w, "%%BeginDocument: TAVRO DyoDraw(TM)", nullptr) : resOk;
   if (r == resOk) r = epsWriteLine(w, "%!PS-Adobe-3.0 EPSF-3.0", nullptr);
   if (r == resOk) r = epsWriteLine(w, "%%Creator: TAVRO DyoDraw(TM)", nullptr);
   if (r == resOk) {
@@ -350,13 +352,8 @@ Result epsWriteHeader(EpsWriter* w) {
     r = literalLine(w, "%%CreationDate: ", epsToAnsi(date, 120) + " " + epsToAnsi(time, 120));
   }
   if (r == resOk) {
-    Handle layers = nullptr;
-    docGetLayerList(w->document, &layers);
-    objListBounds(&w->tables, layers, kBoundsWidened);
-    Box3 box{};
-    objGetDocumentBoundingBox(layers, &box, 1);
-    objListBounds(&w->tables, layers, kBoundsPlain);
-    const double b[4] = {box.xMin * w->scale, box.yMin * w->scale, box.xMax * w->scale, box.yMax * w->scale};
+    double b[4];
+    epsDrawnBox(w, b);
     std::snprintf(line, sizeof line, "%%%%BoundingBox: %ld %ld %ld %ld", roundHalfAway(b[0]), roundHalfAway(b[1]),
                   roundHalfAway(b[2]), roundHalfAway(b[3]));
     r = epsWriteLine(w, line, nullptr);
@@ -419,9 +416,23 @@ Result epsWriteHeader(EpsWriter* w) {
   return r;
 }
 
+void epsDrawnBox(EpsWriter* w, double b[4]) {
+  Handle layers = nullptr;
+  docGetLayerList(w->document, &layers);
+  objListBounds(&w->tables, layers, kBoundsWidened);
+  Box3 box{};
+  objGetDocumentBoundingBox(layers, &box, 1);
+  objListBounds(&w->tables, layers, kBoundsPlain);
+  b[0] = box.xMin * w->scale;
+  b[1] = box.yMin * w->scale;
+  b[2] = box.xMax * w->scale;
+  b[3] = box.yMax * w->scale;
+}
+
 Result epsWriteTrailer(EpsWriter* w) {
   Result r = epsWriteBlock(w, 712);
   if (r == resOk && w->patternCount != 0) r = epsWriteLine(w, "Adobe_pattern_AI5 /terminate get exec", nullptr);
   if (r == resOk) r = epsWriteBlock(w, 713);
-  return r == resOk ? epsWriteLine(w, "%%EndDocument", nullptr) : r;
+  if (r == resOk) r = epsWriteLine(w, w->embedded ? "%%EndDocument" : "%%EOF", nullptr);
+  return r;
 }

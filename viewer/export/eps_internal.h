@@ -99,6 +99,10 @@ struct EpsWriter {
   int32_t clipDepth;  // open "q" groups
   PenEntry pen;        // the pen last set
   LineStyleEntry lineStyle;
+  // Enclosed in "%%BeginDocument:"/"%%EndDocument" for a PostScript stream
+  // around it (a print job, a page of a PostScript file); a file of its own
+  // is a plain EPS.
+  bool embedded;
 };
 
 // ---- core (writer record, walk, output, numbers) ----
@@ -126,6 +130,8 @@ void epsForEachObject(Handle list, F&& f, int depth = 0);
 // ---- header and trailer ----
 Result epsWriteHeader(EpsWriter* w);
 Result epsWriteTrailer(EpsWriter* w);
+// The bounding box of what the document draws, in points: xMin yMin xMax yMax.
+void epsDrawnBox(EpsWriter* w, double box[4]);
 Result epsWriteBlock(EpsWriter* w, int16_t id);
 bool epsDocumentUsesPatterns(EpsWriter* w);
 Result epsWriteFontComments(EpsWriter* w, FontList list, int16_t include);

@@ -94,7 +94,9 @@ Result epsWriteRaster(EpsWriter* w, Handle object) {
   if (imgGetPixMapBounds(source, &bounds) != resOk) return resBadArgument;
   const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return resOk;
-  WorldPoint corner{raster->frame.xMin + raster->position.x, raster->frame.yMax + raster->position.y};
+  // The frame gives the size; the position is its lower-left corner (as the
+  // renderer and the bounds place it): the picture's top left.
+  WorldPoint corner{raster->position.x, raster->position.y + (raster->frame.yMax - raster->frame.yMin)};
   epsMapPoint(w, &corner);
   const double resolution = raster->xResolution > 0 ? raster->xResolution : 72.0;
   const double a = 72.0 / resolution * w->scale * 0.3527777679650875;

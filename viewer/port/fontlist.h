@@ -65,6 +65,11 @@ void fntSetSystemFontList(FontList list);
 Result fntBuildFontList();
 void fntDisposeFontList();
 uint16_t fntGetFontId(const char16_t* name);
+// The font of the system list nearest to a PostScript or CGM font name
+// ("Times-Roman", "HELVETICA_BOLD", "Palatino"): the family before its
+// style words, as the system's font matching resolves it; the style the
+// words name goes to *style. kNewFontId when the list has no such family.
+uint16_t fntNearestFontId(const char16_t* name, uint16_t* style);
 // name holds kFontNameLength characters.
 bool fntGetFontName(uint16_t id, char16_t* name);
 uint8_t fntIsFontKnown(uint16_t id);

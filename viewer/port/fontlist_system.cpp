@@ -2,7 +2,9 @@
 // queries by id and name that the rest of the viewer makes.
 
 #include <cstring>
+#include <string>
 
+#include "platform/win32/fonts/font_match.h"
 #include "platform/win32/fonts/fonts.h"
 #include "platform/win32/user/user.h"
 #include "viewer/base/codepages.h"
@@ -102,6 +104,26 @@ void fntDisposeFontList() {
 uint16_t fntGetFontId(const char16_t* name) {
   const FontEntry* e = fntFindFontByName(gSystemFontList, name);
   return e ? e->id : kNewFontId;
+}
+
+uint16_t fntNearestFontId(const char16_t* name, uint16_t* style) {
+  if (style) *style = 0;
+  if (!name || !*name) return kNewFontId;
+  std::string text = fntUtf8(name, kFontNameLength);
+  // The family is what comes before the first separator; the rest are style words.
+  const size_t cut = text.find_first_of("-_,");
+  std::string family = text.substr(0, cut), words = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+  for (char& c : words) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (style) {
+    if (words.find("BOLD") != std::string::npos) *style |= 1;
+    if (words.find("ITALIC") != std::string::npos || words.find("OBLIQUE") != std::string::npos) *style |= 2;
+  }
+  while (!family.empty() && family.back() == ' ') family.pop_back();
+  if (family.empty()) return kNewFontId;
+  const std::string nearest = fntNearestFamily(family);
+  if (nearest.empty()) return kNewFontId;
+  const std::u16string wide = fntUtf16(nearest);
+  return fntGetFontId(wide.c_str());
 }
 
 bool fntGetFontName(uint16_t id, char16_t* name) {

@@ -168,7 +168,9 @@ Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
     return resJpegError;
   const J_COLOR_SPACE space = d.info.jpeg_color_space;
   if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB) return resJpegColourSpace;
-  d.info.out_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+  // Colour is decoded straight into the pixel map's rows as x/red/green/blue
+  // words (libjpeg-turbo's own converter), grey into its bytes.
+  d.info.out_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_EXT_XRGB;
   jpeg_start_decompress(&d.info);
   image->width = static_cast<int32_t>(d.info.output_width);
   image->height = static_cast<int32_t>(d.info.output_height);
@@ -186,32 +188,34 @@ Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
   const DeviceRect bounds{0, 0, image->height, image->width};
   const Result made = imgNewPixMap(&d.pixMap, image->pixelType, &bounds, nullptr);
   if (made != resOk) return made;
-  JSAMPARRAY row = d.info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&d.info), JPOOL_IMAGE,
-                                             d.info.output_width * d.info.output_components, 1);
   uint8_t* pixels = imgGetPixMapBuffer(d.pixMap);
   const int32_t rowBytes = imgGetPixMapRowBytes(d.pixMap);
   // The width and the kind are read once: the stores below could alias them.
   const size_t width = static_cast<size_t>(image->width);
   const bool grey = image->pixelType == PixGray8;
+  constexpr JDIMENSION kRowsAtOnce = 16;
+  JSAMPROW rows[kRowsAtOnce];
   while (d.info.output_scanline < d.info.output_height) {
-    const int32_t y = static_cast<int32_t>(d.info.output_scanline);
-    if (jpeg_read_scanlines(&d.info, row, 1) != 1) break;
-    uint8_t* out = pixels + static_cast<size_t>(y) * rowBytes;
-    const uint8_t* in = row[0];
-    if (grey) {
-      for (size_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - in[x]);
-    } else {
-      // A pixel is the word of its three bytes moved up by one byte (the
-      // first byte clear); the last pixel is copied alone, so that no byte
-      // past the row is read.
-      size_t x = 0;
-      for (; x + 1 < width; ++x, out += 4, in += 3) {
-        uint32_t word;
-        std::memcpy(&word, in, 4);
-        word = kLittleEndian ? word << 8 : word >> 8;
-        std::memcpy(out, &word, 4);
+    const JDIMENSION first = d.info.output_scanline;
+    const JDIMENSION wanted = std::min<JDIMENSION>(kRowsAtOnce, d.info.output_height - first);
+    for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = pixels + static_cast<size_t>(first + i) * rowBytes;
+    const JDIMENSION got = jpeg_read_scanlines(&d.info, rows, wanted);
+    if (got == 0) break;
+    for (JDIMENSION i = 0; i < got; ++i) {
+      uint8_t* out = rows[i];
+      if (grey) {
+        // The pixel map's greys run from white.
+        for (size_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - out[x]);
+      } else {
+        // The first byte of each pixel is clear; libjpeg-turbo leaves it undefined.
+        constexpr uint32_t kKeep = kLittleEndian ? 0xFFFFFF00u : 0x00FFFFFFu;
+        for (size_t x = 0; x < width; ++x) {
+          uint32_t word;
+          std::memcpy(&word, out + 4 * x, 4);
+          word &= kKeep;
+          std::memcpy(out + 4 * x, &word, 4);
+        }
       }
-      if (x < width) out[0] = 0, out[1] = in[0], out[2] = in[1], out[3] = in[2];
     }
   }
   jpeg_finish_decompress(&d.info);

@@ -122,6 +122,11 @@ double rndZoomScale(double scale, double base, int16_t mode, uint32_t command, d
 void rndZoomToRect(HWND document, int16_t mode, uint32_t command, const WorldPoint* centre, double given,
                    const DeviceRect* client);
 void rndCentreView(HWND document, const WorldPoint* point, const DeviceRect* client);
+// Fitting the contents leaves this many pixels free on each side of the drawing.
+constexpr int32_t kFitMargin = 8;
+// The scale that fitting the contents gives in the client rectangle; 0 for
+// a document without extent.
+double rndFitScale(HWND document, const DeviceRect* client);
 
 // Selection: states 0 none, 1 selected, 3 part of a larger selection, -1
 // toggles, -2 redraws. Marks go into the current port: filled squares, hollow

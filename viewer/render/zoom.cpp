@@ -48,6 +48,43 @@ double rndZoomScale(double s, double base, int16_t mode, uint32_t command, doubl
   }
 }
 
+namespace {
+
+// The drawing's extent and centre; false for one without extent.
+bool contentBox(HWND document, double* w, double* h, WorldPoint* centre) {
+  Handle layers = nullptr;
+  docGetLayerList(document, &layers);
+  if (!layers) return false;
+  Box3 box{};
+  Point3 c{};
+  objGetListBoundingBox(layers, &box, &c, false);
+  *w = double(box.xMax) - box.xMin;
+  *h = double(box.yMax) - box.yMin;
+  *centre = WorldPoint{static_cast<float>((double(box.xMin) + box.xMax) / 2),
+                       static_cast<float>((double(box.yMin) + box.yMax) / 2)};
+  return *w > 0.0001 && *h > 0.0001 && std::isfinite(*w) && std::isfinite(*h);
+}
+
+}  // namespace
+
+double rndFitScale(HWND document, const DeviceRect* client) {
+  double w = 0, h = 0;
+  WorldPoint centre{};
+  if (!client || !contentBox(document, &w, &h, &centre)) return 0;
+  const double cw = client->right - client->left, ch = client->bottom - client->top;
+  if (!(cw > 0 && ch > 0)) return 0;
+  // The whole drawing is shown, however large: the fitted scale may go
+  // below the smallest zoom step, never above the largest. A margin is left
+  // free on each side, so that the drawing's edges show inside the scroll
+  // bars whichever way they round.
+  const double margin = 2.0 * kFitMargin;
+  const double fitted = std::min(std::max(cw - margin, 1.0) / w, std::max(ch - margin, 1.0) / h);
+  const double base = geoGetDeviceScale();
+  double s = std::min(fitted, clampScale(fitted, base));
+  if (!(s > 0)) s = clampScale(fitted, base);
+  return static_cast<float>(s);
+}
+
 void rndZoomToRect(HWND document, int16_t mode, uint32_t command, const WorldPoint* centre, double given,
                    const DeviceRect* client) {
   ViewRecord view{};
@@ -57,29 +94,13 @@ void rndZoomToRect(HWND document, int16_t mode, uint32_t command, const WorldPoi
     // The bounds of the drawing as its objects hold them (the opener and every
     // edit keep them), and its centre: the scale that shows all of it in the
     // client rectangle, centred there.
-    Handle layers = nullptr;
-    docGetLayerList(document, &layers);
-    if (layers) {
-      Box3 box{};
-      Point3 c{};
-      objGetListBoundingBox(layers, &box, &c, false);
-      const double w = double(box.xMax) - box.xMin, h = double(box.yMax) - box.yMin;
-      const double cw = client->right - client->left, ch = client->bottom - client->top;
-      if (w > 0.0001 && h > 0.0001 && std::isfinite(w) && std::isfinite(h) && cw > 0 && ch > 0) {
-        const WorldPoint centre{static_cast<float>((double(box.xMin) + box.xMax) / 2),
-                                static_cast<float>((double(box.yMin) + box.yMax) / 2)};
-        // The whole drawing is shown, however large: the fitted scale may go
-        // below the smallest zoom step, never above the largest. Its edges
-        // fall on pixels inside the client, whichever way they round: the
-        // extent spans the columns 1 .. cw - 1 (a span of cw - 2 pixels),
-        // where cw pixels would put the right edge one past the last column.
-        const double fitted = std::min(std::max(cw - 2, 1.0) / w, std::max(ch - 2, 1.0) / h);
-        view.scale = static_cast<float>(std::min(fitted, clampScale(fitted, base)));
-        if (!(view.scale > 0)) view.scale = static_cast<float>(clampScale(fitted, base));
-        docSetViewRect(document, &view);
-        rndCentreView(document, &centre, client);
-        return;
-      }
+    double w = 0, h = 0;
+    WorldPoint middle{};
+    if (const double s = rndFitScale(document, client); s > 0 && contentBox(document, &w, &h, &middle)) {
+      view.scale = static_cast<float>(s);
+      docSetViewRect(document, &view);
+      rndCentreView(document, &middle, client);
+      return;
     }
     command = kCommandFitPage;  // an empty drawing: the page
   }

@@ -53,10 +53,10 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_Asset_initNativeFromString__Lcom_orvik_
   CXString xml;
   std::string text;
   long ok = session && to_xml_CXString(env, reference, &xml) && textOf(env, name, &text);
-  CAsset* asset = nullptr;
-  if (ok) ok = CAsset::createFromXML(session, xml.getUTF8(), text, &asset);
-  if (ok && !setNativeObject(env, self, asset)) ok = 0;
-  if (!ok && asset) asset->Release();
+  CInterfacePtr<CAsset> asset;
+  if (ok) ok = CAsset::createFromXML(session, xml.getUTF8(), text, asset.put());
+  if (ok && !setNativeObject(env, self, asset.get())) ok = 0;
+  if (ok) asset.detach();  // the Java object's now
   frame.end(ok);
 }
 

@@ -2,6 +2,7 @@
 // parts of a reference, its XML text and stored data, and the asset it leads to.
 #include "application/java/natives/core_natives.h"
 #include "application/java/natives/native_call.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/asset_model.h"
 
 using namespace corenatives;
@@ -22,10 +23,10 @@ template <class Make>
 void bindReference(JNIEnv* env, jobject self, jobject jsession, Make&& make) {
   CNativeCall frame(env);
   CQuorvelSession* session = argumentPeer<CQuorvelSession>(env, jsession, "session");
-  CAssetReference* ref = nullptr;
-  long ok = session && make(session, &ref);
-  if (ok && !setNativeObject(env, self, ref)) ok = 0;
-  if (!ok && ref) ref->Release();
+  CInterfacePtr<CAssetReference> ref;
+  long ok = session && make(session, ref.put());
+  if (ok && !setNativeObject(env, self, ref.get())) ok = 0;
+  if (ok) ref.detach();  // the Java object's now
   frame.end(ok);
 }
 
@@ -128,11 +129,9 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_AssetReference_hashCode__(JNIEnv* env, 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_AssetReference_getParent__(JNIEnv* env, jobject self) {
   // A reference of the session has it as its parent; one of a record, none here.
   return callOnPeer<CAssetReference, jobject>(env, self, nullptr, [&](CAssetReference* r, jobject& out) -> long {
-    CModelObject* parent = r->getParent();
-    if (parent) {
-      parent->Release();
-      return 1;
-    }
+    CInterfacePtr<CModelObject> parent;
+    parent.attach(r->getParent());
+    if (parent) return 1;
     return lendJava(env, "QuorvelSession", r->getQuorvelSession(), &out);
   });
 }

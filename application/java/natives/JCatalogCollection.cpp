@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "application/java/natives/core_natives.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/qcore/asset_model.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -460,11 +461,10 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_findAsset__Lcom_orvik
 
 CORE_NATIVE(void) Java_com_orvik_quorvel_CatalogCollection_registerForCatalogingProgress__(JNIEnv* env, jobject self) {
   callOnPeerVoid<CCatalogCollection>(env, self, [&](CCatalogCollection* c) -> long {
-    ICatalogingProgress* sink = newCatalogingSink(env, self);
-    if (!sink) return 0;
-    const long ok = c->setCatalogingProgress(sink);
-    sink->Release();  // the collection holds the only reference now
-    return ok;
+    // The collection holds the only reference once this native is done.
+    CInterfacePtr<ICatalogingProgress> sink;
+    sink.attach(newCatalogingSink(env, self));
+    return sink && c->setCatalogingProgress(sink.get());
   });
 }
 

@@ -1,6 +1,7 @@
 // The natives of com/orvik/quorvel/Category over a CCategory: its name,
 // place in the tree, kind, fields and collection.
 #include "application/java/natives/core_natives.h"
+#include "platform/orvik/interface_ptr.h"
 
 using namespace corenatives;
 
@@ -78,9 +79,9 @@ CORE_NATIVE(jint) Java_com_orvik_quorvel_Category_hashCode__(JNIEnv* env, jobjec
 
 CORE_NATIVE(jobject) Java_com_orvik_quorvel_Category_getParent__(JNIEnv* env, jobject self) {
   return callOnPeer<Cat, jobject>(env, self, nullptr, [&](Cat* c, jobject& out) -> long {
-    CModelObject* parent = c->getParent();
-    if (dynamic_cast<CCategories*>(parent)) return parentToJava(env, parent, &out);
-    if (parent) parent->Release();
+    CInterfacePtr<CModelObject> parent;
+    parent.attach(c->getParent());
+    if (dynamic_cast<CCategories*>(parent.get())) return parentToJava(env, parent.detach(), &out);
     return 1;  // a category made on its own has no set for a parent
   });
 }

@@ -204,10 +204,11 @@ void reshape(JNIEnv* env, jobject self, bool list) {
   if (ok && pack) {
     pack->editContents() = list ? CPack::list() : CPack::record();
   } else if (ok) {
-    pack = COrvikPackage::create(list ? CPack::list() : CPack::record());
-    ok = pack && setNativeObject(env, self, pack);
-    if (!pack) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
-    if (!ok && pack) pack->Release();
+    CInterfacePtr<COrvikPackage> made;
+    made.attach(COrvikPackage::create(list ? CPack::list() : CPack::record()));
+    ok = made && setNativeObject(env, self, made.get());
+    if (!made) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+    if (ok) made.detach();  // the Java object's now
   }
   frame.end(ok);
 }

@@ -153,7 +153,7 @@ long deleteViewSet(JNIEnv* env, const char* path, jstring name) {
 // until reset.
 class CNotifyPrefsContainer {
  public:
-  CNotifyPrefsContainer(CQuorvelSession* session, JavaVM* vm) : session_(session), vm_(vm) { session_->AddRef(); }
+  CNotifyPrefsContainer(CQuorvelSession* session, JavaVM* vm) : session_(session), vm_(vm) {}
   ~CNotifyPrefsContainer() { reset(); }
   // The notifier it serves, unregistered by reset.
   void serve(CNotifyPrefs* notifier) {
@@ -166,9 +166,8 @@ class CNotifyPrefsContainer {
     std::lock_guard g(lock_);
     if (notifier_) notifier_->unregister();
     notifier_ = nullptr;
-    const bool was = session_ != nullptr;
-    if (session_) session_->Release();
-    session_ = nullptr;
+    const bool was = static_cast<bool>(session_);
+    session_.release();
     vm_ = nullptr;
     return was;
   }
@@ -187,7 +186,7 @@ class CNotifyPrefsContainer {
                           : nullptr;
     jobject session = nullptr;
     jstring first = nullptr, second = nullptr;
-    if (changed && lendJava(env, "QuorvelSession", session_, &session) && toJava(env, path, &first) &&
+    if (changed && lendJava(env, "QuorvelSession", session_.get(), &session) && toJava(env, path, &first) &&
         toJava(env, text, &second))
       env->CallStaticVoidMethod(c, changed, session, first, second);
     javaDescribeAndClear(env);
@@ -196,7 +195,7 @@ class CNotifyPrefsContainer {
   }
 
   std::mutex lock_;
-  CQuorvelSession* session_;
+  CInterfacePtr<CQuorvelSession> session_;
   JavaVM* vm_;
   CNotifyPrefs* notifier_ = nullptr;
 };

@@ -103,14 +103,10 @@ HRESULT CJavaListener::queue(CJavaEventManager* manager, CThreadAction* action, 
 
 CJavaListenerAction::CJavaListenerAction(CJavaEventManager* manager, CJavaListener* listener)
     : CThreadAction(0, 1), m_manager(manager), m_listener(listener) {
-  m_manager->AddRef();
   m_listener->retain();
 }
 
-CJavaListenerAction::~CJavaListenerAction() {
-  m_listener->release();
-  m_manager->Release();
-}
+CJavaListenerAction::~CJavaListenerAction() { m_listener->release(); }
 
 JNIEnv* CJavaListenerAction::vmEnv() const {
   CJavaVM* vm = m_manager->vm();

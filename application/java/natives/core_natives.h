@@ -17,6 +17,7 @@
 #include "application/java/natives/native_call.h"
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog_model.h"
@@ -68,10 +69,11 @@ void finalizePeer(JNIEnv* env, jobject self) {
 template <class T>
 long giveJava(JNIEnv* env, const char* className, T* object, jobject* out) {
   *out = nullptr;
-  if (!object) return 0;
-  if (to_jobject(env, className, object, out)) return 1;
-  object->Release();
-  return 0;
+  CInterfacePtr<T> given;
+  given.attach(object);
+  if (!object || !to_jobject(env, className, object, out)) return 0;
+  given.detach();  // the Java object's now
+  return 1;
 }
 
 // The same for a lent object: a reference of its own once the Java object is made.

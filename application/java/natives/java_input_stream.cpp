@@ -9,6 +9,7 @@
 
 #include "application/java/natives/core_natives.h"
 #include "platform/orvik/data_stream.h"
+#include "platform/orvik/interface_ptr.h"
 
 namespace {
 
@@ -118,17 +119,15 @@ class CJDataStream final : public IDataStream {
 }  // namespace
 
 IDataStream* corenatives::newJavaInputStream(JNIEnv* env, jobject stream) {
-  auto* adapter = new (std::nothrow) CJDataStream;
+  CInterfacePtr<CJDataStream> adapter;
+  adapter.attach(new (std::nothrow) CJDataStream);
   if (!adapter) {
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JAsset", __LINE__);
     return nullptr;
   }
-  if (!adapter->initialize(env, stream)) {
-    adapter->Release();
-    return nullptr;
-  }
-  IDataStream* stream_ = nullptr;
-  adapter->QueryInterface(IID_IDataStream, reinterpret_cast<void**>(&stream_));
-  adapter->Release();  // the interface holds the only reference
-  return stream_;
+  if (!adapter->initialize(env, stream)) return nullptr;
+  // The interface holds the only reference.
+  CInterfacePtr<IDataStream> interface;
+  adapter.queryInterface(IID_IDataStream, interface);
+  return interface.detach();
 }

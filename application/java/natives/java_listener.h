@@ -17,6 +17,7 @@
 
 #include "platform/com/unknown.h"
 #include "platform/orvik/error_state.h"
+#include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/thread_action.h"
 #include "platform/qcore/multi_catalog_collection.h"
 
@@ -93,7 +94,7 @@ class CJavaListenerAction : public CThreadAction {
   jobject object() const { return m_listener->object(); }
 
  private:
-  CJavaEventManager* m_manager;
+  CInterfacePtr<CJavaEventManager> m_manager;  // a reference of the action's own
   CJavaListener* m_listener;
 };
 
@@ -107,13 +108,11 @@ long fireMultiCatalogCollectionEvent(JNIEnv* env, jobject object, long first, lo
 // caller); null, with error 1000 reported for the source, when none can be made.
 template <class Listener>
 Listener* newJavaListener(JNIEnv* env, jobject collection, const char* source = "JMultiCatalogCollection") {
-  auto* listener = new (std::nothrow) Listener;
+  CInterfacePtr<Listener> listener;
+  listener.attach(new (std::nothrow) Listener);
   if (!listener) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, source, __LINE__), nullptr;
-  if (!listener->initialize(env, collection)) {
-    listener->Release();
-    return nullptr;
-  }
-  return listener;
+  if (!listener->initialize(env, collection)) return nullptr;
+  return listener.detach();
 }
 
 // New listeners of the Java object, as newJavaListener makes them.

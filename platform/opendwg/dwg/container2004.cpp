@@ -62,9 +62,11 @@ class Reader {
 
  private:
   bool fail(const std::string& what) {
-    kitReportErrorText(kitErrBadData, kitFileBadData, "Bad data found in the " + what);
+    if (!quiet_) kitReportErrorText(kitErrBadData, kitFileBadData, "Bad data found in the " + what);
     return false;
   }
+  bool readSection(const uint8_t* d, const uint8_t* pagesOf, uint32_t pageCount, std::set<uint32_t>& used,
+                   DwgSection& section);
   bool readPageMap(uint64_t address);
   bool readSystemPage(uint64_t address, uint32_t type, std::vector<uint8_t>& data, const char* what);
   bool readSectionMap(uint32_t pageNumber, DwgContainer& out);
@@ -75,6 +77,7 @@ class Reader {
   const uint8_t* bytes_;
   size_t size_;
   bool check_;
+  bool quiet_ = false;  // reading a section that is not needed: failures are not reported
   std::map<uint32_t, Page> pages_;
   std::vector<uint8_t> scratch_;  // one decompressed page
   size_t dataPages_ = 0;  // pages large enough for a data page's header
@@ -188,33 +191,47 @@ bool Reader::readSectionMap(uint32_t pageNumber, DwgContainer& out) {
     const uint8_t* d = &map[i];
     // A section without pages (writers list AcDb:Template so) holds nothing.
     const uint32_t pageCount = rl(d + 8);
-    const uint64_t sectionSize = pageCount ? rll(d) : 0;
-    const uint32_t maxSize = rl(d + 12), compressed = rl(d + 20), number = rl(d + 24),
-                   encrypted = rl(d + 28);
     const char* rawName = reinterpret_cast<const char*>(d + 32);
-    std::string name(rawName, strnlen(rawName, 64));
+    DwgSection section;
+    section.name.assign(rawName, strnlen(rawName, 64));
     i += 96;
     if (pageCount > (map.size() - i) / 16) return fail("section map");
-    // Every page lies in the file, so a section has at most the file's pages.
-    if (pageCount > dataPages_ || maxSize > (compressed == 2 ? kMaxPageSize : size_) || sectionSize > uint64_t(pageCount) * maxSize ||
-        (compressed != 1 && compressed != 2) || encrypted == 1)
-      return fail(name.empty() ? std::string("section map") : name + " section");
-    DwgSection section;
-    section.name = std::move(name);
-    section.number = number;
-    for (uint32_t p = 0; p < pageCount; ++p, i += 16) {
-      const uint32_t pageNo = rl(&map[i]), dataSize = rl(&map[i + 4]);
-      const uint64_t start = rll(&map[i + 8]);
-      const auto page = pages_.find(pageNo);
-      if (page == pages_.end() || !used.insert(pageNo).second || start >= sectionSize)
-        return fail(section.name + " section");
-      if (!readDataPage(page->second, number, compressed, dataSize, start, sectionSize, maxSize, section.data,
-                        section.name))
-        return false;
-    }
-    section.data.resize(sectionSize);
-    out.sections.push_back(std::move(section));
+    quiet_ = !dwgSectionNeeded(section.name);
+    const bool read = readSection(d, &map[i], pageCount, used, section);
+    quiet_ = false;
+    i += size_t{pageCount} * 16;
+    if (read)
+      out.sections.push_back(std::move(section));
+    else if (!dwgSectionNeeded(section.name))
+      out.skipped.push_back(section.name);
+    else
+      return false;
   }
+  return true;
+}
+
+// One section of the map: its description `d` and its page entries.
+bool Reader::readSection(const uint8_t* d, const uint8_t* pagesOf, uint32_t pageCount, std::set<uint32_t>& used,
+                         DwgSection& section) {
+  const uint64_t sectionSize = pageCount ? rll(d) : 0;
+  const uint32_t maxSize = rl(d + 12), compressed = rl(d + 20), number = rl(d + 24), encrypted = rl(d + 28);
+  // Every page lies in the file, so a section has at most the file's pages.
+  if (pageCount > dataPages_ || maxSize > (compressed == 2 ? kMaxPageSize : size_) ||
+      sectionSize > uint64_t(pageCount) * maxSize || (compressed != 1 && compressed != 2) || encrypted == 1)
+    return fail(section.name.empty() ? std::string("section map") : section.name + " section");
+  section.number = number;
+  for (uint32_t p = 0; p < pageCount; ++p) {
+    const uint8_t* e = pagesOf + size_t{p} * 16;
+    const uint32_t pageNo = rl(e), dataSize = rl(e + 4);
+    const uint64_t start = rll(e + 8);
+    const auto page = pages_.find(pageNo);
+    if (page == pages_.end() || !used.insert(pageNo).second || start >= sectionSize)
+      return fail(section.name + " section");
+    if (!readDataPage(page->second, number, compressed, dataSize, start, sectionSize, maxSize, section.data,
+                      section.name))
+      return false;
+  }
+  section.data.resize(sectionSize);
   return true;
 }
 
@@ -236,6 +253,10 @@ bool Reader::read(DwgContainer& out) {
 }
 
 }  // namespace
+
+bool dwgSectionNeeded(std::string_view name) {
+  return name == "AcDb:Header" || name == "AcDb:Classes" || name == "AcDb:Handles" || name == "AcDb:AcDbObjects";
+}
 
 const DwgSection* DwgContainer::find(std::string_view name) const {
   for (const DwgSection& s : sections)
@@ -275,4 +296,39 @@ bool dwgRead2004Container(const uint8_t* bytes, size_t size, DwgContainer& out, 
     return false;
   }
   return Reader(bytes, size, checkChecksums).read(out);
+}
+
+bool dwgReadFileDependencies(const uint8_t* bytes, size_t size, bool wide, DwgFileDependencies& out) {
+  out = DwgFileDependencies();
+  size_t at = 0;
+  const auto int32 = [&](int32_t& v) {
+    if (size - at < 4) return false;
+    v = static_cast<int32_t>(rl(bytes + at));
+    at += 4;
+    return true;
+  };
+  const auto text = [&](std::string& v) {
+    int32_t length = 0;
+    if (!int32(length) || length < 0 || static_cast<uint32_t>(length) > size - at || (wide && length % 2)) return false;
+    v.assign(reinterpret_cast<const char*>(bytes + at), static_cast<size_t>(length));
+    at += static_cast<size_t>(length);
+    return true;
+  };
+  int32_t features = 0, files = 0;
+  // Each feature takes at least 4 bytes, each file at least 38.
+  if (!int32(features) || features < 0 || static_cast<uint32_t>(features) > (size - at) / 4) return false;
+  out.features.resize(static_cast<size_t>(features));
+  for (std::string& f : out.features)
+    if (!text(f)) return false;
+  if (!int32(files) || files < 0 || static_cast<uint32_t>(files) > (size - at) / 38) return false;
+  out.files.resize(static_cast<size_t>(files));
+  for (DwgFileDependency& f : out.files) {
+    if (!text(f.fullName) || !text(f.foundPath) || !text(f.fingerprint) || !text(f.version) || !int32(f.feature) ||
+        !int32(f.timeStamp) || !int32(f.size) || size - at < 2)
+      return false;
+    f.affectsGraphics = (bytes[at] | bytes[at + 1] << 8) != 0;
+    at += 2;
+    if (!int32(f.references)) return false;
+  }
+  return true;
 }

@@ -69,9 +69,11 @@ class Reader2007 {
     uint64_t address = 0, size = 0;
   };
   bool fail(const std::string& what) {
-    kitReportErrorText(kitErrBadData, kitFileBadData, "Bad data found in the " + what);
+    if (!quiet_) kitReportErrorText(kitErrBadData, kitFileBadData, "Bad data found in the " + what);
     return false;
   }
+  bool readSection(const uint8_t* entries, uint64_t pageCount, uint64_t sectionSize, uint64_t encoding,
+                   const std::string& what, DwgSection& section);
   bool systemPage(uint64_t address, uint64_t compressed, uint64_t size, uint64_t factor, std::vector<uint8_t>& out,
                   const char* what);
   bool pageMap(const std::vector<uint8_t>& map);
@@ -81,6 +83,7 @@ class Reader2007 {
   size_t size_;
   std::map<int64_t, Page> pages_;
   std::set<int64_t> used_;  // pages a section has taken
+  bool quiet_ = false;      // reading a section that is not needed: failures are not reported
 };
 
 // System pages: the data, aligned to 8 bytes, repeated `factor` times and
@@ -147,53 +150,68 @@ bool Reader2007::sectionMap(const std::vector<uint8_t>& map, DwgContainer& out) 
     const std::string what = name.empty() ? std::string("section map") : name + " section";
     if (pageCount > (map.size() - i) / 56 || pageCount > pages_.size()) return fail(what);
     if (pageCount == 0) continue;
-    if (encoding != 1 && encoding != 4) return fail(what);
     DwgSection section;
     section.name = name;
     section.number = static_cast<uint32_t>(out.sections.size());
-    // The pages must cover the section, each used once in the file, before
-    // the section is allocated: a stored page holds its data as it is, a
-    // coded one at most kMaxPage bytes.
-    uint64_t cover = 0;
-    for (uint64_t p = 0; p < pageCount; ++p) {
-      const uint8_t* e = &map[i + p * 56];
-      const auto page = pages_.find(static_cast<int64_t>(le64(e + 16)));
-      if (page == pages_.end() || !used_.insert(page->first).second) return fail(what);
-      cover += std::min(le64(e + 8), encoding == 1 ? page->second.size : kMaxPage);
+    quiet_ = !dwgSectionNeeded(name);
+    const bool read = readSection(&map[i], pageCount, sectionSize, encoding, what, section);
+    quiet_ = false;
+    i += pageCount * 56;
+    if (read)
+      out.sections.push_back(std::move(section));
+    else if (!dwgSectionNeeded(name))
+      out.skipped.push_back(name);
+    else
+      return false;
+  }
+  return true;
+}
+
+// The pages of one section, `entries` their descriptions.
+bool Reader2007::readSection(const uint8_t* entries, uint64_t pageCount, uint64_t sectionSize, uint64_t encoding,
+                             const std::string& what, DwgSection& section) {
+  if (encoding != 1 && encoding != 4) return fail(what);
+  // The pages must cover the section, each used once in the file, before
+  // the section is allocated: a stored page holds its data as it is, a
+  // coded one at most kMaxPage bytes.
+  uint64_t cover = 0;
+  for (uint64_t p = 0; p < pageCount; ++p) {
+    const uint8_t* e = entries + p * 56;
+    const auto page = pages_.find(static_cast<int64_t>(le64(e + 16)));
+    if (page == pages_.end() || !used_.insert(page->first).second) return fail(what);
+    cover += std::min(le64(e + 8), encoding == 1 ? page->second.size : kMaxPage);
+  }
+  if (sectionSize > cover) return fail(what);
+  section.data.resize(sectionSize);
+  std::vector<uint8_t> coded;
+  for (uint64_t p = 0; p < pageCount; ++p) {
+    const uint8_t* e = entries + p * 56;
+    const uint64_t start = le64(e), pageMax = le64(e + 8), number = le64(e + 16), dataSize = le64(e + 24),
+                   compressed = le64(e + 32);
+    const auto page = pages_.find(static_cast<int64_t>(number));
+    if (page == pages_.end() || start > sectionSize || dataSize > sectionSize - start || dataSize > pageMax ||
+        pageMax > (encoding == 1 ? page->second.size : kMaxPage) ||
+        compressed > page->second.size || compressed == 0)
+      return fail(what);
+    const uint64_t address = page->second.address;
+    if (address > size_ || page->second.size > size_ - address) return fail(what);
+    const uint8_t* body = bytes_ + address;
+    if (encoding == 4) {
+      // Blocks of 251 data bytes, interleaved, each corrected.
+      const uint64_t aligned = (compressed + 7) & ~uint64_t{7};
+      const uint64_t blocks = (aligned + kRsPageData - 1) / kRsPageData;
+      if (blocks * kRsBlock > page->second.size) return fail(what);
+      coded.resize(blocks * kRsPageData);
+      if (!dwgRsDecodeDataPage(body, blocks, coded.data())) return fail(what);
+      body = coded.data();
     }
-    if (sectionSize > cover) return fail(what);
-    section.data.resize(sectionSize);
-    std::vector<uint8_t> coded;
-    for (uint64_t p = 0; p < pageCount; ++p, i += 56) {
-      const uint8_t* e = &map[i];
-      const uint64_t start = le64(e), pageMax = le64(e + 8), number = le64(e + 16), dataSize = le64(e + 24),
-                     compressed = le64(e + 32);
-      const auto page = pages_.find(static_cast<int64_t>(number));
-      if (page == pages_.end() || start > sectionSize || dataSize > sectionSize - start || dataSize > pageMax ||
-          pageMax > (encoding == 1 ? page->second.size : kMaxPage) ||
-          compressed > page->second.size || compressed == 0)
-        return fail(what);
-      const uint64_t address = page->second.address;
-      if (address > size_ || page->second.size > size_ - address) return fail(what);
-      const uint8_t* body = bytes_ + address;
-      if (encoding == 4) {
-        // Blocks of 251 data bytes, interleaved, each corrected.
-        const uint64_t aligned = (compressed + 7) & ~uint64_t{7};
-        const uint64_t blocks = (aligned + kRsPageData - 1) / kRsPageData;
-        if (blocks * kRsBlock > page->second.size) return fail(what);
-        coded.resize(blocks * kRsPageData);
-        if (!dwgRsDecodeDataPage(body, blocks, coded.data())) return fail(what);
-        body = coded.data();
-      }
-      uint8_t* target = section.data.data() + start;
-      if (compressed >= dataSize) {
-        std::memcpy(target, body, dataSize);
-      } else {
-        size_t written = 0;
-        if (!dwgDecompress2007(body, compressed, target, dataSize, written) || written != dataSize) return fail(what);
-      }
+    uint8_t* target = section.data.data() + start;
+    if (compressed >= dataSize) {
+      std::memcpy(target, body, dataSize);
+    } else {
+      size_t written = 0;
+      if (!dwgDecompress2007(body, compressed, target, dataSize, written) || written != dataSize) return fail(what);
     }
-    out.sections.push_back(std::move(section));
   }
   return true;
 }

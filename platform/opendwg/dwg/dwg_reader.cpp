@@ -288,6 +288,14 @@ std::unique_ptr<KitDrawing> DwgReader::read(const DwgContainer& container) {
   }
   if (!readClasses(section("AcDb:Classes")) || !readObjectMap(section("AcDb:Handles"))) return nullptr;
   readVariables(section("AcDb:Header"));
+  // The sections the objects do not need never stop the drawing: one that
+  // cannot be read is left out with a note.
+  for (const std::string& name : container.skipped) note("The " + name + " section cannot be read; it is left out");
+  if (const DwgSection* deps = container.find("AcDb:FileDepList")) {
+    DwgFileDependencies list;
+    if (!dwgReadFileDependencies(deps->data.data(), deps->data.size(), r2007_, list))
+      note("The AcDb:FileDepList section cannot be read; it is left out");
+  }
   objects_ = objects.bytes;
   objectsSize_ = objects.size;
   return readObjects();
@@ -1079,39 +1087,8 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
     }
     case kSpline: {
       KitSplineData v;
-      int16_t scenario = bits.bs();
-      if (r2013_) {
-        const int32_t splineFlags = bits.bl(), knotParameter = bits.bl();
-        if (splineFlags & 1) scenario = 2;
-        if (knotParameter == 15) scenario = 1;
-      }
-      v.degree = bits.bs();
-      if (scenario == 2) {
-        bits.bd();  // fit tolerance
-        v.startTangent = bits.bd3();
-        v.endTangent = bits.bd3();
-        const uint32_t fits = bits.count(static_cast<uint16_t>(bits.bs()), 6);
-        v.fitPoints.reserve(fits);
-        for (uint32_t i = 0; i < fits && !bits.failed(); ++i) v.fitPoints.push_back(bits.bd3());
-        if (!bits.failed()) interpolateFitPoints(v);
-      } else if (scenario == 1) {
-        const bool rational = bits.b(), closed = bits.b(), periodic = bits.b();
-        v.flags = static_cast<int16_t>((closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0));
-        bits.bd();  // knot tolerance
-        bits.bd();  // control tolerance
-        const uint32_t knots = bits.count(bits.bl(), 2);
-        const uint32_t controls = bits.count(bits.bl(), 6);
-        const bool weighted = bits.b();
-        v.knots.reserve(knots);
-        for (uint32_t i = 0; i < knots && !bits.failed(); ++i) v.knots.push_back(bits.bd());
-        v.controlPoints.reserve(controls);
-        for (uint32_t i = 0; i < controls && !bits.failed(); ++i) {
-          v.controlPoints.push_back(bits.bd3());
-          if (weighted) v.weights.push_back(bits.bd());
-        }
-      } else {
-        bits.count(-1, 0);
-      }
+      dwgReadSplineFields(bits, d_->version, v);
+      if (!bits.failed()) interpolateFitPoints(v);
       e.data.geometry = std::move(v);
       break;
     }
@@ -1142,24 +1119,9 @@ void DwgReader::readEntityData(DwgBits& bits, Pending& p) {
     }
     case kLeader: {
       KitLeaderData v;
-      bits.b();
-      bits.bs();  // annotation type
-      v.pathType = static_cast<int16_t>(bits.bs());
-      const uint32_t count = bits.count(bits.bl(), 6);
-      v.vertices.reserve(count);
-      for (uint32_t i = 0; i < count && !bits.failed(); ++i) v.vertices.push_back(bits.bd3());
-      bits.bd3();  // end point projection
-      setExtrusion(e, bits.bd3());
-      bits.bd3();  // x direction
-      if (d_->version >= 1014) {
-        bits.bd3();  // offset to the block's insertion point
-        bits.bd3();  // offset of the last vertex from the annotation
-      }
-      if (!r2000) bits.bd();  // text gap
-      bits.bd();  // box height
-      bits.bd();  // box width
-      bits.b();   // hook line on the x direction
-      v.arrowhead = bits.b() ? 1 : 0;
+      KitPoint extrusion;
+      dwgReadLeaderFields(bits, d_->version, v, extrusion);
+      setExtrusion(e, extrusion);
       e.data.geometry = std::move(v);
       break;
     }
@@ -1527,6 +1489,13 @@ bool DwgReader::readMLeader(DwgBits bits, KitMLeaderData& m) {
   m.contentType = bits.bs();
   if (m.arrowheadSize <= 0) m.arrowheadSize = arrowheadSize;
   if (bits.failed() || strings.failed()) return false;
+  // The text's attachments, angle and alignment, its colour, then whether it
+  // is framed: read on a copy, so that what follows never costs the rest.
+  DwgBits tail = bits;
+  for (int k = 0; k < 4; ++k) tail.bs();
+  skipColour(tail, r2004_);
+  const bool framed = tail.b();
+  if (!tail.failed()) m.textFrame = framed;
   // What the entity's data say must make sense before they replace its
   // proxy graphics.
   if (m.leaderType < 0 || m.leaderType > 2 || m.contentType < 0 || m.contentType > 3) return false;
@@ -1967,4 +1936,58 @@ std::unique_ptr<KitDrawing> dwgReadDrawing(const uint8_t* bytes, size_t size, bo
   }
   DwgReader reader(bytes, size, checkCrcs);
   return reader.read();
+}
+
+void dwgReadLeaderFields(DwgBits& bits, int version, KitLeaderData& v, KitPoint& extrusion) {
+  bits.b();
+  bits.bs();  // annotation type
+  v.pathType = static_cast<int16_t>(bits.bs());
+  const uint32_t count = bits.count(bits.bl(), 6);
+  v.vertices.reserve(count);
+  for (uint32_t i = 0; i < count && !bits.failed(); ++i) v.vertices.push_back(bits.bd3());
+  bits.bd3();  // the plane's origin
+  extrusion = bits.bd3();
+  bits.bd3();  // x direction
+  if (version >= 1014) bits.bd3();  // offset to the block's insertion point
+  // The end point's projection onto the annotation: R14 to 2007 only.
+  if (version >= 1014 && version < 1024) bits.bd3();
+  if (version < 1015) bits.bd();  // text gap
+  bits.bd(), bits.bd();            // the annotation's box
+  bits.b();  // hook line on the x direction
+  v.arrowhead = bits.b() ? 1 : 0;
+}
+
+void dwgReadSplineFields(DwgBits& bits, int version, KitSplineData& v) {
+  int32_t scenario = bits.bl();
+  if (version >= 1027) {
+    const int32_t splineFlags = bits.bl(), knotParameter = bits.bl();
+    if (splineFlags & 1) scenario = 2;
+    if (knotParameter == 15) scenario = 1;
+  }
+  v.degree = static_cast<int16_t>(bits.bl());
+  if (scenario == 2) {
+    bits.bd();  // fit tolerance
+    v.startTangent = bits.bd3();
+    v.endTangent = bits.bd3();
+    const uint32_t fits = bits.count(bits.bl(), 6);
+    v.fitPoints.reserve(fits);
+    for (uint32_t i = 0; i < fits && !bits.failed(); ++i) v.fitPoints.push_back(bits.bd3());
+  } else if (scenario == 1) {
+    const bool rational = bits.b(), closed = bits.b(), periodic = bits.b();
+    v.flags = static_cast<int16_t>((closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0));
+    bits.bd();  // knot tolerance
+    bits.bd();  // control tolerance
+    const uint32_t knots = bits.count(bits.bl(), 2);
+    const uint32_t controls = bits.count(bits.bl(), 6);
+    const bool weighted = bits.b();
+    v.knots.reserve(knots);
+    for (uint32_t i = 0; i < knots && !bits.failed(); ++i) v.knots.push_back(bits.bd());
+    v.controlPoints.reserve(controls);
+    for (uint32_t i = 0; i < controls && !bits.failed(); ++i) {
+      v.controlPoints.push_back(bits.bd3());
+      if (weighted) v.weights.push_back(bits.bd());
+    }
+  } else {
+    bits.count(-1, 0);  // neither: the entity is unreadable
+  }
 }

@@ -2,6 +2,7 @@
 // folders to go into and out of, and a name field that takes a name, a path or
 // several quoted names.
 #include <fnmatch.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ struct FileDialog {
   std::string folder;
   std::vector<std::string> chosen;  // full paths, when the user confirmed
   DWORD filterIndex = 0;            // 1-based, the filter shown when the user confirmed
+  LRESULT shownFilter = -1;         // 0-based, the filter the type list shows
 };
 
 BOOL failWith(DWORD code) {
@@ -182,6 +184,31 @@ bool hasExtension(const std::string& path) {
 
 std::string titleOf(const FileDialog& s) { return s.save ? "Save As" : "Open"; }
 
+// The extension a filter's first pattern names ("*.eps" gives "eps"), or empty.
+std::string filterExtension(const FileDialog& s, LRESULT index) {
+  if (index < 0 || static_cast<size_t>(index) >= s.filters.size() || s.filters[index].patterns.empty()) return {};
+  const std::string& p = s.filters[index].patterns[0];
+  if (p.size() < 3 || p.compare(0, 2, "*.") != 0 || p.find_first_of("*?[", 2) != std::string::npos) return {};
+  return p.substr(2);
+}
+
+// A save dialog's name follows the type chosen: a name ending in the
+// extension of the type shown before takes the new type's, as on Windows.
+void followType(HWND dialog, FileDialog& s) {
+  const LRESULT now = SendDlgItemMessageA(dialog, kFileDlgTypes, CB_GETCURSEL, 0, 0);
+  const std::string before = filterExtension(s, s.shownFilter), after = filterExtension(s, now);
+  s.shownFilter = now;
+  if (!s.save || before.empty() || after.empty()) return;
+  char text[1024] = {};
+  GetDlgItemTextA(dialog, kFileDlgName, text, sizeof text);
+  std::string name = text;
+  if (name.size() <= before.size() + 1 || name[name.size() - before.size() - 1] != '.' ||
+      strcasecmp(name.c_str() + name.size() - before.size(), before.c_str()) != 0)
+    return;
+  name.replace(name.size() - before.size(), before.size(), after);
+  SetDlgItemTextA(dialog, kFileDlgName, name.c_str());
+}
+
 // Reads the field; false while the dialog stays (a folder entered, a wildcard, or a refusal).
 bool confirm(HWND dialog, FileDialog& s) {
   char buffer[4096] = {};
@@ -224,8 +251,11 @@ bool confirm(HWND dialog, FileDialog& s) {
   std::vector<std::string> paths;
   for (const std::string& n : names) {
     std::string path = normal(joined(s.folder, n));
-    if (s.save && s.ofn->lpstrDefExt && *s.ofn->lpstrDefExt && !hasExtension(path))
-      path += std::string(".") + s.ofn->lpstrDefExt;
+    if (s.save && s.ofn->lpstrDefExt && *s.ofn->lpstrDefExt && !hasExtension(path)) {
+      // The chosen type's extension, where it names one; else the default.
+      const std::string typed = filterExtension(s, SendDlgItemMessageA(dialog, kFileDlgTypes, CB_GETCURSEL, 0, 0));
+      path += "." + (typed.empty() ? std::string(s.ofn->lpstrDefExt) : typed);
+    }
     const std::string folder = path.substr(0, std::max<size_t>(path.find_last_of('/'), 1));
     if ((s.ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !isFolder(folder)) {
       MessageBoxA(dialog, (path + "\nThe folder does not exist.").c_str(), titleOf(s).c_str(), MB_OK | MB_ICONWARNING);
@@ -261,6 +291,7 @@ void initDialog(HWND dialog, FileDialog& s) {
     SendDlgItemMessageA(dialog, kFileDlgTypes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.name.c_str()));
   const DWORD index = s.ofn->nFilterIndex >= 1 && s.ofn->nFilterIndex <= s.filters.size() ? s.ofn->nFilterIndex : 1;
   SendDlgItemMessageA(dialog, kFileDlgTypes, CB_SETCURSEL, index - 1, 0);
+  s.shownFilter = static_cast<LRESULT>(index) - 1;
   fillList(dialog, s);
   if (s.ofn->lpstrFile && s.ofn->nMaxFile && s.ofn->lpstrFile[0])
     SetDlgItemTextA(dialog, kFileDlgName, s.ofn->lpstrFile);
@@ -286,7 +317,10 @@ INT_PTR dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           EndDialog(dialog, IDCANCEL);
           return TRUE;
         case kFileDlgTypes:
-          if (HIWORD(wParam) == CBN_SELCHANGE) fillList(dialog, *s);
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            followType(dialog, *s);
+            fillList(dialog, *s);
+          }
           return TRUE;
         case kFileDlgList:
           if (HIWORD(wParam) == LBN_SELCHANGE) {

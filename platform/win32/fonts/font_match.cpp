@@ -109,6 +109,12 @@ FntMatch fntMatch(const std::string& face, int weight, bool italic, unsigned cha
   return m;
 }
 
+std::string fntNearestFamily(const std::string& family) {
+  Found found;
+  std::lock_guard<std::mutex> g(matchLock);
+  return matchFamily(family.c_str(), 400, false, false, found) ? found.family : std::string();
+}
+
 std::string fntUtf8(const char16_t* s, size_t maxUnits) {
   size_t n = 0;
   while (n < maxUnits && s[n]) ++n;

@@ -20,3 +20,8 @@ FntMatch fntMatch(const std::string& face, int weight, bool italic, unsigned cha
 // Converts between the UTF-16 face names of the interface and UTF-8.
 std::string fntUtf8(const char16_t* text, size_t maxUnits);
 std::u16string fntUtf16(const std::string& text);
+
+// The installed family fontconfig gives for a family name (UTF-8), with its
+// own substitutions ("Times" gives a Times-like serif); empty when nothing
+// is installed.
+std::string fntNearestFamily(const std::string& family);

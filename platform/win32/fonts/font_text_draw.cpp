@@ -8,6 +8,7 @@
 #include "platform/win32/fonts/font_cairo_path.h"
 #include "platform/win32/fonts/font_glyph_mask.h"
 #include "platform/win32/gdi/gdi_print.h"
+#include "platform/win32/gdi/gdi_region.h"
 
 namespace {
 
@@ -55,11 +56,58 @@ bool offTarget(const FntTextRun& run, size_t i, const GdiPixelAccess& pa) {
   return x < -em || y < -em || x > pa.pixels().width + em || y > pa.pixels().height + em;
 }
 
+// Upright text of ordinary sizes at whole pixels with nothing but its glyphs
+// to draw: each glyph's cached mask goes onto the pixels through pixman, as
+// cairo would composite it (the same solid colour, the same OVER), without a
+// cairo context for the call. False when the run needs more than that.
+bool compositeMasks(GdiDc& dc, GdiPixelAccess& pa, const FntTextRun& run, const RECT* opaque, const RECT* clip) {
+  if ((opaque && opaque->right > opaque->left && opaque->bottom > opaque->top) ||
+      (dc.st.bkMode == OPAQUE && run.width != 0) || !decorations(run).empty())
+    return false;
+  const GdiPixels& px = pa.pixels();
+  GdiRegion area = pa.clip();
+  if (clip) {
+    GdiRegion wanted(clip->left + pa.origin().x, clip->top + pa.origin().y, clip->right + pa.origin().x,
+                     clip->bottom + pa.origin().y);
+    pixman_region32_intersect(area.raw(), area.raw(), wanted.raw());
+  }
+  if (area.empty()) return true;
+  pixman_image_t* target = pixman_image_create_bits(PIXMAN_x8r8g8b8, px.width, px.height, px.base,
+                                                    static_cast<int>(px.stride * 4));
+  if (!target) return false;
+  pixman_image_set_clip_region32(target, area.raw());
+  // cairo's shorts of a colour of bytes: c / 255 * 65535 = c * 257.
+  const COLORREF c = dc.st.textColor;
+  const pixman_color_t colour{static_cast<uint16_t>(GetRValue(c) * 257), static_cast<uint16_t>(GetGValue(c) * 257),
+                              static_cast<uint16_t>(GetBValue(c) * 257), 0xFFFF};
+  pixman_image_t* ink = pixman_image_create_solid_fill(&colour);
+  for (size_t i = 0; ink && i < run.glyphs.size(); ++i) {
+    if (run.glyphs[i] == UINT32_MAX || offTarget(run, i, pa)) continue;
+    auto m = run.font->mask(run.glyphs[i]);
+    if (!m || !m->surface) continue;
+    cairo_surface_t* s = m->surface;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    pixman_image_t* coverage = pixman_image_create_bits(
+        PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)), cairo_image_surface_get_stride(s));
+    if (!coverage) continue;
+    const int x = static_cast<int>(run.originX) + static_cast<int>(run.pen[i]) + m->left + pa.origin().x;
+    const int y = static_cast<int>(run.originY) + m->top + pa.origin().y;
+    pixman_image_composite32(PIXMAN_OP_OVER, ink, coverage, target, 0, 0, 0, 0, x, y, w, h);
+    pixman_image_unref(coverage);
+  }
+  if (ink) pixman_image_unref(ink);
+  pixman_image_unref(target);
+  return ink != nullptr;
+}
+
 }  // namespace
 
 void fntDrawRunRaster(GdiDc& dc, const FntTextRun& run, const RECT* opaque, const RECT* clip) {
   GdiPixelAccess pa(dc);
   if (!pa.ok()) return;
+  const bool masks = run.ux == 1 && run.uy == 0 && run.font->ppemY() <= kFntMaskMaxPixels &&
+                     run.originX == std::floor(run.originX) && run.originY == std::floor(run.originY);
+  if (masks && compositeMasks(dc, pa, run, opaque, clip)) return;
   cairo_t* cr = pa.cairo();
   if (!cr) return;
   cairo_save(cr);
@@ -85,8 +133,6 @@ void fntDrawRunRaster(GdiDc& dc, const FntTextRun& run, const RECT* opaque, cons
   setColour(cr, dc.st.textColor);
   // Upright text of ordinary sizes at whole pixels composites cached masks; the
   // rest fills outlines. Both give the same coverage.
-  bool masks = run.ux == 1 && run.uy == 0 && run.font->ppemY() <= kFntMaskMaxPixels &&
-               run.originX == std::floor(run.originX) && run.originY == std::floor(run.originY);
   FntCairoPath sink(cr);
   for (size_t i = 0; i < run.glyphs.size(); ++i) {
     if (run.glyphs[i] == UINT32_MAX || offTarget(run, i, pa)) continue;

@@ -20,6 +20,10 @@
 namespace wm {
 namespace {
 
+uint64_t packPoint(int x, int y) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+
 constexpr uintptr_t kStandardCursorBase = 0x7FFF0000;
 
 struct InputState {
@@ -31,7 +35,9 @@ struct InputState {
   // change what it types.
   char16_t typed[256] = {};
   uint8_t lastTyped = 0;
-  POINT cursor{0, 0};
+  // The pointer's place, packed (x in the high half): every posted message
+  // carries it, so it is read without the lock.
+  std::atomic<uint64_t> cursor{0};
   HCURSOR current = nullptr;
   int showCount = 0;
   HWND capture = nullptr;
@@ -88,7 +94,7 @@ void postMouse(UINT clientMsg, UINT ncMsg, int x, int y, WPARAM extra) {
   WPARAM keys;
   {
     std::lock_guard g(lock());
-    input().cursor = POINT{x, y};
+    input().cursor.store(packPoint(x, y), std::memory_order_relaxed);
     target = input().capture;
     keys = mouseKeys(input().async);
   }
@@ -144,8 +150,8 @@ void postMouse(UINT clientMsg, UINT ncMsg, int x, int y, WPARAM extra) {
 }  // namespace
 
 POINT cursorPos() {
-  std::lock_guard g(lock());
-  return input().cursor;
+  const uint64_t v = input().cursor.load(std::memory_order_relaxed);
+  return POINT{static_cast<LONG>(static_cast<int32_t>(v >> 32)), static_cast<LONG>(static_cast<int32_t>(v))};
 }
 
 void noteInputMessage(const MSG& m) {
@@ -277,8 +283,7 @@ BOOL GetCursorPos(LPPOINT p) {
 }
 
 BOOL SetCursorPos(int x, int y) {
-  std::lock_guard g(lock());
-  input().cursor = POINT{x, y};
+  input().cursor.store(packPoint(x, y), std::memory_order_relaxed);
   return TRUE;
 }
 

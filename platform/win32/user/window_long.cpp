@@ -18,7 +18,7 @@ LONG_PTR getLong(HWND hwnd, int index, bool pointerSized) {
   if (!w) return 0;
   std::lock_guard g(lock());
   switch (index) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc.load());
     case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
     case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
@@ -57,8 +57,10 @@ LONG_PTR setLong(HWND hwnd, int index, LONG_PTR value, bool pointerSized, bool u
         return 0;
       }
       std::lock_guard g(lock());
-      w->proc = reinterpret_cast<WNDPROC>(value);
-      w->unicode = unicode;
+      w->procChanges.fetch_add(1, std::memory_order_acq_rel);
+      w->proc.store(reinterpret_cast<WNDPROC>(value), std::memory_order_relaxed);
+      w->unicode.store(unicode, std::memory_order_relaxed);
+      w->procChanges.fetch_add(1, std::memory_order_release);
       noteProcCharset(w->proc, unicode);
       return old;
     }

@@ -142,10 +142,12 @@ LRESULT callProc(WNDPROC proc, bool procUnicode, HWND hwnd, UINT msg, WPARAM wPa
 LRESULT deliver(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam, bool callerUnicode) {
   WNDPROC proc;
   bool unicode;
-  {
-    std::lock_guard g(lock());
-    proc = w->proc;
-    unicode = w->unicode;
+  for (;;) {
+    const uint32_t before = w->procChanges.load(std::memory_order_acquire);
+    proc = w->proc.load(std::memory_order_relaxed);
+    unicode = w->unicode.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!(before & 1) && w->procChanges.load(std::memory_order_relaxed) == before) break;
   }
   return callProc(proc, unicode, w->handle, msg, wParam, lParam, callerUnicode);
 }

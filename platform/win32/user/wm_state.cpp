@@ -29,10 +29,41 @@ std::recursive_mutex& lock() {
   return *m;
 }
 
+namespace {
+// Counts the windows that left the table, or were replaced in it.
+std::atomic<uint64_t> g_removals{0};
+}  // namespace
+
 WindowPtr find(HWND h) {
+  // The window a thread found last is found again without the table's lock
+  // while no window has left the table since (a handle is only reused after
+  // its window left). The thread holds no reference: a window that goes is
+  // not kept alive by it.
+  // A thread that ends finds its windows while its objects go: once the
+  // remembered window went with them, every look takes the table's way.
+  thread_local bool lastGone = false;
+  struct Last {
+    HWND handle = nullptr;
+    std::weak_ptr<Window> window;
+    uint64_t removals = 0;
+    ~Last() { lastGone = true; }
+  };
+  const uint64_t removals = g_removals.load(std::memory_order_acquire);
+  Last* last = nullptr;
+  if (!lastGone) {
+    thread_local Last remembered;
+    last = &remembered;
+    if (h && h == last->handle && removals == last->removals)
+      if (WindowPtr w = last->window.lock()) return w;
+  }
   std::lock_guard g(lock());
   auto it = table().windows.find(hwndToWire(h));
   if (it == table().windows.end()) return nullptr;
+  if (last) {
+    last->handle = h;
+    last->window = it->second;
+    last->removals = removals;
+  }
   return it->second;
 }
 
@@ -48,10 +79,6 @@ std::vector<WindowPtr> all() {
   out.reserve(table().windows.size());
   for (auto& [k, w] : table().windows) out.push_back(w);
   return out;
-}
-
-namespace {
-std::atomic<uint64_t> g_removals{0};
 }
 
 uint64_t windowRemovals() { return g_removals.load(std::memory_order_acquire); }

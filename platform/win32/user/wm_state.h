@@ -98,8 +98,12 @@ struct Window {
   DWORD thread = 0;
   std::shared_ptr<ThreadQueue> queue;  // the owner thread's queue
   std::shared_ptr<WindowClass> cls;
-  WNDPROC proc = nullptr;
-  bool unicode = false;
+  // The procedure and its character set change together (subclassing, under
+  // the table's lock); a delivery reads them without the lock, again when
+  // procChanges moved meanwhile (it is odd while they change).
+  std::atomic<WNDPROC> proc{nullptr};
+  std::atomic<bool> unicode{false};
+  std::atomic<uint32_t> procChanges{0};
   DWORD style = 0;
   DWORD exStyle = 0;
   HWND parent = nullptr;   // nullptr: a top-level window

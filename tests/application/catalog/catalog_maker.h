@@ -36,7 +36,7 @@ inline int32_t addField(qcore::Catalog& c, const GUID& uid, qcore::FieldType typ
 }
 
 // One of 16 small pictures (PNG): a colour of its own with a dark frame.
-inline const std::vector<uint8_t>& thumbnailPNG(int n) {
+inline const std::vector<uint8_t>& thumbnailPNG(int64_t n) {
   static const std::vector<std::vector<uint8_t>> pictures = [] {
     std::vector<std::vector<uint8_t>> out;
     for (int k = 0; k < 16; ++k) {
@@ -58,7 +58,7 @@ inline const std::vector<uint8_t>& thumbnailPNG(int n) {
 
 // A catalog of `count` records named "Asset <n>" in a scrambled order; the
 // failure's message, empty on success.
-inline std::string makeCatalog(const std::string& path, const std::string& name, int count) {
+inline std::string makeCatalog(const std::string& path, const std::string& name, int64_t count) {
   std::unique_ptr<qcore::Catalog> c;
   qcore::Status made = qcore::Catalog::create(path, name, &c);
   if (!made) return made.message();
@@ -69,10 +69,12 @@ inline std::string makeCatalog(const std::string& path, const std::string& name,
   const int32_t format = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldFormat)->shortId;
   const int32_t thumbnail = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldThumbnail)->shortId;
   const qcore::Status st = c->batch([&]() -> qcore::Status {
-    for (int i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
       int32_t id = 0;
       QCORE_TRY(c->records().create(&id));
-      const int n = (i * 7919) % count;
+      // A scrambled order: 7919 is prime, so i -> n is a permutation unless
+      // the count is a multiple of it; the product is taken in 64 bits.
+      const int64_t n = (i * 7919) % count;
       std::vector<qcore::FieldAssignment> values = {
           {nameField, std::string((n % 3) ? "asset " : "Asset ") + std::to_string(n)},
           {format, std::string(i % 2 ? "TIFF" : "JPEG")},

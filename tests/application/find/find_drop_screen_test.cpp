@@ -118,11 +118,13 @@ class FindDropScreenTest : public quorvel::test::ScreenTest {
     for (long i = 0; i < item; ++i) keys += " Down";
     std::atomic<bool> done{false};
     std::thread hand([&] {
+      const int shown = quorvel::test::shownWindows();
       run("xdotool mousemove " + middle(box) + " click 1");
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (!CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // The menu's window shows a moment after the flag.
+      quorvel::test::waitUntil([&] { return quorvel::test::shownWindows() > shown; }, 5000);
       run("xdotool key --delay 60" + keys + " sleep 0.2 key Return");
       const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < closeBy)

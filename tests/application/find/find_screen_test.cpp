@@ -235,13 +235,14 @@ TEST_F(FindScreenTest, RowsChosenWithTheMouseAndTypedFindWhatAFilterByHandFinds)
     for (long i = 0; i < item; ++i) keys += " Down";
     std::atomic<bool> opened{false}, done{false};
     std::thread user([&] {
+      const int shown = quorvel::test::shownWindows();
       run("xdotool mousemove " + at(box) + " click 1");
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (!CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       opened = CUI_MDIMainWindow::IsMenuOpen();
       // The menu's window shows a moment after the flag.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      quorvel::test::waitUntil([&] { return quorvel::test::shownWindows() > shown; }, 5000);
       run("xdotool key --delay 60" + keys + " sleep 0.2 key Return");
       // A menu that missed the keys is closed, so that the test goes on to fail.
       const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -351,6 +351,7 @@ class InfoScreenTest : public quorvel::test::ScreenTest {
     std::atomic<bool> done{false}, opened{false};
     std::thread hand([&] {
       // A click lost under load is given again.
+      const int shown = quorvel::test::shownWindows();
       for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
         run("xdotool mousemove " + at + " click 1");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
@@ -358,7 +359,8 @@ class InfoScreenTest : public quorvel::test::ScreenTest {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         opened = CUI_MDIMainWindow::IsMenuOpen();
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // The menu's window shows a moment after the flag.
+      quorvel::test::waitUntil([&] { return quorvel::test::shownWindows() > shown; }, 5000);
       run("xdotool key --delay 60" + keys + " sleep 0.2 key Return");
       const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < closeBy)

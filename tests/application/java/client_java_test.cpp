@@ -131,6 +131,8 @@ class Client {
     start(extraEnv, argument);
   }
 
+  pid_t pid() const { return m_pid; }
+
   bool logSays(const std::string& text, std::chrono::seconds limit) {
     return waitFor([&] { return log().find(text) != std::string::npos; }, limit);
   }
@@ -311,6 +313,43 @@ TEST_F(ClientJavaTest, CallZABOnTheSessionBusReachesThePlugInAndItsThreadDoesNot
   EXPECT_EQ(readFile(client.pluginFolder() / "echo.stopped"), "stopped\n") << "the stop method ran";
 }
 
+// Whether the process has the Java runtime's library mapped.
+bool mapsJavaVM(pid_t pid) {
+  return readFile("/proc/" + std::to_string(pid) + "/maps").find("libjvm.so") != std::string::npos;
+}
+
+TEST_F(ClientJavaTest, AClientWithoutPlugInsLoadsNoJavaVMUntilAPlugInIsCalledFor) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("no-plugins");
+  // The shipped configuration (the program's own) with an empty plug-ins folder.
+  fs::remove_all(client.configFolder());
+  fs::create_directories(client.home() / "data/Orvik/Quorvel_6/plugins");
+  client.start(bus.env());
+  ASSERT_TRUE(client.logSays("no plug-in is installed", 90s)) << client.log();
+  ASSERT_FALSE(soleWindow("^Quorvel$").empty()) << client.log();
+  EXPECT_FALSE(mapsJavaVM(client.pid())) << "a client without plug-ins maps no Java runtime";
+  const std::string status = readFile("/proc/" + std::to_string(client.pid()) + "/status");
+  if (size_t at = status.find("VmRSS:"); at != std::string::npos)
+    std::printf("resident after start without plug-ins: %s\n", status.substr(at + 6, status.find('\n', at) - at - 6).c_str());
+
+  // A plug-in installed meanwhile is loaded by the first call for it.
+  fs::copy_file(ECHO_PLUGIN_JAR, client.home() / "data/Orvik/Quorvel_6/plugins/echo.jar");
+  const std::string call = bus.env() +
+                           " busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss ";
+  std::string answer;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        answer = output(call + "echo 'late hello' 2>&1");
+        return answer.find("echo:") != std::string::npos;
+      },
+      120s))
+      << answer << client.log();
+  EXPECT_EQ(answer, "s \"echo:late hello\"\n");
+  EXPECT_TRUE(mapsJavaVM(client.pid()));
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
+}
+
 struct Point {
   int x = -1, y = -1;
 };
@@ -338,6 +377,8 @@ TEST_F(ClientJavaTest, WithNoLoadableRuntimeTheUsersChoiceIsLoadedAndRemembered)
   ASSERT_GE(entry, 2) << "the system's JVM folder lists the JDK 17";
 
   Client client("select-runtime");
+  // A plug-in to run: without one no runtime is looked for.
+  fs::copy_file(ECHO_PLUGIN_JAR, client.pluginFolder() / "echo.jar");
   client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup", "/nonexistent/libjvm.so");
   client.start();
   std::string dialog;

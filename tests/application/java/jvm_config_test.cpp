@@ -135,4 +135,34 @@ TEST(JavaRuntimeSearch, TheProgramsRuntimeThenJavaHomeThenTheNewestKitOf17OrLate
   unsetenv("JAVA_HOME");
 }
 
+// A VM is started only for something to run: each case differs from the
+// shipped configuration (which has nothing) in one way.
+TEST(JavaVMConfig, PlugInsAreInstalledByAStartClassAClassPathOrAJarInTheFolder) {
+  const fs::path data = quorvel::test::freshDir("jvm-plugins");
+  CJavaVMFolders folders;
+  folders.programHome = "/opt/quorvel/";
+  folders.appDataHome = data.string() + "/";
+  const auto shipped = [] {
+    CJavaVMSettings s;
+    s.startClass = kJavaShippedStartClass;
+    s.classPath = "${APPLICATION_HOME}quorvel.jar";
+    s.options = {"-Xrs", std::string(kJavaPlugInFolderProperty) + "${APPDATA_HOME}plugins"};
+    return s;
+  };
+  EXPECT_FALSE(javaPlugInsInstalled(shipped(), folders)) << "no plug-ins folder";
+  fs::create_directories(data / "plugins");
+  std::ofstream(data / "plugins/readme.txt") << "not a plug-in";
+  fs::create_directories(data / "plugins/folder.jar");
+  EXPECT_FALSE(javaPlugInsInstalled(shipped(), folders)) << "a text file and a folder named .jar";
+
+  CJavaVMSettings other = shipped();
+  other.startClass = "com/example/Start";
+  EXPECT_TRUE(javaPlugInsInstalled(other, folders));
+  CJavaVMSettings more = shipped();
+  more.classPath += ":/opt/extra/tools.jar";
+  EXPECT_TRUE(javaPlugInsInstalled(more, folders));
+  std::ofstream(data / "plugins/echo.jar") << "PK";
+  EXPECT_TRUE(javaPlugInsInstalled(shipped(), folders));
+}
+
 }  // namespace

@@ -320,3 +320,46 @@ TEST(Lz77Test, StreamsAtTheirBounds) {
 }
 
 }  // namespace
+
+// A section the objects do not need never stops a paged drawing: in
+// every paged drawing of the corpus whose summary is stored as it is, one
+// changed byte of the summary's page fails its checksum; the drawing opens
+// with the note naming the section and the entities of the sound file
+// (damage to a needed section still names it: DamagedPagesNameWhatFailed).
+TEST_F(Container2004, DamagedSectionsTheObjectsDoNotNeedAreLeftOutWithANote) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const auto entities = [](const KitDrawing* d) {
+    std::vector<std::string> out;
+    for (const KitEntity* e : kitModelSpace(d)->entities) out.push_back(e->typeName + std::to_string(e->handle));
+    return out;
+  };
+  int damaged = 0;
+  for (const fs::path& f : pagedDrawings()) {
+    SCOPED_TRACE(f.filename().string());
+    const std::vector<uint8_t> good = readBytes(f);
+    DwgContainer c;
+    ASSERT_TRUE(read(good, c));
+    const DwgSection* summary = c.find("AcDb:SummaryInfo");
+    if (!summary || summary->data.size() < 32) continue;
+    const auto at = std::search(good.begin(), good.end(), summary->data.begin(), summary->data.begin() + 32);
+    if (at == good.end()) continue;  // compressed: not found as it is
+    std::vector<uint8_t> b = good;
+    b[size_t(at - good.begin()) + 8] ^= 0x5A;
+    DwgContainer skipped;
+    ASSERT_TRUE(read(b, skipped)) << kitLastErrorText();
+    EXPECT_EQ(skipped.skipped, std::vector<std::string>{"AcDb:SummaryInfo"});
+    EXPECT_EQ(skipped.find("AcDb:SummaryInfo"), nullptr);
+    KitDrawing* sound = kitLoadDrawingFromMemory(good.data(), good.size());
+    ASSERT_NE(sound, nullptr);
+    const std::vector<std::string> expected = entities(sound);
+    kitCloseDrawing(sound);
+    KitDrawing* d = kitLoadDrawingFromMemory(b.data(), b.size());
+    ASSERT_NE(d, nullptr) << kitLastErrorText();
+    EXPECT_EQ(kitLastError(), kitErrNone);
+    EXPECT_EQ(kitLoadMessages(d), std::vector<std::string>{"The AcDb:SummaryInfo section cannot be read; it is left out"});
+    EXPECT_EQ(entities(d), expected);
+    kitCloseDrawing(d);
+    ++damaged;
+  }
+  EXPECT_GT(damaged, 0);
+}

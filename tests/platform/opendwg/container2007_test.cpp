@@ -306,3 +306,113 @@ TEST(Lz77Test2007, StreamsAtTheirBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a 2007 drawing's FileDepList section and where they lie in
+// the file (the section is stored: its page holds it as it is).
+struct FileDeps {
+  std::vector<uint8_t> file, data;
+  size_t at = 0;
+};
+
+FileDeps fileDepsOf(const fs::path& path) {
+  FileDeps out;
+  out.file = readBytes(path);
+  DwgContainer c;
+  if (!dwgRead2007Container(out.file.data(), out.file.size(), c) || !c.find("AcDb:FileDepList")) return out;
+  out.data = c.find("AcDb:FileDepList")->data;
+  out.at = std::search(out.file.begin(), out.file.end(), out.data.begin(), out.data.end()) - out.file.begin();
+  return out;
+}
+
+}  // namespace
+
+// The FileDepList of 2007__Arc read as the format lays it out: two
+// features, one file (the font the text uses) with its path, size and
+// references, UTF-16 strings with their lengths in bytes; every cut short
+// of the whole section is refused, as is a wide string of odd length.
+TEST_F(Container2007, TheFileDependenciesReadAsTheFormatLaysThemOut) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const FileDeps deps = fileDepsOf(kData / "2007__Arc.dwg");
+  ASSERT_EQ(deps.data.size(), 150u);
+  const auto wide = [](const char* s) {
+    std::string out;
+    for (; *s; ++s) out += *s, out += '\0';
+    return out;
+  };
+  DwgFileDependencies list;
+  ASSERT_TRUE(dwgReadFileDependencies(deps.data.data(), deps.data.size(), true, list));
+  EXPECT_EQ(list.features, (std::vector<std::string>{wide("Acad:Text"), wide("Acad:PlotConfig")}));
+  ASSERT_EQ(list.files.size(), 1u);
+  const DwgFileDependency& f = list.files[0];
+  EXPECT_EQ(f.fullName, wide("arial.ttf"));
+  EXPECT_EQ(f.foundPath, wide("C:\\Windows\\FONTS\\"));
+  EXPECT_EQ(f.fingerprint, "");
+  EXPECT_EQ(f.version, "");
+  EXPECT_EQ(f.feature, 0);
+  EXPECT_EQ(f.size, 0x0BC860);
+  EXPECT_TRUE(f.affectsGraphics);
+  EXPECT_EQ(f.references, 2);
+  for (size_t cut = 0; cut < deps.data.size(); ++cut)
+    EXPECT_FALSE(dwgReadFileDependencies(deps.data.data(), cut, true, list)) << cut;
+  // The first feature's name one byte shorter: odd for UTF-16, and every
+  // later field read one byte off; 8-bit strings take odd lengths.
+  std::vector<uint8_t> odd = deps.data;
+  odd[4] = 0x11;
+  EXPECT_FALSE(dwgReadFileDependencies(odd.data(), odd.size(), true, list));
+  const uint8_t narrow[] = {1, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0};
+  ASSERT_TRUE(dwgReadFileDependencies(narrow, sizeof narrow, false, list));
+  EXPECT_EQ(list.features, std::vector<std::string>{"abc"});
+  EXPECT_TRUE(list.files.empty());
+  EXPECT_FALSE(dwgReadFileDependencies(narrow, sizeof narrow, true, list));
+}
+
+// A section the objects do not need never stops the drawing: 2007__Arc
+// with its RevHistory page beyond mending, or its FileDepList's feature
+// count past the section, opens with the same entities as the sound file
+// and a note naming the section (damage to the objects' pages still
+// refuses it: DamagedDataPagesAreMendedOrNamed).
+TEST_F(Container2007, DamagedSectionsTheObjectsDoNotNeedAreLeftOutWithANote) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const FileDeps deps = fileDepsOf(kData / "2007__Arc.dwg");
+  ASSERT_EQ(deps.data.size(), 150u);
+  ASSERT_LT(deps.at, deps.file.size());
+  DwgContainer clean;
+  ASSERT_TRUE(read(deps.file, clean));
+  EXPECT_TRUE(clean.skipped.empty());
+  const auto entities = [](const KitDrawing* d) {
+    std::vector<std::string> out;
+    for (const KitEntity* e : kitModelSpace(d)->entities) out.push_back(e->typeName + std::to_string(e->handle));
+    return out;
+  };
+  KitDrawing* sound = kitLoadDrawingFromMemory(deps.file.data(), deps.file.size());
+  ASSERT_NE(sound, nullptr);
+  EXPECT_TRUE(kitLoadMessages(sound).empty());
+  const std::vector<std::string> expected = entities(sound);
+  ASSERT_FALSE(expected.empty());
+  kitCloseDrawing(sound);
+  // The RevHistory section is one coded block at 0x84C0: three wrong bytes
+  // are beyond its code.
+  std::vector<uint8_t> revision = deps.file;
+  for (int e = 0; e < 3; ++e) revision[0x84C0 + size_t(e) * 7] ^= 0x55;
+  std::vector<uint8_t> features = deps.file;
+  features[deps.at + 3] = 0x7F;
+  for (const auto& [b, note] :
+       {std::pair{revision, "The AcDb:RevHistory section cannot be read; it is left out"},
+        std::pair{features, "The AcDb:FileDepList section cannot be read; it is left out"}}) {
+    SCOPED_TRACE(note);
+    kitEnd();
+    kitStart("Adinit.dat");
+    KitDrawing* d = kitLoadDrawingFromMemory(b.data(), b.size());
+    ASSERT_NE(d, nullptr) << kitLastErrorText();
+    EXPECT_EQ(kitLastError(), kitErrNone) << kitLastErrorText();
+    EXPECT_EQ(kitLoadMessages(d), std::vector<std::string>{note});
+    EXPECT_EQ(entities(d), expected);
+    kitCloseDrawing(d);
+  }
+  DwgContainer skipped;
+  ASSERT_TRUE(read(revision, skipped));
+  EXPECT_EQ(skipped.skipped, std::vector<std::string>{"AcDb:RevHistory"});
+  EXPECT_EQ(skipped.find("AcDb:RevHistory"), nullptr);
+}

@@ -327,6 +327,7 @@ TEST(DwgCorpus, MultileadersEqualThoseOfTheDxf) {
     EXPECT_EQ(a.contentType, b.contentType);
     EXPECT_EQ(a.landing, b.landing);
     EXPECT_EQ(a.dogleg, b.dogleg);
+    EXPECT_EQ(a.textFrame, b.textFrame);
     EXPECT_TRUE(near(a.arrowheadSize, b.arrowheadSize));
     EXPECT_EQ(a.text.text, b.text.text);
     EXPECT_TRUE(near(a.text.insertion.x, b.text.insertion.x) && near(a.text.insertion.y, b.text.insertion.y));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/opendwg/dwg/dwg_bits.h"
+#include "platform/opendwg/dwg/dwg_reader.h"
 #include "platform/opendwg/kit.h"
 #include "tests/support/corpus.h"
 
@@ -316,5 +317,137 @@ TEST(DwgBitsTest, StringStreamsAtTheirBounds) {
     if (!k.ok) continue;
     EXPECT_EQ(strings.end(), k.flag ? k.dataBits : 0u);
     EXPECT_EQ(strings.position(), 0u);
+  }
+}
+
+namespace {
+
+// The bit codes as the format describes them, for writing entity fields.
+struct FieldWriter : BitWriter {
+  void b(bool v) { put(v ? 1 : 0, 1); }
+  void bs(int v) {
+    if (v == 0) put(2, 2);
+    else if (v > 0 && v < 256) put(1, 2), put(uint32_t(v), 8);
+    else put(0, 2), rs(uint16_t(v));
+  }
+  void bl(int32_t v) {
+    if (v == 0) put(2, 2);
+    else if (v > 0 && v < 256) put(1, 2), put(uint32_t(v), 8);
+    else put(0, 2), rs(uint16_t(uint32_t(v) & 0xFFFF)), rs(uint16_t(uint32_t(v) >> 16));
+  }
+  void bd(double v) {
+    if (v == 0) return put(2, 2);
+    if (v == 1) return put(1, 2);
+    put(0, 2);
+    uint64_t raw;
+    std::memcpy(&raw, &v, 8);
+    for (int i = 0; i < 8; ++i) put(uint32_t(raw >> (8 * i)) & 0xFF, 8);
+  }
+  void bd3(const KitPoint& p) { bd(p.x), bd(p.y), bd(p.z); }
+};
+
+// A LEADER's fields as the format describes them for `version`; `end` is
+// the bit where the fields the kit reads end (the unknown short and bits
+// of 2000 on follow).
+FieldWriter leaderFields(int version, const std::vector<KitPoint>& vertices, size_t* end) {
+  FieldWriter w;
+  w.b(false);
+  w.bs(3);  // annotation type: none
+  w.bs(1);  // path type: spline
+  w.bl(int32_t(vertices.size()));
+  for (const KitPoint& p : vertices) w.bd3(p);
+  w.bd3(vertices.front());  // the plane's origin
+  w.bd3({0, 0, -1});        // extrusion
+  w.bd3({1, 0, 0});         // x direction
+  if (version >= 1014) w.bd3({0.5, 0, 0});  // offset to the block's insertion point
+  if (version >= 1014 && version < 1024) w.bd3({0, -0.09, 0});  // end point projection, R14 to 2007
+  if (version < 1015) w.bd(0.09);  // text gap, R13 and R14
+  w.bd(0.18), w.bd(0.83);          // the annotation's box
+  w.b(false);  // hook line on the x direction
+  w.b(true);   // arrowhead
+  *end = w.bit;
+  if (version >= 1015) w.bs(0), w.b(false), w.b(false);
+  return w;
+}
+
+// A SPLINE's fields for `version`, by control points or by fit points,
+// then a mark.
+FieldWriter splineFields(int version, bool fit, size_t fitCount) {
+  FieldWriter w;
+  w.bl(fit ? 2 : 1);  // scenario
+  if (version >= 1027) w.bl(fit ? 1 : 0), w.bl(fit ? 0 : 15);  // flags, knot parameter
+  w.bl(3);            // degree
+  if (fit) {
+    w.bd(0.001);
+    w.bd3({1, 0, 0}), w.bd3({0, 1, 0});
+    w.bl(int32_t(fitCount));
+    for (size_t i = 0; i < fitCount; ++i) w.bd3({double(i), double(i % 7) * 0.5, 0});
+  } else {
+    w.b(true), w.b(false), w.b(false);  // rational, not closed, not periodic
+    w.bd(1e-10), w.bd(1e-10);
+    w.bl(8), w.bl(4);
+    w.b(true);  // weighted
+    for (double k : {0.0, 0.0, 0.0, 0.0, 2.5, 2.5, 2.5, 2.5}) w.bd(k);
+    for (int i = 0; i < 4; ++i) w.bd3({double(i) * 2, double(i % 2) * 3, 0}), w.bd(i == 1 ? 0.5 : 1.0);
+  }
+  w.bs(0x1234);
+  return w;
+}
+
+}  // namespace
+
+// The LEADER and SPLINE fields of 2010, 2013 and 2018 (and of R14 to 2007
+// beside them) read as the format lays them out: a spline leader's
+// vertices, extrusion and arrowhead, ending where the format's fields do
+// (from 2010 on without the end point's projection); the 2010 layout read
+// as 2007's does not. Splines by control points and
+// by 300 fit points (a count past a byte) end at the mark after them.
+TEST(DwgFieldLayouts, LeadersAndSplinesOfEveryVersion) {
+  const std::vector<KitPoint> vertices = {{1, 2, 0}, {3, 4, 0}, {5, 6.5, 0}};
+  for (int version : {1014, 1015, 1018, 1021, 1024, 1027, 1032}) {
+    SCOPED_TRACE(version);
+    size_t end = 0;
+    const FieldWriter w = leaderFields(version, vertices, &end);
+    DwgBits bits(w.bytes.data(), w.bytes.size());
+    bits.r2000 = version >= 1015;
+    KitLeaderData leader;
+    KitPoint extrusion;
+    dwgReadLeaderFields(bits, version, leader, extrusion);
+    EXPECT_FALSE(bits.failed());
+    EXPECT_EQ(bits.position(), end);
+    EXPECT_EQ(leader.pathType, 1);
+    ASSERT_EQ(leader.vertices.size(), vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) EXPECT_TRUE(leader.vertices[i] == vertices[i]) << i;
+    EXPECT_TRUE(extrusion == (KitPoint{0, 0, -1}));
+    EXPECT_EQ(leader.arrowhead, 1);
+    if (version >= 1024) {
+      DwgBits earlier(w.bytes.data(), w.bytes.size());
+      earlier.r2000 = true;
+      KitLeaderData misread;
+      dwgReadLeaderFields(earlier, 1021, misread, extrusion);
+      EXPECT_NE(earlier.position(), end);
+    }
+    for (const auto& [fit, count] : {std::pair{false, size_t{0}}, std::pair{true, size_t{300}}}) {
+      SCOPED_TRACE(fit ? "fit points" : "control points");
+      const FieldWriter s = splineFields(version, fit, count);
+      DwgBits spline(s.bytes.data(), s.bytes.size());
+      spline.r2000 = true;
+      KitSplineData v;
+      dwgReadSplineFields(spline, version, v);
+      EXPECT_EQ(spline.bs(), 0x1234);
+      EXPECT_FALSE(spline.failed());
+      EXPECT_EQ(v.degree, 3);
+      if (fit) {
+        ASSERT_EQ(v.fitPoints.size(), 300u);
+        EXPECT_TRUE(v.fitPoints[299] == (KitPoint{299, 2.5, 0}));  // 299 % 7 = 5
+        EXPECT_TRUE(v.endTangent == (KitPoint{0, 1, 0}));
+      } else {
+        EXPECT_EQ(v.flags, 4);  // rational
+        EXPECT_EQ(v.knots, (std::vector<double>{0, 0, 0, 0, 2.5, 2.5, 2.5, 2.5}));
+        ASSERT_EQ(v.controlPoints.size(), 4u);
+        EXPECT_TRUE(v.controlPoints[3] == (KitPoint{6, 3, 0}));
+        EXPECT_EQ(v.weights, (std::vector<double>{1, 0.5, 1, 1}));
+      }
+    }
   }
 }

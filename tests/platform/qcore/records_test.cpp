@@ -162,6 +162,31 @@ TEST_F(RecordsTest, AFailedBatchChangesNothing) {
   EXPECT_EQ(catalog_->fields().byName(TableKind::Records, "Added in batch"), nullptr);
 }
 
+// A record made in a batch is written with plain inserts: a field given a
+// second time in the batch, or twice in one call, still ends with the last
+// value, and its ID follows the one before.
+TEST_F(RecordsTest, ARecordMadeInABatchTakesASecondValueOfAFieldAsTheLast) {
+  int32_t title = addField(FieldType::Text, "Title");
+  int32_t pages = addField(FieldType::Integer, "Pages");
+  int32_t first = 0, second = 0;
+  ASSERT_OK(catalog_->batch([&]() -> Status {
+    QCORE_TRY(catalog_->records().create(&first));
+    QCORE_TRY(catalog_->records().create(&second));
+    QCORE_TRY(catalog_->records().setValue(TableKind::Records, first, title, std::string("draft")));
+    QCORE_TRY(catalog_->records().setValue(TableKind::Records, first, title, std::string("final")));
+    const FieldAssignment twice[] = {{pages, int32_t{1}}, {title, std::string("one")}, {pages, int32_t{2}}};
+    return catalog_->records().setValues(TableKind::Records, second, twice);
+  }));
+  EXPECT_EQ(second, first + 1);
+  Value v;
+  ASSERT_OK(catalog_->records().getValue(TableKind::Records, first, title, &v));
+  EXPECT_EQ(v, Value(std::string("final")));
+  ASSERT_OK(catalog_->records().getValue(TableKind::Records, second, pages, &v));
+  EXPECT_EQ(v, Value(int32_t{2}));
+  ASSERT_OK(catalog_->records().getValue(TableKind::Records, second, title, &v));
+  EXPECT_EQ(v, Value(std::string("one")));
+}
+
 TEST_F(RecordsTest, ABatchAnnouncesEveryChangeOnceInOrder) {
   int32_t title = addField(FieldType::Text, "Title");
   int32_t old = 0, cat = 0;

@@ -134,6 +134,19 @@ TEST_F(SelectionTest, CopyMoveExportRemoveAndDelete) {
   EXPECT_EQ(catalog_->records().count(), 1);
 }
 
+// The records of a selection leave their catalog together; one that went
+// meanwhile is reported and the others still go.
+TEST_F(SelectionTest, ARemovalOfSeveralRecordsReportsTheOneThatWentAndRemovesTheOthers) {
+  RecordKey gone;
+  ASSERT_TRUE(collection_->getIndAssetTag(1, &gone));
+  CSelectionHelper all(&session_, collection_, nullptr, 1);
+  ASSERT_OK(catalog_->records().remove(gone.recordId));
+  EXPECT_EQ(all.RemoveSelectedAssetTags(), 2);
+  ASSERT_EQ(all.getErrors().size(), 1u);
+  EXPECT_NE(all.getErrors()[0].text.getUTF8().find(std::to_string(gone.recordId)), std::string::npos);
+  EXPECT_EQ(catalog_->records().count(), 0);
+}
+
 TEST_F(SelectionTest, OperationsNeedTheUsersRights) {
   CQuorvelSession stranger;
   stranger.initialize(0, nullptr, "stranger");

@@ -330,8 +330,9 @@ const char* const kEzdxfDrawsOtherwise[] = {
     // A rotated MINSERT's array steps along the drawing's axes here, as the
     // import is built to, where ezdxf turns it; its attributes are missing.
     "examples_dxf__multi_insert_with_attribs.dxf",
-    // MTEXT: only its first paragraphs (a framed text), and its wrapping at
-    // other places.
+    // MTEXT: every paragraph of the framed text is drawn, each aligned as
+    // its codes say, but the blank lines between them are left out here and
+    // the frame stands otherwise; the wipeout's text wraps at other places.
     "integration_tests__data__mtext_text_frame.dxf", "examples_dxf__wipeout_door.dxf",
     // Some of its TrueType texts stand upright here.
     "examples_dxf__text_stacked_true_type_font.dxf",
@@ -370,6 +371,101 @@ TEST_F(Drawings, EveryTextDxfAgreesWithEzdxfOrItsDifferenceIsNamed) {
     }
   }
   EXPECT_GE(compared, 90);
+}
+
+// Text of a clear-text CGM in "Times-Roman" is drawn in a serif face: its
+// picture agrees with the same word set in Liberation Serif (ImageMagick)
+// better than with the word in Liberation Sans, and the other way round for
+// "Helvetica".
+TEST(CgmText, PostScriptFontNamesAreDrawnInTheirKindOfFace) {
+  int status = 0;
+  run("convert -list font 2>/dev/null | grep -q 'Font: Liberation-Serif$'", &status);
+  if (status != 0) GTEST_SKIP() << "ImageMagick or the Liberation fonts are missing";
+  const fs::path dir = kWork / "cgm-fonts";
+  fs::create_directories(dir);
+  auto picture = [&](const std::string& font) {
+    // ImageMagick's picture of the word in a face.
+    const fs::path png = dir / (font + ".png");
+    run("convert -background white -fill black -font " + font + " -pointsize 96 label:Hamburgefonts " + quoted(png), &status);
+    EXPECT_EQ(status, 0) << font;
+    return png;
+  };
+  const fs::path serif = picture("Liberation-Serif"), sans = picture("Liberation-Sans");
+  for (const auto& [name, isSerif] : {std::pair{"Times-Roman", true}, std::pair{"Helvetica", false}}) {
+    SCOPED_TRACE(name);
+    const fs::path cgm = dir / (std::string(name) + ".cgm");
+    std::ofstream(cgm) << "BEGMF 'fonts';\nMFVERSION 1;\nMFDESC 'fonts';\nFONTLIST '" << name
+                       << "';\nBEGPIC 'p';\nVDCEXT (0,0) (400,100);\nBEGPICBODY;\nTEXTFONTINDEX 1;\nCHARHEIGHT 40;\n"
+                          "TEXT (20,40) final 'Hamburgefonts';\nENDPIC;\nENDMF;\n";
+    run(std::string("'") + QUORVEL_RENDER + "' -w 800 -o " + quoted(dir) + " " + quoted(cgm) + " > /dev/null", &status);
+    ASSERT_EQ(status, 0);
+    ink_test::Ink ours, withSerif, withSans;
+    ASSERT_TRUE(ink_test::readInk(dir / (cgm.filename().string() + ".png"), &ours));
+    ASSERT_TRUE(ink_test::readInk(serif, &withSerif));
+    ASSERT_TRUE(ink_test::readInk(sans, &withSans));
+    const double a = ink_test::agreement(ours, withSerif), b = ink_test::agreement(ours, withSans);
+    if (isSerif) EXPECT_GT(a, b + 0.05) << "serif " << a << ", sans " << b;
+    else EXPECT_GT(b, a + 0.05) << "serif " << a << ", sans " << b;
+  }
+}
+
+// Paragraph texts written by ezdxf, drawn by both programs: one mirrored by
+// its extrusion (0, 0, -1) along the direction (1, 1) beside one running
+// down the page, and middle attachments with a reference width, each within
+// a frame of lines. The frame is most of each picture's outline, so the
+// outlines must agree better than the corpus drawings' (0.75: a text on the
+// diagonal or shifted by half its width stays near 0.67 and 0.51), and each
+// better with its own fixture's picture than with the other's.
+TEST_F(Drawings, MirroredAndWidthAttachedMtextAgreesWithEzdxf) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf, matplotlib' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ezdxf or matplotlib is missing";
+  const fs::path dir = kWork / "mtext";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "ours");
+  fs::create_directories(dir / "ezdxf");
+  {
+    std::ofstream script(dir / "write.py");
+    script << R"(import sys, ezdxf
+def frame(msp):
+    for a, b in (((-60, -60), (60, -60)), ((60, -60), (60, 60)), ((60, 60), (-60, 60)),
+                 ((-60, 60), (-60, -60)), ((-60, 0), (60, 0)), ((0, -60), (0, 60))):
+        msp.add_line(a, b)
+doc = ezdxf.new("R2010"); msp = doc.modelspace(); frame(msp)
+msp.add_mtext("MIRRORED", dxfattribs={"char_height": 8, "insert": (10, 10), "text_direction": (1, 1, 0),
+                                      "extrusion": (0, 0, -1), "attachment_point": 7})
+msp.add_mtext("ALONG", dxfattribs={"char_height": 8, "insert": (-50, -10), "text_direction": (0, -1, 0),
+                                   "attachment_point": 1})
+doc.saveas(sys.argv[1] + "/mtext_mirrored.dxf")
+doc = ezdxf.new("R2010"); msp = doc.modelspace(); frame(msp)
+for i, a in enumerate((4, 5, 6)):
+    msp.add_mtext("TEXT %d" % a, dxfattribs={"char_height": 8, "insert": (0, 40 - 35 * i), "width": 100,
+                                             "attachment_point": a})
+doc.saveas(sys.argv[1] + "/mtext_width.dxf")
+)";
+  }
+  int status = 0;
+  run("/usr/bin/python3 " + quoted(dir / "write.py") + " " + quoted(dir) + " 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  const fs::path files[] = {dir / "mtext_mirrored.dxf", dir / "mtext_width.dxf"};
+  const std::string both = quoted(files[0]) + " " + quoted(files[1]);
+  run(std::string("'") + QUORVEL_RENDER + "' -s -o " + quoted(dir / "ours") + " " + both + " 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  run("/usr/bin/python3 '" + std::string(EZDXF_RENDER) + "' " + quoted(dir / "ezdxf") + " " + both + " 2>&1",
+      &status);
+  ASSERT_EQ(status, 0);
+  Ink mine[2], theirs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string png = files[i].filename().string() + ".png";
+    ASSERT_TRUE(readInk(dir / "ours" / png, &mine[i], InkRule::Edges)) << png;
+    ASSERT_TRUE(readInk(dir / "ezdxf" / png, &theirs[i], InkRule::Edges)) << png;
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(files[i].filename().string());
+    const double share = agreement(mine[i], theirs[i]), other = agreement(mine[i], theirs[1 - i]);
+    std::printf("ezdxf %s %.3f (the other fixture's picture %.3f)\n", files[i].filename().c_str(), share, other);
+    EXPECT_GE(share, 0.75);
+    EXPECT_GT(share, other);
+  }
 }
 
 }  // namespace

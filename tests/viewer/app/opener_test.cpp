@@ -34,6 +34,7 @@
 #include "viewer/doc/document.h"
 #include "viewer/doc/patterns.h"
 #include "viewer/doc/settings.h"
+#include "viewer/import/cgm/interpret.h"
 #include "viewer/import/cgm/reader.h"
 #include "viewer/docfile/document_file.h"
 #include "viewer/docfile/formats.h"
@@ -301,8 +302,9 @@ TEST_F(Opener, DrawingsLogWhatTheyLeaveOutAndADamagedDrawingIsReported) {
   } cases[] = {
       {"/dxf/libredwg-test-data/2007__Arc.dxf", "", "clean.dxf", resOk, nullptr},
       {"/dxf/libredwg-test-data/2000__Leader.dxf", "", "leader.dxf", resOk, "Unknown element, name: Image, Nr. 9"},
-      {nullptr, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nSECTION\n", "cut.dxf", resOk,
-       "Fileread error"},
+      // Cut before any entity: refused with the kit's read error, not opened empty.
+      {nullptr, "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nSECTION\n", "cut.dxf", -1,
+       "File not imported"},
       {nullptr, cutDwg, "cut.dwg", -1, "File not imported; errorcode is"},
       // Pairs that open a section but never name one: no drawing.
       {nullptr, "  0\nSECTION\n  0\nEOF\n", "nosection.dxf", -1, "Not a DXF file"},
@@ -929,4 +931,72 @@ TEST_F(Opener, ANativeFileCutAtAnyOffsetFailsOrKeepsOnlyWholeRecords) {
       EXPECT_GT(opened, 0);
     }
   }
+}
+
+namespace {
+
+// What a command prints.
+std::string output(const std::string& command) {
+  std::string said;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) said += buffer;
+    pclose(p);
+  }
+  while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+  return said;
+}
+
+}  // namespace
+
+// The font names of a CGM's FONT LIST, PostScript's and the CGM's own, each
+// find the installed family that fontconfig itself ranks first for the
+// name's family (or its metric twin, second): a serif for Times, a sans for
+// Helvetica, a fixed pitch for Courier, never a face of another kind.
+TEST_F(Opener, CgmFontNamesMapToTheFamiliesFontconfigGivesThem) {
+  if (std::system("fc-match --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "fontconfig's fc-match is missing";
+  const struct {
+    const char* name;
+    const char* family;  // what fontconfig is asked
+    uint16_t style;
+  } cases[] = {
+      {"Times-Roman", "Times", 0},         {"Times-Bold", "Times", 1},
+      {"Times-BoldItalic", "Times", 3},    {"TIMES_ROMAN", "Times", 0},
+      {"Helvetica", "Helvetica", 0},       {"Helvetica-Oblique", "Helvetica", 2},
+      {"Courier", "Courier", 0},           {"Courier-Bold", "Courier", 1},
+      {"Palatino-Roman", "Palatino", 0},   {"NewCenturySchlbk-Roman", "NewCenturySchlbk", 0},
+      {"Bookman-Light", "Bookman", 0},     {"AvantGarde-Book", "AvantGarde", 0},
+  };
+  std::string list = "FONTLIST";
+  for (const auto& c : cases) list += std::string(" '") + c.name + "'";
+  const std::string text = "BEGMF 'fonts';\nMFVERSION 1;\nMFDESC 'fonts';\n" + list + ";\nBEGPIC 'p';\nBEGPICBODY;\nLINE 0,0 100,100;\nENDPIC;\nENDMF;\n";
+  cgmInstallInterpretation();  // as the import entry does
+  CgmReader* r = nullptr;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  ASSERT_EQ(cgmNewReader(&r, static_cast<uint16_t>(cgmDetectEncoding(bytes, text.size()))), resOk);
+  r->window = rndOpenDocumentWindow(nullptr);
+  cgmSetReaderData(r, bytes, text.size());
+  ASSERT_EQ(cgmRunImport(r), resOk);
+  ASSERT_EQ(r->textFormats.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    SCOPED_TRACE(c.name);
+    char16_t face[kFontNameLength] = {};
+    ASSERT_TRUE(fntGetFontName(r->textFormats[k].fontId, face));
+    const std::string ours = pathUtf8(face);
+    // The family that draws our face, and fontconfig's ranking for the name's.
+    const std::string drawn = output("fc-match -f '%{family[0]}' '" + ours + "'");
+    const std::string ranked = output("fc-match -s -f '%{family[0]}\\n' '" + std::string(c.family) + "'");
+    std::vector<std::string> first;
+    for (size_t at = 0; at < ranked.size() && first.size() < 2;) {
+      const size_t end = std::min(ranked.find('\n', at), ranked.size());
+      const std::string family = ranked.substr(at, end - at);
+      if (std::find(first.begin(), first.end(), family) == first.end()) first.push_back(family);
+      at = end + 1;
+    }
+    EXPECT_NE(std::find(first.begin(), first.end(), drawn), first.end())
+        << c.name << " is drawn in " << drawn << " (face " << ours << "); fontconfig ranks first " << ranked.substr(0, 80);
+    EXPECT_EQ(r->textFormats[k].style, c.style);
+  }
+  cgmFreeReader(r);
 }

@@ -39,6 +39,7 @@
 #include "viewer/app/global_state.h"
 #include "viewer/app/link_follow.h"
 #include "viewer/app/menu_commands.h"
+#include "viewer/app/open_document.h"
 #include "viewer/app/startup.h"
 #include "viewer/appstate/app_callbacks.h"
 #include "viewer/appstate/window_globals.h"
@@ -57,6 +58,7 @@
 #include "viewer/render/hotspots.h"
 #include "viewer/render/render.h"
 #include "viewer/render/views.h"
+#include "viewer/requests/view_drawing.h"
 
 extern char** environ;
 
@@ -320,7 +322,7 @@ class ViewerDesktop : public quorvel::test::ScreenTest {
 
   // How far the screen agrees with a picture; polled, as the server shows
   // what was drawn once it has taken the requests.
-  static double agreementWith(HWND w, const fs::path& picture, const std::string& name) {
+  static double agreementWith(HWND w, const fs::path& picture, const std::string& name, double enough = 0.95) {
     ink_test::Ink theirs;
     if (!ink_test::readInk(picture, &theirs, ink_test::InkRule::DarkChannel)) return 0;
     double best = 0;
@@ -328,7 +330,7 @@ class ViewerDesktop : public quorvel::test::ScreenTest {
       ink_test::Ink ours;
       if (!ink_test::readInk(shoot(w, name), &ours, ink_test::InkRule::DarkChannel)) return false;
       best = std::max(best, ink_test::agreement(ours, theirs));
-      return best >= 0.95;
+      return best >= enough;
     }, 20000);
     return best;
   }
@@ -518,11 +520,20 @@ TEST_F(ViewerDesktop, TwoTiledDocumentsShareTheClientAndTheFileMenuOpensOverThem
   // as a click on its caption does.
   auto activeDocument = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
   ASSERT_EQ(activeDocument(), right);
+  // The frame's title names the active document.
+  auto frameTitle = [] {
+    char text[256] = {};
+    GetWindowTextA(vwGetFrameWindow(), text, sizeof text);
+    return std::string(text);
+  };
+  EXPECT_EQ(frameTitle(), "DvQuorvel - right.dyo");
+  EXPECT_TRUE(waitFor([] { return windowNamed("DvQuorvel - right.dyo"); }, 10000)) << "as the window manager shows it";
   RECT inLeft{};
   GetWindowRect(left, &inLeft);
   const POINT middle{(inLeft.left + inLeft.right) / 2, (inLeft.top + inLeft.bottom) / 2};
   EXPECT_TRUE(play([&] { return xdo("mousemove " + at(middle) + " click 1") == 0; },
                    [&] { return activeDocument() == left; }));
+  EXPECT_EQ(frameTitle(), "DvQuorvel - left.dyo");
 
   // The File menu opened with the mouse, shot while it is up.
   bool shown = false;
@@ -556,6 +567,181 @@ TEST_F(ViewerDesktop, TwoTiledDocumentsShareTheClientAndTheFileMenuOpensOverThem
   char name[512] = {};
   GetMenuStringA(file, kCmdRecentFirst, name, sizeof name, MF_BYCOMMAND);
   EXPECT_EQ(fs::path(std::string(name).substr(std::string(name).find(' ') + 1)).filename(), "right.dyo") << "the last opened first";
+}
+
+// The drawing's bounds in the window's client pixels.
+RECT drawnPixels(HWND w) {
+  Handle layers = nullptr;
+  docGetLayerList(w, &layers);
+  Box3 box{};
+  objGetListBoundingBox(layers, &box, nullptr, false);
+  ViewRecord v{};
+  docGetViewRect(w, &v);
+  return RECT{static_cast<LONG>(std::floor((box.xMin - v.originX) * v.scale)), static_cast<LONG>(std::floor((v.originY - box.yMax) * v.scale)),
+              static_cast<LONG>(std::ceil((box.xMax - v.originX) * v.scale)), static_cast<LONG>(std::ceil((v.originY - box.yMin) * v.scale))};
+}
+
+bool showsWhole(HWND w) {
+  DeviceRect client{};
+  rndGetViewClientRect(w, false, &client);
+  const RECT d = drawnPixels(w);
+  return client.right > 0 && d.left >= 0 && d.top >= 0 && d.right <= client.right && d.bottom <= client.bottom;
+}
+
+// Window > Tile of four documents: each shows its whole drawing inside its
+// scroll bars. Cascade (a resize) keeps the middle of a zoomed view where it
+// was; the arrow and page keys scroll; View > Global View shows the whole
+// drawing with the view's part framed.
+TEST_F(ViewerDesktop, TiledViewsShowTheirWholeDrawingsResizesKeepTheCentreAndTheKeysScroll) {
+  std::vector<HWND> windows;
+  for (int i = 0; i < 4; ++i) {
+    HWND w = openThroughMenu(saveDrawing(dir_ / ("tile-" + std::to_string(i) + ".dyo")));
+    ASSERT_NE(w, nullptr);
+    windows.push_back(w);
+  }
+  HWND client = GetParent(windows[0]);
+  auto tiled = [&] {
+    for (size_t i = 0; i < windows.size(); ++i)
+      for (size_t k = i + 1; k < windows.size(); ++k) {
+        RECT a{}, b{}, both{};
+        GetWindowRect(windows[i], &a);
+        GetWindowRect(windows[k], &b);
+        if (IntersectRect(&both, &a, &b)) return false;
+      }
+    return true;
+  };
+  ASSERT_TRUE(play([] { return pickFromMenu(2, "t", ""); }, tiled));
+  runLoopUntil([&] {
+    for (HWND w : windows)
+      if (GetUpdateRect(w, nullptr, FALSE)) return false;
+    return !GetUpdateRect(client, nullptr, FALSE);
+  });
+  keepScreen("four-tiled-documents");
+  const fs::path picture = render(dir_ / "tile-0.dyo", 400);
+  for (HWND w : windows) {
+    SCOPED_TRACE(GetWindowLongPtrA(w, GWLP_ID));
+    EXPECT_TRUE(showsWhole(w));
+    // The screen agrees: the same picture as the render program's, not a blank window.
+    EXPECT_GE(agreementWith(w, picture, "tiled", 0.9), 0.9);
+  }
+
+  // A zoomed view keeps its middle through Cascade, which sizes every window anew.
+  HWND w = windows.back();
+  ASSERT_TRUE(play([&] {
+    POINT inside{40, 40};
+    ClientToScreen(w, &inside);
+    return xdo("mousemove " + at(inside) + " click 1") == 0;
+  }));
+  runLoopUntil([] { return false; }, 300);
+  ViewRecord before{};
+  docGetViewRect(w, &before);
+  ASSERT_TRUE(play([&] { return xdo("key ctrl+KP_Add") == 0; }, [&] {
+    ViewRecord v{};
+    docGetViewRect(w, &v);
+    return v.scale > 1.5 * before.scale;
+  }));
+  const WorldPoint middle = vwViewCentre(w);
+  RECT sizeBefore{};
+  GetClientRect(w, &sizeBefore);
+  ASSERT_TRUE(play([] { return pickFromMenu(2, "c", ""); }, [&] {
+    RECT now{};
+    GetClientRect(w, &now);
+    return now.right != sizeBefore.right || now.bottom != sizeBefore.bottom;
+  }));
+  runLoopUntil([] { return false; }, 300);
+  ViewRecord v{};
+  docGetViewRect(w, &v);
+  EXPECT_NEAR(vwViewCentre(w).x, middle.x, 1.5 / v.scale);
+  EXPECT_NEAR(vwViewCentre(w).y, middle.y, 1.5 / v.scale);
+  // A fitted view stays fitted: the others still show their whole drawings.
+  for (HWND other : windows)
+    if (other != w) EXPECT_TRUE(showsWhole(other));
+
+  // The view keys, in the active document.
+  ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), w);
+  ASSERT_TRUE(play([&] {
+    POINT inside{60, 60};
+    ClientToScreen(w, &inside);
+    return xdo("mousemove " + at(inside) + " click 1") == 0;
+  }));
+  runLoopUntil([] { return false; }, 300);
+  DeviceRect view{};
+  rndGetViewClientRect(w, false, &view);
+  const struct {
+    const char* key;
+    double dx, dy;  // pixels the drawing moves under the view, right and down
+  } keys[] = {{"Down", 0, 16}, {"Up", 0, -16}, {"Right", 16, 0}, {"Left", -16, 0},
+              {"Next", 0, static_cast<double>(view.bottom - view.top - 16)}, {"Prior", 0, -static_cast<double>(view.bottom - view.top - 16)}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    ViewRecord a{};
+    docGetViewRect(w, &a);
+    ASSERT_TRUE(play([&] { return xdo(std::string("key ") + k.key) == 0; }, [&] {
+      ViewRecord b{};
+      docGetViewRect(w, &b);
+      return b.originX != a.originX || b.originY != a.originY;
+    }));
+    ViewRecord b{};
+    docGetViewRect(w, &b);
+    EXPECT_NEAR((b.originX - a.originX) * a.scale, k.dx, 0.5);
+    EXPECT_NEAR((a.originY - b.originY) * a.scale, k.dy, 0.5);
+  }
+
+  // Global View: the whole drawing on the screen, though the view is zoomed
+  // in (the frame of the view's part over it costs a few per cent).
+  ASSERT_FALSE(showsWhole(w));
+  DeviceRect area{};
+  rndGetViewClientRect(w, false, &area);
+  const fs::path whole = render(dir_ / "tile-0.dyo", area.right);
+  const double zoomed = agreementWith(w, whole, "zoomed-view", 0);
+  ASSERT_TRUE(play([] { return pickFromMenu(1, "g", ""); }, [&] {
+    ViewRecord g{};
+    docGetViewRect(w, &g);
+    return (g.displayOptions & kViewGlobalFlag) != 0;
+  }));
+  const double global = agreementWith(w, whole, "global-view", 0.85);
+  EXPECT_GE(global, 0.85);
+  EXPECT_GT(global, zoomed + 0.2) << "the zoomed view agrees at " << zoomed;
+  ASSERT_TRUE(play([] { return pickFromMenu(1, "g", ""); }, [&] {
+    ViewRecord g{};
+    docGetViewRect(w, &g);
+    return (g.displayOptions & kViewGlobalFlag) == 0;
+  }));
+}
+
+// Past nine documents the Window menu ends in "More Windows...", whose
+// dialog lists every document; the one chosen becomes the active one.
+TEST_F(ViewerDesktop, MoreWindowsListsEveryDocumentPastNineAndActivatesTheChosenOne) {
+  const fs::path drawing = saveDrawing(dir_ / "many-0.dyo");
+  ASSERT_FALSE(drawing.empty());
+  std::vector<HWND> windows;
+  for (int i = 0; i < 10; ++i) {
+    const fs::path copy = dir_ / ("many-" + std::to_string(i) + ".dyo");
+    if (i > 0) fs::copy_file(drawing, copy, fs::copy_options::overwrite_existing);
+    const Result r = vwOpenNamedFile(pathFromUtf8(copy.string()));
+    ASSERT_EQ(r, resOk);
+    windows.push_back(vwGetFrontDocumentWindow());
+  }
+  HWND client = GetParent(windows[0]);
+  auto active = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
+  ASSERT_EQ(active(), windows.back());
+  // Nine are listed; the menu ends in "More Windows...".
+  ASSERT_TRUE(play([] { return pickFromMenu(2, "Escape Escape", ""); }));
+  HMENU menu = GetSubMenu(GetMenu(vwGetFrameWindow()), 2);
+  int listed = 0;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    listed += GetMenuItemID(menu, i) >= kCmdWindowFirst && GetMenuItemID(menu, i) < kCmdWindowFirst + kWindowMenuDocuments;
+  EXPECT_EQ(listed, kWindowMenuDocuments);
+  EXPECT_EQ(GetMenuItemID(menu, GetMenuItemCount(menu) - 1), UINT{kCmdMoreWindows});
+  // The dialog lists all ten; Home and Return choose the first opened.
+  LRESULT count = 0;
+  ASSERT_TRUE(play([&] {
+    if (!pickFromMenu(2, "m", "Select Window")) return false;
+    HWND dialog = FindWindowA(nullptr, "Select Window");
+    count = dialog ? SendDlgItemMessageA(dialog, kMoreWindowsList, LB_GETCOUNT, 0, 0) : 0;
+    return xdo("key Home Return") == 0 && waitFor([] { return !windowNamed("Select Window"); });
+  }, [&] { return active() == windows.front(); }));
+  EXPECT_EQ(count, 10);
 }
 
 TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNothing) {
@@ -640,24 +826,199 @@ TEST_F(ViewerDesktop, AHotspotReleasedOnItFollowsItsLinkAndReleasedElsewhereNoth
   EXPECT_NEAR(v.scale, want, 1e-3 * want) << "the named view is shown";
 }
 
-// Ghostscript's picture of the first page of a PostScript file. An exported
-// document comes enclosed for embedding ("%%BeginDocument:" first): the EPS
-// inside it is drawn, cut to its bounding box.
-fs::path ghostscript(const fs::path& ps, const fs::path& png) {
-  std::ifstream in(ps, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  fs::path drawn = ps;
-  if (text.rfind("%%BeginDocument:", 0) == 0) {
-    drawn = ps.string() + ".inner.eps";
-    std::ofstream(drawn, std::ios::binary) << text.substr(text.find('\n') + 1);
+std::string shownTextHolding(const std::string& needle, HWND* window = nullptr);
+
+// A CGM cut short opens with what it holds, and an alert says once that the
+// file ends early: a clear-text file cut inside an element, and (with the
+// corpus) a binary one cut in half.
+TEST_F(ViewerDesktop, ACgmCutShortOpensWhatItHoldsAndSaysOnceThatItEndsEarly) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"cut-clear.cgm", "BEGMF 'cut';\nMFVERSION 1;\nBEGPIC 'p';\nVDCEXT (0,0) (200,100);\nBEGPICBODY;\n"
+                                    "LINE (0,0) (200,100);\nLINE (0,100) (200,0);\nLINE (0,50) (20"});
+  const fs::path binary = kCorpus / "cgm/twenzel-CGM/aandl-clipart/1STPRIZE.CGM";
+  if (fs::exists(binary)) {
+    std::ifstream in(binary, std::ios::binary);
+    std::string whole((std::istreambuf_iterator<char>(in)), {});
+    cases.push_back({"cut-binary.cgm", whole.substr(0, whole.size() / 2)});
+  } else {
+    std::printf("the corpus is missing (%s): the binary case is left out\n", binary.string().c_str());
   }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / c.name;
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const int before = vwCountWindowsOfKind(kWindowDocument);
+    int alerts = 0;
+    std::string said;
+    ASSERT_TRUE(play([&] {
+      if (!pickFromMenu(0, "o", "Open") || !answerFileDialog("Open", file.string())) return false;
+      HWND alert = nullptr;
+      if (!waitFor([&] { return !(said = shownTextHolding("ends early", &alert)).empty(); })) return false;
+      ++alerts;
+      if (xdo("key Return") != 0 || !waitFor([&] { return !IsWindow(alert) || !IsWindowVisible(alert); })) return false;
+      // No second alert follows.
+      if (waitFor([&] { return !shownTextHolding("ends early").empty(); }, 1000)) ++alerts;
+      return true;
+    }, [&] { return vwCountWindowsOfKind(kWindowDocument) > before; }));
+    EXPECT_EQ(alerts, 1);
+    EXPECT_NE(said.find(c.name), std::string::npos) << said;
+    HWND w = vwGetFrontDocumentWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(objectsOf(w), 0) << "what it holds is shown";
+  }
+}
+
+// The links the hyperlink code was handed, nothing followed further.
+std::vector<std::u16string> gHandedLinks;
+HWND recordLinkOnly(HWND, const NamedAttribute* entry) {
+  const auto* p = memHandleAs<char16_t>(entry->value.handle);
+  gHandedLinks.emplace_back(p ? p : u"");
+  return nullptr;
+}
+
+// The hotspots of a WebCGM file of the test's own, one of each kind the CGM
+// import makes: a region box, a region polygon (each over nothing drawn) and
+// a whole object (a filled polygon with a link). Over each the pointer is a
+// hand, a press highlights it on the screen, the release on it follows its
+// link; a press released elsewhere follows nothing and leaves the screen as
+// it was.
+TEST_F(ViewerDesktop, EveryKindOfWebCgmHotspotShowsAHandHighlightsOnPressAndFollowsOnRelease) {
+  const fs::path file = dir_ / "hotspots.cgm";
+  std::ofstream(file) << "BEGMF 'hotspots';\nMFVERSION 4;\nMFDESC 'ProfileId:WebCGM ProfileEd:1.0';\n"
+                         "BEGPIC 'p';\nSCALEMODE METRIC 1.0;\nVDCEXT (0,0) (300,200);\nBEGPICBODY;\n"
+                         "LINE (0,0) (300,0) (300,200) (0,200) (0,0);\n"
+                         "BEGAPS 'box' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 1 16 4 20 120 80 180\";\n"
+                         "APSATTR 'linkuri' \"14 3 '#box' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
+                         "BEGAPS 'poly' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 3 16 6 120 120 200 120 160 190\";\n"
+                         "APSATTR 'linkuri' \"14 3 '#poly' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
+                         "BEGAPS 'shape' 'grobject' STLIST;\nAPSATTR 'linkuri' \"14 3 '#shape' ' ' '_self'\";\n"
+                         "BEGAPSBODY;\nINTSTYLE SOLID;\nFILLCOLR 0 0 0;\nPOLYGON (200,20) (280,20) (280,80) (200,80);\nENDAPS;\n"
+                         "BEGAPS 'web' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 1 16 4 20 20 80 80\";\n"
+                         "APSATTR 'linkuri' \"14 3 'http://example.invalid/page' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
+                         "ENDPIC;\nENDMF;\n";
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  rndSetHotspotLinkFollower(recordLinkOnly);
+  struct Restore {
+    ~Restore() { rndSetHotspotLinkFollower(recordLink); }
+  } restore;
+  // Millimetres of the drawing (one VDC unit each) on the screen.
+  auto screenOf = [&](double x, double y) {
+    ViewRecord v{};
+    docGetViewRect(w, &v);
+    Handle layers = nullptr;
+    docGetLayerList(w, &layers);
+    Box3 box{};
+    objGetListBoundingBox(layers, &box, nullptr, false);
+    const double mx = box.xMin + (box.xMax - box.xMin) * x / 300, my = box.yMin + (box.yMax - box.yMin) * y / 200;
+    POINT s{static_cast<LONG>(std::lround((mx - v.originX) * v.scale)), static_cast<LONG>(std::lround((v.originY - my) * v.scale))};
+    ClientToScreen(w, &s);
+    return s;
+  };
+  auto pixelsAt = [&](POINT a, POINT b, const std::string& name) {
+    // The screen's pixels of the hotspot's bounds, and a few more about them.
+    const fs::path png = dir_ / (name + ".png");
+    const LONG x0 = std::min(a.x, b.x) - 4, y0 = std::min(a.y, b.y) - 4;
+    const LONG x1 = std::max(a.x, b.x) + 4, y1 = std::max(a.y, b.y) + 4;
+    shell("xwd -root -silent | convert xwd:- -crop " + std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) + "+" +
+          std::to_string(x0) + "+" + std::to_string(y0) + " +repage " + quoted(png.string()));
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ink_test::readPixels(png, &width, &height, &rgba);
+    return rgba;
+  };
+  const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND), arrow = LoadCursorA(nullptr, IDC_ARROW);
+  const POINT nowhere = screenOf(150, 40);
+  const struct {
+    const char* kind;
+    double x, y;            // inside the hotspot
+    double bounds[4];       // its bounds
+    const char16_t* link;
+  } hotspots[] = {{"region box", 50, 150, {20, 120, 80, 180}, u"#box"},
+                  {"region polygon", 160, 140, {120, 120, 200, 190}, u"#poly"},
+                  {"whole object", 240, 50, {200, 20, 280, 80}, u"#shape"}};
+  for (const auto& h : hotspots) {
+    SCOPED_TRACE(h.kind);
+    const POINT on = screenOf(h.x, h.y);
+    const POINT corner = screenOf(h.bounds[0], h.bounds[1]), opposite = screenOf(h.bounds[2], h.bounds[3]);
+    // Over it the pointer is a hand; off it again the arrow.
+    ASSERT_TRUE(play([&] { return xdo("mousemove " + at(nowhere)) == 0; }, [&] { return GetCursor() == arrow; }));
+    EXPECT_TRUE(play([&] { return xdo("mousemove " + at(on)) == 0; }, [&] { return GetCursor() == hand; }));
+    const std::vector<uint8_t> before = pixelsAt(corner, opposite, "before");
+    gHandedLinks.clear();
+    // Pressed: highlighted while held; released off it: nothing, the screen as before.
+    std::vector<uint8_t> pressed;
+    ASSERT_TRUE(play([&] {
+      if (xdo("mousedown 1") != 0) return false;
+      const bool changed = waitFor([&] { return GetCapture() == w && (pressed = pixelsAt(corner, opposite, "pressed")) != before; }, 10000);
+      return xdo("mousemove " + at(nowhere) + " mouseup 1") == 0 && changed;
+    }, [&] { return GetCapture() == nullptr; }));
+    EXPECT_NE(pressed, before) << "the press highlights the hotspot";
+    runLoopUntil([] { return false; }, 300);
+    EXPECT_TRUE(gHandedLinks.empty());
+    EXPECT_TRUE(waitFor([&] { return pixelsAt(corner, opposite, "after") == before; }, 5000)) << "the highlight is gone";
+    // Pressed and released on it: its link.
+    ASSERT_TRUE(play([&] { return xdo("mousemove " + at(on) + " mousedown 1 mouseup 1") == 0; },
+                     [&] { return !gHandedLinks.empty(); }));
+    ASSERT_EQ(gHandedLinks.size(), 1u);
+    EXPECT_EQ(gHandedLinks[0].substr(0, std::u16string(h.link).size()), h.link);
+  }
+
+  // A web address the desktop's opener cannot open: an alert says why.
+  rndSetHotspotLinkFollower(linkFollowHotspotLink);
+  const fs::path bin = dir_ / "failing-opener";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 3\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  std::string said;
+  const POINT web = screenOf(50, 50);
+  const bool alerted = play([&] {
+    if (xdo("mousemove " + at(web) + " mousedown 1 mouseup 1") != 0) return false;
+    HWND alert = nullptr;
+    if (!waitFor([&] { return !(said = shownTextHolding("cannot be followed", &alert)).empty(); })) return false;
+    return xdo("key Return") == 0 && waitFor([&] { return !IsWindow(alert) || !IsWindowVisible(alert); });
+  });
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(alerted);
+  EXPECT_NE(said.find("http://example.invalid/page"), std::string::npos) << said;
+  EXPECT_NE(said.find("no program of the desktop opens it (xdg-open ended with code 3)"), std::string::npos) << said;
+}
+
+// Ghostscript's picture of the first page of a PostScript file (an EPS cut
+// to its bounding box).
+fs::path ghostscript(const fs::path& ps, const fs::path& png) {
   const std::string pages = png.string() + "-%d.png";
   const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r100 -o " +
-                              quoted(pages) + " " + quoted(drawn.string()) + " -c showpage > /dev/null 2>&1";
+                              quoted(pages) + " " + quoted(ps.string()) + " > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::error_code e;
   fs::rename(png.string() + "-1.png", png, e);
   return png;
+}
+
+// What `file` says a file is.
+std::string fileType(const fs::path& path) {
+  std::string said;
+  if (FILE* p = popen(("file -b " + quoted(path.string())).c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) said += buffer;
+    pclose(p);
+  }
+  return said;
+}
+
+std::string firstLine(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 // A drawing of lines, a filled square and a circle of its own, saved as a native document.
@@ -688,37 +1049,128 @@ fs::path saveDrawing(const fs::path& path) {
   return ok ? path : fs::path();
 }
 
-TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
+// File > Export PostScript of a drawing and of a picture, as EPS and as
+// PostScript (the type picked in the dialog's type list, which changes the
+// name's extension): `file` and Ghostscript read what other programs read,
+// a bounding box or a page holding the screen's picture.
+TEST_F(ViewerDesktop, ExportPostScriptWritesEpsAndPostScriptThatOtherProgramsRead) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";
+  if (std::system("file --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "file is missing";
+  const fs::path drawing = saveDrawing(dir_ / "exported.dyo");
+  ASSERT_FALSE(drawing.empty());
+  // A picture of the test's own: a black bar and a grey square on white.
+  const fs::path picture = dir_ / "exported.tif";
+  ASSERT_EQ(std::system(("convert -size 240x160 xc:white -fill black -draw 'rectangle 20,20 140,60' -fill gray40 "
+                         "-draw 'rectangle 150,80 220,140' -type Grayscale -depth 8 -compress None " +
+                         quoted(picture.string())).c_str()), 0);
+  const struct {
+    const char* document;
+    fs::path file;
+    double ink[4];  // where the ink lies, as shares of the width and height
+  } documents[] = {{"vector", drawing, {0, 0, 1, 1}},
+                   {"raster", picture, {20 / 240.0, 20 / 160.0, 221 / 240.0, 141 / 160.0}}};
+  for (const auto& d : documents) {
+    HWND w = openThroughMenu(d.file);
+    ASSERT_NE(w, nullptr) << d.document;
+    ink_test::Ink shown;
+    const std::string screen = std::string("export-screen-") + d.document;
+    runLoopUntil([&] { return ink_test::readInk(shoot(w, screen), &shown, ink_test::InkRule::DarkChannel) && shown.count() > 1000; }, 20000);
+    ASSERT_GT(shown.count(), 1000u) << d.document;
+    for (const bool eps : {true, false}) {
+      SCOPED_TRACE(std::string(d.document) + (eps ? " as EPS" : " as PostScript"));
+      // The name typed with ".eps"; choosing PostScript makes it ".ps".
+      const std::string stem = (dir_ / (std::string("export-") + d.document)).string();
+      const fs::path out = stem + (eps ? ".eps" : ".ps");
+      fs::remove(out);
+      ASSERT_TRUE(play([&] {
+        if (!pickFromMenu(0, "e", "Export PostScript") || !waitFor([] { return focusIn("Export PostScript"); })) return false;
+        HWND dialog = FindWindowA(nullptr, "Export PostScript");
+        HWND name = dialog ? GetDlgItem(dialog, kFileDlgName) : nullptr;
+        HWND types = dialog ? GetDlgItem(dialog, kFileDlgTypes) : nullptr;
+        if (!name || !types) return false;
+        if (xdo("type --delay 2 " + quoted(stem + ".eps")) != 0) return false;
+        if (!waitFor([&] { return GetWindowTextLengthA(name) == static_cast<int>(stem.size() + 4); }, 10000)) return false;
+        if (!eps) {
+          // A click opens the type list, a click on the second type picks it.
+          RECT box{};
+          GetWindowRect(types, &box);
+          for (int attempt = 0; attempt < 6 && SendMessageA(types, CB_GETCURSEL, 0, 0) != 1; ++attempt) {
+            if (!SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) &&
+                xdo("mousemove " + at(POINT{box.right - 6, (box.top + box.bottom) / 2}) + " click 1") != 0)
+              return false;
+            if (!waitFor([&] { return SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 5000)) continue;
+            // The list is on the screen once it has drawn itself.
+            HWND shown = nullptr;
+            waitFor([&] {
+              for (HWND h = FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr); h; h = FindWindowExA(nullptr, h, "ComboLBox", nullptr))
+                if (IsWindowVisible(h)) shown = h;
+              return shown && !GetUpdateRect(shown, nullptr, FALSE);
+            }, 5000);
+            RECT list{};
+            SendMessageA(types, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+            const LONG item = static_cast<LONG>(SendMessageA(types, CB_GETITEMHEIGHT, 0, 0));
+            const LONG top = std::max(list.top, box.bottom);
+            if (xdo("mousemove " + at(POINT{(box.left + box.right) / 2, top + item + item / 2}) + " click 1") != 0)
+              return false;
+            waitFor([&] { return SendMessageA(types, CB_GETCURSEL, 0, 0) == 1; }, 5000);
+          }
+          if (SendMessageA(types, CB_GETCURSEL, 0, 0) != 1) return false;
+          char text[1024] = {};
+          if (!waitFor([&] { GetWindowTextA(name, text, sizeof text); return text == stem + ".ps"; }, 10000)) return false;
+        }
+        return xdo("key Return") == 0 && waitFor([] { return !windowNamed("Export PostScript"); });
+      }, [&] { return fs::exists(out); }));
+      const std::string type = fileType(out);
+      if (eps) {
+        EXPECT_EQ(firstLine(out), "%!PS-Adobe-3.0 EPSF-3.0");
+        EXPECT_NE(type.find("EPS"), std::string::npos) << type;
+      } else {
+        EXPECT_EQ(firstLine(out), "%!PS-Adobe-3.0");
+        EXPECT_NE(type.find("PostScript document"), std::string::npos) << type;
+        EXPECT_EQ(type.find("EPS"), std::string::npos) << type;
+        EXPECT_EQ(quorvel::test::ghostscriptPages(out.string()), 1);
+      }
+      // Ghostscript's picture (the bounding box of the EPS, the page of the
+      // PostScript) holds the screen's: compared by the edges of lines and
+      // areas, at least 97 % of each picture's edges lie within 3 pixels of
+      // the other's once both are cut to what they draw.
+      const fs::path png = dir_ / (out.filename().string() + ".png");
+      ink_test::Ink exported, exportedEdges, shownEdges;
+      ASSERT_TRUE(ink_test::readInk(ghostscript(out, png), &exported, ink_test::InkRule::DarkChannel));
+      EXPECT_GT(exported.count(), 100u);
+      ASSERT_TRUE(ink_test::readInk(png, &exportedEdges, ink_test::InkRule::Edges));
+      ASSERT_TRUE(ink_test::readInk(dir_ / (screen + ".png"), &shownEdges, ink_test::InkRule::Edges));
+      const double agreement = ink_test::agreement(exportedEdges, shownEdges);
+      EXPECT_GE(agreement, 0.97);
+      RecordProperty(out.filename().string() + "_agreement", std::to_string(agreement));
+      if (agreement < 0.97) {  // kept for the one who reads the failure
+        fs::create_directories(ARTIFACT_DIR);
+        fs::copy_file(out, fs::path(ARTIFACT_DIR) / out.filename(), fs::copy_options::overwrite_existing);
+      }
+      if (eps) {
+        // The bounding box is the document's: the ink lies where it lies in
+        // the drawing (its border lines on the box's sides) or in the
+        // picture (the bar and the square inside its white margin).
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(ink_test::readPixels(png, &width, &height, &rgba));
+        const ink_test::InkBox box = ink_test::inkBox(exported);
+        EXPECT_NEAR(box.x0, d.ink[0] * width, 4);
+        EXPECT_NEAR(box.y0, d.ink[1] * height, 4);
+        EXPECT_NEAR(box.x1, d.ink[2] * width, 4);
+        EXPECT_NEAR(box.y1, d.ink[3] * height, 4);
+      }
+    }
+    appCloseDocumentView(w, 0);
+  }
+}
+
+// File > Save As: a native document that opens with the same objects.
+TEST_F(ViewerDesktop, SaveAsWritesADocumentThatOpensWithTheSameObjects) {
   const fs::path file = saveDrawing(dir_ / "drawing.dyo");
   ASSERT_FALSE(file.empty());
   HWND w = openThroughMenu(file);
   ASSERT_NE(w, nullptr);
-  // What the screen shows once the server has drawn it.
-  ink_test::Ink shown;
-  runLoopUntil([&] { return ink_test::readInk(shoot(w, "screen"), &shown, ink_test::InkRule::DarkChannel) && shown.count() > 1000; }, 20000);
-  ASSERT_GT(shown.count(), 1000u);
-
-  // File > Export PostScript.
-  const fs::path eps = dir_ / "drawing.eps";
-  ASSERT_TRUE(play([&] { return pickFromMenu(0, "e", "Export PostScript") && answerFileDialog("Export PostScript", eps.string()); },
-                   [&] { return fs::exists(eps); }));
-  // Ghostscript draws it on its bounding box: the screen's picture, the
-  // drawing neither off the page nor upside down. Compared by the edges of
-  // lines and areas, at least 97 % of each picture's edges lie within 3
-  // pixels of the other's (a window that put the drawing's right border one
-  // past its last column agreed at about 0.85).
-  ink_test::Ink exported;
-  ASSERT_TRUE(ink_test::readInk(ghostscript(eps, dir_ / "eps.png"), &exported, ink_test::InkRule::DarkChannel));
-  EXPECT_GT(exported.count(), 100u);
-  ink_test::Ink exportedEdges, shownEdges;
-  ASSERT_TRUE(ink_test::readInk(dir_ / "eps.png", &exportedEdges, ink_test::InkRule::Edges));
-  ASSERT_TRUE(ink_test::readInk(dir_ / "screen.png", &shownEdges, ink_test::InkRule::Edges));
-  const double agreement = ink_test::agreement(exportedEdges, shownEdges);
-  EXPECT_GE(agreement, 0.97);
-  RecordProperty("eps_agreement", std::to_string(agreement));
-
-  // File > Save As: a native document that opens with the same objects.
   const int32_t objects = objectsOf(w);
   const fs::path saved = dir_ / "drawing-saved.dyo";
   ASSERT_TRUE(play([&] { return pickFromMenu(0, "a", "Save As") && answerFileDialog("Save As", saved.string()); },
@@ -733,6 +1185,68 @@ TEST_F(ViewerDesktop, ExportPostScriptAndSaveAsWriteTheDocument) {
   EXPECT_GT(objects, 0);
 }
 
+// The text of a shown top-level window's child that holds `needle`, or empty.
+std::string shownTextHolding(const std::string& needle, HWND* window) {
+  for (HWND top = FindWindowExA(nullptr, nullptr, nullptr, nullptr); top; top = FindWindowExA(nullptr, top, nullptr, nullptr)) {
+    if (!IsWindowVisible(top)) continue;
+    for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char text[1024] = {};
+      GetWindowTextA(c, text, sizeof text);
+      if (std::strstr(text, needle.c_str())) {
+        if (window) *window = top;
+        return text;
+      }
+    }
+  }
+  return {};
+}
+
+// File > Page Setup opens the page set-up dialog (not the Print dialog); a
+// print that no print server takes says in words that no printer is set up.
+TEST_F(ViewerDesktop, PageSetupOpensThePageSetUpDialogAndAPrintWithoutAPrinterSaysSo) {
+  const fs::path file = saveDrawing(dir_ / "setup.dyo");
+  ASSERT_FALSE(file.empty());
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  // The dialog is modal: what it shows is read while it is up.
+  bool print = true, paper = false, orientation = false;
+  ASSERT_TRUE(play([&] {
+    if (!pickFromMenu(0, "u", "Page Setup")) return false;
+    print = windowNamed("Print");
+    HWND setup = FindWindowA(nullptr, "Page Setup");
+    paper = setup && GetDlgItem(setup, kPageSetupPaper);
+    orientation = setup && GetDlgItem(setup, kPageSetupLandscape);
+    return xdo("search --onlyvisible --name '^Page Setup$' mousemove --window %1 100 60") == 0 && xdo("key Escape") == 0 &&
+           waitFor([] { return !windowNamed("Page Setup"); });
+  }));
+  EXPECT_FALSE(print);
+  EXPECT_TRUE(paper) << "the paper sizes";
+  EXPECT_TRUE(orientation) << "the orientation";
+
+  // No print server: the spooler's programs answer as they do without one.
+  const fs::path bin = dir_ / "no-print-server";
+  fs::create_directories(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\necho 'lp: Error - Scheduler not responding.' >&2\nexit 1\n";
+  std::ofstream(bin / "lpstat") << "#!/bin/sh\necho 'lpstat: Scheduler not responding.' >&2\nexit 1\n";
+  for (const char* n : {"lp", "lpstat"}) fs::permissions(bin / n, fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  std::string said;
+  const bool alerted = play([&] {
+    if (!pickFromMenu(0, "p", "Print")) return false;
+    if (xdo("search --onlyvisible --name '^Print$' mousemove --window %1 200 130") != 0 || xdo("key Return") != 0) return false;
+    HWND alert = nullptr;
+    if (!waitFor([&] { return !(said = shownTextHolding("printed", &alert)).empty(); })) return false;
+    // The alert shows its text and its button before it takes the key.
+    if (!waitFor([&] { return !GetUpdateRect(alert, nullptr, FALSE); }, 10000)) return false;
+    return xdo("key Return") == 0 && waitFor([&] { return !IsWindow(alert) || !IsWindowVisible(alert); });
+  });
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(alerted);
+  EXPECT_NE(said.find("setup.dyo"), std::string::npos) << said;
+  EXPECT_NE(said.find(" was not printed: no printer is set up."), std::string::npos) << said;
+  EXPECT_EQ(said.find("code"), std::string::npos) << said;
+}
 
 TEST_F(ViewerDesktop, PrintingToAFileAfterAnExportDrawsTheScreensPictureAndTheMenusStillClose) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is missing";

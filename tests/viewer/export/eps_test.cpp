@@ -1329,6 +1329,15 @@ TEST_F(EpsTextTest, AJobWithEveryFeaturePrintsAndLooksLikeTheScreen) {
   ASSERT_EQ(prnNewPrinterRecord(&printer_), resOk);
   docSetPrinterRecord(window(), printer_);
 
+  // Inside the job the EPS is enclosed as a document within the page's stream.
+  const std::string job = readFile(kept);
+  const size_t begin = job.find("%%BeginDocument: TAVRO DyoDraw(TM)");
+  ASSERT_NE(begin, std::string::npos);
+  EXPECT_GT(begin, 0u) << "after the job's own header";
+  const std::string version = "\r\n%!PS-Adobe-3.0 EPSF-3.0\r\n";
+  EXPECT_EQ(job.substr(job.find_first_of("\r\n", begin), version.size()), version);
+  EXPECT_NE(job.find("%%EndDocument", begin), std::string::npos);
+
   int status = -1;
   const std::string checked =
       run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + kept.string() + "'", &status);

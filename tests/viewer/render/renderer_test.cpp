@@ -1081,14 +1081,14 @@ TEST_F(RenderTest, FittingTheContentsShowsEvenAHugeDrawingWhole) {
     rndZoomToRect(window(), kZoomCommand, 575, nullptr, 0, &client);
     ViewRecord v{};
     ASSERT_TRUE(docGetViewRect(window(), &v));
-    // Both ends on columns of the client rectangle (0 .. 799), the drawing
-    // filling its width to a pixel at each side.
+    // Both ends on columns of the client rectangle (0 .. 799) inside the
+    // margin, the drawing filling its width up to the margin at each side.
     for (const float x : {-half, half}) {
       const double px = (x - v.originX) * v.scale;
-      EXPECT_GE(px, 0.5);
-      EXPECT_LE(px, 799.5);
+      EXPECT_GE(px, kFitMargin - 0.5);
+      EXPECT_LE(px, 800 - kFitMargin + 0.5);
     }
-    EXPECT_GT(2.0 * half * v.scale, 797.0);
+    EXPECT_GT(2.0 * half * v.scale, 800.0 - 2 * kFitMargin - 3);
     objRecord(layer)->firstChild = nullptr;
     docSetLayerList(window(), old);
   }

@@ -129,6 +129,16 @@ uint16_t fontFor(const std::u16string& name, uint16_t* style) {
       }
     }
   }
+  // PostScript names ("Times-Roman") are the map's names with another separator.
+  std::string key = narrow;
+  std::replace(key.begin(), key.end(), '-', '_');
+  *style = 0;
+  if (key != narrow && cgmLookupFontMapping(key.c_str(), &face, style)) {
+    if (const uint16_t id = fntGetFontId(face); id != kNewFontId) return id;
+  }
+  // The installed family nearest to the name, as the system's font matching
+  // finds it (a serif for a serif's name), before the map's catch-all.
+  if (const uint16_t id = fntNearestFontId(name.c_str(), style); id != kNewFontId) return id;
   *style = 0;
   if (cgmLookupFontMapping("*", &face, style)) {
     const uint16_t id = fntGetFontId(face);

@@ -95,6 +95,7 @@ struct DwgImportContext {
 
   // Drawing tables made on demand.
   std::map<int32_t, int32_t> colourIds;  // ACI 1-255, or 0x1000000 | RGB
+  Handle lastText = nullptr;  // the text object the last text conversion added, null none
   std::map<std::pair<int32_t, int32_t>, int32_t> penIds;  // (colour id, lineweight)
   std::map<std::pair<std::string, float>, int32_t> lineStyleIds;
   std::map<std::string, Handle> layers;  // drawing layer name (upper case) to document layer

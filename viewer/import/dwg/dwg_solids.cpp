@@ -183,7 +183,24 @@ void dwgConvertMLeader(DwgImportContext* c, const KitEntityHeader* h, const KitM
     text.geometry = d->text;
     KitEntityHeader mtext = *h;
     mtext.type = kitTypeMtext;
+    c->lastText = nullptr;
     dwgConvertTextEntity(c, &mtext, &text);
+    // A framed text: a rectangle around the text's laid-out box, a fifth
+    // of its height away from it, turned with the text.
+    if (d->textFrame && c->lastText) {
+      const auto* t = objAs<TextObject>(c->lastText);
+      const float gap = float(d->text.height * c->scale) / 5;
+      const float top = t->box[0] - gap, left = t->box[1] - gap, bottom = t->box[2] + gap, right = t->box[3] + gap;
+      const double* m = t->transform.m3.m;
+      const auto at = [&](float x, float y) {
+        return Point3{float(t->position.x + x * m[0] + y * m[3]), float(t->position.y + x * m[1] + y * m[4]),
+                      t->position.z};
+      };
+      if (left < right && top < bottom) {
+        const std::vector<Point3> p{at(left, top), at(right, top), at(right, bottom), at(left, bottom)};
+        if (Handle frame = pointList(p, true, stroke)) dwgAddObject(c, h, frame);
+      }
+    }
   } else if (d->contentType == 1 && d->hasBlock && d->block) {
     KitInsertData insert;
     insert.block = d->block;

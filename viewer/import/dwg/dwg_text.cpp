@@ -92,6 +92,9 @@ struct Placement {
   int16_t hAnchor = 0, vAnchor = 4;
   double wrapWidth = 0;    // millimetres, 0 none
   int32_t styleId = kUnsetId;  // the document style of the drawing's text style
+  // The position and rotation are the world's (a paragraph text's point and
+  // direction), not of the object's coordinate system.
+  bool world = false;
 };
 
 void textAlignment(uint8_t horizontal, uint8_t vertical, Placement* p) {
@@ -156,6 +159,7 @@ Handle newTextObject(DwgImportContext* c, const KitEntityHeader* h, const Placem
   for (size_t i = 0; ok && i < runs.size(); ++i) {
     const DwgMtextRun& r = runs[i];
     TextAttributes own = a;
+    if (r.alignment) own.alignment = r.alignment;
     if (r.height > 0) own.format.size = float(r.height * c->scale * kPointsPerMm);
     if (!r.face.empty())
       if (const uint16_t id = fntGetFontId(r.face.c_str())) own.format.fontId = id;
@@ -206,16 +210,24 @@ void placeText(DwgImportContext* c, const KitEntityHeader* h, Placement p, const
     Placement q = p;
     if (copy == 1) q.position.z += float(h->thickness);
     const Point3 local = q.position;
-    q.position = dwgApply(ocs, local);
-    // The plan view of the object's x axis turns the text.
-    if (h->flags & kitHasOcs) {
+    if (!p.world) q.position = dwgApply(ocs, local);
+    if ((h->flags & kitHasOcs) && p.world) {
+      // Seen from below the extrusion, the text's y axis (the extrusion
+      // across its direction) points down the page: it is mirrored about
+      // its direction. The matrix mirrors the page's y after turning, so
+      // the turn goes the other way.
+      if (h->extrusion.z < 0) q.generation ^= 4, q.rotation = -q.rotation;
+    } else if (h->flags & kitHasOcs) {
       // The object's x direction seen in plan turns the text; a plan view
       // from below mirrors it.
       const double cr = std::cos(p.rotation), sr = std::sin(p.rotation);
       q.rotation = std::atan2(cr * ocs.m[1] + sr * ocs.m[5], cr * ocs.m[0] + sr * ocs.m[4]);
       if (ocs.m[0] * ocs.m[5] - ocs.m[1] * ocs.m[4] < 0) q.generation ^= 4;
     }
-    if (Handle o = newTextObject(c, h, q, text, font)) dwgAddObject(c, h, o);
+    if (Handle o = newTextObject(c, h, q, text, font)) {
+      dwgAddObject(c, h, o);
+      c->lastText = o;
+    }
   }
 }
 
@@ -422,10 +434,21 @@ void convertMtext(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
     p.hAnchor = int16_t(column == 0 ? 0 : column == 1 ? 1 : -1);
   }
   p.height = height * c->scale;
+  // The insertion point and the text's direction are the world's.
+  p.world = true;
   const double angle = std::atan2(d->xDirection.y, d->xDirection.x);
   p.rotation = std::fabs(angle) >= 0.0001 ? angle : (std::fabs(d->rotation) >= 0.0001 ? d->rotation : 0.0);
   p.wrapWidth = d->referenceWidth > 0 ? d->referenceWidth * c->scale : 0;
   p.position = dwgScaled(d->insertion, c->scale);
+  // With a reference width the attachment point is on the width's left,
+  // middle or right: the text's lines are aligned within the width, so the
+  // text object stands at the width's left edge.
+  if (p.wrapWidth > 0 && p.hAnchor != 0) {
+    const double back = p.wrapWidth * (p.hAnchor == 1 ? 0.5 : 1.0);
+    p.position.x -= float(back * std::cos(p.rotation));
+    p.position.y -= float(back * std::sin(p.rotation));
+    p.hAnchor = 0;
+  }
   const uint16_t font = styleFont(c, style, style ? style->name : d->style);
   p.styleId = textStyleFor(c, style, d->style, font);
   if (d->columnType == 1 || d->columnType == 2) return placeColumns(c, h, d, p, runs, font);
@@ -508,10 +531,12 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
   std::vector<DwgMtextRun> groups;  // the formats outside the open groups
   // A new run whenever the format changes after characters were taken.
   bool columnBreak = false;
+  uint16_t paragraphAlignment = 0;  // "\pxq": kept across groups, 0 the entity's
   const auto flush = [&] {
     if (!current.text.empty()) {
       runs.push_back(current);
       runs.back().columnStart = columnBreak;
+      runs.back().alignment = paragraphAlignment;
       columnBreak = false;
     }
     current.text.clear();
@@ -520,6 +545,15 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
     *end = skipToSemicolon(s, from);
     const size_t stop = *end > from && *end <= s.size() && s[*end - 1] == u';' ? *end - 1 : *end;
     return s.substr(from, stop - from);
+  };
+  // A colour's number ends at its ";", or, where a writer left that out,
+  // at the first character that is not a digit: the text goes on there.
+  const auto colourArgument = [&](size_t from, size_t* end) {
+    size_t j = from;
+    while (j < s.size() && s[j] >= u'0' && s[j] <= u'9') ++j;
+    if (j == from || (j < s.size() && s[j] == u';')) return argument(from, end);
+    *end = j;
+    return s.substr(from, j - from);
   };
   const auto number = [](const std::u16string& t, double* out) {
     std::string a(t.begin(), t.end());
@@ -580,7 +614,7 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
       }
       case u'C': {
         double v = 0;
-        if (number(argument(i + 2, &end), &v) && v >= 0 && v <= 257) {
+        if (number(colourArgument(i + 2, &end), &v) && v >= 0 && v <= 257) {
           flush();
           current.colour = int32_t(v), current.trueColour = -1;
         }
@@ -589,7 +623,7 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
       }
       case u'c': {
         double v = 0;
-        if (number(argument(i + 2, &end), &v) && v >= 0 && v <= 0xFFFFFF) {
+        if (number(colourArgument(i + 2, &end), &v) && v >= 0 && v <= 0xFFFFFF) {
           flush();
           current.trueColour = int32_t(v);
         }
@@ -624,8 +658,23 @@ std::vector<DwgMtextRun> dwgParseMtext(const std::u16string& s, double height) {
         i = end;
         continue;
       }
+      case u'p': {
+        // Paragraph settings: "q" and a letter align the paragraph (and
+        // those after it) left, centred, right, justified or distributed.
+        const std::u16string a = argument(i + 2, &end);
+        const size_t q = a.find(u'q');
+        if (q != std::u16string::npos && q + 1 < a.size()) {
+          const char16_t k = a[q + 1];
+          const uint16_t alignment = k == u'c' ? 4 : k == u'r' ? 2 : k == u'l' || k == u'j' || k == u'd' ? 1 : 0;
+          if (alignment && alignment != paragraphAlignment) {
+            flush();
+            paragraphAlignment = alignment;
+          }
+        }
+        i = end;
+        continue;
+      }
       case u'F': case u'T': case u't': case u'Q': case u'q': case u'W': case u'w': case u'A': case u'a':
-      case u'p':
         i = skipToSemicolon(s, i + 2);
         continue;
       case u'U':

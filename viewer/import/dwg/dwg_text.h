@@ -18,11 +18,13 @@ struct DwgMtextRun {
   std::u16string face{};    // the face of "\f", empty the style's
   bool bold = false, italic = false;
   bool columnStart = false;  // the first run after a column break ("\N")
+  uint16_t alignment = 0;    // its paragraph's ("\pxqc;"): 1 left, 4 centre, 2 right; 0 the text's
 };
 // The runs of a paragraph text: "{...}" groups keep their format inside;
 // "\H2.5;" sets the height, "\H2x;" multiplies it; "\C1;" and "\c255;"
-// the colour; "\fArial|b1|i0;" the face, bold and italic; "\P", "\N" and
-// "\X" break the line, "\N" also starts the next column; "\S1/2;" stacks as "1/2" ("1^2" as "1 2"); "\~" is a
+// the colour (a colour without its ";" ends at its digits); "\fArial|b1|i0;" the face, bold and italic; "\P", "\N" and
+// "\X" break the line, "\N" also starts the next column; "\pxqc;" (l, r, j, d)
+// aligns the paragraphs from there on; "\S1/2;" stacks as "1/2" ("1^2" as "1 2"); "\~" is a
 // no-break space; "\U+XXXX" (upper-case digits) its character; "\\", "\{",
 // "\}" their character; the other codes up to their ";" (alignment, tracking,
 // width, paragraph and font file) and the line toggles go.

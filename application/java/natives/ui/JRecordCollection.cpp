@@ -263,16 +263,15 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_
   jobject out = nullptr;
   if (collectionOf(env, self)) {
     // The list as the application object hands it out (its hash code included).
-    auto* application = new (std::nothrow) CQuorvelApplication;
-    CRecordCollections* list = nullptr;
-    if (!application) {
+    auto* made = new (std::nothrow) CQuorvelApplication;
+    if (!made) {
       uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     } else {
-      application->AddRef();
+      const CInterfacePtr<CQuorvelApplication> application(made);
       application->initialize(getApplicationHost());
-      if (application->getRecordCollections(&list)) out = newJavaPeer<JRecordCollections>(env, "ui/RecordCollections", list);
-      if (list) list->Release();
-      application->Release();
+      CInterfacePtr<CRecordCollections> list;
+      if (application->getRecordCollections(list.put()))
+        out = newJavaPeer<JRecordCollections>(env, "ui/RecordCollections", list.get());
     }
   }
   frame.end(out != nullptr);

@@ -60,14 +60,13 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollections
   CRecordCollections* list = listOf(env, self);
   jobject out = nullptr;
   if (list) {
-    auto* application = new (std::nothrow) CQuorvelApplication;
-    if (!application) {
+    auto* made = new (std::nothrow) CQuorvelApplication;
+    if (!made) {
       uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JRecordCollections", __LINE__);
     } else {
-      application->AddRef();
+      const CInterfacePtr<CQuorvelApplication> application(made);
       application->initialize(list->application());
-      out = newJavaPeer<JQuorvelApplication>(env, "ui/Application", application);
-      application->Release();
+      out = newJavaPeer<JQuorvelApplication>(env, "ui/Application", application.get());
     }
   }
   frame.end(out != nullptr);

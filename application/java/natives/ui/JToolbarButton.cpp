@@ -66,16 +66,15 @@ extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_ToolbarButton_initNa
   COrvikPackage* package = packOf(env, pack);
   long ok = package != nullptr;
   if (ok) {
-    auto* button = new (std::nothrow) CToolbarButton;
-    if (!button) {
+    auto* made = new (std::nothrow) CToolbarButton;
+    if (!made) {
       uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
       ok = 0;
     } else {
-      button->AddRef();
+      const CInterfacePtr<CToolbarButton> button(made);
       // A plug-in's button draws its command from the counter of the plug-ins' menu items.
       ok = button->initialize(CUI_MenuItem::getNextMenuItemID()) && button->setPixmapPack(0, package->contents()) &&
-           attachNewPeer<JToolbarButton>(env, self, button, kSource);
-      button->Release();
+           attachNewPeer<JToolbarButton>(env, self, button.get(), kSource);
     }
   }
   frame.end(ok);

@@ -55,6 +55,35 @@ TEST(PostedMessages, AWindowJustFoundAliveLosesTheRestWhenDestroyed) {
   DestroyWindow(a);
 }
 
+// A thread finds the window it found last again without the table: a window
+// destroyed right after being found is not found, nor one of another thread's
+// that went, and a thread that ends with windows found takes them with it.
+TEST(PostedMessages, AWindowFoundLastIsNotFoundOnceItWent) {
+  pump();
+  HWND a = popup();
+  ASSERT_TRUE(PostMessageA(a, WM_USER, 0, 0));
+  ASSERT_TRUE(IsWindow(a));
+  DestroyWindow(a);
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_FALSE(PostMessageA(a, WM_USER, 0, 0));
+
+  std::promise<HWND> made;
+  std::promise<void> looked;
+  std::thread owner([&] {
+    HWND w = popup("theirs");
+    made.set_value(w);
+    looked.get_future().wait();
+    // The thread ends with its window: it goes with the thread.
+  });
+  HWND theirs = made.get_future().get();
+  ASSERT_TRUE(IsWindow(theirs)) << "found, and remembered by this thread";
+  looked.set_value();
+  owner.join();
+  EXPECT_FALSE(IsWindow(theirs));
+  EXPECT_FALSE(PostMessageA(theirs, WM_USER, 0, 0));
+  pump();
+}
+
 TEST(PostedMessages, PeekFiltersByRangeAndWindow) {
   pump();
   HWND a = popup(), b = popup();

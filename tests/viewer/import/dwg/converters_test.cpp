@@ -775,7 +775,8 @@ TEST_F(Converters, SplineLeadersAreCurvesThroughTheirVertices) {
 
 // A multileader of one leader line from (0, 0) through (5, 5) to its landing
 // at (10, 5), a dogleg of 2 along x, an arrowhead of size 1.5 and a text.
-std::string mleader(const char* leaderType, const Pairs& content = {{290, "1"}, {304, "Note"}}, int contentType = 2) {
+std::string mleader(const char* leaderType, const Pairs& content = {{290, "1"}, {304, "Note"}}, int contentType = 2,
+                    bool framed = false) {
   Pairs p{{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"}, {40, "1"}, {10, "12"},
           {20, "6"}, {30, "0"}, {41, "2"}, {140, "1.5"}, {145, "0.5"}};
   p.insert(p.end(), content.begin(), content.end());
@@ -786,6 +787,7 @@ std::string mleader(const char* leaderType, const Pairs& content = {{290, "1"}, 
                    {301, "}"}, {340, "0"}, {170, leaderType}, {290, "1"}, {291, "1"}, {41, "2"}, {42, "1.5"},
                    {172, std::to_string(contentType)}};
   p.insert(p.end(), rest.begin(), rest.end());
+  if (framed) p.push_back({292, "1"});  // the text is framed
   return entity("MULTILEADER", p);
 }
 
@@ -845,6 +847,33 @@ TEST_F(Converters, MultileadersDrawTheirLinesArrowheadsDoglegsAndText) {
     EXPECT_EQ(lines, k.lines);
     EXPECT_EQ(curves, k.curves);
     EXPECT_EQ(arrowheads, k.arrowheads);
+  }
+}
+
+// A framed multileader text gets a closed rectangle around its laid-out box,
+// a fifth of the text's height (2) away from it; an unframed one none.
+TEST_F(Converters, FramedMultileaderTextsGetTheirFrame) {
+  for (bool framed : {false, true}) {
+    SCOPED_TRACE(framed);
+    auto o = convert(mleader("1", {{290, "1"}, {304, "Note"}}, 2, framed));
+    const TextObject* text = nullptr;
+    std::vector<std::vector<Point3>> frames;
+    for (Handle h : o) {
+      if (objKindOf(h) == ObjKindText) text = objAs<TextObject>(h);
+      else if (objRecord(h)->fill.kind != kFillSolid && points(h).size() == 5) frames.push_back(points(h));
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(frames.size(), framed ? 1u : 0u);
+    if (!framed) continue;
+    const std::vector<Point3>& f = frames[0];
+    EXPECT_FLOAT_EQ(f[4].x, f[0].x);  // closed
+    EXPECT_FLOAT_EQ(f[4].y, f[0].y);
+    const float gap = 2.0f / 5;
+    EXPECT_NEAR(f[0].x, text->position.x + text->box[1] - gap, 1e-4);  // top left
+    EXPECT_NEAR(f[0].y, text->position.y + text->box[0] - gap, 1e-4);
+    EXPECT_NEAR(f[2].x, text->position.x + text->box[3] + gap, 1e-4);  // bottom right
+    EXPECT_NEAR(f[2].y, text->position.y + text->box[2] + gap, 1e-4);
+    EXPECT_GT(text->box[3] - text->box[1], 2.0f);  // the text was measured
   }
 }
 

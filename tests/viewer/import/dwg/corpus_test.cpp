@@ -172,8 +172,9 @@ TEST_F(Corpus, PerEntityFilesGiveTheirObjects) {
   }
 }
 
-// Every DWG of 2004, 2007, 2010, 2013 and 2018 imports without a message; the one
-// drawing saved as 2000 and as each later version gives the same objects.
+// Every DWG of 2004, 2007, 2010, 2013 and 2018 imports logging no bad data,
+// the per-entity ones without a message; the one drawing saved as 2000 and
+// as each later version gives the same objects.
 TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
   const fs::path root = quorvel::test::corpusDir() / "dwg" / "libredwg-test-data";
   if (!fs::exists(root)) GTEST_SKIP() << "third-party test files missing in " << quorvel::test::corpusDir().string();
@@ -200,6 +201,8 @@ TEST_F(Corpus, DwgFilesFrom2004To2018ImportLikeThe2000File) {
     if (name.find("__") != std::string::npos && name.find("Multiline") == std::string::npos) {
       EXPECT_EQ(log(name), "");
     }
+    // No drawing of these versions logs bad data.
+    EXPECT_EQ(log(name).find("Bad data"), std::string::npos) << log(name);
     ++imported;
   }
   EXPECT_EQ(imported, 8 + 9 + 8 + 9 + 9);
@@ -249,7 +252,7 @@ void collect(Handle list, std::vector<Handle>* out) {
 // The table of the example drawing, in every version from R13 to 2018, is
 // its anonymous block placed at the table's insertion point: the grid's top
 // line runs 571.5 along from (3298.79, 839.61) and its seven cell texts stand
-// in their cells, "test" of the title 285.75 along and 5.5 down.
+// in their cells, "test" of the title centred 285.75 along and 5.5 down.
 TEST_F(Corpus, DwgTablesDrawTheirCellsAtTheirPlace) {
   const char* const files[] = {"example_r13.dwg",  "example_r14.dwg",  "example_2000.dwg", "example_2004.dwg",
                                "example_2007.dwg", "example_2010.dwg", "example_2013.dwg", "example_2018.dwg"};
@@ -271,7 +274,13 @@ TEST_F(Corpus, DwgTablesDrawTheirCellsAtTheirPlace) {
         const std::u16string s = plainText(h);
         const Point3 at = objAs<TextObject>(h)->position;
         if ((s == u"xx" || s == u"test") && at.x > x0 && at.x < x0 + 571.5f && at.y < y0 && at.y > y0 - 70) ++cells;
-        if (s == u"test" && std::fabs(at.x - (x0 + 285.75f)) < 0.01f && std::fabs(at.y - (y0 - 5.5f)) < 0.01f) ++title;
+        // The title is centred in its width: the object stands at the
+        // width's left edge, half the width before the title's point.
+        TextObjectFields f{};
+        txtGetObjectFields(h, &f);
+        if (s == u"test" && std::fabs(at.x + f.boxWidth / 2 - (x0 + 285.75f)) < 0.01f &&
+            std::fabs(at.y - (y0 - 5.5f)) < 0.01f)
+          ++title;
         continue;
       }
       if (objKindOf(h) != ObjKindPolyline) continue;

@@ -2,6 +2,8 @@
 // palette and true colours, pens per colour and lineweight, line styles from
 // line types, BYLAYER and BYBLOCK.
 
+#include <map>
+
 #include "tests/viewer/import/dwg/dwg_fixture.h"
 #include "viewer/doc/colours.h"
 #include "viewer/doc/line_tables.h"
@@ -140,6 +142,104 @@ TEST_F(Tables, WithoutALineweightAPenIsAHairline) {
   EXPECT_FLOAT_EQ(pen(objects()[0]).width, kDwgHairlineWidth);  // above 0, as the document's pens are
   EXPECT_EQ(rgb(objects()[0]), 0xFFFF00u);
   EXPECT_EQ(first(objects()[0])->stroke.lineStyleId, 1);
+}
+
+
+// BYLAYER through the layer table in every layout the reader knows: lines
+// on a cyan, a blue and a yellow layer draw in their layers' colours
+// whatever the table looks like.
+TEST_F(Tables, ByLayerResolvesThroughEveryLayerTableLayout) {
+  struct Layer {
+    const char* name;
+    int colour;
+  };
+  const Layer kLayers[] = {{"CYAN", 4}, {"BLUE", 5}, {"YELLOW", 2}};
+  // Entries of the layers, as a writer of each layout gives them.
+  const auto entries = [&](bool handles, bool markers, bool reordered, int sign, const char* kind) {
+    std::string out;
+    int handle = 0x20;
+    for (const Layer& l : kLayers) {
+      Pairs p{{0, kind}};
+      if (handles) p.push_back({5, std::to_string(handle++)});
+      if (markers) p.insert(p.end(), {{100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"}});
+      const std::pair<int, std::string> name{2, l.name}, flags{70, "0"}, colour{62, std::to_string(sign * l.colour)},
+          type{6, "CONTINUOUS"};
+      if (reordered) p.insert(p.end(), {type, colour, flags, name});
+      else p.insert(p.end(), {name, flags, colour, type});
+      out += pairs(p);
+    }
+    return out;
+  };
+  const std::string standard = entries(true, true, false, 1, "LAYER");
+  const std::string endTab = pairs({{0, "ENDTAB"}});
+  const auto table = [&](const Pairs& header, const std::string& body) {
+    return pairs({{0, "TABLE"}}) + pairs(header) + body + endTab;
+  };
+  const std::string lineTypes = table({{2, "LTYPE"}, {70, "1"}}, pairs({{0, "LTYPE"}, {2, "CONTINUOUS"}, {70, "0"},
+                                                                         {3, "Solid line"}, {72, "65"}, {73, "0"},
+                                                                         {40, "0"}}));
+  const auto drawing = [&](const std::string& version, const std::string& tables, const char* a, const char* b,
+                           const char* c) {
+    std::string out = pairs({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {0, "ENDSEC"}});
+    out += pairs({{0, "SECTION"}, {2, "TABLES"}}) + tables + pairs({{0, "ENDSEC"}});
+    out += pairs({{0, "SECTION"}, {2, "ENTITIES"}});
+    for (const char* layer : {a, b, c}) out += line({{8, layer}});
+    return out + pairs({{0, "ENDSEC"}, {0, "EOF"}});
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool drawn = true;
+  } cases[] = {
+      {"handles and subclass markers",
+       drawing("AC1015", lineTypes + table({{2, "LAYER"}, {5, "2"}, {100, "AcDbSymbolTable"}, {70, "3"}}, standard),
+               "CYAN", "BLUE", "YELLOW")},
+      {"R12: no handles, no markers",
+       drawing("AC1009", lineTypes + table({{2, "LAYER"}, {70, "3"}}, entries(false, false, false, 1, "LAYER")),
+               "CYAN", "BLUE", "YELLOW")},
+      {"groups in another order",
+       drawing("AC1015", lineTypes + table({{2, "LAYER"}, {70, "3"}}, entries(true, true, true, 1, "LAYER")),
+               "CYAN", "BLUE", "YELLOW")},
+      {"names in another case than the table's",
+       drawing("AC1015", lineTypes + table({{2, "LAYER"}, {70, "3"}}, standard), "cyan", "Blue", "yellow")},
+      {"a count that differs from the entries",
+       drawing("AC1015", lineTypes + table({{2, "LAYER"}, {70, "1"}}, standard), "CYAN", "BLUE", "YELLOW")},
+      {"no count", drawing("AC1009", lineTypes + table({{2, "LAYER"}}, standard), "CYAN", "BLUE", "YELLOW")},
+      // Lines on layers turned off (their colours negative) are not drawn.
+      {"layers turned off",
+       drawing("AC1009", lineTypes + table({{2, "LAYER"}, {70, "3"}}, entries(false, false, false, -1, "LAYER")),
+               "CYAN", "BLUE", "YELLOW"),
+       false},
+      {"the table's name in lower case",
+       drawing("AC1009", lineTypes + table({{2, "layer"}, {70, "3"}}, standard), "CYAN", "BLUE", "YELLOW")},
+      {"entries named in lower case",
+       drawing("AC1009", lineTypes + table({{2, "LAYER"}, {70, "3"}}, entries(false, false, false, 1, "layer")),
+               "CYAN", "BLUE", "YELLOW")},
+      {"a table header without its name",
+       drawing("AC1009", lineTypes + table({{70, "3"}}, standard), "CYAN", "BLUE", "YELLOW")},
+      {"the table before without its ENDTAB",
+       drawing("AC1009",
+               lineTypes.substr(0, lineTypes.size() - endTab.size()) + table({{2, "LAYER"}, {70, "3"}}, standard),
+               "CYAN", "BLUE", "YELLOW")},
+      {"entries outside a table", drawing("AC1009", lineTypes + standard, "CYAN", "BLUE", "YELLOW")},
+  };
+  size_t drawn = 0;  // cases drawn so far
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case adds its three lines to the document, which lists its
+    // objects layer by layer: those beyond the earlier cases' count.
+    const size_t before = objects().size();
+    ASSERT_EQ(import(c.text, std::to_string(&c - cases) + ".dxf"), resOk);
+    if (!c.drawn) {
+      EXPECT_EQ(objects().size(), before);
+      continue;
+    }
+    std::map<uint32_t, size_t> colours;
+    for (Handle o : objects()) ++colours[rgb(o)];
+    ASSERT_EQ(objects().size(), before + 3);
+    ++drawn;
+    EXPECT_EQ(colours, (std::map<uint32_t, size_t>{{0x0000FFu, drawn}, {0x00FFFFu, drawn}, {0xFFFF00u, drawn}}));
+  }
 }
 
 }  // namespace

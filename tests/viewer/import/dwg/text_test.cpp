@@ -78,6 +78,27 @@ TEST(MtextCodes, RunsKeepTheFormatsOfTheirCodes) {
     EXPECT_DOUBLE_EQ(dwgParseMtext(bad, 2.5).at(0).height, 2.5) << std::u16string(bad).size();
   // An unbalanced closing brace and an unclosed group end cleanly.
   EXPECT_EQ(dwgParseMtext(u"}a{\\H3;b", 1).size(), 2u);
+  // A colour without its ";" (as some writers leave it) ends at its digits:
+  // the text after it stays, coloured; with no digits the code goes up to
+  // its ";" as before.
+  const std::vector<DwgMtextRun> bare = dwgParseMtext(u"a {\\C1red} b {\\c255blue;x} c\\C;d", 1);
+  ASSERT_EQ(bare.size(), 5u);
+  EXPECT_EQ(bare[1].text, u"red");
+  EXPECT_EQ(bare[1].colour, 1);
+  EXPECT_EQ(bare[3].text, u"blue;x");
+  EXPECT_EQ(bare[3].trueColour, 255);
+  EXPECT_EQ(bare[4].text, u" cd");
+  // "\\pxq" aligns the paragraphs from there on, across groups; its other
+  // settings and an unknown letter change nothing.
+  const std::vector<DwgMtextRun> aligned =
+      dwgParseMtext(u"a\\P\\pxqc;b{\\pi1,qr;c}d\\P\\pxi2;e\\pxqz;f\\pxql;g", 1);
+  const std::pair<std::u16string, uint16_t> wantAligned[] = {
+      {u"a\r", 0}, {u"b", 4}, {u"c", 2}, {u"d\ref", 2}, {u"g", 1}};
+  ASSERT_EQ(aligned.size(), std::size(wantAligned));
+  for (size_t i = 0; i < aligned.size(); ++i) {
+    EXPECT_EQ(aligned[i].text, wantAligned[i].first) << i;
+    EXPECT_EQ(aligned[i].alignment, wantAligned[i].second) << i;
+  }
 }
 
 TEST(TextCodes, PercentCodesAreMappedOrRemoved) {
@@ -110,11 +131,13 @@ TEST_F(DwgTest, TextsAreTextObjectsAtTheirAnchorWithTheirAlignment) {
   EXPECT_EQ(f.vAnchor, 4);
   // The thick text and its copy lifted by the thickness.
   EXPECT_FLOAT_EQ(objAs<TextObject>(o[2])->position.z - objAs<TextObject>(o[1])->position.z, 2);
-  // MTEXT attachment 5: middle centre; its codes stripped.
+  // MTEXT attachment 5: middle centre; its codes stripped. Its lines are
+  // centred within its width of 40, which starts 20 left of its point.
   EXPECT_EQ(plainText(o[3]), u"Hello\rWorld");
   txtGetObjectFields(o[3], &f);
-  EXPECT_EQ(f.hAnchor, 1);
+  EXPECT_EQ(f.hAnchor, 0);
   EXPECT_EQ(f.vAnchor, 2);
+  EXPECT_FLOAT_EQ(objAs<TextObject>(o[3])->position.x, -17);
 }
 
 // A TEXT stands at its alignment point when centred, or left or right
@@ -396,6 +419,72 @@ TEST_F(DwgTest, FittedAndAlignedTextsRunAlongTheirTwoPoints) {
   }
   EXPECT_NEAR(std::hypot(objAs<TextObject>(o[1])->transform.m3.m[0], objAs<TextObject>(o[1])->transform.m3.m[1]), 1.0,
               1e-6);
+}
+
+}  // namespace
+}  // namespace dwg_test
+
+namespace dwg_test {
+namespace {
+
+// An MTEXT's point and direction are the world's: a text along (1, 1) with
+// the extrusion (0, 0, -1) stands at its point and runs along (1, 1), seen
+// from below: mirrored about its direction (its y axis down the page); the
+// same text with the common extrusion has its y axis up.
+TEST_F(DwgTest, MtextRunsAlongItsDirectionAndIsMirroredSeenFromBelow) {
+  Drawing d;
+  const Pairs text{{10, "10"}, {20, "10"}, {40, "2"}, {71, "7"}, {11, "1"}, {21, "1"}, {1, "AB"}};
+  Pairs mirrored = text;
+  mirrored.push_back({230, "-1"});
+  d.entities = entity("MTEXT", text) + entity("MTEXT", mirrored);
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 2u);
+  const double r = std::sqrt(0.5);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto* t = objAs<TextObject>(o[i]);
+    EXPECT_FLOAT_EQ(t->position.x, 10);
+    EXPECT_FLOAT_EQ(t->position.y, 10);
+    const double* m = t->transform.m3.m;
+    EXPECT_NEAR(m[0], r, 1e-9);  // the text's x axis: along (1, 1)
+    EXPECT_NEAR(m[1], r, 1e-9);
+    const double up = i == 0 ? 1 : -1;  // its y axis: up, or down seen from below
+    EXPECT_NEAR(m[3], -r * up, 1e-9);
+    EXPECT_NEAR(m[4], r * up, 1e-9);
+  }
+}
+
+// With a reference width the attachment's column is on the width's left,
+// middle or right, along the text's direction: the text object stands at
+// the width's left edge, its lines aligned within it. Without a width the
+// text itself is anchored.
+TEST_F(DwgTest, MtextAttachmentsWithAReferenceWidthAnchorTheWidth) {
+  Drawing d;
+  for (const char* a : {"1", "2", "3", "4", "5", "6", "7", "8", "9"})
+    d.entities += entity("MTEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {41, "100"}, {71, a}, {11, "0"}, {21, "1"},
+                                   {1, "AB"}});
+  d.entities += entity("MTEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {71, "5"}, {1, "AB"}});
+  ASSERT_EQ(import(d.text()), resOk);
+  const auto o = objects();
+  ASSERT_EQ(o.size(), 10u);
+  const uint16_t alignments[3] = {1, 4, 2};
+  for (size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const auto* t = objAs<TextObject>(o[i]);
+    EXPECT_NEAR(t->position.x, 0, 1e-4);
+    EXPECT_FLOAT_EQ(t->position.y, -50.0f * float(i % 3));  // the direction is (0, 1)
+    TextObjectFields f{};
+    txtGetObjectFields(o[i], &f);
+    EXPECT_EQ(f.hAnchor, 0);
+    EXPECT_EQ(f.vAnchor, int16_t(i / 3 + 1));
+    EXPECT_FLOAT_EQ(f.boxWidth, 100);
+    (void)alignments;
+  }
+  TextObjectFields f{};
+  txtGetObjectFields(o[9], &f);
+  EXPECT_EQ(f.hAnchor, 1);
+  EXPECT_FLOAT_EQ(objAs<TextObject>(o[9])->position.x, 0);
 }
 
 }  // namespace
