@@ -11,6 +11,7 @@
 #include "platform/orvik/widgets/wdg_listview.h"
 #include "platform/orvik/widgets/wdg_mouse_tracker.h"
 #include "platform/qcore/content_provider.h"
+#include "platform/win32/picture_budget.h"
 #include "platform/win32/user/user.h"
 #include "platform/win32/user/x11_exchange_text.h"
 
@@ -26,6 +27,8 @@ IPixmap* infoPixmapFromDIB(const uint8_t* packed, size_t size, std::string* erro
     if (error) *error = "the picture is larger than " + std::to_string(kPixmapMaxSide) + " pixels a side";
     return nullptr;
   }
+  // The map and the pixmap made of it, 4 bytes a pixel each.
+  if (!pictureFitsBudget(uint64_t(width), uint64_t(height), 8, error)) return nullptr;
   CP_PixelMap* map = opmConvertFromWindowsDIB(packed, size, error);
   if (!map) return nullptr;
   // Blue, green, red and one unused byte a pixel, rows from the top. The

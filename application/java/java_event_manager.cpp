@@ -1,5 +1,8 @@
 #include "application/java/java_event_manager.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -300,10 +303,66 @@ long CJavaEventManager::callZAB(long first, long second, long result, long error
   return callZAB(*a, *b, r, e);
 }
 
+long zabAnswerMilliseconds() {
+  static const long value = [] {
+    const char* text = std::getenv("QUORVEL_PLUGIN_ANSWER_SECONDS");
+    char* end = nullptr;
+    const long seconds = text && *text ? std::strtol(text, &end, 10) : 0;
+    return seconds > 0 && seconds <= 86400 && end && !*end ? seconds * 1000 : kZABAnswerMilliseconds;
+  }();
+  return value;
+}
+
 long CJavaEventManager::callZAB(const CXString& first, const CXString& second, CXString* result, CXString* error) {
   if (!m_vm) return 0;
-  CCallZABAction action(this, first, second, result, error);
-  return m_vm->postZABAction(&action);
+  auto call = std::make_shared<CZABCall>();
+  call->first = first;
+  call->second = second;
+  auto* action = new (std::nothrow) CCallZABAction(this, call);
+  if (!action) return 0;
+  if (!m_vm->postZABAction(action)) {
+    delete action;
+    return 0;
+  }
+  // The caller waits with a deadline: a plug-in whose call never returns
+  // holds the ZAB thread, never the caller (the user-interface thread, for a
+  // call of another program). That thread runs meanwhile what Java hands it,
+  // so that a plug-in calling back into the user interface returns.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(zabAnswerMilliseconds());
+  const bool serving = cthIsMainThread();
+  std::unique_lock<std::mutex> g(call->lock);
+  while (!call->finished && std::chrono::steady_clock::now() < deadline) {
+    call->done.wait_for(g, std::chrono::milliseconds(serving ? 2 : 100));
+    if (serving && !call->finished) {
+      g.unlock();
+      cthRunPendingActions();
+      g.lock();
+    }
+  }
+  if (!call->finished) {
+    const std::string name = first.getUTF8();
+    std::fprintf(stderr, "Quorvel: Java: the plug-in \"%s\" does not answer; its call is left running\n", name.c_str());
+    if (error) *error = CXString::fromUTF8("the plug-in \"" + name + "\" does not answer");
+    return 1;
+  }
+  if (result) *result = call->result;
+  if (error) *error = call->error;
+  return 1;
+}
+
+CCallZABAction::CCallZABAction(CJavaEventManager* manager, std::shared_ptr<CZABCall> call)
+    : CThreadAction(0, 1), m_manager(manager), m_call(std::move(call)) {
+  if (m_manager) m_manager->AddRef();
+}
+
+CCallZABAction::~CCallZABAction() {
+  {
+    // An action that never ran (the thread ended first) ends its call too.
+    std::lock_guard<std::mutex> g(m_call->lock);
+    m_call->finished = true;
+  }
+  m_call->done.notify_all();
+  if (m_manager) m_manager->Release();
 }
 
 namespace {
@@ -336,7 +395,8 @@ long CCallZABAction::doAction() {
   }
   jstring first = nullptr, second = nullptr;
   jobject answer = nullptr;
-  if (g_callZAB && to_jstring(env, m_first, &first) && to_jstring(env, m_second, &second))
+  CXString resultText, errorText;
+  if (g_callZAB && to_jstring(env, m_call->first, &first) && to_jstring(env, m_call->second, &second))
     answer = env->CallStaticObjectMethod(g_zabClass, g_callZAB, first, second);
   if (jthrowable thrown = env->ExceptionOccurred()) {
     env->ExceptionDescribe();
@@ -345,16 +405,17 @@ long CCallZABAction::doAction() {
     jmethodID getMessage = env->GetMethodID(c, "getMessage", "()Ljava/lang/String;");
     auto message = getMessage ? static_cast<jstring>(env->CallObjectMethod(thrown, getMessage)) : nullptr;
     javaDescribeAndClear(env);
-    if (m_error) {
-      CXString text;
-      if (!message || !to_CXString(env, message, &text)) text = CXString("the plug-in call failed");
-      *m_error = text;
-    }
-  } else if (m_result) {
-    CXString text;
-    if (answer) to_CXString(env, static_cast<jstring>(answer), &text);
-    *m_result = text;
+    if (!message || !to_CXString(env, message, &errorText)) errorText = CXString("the plug-in call failed");
+  } else if (answer) {
+    to_CXString(env, static_cast<jstring>(answer), &resultText);
   }
   env->PopLocalFrame(nullptr);
+  {
+    std::lock_guard<std::mutex> g(m_call->lock);
+    m_call->result = resultText;
+    m_call->error = errorText;
+    m_call->finished = true;
+  }
+  m_call->done.notify_all();
   return 1;
 }

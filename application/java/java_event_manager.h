@@ -14,6 +14,8 @@
 #include <jni.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -144,20 +146,36 @@ class CJavaEventManager final : public CJavaEvents {
   std::atomic<long> m_refCount{0};
 };
 
-// A call of the plug-in manager, run on the ZAB thread.
+// How long a caller waits for a plug-in's answer before it is told that the
+// plug-in does not answer; the call goes on running on the ZAB thread. A
+// setting: QUORVEL_PLUGIN_ANSWER_SECONDS in the environment, else a minute.
+inline constexpr long kZABAnswerMilliseconds = 60000;
+long zabAnswerMilliseconds();
+
+// One call of the plug-in manager: its texts and, once it ran, its answer.
+// Shared by the caller and the action, so that a caller that stops waiting
+// leaves nothing the action still writes to.
+struct CZABCall {
+  CXString first;
+  CXString second;
+  CXString result;
+  CXString error;
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+};
+
+// A call of the plug-in manager, run on the ZAB thread and deleted there
+// after it ran; it holds the manager until then.
 class CCallZABAction : public CThreadAction {
  public:
-  CCallZABAction(CJavaEventManager* manager, const CXString& first, const CXString& second, CXString* result,
-                 CXString* error)
-      : CThreadAction(1, 0), m_manager(manager), m_first(first), m_second(second), m_result(result), m_error(error) {}
+  CCallZABAction(CJavaEventManager* manager, std::shared_ptr<CZABCall> call);
+  ~CCallZABAction() override;
   long doAction() override;
 
  private:
   CJavaEventManager* m_manager;
-  CXString m_first;
-  CXString m_second;
-  CXString* m_result;
-  CXString* m_error;
+  std::shared_ptr<CZABCall> m_call;
 };
 
 // The application's event manager while it serves Java plug-ins, or null.

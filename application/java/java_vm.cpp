@@ -2,6 +2,7 @@
 #include "platform/orvik/ui/ui_native_menus.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +50,11 @@ void runInFrame(JNIEnv* env, CThreadAction* action) {
   }
 }
 
+// The VM whose creation is under way: a runtime that gives up at its start
+// (a heap too small for it, say) ends the process after calling the abort
+// hook; the hook ends the start instead and holds the thread.
+std::atomic<CJavaVM*> g_creating{nullptr};
+
 }  // namespace
 
 bool javaStarted() { return g_javaStarted.load(); }
@@ -72,7 +78,14 @@ CJavaVM::CJavaVM() : CCthThread(nullptr) {}
 
 CJavaVM::~CJavaVM() {
   stop();
-  join(30000);
+  join(m_abandoned ? 0 : 30000);
+  if (m_zab && !m_zab->join(0)) {
+    // A plug-in's call has not returned: its thread is left to the end of the
+    // process (it deletes itself should the call return), so quitting ends.
+    startLog("a plug-in call has not returned; the client quits without waiting for it");
+    m_zab->setAutoDelete(true);
+    m_zab = nullptr;
+  }
   delete m_zab;
 }
 
@@ -175,11 +188,20 @@ long CJavaVM::loadJavaVM() {
     fail(JavaStartOutcome::kVMCreation, m_settings.runtimePath + " has no JNI_CreateJavaVM");
     return 0;
   }
+  // The runtime calls "abort" before it ends the process when it cannot
+  // start: the client goes on without Java.
+  m_options.push_back(JavaVMOption{const_cast<char*>("abort"), reinterpret_cast<void*>(&CJavaVM::abortedAtStart)});
+  m_args.nOptions = static_cast<jint>(m_options.size());
+  m_args.options = m_options.data();
+  g_creating = this;
   jint result = create(&m_vm, reinterpret_cast<void**>(&m_env), &m_args);
   if (result != JNI_OK) {
     m_args.version = kJniVersion12;
     result = create(&m_vm, reinterpret_cast<void**>(&m_env), &m_args);
   }
+  g_creating = nullptr;
+  m_options.pop_back();
+  m_args.nOptions = static_cast<jint>(m_options.size());
   if (result != JNI_OK) {
     m_vm = nullptr;
     m_env = nullptr;
@@ -187,6 +209,21 @@ long CJavaVM::loadJavaVM() {
     return 0;
   }
   return 1;
+}
+
+void CJavaVM::abortedAtStart() {
+  CJavaVM* vm = g_creating.load();
+  if (!vm) return;  // a runtime that fails later ends as it will
+  vm->fail(JavaStartOutcome::kVMCreation,
+           "the Java runtime " + vm->m_settings.runtimePath + " gave up at its start (see its message above); the client runs without Java");
+  vm->m_vm = nullptr;
+  vm->m_env = nullptr;
+  vm->endStart(false);
+  vm->m_queue.end(false);
+  vm->m_abandoned = true;
+  // The runtime would end the process on return: this thread stays here
+  // until the process ends.
+  for (;;) ::pause();
 }
 
 long CJavaVM::initApplication() {
@@ -320,7 +357,9 @@ long CJavaVM::stop() {
 
 long CJavaVM::join(long milliseconds) {
   const long result = CCthThread::join(milliseconds);
-  if (m_zab) m_zab->join(milliseconds);
+  // The ZAB thread ends once its call returned: a call that a plug-in never
+  // ends is not waited for long.
+  if (m_zab) m_zab->join(milliseconds < 0 || milliseconds > kZABQuitMilliseconds ? kZABQuitMilliseconds : milliseconds);
   return result;
 }
 
@@ -363,7 +402,7 @@ long CJavaVM::postZABAction(CThreadAction* action) {
 
 CCallZABThread::~CCallZABThread() {
   stop();
-  join(30000);
+  join(kZABQuitMilliseconds);
 }
 
 long CCallZABThread::stop() {

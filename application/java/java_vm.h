@@ -77,6 +77,9 @@ class CJavaVM : public CCthThread {
   const CJavaVMFolders& folders() const { return m_folders; }
   // Native classes registered.
   size_t registeredClasses() const { return m_registeredClasses; }
+  // The runtime gave up at its start: the VM thread is held for good, and
+  // the object is left to the end of the process rather than deleted.
+  bool abandoned() const { return m_abandoned; }
 
   long loadJavaVM();
   long initApplication();
@@ -91,6 +94,7 @@ class CJavaVM : public CCthThread {
   bool chooseRuntime(std::string& path);
   void fail(JavaStartOutcome outcome, std::string why);
   void endStart(bool started);
+  static void abortedAtStart();
 
   CQuorvelApplication* m_application = nullptr;
   CJavaVMFolders m_folders;
@@ -109,7 +113,11 @@ class CJavaVM : public CCthThread {
   CCallZABThread* m_zab = nullptr;
   bool m_cleanedZABItems = false;
   size_t m_registeredClasses = 0;
+  std::atomic<bool> m_abandoned{false};
 };
+
+// How long quitting waits for the ZAB thread's running call to return.
+inline constexpr long kZABQuitMilliseconds = 2000;
 
 class CCallZABThread : public CCthThread {
  public:

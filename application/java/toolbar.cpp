@@ -16,6 +16,7 @@
 #include "platform/orvik/widgets/wdg_pictures.h"
 #include "platform/orvik/ui/ui_geometry.h"
 #include "platform/orvik/widgets/wdg_toolbar.h"
+#include "platform/win32/picture_budget.h"
 
 namespace {
 
@@ -310,6 +311,14 @@ CUI_Picture* toolbarPictureFromPack(const CPack& pack, const CP_RGBColor& backgr
     if (data->data.size() < needed)
       return refuse(std::to_string(data->data.size()) + " pixel bytes of " + std::to_string(needed));
   }
+  // The pixmap and the picture made of it, 4 bytes a pixel each, within the
+  // decoding budget (a JPEG's header gives its sides).
+  if (compression == 2) {
+    JpegHeader header;
+    if (opmReadJPEGHeader(data->data.data(), data->data.size(), &header)) width = header.width, height = header.height;
+  }
+  if (std::string over; width > 0 && height > 0 && !pictureFitsBudget(uint64_t(width), uint64_t(height), 8, &over))
+    return refuse(over);
   CInterfacePtr<IPixmap> pixmap;
   pixmap.attach(opmPixmapFromPack(pack));
   if (!pixmap) return refuse("JPEG data that does not decode");

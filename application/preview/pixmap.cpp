@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "platform/orvik/pixel_map.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/win32/gdi/gdi.h"
+#include "platform/win32/picture_budget.h"
 
 namespace {
 
@@ -142,6 +144,8 @@ void CPixmap::draw(HDC dc, const RECT& r) const {
 
 bool CPixmap::rotate(long quarterTurns) {
   if (isEmpty()) return false;
+  // The map, its turned copy and the bitmap written of it, within the budget.
+  if (long w = 0, h = 0; !getSize(&w, &h) || !pictureFitsBudget(uint64_t(w), uint64_t(std::labs(h)), 12)) return false;
   CP_PixelMap* map = opmConvertFromWindowsDIB(m_bitmap.data(), m_bitmap.size());
   if (!map) return false;
   upmRotatePixelMap(map, quarterTurns);

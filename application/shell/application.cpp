@@ -139,8 +139,12 @@ CApplication::~CApplication() {
 void CApplication::exit() {
   if (m_javaVM) {
     m_javaVM->stop();
-    m_javaVM->join(30000);
-    delete m_javaVM;
+    // A VM thread that a runtime holds for good (it gave up at its start) is
+    // not waited for: it ends with the process.
+    if (!m_javaVM->abandoned()) {
+      m_javaVM->join(30000);
+      delete m_javaVM;
+    }
     m_javaVM = nullptr;
   }
   if (m_javaEvents) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win32/picture_budget.h"
+
 namespace {
 
 constexpr long kMaxSide = 65536;
@@ -51,6 +53,7 @@ bool contiguous(uint32_t mask) {
 CP_PixelMap* upmNewPixelMap(long width, long height, long depth, long, long, long) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   if (depth != 8 && depth != 24 && depth != 32) return nullptr;
+  if (!pictureFitsBudget(uint64_t(upmRowBytes(width, depth)), uint64_t(height), 1)) return nullptr;
   auto* map = new (std::nothrow) CP_PixelMap;
   if (!map) return nullptr;
   map->width = width;
@@ -203,6 +206,11 @@ CP_PixelMap* opmConvertFromWindowsDIB(const uint8_t* p, size_t size, std::string
       rm = 0xFF0000, gm = 0xFF00, bm = 0xFF;
     }
     red = Channel(rm), green = Channel(gm), blue = Channel(bm);
+  }
+  // The map (4 bytes a pixel) and what a caller makes of it (3 more).
+  if (std::string over; !pictureFitsBudget(uint64_t(w), uint64_t(h), 7, &over)) {
+    fail(error, over.c_str());
+    return nullptr;
   }
   CP_PixelMap* map = upmNewPixelMap(w, h, 32);
   if (!map) {

@@ -14,6 +14,7 @@
 
 #include "platform/com/com_object.h"
 #include "platform/orvik/pixel_map.h"
+#include "platform/win32/picture_budget.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>,
 
   HRESULT STDMETHODCALLTYPE SetInfo(LONG depth, LONG width, LONG height) override {
     if (depth < 1 || depth > 32 || !sideFits(width) || !sideFits(height)) return E_INVALIDARG;
+    if (!pictureFitsBudget(uint64_t(width), uint64_t(height), 4)) return E_OUTOFMEMORY;
     if (width_ == 0 || height_ == 0) {
       pixels_.assign(size_t(width) * size_t(height), 0xFFFFFFu);
     } else {
@@ -150,6 +152,7 @@ class Pixmap final : public ComObject<Pixmap, Implements<IPixmap, IID_IPixmap>,
 
 IPixmap* opmNewPixmap(const uint32_t* pixels, long width, long height) {
   if (!pixels || !sideFits(width) || !sideFits(height)) return nullptr;
+  if (!pictureFitsBudget(uint64_t(width), uint64_t(height), 4)) return nullptr;
   auto* p = new (std::nothrow) Pixmap(width, height);
   if (p) std::memcpy(p->pixels().data(), pixels, p->pixels().size() * sizeof(uint32_t));
   return p;
@@ -195,6 +198,9 @@ void pngFail(png_structp png, png_const_charp message) {
 }
 void pngWarn(png_structp, png_const_charp) {}
 
+// The most memory one chunk's data may take (an inflated profile or text).
+constexpr png_alloc_size_t kPngChunkMax = png_alloc_size_t{8} << 20;
+
 }  // namespace
 
 bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error) {
@@ -202,6 +208,20 @@ bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* er
   if (!bytes || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) {
     *error = "the data is not a PNG picture";
     return false;
+  }
+  // libpng allocates what a chunk's length claims before it reads the chunk
+  // (an eXIf chunk, say, past its chunk limit): every chunk must lie within
+  // the data, so that no allocation exceeds the file's own size.
+  for (size_t at = 8; at < size;) {
+    const auto* b = static_cast<const uint8_t*>(bytes) + at;
+    if (size - at < 12) break;  // what is left is no chunk; libpng says what is wrong
+    const uint64_t length = uint64_t(b[0]) << 24 | uint64_t(b[1]) << 16 | uint64_t(b[2]) << 8 | b[3];
+    if (length > size - at - 12) {
+      *error = "the PNG data is broken: a chunk runs past the end of the data";
+      return false;
+    }
+    if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+    at += 12 + size_t(length);
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, pngFail, pngWarn);
   if (!png) {
@@ -214,14 +234,22 @@ bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* er
   // point, so it is freed on the way out however the decoding ends.
   std::vector<uint8_t> rgba;
   std::vector<png_bytep> rows;
+  std::string over;  // why the picture exceeds the budget
   if (!info || setjmp(png_jmpbuf(png))) {
-    *error = "the PNG data is broken: " + message;
+    *error = over.empty() ? "the PNG data is broken: " + message : over;
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     return false;
   }
   png_set_read_fn(png, &source, pngRead);
   png_set_user_limits(png, kPixmapMaxSide, kPixmapMaxSide);
+  // No chunk (a compressed profile or text, say) is inflated past a few MB
+  // nor are thousands of them kept: libpng would allocate what they claim.
+  png_set_chunk_malloc_max(png, kPngChunkMax);
+  png_set_chunk_cache_max(png, 1000);
   png_read_info(png, info);
+  // The decoded rows (4 bytes a pixel) and the samples kept (up to 3).
+  if (!pictureFitsBudget(png_get_image_width(png, info), png_get_image_height(png, info), 7, &over))
+    png_error(png, "the picture needs more memory than the budget");
   const bool grey = !(png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR);
   png_charp name = nullptr;
   int compression = 0;
@@ -305,6 +333,12 @@ bool jpegStart(jpeg_decompress_struct* info, JpegFailure* failure, const void* b
 
 }  // namespace
 
+// What decoding costs a pixel: the pixmap's 4 bytes, and for a progressive
+// picture libjpeg's coefficients of every component besides (2 bytes each).
+static uint64_t jpegBytesPerPixel(const jpeg_decompress_struct& info) {
+  return 4 + (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info)) ? 2 * uint64_t(info.num_components) : 0);
+}
+
 bool opmReadJPEGHeader(const void* bytes, size_t size, JpegHeader* out) {
   if (!bytes || size == 0 || !out) return false;
   jpeg_decompress_struct info{};
@@ -361,7 +395,8 @@ IPixmap* opmPixmapFromJPEG(const void* bytes, size_t size) {
   JpegFailure failure;
   Pixmap* made = nullptr;
   if (jpegStart(&info, &failure, bytes, size) && info.jpeg_color_space != JCS_CMYK &&
-      info.jpeg_color_space != JCS_YCCK && sideFits(long(info.image_width)) && sideFits(long(info.image_height))) {
+      info.jpeg_color_space != JCS_YCCK && sideFits(long(info.image_width)) && sideFits(long(info.image_height)) &&
+      pictureFitsBudget(info.image_width, info.image_height, jpegBytesPerPixel(info))) {
     info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     made = new (std::nothrow) Pixmap(long(info.image_width), long(info.image_height));
     if (made && !jpegDecodeInto(&info, &failure, made)) {

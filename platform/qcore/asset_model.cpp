@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/com/guid_text.h"
@@ -75,9 +77,13 @@ namespace qcore {
 std::string assetRefToXML(const AssetRef& ref) {
   std::string out = "<AssetReference>";
   for (const AssetRefPart& part : ref.parts) {
+    // Only what the reader reads back is written: a name it would refuse
+    // keeps what it can, and a file path it would refuse (a NUL, invalid
+    // UTF-8) goes as hex data, which reads back to the same bytes.
     out += "<Part storage=\"" + guidToString(part.storage) + "\" level=\"" + std::to_string(part.level) + "\" name=\"" +
            xmlEscape(part.name) + "\">";
-    if (part.storage == kNativeFileStorage) {
+    if (part.storage == kNativeFileStorage &&
+        xmlCanHold(std::string_view(reinterpret_cast<const char*>(part.data.data()), part.data.size()))) {
       out += "<Path>" + xmlEscape(std::string(part.data.begin(), part.data.end())) + "</Path>";
     } else {
       static const char kHex[] = "0123456789ABCDEF";

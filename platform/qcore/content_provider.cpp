@@ -19,6 +19,7 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pixel_map.h"
 #include "platform/orvik/ustring.h"
+#include "platform/win32/picture_budget.h"
 
 namespace qcore {
 
@@ -31,6 +32,7 @@ bool allocate(DecodedPicture& out, long width, long height, int channels, std::s
     error = "the picture is larger than " + std::to_string(kPixmapMaxSide) + " pixels on a side";
     return false;
   }
+  if (!pictureFitsBudget(uint64_t(width), uint64_t(height), uint64_t(channels), &error)) return false;
   out.width = width;
   out.height = height;
   out.channels = channels;
@@ -110,6 +112,13 @@ bool decodeJPEG(const uint8_t* bytes, size_t size, long wantW, long wantH, Decod
   if (jpeg_read_icc_profile(&info, &profile, &profileSize) && profile) {
     out.profile.assign(profile, profile + profileSize);
     std::free(profile);
+  }
+  // A progressive picture keeps libjpeg's coefficients of every component
+  // (2 bytes each a pixel of the full picture) while it decodes.
+  if (jpeg_has_multiple_scans(&info) &&
+      !pictureFitsBudget(info.image_width, info.image_height, 2 * uint64_t(info.num_components) + uint64_t(channels), &error)) {
+    jpeg_destroy_decompress(&info);
+    return false;
   }
   jpeg_start_decompress(&info);
   if (!allocate(out, long(info.output_width), long(info.output_height), channels, error)) {
@@ -248,6 +257,12 @@ bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, DecodedPi
     TIFFClose(tif);
     return false;
   }
+  // What the page costs decoded, before any of it is: the samples kept, and
+  // for libtiff's reader its 4 bytes a pixel beside them.
+  if (!pictureFitsBudget(w, h, raw ? uint64_t(raw) : 4 + 3, &error)) {
+    TIFFClose(tif);
+    return false;
+  }
   if (raw) {
     if (!allocate(out, long(w), long(h), raw, error)) {
       TIFFClose(tif);
@@ -324,7 +339,8 @@ bool decodeBMP(const uint8_t* bytes, size_t size, DecodedPicture& out, std::stri
   std::string why;
   CP_PixelMap* map = opmConvertFromWindowsDIB(bytes + 14, size - 14, &why, offBits - 14);
   if (!map) {
-    error = "the BMP data is broken: " + why;
+    // A picture over the decoding budget is not broken: the budget says so itself.
+    error = why.starts_with("the picture of ") ? why : "the BMP data is broken: " + why;
     return false;
   }
   if (!allocate(out, map->width, map->height, 3, error)) {

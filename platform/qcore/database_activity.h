@@ -31,5 +31,8 @@ class IDatabaseActivity {
 
 // The message a client gets when an administrator ended its connection.
 inline constexpr char kDisconnectedByAdministrator[] = "disconnected by the server's administrator";
+// The message a client gets when its connection to the server went otherwise
+// (the server stopped or crashed, the network failed).
+inline constexpr char kConnectionLost[] = "the connection to the server was lost";
 
 }  // namespace qcore

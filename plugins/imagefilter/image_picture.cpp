@@ -10,6 +10,7 @@
 
 #include "platform/orvik/pixmap.h"
 #include "platform/qcore/content_provider.h"
+#include "platform/win32/picture_budget.h"
 
 namespace imagefilter {
 
@@ -39,7 +40,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 }  // namespace
 
-bool decodeGif(const uint8_t* bytes, size_t size, qcore::Picture* out, std::string* error) {
+bool decodeGif(const uint8_t* bytes, size_t size, long side, qcore::Picture* out, std::string* error) {
   GifSource source{bytes, size, 0};
   int code = 0;
   GifFileType* gif = DGifOpen(&source, gifRead, &code);
@@ -101,15 +102,27 @@ bool decodeGif(const uint8_t* bytes, size_t size, qcore::Picture* out, std::stri
       *error = "the picture is larger than " + std::to_string(kPixmapMaxSide) + " pixels on a side";
       return false;
     }
+    // The canvas: the screen's size, or for a thumbnail (`side`) the screen
+    // made smaller by a whole divisor to about that side, and always within
+    // the decoding budget; the frame is drawn into it sampled.
+    uint64_t divisor = 1;
+    if (side > 0) divisor = std::max<uint64_t>(1, uint64_t(std::max(screenW, screenH)) / uint64_t(side));
+    divisor = std::max(divisor, pictureBudgetDivisor(uint64_t(screenW), uint64_t(screenH), 4));
+    if (side <= 0 && divisor > 1) {
+      pictureFitsBudget(uint64_t(screenW), uint64_t(screenH), 4, error);
+      return false;
+    }
+    const long canvasW = long((uint64_t(screenW) + divisor - 1) / divisor), canvasH = long((uint64_t(screenH) + divisor - 1) / divisor);
+    const long d = long(divisor);
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!map || !map->Colors || map->ColorCount <= 0) {
       *error = "the GIF frame has no colour table";
       return false;
     }
     try {
-      out->width = screenW;
-      out->height = screenH;
-      out->pixels.assign(size_t(screenW) * size_t(screenH), kWhite);
+      out->width = canvasW;
+      out->height = canvasH;
+      out->pixels.assign(size_t(canvasW) * size_t(canvasH), kWhite);
       std::vector<GifPixelType> line(static_cast<size_t>(w));
       // Interlaced frames come in four passes of rows.
       static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
@@ -122,13 +135,14 @@ bool decodeGif(const uint8_t* bytes, size_t size, qcore::Picture* out, std::stri
             return false;
           }
           const long sy = top + y;
-          if (sy >= screenH) continue;
-          uint32_t* row = out->pixels.data() + size_t(sy) * size_t(screenW);
+          if (sy >= screenH || sy % d) continue;  // a row the canvas samples
+          uint32_t* row = out->pixels.data() + size_t(sy / d) * size_t(canvasW);
           for (long x = 0; x < w && left + x < screenW; ++x) {
+            if ((left + x) % d) continue;
             const int index = line[size_t(x)];
             if (index == transparent || index >= map->ColorCount) continue;
             const GifColorType& c = map->Colors[index];
-            row[left + x] = uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+            row[(left + x) / d] = uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
           }
         }
       }
@@ -142,7 +156,7 @@ bool decodeGif(const uint8_t* bytes, size_t size, qcore::Picture* out, std::stri
 
 bool decodeImage(const uint8_t* bytes, size_t size, ImageKind kind, long side, qcore::Picture* out,
                  std::string* error) {
-  if (kind == ImageKind::gif) return decodeGif(bytes, size, out, error);
+  if (kind == ImageKind::gif) return decodeGif(bytes, size, side, out, error);
   if (kind == ImageKind::none) {
     *error = "the file is not a picture of a kind this filter reads";
     return false;

@@ -19,8 +19,11 @@ bool decodeImage(const uint8_t* bytes, size_t size, ImageKind kind, long side, q
                  std::string* error);
 
 // The first frame of a GIF over its logical screen; the screen's other pixels
-// and transparent ones are white.
-bool decodeGif(const uint8_t* bytes, size_t size, qcore::Picture* out, std::string* error);
+// and transparent ones are white. For a thumbnail of `side` pixels (0: the
+// full picture) the screen is made smaller while the frame is drawn; a
+// screen that does not fit the decoding budget is made smaller too, or
+// refused for a full picture.
+bool decodeGif(const uint8_t* bytes, size_t size, long side, qcore::Picture* out, std::string* error);
 
 // The picture as the EXIF orientation (1 to 8) says it is seen.
 qcore::Picture orientPicture(const qcore::Picture& p, int orientation);

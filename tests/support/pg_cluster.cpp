@@ -254,6 +254,18 @@ void PgCluster::stop() {
   pid_ = -1;
 }
 
+void PgCluster::killNow() {
+  if (pid_ <= 0) return;
+  // The server leads a session of its own (see launch): its group is the server.
+  ::kill(-pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (::kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  pid_ = -1;
+}
+
 PgCluster::~PgCluster() { stop(); }
 
 }  // namespace quorvel::test

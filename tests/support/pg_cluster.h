@@ -30,6 +30,10 @@ class PgCluster {
   // the server does to its clients: every connection ends. False, with the
   // reason, when it does not come back.
   bool restart(std::string* why);
+  // Kills the server and every process of it at once with SIGKILL, as a
+  // crash of its machine would, and waits until they are gone; restart()
+  // starts it again (it recovers from its log).
+  void killNow();
   // A connection string for a login of this cluster (for psql in tests).
   std::string conninfo(const std::string& user, const std::string& database) const;
 

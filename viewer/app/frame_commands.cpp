@@ -416,7 +416,7 @@ std::vector<HWND> listedDocuments(bool all = false) {
 }
 
 // "More Windows...": every document in a list; the one chosen becomes the active one.
-INT_PTR moreWindowsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR moreWindowsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
       const std::vector<HWND> documents = listedDocuments(true);

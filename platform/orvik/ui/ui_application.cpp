@@ -6,6 +6,7 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/startup.h"
 #include "platform/orvik/thread_action.h"
+#include "platform/orvik/ui/ui_dialog.h"
 #include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_mdi.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -61,7 +62,14 @@ bool CP_Application::DoQuit() {
   for (CP_Window* w : windows)
     if (w != CP_MDIMainWindow::gInstance) {
       const auto& all = CP_Window::AllWindows();
-      if (std::find(all.begin(), all.end(), w) != all.end()) delete w;
+      if (std::find(all.begin(), all.end(), w) == all.end()) continue;
+      // A dialog whose modal loop runs belongs to that loop's caller (often
+      // on its stack): its loop ends as cancelled, and the caller deletes it.
+      if (auto* dialog = dynamic_cast<CUI_Dialog*>(w); dialog && dialog->IsRunning()) {
+        dialog->CancelForQuit();
+        continue;
+      }
+      delete w;
     }
   m_quitting = true;
   PostQuitMessage(0);

@@ -61,6 +61,11 @@ class CUI_Dialog : public CP_Window, public CP_M_Listener, public CP_M_Idler, pu
   // Ends a running dialog as if `itemID` was pressed (ExitDialog is asked
   // first for 1); true when it ended.
   bool EndDialog(long itemID);
+  // Ends a running modal loop as cancelled, without asking the dialog: the
+  // program quits. Its owner deletes it once DoModalDialog returned.
+  void CancelForQuit() {
+    if (m_running && !m_itemHit) m_itemHit = 2;
+  }
 
   // Overridables.
   virtual void InitDialog() {}

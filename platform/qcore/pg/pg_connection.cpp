@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/qcore/database_activity.h"
 
@@ -72,6 +73,11 @@ std::vector<uint8_t> unescaped(const char* text) {
 }
 
 }  // namespace
+
+Status pgRefuseNul(std::string_view text, const std::string& what) {
+  if (text.find('\0') == std::string_view::npos) return Status::ok();
+  return fail(Error::InvalidArgument, what + " holds a NUL character, which a PostgreSQL server cannot keep");
+}
 
 std::string pgStatementText(const std::string& sql, int* parameters) {
   std::string out;
@@ -153,6 +159,7 @@ SqlStatement& PgStatement::bind(int index, std::string_view text) {
   Param& p = param(index);
   p.type = 0;
   p.data.assign(text);
+  if (!nulText_ && text.find('\0') != std::string_view::npos) nulText_ = index;
   return *this;
 }
 
@@ -185,6 +192,12 @@ bool PgStatement::execute() {
     values[i] = p.null ? nullptr : p.data.data();
     lengths[i] = static_cast<int>(p.data.size());
     formats[i] = p.type == kBytea ? 1 : 0;  // bytes as they are; everything else as text
+  }
+  if (nulText_) {
+    // Sent, it would be kept up to the NUL only: refused whole instead.
+    status_ = pgRefuseNul(params_[static_cast<size_t>(nulText_ - 1)].data, "a text (parameter " + std::to_string(nulText_) + ")");
+    status_ = fail(status_.code(), status_.message() + " (\"" + db_.server() + "\")");
+    return false;
   }
   PGconn* conn = db_.handle();
   if (!conn) {
@@ -246,6 +259,7 @@ void PgStatement::reset() {
   result_ = nullptr;
   executed_ = false;
   row_ = -1;
+  nulText_ = 0;
   for (Param& p : params_) p = Param{};
   status_ = Status::ok();
 }
@@ -308,6 +322,13 @@ PgConnection::~PgConnection() { close(); }
 
 Status PgConnection::connect(const PgServerSettings& server, const PgLogin& login) {
   close();
+  // libpq reads each setting up to a NUL: a login or password past one would
+  // be checked cut. It is refused whole, as the server would refuse it.
+  for (const std::string* text : {&login.user, &login.password})
+    if (Status st = pgRefuseNul(*text, text == &login.user ? "the login" : "the password"); !st)
+      return fail(Error::AccessDenied, "the login \"" + login.user.substr(0, login.user.find('\0')) + "\" is refused: " + st.message());
+  for (const std::string* text : {&server.host, &server.database, &server.sslmode, &login.applicationName})
+    QCORE_TRY(pgRefuseNul(*text, "a connection setting"));
   const std::string port = std::to_string(server.port);
   // Every setting travels as its own keyword: nothing here is parsed as a
   // connection string.
@@ -338,6 +359,7 @@ Status PgConnection::connect(const PgServerSettings& server, const PgLogin& logi
       [](void* self, const PGresult* notice) {
         const char* state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
         static_cast<PgConnection*>(self)->noticeState_ = state ? state : "";
+        static_cast<PgConnection*>(self)->noticeMessage_ = trimmed(PQresultErrorMessage(notice));
       },
       this);
   conn_ = conn;
@@ -347,6 +369,9 @@ Status PgConnection::connect(const PgServerSettings& server, const PgLogin& logi
 Status PgConnection::reconnect() {
   if (!conn_) return fail(Error::Storage, "the connection to the server is closed");
   PQreset(conn_);
+  noticeState_.clear();
+  noticeMessage_.clear();
+  lostInTransaction_ = wasInTransaction_ = false;
   if (PQstatus(conn_) != CONNECTION_OK)
     return fail(Error::Storage, "cannot connect to the server \"" + server_ + "\" again: " + trimmed(PQerrorMessage(conn_)));
   // The new session has none of the old one's prepared statements.
@@ -372,6 +397,7 @@ void PgConnection::close() {
 
 bool PgConnection::inTransaction() const {
   if (!conn_) return false;
+  if (lostInTransaction_) return true;
   const PGTransactionStatusType t = PQtransactionStatus(conn_);
   return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
 }
@@ -384,6 +410,8 @@ Status PgConnection::note(PGresult* result, bool keep) {
     totalChanges_ += changes_;
     lastSqlState_.clear();
     lastErrorCode_ = SQLITE_OK;
+    const PGTransactionStatusType t = PQtransactionStatus(conn_);
+    wasInTransaction_ = t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
     if (!keep) PQclear(result);
     return Status::ok();
   }
@@ -391,17 +419,37 @@ Status PgConnection::note(PGresult* result, bool keep) {
   lastSqlState_ = state ? state : "";
   lastError_ = trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
   if (lastError_.empty()) lastError_ = trimmed(PQerrorMessage(conn_));
-  if (PQstatus(conn_) == CONNECTION_BAD && lastSqlState_.empty())
-    lastSqlState_ = noticeState_ == "57P01" ? noticeState_ : "08006";
-  // An administrator ended this connection (the server says so, or the
-  // connection is simply gone after its notice).
-  if (lastSqlState_ == "57P01" || lastError_.find("administrator command") != std::string::npos) {
+  if (result) PQclear(result);
+  const bool gone = PQstatus(conn_) == CONNECTION_BAD;
+  if (!gone) {
+    const PGTransactionStatusType t = PQtransactionStatus(conn_);
+    wasInTransaction_ = t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
+  } else if (wasInTransaction_) {
+    // What the transaction did went with the session: it fails as a whole.
+    lostInTransaction_ = true;
+    wasInTransaction_ = false;
+  }
+  // An administrator ended this connection when the server says so, as the
+  // error or as its notice to an idle connection. A server that ends with
+  // its connections ("unexpected postmaster exit", a crash) or a connection
+  // that is simply gone is a lost connection.
+  const bool administrator = lastError_.find("administrator command") != std::string::npos ||
+                             (gone && noticeState_ == "57P01" &&
+                              noticeMessage_.find("administrator command") != std::string::npos);
+  if (administrator) {
     lastSqlState_ = "57P01";
     lastError_ = kDisconnectedByAdministrator;
+    lastErrorCode_ = resultCodeOf(lastSqlState_);
+    return fail(Error::Storage, std::string(kDisconnectedByAdministrator) + " (\"" + server_ + "\")");
+  }
+  if (gone || lastSqlState_.starts_with("57P") || lastSqlState_.starts_with("08")) {
+    const std::string why = lastError_.empty() ? noticeMessage_ : lastError_;
+    if (lastSqlState_.empty()) lastSqlState_ = "08006";
+    lastError_ = std::string(kConnectionLost) + (why.empty() ? "" : ": " + why);
+    lastErrorCode_ = resultCodeOf(lastSqlState_);
+    return fail(Error::Storage, std::string(kConnectionLost) + " (\"" + server_ + "\")" + (why.empty() ? "" : ": " + why));
   }
   lastErrorCode_ = resultCodeOf(lastSqlState_);
-  if (result) PQclear(result);
-  if (lastSqlState_ == "57P01") return fail(Error::Storage, std::string(kDisconnectedByAdministrator) + " (\"" + server_ + "\")");
   return fail(errorOf(lastErrorCode_), "database error on the server \"" + server_ + "\": " + lastError_);
 }
 
@@ -422,12 +470,23 @@ PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
                     PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
                     PQpipelineSync(conn_);
   // The results: the savepoint's, the change's and the release's, each
-  // ended by a null, then the end of the exchange.
+  // ended by a null, then the end of the exchange. A null on a dead
+  // connection, or two nulls in a row (nothing more is coming), end it too:
+  // a connection that is gone gives nulls for ever.
   PGresult* change = nullptr;
+  PGresult* error = nullptr;  // the first failure of the exchange
   bool failed = !sent;
+  int nulls = 0;
   for (int step = 0; sent; ++step) {
     PGresult* r = PQgetResult(conn_);
-    if (!r) continue;
+    if (!r) {
+      if (PQstatus(conn_) == CONNECTION_BAD || ++nulls > 1) {
+        failed = true;
+        break;
+      }
+      continue;
+    }
+    nulls = 0;
     const ExecStatusType st = PQresultStatus(r);
     if (st == PGRES_PIPELINE_SYNC) {
       PQclear(r);
@@ -439,24 +498,60 @@ PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
       change = r;
       continue;
     }
+    if (st == PGRES_FATAL_ERROR && !error) {
+      error = r;
+      continue;
+    }
     PQclear(r);
-    if (PQstatus(conn_) == CONNECTION_BAD) break;
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+      failed = true;
+      break;
+    }
   }
   PQexitPipelineMode(conn_);
   if (failed && PQstatus(conn_) == CONNECTION_OK)
     PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT quorvel_change; RELEASE SAVEPOINT quorvel_change"));
-  return change;
+  // A change whose exchange failed after it (its release, or the connection)
+  // did not happen: the failure is its result, never the change's success.
+  if (failed && change && PQresultStatus(change) != PGRES_FATAL_ERROR) {
+    PQclear(change);
+    change = nullptr;
+  }
+  if (change) {
+    if (error) PQclear(error);
+    return change;
+  }
+  return error;
 }
 
 Status PgConnection::checkAlive() {
   // What the server said while the connection was idle (an administrator
   // ending it, say) is read before anything is sent.
-  if (PQconsumeInput(conn_) && PQstatus(conn_) == CONNECTION_OK) return Status::ok();
-  return note(nullptr);
+  if (PQstatus(conn_) == CONNECTION_OK && PQconsumeInput(conn_) && PQstatus(conn_) == CONNECTION_OK)
+    return Status::ok();
+  Status lost = note(nullptr);
+  // A connection lost outside a transaction is made again at once; one lost
+  // inside waits for the end of that transaction, which fails.
+  if (!reconnects_ || lostInTransaction_ || lastSqlState_ == "57P01") return lost;
+  if (Status again = reconnect(); !again) return lost;
+  return Status::ok();
 }
 
 Status PgConnection::exec(const char* sql) {
   if (!conn_) return fail(Error::Storage, "the connection to the server is closed");
+  if (lostInTransaction_) {
+    // The transaction lost with the connection ends here: its COMMIT fails,
+    // as does anything else sent in it; a new one may begin.
+    const auto starts = [&](const char* word) { return strncasecmp(sql, word, std::strlen(word)) == 0; };
+    if (starts("COMMIT") || starts("ROLLBACK") || starts("END") || starts("ABORT")) {
+      lostInTransaction_ = false;
+      lastError_ = std::string(kConnectionLost) + ": the transaction was not committed";
+      lastErrorCode_ = SQLITE_IOERR;
+      return fail(Error::Storage, lastError_ + " (\"" + server_ + "\")");
+    }
+    if (!starts("BEGIN") && !starts("START")) return fail(Error::Storage, std::string(kConnectionLost) + " (\"" + server_ + "\")");
+    lostInTransaction_ = false;
+  }
   QCORE_TRY(checkAlive());
   // The server ends a transaction in which a statement failed with a
   // rollback, even when asked to commit it: that is no success.

@@ -36,6 +36,11 @@ struct PgLogin {
 // `parameters` gets the number of parameters the text takes.
 std::string pgStatementText(const std::string& sql, int* parameters = nullptr);
 
+// PostgreSQL's texts end at a NUL character, and libpq passes settings and
+// text values as C strings: a text holding one would reach the server cut.
+// Fails, naming `what`, for such a text.
+Status pgRefuseNul(std::string_view text, const std::string& what);
+
 class PgConnection;
 
 class PgStatement : public SqlStatement {
@@ -77,6 +82,7 @@ class PgStatement : public SqlStatement {
   std::vector<Param> params_;
   std::vector<Oid> preparedTypes_;
   bool prepared_ = false;
+  int nulText_ = 0;  // the first parameter bound to a text with a NUL, or 0
   PGresult* result_ = nullptr;
   int row_ = -1;
   bool executed_ = false;
@@ -93,8 +99,13 @@ class PgConnection : public SqlConnection {
   // Names the schema that unqualified names mean (a name this library makes).
   Status useSchema(const std::string& schema);
   // Connects again with the same settings and login (after the server ended
-  // the connection), with the same schema.
+  // the connection), with the same schema and its statements prepared anew.
   Status reconnect();
+  // Whether a lost connection is made again by the next statement that finds
+  // it gone outside a transaction (on unless turned off; a listener that must
+  // listen again after a new connection makes it itself). A connection that
+  // an administrator ended stays ended until reconnect().
+  void setReconnects(bool on) { reconnects_ = on; }
 
   const SqlDialect& dialect() const override { return kPostgresDialect; }
   void close() override;
@@ -105,6 +116,8 @@ class PgConnection : public SqlConnection {
   std::unique_ptr<SqlStatement> prepareOnce(const std::string& sql, Status* status) override;
   int changes() const override { return changes_; }
   int64_t totalChanges() const override { return totalChanges_; }
+  // Also while a transaction lost with the connection has not been ended by
+  // its COMMIT or ROLLBACK.
   bool inTransaction() const override;
   std::string lastError() const override { return lastError_; }
   int lastErrorCode() const override { return lastErrorCode_; }
@@ -118,7 +131,8 @@ class PgConnection : public SqlConnection {
   // Takes a finished result: records its outcome and gives the failure, if
   // any. A failed result is always freed; a good one unless `keep`.
   Status note(PGresult* result, bool keep = false);
-  // Fails when the server ended the connection meanwhile.
+  // Fails when the server ended the connection meanwhile and it cannot be
+  // made again here (see setReconnects).
   Status checkAlive();
   // The result of what was just sent (the last one when there are several).
   PGresult* lastResult();
@@ -130,7 +144,11 @@ class PgConnection : public SqlConnection {
   PGconn* conn_ = nullptr;
   std::string server_;  // for messages: the host or socket folder and database
   std::string schema_;
-  std::string noticeState_;  // the SQLSTATE of the server's last notice
+  std::string noticeState_;    // the SQLSTATE of the server's last notice
+  std::string noticeMessage_;  // and its text
+  bool reconnects_ = true;
+  bool wasInTransaction_ = false;   // as the last good result left the session
+  bool lostInTransaction_ = false;  // the connection went with a transaction open
   std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
   int nextName_ = 0;
   int changes_ = 0;

@@ -93,6 +93,8 @@ bool pgReadNotice(std::string_view payload, CatalogNotice* out) {
 }
 
 PgNoticeListener::PgNoticeListener(std::unique_ptr<PgConnection> connection) : db_(std::move(connection)) {
+  // A new connection listens on every channel again: this listener makes it.
+  if (db_) db_->setReconnects(false);
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
   thread_ = std::thread([this] { run(); });
 }

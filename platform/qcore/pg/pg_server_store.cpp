@@ -24,6 +24,7 @@ std::string hostName() {
 
 // A role name or a literal, quoted by the server's own rules.
 Status quoted(PgConnection& db, std::string_view text, bool identifier, std::string* out) {
+  QCORE_TRY(pgRefuseNul(text, identifier ? "a name" : "a text"));
   char* q = identifier ? PQescapeIdentifier(db.handle(), text.data(), text.size())
                        : PQescapeLiteral(db.handle(), text.data(), text.size());
   if (!q) return fail(Error::InvalidArgument, std::string("cannot quote ") + (identifier ? "a name" : "a text"));
@@ -35,6 +36,8 @@ Status quoted(PgConnection& db, std::string_view text, bool identifier, std::str
 // The SCRAM-SHA-256 verifier of a password, made on this side: the clear
 // password never reaches SQL text or the server's log.
 Status passwordVerifier(PgConnection& db, const std::string& login, std::string_view password, std::string* out) {
+  QCORE_TRY(pgRefuseNul(password, "the password"));
+  QCORE_TRY(pgRefuseNul(login, "the login"));
   const std::string clear(password);
   char* verifier = PQencryptPasswordConn(db.handle(), clear.c_str(), login.c_str(), "scram-sha-256");
   if (!verifier) return fail(Error::Storage, "cannot make a password verifier: " + std::string(PQerrorMessage(db.handle())));
@@ -316,6 +319,7 @@ Status PgServerStore::connectCatalog(int32_t id, std::unique_ptr<PgConnection>* 
 
 Status PgServerStore::newCatalogEntry(const std::string& name) {
   if (name.empty()) return fail(Error::InvalidArgument, "a server catalog needs a name");
+  QCORE_TRY(pgRefuseNul(name, "the catalog name"));
   int32_t taken = 0;
   if (idOfName(name, &taken)) return fail(Error::AlreadyExists, "the server has a catalog \"" + name + "\" already");
   return Status::ok();
@@ -638,6 +642,7 @@ class PgServerStore::AccountWatch {
  public:
   AccountWatch(std::unique_ptr<PgConnection> db, std::function<void(const AccountChange&)> heard)
       : db_(std::move(db)), heard_(std::move(heard)) {
+    db_->setReconnects(false);  // it listens again itself
     if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
     thread_ = std::thread([this] { run(); });
   }

@@ -402,6 +402,20 @@ bool openDib(const void* bits, const BITMAPINFO* info, UINT usage, int rows, Dib
   out.px.width = out.f.width;
   out.px.height = out.f.height;
   bool plain32 = out.f.bpp == 32 && (!out.f.masks[0] || out.f.masks[0] == 0xFF0000);
+  // Bits inside a metafile's record need not lie on a 4-byte boundary: those
+  // are copied (memcpy) into aligned pixels rather than read in place.
+  if (plain32 && reinterpret_cast<uintptr_t>(bits) % alignof(uint32_t) != 0) {
+    out.converted.resize(static_cast<size_t>(out.f.width) * out.f.height);
+    for (int y = 0; y < out.f.height; ++y) {
+      const int fileRow = out.f.topDown ? y : out.f.height - 1 - y;
+      std::memcpy(out.converted.data() + static_cast<size_t>(y) * out.f.width,
+                  static_cast<const uint8_t*>(bits) + static_cast<size_t>(fileRow) * out.f.stride,
+                  static_cast<size_t>(out.f.width) * 4);
+    }
+    out.px.base = out.converted.data();
+    out.px.stride = out.f.width;
+    return true;
+  }
   if (plain32) {
     auto* b = static_cast<uint32_t*>(const_cast<void*>(bits));
     ptrdiff_t stride = static_cast<ptrdiff_t>(out.f.stride / 4);

@@ -713,6 +713,10 @@ class X11Display final : public Display {
   // The X window's place and size as the server has them now.
   void readX(HWND h, ::Window id) {
     WindowPtr w = find(h);
+    // The window's own thread may be destroying it meanwhile: the window
+    // lock, which `destroyed` holds while it frees the X side, is held while
+    // that side is used here.
+    std::lock_guard held(lock());
     XWin* x = w ? existing(*w) : nullptr;
     XWindowAttributes a{};
     int rx = 0, ry = 0;
@@ -1051,20 +1055,26 @@ class X11Display final : public Display {
   // we asked (nothing to do).
   void configured(HWND h, const XEvent& e) {
     WindowPtr w = find(h);
-    XWin* x = w ? existing(*w) : nullptr;
-    if (!x) return;
-    int rx = 0, ry = 0;
-    ::Window child = 0;
-    if (!XTranslateCoordinates(dpy_, e.xany.window, root_, 0, 0, &rx, &ry, &child)) return;
-    const RECT g{rx, ry, rx + e.xconfigure.width, ry + e.xconfigure.height};
-    XLockDisplay(dpy_);
-    const bool stale = e.xany.serial < x->lastRequest;  // a request of ours is still on its way
-    const bool framed = x->framed;
-    if (!stale && framed) {
-      if (width(g) != width(x->geom) || height(g) != height(x->geom)) cairo_xlib_surface_set_size(x->target, width(g), height(g));
-      x->geom = g;
+    bool stale, framed;
+    {
+      // As in readX: a full-screen window, say, is configured by the manager
+      // while its thread may be destroying it.
+      std::lock_guard held(lock());
+      XWin* x = w ? existing(*w) : nullptr;
+      if (!x) return;
+      int rx = 0, ry = 0;
+      ::Window child = 0;
+      if (!XTranslateCoordinates(dpy_, e.xany.window, root_, 0, 0, &rx, &ry, &child)) return;
+      const RECT g{rx, ry, rx + e.xconfigure.width, ry + e.xconfigure.height};
+      XLockDisplay(dpy_);
+      stale = e.xany.serial < x->lastRequest;  // a request of ours is still on its way
+      framed = x->framed;
+      if (!stale && framed) {
+        if (width(g) != width(x->geom) || height(g) != height(x->geom)) cairo_xlib_surface_set_size(x->target, width(g), height(g));
+        x->geom = g;
+      }
+      XUnlockDisplay(dpy_);
     }
-    XUnlockDisplay(dpy_);
     if (!stale && framed) followX(h, 0);
   }
 

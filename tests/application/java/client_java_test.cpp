@@ -313,6 +313,66 @@ TEST_F(ClientJavaTest, CallZABOnTheSessionBusReachesThePlugInAndItsThreadDoesNot
   EXPECT_EQ(readFile(client.pluginFolder() / "echo.stopped"), "stopped\n") << "the stop method ran";
 }
 
+// A plug-in whose call never returns holds its own thread only: the caller is
+// told the plug-in does not answer, the window goes on answering, and the
+// Quit key ends the client.
+TEST_F(ClientJavaTest, APlugInCallThatNeverReturnsLeavesTheWindowAnsweringAndTheQuitEndsTheClient) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("callzab-hang");
+  client.startWithPlugIn(ECHO_PLUGIN_JAR, "echo", bus.env() + " QUORVEL_PLUGIN_ANSWER_SECONDS=5");
+  const std::string call = bus.env() +
+                           " busctl --user --timeout=120 call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss ";
+  ASSERT_TRUE(waitFor([&] { return output(call + "echo ready 2>&1").find("echo:ready") != std::string::npos; }, 120s))
+      << client.log();
+  const auto before = std::chrono::steady_clock::now();
+  const std::string hung = output(call + "echo hang 2>&1");
+  EXPECT_NE(hung.find("the plug-in \"echo\" does not answer"), std::string::npos) << hung;
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 60s);
+  EXPECT_TRUE(client.logSays("the plug-in \"echo\" does not answer", 10s)) << client.log();
+  // The window answers: its own window title is there and the Quit key ends it.
+  ASSERT_FALSE(soleWindow("^Quorvel$").empty()) << client.log();
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client, "a stuck plug-in call held the quit: "));
+}
+
+// A plug-in whose getName throws is skipped and named; the good one beside it answers.
+TEST_F(ClientJavaTest, APlugInThatCannotNameItselfIsSkippedAndTheOthersAnswer) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("callzab-nameless");
+  // "a-" first: the bad plug-in loads before the good one.
+  fs::copy_file(NAMELESS_PLUGIN_JAR, client.pluginFolder() / "a-nameless.jar");
+  client.startWithPlugIn(ECHO_PLUGIN_JAR, "echo", bus.env());
+  const std::string call = bus.env() +
+                           " busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application CallZAB ss ";
+  std::string answer;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        answer = output(call + "echo 'still here' 2>&1");
+        return answer.find("echo:") != std::string::npos;
+      },
+      120s))
+      << answer << client.log();
+  EXPECT_EQ(answer, "s \"echo:still here\"\n");
+  EXPECT_TRUE(client.logSays("plug-in skipped: com.orvik.quorvel.test.plugin.NamelessPlugin could not give its name", 10s))
+      << client.log();
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
+}
+
+// A VM option the runtime cannot start with: the client says so and runs without Java.
+TEST_F(ClientJavaTest, ARuntimeThatCannotStartLeavesTheClientRunningWithoutJava) {
+  Client client("xmx1k");
+  client.args = {"-Xmx1k"};
+  // A plug-in to start the VM for.
+  client.startWithPlugIn(ECHO_PLUGIN_JAR, "echo");
+  EXPECT_TRUE(client.logSays("gave up at its start", 120s)) << client.log();
+  EXPECT_TRUE(client.logSays("the client runs without Java", 1s)) << client.log();
+  ASSERT_FALSE(soleWindow("^Quorvel$").empty()) << "the client's window: " << client.log();
+  int status = -1;
+  ASSERT_TRUE(client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
+}
+
 // Whether the process has the Java runtime's library mapped.
 bool mapsJavaVM(pid_t pid) {
   return readFile("/proc/" + std::to_string(pid) + "/maps").find("libjvm.so") != std::string::npos;
@@ -361,6 +421,28 @@ Point windowOrigin(const std::string& window) {
   if (size_t x = geometry.find("X="); x != std::string::npos) p.x = std::stoi(geometry.substr(x + 2));
   if (size_t y = geometry.find("Y="); y != std::string::npos) p.y = std::stoi(geometry.substr(y + 2));
   return p;
+}
+
+// The Quit key while the runtime dialog is open ends the client cleanly.
+TEST_F(ClientJavaTest, QuittingWhileTheRuntimeDialogIsOpenExitsCleanly) {
+  Client client("select-runtime-quit");
+  // A plug-in to start the VM for.
+  fs::copy_file(ECHO_PLUGIN_JAR, client.pluginFolder() / "echo.jar");
+  client.writeConfig({QUORVEL_JAR}, "com/orvik/quorvel/Startup", "/nonexistent/libjvm.so");
+  client.start();
+  std::string dialog;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        dialog = output("xdotool search --onlyvisible --name '^Select Java Runtime$' 2>/dev/null | head -1");
+        return !dialog.empty();
+      },
+      90s))
+      << client.log();
+  dialog.erase(dialog.find_last_not_of(" \n") + 1);
+  run("xdotool windowfocus --sync " + dialog + " key --clearmodifiers ctrl+q >/dev/null 2>&1");
+  int status = -1;
+  ASSERT_TRUE(client.waitForExit(&status, 60s) || client.quit(&status)) << client.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << client.log();
 }
 
 TEST_F(ClientJavaTest, WithNoLoadableRuntimeTheUsersChoiceIsLoadedAndRemembered) {

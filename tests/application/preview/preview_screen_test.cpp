@@ -6,6 +6,7 @@
 // error. Screenshots are kept in artifacts/.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <lcms2.h>
 
 #include <atomic>
@@ -95,18 +96,25 @@ std::vector<uint8_t> fileBytes(const fs::path& path) {
 struct Screen {
   long width = 0, height = 0;
   std::vector<uint32_t> pixels;
-  uint32_t at(long x, long y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+  // A point off the grabbed screen (or of a grab that failed) reads as a
+  // colour no pixel has, so that the comparison fails rather than the test.
+  uint32_t at(long x, long y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height || pixels.size() != size_t(width) * size_t(height)) return 0xFF000000u;
+    return pixels[size_t(y) * size_t(width) + size_t(x)];
+  }
 };
 
 bool grabScreen(const std::string& display, const std::string& keep, Screen& out) {
-  // The root window of the test's server is 1024 x 768.
-  const std::string raw = keep + ".rgb";
+  // The root window of the test's server is 1024 x 768. The raw grab is the
+  // process's own: test runs that share the folder do not read each other's.
+  const std::string raw = keep + "." + std::to_string(::getpid()) + ".rgb";
+  out = Screen{};
   if (run("xwd -root -silent -display " + display + " | convert xwd:- -depth 8 'rgb:" + raw + "' && convert -size 1024x768 -depth 8 'rgb:" + raw + "' '" + keep + ".png'") != 0)
     return false;
   const std::vector<uint8_t> bytes = fileBytes(raw);
   fs::remove(raw);
+  if (bytes.size() != size_t(1024) * 768 * 3) return false;
   out.width = 1024, out.height = 768;
-  if (bytes.size() != size_t(out.width) * size_t(out.height) * 3) return false;
   out.pixels.resize(size_t(out.width) * size_t(out.height));
   for (size_t i = 0; i < out.pixels.size(); ++i) {
     const uint8_t* p = bytes.data() + i * 3;

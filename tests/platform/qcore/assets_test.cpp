@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/orvik/ustring.h"
+#include "platform/qcore/asset_model.h"
 #include "platform/qcore/asset_objects.h"
 #include "platform/qcore/record_object.h"
 #include "platform/qcore/utf16.h"
@@ -44,6 +45,50 @@ TEST(AssetRefCoding, RoundTripsAndRejectsDamage) {
   Bytes huge = b;
   huge[4] = huge[5] = huge[6] = huge[7] = 0xFF;  // a part count far beyond the data
   EXPECT_FALSE(assetRefDecode(huge, &back).isOk());
+}
+
+// The XML text of a reference holds only what its reader reads back: a file
+// path the reader would refuse (a NUL, a control, invalid UTF-8) is written
+// as hex data and reads back to the same bytes; one it takes stays a path;
+// a name keeps what the reader can take.
+TEST(AssetRefCoding, TheXmlTextReadsBackToTheSameReference) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string path;
+    bool asPath;  // written as <Path>
+  };
+  const Case cases[] = {
+      {"/tmp/plain & <odd> \"name\".png", true},
+      {"/tmp/tab\tline\nreturn\r.png", true},
+      {"/tmp/caf\xC3\xA9 \xF0\x9F\x93\xB7.png", true},
+      {"/tmp/nul\0after.png"s, false},
+      {"/tmp/control\x01.png", false},
+      {"/tmp/latin1 caf\xE9.png", false},
+      {"/tmp/overlong \xC0\xAF.png", false},
+      {"/tmp/surrogate \xED\xA0\x80.png", false},
+      {"/tmp/cut \xE2\x82", false},
+      {"/tmp/nonchar \xEF\xBF\xBF.png", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    AssetRef ref = assetRefForFile(c.path);
+    const std::string xml = assetRefToXML(ref);
+    EXPECT_EQ(xml.find("<Path>") != std::string::npos, c.asPath) << xml;
+    AssetRef back;
+    ASSERT_OK(assetRefFromXML(xml, &back));
+    EXPECT_EQ(back.parts.at(0).data, ref.parts.at(0).data);
+    EXPECT_EQ(back.parts.at(0).storage, kNativeFileStorage);
+  }
+  // A name the reader would refuse: its refused bytes become U+FFFD, the rest stays.
+  AssetRef named = assetRefForFile("/tmp/a.png");
+  named.parts[0].name = "bad\0name\xFF"s;
+  AssetRef back;
+  ASSERT_OK(assetRefFromXML(assetRefToXML(named), &back));
+  EXPECT_EQ(back.parts[0].name, "bad\xEF\xBF\xBDname\xEF\xBF\xBD");
+  // What reads writes back to a text that reads to the same reference.
+  AssetRef again;
+  ASSERT_OK(assetRefFromXML(assetRefToXML(back), &again));
+  EXPECT_EQ(again, back);
 }
 
 using AssetsTest = CatalogTest;

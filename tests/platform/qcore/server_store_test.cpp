@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/orvik/pack.h"
@@ -202,6 +203,88 @@ TEST_F(ServerStoreTest, ACatalogFileIsRestoredWithEveryRow) {
   EXPECT_NE(summer.parent, 0);
   ASSERT_OK(copy->users().login("ann", "ann's pass", &ann));
   ASSERT_OK(copy->checkIntegrity());
+}
+
+// PostgreSQL's texts cannot hold a NUL character, and libpq would pass one
+// cut: every path refuses such a text whole, and nothing of it (no prefix)
+// reaches the server, as psql reads it there.
+TEST_F(ServerStoreTest, ATextWithANulIsRefusedWholeOnEveryPath) {
+  using namespace std::string_literals;
+  const std::string nul = "abc\0xyz"s;
+  auto psql = [&](const std::string& sql) {
+    setenv("PGPASSWORD", cluster_->superPassword().c_str(), 1);
+    FILE* out = ::popen((cluster_->binDir() + "/psql -X -A -t -q \"" + cluster_->conninfo(cluster_->superuser(), server_.database) +
+                         "\" -c \"" + sql + "\"").c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    while (out && std::fgets(buffer, sizeof buffer, out)) text += buffer;
+    if (out) ::pclose(out);
+    unsetenv("PGPASSWORD");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  auto chief = loginAs("chief", "chief's secret 1");
+  ASSERT_OK(chief->createCatalog("Plain", nullptr));
+  int32_t id = 0;
+  ASSERT_OK(chief->openCatalog("Plain", &id));
+  Catalog& c = *CatalogHub::instance().catalog(id);
+  const FieldDef* name = c.fields().byUid(TableKind::Records, kFieldRecordName);
+  ASSERT_NE(name, nullptr);
+  NewField t{guidCreate(), FieldType::Text, "Note"};
+  int32_t note = 0;
+  ASSERT_OK(c.fields().add(TableKind::Records, t, &note));
+  int32_t record = 0;
+  ASSERT_OK(c.records().create(&record));
+  // A local catalog holds such a text; restoring it on the server is refused.
+  auto dir = quorvel::test::freshDir("nul");
+  const std::string file = (dir / "nul.ccf").string();
+  {
+    std::unique_ptr<Catalog> local;
+    ASSERT_OK(Catalog::create(file, "Local", &local));
+    int32_t r = 0, f = 0;
+    NewField lt{guidCreate(), FieldType::Text, "Note"};
+    ASSERT_OK(local->fields().add(TableKind::Records, lt, &f));
+    ASSERT_OK(local->records().create(&r));
+    ASSERT_OK(local->records().setValue(TableKind::Records, r, f, nul));
+    Value back;
+    ASSERT_OK(local->records().getValue(TableKind::Records, r, f, &back));
+    ASSERT_EQ(back, Value(nul)) << "the file keeps it whole";
+  }
+  struct Case {
+    const char* path;
+    std::function<Status()> run;
+    Error code;
+  };
+  PgServerStore other(server_);
+  const std::vector<Case> cases = {
+      {"catalog name", [&] { return chief->createCatalog(nul, nullptr); }, Error::InvalidArgument},
+      {"login of a new user", [&] { return chief->addUser(nul, "pass word", false); }, Error::InvalidArgument},
+      {"password of a new user", [&] { return chief->addUser("nina", nul, false); }, Error::InvalidArgument},
+      {"password set", [&] { return chief->setUserPassword("chief", nul); }, Error::InvalidArgument},
+      {"login", [&] { return other.login(nul, "chief's secret 1", nullptr); }, Error::AccessDenied},
+      {"password at login", [&] { return other.login("chief", "chief's secret 1\0more"s, nullptr); }, Error::AccessDenied},
+      {"record name", [&] { return c.records().setValue(TableKind::Records, record, name->shortId, nul); }, Error::InvalidArgument},
+      {"value", [&] { return c.records().setValue(TableKind::Records, record, note, nul); }, Error::InvalidArgument},
+      {"restore", [&] { return chief->addCatalogFile(file, "Restored", nullptr); }, Error::InvalidArgument},
+  };
+  for (const Case& k : cases) {
+    Status st = k.run();
+    EXPECT_EQ(st.code(), k.code) << k.path << ": " << st.message();
+    EXPECT_NE(st.message().find("NUL"), std::string::npos) << k.path << ": " << st.message();
+  }
+  // A password that matches up to the NUL logs in as nothing: the password
+  // differs after it. The real one still works.
+  EXPECT_FALSE(other.login("chief", "chief's secret 1\0"s, nullptr));
+  EXPECT_OK(other.login("chief", "chief's secret 1", nullptr));
+  // Nothing of any of them is on the server, cut or whole.
+  EXPECT_EQ(psql("SELECT string_agg(name, ',' ORDER BY name) FROM quorvel.catalogs"), "Plain");
+  const std::string values = "catalog_" + psql("SELECT id FROM quorvel.catalogs WHERE name = 'Plain'") + ".recordvalues";
+  EXPECT_EQ(psql("SELECT count(*) FROM pg_roles WHERE rolname IN ('abc', 'nina')"), "0");
+  EXPECT_EQ(psql("SELECT count(*) FROM " + values + " WHERE value_text LIKE 'abc%'"), "0");
+  // The catalog goes on with texts it can keep.
+  EXPECT_OK(c.records().setValue(TableKind::Records, record, note, std::string("abc xyz")));
+  EXPECT_EQ(psql("SELECT value_text FROM " + values + " WHERE value_text LIKE 'abc%'"), "abc xyz");
+  CatalogHub::instance().release(id);
 }
 
 TEST_F(ServerStoreTest, UsersAreRolesAndTheServerRefusesWhatTheyMayNotDo) {

@@ -322,6 +322,19 @@ TEST(GdiBlit, StretchDIBitsAndSetDIBitsToDevice) {
   }
   EXPECT_EQ(SetDIBitsToDevice(c.dc(), 1, 1, 2, 2, 0, 0, 1, 0xFFFFFFFFu, px, &bi, DIB_RGB_COLORS), 1);
   EXPECT_EQ(SetDIBitsToDevice(c.dc(), 1, 1, 2, 2, 0, 0, 2, 0xFFFFFFFFu, px, &bi, DIB_RGB_COLORS), 0);
+  // Bits off a 4-byte boundary (as inside a metafile's record) give the same
+  // picture, either way up; read with memcpy, which the sanitizers check.
+  for (const int rows : {2, -2}) {
+    alignas(uint32_t) uint8_t odd[sizeof px + 3];
+    for (int shift = 1; shift < 4; ++shift) {
+      std::memcpy(odd + shift, px, sizeof px);
+      BITMAPINFO way = header(2, rows, 32);
+      c.clear(kWhite);
+      ASSERT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, odd + shift, &way, DIB_RGB_COLORS, SRCCOPY), 2);
+      EXPECT_TRUE(c.is(0, rows > 0 ? 0 : 1, RGB(255, 0, 0))) << shift << " " << rows;
+      EXPECT_TRUE(c.is(1, rows > 0 ? 1 : 0, RGB(0, 255, 0))) << shift << " " << rows;
+    }
+  }
 }
 
 // Read a line at a time (as captures of tall pictures are), every scan line

@@ -20,6 +20,8 @@ import java.util.concurrent.ConcurrentHashMap;
 public final class ZABManager {
   private static final Map<String, ZABPlugin> plugins = new ConcurrentHashMap<>();
   private static final List<ZABPlugin> order = Collections.synchronizedList(new ArrayList<>());
+  /** The name each running plug-in gave when it started. */
+  private static final Map<ZABPlugin, String> names = new ConcurrentHashMap<>();
 
   private ZABManager() {}
 
@@ -43,8 +45,9 @@ public final class ZABManager {
       try {
         if (!it.hasNext()) break;
         plugin = it.next();
-      } catch (ServiceConfigurationError e) {
-        System.err.println("plug-in skipped: " + e.getMessage());
+      } catch (ServiceConfigurationError | LinkageError | RuntimeException e) {
+        // One plug-in that cannot be made is skipped; the others load.
+        System.err.println("plug-in skipped: " + e);
         continue;
       }
       register(plugin);
@@ -53,18 +56,26 @@ public final class ZABManager {
 
   /** Starts a plug-in and makes it reachable by its name; a second one of a name is refused. */
   public static boolean register(ZABPlugin plugin) {
-    String name = plugin.getName();
+    String name;
+    try {
+      name = plugin.getName();
+    } catch (RuntimeException | LinkageError e) {
+      // A plug-in that cannot name itself is skipped, named by its class.
+      System.err.println("plug-in skipped: " + plugin.getClass().getName() + " could not give its name: " + e);
+      return false;
+    }
     if (name == null || plugins.putIfAbsent(name, plugin) != null) {
       System.err.println("plug-in skipped: no name, or the name is taken: " + name);
       return false;
     }
     try {
       plugin.start();
-    } catch (RuntimeException e) {
+    } catch (RuntimeException | LinkageError e) {
       plugins.remove(name);
       System.err.println("plug-in " + name + " did not start: " + e);
       return false;
     }
+    names.put(plugin, name);
     order.add(plugin);
     return true;
   }
@@ -78,21 +89,22 @@ public final class ZABManager {
     }
     Collections.reverse(all);
     for (ZABPlugin plugin : all) {
+      String name = names.remove(plugin);
       try {
         plugin.stop();
-      } catch (RuntimeException e) {
-        System.err.println("plug-in " + plugin.getName() + " did not stop cleanly: " + e);
+      } catch (RuntimeException | LinkageError e) {
+        System.err.println("plug-in " + name + " did not stop cleanly: " + e);
       }
-      plugins.remove(plugin.getName());
+      if (name != null) plugins.remove(name);
     }
   }
 
   /** The names of the plug-ins now running. */
   public static List<String> getPluginNames() {
     synchronized (order) {
-      List<String> names = new ArrayList<>();
-      for (ZABPlugin p : order) names.add(p.getName());
-      return names;
+      List<String> list = new ArrayList<>();
+      for (ZABPlugin p : order) list.add(names.get(p));
+      return list;
     }
   }
 

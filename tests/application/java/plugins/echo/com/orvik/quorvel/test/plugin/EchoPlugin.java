@@ -7,7 +7,7 @@ import java.nio.file.Path;
 
 /**
  * A plug-in of the tests: "echo" answers its argument behind "echo:", throws for the
- * argument "fail", keeps a thread of its own that is not a daemon, and leaves a file
+ * argument "fail", never returns for the argument "hang", keeps a thread of its own that is not a daemon, and leaves a file
  * "echo.stopped" in its folder when the client stops it.
  */
 public final class EchoPlugin implements ZABPlugin {
@@ -43,6 +43,15 @@ public final class EchoPlugin implements ZABPlugin {
   @Override
   public String call(String argument) {
     if (argument.equals("fail")) throw new IllegalStateException("echo refuses to fail quietly");
+    if (argument.equals("hang")) {
+      for (;;) {
+        try {
+          Thread.sleep(Long.MAX_VALUE);
+        } catch (InterruptedException e) {
+          // a call that never returns does not end for that either
+        }
+      }
+    }
     return "echo:" + argument;
   }
 }
