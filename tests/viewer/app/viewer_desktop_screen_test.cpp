@@ -1096,6 +1096,55 @@ TEST_F(ViewerDesktop, ShowHotspotsMarksEveryHotspotAndTurnedOffGivesThePictureBa
   check(again, "dyo");
 }
 
+// Where a point of the window answers `hit` to WM_NCHITTEST, on screen; false
+// when none does.
+bool screenPointHitting(HWND w, LRESULT hit, POINT* out) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  for (LONG y = r.top; y < r.bottom; y += 2)
+    for (LONG x = r.right - 1; x >= r.left; x -= 2)
+      if (SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) {
+        *out = {x, y};
+        return true;
+      }
+  return false;
+}
+
+// A document minimised by its caption button lies along the bottom of the
+// client; a horizontal scroll bar that then shows (another document pushed
+// past the right edge) leaves its title above it, and the minimised title's
+// restore button restores it.
+TEST_F(ViewerDesktop, AMinimisedDocumentStaysAboveTheScrollBarAndItsRestoreButtonRestoresIt) {
+  const fs::path file = saveDrawing(dir_ / "minimised.dyo");
+  ASSERT_FALSE(file.empty());
+  HWND other = openThroughMenu(file);
+  ASSERT_NE(other, nullptr);
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w, other);
+  HWND client = GetParent(w);
+  POINT button{};
+  ASSERT_TRUE(screenPointHitting(w, HTMINBUTTON, &button));
+  ASSERT_TRUE(play([&] { return xdo("mousemove " + at(button) + " click 1") == 0; }, [&] { return IsIconic(w) != FALSE; }));
+  // The other document pushed half past the right edge: the client's bar shows.
+  RECT area{};
+  GetClientRect(client, &area);
+  SetWindowPos(other, nullptr, area.right / 2, 0, area.right, area.bottom / 2, SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(runLoopUntil([&] { return (GetWindowLongPtrA(client, GWL_STYLE) & WS_HSCROLL) != 0; }, 10000));
+  RECT icon{};
+  GetWindowRect(w, &icon);
+  GetClientRect(client, &area);
+  MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  EXPECT_LE(icon.bottom, area.bottom) << "the minimised title is above the scroll bar";
+  EXPECT_GE(icon.top, area.top);
+  POINT restore{};
+  ASSERT_TRUE(screenPointHitting(w, HTMINBUTTON, &restore));
+  EXPECT_EQ(WindowFromPoint(restore), w) << "nothing covers the restore button";
+  ASSERT_TRUE(play([&] { return xdo("mousemove " + at(restore) + " click 1") == 0; }, [&] { return !IsIconic(w); }));
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(IsWindowVisible(w));
+}
+
 // Ghostscript's picture of the first page of a PostScript file (an EPS cut
 // to its bounding box).
 fs::path ghostscript(const fs::path& ps, const fs::path& png) {
