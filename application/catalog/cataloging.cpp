@@ -23,6 +23,7 @@ struct RunContext {
   long windowSerial;
   int32_t catalogId;
   long runID;  // the plug-ins' name of the run
+  CCatalogCollection* collection;  // the catalog's collection in the window (the plug-ins' events carry it), or null
 };
 
 }  // namespace
@@ -61,7 +62,7 @@ CCatalogAssetsLocalThread::~CCatalogAssetsLocalThread() {
   if (m_collection) m_collection->Release();
 }
 
-void CCatalogAssetsLocalThread::onLocalAssetProcessed(CCatalogCollection*, assetProcessingMethod method,
+void CCatalogAssetsLocalThread::onLocalAssetProcessed(CCatalogCollection* prepared, assetProcessingMethod method,
                                                       const char* path, int32_t recordId, long done, long total,
                                                       void* context) {
   const auto* run = static_cast<const RunContext*>(context);
@@ -72,13 +73,15 @@ void CCatalogAssetsLocalThread::onLocalAssetProcessed(CCatalogCollection*, asset
                     : method == kAssetUpdated ? JE_ASSET_UPDATED
                     : method == kAssetSkipped ? JE_ASSET_IGNORED
                                               : JE_ASSET_FAILED;
-  if (CJavaEvents* java = javaEvents()) java->postCatalogingAsset(kind, run->runID, nullptr, path, recordId, "");
+  if (CJavaEvents* java = javaEvents())
+    java->postCatalogingAsset(kind, run->runID, prepared ? prepared : run->collection, path, recordId, "");
 }
 
 long CCatalogAssetsLocalThread::run() {
   if (CJavaEvents* java = javaEvents()) java->postCatalogingStarted(static_cast<long>(getThreadID()), nullptr);
   CCataloger cataloger(m_env.get(), m_catalogId);
-  RunContext context{m_windowSerial, m_catalogId, static_cast<long>(getThreadID())};
+  RunContext context{m_windowSerial, m_catalogId, static_cast<long>(getThreadID()),
+                     m_collection ? m_collection->getCatalogByID(m_catalogId) : nullptr};
   const int32_t category = m_categoryId < 0 ? -1 : static_cast<int32_t>(m_categoryId);
   cataloger.CatalogAssets(nullptr, m_assets, onLocalAssetProcessed, &context, category, 0, &m_progress);
   finishRun(cataloger.getErrors(), cataloger.getStatus());
@@ -120,7 +123,8 @@ CCatalogAssetsRemoteThread::~CCatalogAssetsRemoteThread() {
 
 long CCatalogAssetsRemoteThread::run() {
   if (CJavaEvents* java = javaEvents()) java->postCatalogingStarted(static_cast<long>(getThreadID()), nullptr);
-  RunContext context{m_windowSerial, m_catalogId, static_cast<long>(getThreadID())};
+  RunContext context{m_windowSerial, m_catalogId, static_cast<long>(getThreadID()),
+                     m_collection ? m_collection->getCatalogByID(m_catalogId) : nullptr};
   const int32_t category = m_categoryId < 0 ? -1 : static_cast<int32_t>(m_categoryId);
   std::vector<uerError> errors;
   qcore::Status status;

@@ -22,6 +22,7 @@
 #include "platform/win32/controls/clipboard_api.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/category_metadata.h"
 #include "platform/qcore/query.h"
 #include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/session.h"
@@ -57,24 +58,17 @@ IProgress* newProgress() {
 
 // The related categories that stand for `id`, in tree order.
 std::vector<int32_t> relatedCategoriesOf(ICategories* categories, int32_t id) {
-  struct Walk {
-    ICategories* categories;
-    int32_t target;
-    std::vector<int32_t> found;
-  } walk{categories, id, {}};
-  LONG total = 0;
-  if (!categories || categories->CountNodes(0, &total) < 0 || total <= 0) return {};
-  categories->Enumerate(
-      0, 0, total,
-      [](const qcore::tCategoryNode* node, void* c) -> LONG {
-        auto* w = static_cast<Walk*>(c);
-        LONG origin = 0;
-        if ((node->flags & kNodeSecondIcon) && w->categories->GetOrigin(node->id, &origin) >= 0 && origin == w->target)
-          w->found.push_back(node->id);
-        return 1;
-      },
-      &walk);
-  return std::move(walk.found);
+  std::vector<int32_t> found;
+  IUnknown* unknown = nullptr;
+  if (!categories || categories->GetRelated(id, &unknown) < 0 || !unknown) return found;
+  CInterfacePtr<IUnknown> held;
+  held.attach(unknown);
+  CInterfacePtr<qcore::IIdList> list;
+  LONG count = 0;
+  if (FAILED(held.queryInterface(qcore::IID_IIdList, list)) || !list || list->Count(&count) < 0) return found;
+  for (LONG i = 0, related = 0; i < count; ++i)
+    if (list->At(i, &related) >= 0) found.push_back(related);
+  return found;
 }
 
 // The children of a category (0: the top level), in order.
@@ -778,19 +772,38 @@ bool CCategoryWrapper::copyCategoryTree(CCategoryRec* from, int32_t categoryID, 
       return false;
     }
   qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(target->catalogID);
-  if (!catalog) return false;
+  qcore::Catalog* source = qcore::CatalogHub::instance().catalog(from->catalogID);
+  if (!catalog || !source) return false;
   std::unordered_map<int32_t, LONG> made{{first->parent, parent}};
   const qcore::Status done = catalog->batch([&] {
     for (auto it = first; it != last; ++it) {
       const CXString name(it->name);
       const LONG under = made.at(it->parent);
       LONG id = 0;
-      HRESULT hr;
-      if (it->flags & 0x10) hr = target->categories->CreateText(under, 0x10, wide(name), &id);
-      else if (it->flags & 0x20) hr = target->categories->CreateText(under, 0x20, wide(name), &id);
-      else if (it->flags & 0x8) hr = target->categories->CreateValuePair(under, wide(name), 0, &id);
+      // A folder, volume or URL category keeps its place: the same volume and
+      // directory (a URL category's directory is its URL).
+      WCHAR* volume = nullptr;
+      WCHAR* directory = nullptr;
+      HRESULT hr = (it->flags & (qcore::kCategoryFolderFlags | qcore::kCategoryUrl))
+                       ? from->categories->GetFolder(it->id, &volume, &directory)
+                       : S_FALSE;
+      if (hr == S_OK) hr = target->categories->CreateFolder(under, volume, directory, wide(name), &id);
       else hr = target->categories->Create(under, wide(name), &id);
+      uStringDispose(volume);
+      uStringDispose(directory);
       if (hr < 0) return qcore::fail(qcore::Error::Storage, "the category was not made");
+      // Its kind and other flags, without what only the node report adds and
+      // without the reserved-tree mark (the copy is a category of its own).
+      const DWORD kept = it->flags & ~(qcore::kNodeExpanded | qcore::kNodeHasChildren | qcore::kNodeRelated |
+                                       qcore::kCategoryReservedMark);
+      DWORD now = 0;
+      if (target->categories->GetFlags(id, &now) < 0 || (now != kept && target->categories->SetFlags(id, kept) < 0))
+        return qcore::fail(qcore::Error::Storage, "the category's kind was not kept");
+      // And its field values, by field UID (a field the target catalog lacks
+      // is left out).
+      qcore::CategoryMetadata values;
+      QCORE_TRY(qcore::duReadCategoryMetadata(*source, it->id, &values));
+      QCORE_TRY(qcore::duWriteCategoryMetadata(*catalog, id, values));
       made[it->id] = id;
     }
     return qcore::Status::ok();

@@ -105,14 +105,12 @@ Status writeQueryFile(const std::string& path, const std::string& text) {
   return Status::ok();
 }
 
-const char* queryManagePermission(long categoryFlag) {
-  return categoryFlag ? "$ManageUserCategoryQueries" : "$ManageUserRecordQueries";
-}
+const char* queryManagePermission(long categoryFlag) { return CNamedSets::manageRight(namedSetKind(categoryFlag)); }
 const char* queryCreateSharedPermission(long categoryFlag) {
-  return categoryFlag ? "$CreateSharedCategoryQuery" : "$CreateSharedRecordQuery";
+  return CNamedSets::createSharedRight(namedSetKind(categoryFlag));
 }
 const char* queryDeleteSharedPermission(long categoryFlag) {
-  return categoryFlag ? "$DeleteSharedCategoryQuery" : "$DeleteSharedRecordQuery";
+  return CNamedSets::deleteSharedRight(namedSetKind(categoryFlag));
 }
 
 namespace {
@@ -150,16 +148,14 @@ Status saveNamedQuery(const std::string& name, CQuorvelSession* session, long ca
                       const std::string& text, bool complex) {
   if (name.empty()) return qcore::fail(Error::InvalidArgument, "a saved query needs a name");
   if (!session || !session->getPreferences()) return qcore::fail(Error::NotFound, "there is no session for saved queries");
-  if (!maySaveNamedQueries(session, categoryFlag))
-    return qcore::fail(Error::AccessDenied, "you may not save queries");
-  if (shared && !holds(session, queryCreateSharedPermission(categoryFlag)))
-    return qcore::fail(Error::AccessDenied, "you may not save shared queries");
   CPack settings = CPack::record();
   settings.putUString(kKeyQueryText, CXString::fromUTF8(text).str16());
   settings.putInt32(kKeyComplex, complex ? 1 : 0);
+  // The sets check the user's rights.
   CNamedSets sets = session->getPreferences()->getNamedSets(namedSetKind(categoryFlag));
   if (!sets.add(name, shared, settings))
-    return qcore::fail(Error::Storage, "the query \"" + name + "\" cannot be saved");
+    return sets.refusal().empty() ? qcore::fail(Error::Storage, "the query \"" + name + "\" cannot be saved")
+                                  : qcore::fail(Error::AccessDenied, sets.refusal());
   return Status::ok();
 }
 
@@ -167,10 +163,9 @@ Status deleteNamedQuery(const std::string& name, CQuorvelSession* session, long 
   if (!session || !session->getPreferences()) return qcore::fail(Error::NotFound, "there is no session for saved queries");
   CNamedSets sets = session->getPreferences()->getNamedSets(namedSetKind(categoryFlag));
   if (!sets.exists(name)) return qcore::fail(Error::NotFound, "there is no saved query \"" + name + "\"");
-  const bool allowed = sets.isShared(name) ? holds(session, queryDeleteSharedPermission(categoryFlag))
-                                           : holds(session, queryManagePermission(categoryFlag)) && sets.isOwn(name);
-  if (!allowed) return qcore::fail(Error::AccessDenied, "you may not delete the query \"" + name + "\"");
-  if (!sets.remove(name)) return qcore::fail(Error::Storage, "the query \"" + name + "\" cannot be deleted");
+  if (!sets.remove(name))
+    return sets.refusal().empty() ? qcore::fail(Error::Storage, "the query \"" + name + "\" cannot be deleted")
+                                  : qcore::fail(Error::AccessDenied, sets.refusal());
   return Status::ok();
 }
 

@@ -56,7 +56,14 @@ CJavaEventAction::CJavaEventAction(long kind, CJavaEventManager* manager, bool w
 
 CJavaEventAction::~CJavaEventAction() {
   delete completion;
+  if (catalogCollection) catalogCollection->Release();
   if (m_superCollection) m_superCollection->Release();
+}
+
+void CJavaEventAction::setCatalogCollection(CCatalogCollection* collection) {
+  if (collection) collection->AddRef();
+  if (catalogCollection) catalogCollection->Release();
+  catalogCollection = collection;
 }
 
 void CJavaEventAction::setModel(CCategoryWrapper* model) {

@@ -22,6 +22,8 @@ class CJavaEventAction : public CThreadAction {
   long execute();
 
   void setSuperCollection(CJavaSuperCollection* collection);
+  // Sets the catalog collection, held with a reference until the action goes.
+  void setCatalogCollection(CCatalogCollection* collection);
   // Sets the model and the serial number of its window.
   void setModel(CCategoryWrapper* model);
 
@@ -32,7 +34,7 @@ class CJavaEventAction : public CThreadAction {
   CCategoryWrapper* categoryModel = nullptr;
   uint64_t categoryModelSerial = 0;  // taken with the model, on the thread that posts
   CXString text1, text2, text3;
-  CCatalogCollection* catalogCollection = nullptr;
+  CCatalogCollection* catalogCollection = nullptr;  // held (setCatalogCollection)
   CThreadAction* completion = nullptr;  // kind 6: ends the cataloging run
   jobject javaListener = nullptr;       // a global reference its owner keeps
   GUID fieldID{};

@@ -157,14 +157,14 @@ long CJavaEventManager::postCategorySelectionChanged(CJavaSuperCollection* super
 long CJavaEventManager::postCatalogingStarted(long runID, CCatalogCollection* catalogCollection) {
   return queue(this, JE_CATALOGING_STARTED, [&](CJavaEventAction& a) {
     a.first = runID;
-    a.catalogCollection = catalogCollection;
+    a.setCatalogCollection(catalogCollection);
   });
 }
 
 long CJavaEventManager::postCatalogingFinished(long runID, CCatalogCollection* catalogCollection, CThreadAction* completion) {
   const long posted = queue(this, JE_CATALOGING_FINISHED, [&](CJavaEventAction& a) {
     a.first = runID;
-    a.catalogCollection = catalogCollection;
+    a.setCatalogCollection(catalogCollection);
     a.completion = completion;
     completion = nullptr;
   });
@@ -255,7 +255,7 @@ long CJavaEventManager::postCatalogingEvent(long kind, long runID, CCatalogColle
   if (kind < JE_ASSET_ADDED || kind > JE_ASSET_FAILED) return 0;
   return queue(this, kind, [&](CJavaEventAction& a) {
     a.first = runID;
-    a.catalogCollection = catalogCollection;
+    a.setCatalogCollection(catalogCollection);
     a.text1 = text1;
     a.second = number;
     a.text3 = text3;

@@ -1,5 +1,6 @@
 #include "platform/orvik/components_factory.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -11,10 +12,20 @@
 
 namespace {
 
+std::atomic<ComfQueryMaker> g_queryMaker{nullptr};
+
 class ComponentsFactory final
     : public ComObject<ComponentsFactory, Implements<IComponentsFactory, IID_IComponentsFactory>> {
  public:
-  HRESULT STDMETHODCALLTYPE newQuery(IUnknown** query) override { return none(query); }
+  // A program without the core library has no queries to give.
+  HRESULT STDMETHODCALLTYPE newQuery(IUnknown** query) override {
+    if (!query) return E_INVALIDARG;
+    *query = nullptr;
+    const ComfQueryMaker make = g_queryMaker.load();
+    if (!make) return CLASS_E_CLASSNOTAVAILABLE;
+    *query = make();
+    return *query ? S_OK : E_OUTOFMEMORY;
+  }
   HRESULT STDMETHODCALLTYPE newPack(IPack** pack) override { return give(pack, COrvikPackage::create()); }
   HRESULT STDMETHODCALLTYPE newPackSDK(IPackSDK** pack) override { return give(pack, COrvikPackage::create()); }
   HRESULT STDMETHODCALLTYPE newListPack(IPack** pack) override {
@@ -94,6 +105,8 @@ DWORD gCookie = 0;
 int gRegistrations = 0;
 
 }  // namespace
+
+void comfSetQueryMaker(ComfQueryMaker make) { g_queryMaker.store(make); }
 
 HRESULT comfRegisterComponentsFactory() {
   std::lock_guard<std::mutex> g(gLock);

@@ -1,8 +1,9 @@
 #pragma once
 // IComponentsFactory: the framework's maker of packs and streams, created by
-// class id through COrvikCOM::CoCreateInstance. Makers of objects that belong to
-// other layers (queries, file references, pixmaps, layout objects) answer
-// E_NOTIMPL here; those layers register their own classes.
+// class id through COrvikCOM::CoCreateInstance. Queries belong to the core
+// library, which hands the factory its maker (comfSetQueryMaker); makers of
+// other layers' objects (file references, pixmaps, layout objects) answer
+// E_NOTIMPL here, those layers register their own classes.
 
 #include <string>
 
@@ -33,6 +34,11 @@ struct IComponentsFactory : IUnknown {
  protected:
   ~IComponentsFactory() = default;
 };
+
+// The maker of new empty queries (with one reference) that newQuery hands
+// out; the core library sets it when it is linked in. Null takes it back.
+using ComfQueryMaker = IUnknown* (*)();
+void comfSetQueryMaker(ComfQueryMaker make);
 
 // Registers the factory's class object in this process (comInit does it).
 HRESULT comfRegisterComponentsFactory();

@@ -95,6 +95,7 @@ class Catalog {
   FieldTable& fields() { return *fields_; }
   const FieldTable& fields() const { return *fields_; }
   RecordTable& records() { return *records_; }
+  const RecordTable& records() const { return *records_; }
   CategoryTree& categories() { return *categories_; }
   const CategoryTree& categories() const { return *categories_; }
   const StringLists& stringLists() const { return *lists_; }

@@ -27,6 +27,8 @@ constexpr IID IID_IStringListTable = {0x6B1E3C35, 0x8D4F, 0x4A5B, {0x9C, 0x61, 0
 constexpr IID IID_ICategories = {0x6B1E3C36, 0x8D4F, 0x4A5B, {0x9C, 0x61, 0x2F, 0x7A, 0x0D, 0x3E, 0x5B, 0x11}};
 constexpr IID IID_IEnterpriseCategories = {0x6B1E3C37, 0x8D4F, 0x4A5B, {0x9C, 0x61, 0x2F, 0x7A, 0x0D, 0x3E, 0x5B, 0x11}};
 constexpr IID IID_IMasterCategories = {0x6B1E3C38, 0x8D4F, 0x4A5B, {0x9C, 0x61, 0x2F, 0x7A, 0x0D, 0x3E, 0x5B, 0x11}};
+// {3F0C9A41-7B62-4E1D-8A35-C2D96E4B7A10}
+constexpr IID IID_IIdList = {0x3F0C9A41, 0x7B62, 0x4E1D, {0x8A, 0x35, 0xC2, 0xD9, 0x6E, 0x4B, 0x7A, 0x10}};
 
 struct ITableLayout;
 struct ICategories;
@@ -233,6 +235,16 @@ struct IStringListTable : IUnknown {
   ~IStringListTable() = default;
 };
 
+// A list of IDs an interface hands out: ICategories slot 19 (the related
+// categories of one) and slot 24 (the records of one).
+struct IIdList : IUnknown {
+  virtual HRESULT Count(LONG* count) = 0;          // 3
+  virtual HRESULT At(LONG index, LONG* id) = 0;   // 4: E_INVALIDARG outside 0 .. count - 1
+
+ protected:
+  ~IIdList() = default;
+};
+
 // One node of the category tree as ICategories slot 12 gives it.
 struct tCategoryNode {
   LONG id;
@@ -264,12 +276,12 @@ struct ICategories : IUnknown {
   virtual HRESULT Reparent(LONG id, LONG newParent) = 0;                                                   // 16
   virtual HRESULT CanPlace(LONG id, LONG newParent) = 0;                                                   // 17
   virtual HRESULT GetOrigin(LONG id, LONG* origin) = 0;                                                    // 18
-  virtual HRESULT GetRelated(LONG id, IUnknown** list) = 0;                                                // 19
+  virtual HRESULT GetRelated(LONG id, IUnknown** list) = 0;  // 19: IIdList of its related categories, in tree order
   virtual HRESULT FindByName(DWORD flags, const WCHAR* name, LONG* ids, LONG* count) = 0;                  // 20 (flags 0x81)
   virtual HRESULT LookupName(LONG parent, const WCHAR* name, LONG* id) = 0;                                // 21
   virtual HRESULT Exists(LONG id) = 0;                                                                     // 22
   virtual HRESULT GetTopLevel(LONG* id) = 0;                                                               // 23
-  virtual HRESULT GetRecords(LONG id, IUnknown** records) = 0;                                             // 24
+  virtual HRESULT GetRecords(LONG id, IUnknown** records) = 0;  // 24: IIdList of its records (not of sub-categories), by ID
   virtual HRESULT CountChildren(LONG id, LONG* count) = 0;                                                 // 25
   virtual HRESULT GetTooltip(LONG id, WCHAR** text) = 0;                                                   // 26
   virtual HRESULT ChildAt(LONG id, LONG index, LONG* child) = 0;                                           // 27

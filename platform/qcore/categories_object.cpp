@@ -58,12 +58,35 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
       return catalog_.categories().createFolder(parent, volume, dir.empty() ? p : dir, qcText(name), v);
     });
   }
-  HRESULT CreateText(LONG parent, DWORD kind, const WCHAR* name, LONG* id) override {
+  // The text is the place: for kind 0x10 a directory path ("volume/dir"), for
+  // 0x20 a URL. The name is the place's last part (the caller may rename it).
+  HRESULT CreateText(LONG parent, DWORD kind, const WCHAR* text, LONG* id) override {
     if (kind != kCategoryDirectory && kind != kCategoryUrl) return E_INVALIDARG;
-    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, qcText(name), kind, v); });
+    const std::string place = qcText(text);
+    if (place.empty()) return E_INVALIDARG;
+    std::string name = place;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    name = name.substr(name.find_last_of(kind == kCategoryUrl ? "/:" : "/") + 1);
+    if (name.empty()) name = place;
+    if (kind == kCategoryDirectory) {
+      const size_t slash = place.find('/', 1);
+      if (slash == std::string::npos || slash + 1 >= place.size()) return E_INVALIDARG;
+      return out(id, [&](int32_t* v) {
+        return catalog_.categories().createFolder(parent, place.substr(0, slash), place.substr(slash + 1), name, v);
+      });
+    }
+    return out(id, [&](int32_t* v) {
+      return catalog_.batch([&]() -> Status {
+        QCORE_TRY(catalog_.categories().createFolder(parent, kCategoryUrlVolume, place, name, v));
+        return catalog_.categories().setFlags(*v, kCategoryDirectory | kCategoryUrl);
+      });
+    });
   }
-  HRESULT CreateValuePair(LONG parent, const WCHAR* name, LONG, LONG* id) override {
-    return out(id, [&](int32_t* v) { return catalog_.categories().create(parent, qcText(name), kCategoryVolume, v); });
+  // A volume category of a numbered volume (the value).
+  HRESULT CreateValuePair(LONG parent, const WCHAR* name, LONG value, LONG* id) override {
+    return out(id, [&](int32_t* v) {
+      return catalog_.categories().createFolder(parent, kCategoryNumberedVolume + std::to_string(value), "", qcText(name), v);
+    });
   }
   HRESULT CountVisible(LONG* count) override { return CountNodes(1, count); }
   HRESULT CountNodes(LONG flags, LONG* count) override {
@@ -97,9 +120,16 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   HRESULT GetOrigin(LONG id, LONG* origin) override {
     return read(id, origin, [](const Category& c) { return LONG{c.origin}; });
   }
-  HRESULT GetRelated(LONG, IUnknown** list) override {
-    if (list) *list = nullptr;
-    return E_NOTIMPL;
+  HRESULT GetRelated(LONG id, IUnknown** list) override {
+    if (!list) return E_POINTER;
+    *list = nullptr;
+    if (!catalog_.categories().exists(id)) return E_INVALIDARG;
+    const std::vector<int32_t> related = catalog_.categories().relatedTo(id);
+    const std::set<int32_t> wanted(related.begin(), related.end());
+    std::vector<LONG> ids;
+    for (const tCategoryNode& n : walk(false))
+      if (wanted.count(n.id)) ids.push_back(n.id);
+    return giveIds(std::move(ids), list);
   }
   // The categories whose names match `name`: with flag 0x01 a name that
   // contains it, else the whole name; with flag 0x80 in the comparison form
@@ -137,9 +167,13 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     *id = top.front().id;
     return S_OK;
   }
-  HRESULT GetRecords(LONG, IUnknown** records) override {
-    if (records) *records = nullptr;
-    return E_NOTIMPL;
+  HRESULT GetRecords(LONG id, IUnknown** records) override {
+    if (!records) return E_POINTER;
+    *records = nullptr;
+    if (!catalog_.categories().exists(id)) return E_INVALIDARG;
+    std::vector<int32_t> found = catalog_.categories().recordsIn(id, false);
+    std::sort(found.begin(), found.end());
+    return giveIds(std::vector<LONG>(found.begin(), found.end()), records);
   }
   HRESULT CountChildren(LONG id, LONG* count) override {
     if (!count) return E_POINTER;
@@ -303,6 +337,13 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   }
 
  private:
+  static HRESULT giveIds(std::vector<LONG> ids, IUnknown** out) {
+    IIdList* list = qcNewIdList(std::move(ids));
+    if (!list) return E_OUTOFMEMORY;
+    *out = list;
+    return S_OK;
+  }
+
   template <typename Fn>
   HRESULT out(LONG* result, Fn fn) {
     if (!result) return E_POINTER;
@@ -426,7 +467,28 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   std::set<LONG> enterprise_;
 };
 
+class IdListObject final : public ComObject<IdListObject, Implements<IIdList, IID_IIdList>> {
+ public:
+  explicit IdListObject(std::vector<LONG> ids) : ids_(std::move(ids)) {}
+  HRESULT Count(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(ids_.size());
+    return S_OK;
+  }
+  HRESULT At(LONG index, LONG* id) override {
+    if (!id) return E_POINTER;
+    if (index < 0 || static_cast<size_t>(index) >= ids_.size()) return E_INVALIDARG;
+    *id = ids_[static_cast<size_t>(index)];
+    return S_OK;
+  }
+
+ private:
+  std::vector<LONG> ids_;
+};
+
 }  // namespace
+
+IIdList* qcNewIdList(std::vector<LONG> ids) { return new (std::nothrow) IdListObject(std::move(ids)); }
 
 ICategories* qcNewCategories(Catalog& catalog) { return new (std::nothrow) CategoriesObject(catalog); }
 

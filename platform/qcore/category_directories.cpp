@@ -23,8 +23,8 @@ long failWith(Error code, const std::string& message, long line) {
 
 // A folder named by numbers keeps them as its volume and directory texts; a
 // URL category names the URL volume and the URL itself.
-constexpr char kNumberedVolumePrefix[] = "volume:";
-constexpr char kUrlVolume[] = "url:";
+constexpr const char* kNumberedVolumePrefix = kCategoryNumberedVolume;
+constexpr const char* kUrlVolume = kCategoryUrlVolume;
 
 std::string numberedVolume(int32_t volume) { return kNumberedVolumePrefix + std::to_string(volume); }
 

@@ -19,6 +19,10 @@ constexpr uint32_t kCategoryDirectory = 0x10;
 constexpr uint32_t kCategoryUrl = 0x20;
 constexpr uint32_t kCategoryEnterprise = 0x40;
 constexpr uint32_t kCategoryFolderFlags = kCategoryVolume | kCategoryDirectory;
+// The volume texts of URL categories (their directory is the URL) and of
+// volumes named by a number ("volume:" and the number).
+inline constexpr char kCategoryUrlVolume[] = "url:";
+inline constexpr char kCategoryNumberedVolume[] = "volume:";
 // A category whose name is one of the reserved "$" names ("$Keywords", ...)
 // and stands for that tree, not for a plain category of that name.
 constexpr uint32_t kCategoryReservedMark = 0x100;

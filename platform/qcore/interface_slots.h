@@ -60,6 +60,8 @@
 //  ICategories                7  create with path (parent, path, name, new ID)
 //  ICategories               11  node count
 //  ICategories               12  read node {ID, parent, row, level, flags, name}
+//  ICategories               19  the related categories of one (IIdList)
+//  ICategories               24  the records of one (IIdList)
 //  ICategories               26  tooltip text, 29 parent changed, 32 name
 //  ICategories           49, 51  collapse, expand
 //  ICategories               56  save

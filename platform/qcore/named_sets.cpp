@@ -85,7 +85,56 @@ long CNamedSets::isOwn(const std::string& name) const {
   return i >= 0 && packText(*setAt(sets, i), kKeyOwner) == owner_ ? 1 : 0;
 }
 
+const char* CNamedSets::manageRight(DWORD kind) {
+  return kind == kNamedSetCategoryQueries ? "$ManageUserCategoryQueries"
+         : kind == kNamedSetRecordQueries ? "$ManageUserRecordQueries"
+                                          : "";
+}
+const char* CNamedSets::createSharedRight(DWORD kind) {
+  return kind == kNamedSetCategoryQueries ? "$CreateSharedCategoryQuery"
+         : kind == kNamedSetRecordQueries ? "$CreateSharedRecordQuery"
+                                          : "";
+}
+const char* CNamedSets::deleteSharedRight(DWORD kind) {
+  return kind == kNamedSetCategoryQueries ? "$DeleteSharedCategoryQuery"
+         : kind == kNamedSetRecordQueries ? "$DeleteSharedRecordQuery"
+                                          : "";
+}
+
+bool CNamedSets::holds(const char* right) const { return !rights_ || !*right || rights_(right); }
+
+namespace {
+std::string lacking(const char* right, const std::string& what) {
+  return what + " needs the right \"" + right + "\"";
+}
+}  // namespace
+
+std::string CNamedSets::mayAdd(const std::string& name, bool shared) const {
+  const char* create = createSharedRight(kind_);
+  if (shared && !holds(create)) return lacking(create, "saving the shared query \"" + name + "\"");
+  if (!shared && !holds(manageRight(kind_)) && !holds(create))
+    return lacking(manageRight(kind_), "saving the query \"" + name + "\"");
+  return {};
+}
+
+std::string CNamedSets::mayRemove(const std::string& name) const {
+  if (isShared(name)) {
+    const char* right = deleteSharedRight(kind_);
+    return holds(right) ? std::string() : lacking(right, "deleting the shared query \"" + name + "\"");
+  }
+  const char* right = manageRight(kind_);
+  if (!holds(right)) return lacking(right, "deleting the query \"" + name + "\"");
+  if (*right && rights_ && !isOwn(name)) return "the query \"" + name + "\" is another user's";
+  return {};
+}
+
+std::string CNamedSets::mayRename(const std::string& name) const {
+  std::string why = mayRemove(name);
+  return why.empty() && isShared(name) ? mayAdd(name, true) : why;
+}
+
 long CNamedSets::add(const std::string& name, bool shared, const CPack& settings) {
+  if (refuse(mayAdd(name, shared))) return 0;
   if (name.empty()) return 0;
   CPack sets = load();
   CPack set = CPack::record();
@@ -110,6 +159,7 @@ long CNamedSets::add(const std::string& name, bool shared, const CPack& settings
 }
 
 long CNamedSets::rename(const std::string& name, const std::string& newName) {
+  if (refuse(exists(name) ? mayRename(name) : std::string())) return 0;
   if (newName.empty()) return 0;
   CPack sets = load();
   long i = findSet(sets, name);
@@ -122,6 +172,7 @@ long CNamedSets::rename(const std::string& name, const std::string& newName) {
 }
 
 long CNamedSets::remove(const std::string& name) {
+  if (refuse(exists(name) ? mayRemove(name) : std::string())) return 0;
   CPack sets = load();
   long i = findSet(sets, name);
   if (i < 0) return 0;

@@ -6,6 +6,7 @@
 // (CNotifyPrefs), on the main thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,34 @@ constexpr DWORD kNamedSetRecordQueries = 0x52517279;    // 'RQry'
 constexpr DWORD kNamedSetCategoryQueries = 0x43517279;  // 'CQry'
 constexpr DWORD kNamedSetAssetHandling = 0x41485374;    // 'AHSt'
 
+// Whether the user holds a right ("$CreateSharedRecordQuery", ...).
+using NamedSetRights = std::function<bool(const char* right)>;
+
 // Named sets of one kind: saved queries, asset handling sets. A set is a name,
 // a shared flag, its owner and a pack of settings.
+//
+// Saved queries (kinds 'RQry' and 'CQry') keep the user's rights here, for
+// every caller: saving needs "$ManageUser…Queries" or "$CreateShared…Query",
+// and a shared one "$CreateShared…Query"; deleting a shared one needs
+// "$DeleteShared…Query", an own one "$ManageUser…Queries"; renaming needs what
+// deleting needs, and a shared one also what saving it needs. A refused call
+// answers 0 and refusal() names the right that is missing. Without a rights
+// check (preferences outside a session) nothing is refused.
 class CNamedSets {
  public:
-  CNamedSets(DWORD kind, std::string owner) : kind_(kind), owner_(std::move(owner)) {}
+  CNamedSets(DWORD kind, std::string owner, NamedSetRights rights = nullptr)
+      : kind_(kind), owner_(std::move(owner)), rights_(std::move(rights)) {}
   DWORD kind() const { return kind_; }
+  // The rights of a query kind (empty texts for other kinds).
+  static const char* manageRight(DWORD kind);
+  static const char* createSharedRight(DWORD kind);
+  static const char* deleteSharedRight(DWORD kind);
+  // Empty when the call may go ahead; else the refusal, naming the right.
+  std::string mayAdd(const std::string& name, bool shared) const;
+  std::string mayRemove(const std::string& name) const;
+  std::string mayRename(const std::string& name) const;
+  // Why the last add, rename or remove was refused (empty when it was not).
+  const std::string& refusal() const { return refusal_; }
   long count() const;
   // The name of the set at an index into *out; 0 for a bad index.
   long getNameAt(long index, std::string* out) const;
@@ -54,9 +77,16 @@ class CNamedSets {
   CPack load() const;
   long store(const CPack& sets);
   std::string path() const;
+  bool holds(const char* right) const;
+  bool refuse(std::string why) {
+    refusal_ = std::move(why);
+    return !refusal_.empty();
+  }
 
   DWORD kind_;
   std::string owner_;
+  NamedSetRights rights_;
+  std::string refusal_;
 };
 
 // One value of a metadata template.
@@ -166,7 +196,9 @@ class CPreferences {
   explicit CPreferences(std::string user = "") : user_(std::move(user)) {}
   CApplicationPreferences* getApplicationPreferences() { return &app_; }
   CModulePreferences* getModulePreferences() { return &module_; }
-  CNamedSets getNamedSets(DWORD kind) const { return CNamedSets(kind, user_); }
+  CNamedSets getNamedSets(DWORD kind) const { return CNamedSets(kind, user_, rights_); }
+  // The check of the user's rights that named sets apply (the session's).
+  void setRights(NamedSetRights rights) { rights_ = std::move(rights); }
   CNamedSets getAssetHandlingSets() const { return getNamedSets(kNamedSetAssetHandling); }
   CMetadataTemplates* getMetadataTemplates() { return &templates_; }
   // The user's asset actions.
@@ -198,6 +230,7 @@ class CPreferences {
 
  private:
   std::string user_;
+  NamedSetRights rights_;
   CApplicationPreferences app_;
   CModulePreferences module_;
   CMetadataTemplates templates_;

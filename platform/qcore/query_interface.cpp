@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/com/com_object.h"
+#include "platform/orvik/components_factory.h"
 #include "platform/qcore/utf16.h"
 
 namespace qcore {
@@ -181,6 +182,14 @@ class QueryObject final : public ComObject<QueryObject, Implements<IQuery, IID_I
 }  // namespace
 
 IQuery* qcNewQuery() { return new (std::nothrow) QueryObject; }
+
+namespace {
+// The framework's components factory makes its queries here.
+[[maybe_unused]] const bool g_queriesOfTheFactory = [] {
+  comfSetQueryMaker([]() -> IUnknown* { return qcNewQuery(); });
+  return true;
+}();
+}  // namespace
 
 const Query* qcQueryOf(IQuery* query) {
   auto* object = dynamic_cast<QueryObject*>(query);

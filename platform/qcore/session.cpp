@@ -66,7 +66,15 @@ long CUserContext::isGuest() const {
 long CUserContext::AddRef() { return session_->AddRef(); }
 long CUserContext::Release() { return session_->Release(); }
 
-CQuorvelSession::CQuorvelSession() : preferences_(std::make_unique<CPreferences>()) { user_.session_ = this; }
+CQuorvelSession::CQuorvelSession() : preferences_(std::make_unique<CPreferences>()) {
+  user_.session_ = this;
+  checkRightsOfUser();
+}
+
+// Named sets meet the user's rights through the session's preferences.
+void CQuorvelSession::checkRightsOfUser() {
+  preferences_->setRights([this](const char* right) { return user_.hasPermission(right, 0) != 0; });
+}
 
 CQuorvelSession::~CQuorvelSession() {
   for (auto& [name, env] : envs_) env->Release();
@@ -79,6 +87,7 @@ long CQuorvelSession::initializeOwnedBy(CServer* server, const char* login) {
   serverCounted_ = false;
   user_.login_ = login && *login ? login : systemUser();
   preferences_ = std::make_unique<CPreferences>(user_.login_);
+  checkRightsOfUser();
   return 1;
 }
 
@@ -96,6 +105,7 @@ long CQuorvelSession::initialize(long /*flags*/, CServer* server, const char* lo
   serverCounted_ = true;
   user_.login_ = login && *login ? login : systemUser();
   preferences_ = std::make_unique<CPreferences>(user_.login_);
+  checkRightsOfUser();
   return 1;
 }
 

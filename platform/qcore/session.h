@@ -122,6 +122,7 @@ class CQuorvelSession {
   long Release();
 
  private:
+  void checkRightsOfUser();
   std::unique_ptr<CPreferences> preferences_;
   CUserContext user_;
   CServer* server_ = nullptr;

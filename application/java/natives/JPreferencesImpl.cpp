@@ -108,7 +108,8 @@ long createSet(JNIEnv* env, CNamedSets sets, jstring name, jboolean shared, cons
   if (!setName(env, name, &text)) return 0;
   // A set of the name stays as it is: making one is no way to overwrite it.
   if (sets.exists(text)) return refused("a set \"" + text + "\" exists already");
-  return sets.add(text, shared != JNI_FALSE, settings) ? 1 : refused("the set \"" + text + "\" could not be saved");
+  if (sets.add(text, shared != JNI_FALSE, settings)) return 1;
+  return refused(sets.refusal().empty() ? "the set \"" + text + "\" could not be saved" : sets.refusal());
 }
 
 long renameSet(JNIEnv* env, CNamedSets sets, jstring name, jstring newName) {
@@ -116,13 +117,15 @@ long renameSet(JNIEnv* env, CNamedSets sets, jstring name, jstring newName) {
   if (!setName(env, name, &from) || !setName(env, newName, &to)) return 0;
   if (!sets.exists(from)) return refused("there is no set \"" + from + "\"");
   if (from != to && sets.exists(to)) return refused("a set \"" + to + "\" exists already");
-  return sets.rename(from, to) ? 1 : refused("the set \"" + from + "\" could not be renamed");
+  if (sets.rename(from, to)) return 1;
+  return refused(sets.refusal().empty() ? "the set \"" + from + "\" could not be renamed" : sets.refusal());
 }
 
 long deleteSet(JNIEnv* env, CNamedSets sets, jstring name) {
   std::string text;
   if (!setName(env, name, &text)) return 0;
-  return sets.remove(text) ? 1 : refused("there is no set \"" + text + "\"");
+  if (sets.remove(text)) return 1;
+  return refused(sets.refusal().empty() ? "there is no set \"" + text + "\"" : sets.refusal());
 }
 
 // The same over the view sets.

@@ -1,5 +1,6 @@
 // CJDataStream: a data stream over a java.io.InputStream, for the call of one
-// native on one Java thread (it holds that thread's environment). Reads go
+// native on one Java thread (it holds that thread's environment). Its size is
+// the stream's available() when it is handed over. Reads go
 // through a 64 KiB Java array. A Java exception of the stream is cleared and
 // becomes the read's error (E_UNEXPECTED, where the end gives E_FAIL);
 // nothing is left pending.
@@ -38,15 +39,26 @@ class CJDataStream final : public IDataStream {
     m_env = env;
     m_stream = stream;
     jclass c = env->FindClass("java/io/InputStream");
+    jmethodID available = nullptr;
     if (c) m_read = env->GetMethodID(c, "read", "([BII)I");
+    if (c) available = env->GetMethodID(c, "available", "()I");
     if (c) env->DeleteLocalRef(c);
-    if (m_read) m_buffer = env->NewByteArray(kBufferSize);
-    if (!m_read || !m_buffer) return javaFailure("the Java stream cannot be read");
+    if (!m_read || !available) return javaFailure("the Java stream cannot be read");
+    // The size is what the stream says it holds when it is handed over.
+    const jint size = env->CallIntMethod(stream, available);
+    if (env->ExceptionCheck()) return javaFailure("the Java stream cannot tell its size");
+    m_size = size > 0 ? static_cast<ULONGLONG>(size) : 0;
+    m_buffer = env->NewByteArray(kBufferSize);
+    if (!m_buffer) return javaFailure("the Java stream cannot be read");
     return 1;
   }
 
-  // The size is not known ahead; the position counts the bytes read.
-  HRESULT STDMETHODCALLTYPE getSize(ULONGLONG*) override { return E_NOTIMPL; }
+  // The size the stream gave at the start; the position counts the bytes read.
+  HRESULT STDMETHODCALLTYPE getSize(ULONGLONG* size) override {
+    if (!size) return E_POINTER;
+    *size = m_size;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE setSize(ULONGLONG) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE getPos(ULONGLONG* position) override {
     *position = m_position;
@@ -113,6 +125,7 @@ class CJDataStream final : public IDataStream {
   jobject m_stream = nullptr;
   jmethodID m_read = nullptr;
   jbyteArray m_buffer = nullptr;
+  ULONGLONG m_size = 0;
   ULONGLONG m_position = 0;
 };
 

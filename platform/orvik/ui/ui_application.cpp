@@ -252,7 +252,13 @@ bool focusEditsText(UINT virtualKey, long mods) {
 bool CUI_Application::ProcessOneTurn(bool wait) {
   if (m_loopEnded) return false;
   MSG msg{};
-  while (!m_quitting && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  // A window painted in this turn that is due again (its painting asked
+  // another) waits for the next turn: the idle time comes in between.
+  std::vector<HWND> painted;
+  while (!m_quitting && PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (msg.message == WM_PAINT && std::find(painted.begin(), painted.end(), msg.hwnd) != painted.end()) break;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+    if (msg.message == WM_PAINT) painted.push_back(msg.hwnd);
     if (msg.message == WM_QUIT) {
       m_exitCode = static_cast<long>(msg.wParam);
       m_loopEnded = true;

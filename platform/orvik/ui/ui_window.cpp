@@ -88,7 +88,18 @@ bool CP_Window::CreateWindowSelf() {
                  ? (WS_POPUP | WS_CAPTION | WS_SYSMENU | (m_property.resizable ? WS_THICKFRAME : 0))
                  : WS_OVERLAPPEDWINDOW;
     AdjustWindowRectEx(&r, style, FALSE, m_property.exStyle);
-    HWND ownerWindow = m_owner ? m_owner->GetPortWindow() : (main && main != this ? main->GetFrameWindow() : nullptr);
+    HWND ownerWindow = m_owner ? m_owner->GetPortWindow() : nullptr;
+    // A modal dialog belongs to the window it was opened from, the one with
+    // the keyboard target (a dialog of the find window stays above it), else
+    // to the main window.
+    if (!ownerWindow && (m_property.type & kCP_WindowModal)) {
+      HWND from = nullptr;
+      if (auto* pane = dynamic_cast<CP_Pane*>(CP_M_Commander::gCurrentTarget); pane && pane->GetPortWindow())
+        from = GetAncestor(pane->GetPortWindow(), GA_ROOT);
+      if (!from) from = GetActiveWindow();
+      if (from && from != m_hwnd && IsWindowVisible(from) && IsWindowEnabled(from)) ownerWindow = from;
+    }
+    if (!ownerWindow && main && main != this) ownerWindow = main->GetFrameWindow();
     cpSetCreatingPane(this);
     HWND hwnd = CreateWindowExW(m_property.exStyle, static_cast<const char16_t*>(className()), u"", style, r.left, r.top,
                                 r.right - r.left, r.bottom - r.top, ownerWindow, nullptr, nullptr, nullptr);

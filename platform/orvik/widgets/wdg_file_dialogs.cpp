@@ -68,7 +68,11 @@ CP_FileDialogWindow::CP_FileDialogWindow(Mode mode, const CXString& prompt, cons
   m_chooser.SetFilterIndex(filterIndex < 0 ? 0 : filterIndex);
   m_chooser.SetFoldersOnly(mode == kFolder);
   if (!m_chooser.SetFolder(start)) m_chooser.SetFolder(homeFolder());
+  // The folder's path is drawn on the window's own colour: a shorter path
+  // leaves nothing of the longer one before it.
+  SetBackgroundColor(CP_RGBColor::From8(0xEC, 0xE9, 0xD8));
   m_folderText = new CP_StaticText(this, CP_Rect(8, 8, 24, 412), "", kFD_ItemFolder);
+  m_folderText->SetBackgroundColor(GetBackgroundColor());
   m_list = new CUI_ListControl(this, CP_Rect(28, 8, 248, 412), this, kFD_ItemList, multiple && mode == kOpen);
   m_name = new CP_TextField_SingleLine(this, CP_Rect(256, 8, 276, 412), this, kFD_ItemName);
   m_okButton = new CP_Button(this, CP_Rect(284, 250, 308, 330), mode == kSave ? "Save" : "OK", kFD_ItemOK);
@@ -99,10 +103,9 @@ void CP_FileDialogWindow::fillList() {
 
 bool CP_FileDialogWindow::RunModal() {
   Select();
-  // Saving starts in the selected name, so that typing replaces it; the other
-  // dialogs start in the list.
-  if (m_mode == kSave) m_name->SetTargetSelf();
-  else m_list->SetTargetSelf();
+  // Every dialog starts in the name, selected, so that typing replaces it.
+  m_name->SelectAll();
+  m_name->SetTargetSelf();
   if (fileHook()) fileHook()(*this);
   runModalLoop(m_done);
   return m_ok;
@@ -212,6 +215,14 @@ bool CP_FileDialogWindow::OnKeyDown(long key, CP_Event* event) {
   if (code == 13) {
     if (!IsTarget() && m_name->IsTarget()) return true;  // the field's Return already accepted
     Accept();
+    return true;
+  }
+  if (code == 9) {  // Tab goes between the list and the name
+    if (m_name->IsTarget()) m_list->SetTargetSelf();
+    else {
+      m_name->SelectAll();
+      m_name->SetTargetSelf();
+    }
     return true;
   }
   if (code == 8 && m_list->IsTarget()) {

@@ -34,6 +34,7 @@ class CP_FileDialogWindow : public CP_Window, public CP_M_Listener {
   const std::vector<CP_FileSpec>& GetChosen() const { return m_chosen; }
   CP_FileChooser& Chooser() { return m_chooser; }
   CUI_ListControl* GetList() const { return m_list; }
+  CP_StaticText* GetFolderText() const { return m_folderText; }
   CP_TextField_SingleLine* GetNameField() const { return m_name; }
   void SetDefaultExtension(const CXString& ext) { m_defaultExtension = ext; }
   void SetDefaultName(const CXString& name);

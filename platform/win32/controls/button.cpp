@@ -26,6 +26,10 @@ class Button : public Control {
         redraw();
         return r;
       }
+      case WM_NCHITTEST:
+        // A group's frame lets the mouse through to the controls inside it.
+        if (type() == BS_GROUPBOX) return HTTRANSPARENT;
+        return DefWindowProcW(hwnd_, msg, wParam, lParam);
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
         if (type() == BS_GROUPBOX) return 0;
@@ -36,16 +40,16 @@ class Button : public Control {
       case WM_MOUSEMOVE:
         if (GetCapture() == hwnd_) setPushed(inside(lParam));
         return 0;
-      case WM_LBUTTONUP:
+      case WM_LBUTTONUP: {
         if (GetCapture() != hwnd_) return 0;
+        // Letting the capture go tells this button it lost it (which lifts
+        // the push): whether the press ends inside is known before.
+        const bool clicked = pushed_ && inside(lParam);
         ReleaseCapture();
-        if (pushed_ && inside(lParam)) {
-          setPushed(false);
-          click();
-        } else {
-          setPushed(false);
-        }
+        setPushed(false);
+        if (clicked) click();
         return 0;
+      }
       case WM_CAPTURECHANGED:
         if (pushed_) setPushed(false);
         return 0;

@@ -210,6 +210,9 @@ class MenuLoop {
         const Hit h = hitTest(screenPoint(m));
         if (h.level == -1) {
           done_ = true;  // a press outside the menus dismisses them
+          // With no menu open (the bar alone highlighted) the press is the
+          // window's: menu mode ends and the click goes on.
+          if (levels_.empty()) DispatchMessageW(&m);
         } else if (h.level == -2) {
           if (h.item == barIndex_ && !levels_.empty()) done_ = true;
           else openBarItem(h.item, false);
@@ -243,8 +246,8 @@ class MenuLoop {
     const size_t top = levels_.empty() ? 0 : levels_.size() - 1;
     switch (vk) {
       case VK_ESCAPE:
+        // A submenu closes to its menu; the last menu's close ends menu mode.
         if (levels_.size() > 1) closeTop();
-        else if (frame_ && !levels_.empty()) closeTop();
         else done_ = true;
         return;
       case VK_MENU:

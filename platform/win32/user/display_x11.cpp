@@ -275,28 +275,61 @@ class X11Display final : public Display {
 
   // The windows of ours on the screen that go back above a window raised
   // after them (the server alone keeps no such order): the topmost ones, and
-  // the windows `raised` owns (a dialog stays above its owner).
+  // the windows `raised` owns (a dialog stays above its owner). A window
+  // owned by a topmost one is topmost too, and an owned window goes above
+  // its owners: each list in the order of the owner chains' lengths.
   std::vector<::Window> keptAbove(HWND raised, bool raisedTopmost) {
     std::vector<std::pair<::Window, HWND>> ours;
     {
       std::lock_guard g(mapLock_);
       ours.assign(byXid_.begin(), byXid_.end());
     }
-    std::vector<::Window> owned, topmost;
+    // The raised window's owners stay below it; owned by a topmost window,
+    // it is topmost itself.
+    std::vector<HWND> owners;
+    for (WindowPtr r = find(raised); r && r->owner;) {
+      owners.push_back(r->owner);
+      r = find(r->owner);
+      if (r) {
+        std::lock_guard g(lock());
+        if (r->exStyle & WS_EX_TOPMOST) raisedTopmost = true;
+      }
+    }
+    std::vector<std::pair<int, ::Window>> owned, topmost;
     for (const auto& [id, h] : ours) {
-      if (h == raised) continue;
+      if (h == raised || std::find(owners.begin(), owners.end(), h) != owners.end()) continue;
       WindowPtr o = find(h);
       if (!o) continue;
-      std::lock_guard g(lock());
-      const auto* x = static_cast<const XWin*>(o->display);
-      if (!x || !x->mapped || x->id != id) continue;
+      bool mapped, onTop;
+      {
+        std::lock_guard g(lock());
+        const auto* x = static_cast<const XWin*>(o->display);
+        mapped = x && x->mapped && x->id == id;
+        onTop = (o->exStyle & WS_EX_TOPMOST) != 0;
+      }
+      if (!mapped) continue;
       bool ownedByRaised = false;
-      for (HWND up = o->owner; up && !ownedByRaised; up = find(up) ? find(up)->owner : nullptr) ownedByRaised = up == raised;
-      if (ownedByRaised) owned.push_back(id);
-      else if ((o->exStyle & WS_EX_TOPMOST) && !raisedTopmost) topmost.push_back(id);
+      int depth = 0;
+      for (HWND up = o->owner; up; ++depth) {
+        WindowPtr u = find(up);
+        if (!u) break;
+        if (up == raised) ownedByRaised = true;
+        {
+          std::lock_guard g(lock());
+          if (u->exStyle & WS_EX_TOPMOST) onTop = true;
+        }
+        up = u->owner;
+      }
+      if (ownedByRaised) owned.emplace_back(depth, id);
+      else if (onTop && !raisedTopmost) topmost.emplace_back(depth, id);
     }
-    owned.insert(owned.end(), topmost.begin(), topmost.end());  // the topmost ones last: above all
-    return owned;
+    auto byDepth = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(owned.begin(), owned.end(), byDepth);
+    std::stable_sort(topmost.begin(), topmost.end(), byDepth);
+    std::vector<::Window> out;
+    for (const auto& e : owned) out.push_back(e.second);
+    for (const auto& e : topmost) out.push_back(e.second);  // the topmost ones last: above all
+    return out;
   }
 
   void shown(const WindowPtr& w) override {
@@ -525,7 +558,7 @@ class X11Display final : public Display {
     const bool popup = (f.style & WS_CAPTION) != WS_CAPTION;
     a.override_redirect = popup ? True : False;
     a.save_under = popup ? True : False;
-    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | KeyPressMask |
                    KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
     x.id = XCreateWindow(dpy_, root_, x.geom.left, x.geom.top, static_cast<unsigned>(width(x.geom)),
                          static_cast<unsigned>(height(x.geom)), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -813,6 +846,15 @@ class X11Display final : public Display {
       case MotionNotify:
         setPointerWindow(h);
         usrInjectMouseMove(e.xmotion.x_root, e.xmotion.y_root);
+        break;
+      case LeaveNotify:
+        // The pointer went out of the window (not into a child of ours, not
+        // for a grab): the program's pointer follows to where it went, so
+        // what hangs on the pointer (a tooltip) sees it leave.
+        if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior) {
+          setPointerWindow(nullptr);
+          usrInjectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root);
+        }
         break;
       case KeyPress:
       case KeyRelease: {

@@ -108,7 +108,19 @@ void postMouse(UINT clientMsg, UINT ncMsg, int x, int y, WPARAM extra) {
   WindowPtr w = find(target);
   if (!w) return;
   LRESULT hit = HTCLIENT;
-  if (GetCapture() != target && !wheel) hit = sendInternal(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  if (GetCapture() != target && !wheel) {
+    hit = sendInternal(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    // A window the point goes through (a group box, a plain label) leaves
+    // the mouse to the one below it: the check box inside the group.
+    for (int depth = 0; hit == HTTRANSPARENT && depth < 64; ++depth) {
+      HWND below = windowBelowAt(target, screen);
+      if (!below || !find(below)) break;
+      target = below;
+      w = find(target);
+      hit = sendInternal(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    }
+    if (hit == HTTRANSPARENT) hit = HTCLIENT;
+  }
   const bool down = clientMsg == WM_LBUTTONDOWN || clientMsg == WM_RBUTTONDOWN || clientMsg == WM_MBUTTONDOWN;
   if (down) {
     // A press is offered as an activation to every window but the active

@@ -92,9 +92,15 @@ bool peekOnce(MSG* msg, HWND filter, UINT fmin, UINT fmax, UINT flags, int* wait
     }
   }
   if (inRange(WM_PAINT, fmin, fmax)) {
-    while (HWND h = nextPaintWindow(q, filter)) {
-      // A window whose frame alone is due gets WM_NCPAINT now, and no WM_PAINT.
-      if (WindowPtr w = find(h); w && paintFrameOnly(w)) continue;
+    // A window whose frame alone is due gets WM_NCPAINT now, and no WM_PAINT;
+    // each window once in one look: a frame that its painting makes due again
+    // waits for the next look, after what was posted and the input since.
+    std::vector<HWND> framed;
+    while (HWND h = nextPaintWindow(q, filter, &framed)) {
+      if (WindowPtr w = find(h); w && paintFrameOnly(w)) {
+        framed.push_back(h);
+        continue;
+      }
       m = MSG{h, WM_PAINT, 0, 0, 0, {}};
       stamp(q, &m);
       *msg = m;

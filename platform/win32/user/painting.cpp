@@ -131,7 +131,7 @@ void addToPaintList(const WindowPtr& w) {
   q->wake();
 }
 
-HWND nextPaintWindow(ThreadQueue& q, HWND filter) {
+HWND nextPaintWindow(ThreadQueue& q, HWND filter, const std::vector<HWND>* skip) {
   std::vector<HWND> list;
   {
     std::lock_guard g(q.m);
@@ -147,6 +147,7 @@ HWND nextPaintWindow(ThreadQueue& q, HWND filter) {
       continue;
     }
     if (!reallyVisible(*w) || !matchesWindow(filter, h)) continue;
+    if (skip && std::find(skip->begin(), skip->end(), h) != skip->end()) continue;
     int d = depthOf(*w);
     if (!best || d < bestDepth) {
       best = h;

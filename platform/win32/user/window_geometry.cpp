@@ -384,6 +384,28 @@ static HWND childAt(HWND parent, POINT screen, bool skipHiddenDisabled) {
 }
 
 namespace wm {
+HWND windowBelowAt(HWND above, POINT screen) {
+  WindowPtr a = find(above);
+  if (!a || !a->parent) return nullptr;
+  WindowPtr p = find(a->parent);
+  if (!p) return nullptr;
+  std::vector<HWND> kids;
+  {
+    std::lock_guard g(lock());
+    kids = p->children;
+  }
+  auto it = std::find(kids.begin(), kids.end(), above);
+  if (it == kids.end()) return a->parent;
+  for (++it; it != kids.end(); ++it) {
+    WindowPtr c = find(*it);
+    if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+    RECT r;
+    GetWindowRect(*it, &r);
+    if (PtInRect(&r, screen)) return childAt(*it, screen, true);
+  }
+  return a->parent;
+}
+
 namespace {
 std::atomic<uint32_t> g_pointerWindow{0};
 }  // namespace

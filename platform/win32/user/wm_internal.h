@@ -39,6 +39,12 @@ bool sendLocal(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam, bool 
 // Waits until a sent message is answered, handling sends to this thread meanwhile.
 bool waitForReply(const SentPtr& sm, const QueuePtr& target, DWORD timeoutMs, bool block);
 
+// ---- hit testing (window_geometry.cpp) ------------------------------------------------------
+// The window under `screen` below `above`, which let the point through
+// (HTTRANSPARENT, as a group box does): a later sibling that holds it (or the
+// deepest window in it), else the parent; null for a top-level window.
+HWND windowBelowAt(HWND above, POINT screen);
+
 // ---- lifetime (window_create.cpp) ----------------------------------------------------------
 // Removes the windows of a thread that ended, without messages.
 void dropThreadWindows(DWORD thread);
@@ -50,8 +56,9 @@ void addToPaintList(const WindowPtr& w);
 bool needsPaint(const Window& w);
 // Sends WM_NCPAINT alone when the frame is all a window has to paint; true then.
 bool paintFrameOnly(const WindowPtr& w);
-// The next window of the thread that wants WM_PAINT and matches the filter, or nullptr.
-HWND nextPaintWindow(ThreadQueue& q, HWND filter);
+// The shallowest window of the queue that is due a paint, leaving out those of
+// `skip` (already painted in this look at the queue).
+HWND nextPaintWindow(ThreadQueue& q, HWND filter, const std::vector<HWND>* skip = nullptr);
 void invalidateClient(const WindowPtr& w, const RECT* rect, bool erase, bool children);
 // The frame alone needs painting again (WM_NCPAINT), as after a new title or activation.
 void invalidateFrame(const WindowPtr& w);

@@ -27,6 +27,7 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/standard_fields.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/platform/qcore/test_filter.h"
@@ -38,6 +39,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr GUID kBerth = {0x3D7A51C2, 0x0B1E, 0x4C6F, {0x9A, 0x21, 0x55, 0x0E, 0x7B, 0x13, 0xC4, 0x08}};
+constexpr GUID kFiller = {0x3D7A51C3, 0x0B1E, 0x4C6F, {0x9A, 0x21, 0x55, 0x0E, 0x7B, 0x13, 0xC4, 0x08}};
 
 using quorvel::test::run;
 
@@ -80,6 +84,7 @@ class CategoryDropScreenTest : public quorvel::test::ScreenTest {
       docks = make(places, "Docks");
       piers = make(docks, "Piers");
       boats = make(0, "Boats");
+      addToFirst(*c);
     }
     ursAddStringsFolder(CLIENT_RESOURCES);
     uilAddLayoutFolder(CLIENT_RESOURCES);
@@ -91,6 +96,33 @@ class CategoryDropScreenTest : public quorvel::test::ScreenTest {
     model = static_cast<CCategoryWrapper*>(tree->getModel());
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return rowOf("Boats") > 0; }));
+  }
+  // For the test of places and values: a folder, a URL and a category with
+  // field values under one top category; the field "Berth" has another short
+  // ID in the second catalog than in the first.
+  void addToFirst(qcore::Catalog& c) {
+    if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("KeepKindPlace") ==
+        std::string::npos)
+      return;
+    int32_t sources = 0, folder = 0, url = 0, valued = 0, berth = 0;
+    ASSERT_TRUE(c.categories().create(0, "Sources", 0, &sources));
+    ASSERT_TRUE(c.categories().createFolder(sources, "Archive", "photos/2026", "2026", &folder));
+    ASSERT_TRUE(c.categories().createFolder(sources, qcore::kCategoryUrlVolume, "https://example.org/pics/", "pics", &url));
+    ASSERT_TRUE(c.categories().setFlags(url, qcore::kCategoryDirectory | qcore::kCategoryUrl));
+    ASSERT_TRUE(c.categories().create(sources, "Quay", 0, &valued));
+    ASSERT_TRUE(c.fields().add(qcore::TableKind::Categories, {kBerth, qcore::FieldType::Text, "Berth"}, &berth));
+    const int32_t user = c.fields().byUid(qcore::TableKind::Categories, qcore::kFieldAutoSyncUser)->shortId;
+    const int32_t period = c.fields().byUid(qcore::TableKind::Categories, qcore::kFieldAutoSyncPeriod)->shortId;
+    const std::vector<qcore::FieldAssignment> values{{berth, std::string("North 4")}, {user, std::string("harbourmaster")},
+                                                    {period, int32_t{3600000}}};
+    ASSERT_TRUE(c.records().setValues(qcore::TableKind::Categories, valued, values));
+    // The second catalog defines "Berth" after a field of its own.
+    std::unique_ptr<qcore::Catalog> river;
+    ASSERT_TRUE(qcore::Catalog::open(second, {}, &river));
+    int32_t filler = 0, riverBerth = 0;
+    ASSERT_TRUE(river->fields().add(qcore::TableKind::Records, {kFiller, qcore::FieldType::Text, "Tide"}, &filler));
+    ASSERT_TRUE(river->fields().add(qcore::TableKind::Categories, {kBerth, qcore::FieldType::Text, "Berth"}, &riverBerth));
+    ASSERT_NE(riverBerth, berth);
   }
   void TearDown() override {
     if (!app) return;
@@ -213,6 +245,30 @@ TEST_F(CategoryDropScreenTest, ACategoryDroppedIntoTheSecondCatalogIsCopiedWithI
   // The source keeps its categories; the second catalog has a copy of the sub-tree.
   EXPECT_EQ(categoriesOf(first), "Boats<\nDocks<Places\nPiers<Docks\nPlaces<\n");
   EXPECT_EQ(categoriesOf(second), "Docks<Places\nPiers<Docks\nPlaces<\n");
+}
+
+TEST_F(CategoryDropScreenTest, FolderUrlAndValuedCategoriesKeepKindPlaceAndValuesInTheSecondCatalog) {
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(second).getUChars(), window, nullptr), 1);
+  ASSERT_TRUE(pumpUntil([&] { return rowOf("River") > 0; }));
+  ASSERT_TRUE(select(rowOf("Sources")));
+  ASSERT_TRUE(drag(at(rowOf("Sources")), at(rowOf("River"))));
+  delete window;
+  window = nullptr;
+  pump();
+  const std::string places = "SELECT c.name || '|' || c.kind || '|' || c.flags || '|' || IFNULL(c.volume, '') || '|' || "
+                             "IFNULL(c.directory, '') || '<' || p.name FROM Categories c JOIN Categories p ON "
+                             "p.id = c.parent_id WHERE p.name = 'Sources' ORDER BY c.name";
+  const std::string expected = "2026|2|16|Archive|photos/2026<Sources\nQuay|0|0||<Sources\n"
+                               "pics|2|48|url:|https://example.org/pics/<Sources\n";
+  EXPECT_EQ(sqlite(first, places), expected);
+  EXPECT_EQ(sqlite(second, places), expected);
+  // The values are found by field name in each catalog's own field table.
+  const std::string values = "SELECT c.name || '|' || n.name || '=' || v.value FROM CategoryValues v JOIN Categories c "
+                             "ON c.id = v.category_id JOIN FieldNames n ON n.short_id = v.field_id AND n.language = 0 "
+                             "ORDER BY n.name";
+  const std::string held = "Quay|AutoSync Period=3600000\nQuay|AutoSync User=harbourmaster\nQuay|Berth=North 4\n";
+  EXPECT_EQ(sqlite(first, values), held);
+  EXPECT_EQ(sqlite(second, values), held);
 }
 
 TEST_F(CategoryDropScreenTest, RecordsDroppedOnACategoryGetItAndACategoryDroppedOnARecordIsAssigned) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -53,18 +56,40 @@ TEST_F(QueryStoreTest, AWriteThatCannotTakeTheNameLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
+// The write fails midway, as a full disk fails it: a file size limit below
+// the new text (it holds for root too; the signal it raises is ignored, so
+// the write gets EFBIG). And, where the user is not root, a folder that takes
+// no new file. Either way the old file stays as it was, with nothing beside it.
 TEST_F(QueryStoreTest, AFailedWriteKeepsTheOldFile) {
   const std::filesystem::path dir = quorvel::test::freshDir("query_store_kept");
   const std::string path = (dir / "kept.cqe").string();
   ASSERT_TRUE(writeQueryFile(path, "(Count > 5)"));
-  // A folder that takes no new file: the temporary file cannot be made.
-  ::chmod(dir.c_str(), 0500);
-  const qcore::Status st = writeQueryFile(path, "(Count > 6)");
-  ::chmod(dir.c_str(), 0700);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  EXPECT_FALSE(st);
-  EXPECT_NE(st.message().find("kept.cqe"), std::string::npos) << st.message();
-  EXPECT_EQ(contents(path), "(Count > 5)");
+  const std::string longer = "(Count > 6) or (Count < 2)";
+  {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 8;  // the old text is 11 bytes, the new one 26
+    void (*signalBefore)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const qcore::Status st = writeQueryFile(path, longer);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+    EXPECT_FALSE(st);
+    EXPECT_NE(st.message().find("kept.cqe"), std::string::npos) << st.message();
+    EXPECT_EQ(contents(path), "(Count > 5)");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file is left";
+  }
+  if (::geteuid() != 0) {
+    ::chmod(dir.c_str(), 0500);
+    const qcore::Status st = writeQueryFile(path, longer);
+    ::chmod(dir.c_str(), 0700);
+    EXPECT_FALSE(st);
+    EXPECT_EQ(contents(path), "(Count > 5)");
+  }
+  // With room again the new text is written.
+  ASSERT_TRUE(writeQueryFile(path, longer));
+  EXPECT_EQ(contents(path), longer);
 }
 
 TEST_F(QueryStoreTest, QueryFilesAreReadUpToTheirLimitAndNotBeyond) {

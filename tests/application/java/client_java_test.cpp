@@ -1,6 +1,7 @@
 // The real client with Java, one client (and one VM) per test, each under its
 // own Xvfb and with its own folders and test "JVMConfig.xml": the JUnit tests
-// run inside the VM with -Xcheck:jni and the client quits from its key; a jar
+// run inside the VM with -Xcheck:jni and the client quits from its key, and a
+// second client process reads the options the first one's tests saved; a jar
 // whose native has another descriptor stops the start with that native named;
 // "CallZAB" on the session bus reaches a test plug-in, and a plug-in's own
 // thread does not hold up the quit.
@@ -215,6 +216,54 @@ std::string soleWindow(const std::string& pattern) {
   return window;
 }
 
+// Runs `work` (which answers 1 when it did its part) on the settings of a
+// client that is not started yet: those of its configuration folder.
+template <class Work>
+long inClientSettings(const Client& client, Work&& work) {
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_CONFIG_HOME", (client.home() / "config").c_str(), 1);
+  const long done = work() ? 1 : 0;
+  if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  return done;
+}
+
+// A new folder server in the client's home, "server", with the administrator
+// "chief" (password "Chief-Pass-1"), known to the client by the name; its
+// folder, or empty when it could not be made.
+std::string newFolderServer(const Client& client, const char* name) {
+  const std::string folder = (client.home() / "server").string();
+  if (!qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1")) return {};
+  const long known = inClientSettings(client, [&] { return CServer::setServerLocation(name, folder.c_str()); });
+  return known ? folder : std::string();
+}
+
+// A folder server "RightsStudio" with the catalog "Queries", whose users
+// "bob" (a role without the query rights) and "cleo" (a role with them) are
+// users of the server too.
+::testing::AssertionResult newRightsServer(const Client& client) {
+  const std::string folder = newFolderServer(client, "RightsStudio");
+  if (folder.empty()) return ::testing::AssertionFailure() << "no server";
+  qcore::LocalFolderServer server(folder);
+  std::string path;
+  if (!server.createCatalog("Queries", &path) || !server.addUser("bob", "Bob-Pass-1", false) ||
+      !server.addUser("cleo", "Cleo-Pass-1", false))
+    return ::testing::AssertionFailure() << "the server's catalog or users were not made";
+  std::unique_ptr<qcore::Catalog> c;
+  if (!qcore::Catalog::open(path, {}, &c)) return ::testing::AssertionFailure() << "cannot open " << path;
+  int32_t viewers = 0, editors = 0;
+  qcore::Role role;
+  if (!c->users().addRole("Viewers", &viewers) || !c->users().addRole("Editors", &editors) ||
+      !c->users().getRole(editors, &role))
+    return ::testing::AssertionFailure() << "no roles";
+  role.rights = {"$OpenCatalog", "$ManageUserRecordQueries", "$CreateSharedRecordQuery", "$DeleteSharedRecordQuery"};
+  if (!c->users().saveRole(role) || !c->users().addUser("bob", "Bob-Pass-1", viewers, false, nullptr) ||
+      !c->users().addUser("cleo", "Cleo-Pass-1", editors, false, nullptr))
+    return ::testing::AssertionFailure() << "no users";
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
   if (std::string(JUNIT_TESTS_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
   Client client("junit");
@@ -226,7 +275,9 @@ TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
   std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$*\" > '" << opened.string() << ".tmp' && mv '"
                                   << opened.string() << ".tmp' '" << opened.string() << "'\n";
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  ASSERT_TRUE(newRightsServer(client));
   client.args = {"-Dcom.orvik.quorvel.test.catalog=" + catalog.string(),
+                 "-Dcom.orvik.quorvel.test.rightsServer=RightsStudio",
                  "-Dcom.orvik.quorvel.test.nameField=" + guidText(qcore::kFieldRecordName),
                  "-Dcom.orvik.quorvel.test.opened=" + opened.string()};
   client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
@@ -243,6 +294,17 @@ TEST_F(ClientJavaTest, TheJUnitTestsPassInsideTheClientsVMAndTheClientQuits) {
       << log;
   ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
   EXPECT_EQ(readFile(client.report().string() + ".stopped"), "stopped\n") << "the stop method ran";
+
+  // A new client process in the same home reads the options the first one's
+  // plug-in saved.
+  fs::remove(client.report());
+  client.args.push_back("-Dcom.orvik.quorvel.test.prefsRun=read");
+  client.args.push_back("-Dcom.orvik.quorvel.test.classes=.*PreferencesAcrossRunsTest");
+  client.writeConfig({QUORVEL_JAR, JUNIT_JAR, JUNIT_TESTS_JAR}, "com/orvik/quorvel/test/JUnitStart");
+  client.start("PATH='" + bin.string() + ":" + std::getenv("PATH") + "'");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(client.report()); }, 180s)) << client.log();
+  EXPECT_EQ(readFile(client.report()), "found 1 passed 1 failed 0\n");
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
 }
 
 TEST_F(ClientJavaTest, ANativeOfAnotherDescriptorStopsTheStartNamingIt) {
@@ -1400,28 +1462,6 @@ TEST_F(ClientJavaTest, APlugInsSoundSettingsDialogTakesOnlyUsableValuesAndEscape
   quitCleanly(client);
 }
 
-// Runs `work` (which answers 1 when it did its part) on the settings of a
-// client that is not started yet: those of its configuration folder.
-template <class Work>
-long inClientSettings(const Client& client, Work&& work) {
-  const char* before = std::getenv("XDG_CONFIG_HOME");
-  const std::string kept = before ? before : "";
-  setenv("XDG_CONFIG_HOME", (client.home() / "config").c_str(), 1);
-  const long done = work() ? 1 : 0;
-  if (before) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
-  return done;
-}
-
-// A new folder server in the client's home, "server", with the administrator
-// "chief" (password "Chief-Pass-1"), known to the client by the name; its
-// folder, or empty when it could not be made.
-std::string newFolderServer(const Client& client, const char* name) {
-  const std::string folder = (client.home() / "server").string();
-  if (!qcore::LocalFolderServer::create(folder, "chief", "Chief-Pass-1")) return {};
-  const long known = inClientSettings(client, [&] { return CServer::setServerLocation(name, folder.c_str()); });
-  return known ? folder : std::string();
-}
 
 // A plug-in's chooser of a server's files, asked for off the user-interface
 // thread, opens there on the asset folders the server's settings name; the

@@ -360,3 +360,40 @@ TEST(CoreAssetsTest, APlugInListsMovesAndSwitchesOffAssetFormats) {
   for (size_t k = 0; k < std::size(kinds); ++k)
     EXPECT_EQ(CModelObject::liveObjects(kinds[k]), alive[k]) << kinds[k] << ": every object went with its Java object";
 }
+
+// A Java input stream handed to the core: its size is what the stream holds
+// when it is handed over, and the bytes come in order up to that size.
+TEST(CoreAssetsTest, AJavaInputStreamTellsItsSizeAndGivesItsBytes) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(javasuite::startVM(JAVA_HOME_17, std::string(QUORVEL_JAR) + ":" + JUNIT_JAR + ":" + CORE_TESTS_JAR));
+  JNIEnv* e = javasuite::env();
+  for (const jsize length : {0, 5, 70000}) {  // empty, small, more than one transfer buffer
+    std::vector<jbyte> bytes(static_cast<size_t>(length));
+    for (jsize i = 0; i < length; ++i) bytes[static_cast<size_t>(i)] = static_cast<jbyte>(i * 7);
+    jbyteArray array = e->NewByteArray(length);
+    e->SetByteArrayRegion(array, 0, length, bytes.data());
+    jclass c = e->FindClass("java/io/ByteArrayInputStream");
+    jobject in = e->NewObject(c, e->GetMethodID(c, "<init>", "([B)V"), array);
+    ASSERT_NE(in, nullptr);
+    IDataStream* stream = corenatives::newJavaInputStream(e, in);
+    ASSERT_NE(stream, nullptr) << length;
+    ULONGLONG size = 99, position = 99, done = 0;
+    ASSERT_EQ(stream->getSize(&size), S_OK);
+    EXPECT_EQ(size, static_cast<ULONGLONG>(length));
+    std::vector<jbyte> got(static_cast<size_t>(length) + 1);
+    stream->read(got.data(), static_cast<ULONGLONG>(length) + 1, &done);
+    EXPECT_EQ(done, static_cast<ULONGLONG>(length)) << "the end comes after the last byte";
+    got.resize(static_cast<size_t>(done));
+    EXPECT_EQ(got, bytes);
+    ASSERT_EQ(stream->getPos(&position), S_OK);
+    EXPECT_EQ(position, static_cast<ULONGLONG>(length));
+    ASSERT_EQ(stream->getSize(&size), S_OK);
+    EXPECT_EQ(size, static_cast<ULONGLONG>(length)) << "the size stays what it was";
+    stream->Release();
+    EXPECT_FALSE(e->ExceptionCheck());
+    e->DeleteLocalRef(in);
+    e->DeleteLocalRef(c);
+    e->DeleteLocalRef(array);
+  }
+}

@@ -156,8 +156,11 @@ TEST_F(CategoryTreeTest, FoldersAndFlagsPersist) {
 }  // namespace
 }  // namespace qcore::test
 
+#include "platform/orvik/components_factory.h"
+#include "platform/orvik/orvik_com.h"
 #include "platform/orvik/ustring.h"
 #include "platform/qcore/categories_object.h"
+#include "platform/qcore/category_metadata.h"
 #include "platform/qcore/utf16.h"
 
 namespace qcore::test {
@@ -232,6 +235,152 @@ TEST_F(CategoryTreeTest, InterfaceShowsTheTreeWithItsFoldingState) {
   q->Release();
   enterprise->Release();
   cats->Release();
+}
+
+
+// The IDs of an IIdList an interface handed out (and released here).
+std::vector<LONG> idsOf(IUnknown* unknown) {
+  std::vector<LONG> out;
+  IIdList* list = nullptr;
+  EXPECT_EQ(unknown->QueryInterface(IID_IIdList, reinterpret_cast<void**>(&list)), S_OK);
+  unknown->Release();
+  if (!list) return out;
+  LONG count = 0, id = 0;
+  EXPECT_EQ(list->Count(&count), S_OK);
+  for (LONG i = 0; i < count; ++i) {
+    EXPECT_EQ(list->At(i, &id), S_OK);
+    out.push_back(id);
+  }
+  EXPECT_EQ(list->At(count, &id), E_INVALIDARG) << "one past the end";
+  EXPECT_EQ(list->At(-1, &id), E_INVALIDARG);
+  list->Release();
+  return out;
+}
+
+TEST_F(CategoryTreeTest, InterfaceGivesRelatedCategoriesAndRecordsAsIdLists) {
+  ICategories* cats = qcNewCategories(*catalog_);
+  LONG a = 0, b = 0, later = 0, earlier = 0, plain = 0;
+  ASSERT_EQ(cats->Create(0, u"A", &a), S_OK);
+  ASSERT_EQ(cats->Create(0, u"B", &b), S_OK);
+  ASSERT_EQ(cats->Create(b, u"Plain", &plain), S_OK);
+  // Made in one order, standing in the tree in the other: B's shortcut comes
+  // after A's in the tree.
+  ASSERT_EQ(cats->CreateRelated(b, a, u"Later", &later), S_OK);
+  ASSERT_EQ(cats->CreateRelated(0, a, u"Earlier", &earlier), S_OK);
+  ASSERT_EQ(cats->Reparent(earlier, a), S_OK);
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(callSlot<HRESULT>(cats, 19, a, &unknown), S_OK);
+  EXPECT_EQ(idsOf(unknown), (std::vector<LONG>{earlier, later}));
+  ASSERT_EQ(cats->GetRelated(plain, &unknown), S_OK);
+  EXPECT_EQ(idsOf(unknown), std::vector<LONG>{});
+  EXPECT_EQ(cats->GetRelated(4242, &unknown), E_INVALIDARG);
+  EXPECT_EQ(unknown, nullptr);
+  EXPECT_EQ(cats->GetRelated(a, nullptr), E_POINTER);
+
+  // The records of a category, not those of its sub-categories.
+  int32_t r1 = 0, r2 = 0, r3 = 0;
+  ASSERT_TRUE(catalog_->records().create(&r1));
+  ASSERT_TRUE(catalog_->records().create(&r2));
+  ASSERT_TRUE(catalog_->records().create(&r3));
+  ASSERT_EQ(cats->Assign(r3, b), S_OK);
+  ASSERT_EQ(cats->Assign(r1, b), S_OK);
+  ASSERT_EQ(cats->Assign(r2, plain), S_OK);
+  ASSERT_EQ(callSlot<HRESULT>(cats, 24, b, &unknown), S_OK);
+  EXPECT_EQ(idsOf(unknown), (std::vector<LONG>{r1, r3}));
+  ASSERT_EQ(cats->GetRecords(a, &unknown), S_OK);
+  EXPECT_EQ(idsOf(unknown), std::vector<LONG>{});
+  EXPECT_EQ(cats->GetRecords(4242, &unknown), E_INVALIDARG);
+  cats->Release();
+}
+
+TEST_F(CategoryTreeTest, TextAndValuePairCategoriesTakeTheirPlaceFromWhatTheyAreGiven) {
+  ICategories* cats = qcNewCategories(*catalog_);
+  LONG dir = 0, url = 0, volume = 0, none = 0;
+  ASSERT_EQ(cats->CreateText(0, kCategoryDirectory, u"Archive/photos/2026", &dir), S_OK);
+  ASSERT_EQ(cats->CreateText(0, kCategoryUrl, u"https://example.org/pics/", &url), S_OK);
+  ASSERT_EQ(cats->CreateValuePair(0, u"Disk 7", 7, &volume), S_OK);
+  EXPECT_EQ(cats->CreateText(0, kCategoryDirectory, u"Archive", &none), E_INVALIDARG) << "a volume without a directory";
+  EXPECT_EQ(cats->CreateText(0, kCategoryUrl, u"", &none), E_INVALIDARG);
+  EXPECT_EQ(cats->CreateText(0, kCategoryVolume, u"x/y", &none), E_INVALIDARG);
+  struct Case {
+    LONG id;
+    const char* name;
+    uint32_t flags;
+    const char* volume;
+    const char* directory;
+  } cases[] = {{dir, "2026", kCategoryDirectory, "Archive", "photos/2026"},
+               {url, "pics", kCategoryDirectory | kCategoryUrl, "url:", "https://example.org/pics/"},
+               {volume, "Disk 7", kCategoryVolume, "volume:7", ""}};
+  for (const Case& c : cases) {
+    Category got;
+    ASSERT_TRUE(catalog_->categories().get(c.id, &got)) << c.name;
+    EXPECT_EQ(got.name, c.name);
+    EXPECT_EQ(got.kind, CategoryKind::Folder) << c.name;
+    EXPECT_EQ(got.flags, c.flags) << c.name;
+    EXPECT_EQ(got.volume, c.volume) << c.name;
+    EXPECT_EQ(got.directory, c.directory) << c.name;
+  }
+  cats->Release();
+}
+
+
+TEST_F(CategoryTreeTest, MetadataGoesBetweenCatalogsByFieldUidAndType) {
+  constexpr GUID kDock = {0x51A0C7E1, 0x2B3D, 0x4E5F, {0x80, 0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7}};
+  constexpr GUID kTide = {0x51A0C7E2, 0x2B3D, 0x4E5F, {0x80, 0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7}};
+  constexpr GUID kFiller = {0x51A0C7E3, 0x2B3D, 0x4E5F, {0x80, 0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7}};
+  int32_t from = 0, dock = 0, tide = 0;
+  ASSERT_TRUE(catalog_->categories().create(0, "Quay", 0, &from));
+  ASSERT_TRUE(catalog_->fields().add(TableKind::Categories, {kDock, FieldType::Text, "Dock"}, &dock));
+  ASSERT_TRUE(catalog_->fields().add(TableKind::Categories, {kTide, FieldType::Integer, "Tide"}, &tide));
+  const std::vector<FieldAssignment> values{{dock, std::string("North")}, {tide, int32_t{12}}};
+  ASSERT_TRUE(catalog_->records().setValues(TableKind::Categories, from, values));
+  CategoryMetadata held;
+  ASSERT_TRUE(duReadCategoryMetadata(*catalog_, from, &held));
+  ASSERT_EQ(held.size(), 2u);
+
+  // The other catalog: "Dock" under another short ID, "Tide" as text.
+  std::unique_ptr<Catalog> other;
+  ASSERT_TRUE(Catalog::create((dir_ / "other.ccf").string(), "Other", &other));
+  int32_t filler = 0, otherDock = 0, otherTide = 0, to = 0;
+  ASSERT_TRUE(other->fields().add(TableKind::Categories, {kFiller, FieldType::Text, "Filler"}, &filler));
+  ASSERT_TRUE(other->fields().add(TableKind::Categories, {kDock, FieldType::Text, "Dock"}, &otherDock));
+  ASSERT_TRUE(other->fields().add(TableKind::Categories, {kTide, FieldType::Text, "Tide"}, &otherTide));
+  ASSERT_NE(otherDock, dock);
+  ASSERT_TRUE(other->categories().create(0, "Quay", 0, &to));
+  size_t skipped = 0;
+  ASSERT_TRUE(duWriteCategoryMetadata(*other, to, held, &skipped));
+  EXPECT_EQ(skipped, 1u) << "the integer has no integer field of its UID there";
+  Value v;
+  ASSERT_TRUE(other->records().getValue(TableKind::Categories, to, otherDock, &v));
+  EXPECT_EQ(v, Value(std::string("North")));
+  ASSERT_TRUE(other->records().getValue(TableKind::Categories, to, otherTide, &v));
+  EXPECT_FALSE(hasValue(v));
+  EXPECT_FALSE(duWriteCategoryMetadata(*other, 4242, held)) << "no such category";
+
+  ASSERT_TRUE(duRemoveCategoryMetadata(*catalog_, from));
+  ASSERT_TRUE(duReadCategoryMetadata(*catalog_, from, &held));
+  EXPECT_TRUE(held.empty());
+  EXPECT_FALSE(duReadCategoryMetadata(*catalog_, 4242, &held));
+}
+
+TEST_F(CategoryTreeTest, TheComponentsFactoryMakesQueriesOfThisLibrary) {
+  ASSERT_GE(comInit(), 0);
+  IComponentsFactory* factory = nullptr;
+  ASSERT_EQ(comGetFramework()->CoCreateInstance(CLSID_ComponentsFactory, IID_IComponentsFactory,
+                                                reinterpret_cast<void**>(&factory)),
+            S_OK);
+  IUnknown* made = nullptr;
+  ASSERT_EQ(callSlot<HRESULT>(factory, 3, &made), S_OK);  // newQuery
+  IQuery* query = nullptr;
+  ASSERT_EQ(made->QueryInterface(IID_IQuery, reinterpret_cast<void**>(&query)), S_OK);
+  made->Release();
+  ASSERT_EQ(query->SetTable("Categories"), S_OK);
+  ASSERT_NE(qcQueryOf(query), nullptr) << "a query this library runs";
+  EXPECT_EQ(qcQueryOf(query)->table(), TableKind::Categories);
+  EXPECT_EQ(factory->newQuery(nullptr), E_INVALIDARG);
+  query->Release();
+  factory->Release();
+  comExit();
 }
 
 }  // namespace

@@ -43,8 +43,11 @@ TEST_F(DialogsTest, SelectFileListsFiltersAndReturnsThePath) {
   std::vector<std::string> seen;
   CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& w) {
     seen = listed(w);
-    // Second row is "A.TIF" (folders first, names without case); pick it with the keyboard.
+    // Second row is "A.TIF" (folders first, names without case); pick it
+    // with the keyboard, Tab going from the name to the list.
+    EXPECT_TRUE(w.GetNameField()->IsTarget());
     w.GetList()->SelectOne(0);
+    key(VK_TAB);
     key(VK_DOWN);
     key(VK_RETURN, u'\r');
   });

@@ -196,6 +196,42 @@ TEST(Menu, MenuBarSendsInitMenuPopupThenCommand) {
   DestroyMenu(bar);
 }
 
+// Escape closes a submenu to its menu, and the last menu's close ends menu
+// mode: the next click is the window's, not taken to leave the bar.
+TEST(Menu, EscapeFromTheLastMenuEndsMenuModeAndTheNextClickReachesTheWindow) {
+  HWND frame = makeFrame("frame");
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  HMENU recent = CreatePopupMenu();
+  AppendMenuA(recent, MF_STRING, 201, "&One");
+  AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
+  AppendMenuA(file, MF_STRING, 102, "E&xit");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  ASSERT_TRUE(SetMenu(frame, bar));
+  int openWhenSecondEscape = -1;
+  Script script({[] { pressKey(VK_DOWN); }, [] { pressKey(VK_RIGHT); }, [] { pressKey(VK_ESCAPE); },
+                 [&] {
+                   openWhenSecondEscape = count(WM_INITMENUPOPUP);
+                   pressKey(VK_ESCAPE);
+                 }});
+  mnuTrackMenuBar(frame, 0);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(openWhenSecondEscape, 2) << "the submenu had opened";
+  EXPECT_EQ(count(WM_EXITMENULOOP), 1);
+  EXPECT_EQ(count(WM_COMMAND), 0);
+  frameLog().clear();
+  RECT client{};
+  GetClientRect(frame, &client);
+  POINT p = centerOf(client);
+  ClientToScreen(frame, &p);
+  clickAt(p);
+  pump();
+  EXPECT_EQ(count(WM_LBUTTONDOWN), 1);
+  EXPECT_EQ(count(WM_LBUTTONUP), 1);
+  DestroyWindow(frame);
+  DestroyMenu(bar);
+}
+
 TEST(Menu, BrokenTemplatesAreRefused) {
   // header, then a popup that never ends, then an item cut short
   const WORD endless[] = {0, 0, MF_POPUP, 'F', 0, 0, 5, 'x', 0};

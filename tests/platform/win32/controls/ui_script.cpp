@@ -10,7 +10,8 @@ Script* g_script = nullptr;
 
 LRESULT frameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_COMMAND || m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_MENUSELECT || m == WM_ENTERIDLE ||
-      m == WM_VSCROLL || m == WM_HSCROLL || m == WM_NOTIFY)
+      m == WM_VSCROLL || m == WM_HSCROLL || m == WM_NOTIFY || m == WM_EXITMENULOOP || m == WM_LBUTTONDOWN ||
+      m == WM_LBUTTONUP)
     // A notification's record is gone once it returns: keep its code instead.
     frameLog().push_back(MSG{h, m, w, m == WM_NOTIFY ? static_cast<LPARAM>(reinterpret_cast<NMHDR*>(l)->code) : l, 0, {0, 0}});
   return DefWindowProcA(h, m, w, l);

@@ -158,6 +158,55 @@ TEST(Painting, ANewTitleRepaintsTheFrameOnly) {
   DestroyWindow(w);
 }
 
+// A frame that its own painting makes due again (and a client area that its
+// WM_PAINT invalidates) is painted again only after what was posted: the
+// queue keeps being served, one frame paint per window in each look at it.
+TEST(Painting, APaintThatInvalidatesItsOwnWindowDoesNotHoldUpTheQueue) {
+  HWND w = CreateWindowExA(0, recordingClass(), "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                           nullptr, nullptr, nullptr);
+  countPaints(w);
+  int framePaints = 0, clientPaints = 0;
+  auto invalidatingFrame = [&](HWND h, WPARAM, LPARAM) {
+    ++framePaints;
+    DefWindowProcA(h, WM_NCACTIVATE, TRUE, 0);  // the caption drawn again
+    return LRESULT{0};
+  };
+  auto invalidatingClient = [&](HWND h, WPARAM, LPARAM) {
+    ++clientPaints;
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    InvalidateRect(h, nullptr, FALSE);
+    return LRESULT{0};
+  };
+  // Its frame alone due, the frame's painting making it due again; then the
+  // client area too, its WM_PAINT invalidating it again.
+  for (const bool client : {false, true}) {
+    onMessage(WM_NCPAINT, invalidatingFrame);
+    if (client) onMessage(WM_PAINT, invalidatingClient);
+    if (client) InvalidateRect(w, nullptr, FALSE);
+    DefWindowProcA(w, WM_NCACTIVATE, TRUE, 0);
+    for (int round = 0; round < 3; ++round) {
+      framePaints = clientPaints = 0;
+      MSG m{};
+      // One look at the queue paints the frame once, whatever it asks again.
+      const BOOL any = PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+      // (With the client area due the look hands out WM_PAINT, its frame
+      // painted in BeginPaint.)
+      EXPECT_EQ(framePaints, client ? 0 : 1) << "client " << client << " round " << round;
+      if (any) DispatchMessageA(&m);
+      PostMessageA(w, WM_APP + round, 0, 0);
+      ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+      EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + round)) << "the posted message waited behind the paints";
+      DispatchMessageA(&m);
+    }
+    EXPECT_EQ(clientPaints > 0, client);
+    clearHandlers();
+  }
+  DestroyWindow(w);
+  countPaints(nullptr);
+}
+
 TEST(Painting, HiddenWindowsGetNoPaintMessagesButStillDraw) {
   HWND w = CreateWindowExA(0, recordingClass(), "", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
   InvalidateRect(w, nullptr, TRUE);

@@ -21,7 +21,7 @@ import org.junit.platform.launcher.listeners.TestExecutionSummary;
 
 /**
  * The start class of the client's Java tests: start runs the JUnit tests of its own
- * jar (classes named *Test) inside the client's VM through the
+ * jar (classes named *Test, or those com.orvik.quorvel.test.classes matches) inside the client's VM through the
  * JUnit platform launcher and writes the summary to the file that the system property
  * com.orvik.quorvel.test.report names; then it starts the plug-ins as the shipped start
  * class does (and quits the client when com.orvik.quorvel.test.quit is true). stop ends them and leaves "stopped" in the report's ".stopped" file.
@@ -38,7 +38,7 @@ public final class JUnitStart {
     Path jar = Path.of(JUnitStart.class.getProtectionDomain().getCodeSource().getLocation().toURI());
     LauncherDiscoveryRequest request = LauncherDiscoveryRequestBuilder.request()
         .selectors(DiscoverySelectors.selectClasspathRoots(Set.of(jar)))
-        .filters(ClassNameFilter.includeClassNamePatterns(".*Test"))
+        .filters(ClassNameFilter.includeClassNamePatterns(System.getProperty("com.orvik.quorvel.test.classes", ".*Test")))
         .build();
     Launcher launcher = LauncherFactory.create();
     SummaryGeneratingListener listener = new SummaryGeneratingListener();

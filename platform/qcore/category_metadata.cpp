@@ -1,0 +1,44 @@
+#include "platform/qcore/category_metadata.h"
+
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/field_table.h"
+#include "platform/qcore/record_table.h"
+
+namespace qcore {
+
+Status duReadCategoryMetadata(const Catalog& catalog, int32_t category, CategoryMetadata* out) {
+  out->clear();
+  if (!catalog.categories().exists(category)) return fail(Error::NotFound, "no category " + std::to_string(category));
+  for (const FieldDef* f : catalog.fields().list(TableKind::Categories)) {
+    Value v;
+    QCORE_TRY(catalog.records().getValue(TableKind::Categories, category, f->shortId, &v));
+    if (hasValue(v)) out->push_back({f->uid, std::move(v)});
+  }
+  return Status::ok();
+}
+
+Status duWriteCategoryMetadata(Catalog& catalog, int32_t category, const CategoryMetadata& values, size_t* skipped) {
+  std::vector<FieldAssignment> assignments;
+  size_t left = 0;
+  for (const CategoryMetadataValue& m : values) {
+    const FieldDef* f = catalog.fields().byUid(TableKind::Categories, m.field);
+    if (f && valueFits(f->type, m.value)) assignments.emplace_back(f->shortId, m.value);
+    else ++left;
+  }
+  if (skipped) *skipped = left;
+  if (assignments.empty())
+    return catalog.categories().exists(category) ? Status::ok()
+                                                 : fail(Error::NotFound, "no category " + std::to_string(category));
+  return catalog.records().setValues(TableKind::Categories, category, assignments);
+}
+
+Status duRemoveCategoryMetadata(Catalog& catalog, int32_t category) {
+  CategoryMetadata held;
+  QCORE_TRY(duReadCategoryMetadata(catalog, category, &held));
+  std::vector<FieldAssignment> clear;
+  for (const CategoryMetadataValue& m : held)
+    if (const FieldDef* f = catalog.fields().byUid(TableKind::Categories, m.field)) clear.emplace_back(f->shortId, Value{});
+  return clear.empty() ? Status::ok() : catalog.records().setValues(TableKind::Categories, category, clear);
+}
+
+}  // namespace qcore
