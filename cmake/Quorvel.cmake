@@ -22,6 +22,14 @@
 #       a Google Benchmark program.
 
 set(QUORVEL_WARNINGS -Wall -Wextra)
+# A warning fails the normal build (C and C++ alike). The sanitizer build
+# (Debug, instrumented) and the fuzz build (clang) warn in their own ways and
+# keep warnings as warnings; QUORVEL_WERROR=OFF does so for a compiler that
+# warns about more than this one.
+option(QUORVEL_WERROR "Compiler warnings fail the normal build" ON)
+if(QUORVEL_WERROR AND NOT QUORVEL_SANITIZE AND NOT QUORVEL_FUZZ)
+  list(APPEND QUORVEL_WARNINGS -Werror)
+endif()
 
 # A program that links a layer loads it, even when it calls nothing of it: the
 # layers set themselves up when they are loaded (the controls register their

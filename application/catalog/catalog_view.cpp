@@ -161,9 +161,9 @@ long CCatalogView::buildWindow(const CCollectionSpec* spec, long cascade, long /
   owner.isClosing = [this] { return m_closing != 0; };
   owner.isReady = [this] { return m_built != 0; };
   owner.findRecords = [this](const std::vector<qcore::Query>& queries, const std::vector<int32_t>&) {
-    return findRecords(queries);
+    return m_commands.findRecords(queries);
   };
-  owner.removeCatalog = [this](int32_t catalogId) { return removeCatalog(catalogId); };
+  owner.removeCatalog = [this](int32_t catalogId) { return m_commands.removeCatalog(catalogId); };
   owner.catalogFiles = [this](const std::vector<uint8_t>* hdrop, const std::vector<uint8_t>* url, int32_t catalogId,
                               int32_t categoryId, bool catalog) -> long {
     std::vector<std::string> files = droppedAssetPaths(hdrop, url);
@@ -537,7 +537,7 @@ long CCatalogView::DoMenuCommand(long command) {
         model->refreshRowCounts(0);
     return 0;
   }
-  if (runSelectionCommand(command)) return 0;
+  if (m_commands.runSelectionCommand(command)) return 0;
   // The category commands go to the model of the tree shown.
   if (CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCurrentCategoryModel() : nullptr;
       model && command != kCmdDeleteRecords && model->doCategoryCommand(command))
@@ -647,7 +647,7 @@ void CCatalogView::openSelection() {
     previewSelectedAssets();
     return;
   }
-  openSelectedWithApplication(nullptr);
+  m_commands.openSelectedWithApplication(nullptr);
 }
 
 bool CCatalogView::OKToCloseWindow() {

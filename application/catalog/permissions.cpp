@@ -335,11 +335,11 @@ void CCatalogView::installMenuCallback(long command) {
   switch (command) {
     case kMenuSortFields: fill = CCatalogSorting::fillSortFieldMenu; break;
     // The programs, and the asset actions, of the selection's menus.
-    case 94: fill = fillOpenWithMenu; break;
-    case 95: fill = fillPrintWithMenu; break;
-    case 346: fill = fillAssetActionMenu; break;
-    case 350: fill = fillEnterpriseQueryMenu; break;
-    case 351: fill = fillStandardQueryMenu; break;
+    case 94: fill = CCatalogCommands::fillOpenWithMenu; break;
+    case 95: fill = CCatalogCommands::fillPrintWithMenu; break;
+    case 346: fill = CCatalogCommands::fillAssetActionMenu; break;
+    case 350: fill = CCatalogCommands::fillEnterpriseQueryMenu; break;
+    case 351: fill = CCatalogCommands::fillStandardQueryMenu; break;
     default: return;
   }
   if (CUI_MenuBar* bar = CUI_MenuBar::Instance())
@@ -463,7 +463,7 @@ bool CCatalogView::recordListMenuStatus(long command, CP_M_MenuEnabler* enabler)
         CUI_MenuBar* bar = CUI_MenuBar::Instance();
         CUI_Menu* menu = bar ? bar->getMenuAndSubMenuByID(command) : nullptr;
         // An empty menu is filled first: whether it has items decides.
-        if (menu && menu->countMenuItems() == 0) fillQueryMenu(menu, command == 350);
+        if (menu && menu->countMenuItems() == 0) m_commands.fillQueryMenu(menu, command == 350);
         enable(visible && menu && menu->countMenuItems() > 0 && (command == 351 || isEnterpriseConnection()));
         return true;
       }

@@ -130,7 +130,7 @@ long pasteRecordExport(CCatalogView* window, const std::vector<uint8_t>& block) 
   const std::filesystem::path folder = cutRecordsFolder();
   // Only the files of our cuts are read and removed.
   if (path.empty() || std::filesystem::path(path).parent_path() != folder) return 0;
-  const long made = window->importRecords(&path);
+  const long made = window->commands().importRecords(&path);
   if (made > 0) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
@@ -191,8 +191,8 @@ long cutRecords(CCatalogView* window) {
   const std::string file = cutRecordsFolder() + "/cut-" + std::to_string(time(nullptr)) + "-" +
                            std::to_string(getpid()) + "-" + std::to_string(++cuts) + ".cre";
   uerBeginCollectingErrors();
-  const bool exported = window->exportRecordsToFile(file, 1) != 0;
-  if (exported) window->deleteSelectedRecords();
+  const bool exported = window->commands().exportRecordsToFile(file, 1) != 0;
+  if (exported) window->commands().deleteSelectedRecords();
   std::vector<uint8_t> block(file.begin(), file.end());
   block.push_back(0);
   if (exported) {

@@ -3,6 +3,8 @@
 // Every operation that changes a catalog asks for the right of each record's
 // catalog and tells the user which records it left alone.
 
+#include "application/catalog/window_commands.h"
+
 #include "application/catalog/catalog_view.h"
 #include "application/base/java_events.h"
 #include "application/base/report_status.h"
@@ -76,7 +78,7 @@ struct DrawingOff {
 };
 }  // namespace
 
-bool CCatalogView::runSelectionCommand(long command) {
+bool CCatalogCommands::runSelectionCommand(long command) {
   switch (command) {
     case kCmdDelete:
       deleteSelectedRecords();
@@ -86,14 +88,14 @@ bool CCatalogView::runSelectionCommand(long command) {
       return true;
     case kCmdSelectAll:
     case kCmdDeselectAll:
-      if (m_recordList) {
-        if (command == kCmdSelectAll) m_recordList->ExternalFastSelectAll();
-        else m_recordList->DeselectAll();
-        m_recordList->BroadcastSelectionChanged();
+      if (m_window.m_recordList) {
+        if (command == kCmdSelectAll) m_window.m_recordList->ExternalFastSelectAll();
+        else m_window.m_recordList->DeselectAll();
+        m_window.m_recordList->BroadcastSelectionChanged();
       }
       return true;
     case kCmdClose:
-      DoClose();  // the window may be gone now
+      m_window.DoClose();  // the window may be gone now
       return true;
     case kCmdOpen:
       openSelectedWithApplication(nullptr);
@@ -112,7 +114,7 @@ bool CCatalogView::runSelectionCommand(long command) {
       convertSelectedAssets();
       return true;
     case 287:
-      if (CApplicationHost* host = getApplicationHost()) host->runSlideShow(this);
+      if (CApplicationHost* host = getApplicationHost()) host->runSlideShow(&m_window);
       return true;
     case kCmdNewWindowFromSelection:
     case kCmdNewWindowFromCollection:
@@ -123,7 +125,7 @@ bool CCatalogView::runSelectionCommand(long command) {
       openRelatedRecords(command == kCmdRelatedRecords2);
       return true;
     case kCmdShowAll:
-      if (m_collection && m_collection->findAllRecords()) refillRecordList();
+      if (m_window.m_collection && m_window.m_collection->findAllRecords()) m_window.refillRecordList();
       return true;
     case 518:
       importRecords(nullptr);
@@ -214,42 +216,42 @@ bool CCatalogView::runSelectionCommand(long command) {
   }
 }
 
-long CCatalogView::removeSelectedFromWindow() {
-  if (!m_recordList || !m_collection) return 0;
-  const std::vector<long> rows = m_recordList->GetSelectedRows();
+long CCatalogCommands::removeSelectedFromWindow() {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
+  const std::vector<long> rows = m_window.m_recordList->GetSelectedRows();
   const long n = static_cast<long>(rows.size());
   if (n == 0) return 0;
   long removed = 0;
   {
-    DrawingOff drawing(m_recordList, n);
+    DrawingOff drawing(m_window.m_recordList, n);
     if (n > kBulkRemoval) {
       std::vector<RecordKey> records;
       records.reserve(rows.size());
       for (long row : rows) {
         RecordKey key;
-        if (m_collection->getIndAssetTag(row, &key)) records.push_back(key);
+        if (m_window.m_collection->getIndAssetTag(row, &key)) records.push_back(key);
       }
-      removed = m_collection->removeAssetTags(records);
+      removed = m_window.m_collection->removeAssetTags(records);
       m_bulkRemovals++;
     } else {
       // From the last row up, so that the rows still to go keep their numbers.
-      for (auto it = rows.rbegin(); it != rows.rend(); ++it) removed += m_collection->removeAssetTag(*it);
+      for (auto it = rows.rbegin(); it != rows.rend(); ++it) removed += m_window.m_collection->removeAssetTag(*it);
     }
   }
-  m_recordList->DeselectAll();
-  setModified(1);
+  m_window.m_recordList->DeselectAll();
+  m_window.setModified(1);
   return removed;
 }
 
-long CCatalogView::deleteSelectedRecords() {
-  if (!m_recordList || !m_collection) return 0;
-  const std::vector<long> rows = m_recordList->GetSelectedRows();
+long CCatalogCommands::deleteSelectedRecords() {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
+  const std::vector<long> rows = m_window.m_recordList->GetSelectedRows();
   if (rows.empty()) return 0;
   long deleted = 0;
   std::vector<uerError> kept;
   {
-    DrawingOff drawing(m_recordList, static_cast<long>(rows.size()));
-    CSelectionHelper helper(m_collection->peekQuorvelSession(), m_collection, &rows, 1);
+    DrawingOff drawing(m_window.m_recordList, static_cast<long>(rows.size()));
+    CSelectionHelper helper(m_window.m_collection->peekQuorvelSession(), m_window.m_collection, &rows, 1);
     // The records leave their catalogs; their files stay where they are.
     deleted = helper.RemoveSelectedAssetTags();
     kept = helper.getErrors();
@@ -258,42 +260,42 @@ long CCatalogView::deleteSelectedRecords() {
   return deleted;
 }
 
-void CCatalogView::scrollRecords(long command) {
-  if (!m_recordList) return;
-  const long first = m_recordList->GetFirstVisibleRow();
-  const long page = std::max(1L, m_recordList->GetVisibleRowCount());
+void CCatalogCommands::scrollRecords(long command) {
+  if (!m_window.m_recordList) return;
+  const long first = m_window.m_recordList->GetFirstVisibleRow();
+  const long page = std::max(1L, m_window.m_recordList->GetVisibleRowCount());
   long to = 0;
   switch (command) {
     case 307: to = 0; break;
     case 308: to = std::max(0L, first - page); break;
     case 309: to = first + page; break;
-    default: to = m_recordList->GetItemCount(); break;
+    default: to = m_window.m_recordList->GetItemCount(); break;
   }
-  m_recordList->VScrollTo(to);
+  m_window.m_recordList->VScrollTo(to);
 }
 
-long CCatalogView::openOrRevealSelectedAssets(bool reveal) {
-  if (!m_recordList || !m_collection) return 0;
-  const std::vector<long> rows = m_recordList->GetSelectedRows();
+long CCatalogCommands::openOrRevealSelectedAssets(bool reveal) {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
+  const std::vector<long> rows = m_window.m_recordList->GetSelectedRows();
   if (rows.empty()) return 0;
-  CSelectionHelper helper(m_collection->peekQuorvelSession(), m_collection, &rows, 1);
+  CSelectionHelper helper(m_window.m_collection->peekQuorvelSession(), m_window.m_collection, &rows, 1);
   const long done = reveal ? helper.RevealSelectedAssets() : helper.OpenSelectedAssets();
   if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
   return done;
 }
 
-CCatalogView* CCatalogView::newWindowFromSelection(bool wholeCollection) {
-  if (!m_collection) return nullptr;
+CCatalogView* CCatalogCommands::newWindowFromSelection(bool wholeCollection) {
+  if (!m_window.m_collection) return nullptr;
   std::vector<RecordKey> records;
-  if (!wholeCollection && m_recordList)
-    for (long row : m_recordList->GetSelectedRows()) {
+  if (!wholeCollection && m_window.m_recordList)
+    for (long row : m_window.m_recordList->GetSelectedRows()) {
       RecordKey key;
-      if (m_collection->getIndAssetTag(row, &key)) records.push_back(key);
+      if (m_window.m_collection->getIndAssetTag(row, &key)) records.push_back(key);
     }
   // Nothing selected: the whole collection.
   CSuperCollection* clone = records.empty()
-                                ? m_collection->cloneSuperCollection()
-                                : m_collection->cloneSuperCollection(records.data(), static_cast<long>(records.size()));
+                                ? m_window.m_collection->cloneSuperCollection()
+                                : m_window.m_collection->cloneSuperCollection(records.data(), static_cast<long>(records.size()));
   if (!clone) return nullptr;
   if (!records.empty() && clone->getCount() == 0) {
     clone->Release();
@@ -304,7 +306,7 @@ CCatalogView* CCatalogView::newWindowFromSelection(bool wholeCollection) {
     clone->Release();
     return nullptr;
   }
-  CCatalogView* window = windows->openWindow(clone, nullptr, m_serverConnection);
+  CCatalogView* window = windows->openWindow(clone, nullptr, m_window.m_serverConnection);
   if (!window) return nullptr;
   window->setModified(1);
   return window;
@@ -321,15 +323,15 @@ bool askServerLogin(const std::string& server, std::string* login, std::string* 
 }
 }  // namespace
 
-long CCatalogView::openRelatedRecords(bool secondField) {
-  if (!m_recordList || !m_collection) return 0;
+long CCatalogCommands::openRelatedRecords(bool secondField) {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
   std::vector<RecordKey> selection;
-  for (long row : m_recordList->GetSelectedRows())
-    if (RecordKey key; m_collection->getIndAssetTag(row, &key)) selection.push_back(key);
+  for (long row : m_window.m_recordList->GetSelectedRows())
+    if (RecordKey key; m_window.m_collection->getIndAssetTag(row, &key)) selection.push_back(key);
   if (selection.empty()) return 0;
   CRelatedRecords related;
   bool nothing = false;
-  const qcore::Status st = showRelatedRecords(m_collection, selection, secondField, askServerLogin, &related, &nothing);
+  const qcore::Status st = showRelatedRecords(m_window.m_collection, selection, secondField, askServerLogin, &related, &nothing);
   if (nothing) {
     CXString none;
     if (!none.loadRsrc("Strings", kTextNoRelatedRecords, 0)) none = CXString("No related records.");
@@ -339,13 +341,13 @@ long CCatalogView::openRelatedRecords(bool secondField) {
   return openRelatedWindow(st, related);
 }
 
-long CCatalogView::openRecordsFromPack(const CRecordIDGroups& pack) {
+long CCatalogCommands::openRecordsFromPack(const CRecordIDGroups& pack) {
   CRelatedRecords related;
   const qcore::Status st = ::openRecordsFromPack(pack, askServerLogin, &related);
   return openRelatedWindow(st, related);
 }
 
-long CCatalogView::openRelatedWindow(const qcore::Status& opened, CRelatedRecords& related) {
+long CCatalogCommands::openRelatedWindow(const qcore::Status& opened, CRelatedRecords& related) {
   if (!opened) {
     reportStatus(opened, "CatalogView", __LINE__, kErrComponent);
     return 0;
@@ -358,18 +360,18 @@ long CCatalogView::openRelatedWindow(const qcore::Status& opened, CRelatedRecord
   return 1;
 }
 
-long CCatalogView::transformSelectedJPEGs(long operation) {
-  if (!m_recordList || !m_collection) return 0;
-  const std::vector<long> rows = m_recordList->GetSelectedRows();
+long CCatalogCommands::transformSelectedJPEGs(long operation) {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
+  const std::vector<long> rows = m_window.m_recordList->GetSelectedRows();
   if (rows.empty()) return 0;
-  CQuorvelSession* session = m_collection->peekQuorvelSession();
-  CSelectionHelper helper(session, m_collection, &rows, 1);
+  CQuorvelSession* session = m_window.m_collection->peekQuorvelSession();
+  CSelectionHelper helper(session, m_window.m_collection, &rows, 1);
   const long done = helper.TransformSelectedOriginalJPEGs(operation);
   // The records follow their files: size, picture and the rest.
   CInterfacePtr<CAppEnv> env;
   if (done && session && session->getAppEnv("", env.put(), 0) && env) helper.UpdateSelectedAssetTags(env.get());
   if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
-  invalidateRecordCache(0, 0);
+  m_window.invalidateRecordCache(0, 0);
   return done;
 }
 
@@ -395,13 +397,13 @@ bool importFile(const std::string* given, long title, const char* titleText, con
 }
 }  // namespace
 
-long CCatalogView::exportRecordsToFile(const std::string& path, long variant) {
-  if (!m_recordList || !m_collection) return 0;
+long CCatalogCommands::exportRecordsToFile(const std::string& path, long variant) {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
   std::vector<qcore::ExportedRecord> records;
   std::vector<int32_t> catalogs;
-  for (long row : m_recordList->GetSelectedRows()) {
+  for (long row : m_window.m_recordList->GetSelectedRows()) {
     RecordKey key;
-    if (!m_collection->getIndAssetTag(row, &key)) continue;
+    if (!m_window.m_collection->getIndAssetTag(row, &key)) continue;
     qcore::Catalog* c = qcore::CatalogHub::instance().catalog(key.catalogId);
     if (!c) continue;
     records.push_back({c, key.recordId});
@@ -416,8 +418,8 @@ long CCatalogView::exportRecordsToFile(const std::string& path, long variant) {
   return st ? 1 : 0;
 }
 
-long CCatalogView::exportSelectedRecords(long variant) {
-  if (countSelected() == 0) return 0;
+long CCatalogCommands::exportSelectedRecords(long variant) {
+  if (m_window.countSelected() == 0) return 0;
   CP_FileSaveAs_Dialog dialog;
   if (!dialog.AskForFileName(numbered(variant ? 44107 : 44108, "Export Records"),
                              numbered(46035, "Records.cre"), nullptr, CXString("cre")))
@@ -425,11 +427,11 @@ long CCatalogView::exportSelectedRecords(long variant) {
   return exportRecordsToFile(dialog.GetFileSpec().Path(), variant);
 }
 
-long CCatalogView::importRecords(const std::string* given) {
-  if (!m_collection) return 0;
+long CCatalogCommands::importRecords(const std::string* given) {
+  if (!m_window.m_collection) return 0;
   long index = -1;
-  if (!chooseAssetHandlingSet(1, 0, 2, &index, nullptr, nullptr)) return 0;
-  const CCatalogCollection* target = m_collection->getIndCatalog(index);
+  if (!m_window.chooseAssetHandlingSet(1, 0, 2, &index, nullptr, nullptr)) return 0;
+  const CCatalogCollection* target = m_window.m_collection->getIndCatalog(index);
   if (!target) return 0;
   std::string path;
   if (!importFile(given, 44103, "Import Records", "cre", 46032, "Record exports", &path)) return 0;
@@ -446,17 +448,17 @@ long CCatalogView::importRecords(const std::string* given) {
     reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }
-  DrawingOff drawing(m_recordList, static_cast<long>(made.size()));
+  DrawingOff drawing(m_window.m_recordList, static_cast<long>(made.size()));
   for (int32_t record : made)
-    if (m_collection->getAssetTagPosition(id, record) < 0) m_collection->addAssetTagByID(id, record);
+    if (m_window.m_collection->getAssetTagPosition(id, record) < 0) m_window.m_collection->addAssetTagByID(id, record);
   return static_cast<long>(made.size());
 }
 
-long CCatalogView::exportSelectedCategories(bool selectionOnly) {
-  CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCurrentCategoryModel() : nullptr;
-  if (!m_collection) return 0;
+long CCatalogCommands::exportSelectedCategories(bool selectionOnly) {
+  CCategoryWrapper* model = m_window.m_categoryPane ? m_window.m_categoryPane->getCurrentCategoryModel() : nullptr;
+  if (!m_window.m_collection) return 0;
   // The catalog of the first selected category, else the window's first.
-  int32_t catalogId = m_collection->countCatalogs() ? m_collection->getIndCatalog(0)->getCatalogID() : 0;
+  int32_t catalogId = m_window.m_collection->countCatalogs() ? m_window.m_collection->getIndCatalog(0)->getCatalogID() : 0;
   std::vector<int32_t> categories;
   if (selectionOnly) {
     if (!model || model->selection().empty()) return 0;
@@ -480,11 +482,11 @@ long CCatalogView::exportSelectedCategories(bool selectionOnly) {
   return st ? 1 : 0;
 }
 
-long CCatalogView::importCategories(const std::string* given) {
-  if (!m_collection) return 0;
+long CCatalogCommands::importCategories(const std::string* given) {
+  if (!m_window.m_collection) return 0;
   long index = -1;
-  if (!chooseAssetHandlingSet(1, 0, 3, &index, nullptr, nullptr)) return 0;
-  const CCatalogCollection* target = m_collection->getIndCatalog(index);
+  if (!m_window.chooseAssetHandlingSet(1, 0, 3, &index, nullptr, nullptr)) return 0;
+  const CCatalogCollection* target = m_window.m_collection->getIndCatalog(index);
   if (!target) return 0;
   std::string path;
   if (!importFile(given, 44102, "Import Categories", "cce", 46033, "Category exports", &path)) return 0;
@@ -503,36 +505,36 @@ long CCatalogView::importCategories(const std::string* given) {
   return count;
 }
 
-long CCatalogView::mailSelectedAssets() {
-  if (!m_recordList || !m_collection) return 0;
-  const std::vector<long> rows = m_recordList->GetSelectedRows();
+long CCatalogCommands::mailSelectedAssets() {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
+  const std::vector<long> rows = m_window.m_recordList->GetSelectedRows();
   if (rows.empty()) return 0;
-  CSelectionHelper helper(m_collection->peekQuorvelSession(), m_collection, &rows, 1);
+  CSelectionHelper helper(m_window.m_collection->peekQuorvelSession(), m_window.m_collection, &rows, 1);
   const long done = helper.MailSelectedAssets();
   if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
   return done;
 }
 
-long CCatalogView::copyOrMoveSelectedAssets(bool move) {
-  if (!m_recordList || !m_collection) return 0;
-  const std::vector<long> rows = m_recordList->GetSelectedRows();
+long CCatalogCommands::copyOrMoveSelectedAssets(bool move) {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
+  const std::vector<long> rows = m_window.m_recordList->GetSelectedRows();
   if (rows.empty()) return 0;
   CP_SelectDirectory_Dialog dialog;
   CP_FileSpec folder;
   if (!dialog.SelectDirectory(CXString(move ? "Move the Files to" : "Copy the Files to"), nullptr, folder)) return 0;
   CUI_Application* app = CUI_Application::gUIApplication;
   if (app) app->DisableMainframe();
-  CSelectionHelper helper(m_collection->peekQuorvelSession(), m_collection, &rows, 1);
+  CSelectionHelper helper(m_window.m_collection->peekQuorvelSession(), m_window.m_collection, &rows, 1);
   const long done = move ? helper.MoveSelectedAssets(folder.Path()) : helper.CopySelectedAssets(folder.Path());
   if (app) app->EnableMainframe();
   if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
-  if (move) invalidateRecordCache(0, 0);
+  if (move) m_window.invalidateRecordCache(0, 0);
   return done;
 }
 
-long CCatalogView::convertSelectedAssets() {
-  if (!m_recordList || !m_collection) return 0;
-  const std::vector<long> rows = m_recordList->GetSelectedRows();
+long CCatalogCommands::convertSelectedAssets() {
+  if (!m_window.m_recordList || !m_window.m_collection) return 0;
+  const std::vector<long> rows = m_window.m_recordList->GetSelectedRows();
   if (rows.empty()) return 0;
   // The format from a menu of the three (its items' commands are the kinds).
   CUI_Menu* formats = loadMenuFromXML("Menu Convert Formats", applicationResourceModule());
@@ -542,7 +544,7 @@ long CCatalogView::convertSelectedAssets() {
   }
   POINT at{0, 0};
   GetCursorPos(&at);
-  const long kind = gCP_ContextMenuRunner(formats, GetFrameWindow(), CP_Point(at.x, at.y));
+  const long kind = gCP_ContextMenuRunner(formats, m_window.GetFrameWindow(), CP_Point(at.x, at.y));
   formats->Release();
   if (kind != qcore::kPicturePNG && kind != qcore::kPictureJPEG && kind != qcore::kPictureTIFF) return 0;
   CP_SelectDirectory_Dialog dialog;
@@ -550,7 +552,7 @@ long CCatalogView::convertSelectedAssets() {
   if (!dialog.SelectDirectory(CXString("Convert the Pictures to"), nullptr, folder)) return 0;
   CUI_Application* app = CUI_Application::gUIApplication;
   if (app) app->DisableMainframe();
-  CSelectionHelper helper(m_collection->peekQuorvelSession(), m_collection, &rows, 1);
+  CSelectionHelper helper(m_window.m_collection->peekQuorvelSession(), m_window.m_collection, &rows, 1);
   const long done = helper.ConvertSelectedAssets(folder.Path(), int(kind));
   if (app) app->EnableMainframe();
   if (!helper.getErrors().empty()) uerShowErrors(helper.getErrors());
@@ -559,11 +561,11 @@ long CCatalogView::convertSelectedAssets() {
 
 // ---- programs
 
-void CCatalogView::redrawChangedRecords() {
+void CCatalogCommands::redrawChangedRecords() {
   // The cached information of the rows is older than their records now.
-  m_rows.forgetCurrentRecord();
-  m_rows.clearRecordCache();
-  if (m_recordList) m_recordList->DoRefresh();
+  m_window.m_rows.forgetCurrentRecord();
+  m_window.m_rows.clearRecordCache();
+  if (m_window.m_recordList) m_window.m_recordList->DoRefresh();
 }
 
 namespace {
@@ -582,29 +584,29 @@ long onSelection(CRecordList* list, CSuperCollection* collection, Run run) {
 
 }  // namespace
 
-long CCatalogView::openSelectedWithApplication(const std::string* program) {
-  return onSelection(m_recordList, m_collection,
+long CCatalogCommands::openSelectedWithApplication(const std::string* program) {
+  return onSelection(m_window.m_recordList, m_window.m_collection,
                      [&](CSelectionHelper& h, long) { return h.OpenSelectedAssetsWithApp(program); });
 }
 
-long CCatalogView::printSelectedWithApplication(const std::string* program) {
-  return onSelection(m_recordList, m_collection,
+long CCatalogCommands::printSelectedWithApplication(const std::string* program) {
+  return onSelection(m_window.m_recordList, m_window.m_collection,
                      [&](CSelectionHelper& h, long) { return h.PrintSelectedAssetsWithApp(program); });
 }
 
-long CCatalogView::openSelectedWithOtherApplication(bool print) {
-  if (countSelected() == 0) return 0;
+long CCatalogCommands::openSelectedWithOtherApplication(bool print) {
+  if (m_window.countSelected() == 0) return 0;
   // Both commands keep the program in the open-with list; the lists share one preference.
   return m_openWithList.runWithOtherApplication([&](const std::string& program) {
     return print ? printSelectedWithApplication(&program) : openSelectedWithApplication(&program);
   });
 }
 
-long CCatalogView::openSelectedWithListedApplication(long command) {
+long CCatalogCommands::openSelectedWithListedApplication(long command) {
   if (m_desktopFirst && command >= m_desktopFirst &&
       command - m_desktopFirst < static_cast<long>(m_desktopPrograms.size())) {
     const std::string exec = m_desktopPrograms[static_cast<size_t>(command - m_desktopFirst)].exec;
-    return onSelection(m_recordList, m_collection, [&](CSelectionHelper& h, long) {
+    return onSelection(m_window.m_recordList, m_window.m_collection, [&](CSelectionHelper& h, long) {
       return h.OpenSelectedAssetsWithCommands(
           [&](const std::vector<std::string>& files) { return desktopCommandLines(exec, files); });
     });
@@ -614,19 +616,19 @@ long CCatalogView::openSelectedWithListedApplication(long command) {
   });
 }
 
-long CCatalogView::printSelectedWithListedApplication(long command) {
+long CCatalogCommands::printSelectedWithListedApplication(long command) {
   return m_printWithList.runWithListedApplication(command - m_printWithList.firstCommand(), [&](const std::string& p) {
     return printSelectedWithApplication(&p);
   });
 }
 
-void CCatalogView::fillOpenWithMenu(CUI_Menu* menu, void* window) {
+void CCatalogCommands::fillOpenWithMenu(CUI_Menu* menu, void* window) {
   auto* self = static_cast<CCatalogView*>(window);
   if (!self || !menu) return;
-  CApplicationList& list = self->m_openWithList;
+  CApplicationList& list = self->m_commands.m_openWithList;
   list.buildMenu(menu);
-  self->m_desktopPrograms.clear();
-  self->m_desktopFirst = 0;
+  self->m_commands.m_desktopPrograms.clear();
+  self->m_commands.m_desktopFirst = 0;
   const long listed = std::min(static_cast<long>(list.paths().size()), list.maximum());
   const long first = list.firstCommand() + listed;
   if (first > list.lastCommand() || !self->m_recordList || !self->m_collection) return;
@@ -636,50 +638,50 @@ void CCatalogView::fillOpenWithMenu(CUI_Menu* menu, void* window) {
   CSelectionHelper helper(self->m_collection->peekQuorvelSession(), self->m_collection, &one, 1);
   const std::vector<std::string> files = helper.SelectedAssetFiles();
   if (files.empty()) return;
-  self->m_desktopPrograms =
+  self->m_commands.m_desktopPrograms =
       desktopProgramsFor(desktopMimeTypeOf(files.front()), static_cast<size_t>(list.lastCommand() - first + 1));
-  self->m_desktopFirst = first;
-  for (size_t i = 0; i < self->m_desktopPrograms.size(); ++i) {
+  self->m_commands.m_desktopFirst = first;
+  for (size_t i = 0; i < self->m_commands.m_desktopPrograms.size(); ++i) {
     auto* item = new (std::nothrow) CUI_MenuItem;
     if (!item) break;
     const long command = first + static_cast<long>(i);
-    item->initialize(command, CXString::fromUTF8(self->m_desktopPrograms[i].name));
+    item->initialize(command, CXString::fromUTF8(self->m_commands.m_desktopPrograms[i].name));
     item->setCommand(command);
     menu->addMenuItem(-1, item);
     item->Release();
   }
 }
 
-void CCatalogView::fillPrintWithMenu(CUI_Menu* menu, void* window) {
-  if (auto* self = static_cast<CCatalogView*>(window)) self->m_printWithList.buildMenu(menu);
+void CCatalogCommands::fillPrintWithMenu(CUI_Menu* menu, void* window) {
+  if (auto* self = static_cast<CCatalogView*>(window)) self->m_commands.m_printWithList.buildMenu(menu);
 }
 
 // ---- updates, check-out and check-in
 
-long CCatalogView::runWithCatalogEnvironments(long purpose,
+long CCatalogCommands::runWithCatalogEnvironments(long purpose,
                                               const std::function<long(CSelectionHelper&, CAppEnv*, long)>& run) {
-  if (!m_collection || !m_recordList || countSelected() == 0) return 0;
-  CQuorvelSession* session = m_collection->peekQuorvelSession();
+  if (!m_window.m_collection || !m_window.m_recordList || m_window.countSelected() == 0) return 0;
+  CQuorvelSession* session = m_window.m_collection->peekQuorvelSession();
   if (!session) return 0;
-  const std::vector<long> rows = m_recordList->GetSelectedRows();
+  const std::vector<long> rows = m_window.m_recordList->GetSelectedRows();
   std::vector<RecordKey> selection;
   std::vector<long> selectedRows;  // the rows of `selection`, in its order
   for (long row : rows)
-    if (RecordKey key; m_collection->getIndAssetTag(row, &key)) {
+    if (RecordKey key; m_window.m_collection->getIndAssetTag(row, &key)) {
       selection.push_back(key);
       selectedRows.push_back(row);
     }
   std::vector<int32_t> catalogs;
   long ask = 0;
-  if (!getSelectionCatalogs(m_collection, selection, &catalogs, &ask) || catalogs.empty()) return 0;
+  if (!getSelectionCatalogs(m_window.m_collection, selection, &catalogs, &ask) || catalogs.empty()) return 0;
   // The set the user picks, for the window's first catalog, serves them all.
   CXString set;
   if (ask) {
-    const CCatalogCollection* first = m_collection->getIndCatalog(0);
+    const CCatalogCollection* first = m_window.m_collection->getIndCatalog(0);
     qcore::Catalog* catalog = first ? first->getCatalog() : nullptr;
     const CXString name = CXString::fromUTF8(catalog ? catalog->name() : std::string());
     long index = -1;
-    if (!chooseAssetHandlingSet(1, 0, purpose, &index, &set, &name)) return 0;
+    if (!m_window.chooseAssetHandlingSet(1, 0, purpose, &index, &set, &name)) return 0;
   }
   // Every catalog's environment first: when one cannot be had, nothing is updated.
   std::vector<std::pair<int32_t, CInterfacePtr<CAppEnv>>> environments;
@@ -693,12 +695,12 @@ long CCatalogView::runWithCatalogEnvironments(long purpose,
   long done = 0;
   std::vector<uerError> errors;
   {
-    DrawingOff drawing(m_recordList, static_cast<long>(rows.size()));
+    DrawingOff drawing(m_window.m_recordList, static_cast<long>(rows.size()));
     for (auto& [id, env] : environments) {
       std::vector<long> ofCatalog;
       for (size_t i = 0; i < selection.size(); ++i)
         if (selection[i].catalogId == id) ofCatalog.push_back(selectedRows[i]);
-      CSelectionHelper helper(session, m_collection, &ofCatalog, 1);
+      CSelectionHelper helper(session, m_window.m_collection, &ofCatalog, 1);
       done += run(helper, env.get(), static_cast<long>(ofCatalog.size()));
       errors.insert(errors.end(), helper.getErrors().begin(), helper.getErrors().end());
     }
@@ -709,30 +711,30 @@ long CCatalogView::runWithCatalogEnvironments(long purpose,
   return done;
 }
 
-long CCatalogView::updateSelectedRecords(long mode) {
+long CCatalogCommands::updateSelectedRecords(long mode) {
   return runWithCatalogEnvironments(17, [mode](CSelectionHelper& h, CAppEnv* env, long) {
     return h.UpdateSelectedAssetTags(env, mode);
   });
 }
 
-long CCatalogView::checkOutSelectedAssets() {
-  return onSelection(m_recordList, m_collection, [](CSelectionHelper& h, long) { return h.CheckOutSelectedAssets(); });
+long CCatalogCommands::checkOutSelectedAssets() {
+  return onSelection(m_window.m_recordList, m_window.m_collection, [](CSelectionHelper& h, long) { return h.CheckOutSelectedAssets(); });
 }
 
-long CCatalogView::undoCheckOutSelectedAssets() {
-  return onSelection(m_recordList, m_collection,
+long CCatalogCommands::undoCheckOutSelectedAssets() {
+  return onSelection(m_window.m_recordList, m_window.m_collection,
                      [](CSelectionHelper& h, long) { return h.UndoCheckOutSelectedAssets(); });
 }
 
-long CCatalogView::checkInSelectedAssets() {
+long CCatalogCommands::checkInSelectedAssets() {
   return runWithCatalogEnvironments(17, [](CSelectionHelper& h, CAppEnv* env, long) {
     return h.CheckInSelectedAssets(env);
   });
 }
 
-CXString CCatalogView::historyText() {
+CXString CCatalogCommands::historyText() {
   std::string text;
-  onSelection(m_recordList, m_collection, [&](CSelectionHelper& h, long) {
+  onSelection(m_window.m_recordList, m_window.m_collection, [&](CSelectionHelper& h, long) {
     std::vector<CSelectionHelper::RecordHistory> all;
     h.GetHistoryOfSelectedAssets(&all);
     for (const auto& record : all) {
@@ -748,7 +750,7 @@ CXString CCatalogView::historyText() {
   return CXString::fromUTF8(text);
 }
 
-long CCatalogView::showHistoryOfSelectedAssets() {
+long CCatalogCommands::showHistoryOfSelectedAssets() {
   const CXString text = historyText();
   if (text.isEmpty()) return 0;
   dlgShowDialog(1, text, 1);
@@ -757,28 +759,28 @@ long CCatalogView::showHistoryOfSelectedAssets() {
 
 // ---- thumbnails and references
 
-long CCatalogView::optimizeSelectedThumbnails() {
-  const long done = onSelection(m_recordList, m_collection, [&](CSelectionHelper& h, long rows) {
-    DrawingOff drawing(m_recordList, rows);
+long CCatalogCommands::optimizeSelectedThumbnails() {
+  const long done = onSelection(m_window.m_recordList, m_window.m_collection, [&](CSelectionHelper& h, long rows) {
+    DrawingOff drawing(m_window.m_recordList, rows);
     return h.OptimizeSelectedThumbnails();
   });
   if (done) redrawChangedRecords();
   return done;
 }
 
-long CCatalogView::rotateSelectedThumbnails(long turn) {
-  const long done = onSelection(m_recordList, m_collection, [&](CSelectionHelper& h, long rows) {
-    DrawingOff drawing(m_recordList, rows);
+long CCatalogCommands::rotateSelectedThumbnails(long turn) {
+  const long done = onSelection(m_window.m_recordList, m_window.m_collection, [&](CSelectionHelper& h, long rows) {
+    DrawingOff drawing(m_window.m_recordList, rows);
     return h.RotateSelectedThumbnails(turn);
   });
   if (done) redrawChangedRecords();
   return done;
 }
 
-long CCatalogView::updateAssetReferences() {
+long CCatalogCommands::updateAssetReferences() {
   // The folders of the selected folder categories, where moved files are looked for.
   std::vector<std::string> folders;
-  if (CCategoryWrapper* model = m_categoryPane ? m_categoryPane->getCurrentCategoryModel() : nullptr)
+  if (CCategoryWrapper* model = m_window.m_categoryPane ? m_window.m_categoryPane->getCurrentCategoryModel() : nullptr)
     for (const tCategoryPair& p : model->selection()) {
       qcore::Catalog* c = p.categoryID > 0 ? qcore::CatalogHub::instance().catalog(p.catalogID) : nullptr;
       if (!c) continue;
@@ -788,7 +790,7 @@ long CCatalogView::updateAssetReferences() {
           !category.directory.empty())
         folders.push_back(category.directory);
     }
-  const long done = onSelection(m_recordList, m_collection,
+  const long done = onSelection(m_window.m_recordList, m_window.m_collection,
                                 [&](CSelectionHelper& h, long) { return h.UpdateSelectedAssetReferences(folders); });
   if (done) redrawChangedRecords();
   return done;
@@ -796,18 +798,18 @@ long CCatalogView::updateAssetReferences() {
 
 // ---- asset actions
 
-long CCatalogView::runAssetAction(long command) {
-  if (command == 1120) return showPreferences(this, "ASSET_ACTIONS", "", "");
+long CCatalogCommands::runAssetAction(long command) {
+  if (command == 1120) return showPreferences(&m_window, "ASSET_ACTIONS", "", "");
   CUI_MenuBar* bar = CUI_MenuBar::Instance();
   CUI_MenuItem* item = bar ? bar->getMenuItemByCommand(command) : nullptr;
-  if (!item && m_contextMenu) item = m_contextMenu->getMenuItemByCommand(command);
+  if (!item && m_window.m_contextMenu) item = m_window.m_contextMenu->getMenuItemByCommand(command);
   if (!item || item->getName().isEmpty()) return 0;
   const std::string name = item->getName().getUTF8();
-  return onSelection(m_recordList, m_collection,
+  return onSelection(m_window.m_recordList, m_window.m_collection,
                      [&](CSelectionHelper& h, long) { return h.AssetActionForSelectedAssets(name); });
 }
 
-void CCatalogView::fillAssetActionMenu(CUI_Menu* menu, void* window) {
+void CCatalogCommands::fillAssetActionMenu(CUI_Menu* menu, void* window) {
   auto* self = static_cast<CCatalogView*>(window);
   if (!menu || !self) return;
   while (menu->countMenuItems() > 0) menu->removeMenuItemAt(0);
@@ -851,56 +853,56 @@ void CCatalogView::fillAssetActionMenu(CUI_Menu* menu, void* window) {
 
 // ---- catalogs of the window
 
-long CCatalogView::closeChosenCatalog() {
+long CCatalogCommands::closeChosenCatalog() {
   // One of several: a window keeps its last catalog (menu status 303 says so too).
-  if (!m_collection || m_collection->countCatalogs() < 2) return 0;
+  if (!m_window.m_collection || m_window.m_collection->countCatalogs() < 2) return 0;
   long index = -1;
-  if (!chooseAssetHandlingSet(1, 0, 12, &index, nullptr, nullptr)) return 0;
-  const CCatalogCollection* chosen = m_collection->getIndCatalog(index);
+  if (!m_window.chooseAssetHandlingSet(1, 0, 12, &index, nullptr, nullptr)) return 0;
+  const CCatalogCollection* chosen = m_window.m_collection->getIndCatalog(index);
   if (!chosen || !removeCatalog(chosen->getCatalogID())) return 0;
-  setModified(1);
+  m_window.setModified(1);
   return 1;
 }
 
-long CCatalogView::removeCatalog(int32_t catalogId) {
-  if (!m_collection || m_collection->getCatalogIndex(catalogId) < 0) return 0;
+long CCatalogCommands::removeCatalog(int32_t catalogId) {
+  if (!m_window.m_collection || m_window.m_collection->getCatalogIndex(catalogId) < 0) return 0;
   // The plug-ins hear it while the catalog is still there.
-  javaCatalogClosing(this, catalogId);
-  m_rows.forgetCurrentRecord();
-  m_rows.clearRecordCache();
+  javaCatalogClosing(&m_window, catalogId);
+  m_window.m_rows.forgetCurrentRecord();
+  m_window.m_rows.clearRecordCache();
   // The closing notice reaches the category trees and the counts.
-  if (!m_collection->removeCatalogByID(catalogId)) return 0;
-  if (m_recordList) m_recordList->DeselectAll();
-  reloadLayouts(0, 1);
-  refillRecordList();
-  updateTitle();
+  if (!m_window.m_collection->removeCatalogByID(catalogId)) return 0;
+  if (m_window.m_recordList) m_window.m_recordList->DeselectAll();
+  m_window.reloadLayouts(0, 1);
+  m_window.refillRecordList();
+  m_window.updateTitle();
   return 1;
 }
 
-long CCatalogView::addServerCatalogs(CCatalogCollection* records) {
-  if (!m_collection || !records || records->isClosed()) return 0;
+long CCatalogCommands::addServerCatalogs(CCatalogCollection* records) {
+  if (!m_window.m_collection || !records || records->isClosed()) return 0;
   const int32_t catalogId = records->getID();
-  const bool added = m_collection->getCatalogIndex(catalogId) < 0;
+  const bool added = m_window.m_collection->getCatalogIndex(catalogId) < 0;
   if (added) {
-    const qcore::Status st = m_collection->addCatalogByID(catalogId);
+    const qcore::Status st = m_window.m_collection->addCatalogByID(catalogId);
     if (!st) return reportStatus(st, "CatalogView", __LINE__, kErrComponent), 0;
   }
   for (int32_t record : records->recordIDs())
-    if (m_collection->getAssetTagPosition(catalogId, record) < 0)
-      m_collection->addAssetTagByID_DontSendCollectionChanged(catalogId, record);
-  reloadLayouts(0, 1);
+    if (m_window.m_collection->getAssetTagPosition(catalogId, record) < 0)
+      m_window.m_collection->addAssetTagByID_DontSendCollectionChanged(catalogId, record);
+  m_window.reloadLayouts(0, 1);
   // The new rows are sorted in where the window is sorted.
   GUID field{};
   long direction = 0;
-  if (m_collection->getCurrentSort(&field, &direction)) m_sorting.sortByField(field);
-  refillRecordList();
-  setModified(1);
-  updateCounts();
+  if (m_window.m_collection->getCurrentSort(&field, &direction)) m_window.m_sorting.sortByField(field);
+  m_window.refillRecordList();
+  m_window.setModified(1);
+  m_window.updateCounts();
   if (added) {
-    if (m_categoryPane) m_categoryPane->getCategoryTabManager().rebuildTrees();
-    updateTitle();
-    rememberLastCatalogs(this);
-    javaCatalogOpened(this, catalogId);
+    if (m_window.m_categoryPane) m_window.m_categoryPane->getCategoryTabManager().rebuildTrees();
+    m_window.updateTitle();
+    rememberLastCatalogs(&m_window);
+    javaCatalogOpened(&m_window, catalogId);
   }
   return 1;
 }
@@ -917,28 +919,28 @@ constexpr long kQueriesFirst = 1420, kFilesFirst = 1519, kQueriesLast = 1619;
 
 std::string queryFolderPath() { return getQueryFolderPath(0); }
 
-void CCatalogView::fillQueryMenu(CUI_Menu* menu, bool enterprise) {
+void CCatalogCommands::fillQueryMenu(CUI_Menu* menu, bool enterprise) {
   if (!menu) return;
   while (menu->countMenuItems() > 0) menu->removeMenuItemAt(0);
   const long first = enterprise ? kEnterpriseQueriesFirst : kQueriesFirst;
   const long filesFirst = enterprise ? kEnterpriseFilesFirst : kFilesFirst;
   const long last = enterprise ? kEnterpriseQueriesLast : kQueriesLast;
   // The named queries of the preferences, then every file of the query folder.
-  CQuorvelSession* session = m_collection ? m_collection->peekQuorvelSession() : nullptr;
+  CQuorvelSession* session = m_window.m_collection ? m_window.m_collection->peekQuorvelSession() : nullptr;
   long next = first;
   fillSavedQueriesMenu(menu, session, 0, first, &next, filesFirst - 1);
   fillQueryFilesMenu(menu, 0, menu->countMenuItems() > 0, filesFirst, last);
 }
 
-void CCatalogView::fillEnterpriseQueryMenu(CUI_Menu* menu, void* window) {
-  if (auto* self = static_cast<CCatalogView*>(window)) self->fillQueryMenu(menu, true);
+void CCatalogCommands::fillEnterpriseQueryMenu(CUI_Menu* menu, void* window) {
+  if (auto* self = static_cast<CCatalogView*>(window)) self->m_commands.fillQueryMenu(menu, true);
 }
 
-void CCatalogView::fillStandardQueryMenu(CUI_Menu* menu, void* window) {
-  if (auto* self = static_cast<CCatalogView*>(window)) self->fillQueryMenu(menu, false);
+void CCatalogCommands::fillStandardQueryMenu(CUI_Menu* menu, void* window) {
+  if (auto* self = static_cast<CCatalogView*>(window)) self->m_commands.fillQueryMenu(menu, false);
 }
 
-long CCatalogView::runQueryMenuCommand(long command) {
+long CCatalogCommands::runQueryMenuCommand(long command) {
   const bool enterprise = command <= kEnterpriseQueriesLast;
   CUI_MenuBar* bar = CUI_MenuBar::Instance();
   CUI_Menu* menu = bar ? bar->getMenuAndSubMenuByID(enterprise ? 350 : 351) : nullptr;
@@ -949,15 +951,15 @@ long CCatalogView::runQueryMenuCommand(long command) {
   return runQueryFromFile(item->getName().getUTF8(), kind == static_cast<long>(QueryItemKind::NamedQuery));
 }
 
-long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
-  if (!m_collection) return 0;
+long CCatalogCommands::runQueryFromFile(const std::string& name, bool named) {
+  if (!m_window.m_collection) return 0;
   auto report = [](const std::string& text, int line) {
     reportText(text, "CatalogView", line, kErrComponent);
     return 0L;
   };
   std::string text;
   if (named) {
-    if (qcore::Status st = readNamedQuery(name, m_collection->peekQuorvelSession(), 0, &text, nullptr); !st)
+    if (qcore::Status st = readNamedQuery(name, m_window.m_collection->peekQuorvelSession(), 0, &text, nullptr); !st)
       return report(st.message(), __LINE__);
   } else {
     // Only a file of the query folder itself, by its plain name.
@@ -971,8 +973,8 @@ long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
   if (qcore::Status st = keptQueryToQueryLanguage(text, &query); !st)
     return report("the query \"" + name + "\" cannot be read: " + st.message(), __LINE__);
   std::vector<const qcore::Catalog*> catalogs;
-  for (long i = 0; i < m_collection->countCatalogs(); ++i)
-    if (const qcore::Catalog* c = m_collection->getIndCatalog(i)->getCatalog()) catalogs.push_back(c);
+  for (long i = 0; i < m_window.m_collection->countCatalogs(); ++i)
+    if (const qcore::Catalog* c = m_window.m_collection->getIndCatalog(i)->getCatalog()) catalogs.push_back(c);
   std::vector<qcore::Query> queries;
   if (qcore::Status st = qcore::quQueryListFromString(query, 0, catalogs, qcore::TableKind::Records, &queries); !st) {
     reportStatus(st, "CatalogView", __LINE__, kErrComponent);
@@ -981,13 +983,13 @@ long CCatalogView::runQueryFromFile(const std::string& name, bool named) {
   return findRecords(queries);
 }
 
-long CCatalogView::findRecords(const std::vector<qcore::Query>& queries) {
-  if (!m_collection) return 0;
-  m_rows.clearRecordCache();
-  if (qcore::Status st = m_collection->findRecords(queries, qcore::SearchMethod::NewSet); !st) {
+long CCatalogCommands::findRecords(const std::vector<qcore::Query>& queries) {
+  if (!m_window.m_collection) return 0;
+  m_window.m_rows.clearRecordCache();
+  if (qcore::Status st = m_window.m_collection->findRecords(queries, qcore::SearchMethod::NewSet); !st) {
     reportStatus(st, "CatalogView", __LINE__, kErrComponent);
     return 0;
   }
-  refillRecordList();
+  m_window.refillRecordList();
   return 1;
 }

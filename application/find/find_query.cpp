@@ -294,7 +294,7 @@ long CFindWindow::runFind() {
   saveSettings();
   if (!resultsIntoNewWindow()) return findInView(m_owner);
   if (!m_owner) return 0;
-  CCatalogView* window = m_owner->newWindowFromSelection(m_owner->countSelected() == 0);
+  CCatalogView* window = m_owner->commands().newWindowFromSelection(m_owner->countSelected() == 0);
   if (!window) return 0;
   if (!findInView(window)) {
     window->DoClose();

@@ -1485,6 +1485,6 @@ void CInfoItem::openRelatedAssets() {
   if (records.empty() || !readRelationValue(records.front(), &value)) return;
   for (long row : m_relations->GetSelectedRows())
     if (!mergeXRefAssetRefs(value, m_relations->GetItemData(row), &pack)) return;
-  if (!pack.empty()) m_window->openRecordsFromPack(pack);
+  if (!pack.empty()) m_window->commands().openRecordsFromPack(pack);
   disposeRecordIDPack(&pack);
 }

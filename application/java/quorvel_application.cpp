@@ -133,7 +133,7 @@ long CQuorvelApplication::openServerCollection(CServer* server, CCatalogCollecti
   }
   CCatalogView* window = m_application->catalogWindows().openWindow(collection, server, 1);
   if (!window) return 0;
-  if (!window->addServerCatalogs(records) || !collectionOf(window, out)) {
+  if (!window->commands().addServerCatalogs(records) || !collectionOf(window, out)) {
     delete window;
     return 0;
   }

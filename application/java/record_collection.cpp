@@ -756,7 +756,7 @@ long CRecordCollection::addCatalogCollection(CCatalogCollection* catalog) {
   bool added = false;
   const long ran = onWindow(m_serial, [&](CCatalogView* w) {
     CErrorModeScope quiet(kErrModeSilent, kSource, __LINE__);
-    added = w->addServerCatalogs(catalog) != 0;
+    added = w->commands().addServerCatalogs(catalog) != 0;
     return true;
   });
   if (ran && !added)
@@ -785,7 +785,7 @@ long CRecordCollection::removeCatalogCollection(CCatalogCollection* catalog) {
   return onWindow(m_serial, [&](CCatalogView* w) {
     // A catalog the window does not show changes nothing.
     if (w->getCollection()->getCatalogIndex(catalogID) < 0) return true;
-    if (!w->removeCatalog(catalogID)) return false;
+    if (!w->commands().removeCatalog(catalogID)) return false;
     w->setModified(1);
     return true;
   });

@@ -627,7 +627,7 @@ bool CApplication::runQueryMenuItem(long command) {
   if (command < kQueryMenuNamedFirst || command > kQueryMenuFilesLast || !m_queryPopup) return false;
   CUI_MenuItem* item = m_queryPopup->getMenuItemByCommand(command);
   const long kind = queryItemKind(m_queryPopup, command);
-  if (window && item && kind) window->runQueryFromFile(item->getName().getUTF8(), kind == static_cast<long>(QueryItemKind::NamedQuery));
+  if (window && item && kind) window->commands().runQueryFromFile(item->getName().getUTF8(), kind == static_cast<long>(QueryItemKind::NamedQuery));
   return true;
 }
 

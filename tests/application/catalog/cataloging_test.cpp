@@ -518,7 +518,7 @@ TEST_F(CatalogingTest, RemovingFromTheWindowTakesOneStepAbove300RecordsAndLeaves
     EXPECT_TRUE(enabler.enabled[130]);
     EXPECT_EQ(w->DoMenuCommand(130), 0);
     EXPECT_EQ(w->getCollection()->getCount(), 301 - selected);
-    EXPECT_EQ(w->bulkRemovals(), selected > 300 ? 1 : 0);
+    EXPECT_EQ(w->commands().bulkRemovals(), selected > 300 ? 1 : 0);
     EXPECT_EQ(w->getRecordList()->GetItemCount(), 301 - selected);
     delete w;
     EXPECT_EQ(records(), 301);

@@ -166,8 +166,8 @@ TEST_F(WindowCommandsTest, AChosenProgramOpensTheSelectionAndTopsBothMenus) {
   CUI_Menu openWith, printWith;
   openWith.initialize(94, CXString("Open With"));
   printWith.initialize(95, CXString("Print With"));
-  CCatalogView::fillOpenWithMenu(&openWith, w);
-  CCatalogView::fillPrintWithMenu(&printWith, w);
+  CCatalogCommands::fillOpenWithMenu(&openWith, w);
+  CCatalogCommands::fillPrintWithMenu(&printWith, w);
   ASSERT_GE(openWith.countMenuItems(), 1);
   EXPECT_EQ(openWith.getMenuItem(0)->getName().getUTF8(), "my viewer");
   EXPECT_EQ(openWith.getMenuItem(0)->getCommand(), 1100);
@@ -187,7 +187,7 @@ TEST_F(WindowCommandsTest, AChosenProgramOpensTheSelectionAndTopsBothMenus) {
   // A cancelled chooser starts nothing.
   CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& dialog) { dialog.Cancel(); });
   fs::remove(out);
-  EXPECT_EQ(w->openSelectedWithOtherApplication(false), 0);
+  EXPECT_EQ(w->commands().openSelectedWithOtherApplication(false), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(fs::exists(out));
 }
@@ -222,7 +222,7 @@ TEST_F(WindowCommandsTest, AssetActionsFillTheirMenuByNameAndRunFromIt) {
 
   CUI_Menu menu;
   menu.initialize(346, CXString("Asset Actions"));
-  CCatalogView::fillAssetActionMenu(&menu, w);
+  CCatalogCommands::fillAssetActionMenu(&menu, w);
   const std::vector<std::string> names = itemNames(menu);
   ASSERT_EQ(names.size(), 4u);
   EXPECT_EQ(names[0], "archive");
@@ -234,7 +234,7 @@ TEST_F(WindowCommandsTest, AssetActionsFillTheirMenuByNameAndRunFromIt) {
   ASSERT_NE(bar, nullptr);
   CUI_Menu* shown = bar->getMenuAndSubMenuByID(346);
   ASSERT_NE(shown, nullptr) << "the records menu holds the asset actions";
-  CCatalogView::fillAssetActionMenu(shown, w);
+  CCatalogCommands::fillAssetActionMenu(shown, w);
   const long archive = shown->getMenuItem(0)->getCommand();
   select(w, {2, 0});
   EXPECT_EQ(w->DoMenuCommand(archive), 0);
@@ -261,16 +261,16 @@ TEST_F(WindowCommandsTest, CheckOutCheckInAndTheHistoryThroughTheWindow) {
   }
   ASSERT_TRUE(held.has_value());
   std::ofstream(fileOf(w, 1), std::ios::app) << " changed while out";
-  EXPECT_EQ(w->checkInSelectedAssets(), 1);
-  EXPECT_EQ(w->checkOutSelectedAssets(), 1);
-  EXPECT_EQ(w->undoCheckOutSelectedAssets(), 1);
-  const std::string text = w->historyText().getUTF8();
+  EXPECT_EQ(w->commands().checkInSelectedAssets(), 1);
+  EXPECT_EQ(w->commands().checkOutSelectedAssets(), 1);
+  EXPECT_EQ(w->commands().undoCheckOutSelectedAssets(), 1);
+  const std::string text = w->commands().historyText().getUTF8();
   EXPECT_NE(text.find("checked out"), std::string::npos) << text;
   EXPECT_NE(text.find("checked in"), std::string::npos) << text;
   EXPECT_NE(text.find("check-out undone"), std::string::npos) << text;
   EXPECT_LT(text.find("checked in"), text.find("check-out undone")) << "oldest first";
   select(w, {0});
-  EXPECT_NE(w->historyText().getUTF8().find("no check-outs"), std::string::npos);
+  EXPECT_NE(w->commands().historyText().getUTF8().find("no check-outs"), std::string::npos);
 }
 
 // With a store that keeps versions, each check-in through the window is one:
@@ -284,7 +284,7 @@ TEST_F(WindowCommandsTest, ACheckInThroughTheWindowIsKeptByAStoreWithVersions) {
   for (const char* change : {" first change", " second change"}) {
     ASSERT_EQ(w->DoMenuCommand(100), 0);
     std::ofstream(file, std::ios::app) << change;
-    EXPECT_EQ(w->checkInSelectedAssets(), 1);
+    EXPECT_EQ(w->commands().checkInSelectedAssets(), 1);
   }
   const auto kept = quorvel::test::keptVersions(file);
   ASSERT_EQ(kept.size(), 2u);
@@ -362,7 +362,7 @@ TEST_F(WindowCommandsTest, ClosingOneCatalogLeavesTheOthersAndTheFileAlone) {
   EXPECT_TRUE(status.enabled);
   // Cancelled: nothing changes.
   CChooseCatalogDialogFromSC::SetShownHook([&](CChooseCatalogDialogFromSC& dialog) { dialog.EndDialog(2); });
-  EXPECT_EQ(w->closeChosenCatalog(), 0);
+  EXPECT_EQ(w->commands().closeChosenCatalog(), 0);
   EXPECT_EQ(w->countCatalogs(), 2);
   // The user picks the second catalog.
   long shown = 0;
@@ -382,7 +382,7 @@ TEST_F(WindowCommandsTest, ClosingOneCatalogLeavesTheOthersAndTheFileAlone) {
             qcore::CatalogHub::instance().idOfPath((*dir / "first of two.ccf").string()));
   EXPECT_TRUE(w->isModified());
   // The last catalog stays: the command is for windows of several.
-  EXPECT_EQ(w->closeChosenCatalog(), 0);
+  EXPECT_EQ(w->commands().closeChosenCatalog(), 0);
   EXPECT_EQ(w->countCatalogs(), 1);
   // The closed catalog keeps its records.
   std::unique_ptr<qcore::Catalog> reopened;
@@ -423,7 +423,7 @@ TEST_F(WindowCommandsTest, QueryFilesAndSavedQueriesFillMenu351AndRunOnTheWindow
   std::vector<std::string> shown;
   uerSetPresenter([&](const CXString&, const CXString& message) { shown.push_back(message.getUTF8()); });
   EXPECT_EQ(w->DoMenuCommand(1520), 0);
-  EXPECT_EQ(w->runQueryFromFile("../queries.ccf", false), 0) << "only files of the query folder";
+  EXPECT_EQ(w->commands().runQueryFromFile("../queries.ccf", false), 0) << "only files of the query folder";
   uerSetPresenter(nullptr);
   EXPECT_EQ(shown.size(), 2u);
   EXPECT_EQ(w->getCollection()->getCount(), 2);
@@ -470,8 +470,8 @@ TEST_F(WindowCommandsTest, UpdatingRecordsOfTwoCatalogsTakesEachFromItsFile) {
   for (long row = 0; row < 4; ++row) EXPECT_EQ(recordName(row), fs::path(fileOf(w, row)).filename().string()) << row;
   // Only a changed file is read again.
   std::ofstream(fileOf(w, 3), std::ios::app) << " and more";
-  EXPECT_EQ(w->updateSelectedRecords(0), 1);
-  EXPECT_EQ(w->updateSelectedRecords(1), 4);
+  EXPECT_EQ(w->commands().updateSelectedRecords(0), 1);
+  EXPECT_EQ(w->commands().updateSelectedRecords(1), 4);
 }
 
 }  // namespace

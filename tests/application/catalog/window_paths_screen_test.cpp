@@ -197,8 +197,8 @@ TEST_F(WindowPathsScreenTest, DoubleClickReturnAndOpenWithRunTheDesktopsProgramF
   // submenu opens with it chosen); Return gives it the selected file.
   fs::remove(log);
   xdotoolSteps({"key alt+r", "key h", "key Return"});
-  ASSERT_FALSE(w->desktopPrograms().empty());
-  EXPECT_EQ(w->desktopPrograms().front().name, "Picture Recorder");
+  ASSERT_FALSE(w->commands().desktopPrograms().empty());
+  EXPECT_EQ(w->commands().desktopPrograms().front().name, "Picture Recorder");
   ASSERT_TRUE(pumpUntil([&] { return !logged().empty(); }));
   EXPECT_EQ(logged(), rowFile(w, 1) + "\n");
   screenshot("open-with");

@@ -102,7 +102,7 @@ TEST_F(KeptQueriesTest, QueryFilesAndNamedQueriesAreListedWithTheirKindAndRunFro
   // The catalog window's menu of saved queries: named ones first, then files, by kind.
   CUI_Menu menu;
   menu.initialize(351, "");
-  w->fillQueryMenu(&menu, false);
+  w->commands().fillQueryMenu(&menu, false);
   CUI_MenuItem* eights = itemNamed(&menu, "eights");
   CUI_MenuItem* sevens = itemNamed(&menu, "sevens.cqe");
   CUI_MenuItem* nines = itemNamed(&menu, "nines");
@@ -112,11 +112,11 @@ TEST_F(KeptQueriesTest, QueryFilesAndNamedQueriesAreListedWithTheirKindAndRunFro
   EXPECT_EQ(queryItemKind(&menu, nines->getCommand()), static_cast<long>(QueryItemKind::QueryFile));
 
   // Run from there: the stored rows go through their query language.
-  ASSERT_EQ(w->runQueryFromFile("sevens.cqe", false), 1);
+  ASSERT_EQ(w->commands().runQueryFromFile("sevens.cqe", false), 1);
   EXPECT_EQ(shownRecords(w), countIs(7));
-  ASSERT_EQ(w->runQueryFromFile("eights", true), 1);
+  ASSERT_EQ(w->commands().runQueryFromFile("eights", true), 1);
   EXPECT_EQ(shownRecords(w), countIs(8));
-  ASSERT_EQ(w->runQueryFromFile("nines", false), 1);
+  ASSERT_EQ(w->commands().runQueryFromFile("nines", false), 1);
   EXPECT_EQ(shownRecords(w), countIs(9));
 
   // The toolbar's query menu: the find window and show all first, then the kept queries.

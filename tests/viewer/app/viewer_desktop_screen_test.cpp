@@ -654,9 +654,10 @@ TEST_F(ViewerDesktop, TiledViewsShowTheirWholeDrawingsResizesKeepTheCentreAndThe
   EXPECT_NEAR(vwViewCentre(w).x, middle.x, 1.5 / v.scale);
   EXPECT_NEAR(vwViewCentre(w).y, middle.y, 1.5 / v.scale);
   // A fitted view stays fitted: the others still show their whole drawings.
-  for (HWND other : windows) {
-    if (other != w) EXPECT_TRUE(showsWhole(other));
-  }
+  for (HWND other : windows)
+    if (other != w) {
+      EXPECT_TRUE(showsWhole(other));
+    }
 
   // The view keys, in the active document.
   ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), w);
