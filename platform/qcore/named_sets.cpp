@@ -112,6 +112,10 @@ std::string lacking(const char* right, const std::string& what) {
 std::string CNamedSets::mayAdd(const std::string& name, bool shared) const {
   const char* create = createSharedRight(kind_);
   if (shared && !holds(create)) return lacking(create, "saving the shared query \"" + name + "\"");
+  // Saving over a shared query takes it from everyone: it needs what saving
+  // a shared one needs, even when the new one is the user's own.
+  if (!shared && !holds(create) && isShared(name))
+    return lacking(create, "replacing the shared query \"" + name + "\"");
   if (!shared && !holds(manageRight(kind_)) && !holds(create))
     return lacking(manageRight(kind_), "saving the query \"" + name + "\"");
   return {};

@@ -41,7 +41,8 @@ using NamedSetRights = std::function<bool(const char* right)>;
 //
 // Saved queries (kinds 'RQry' and 'CQry') keep the user's rights here, for
 // every caller: saving needs "$ManageUser…Queries" or "$CreateShared…Query",
-// and a shared one "$CreateShared…Query"; deleting a shared one needs
+// and a shared one, or saving over a shared one, "$CreateShared…Query";
+// deleting a shared one needs
 // "$DeleteShared…Query", an own one "$ManageUser…Queries"; renaming needs what
 // deleting needs, and a shared one also what saving it needs. A refused call
 // answers 0 and refusal() names the right that is missing. Without a rights

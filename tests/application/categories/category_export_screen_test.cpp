@@ -162,6 +162,30 @@ class CategoryExportScreenTest : public quorvel::test::ScreenTest {
     ClientToScreen(tree->GetPortWindow(), &p);
     return std::to_string(p.x) + " " + std::to_string(p.y);
   }
+  // Prints from the tree's context menu at `where` ("p": print, all rows
+  // without a selection, the selection with one) to a PostScript file; the
+  // file's pages as Ghostscript counts them, -1 when nothing was printed.
+  long printTo(const fs::path& ps, const std::string& where) {
+    std::thread answer([&] {
+      HWND dialog = waitForDialog("Print");
+      if (!dialog) return;
+      // "Print to file" on (it may be on already), with our file's name.
+      HWND toFile = GetDlgItem(dialog, kPrintDlgToFile);
+      if (SendMessageA(toFile, BM_GETCHECK, 0, 0) != BST_CHECKED) SendMessageA(toFile, BM_CLICK, 0, 0);
+      SetDlgItemTextA(dialog, kPrintDlgFileName, ps.string().c_str());
+      PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    userSteps({{"mousemove " + where + " click 3", nullptr}, {"key p", popupShown}});
+    const bool printed = pumpUntil([&] { return fs::exists(ps) && quorvel::test::ghostscriptPages(ps.string()) > 0; });
+    answer.join();
+    return printed ? quorvel::test::ghostscriptPages(ps.string()) : -1;
+  }
+  // A point of the tree below its last row.
+  std::string belowTheRows() {
+    POINT corner = tree->LocalToPort(CP_Point(20, tree->GetFrameSize().height - 30)).ToPOINT();
+    ClientToScreen(tree->GetPortWindow(), &corner);
+    return std::to_string(corner.x) + " " + std::to_string(corner.y);
+  }
   std::vector<tCategoryPair> sortedSelection() {
     std::vector<tCategoryPair> pairs = model->selection();
     std::sort(pairs.begin(), pairs.end(), [](const tCategoryPair& a, const tCategoryPair& b) {
@@ -338,29 +362,12 @@ TEST_F(CategoryExportScreenTest, TheTreePrintsItsRowsAndItsSelectionInTreeOrderO
   const long perPage = ((area.bottom - area.top) * 72 / dpi - 20) / 14;
   ASSERT_GT(perPage, 10);
 
-  auto printTo = [&](const fs::path& ps, const std::string& where) {
-    std::thread answer([&] {
-      HWND dialog = waitForDialog("Print");
-      if (!dialog) return;
-      // "Print to file" on (it may be on already), with our file's name.
-      HWND toFile = GetDlgItem(dialog, kPrintDlgToFile);
-      if (SendMessageA(toFile, BM_GETCHECK, 0, 0) != BST_CHECKED) SendMessageA(toFile, BM_CLICK, 0, 0);
-      SetDlgItemTextA(dialog, kPrintDlgFileName, ps.string().c_str());
-      PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    });
-    userSteps({{"mousemove " + where + " click 3", nullptr}, {"key p", popupShown}});
-    const bool printed = pumpUntil([&] { return fs::exists(ps) && quorvel::test::ghostscriptPages(ps.string()) > 0; });
-    answer.join();
-    return printed ? quorvel::test::ghostscriptPages(ps.string()) : -1;
-  };
   // All rows, from the menu of the tree without a selection (a click below
   // the last row lets the selection go).
   model->deselectAll();
   tree->DoRefresh();
   pump(50);
-  POINT corner = tree->LocalToPort(CP_Point(20, tree->GetFrameSize().height - 30)).ToPOINT();
-  ClientToScreen(tree->GetPortWindow(), &corner);
-  const std::string empty = std::to_string(corner.x) + " " + std::to_string(corner.y);
+  const std::string empty = belowTheRows();
   const long expected = (rows + perPage - 1) / perPage;
   EXPECT_EQ(printTo(dir / "all.ps", empty), expected);
 
@@ -368,6 +375,23 @@ TEST_F(CategoryExportScreenTest, TheTreePrintsItsRowsAndItsSelectionInTreeOrderO
   ASSERT_EQ(run("xdotool mousemove " + at(rowOf("Dock One")) + " click 1"), 0);
   ASSERT_TRUE(pumpUntil([&] { return model->countSelected() == 1; }));
   EXPECT_EQ(printTo(dir / "one.ps", at(rowOf("Dock One"))), 1);
+
+  // The preview of the selection (254) from the selection's own menu opens
+  // a preview window of the one selected row: one page.
+  CPrintPreviewWindow* preview = nullptr;
+  auto findPreview = [&] {
+    if (window->printPreviews().empty()) return false;
+    preview = window->printPreviews().front();
+    return true;
+  };
+  ASSERT_FALSE(findPreview());
+  userSteps({{"mousemove " + at(rowOf("Dock One")) + " click 3", nullptr}, {"key v", popupShown}});
+  ASSERT_TRUE(pumpUntil(findPreview));
+  EXPECT_EQ(preview->pageCount(), 1);
+  EXPECT_TRUE(preview->printView()->printsSelection());
+  screenshot("tree-selection-preview");
+  delete preview;
+  pump(50);
 
   // The paging at its edge: a page of exactly n rows holds n, one more row
   // takes a second page, and a page shorter than one row still takes one.
@@ -384,6 +408,18 @@ TEST_F(CategoryExportScreenTest, TheTreePrintsItsRowsAndItsSelectionInTreeOrderO
     EXPECT_EQ(across, 1);
     EXPECT_EQ(down, c.pages) << c.height;
   }
+}
+
+TEST_F(CategoryExportScreenTest, ATreeWithoutRowsPrintsOnePageFromItsMenu) {
+  // The window's one catalog leaves the tree, as a catalog of a collection
+  // does when it closes: no row is left.
+  ASSERT_EQ(model->records().size(), 1u);
+  window->getCategoryPane()->catalogClosing(model->records().front()->catalogID);
+  tree->DoRefresh();
+  pump(50);
+  ASSERT_EQ(tree->getRowCount(), 0);
+  ASSERT_EQ(model->countSelected(), 0);
+  EXPECT_EQ(printTo(dir / "none.ps", belowTheRows()), 1);
 }
 
 }  // namespace
