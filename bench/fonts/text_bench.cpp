@@ -50,16 +50,29 @@ std::string liberationSans() {
   return out;
 }
 
+// Liberation Sans at the strings' size, as the baselines use it.
+struct FreeTypeFace {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  FreeTypeFace() {
+    FT_Init_FreeType(&lib);
+    if (FT_New_Face(lib, liberationSans().c_str(), 0, &face) != 0) face = nullptr;
+    if (face) FT_Set_Pixel_Sizes(face, 0, kPixels);
+  }
+  ~FreeTypeFace() {
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+  }
+};
+
 // Baseline: FreeType's character map and advance lookup, summed per string.
 void FreeTypeAdvances(benchmark::State& state) {
-  FT_Library lib;
-  FT_Init_FreeType(&lib);
-  FT_Face face;
-  if (FT_New_Face(lib, liberationSans().c_str(), 0, &face) != 0) {
+  FreeTypeFace ft;
+  if (!ft.face) {
     state.SkipWithError("Liberation Sans is not installed");
     return;
   }
-  FT_Set_Pixel_Sizes(face, 0, kPixels);
+  FT_Face face = ft.face;
   const auto& s = strings();
   for (auto _ : state) {
     long total = 0;
@@ -75,22 +88,18 @@ void FreeTypeAdvances(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(state.iterations() * kStrings);
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
 }
 BENCHMARK(FreeTypeAdvances)->Arg(kStrings)->Unit(benchmark::kMillisecond);
 
 // Baseline of drawing: FreeType renders each glyph (hinted, grey) and its
 // coverage is blended in black into a 400 x 40 buffer along the pen.
 void FreeTypeRendering(benchmark::State& state) {
-  FT_Library lib;
-  FT_Init_FreeType(&lib);
-  FT_Face face;
-  if (FT_New_Face(lib, liberationSans().c_str(), 0, &face) != 0) {
+  FreeTypeFace ft;
+  if (!ft.face) {
     state.SkipWithError("Liberation Sans is not installed");
     return;
   }
-  FT_Set_Pixel_Sizes(face, 0, kPixels);
+  FT_Face face = ft.face;
   constexpr int kWidth = 400, kHeight = 40, kBaseline = 2 + kPixels;
   std::vector<uint32_t> pixels(kWidth * kHeight, 0xFFFFFF);
   const auto& s = strings();
@@ -119,8 +128,6 @@ void FreeTypeRendering(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
   }
   state.SetItemsProcessed(state.iterations() * kStrings);
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
 }
 BENCHMARK(FreeTypeRendering)->Arg(kStrings)->Unit(benchmark::kMillisecond);
 
