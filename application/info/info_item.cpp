@@ -15,6 +15,7 @@
 #include "application/categories/related_records.h"
 #include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_editor_sound.h"
 #include "application/info/info_picture.h"
 #include "application/info/info_window.h"
 #include "platform/orvik/error_state.h"
@@ -50,21 +51,6 @@ constexpr long kValuePicture = 6;
 constexpr long kValueSound = 8;
 constexpr long kPictureRowHeight = 104;
 constexpr long kCategoryTabHeight = 22;  // the Categories row's tab strip
-constexpr long kErrNoMedia = 36016;
-// The sound row's pictures: record, play (and its disabled form), stop (and
-// its disabled form), delete.
-constexpr long kPictRecord = 503, kPictPlay = 502, kPictPlayOff = 504, kPictStop = 501, kPictStopOff = 505,
-               kPictDelete = 506;
-constexpr long kSoundButtonSide = 20;
-
-// The recording settings and their defaults.
-struct SoundSettings {
-  uint32_t compression = 0x51636C70;  // 'Qclp'
-  uint32_t rate = 0x2B7745D1;         // 11127.27 Hz
-  int16_t sampleSize = 16;
-  int16_t channels = 1;
-};
-
 
 long fontLineHeight() {
   CP_Font font;
@@ -300,24 +286,10 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
           this, CP_Rect(value.top, value.left, value.bottom, value.left + std::min(value.Width(), kPictureRowHeight * 4 / 3)));
       if (!m_well) return 0;
       break;
-    case kValueSound: {
-      auto button = [&](long index, long picture) {
-        const long left = value.left + index * (kSoundButtonSide + 4);
-        auto* b = new (std::nothrow) CP_PictureButton(this, CP_Rect(value.top, left, value.top + kSoundButtonSide,
-                                                                    left + kSoundButtonSide), picture);
-        if (b) b->AddListener(this);
-        return b;
-      };
-      m_record = button(0, kPictRecord);
-      m_play = button(1, kPictPlay);
-      m_stop = button(1, kPictStop);  // in the place of play
-      m_delete = button(2, kPictDelete);
-      if (!m_record || !m_play || !m_stop || !m_delete) return 0;
-      m_play->SetPictureID_On(kPictPlayOff);
-      m_stop->SetPictureID_On(kPictStopOff);
-      m_stop->Hide();
+    case kValueSound:
+      m_editor = makeInfoEditor(this, valueType);
+      if (!m_editor || !m_editor->build(value)) return 0;
       break;
-    }
     default:
       break;  // pictures and binary fields show their name only
   }
@@ -335,7 +307,7 @@ bool CInfoItem::isCommandTarget() const {
 }
 
 bool CInfoItem::CanBecomeTarget() {
-  return m_edit || m_check || m_popup || m_record || m_well || m_categories || m_relations;
+  return m_edit || m_check || m_popup || (m_editor && m_editor->canFocus()) || m_well || m_categories || m_relations;
 }
 
 void CInfoItem::BeTargetSelf() {
@@ -368,12 +340,7 @@ void CInfoItem::ListenForMessage(const CP_Message& message) {
     m_categoryTabs->DoRefresh();
     return;
   }
-  if (m_record && message.code == kCP_MsgClicked) {
-    if (message.sender == m_record) return recordSound();
-    if (message.sender == m_play) return playSound();
-    if (message.sender == m_stop) return stopSound();
-    if (message.sender == m_delete) return deleteSound();
-  }
+  if (m_editor && m_editor->listen(message)) return;
   if (m_popup && message.sender == m_popup) {
     m_changed = m_popup->GetControlVal() != m_choice ? 1 : 0;
     return;
@@ -616,7 +583,7 @@ long CInfoItem::loadValue(long reread) {
     if (m_valueType == kValueStringList) ok = loadStringList();
     if (ok) ok = loadCategoryValue();
   } else if (m_valueType == kValueSound) {
-    ok = loadSoundValue(reread);
+    ok = m_editor ? m_editor->load(reread) : 1;
   } else if (m_valueType == kValuePicture) {
     ok = loadPictureValue();
   } else if (m_valueType == kValueStringList) {
@@ -653,7 +620,7 @@ void CInfoItem::putStateIntoControls() {
     if (m_readOnly) m_popup->Disable();
     else m_popup->Enable();
   }
-  updateSoundButtons();
+  if (m_editor) m_editor->show();
   DoRefresh();
 }
 
@@ -840,11 +807,7 @@ void CInfoItem::onFieldValuesChanged(const std::vector<MetadataTemplateValue>& v
 void CInfoItem::setChanged(long changed) {
   m_changed = changed;
   if (changed) return;
-  if (m_record) {
-    // A recorded or deleted sound goes back to the record's.
-    loadSoundValue(0);
-    updateSoundButtons();
-  }
+  if (m_editor) m_editor->revert();
   if (m_well && (m_rotation || m_pictureReplaced)) loadPictureValue();  // the record's picture again
   if (m_categories && (!m_removedCategories.empty() || !m_addedCategories.empty())) {
     // The removed categories go back to their records, the dropped ones leave.
@@ -913,14 +876,7 @@ long CInfoItem::writeEntry(const tInfoItemRec& entry, long mode) {
       if (index <= 0 || index > static_cast<long>(m_listEntries.size())) return SUCCEEDED(info->DeleteValue(uid));
       return SUCCEEDED(info->SetListEntry(uid, m_listEntries[size_t(index - 1)]));
     }
-    case kValueSound: {
-      // A deleted sound is deleted on save, a recorded one written whole.
-      if (!m_hasSound) return SUCCEEDED(info->DeleteValue(uid));
-      const void* data = m_audio.lockData();
-      const HRESULT hr = info->SetBinary(uid, data, m_audio.getDataSize());
-      m_audio.unlockData();
-      return SUCCEEDED(hr);
-    }
+    case kValueSound: return m_editor ? m_editor->write(entry, uid, mode) : 1;
     case kValuePicture: return writePicture(entry, uid);
     default:
       return 1;
@@ -974,186 +930,35 @@ long CInfoItem::commitValue(long mode) {
   return 1;
 }
 
-// ---- sound rows
+// ---- sound rows: CInfoSoundEditor
 
-CRecordSoundDialog::CRecordSoundDialog(CInfoItem* row)
-    : CUI_Dialog(row, "Dlg RecordSound", getApplicationHost() ? getApplicationHost()->getResourceModule() : nullptr),
-      m_row(row) {
-  StartIdling();
+CInfoSoundEditor* CInfoItem::soundEditor() const { return dynamic_cast<CInfoSoundEditor*>(m_editor.get()); }
+
+bool CInfoItem::hasSound() const { return soundEditor() && soundEditor()->hasSound(); }
+bool CInfoItem::isPlaying() const { return soundEditor() && soundEditor()->isPlaying(); }
+
+CAudioField& CInfoItem::audioField() {
+  static CAudioField none;  // rows of other kinds hold no sound
+  return soundEditor() ? soundEditor()->audioField() : none;
 }
 
-void CRecordSoundDialog::OnIdleSelf(CP_Event*) {
-  // The source ended by itself: the recording stays.
-  if (IsRunning() && !m_row->audioField().isBusy()) EndDialog(1);
-}
-
-long runRecordSoundDialog(CInfoItem* row) {
-  CRecordSoundDialog dialog(row);
-  if (!dialog.CreateDialogUI()) return 0;
-  return dialog.DoModalDialog();
-}
-
-namespace {
-
-bool mediaReady() {
-  CApplicationHost* host = getApplicationHost();
-  if (host && host->mediaAvailable()) return true;
-  // The report says why; the caller goes on only when it answers so.
-  return uerNoModuleErr_func(kErrNoMedia, getStringsResourceName(), nullptr, 0, 0, getProductName(), "InfoItem",
-                             __LINE__) != 0;
-}
-
-CQuorvelSession* sessionOf(CCatalogView* window) {
-  return window && window->getCollection() ? window->getCollection()->peekQuorvelSession() : nullptr;
-}
-
-}  // namespace
-
-long CInfoItem::loadSoundValue(long reread) {
-  stopSound();
-  m_hasSound = false;
-  m_audio.setData(nullptr, 0);
-  const std::vector<tInfoItemRec>& records = m_contents->records();
-  if (records.size() != 1) return 1;
-  const tInfoItemRec& entry = records.front();
-  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
-      m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
-  if (!field || !entry.information) return 1;
-  LONG has = 0;
-  ULONGLONG size = 0;
-  if (SUCCEEDED(entry.information->HasValue(field->catalogUid, &has)) && has &&
-      SUCCEEDED(entry.information->GetDataSize(field->catalogUid, &size)) && size > 0 && size <= SIZE_MAX) {
-    std::vector<uint8_t> block;
-    try {
-      block.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
-    m_hasSound = SUCCEEDED(entry.information->GetData(field->catalogUid, block.data(), size)) &&
-                 m_audio.setData(block.data(), block.size()) && m_audio.hasData();
-  }
-  if (reread) readPlayFirstAudioPref(m_window, 1);
-  if (m_hasSound && m_playFirst && !m_contents->isAnyRowPlaying()) {
-    m_playFirst = false;
-    playSound();
-  }
-  return 1;
-}
-
-void CInfoItem::readPlayFirstAudioPref(CCatalogView* window, long isRecord) {
-  CQuorvelSession* session = sessionOf(window);
-  if (!session || !session->getPreferences()) return;
-  long kind = 1;
-  if (!isRecord || !m_contents->isRecordInformation()) {
-    kind = 2;
-  } else {
-    for (CP_Pane* p = GetSuperView(); p; p = p->GetSuperView())
-      if (dynamic_cast<CInfoWindow*>(p)) kind = 0;
-  }
-  m_playFirst = session->getPreferences()->getModulePreferences()->getPlayFirstAudioField(kind) != 0;
-}
-
-void CInfoItem::updateSoundButtons() {
-  if (!m_record) return;
-  const bool writable = !m_readOnly;
-  if (writable) m_record->Enable();
-  else m_record->Disable();
-  if (m_hasSound) m_play->Enable();
-  else m_play->Disable();
-  if (writable && m_hasSound) m_delete->Enable();
-  else m_delete->Disable();
-  m_play->SetValue(m_hasSound ? 0 : 1);  // the disabled picture while there is none
-  m_stop->Disable();
-  if (IsVisible() && !m_playing) {
-    m_play->Show();
-    m_delete->Show();
-    m_stop->Hide();
-    m_record->DoRefresh();
-    m_play->DoRefresh();
-    m_delete->DoRefresh();
-  }
-}
-
-void CInfoItem::playSound() {
-  if (!m_hasSound || m_playing) return;
-  if (!mediaReady()) return;
-  if (!m_audio.startPlaying()) return;
-  m_playing = true;
-  m_play->Hide();
-  m_stop->Show();
-  m_stop->Enable();
-  m_stop->SetValue(0);
-  StartIdling();
-}
-
-void CInfoItem::stopSound() {
-  if (!m_playing) return;
-  m_audio.stopPlaying();
-  m_playing = false;
-}
+CP_PictureButton* CInfoItem::recordButton() const { return soundEditor() ? soundEditor()->recordButton() : nullptr; }
+CP_PictureButton* CInfoItem::playButton() const { return soundEditor() ? soundEditor()->playButton() : nullptr; }
+CP_PictureButton* CInfoItem::stopButton() const { return soundEditor() ? soundEditor()->stopButton() : nullptr; }
+CP_PictureButton* CInfoItem::deleteButton() const { return soundEditor() ? soundEditor()->deleteButton() : nullptr; }
 
 void CInfoItem::OnIdleSelf(CP_Event*) {
-  if (m_playing && m_audio.isBusy()) return;
-  m_playing = false;
-  if (m_stop) {
-    m_stop->Hide();
-    m_stop->Disable();
-  }
-  if (m_play) {
-    m_play->Show();
-    m_play->DoRefresh();
-  }
+  if (m_editor && m_editor->idle()) return;
   StopIdling();
-}
-
-void CInfoItem::recordSound() {
-  if (!m_record || m_readOnly) return;
-  if (!mediaReady()) return;
-  SoundSettings settings;
-  if (CQuorvelSession* session = sessionOf(m_window); session && session->getPreferences()) {
-    CPack pack;
-    if (!session->getPreferences()->getModulePreferences()->getAudioFieldSettings(
-            m_contents->isRecordInformation() ? 0 : 2, &pack))
-      return;
-    int32_t v = 0;
-    if (pack.getInt32(fourCC("Comp"), v)) settings.compression = static_cast<uint32_t>(v);
-    if (pack.getInt32(fourCC("SplR"), v)) settings.rate = static_cast<uint32_t>(v);
-    if (pack.getInt32(fourCC("SplS"), v)) settings.sampleSize = static_cast<int16_t>(v);
-    if (pack.getInt32(fourCC("ChCt"), v)) settings.channels = static_cast<int16_t>(v);
-  }
-  stopSound();
-  // The sound the row had stays until the new one is kept.
-  if (!m_audio.startRecording(settings.compression, settings.rate >> 16, settings.sampleSize, settings.channels)) {
-    updateSoundButtons();
-    return;
-  }
-  if (runRecordSoundDialog(this) == 1) {
-    m_hasSound = m_audio.stop() && m_audio.hasData();
-    m_changed = m_hasSound ? 1 : m_changed;
-  } else {
-    m_audio.cancelRecording();
-  }
-  updateSoundButtons();
-  SwitchTarget(this);
-}
-
-void CInfoItem::deleteSound() {
-  if (!m_record || m_readOnly || !m_hasSound) return;
-  // An edit like any other: the save deletes the value, revert brings it back.
-  stopSound();
-  m_audio.setData(nullptr, 0);
-  m_hasSound = false;
-  m_changed = 1;
-  updateSoundButtons();
 }
 
 void CInfoItem::ShowSelf() {
   CP_View::ShowSelf();
-  updateSoundButtons();
+  if (m_editor) m_editor->rowShown();
 }
 
 void CInfoItem::HideSelf() {
-  stopSound();
+  if (m_editor) m_editor->rowHidden();
   CP_View::HideSelf();
 }
 

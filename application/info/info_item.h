@@ -8,8 +8,10 @@
 // (commitValue), so that a text that is no value of its field stops the save
 // before anything is written.
 
+#include <memory>
 #include <vector>
 
+#include "application/info/info_editor.h"
 #include "application/info/info_records.h"
 #include "application/info/info_values.h"
 #include "platform/orvik/ui/ui_dialog.h"
@@ -33,6 +35,7 @@ class CP_TabbedView;
 class CUI_StaticText;
 class CP_PictureButton;
 class CInfoPictureWell;
+class CInfoSoundEditor;
 struct IPixmap;
 
 // The most characters typing adds to a text; a loaded text is kept whole.
@@ -81,17 +84,6 @@ class CInfoPopup : public CP_ComboPopupMenu, public CP_M_Commander {
   bool m_open = false;
 };
 
-// The dialog that shows while a sound row records ("Dlg RecordSound"):
-// item 1 keeps the recording, item 2 drops it; a source that ends by itself
-// ends the dialog as item 1 does.
-class CRecordSoundDialog : public CUI_Dialog {
- public:
-  explicit CRecordSoundDialog(CInfoItem* row);
-  void OnIdleSelf(CP_Event* event) override;
-
- private:
-  CInfoItem* m_row;
-};
 // The list of the Categories row: the categories every shown record has;
 // Backspace (and Delete) takes the selected ones from the records, and
 // categories dragged from the window's tree ("Cat6") are given to them.
@@ -113,10 +105,6 @@ class CInfoItemList : public CUI_ListControl {
  public:
   CInfoItemList(CInfoItem* row, const CP_Rect& frame);
 };
-
-// Runs the recording dialog of `row`; the item that ended it (0 when it could
-// not be shown).
-long runRecordSoundDialog(CInfoItem* row);
 
 class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, public CP_M_Idler {
  public:
@@ -147,6 +135,11 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // After the contents changed their width or the label column.
   void layoutControls();
   bool isCommandTarget() const;
+  // For the row's editor: the contents and window the row belongs to, and
+  // the changed flag an edit of the editor's own sets.
+  CInfoContents* contents() const { return m_contents; }
+  CCatalogView* window() const { return m_window; }
+  void markChanged() { m_changed = 1; }
   bool canUndo() const { return false; }
 
   const GUID& fieldUID() const { return m_descriptor.uid; }
@@ -210,21 +203,15 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // The location shown on tab `index`; empty for none.
   CXString assetTabLocation(long index) const;
 
-  // Sound rows (value type 8): record, play, stop and delete.
-  long loadSoundValue(long reread);
-  void recordSound();
-  void playSound();
-  void stopSound();
-  void deleteSound();
-  void updateSoundButtons();
-  void readPlayFirstAudioPref(CCatalogView* window, long isRecord);
-  bool hasSound() const { return m_hasSound; }
-  bool isPlaying() const { return m_playing; }
-  CAudioField& audioField() { return m_audio; }
-  CP_PictureButton* recordButton() const { return m_record; }
-  CP_PictureButton* playButton() const { return m_play; }
-  CP_PictureButton* stopButton() const { return m_stop; }
-  CP_PictureButton* deleteButton() const { return m_delete; }
+  // Sound rows (value type 8): record, play, stop and delete, in the row's
+  // CInfoSoundEditor; other rows have no sound and no buttons.
+  bool hasSound() const;
+  bool isPlaying() const;
+  CAudioField& audioField();
+  CP_PictureButton* recordButton() const;
+  CP_PictureButton* playButton() const;
+  CP_PictureButton* stopButton() const;
+  CP_PictureButton* deleteButton() const;
   void OnIdleSelf(CP_Event* event) override;
   void ShowSelf() override;
   void HideSelf() override;
@@ -253,6 +240,7 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   long writePicture(const tInfoItemRec& entry, const GUID& uid);
   // Shows `pixmap` (or the reason it is none) as the row's new picture.
   long takePicture(IPixmap* pixmap, const std::string& error);
+  CInfoSoundEditor* soundEditor() const;
 
   CInfoContents* m_contents;
   CCatalogView* m_window = nullptr;
@@ -289,13 +277,6 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // Relation rows: the list and the value it shows.
   CInfoItemList* m_relations = nullptr;
   CAssetXRefField m_relationValue;
-  // Sound rows.
-  CAudioField m_audio;
-  bool m_hasSound = false;
-  bool m_playing = false;
-  bool m_playFirst = false;
-  CP_PictureButton* m_record = nullptr;
-  CP_PictureButton* m_play = nullptr;
-  CP_PictureButton* m_stop = nullptr;
-  CP_PictureButton* m_delete = nullptr;
+  // The editor of the row's value kind, where it has its own class.
+  std::unique_ptr<CInfoEditor> m_editor;
 };
