@@ -9,6 +9,7 @@
 
 #include "application/info/info_records.h"
 #include "platform/orvik/ui/ui_broadcast.h"
+#include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_view.h"
 
 class CInfoItem;
@@ -39,8 +40,15 @@ class CInfoEditor {
   virtual void rowHidden() {}
   // An idle turn of the row; false when the editor wants no more.
   virtual bool idle() { return false; }
-  // Whether the row can take the focus for the editor.
+  // Whether the row can take the focus for the editor; the focus going on to
+  // the editor's pane; whether `target` is one of its panes.
   virtual bool canFocus() const { return false; }
+  virtual void focus() {}
+  virtual bool isTarget(const CP_M_Commander*) const { return false; }
+  // The label column is `labelWidth` wide now.
+  virtual void layout(long) {}
+  // The edited value was written into every shown record.
+  virtual void written() {}
 
  protected:
   CInfoItem* m_row;

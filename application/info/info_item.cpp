@@ -15,6 +15,7 @@
 #include "application/categories/related_records.h"
 #include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_editor_picture.h"
 #include "application/info/info_editor_sound.h"
 #include "application/info/info_picture.h"
 #include "application/info/info_window.h"
@@ -282,10 +283,6 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
       if (m_edit) m_edit->AddListener(this);
       break;
     case kValuePicture:
-      m_well = new (std::nothrow) CInfoPictureWell(
-          this, CP_Rect(value.top, value.left, value.bottom, value.left + std::min(value.Width(), kPictureRowHeight * 4 / 3)));
-      if (!m_well) return 0;
-      break;
     case kValueSound:
       m_editor = makeInfoEditor(this, valueType);
       if (!m_editor || !m_editor->build(value)) return 0;
@@ -301,13 +298,13 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
 
 bool CInfoItem::isCommandTarget() const {
   CP_M_Commander* target = gCurrentTarget;
-  return target && (target == m_edit || target == m_check || target == m_popup || target == m_well ||
-                    target == m_categories || target == m_relations ||
+  return target && (target == m_edit || target == m_check || target == m_popup ||
+                    (m_editor && m_editor->isTarget(target)) || target == m_categories || target == m_relations ||
                     target == static_cast<const CP_M_Commander*>(this));
 }
 
 bool CInfoItem::CanBecomeTarget() {
-  return m_edit || m_check || m_popup || (m_editor && m_editor->canFocus()) || m_well || m_categories || m_relations;
+  return m_edit || m_check || m_popup || (m_editor && m_editor->canFocus()) || m_categories || m_relations;
 }
 
 void CInfoItem::BeTargetSelf() {
@@ -319,8 +316,8 @@ void CInfoItem::BeTargetSelf() {
     m_check->SetTargetSelf();
   } else if (m_popup) {
     m_popup->SetTargetSelf();
-  } else if (m_well) {
-    m_well->SetTargetSelf();
+  } else if (m_editor && m_editor->canFocus()) {
+    m_editor->focus();
   } else if (m_categories) {
     m_categories->SetTargetSelf();
   } else if (m_relations) {
@@ -367,7 +364,7 @@ void CInfoItem::layoutControls() {
   place(m_check);
   place(m_popup);
   place(m_relations);
-  if (m_well) m_well->DoMove(labelWidth + 4, m_well->GetFrame().top, false);
+  if (m_editor) m_editor->layout(labelWidth);
   if (IsVisible()) DoRefresh();
 }
 
@@ -585,7 +582,7 @@ long CInfoItem::loadValue(long reread) {
   } else if (m_valueType == kValueSound) {
     ok = m_editor ? m_editor->load(reread) : 1;
   } else if (m_valueType == kValuePicture) {
-    ok = loadPictureValue();
+    ok = m_editor ? m_editor->load(reread) : 0;
   } else if (m_valueType == kValueStringList) {
     ok = loadStringList();
   } else if (m_valueType == kValueText || allRecordsHaveValue()) {
@@ -808,7 +805,6 @@ void CInfoItem::setChanged(long changed) {
   m_changed = changed;
   if (changed) return;
   if (m_editor) m_editor->revert();
-  if (m_well && (m_rotation || m_pictureReplaced)) loadPictureValue();  // the record's picture again
   if (m_categories && (!m_removedCategories.empty() || !m_addedCategories.empty())) {
     // The removed categories go back to their records, the dropped ones leave.
     const std::vector<tInfoItemRec>& records = m_contents->records();
@@ -877,28 +873,10 @@ long CInfoItem::writeEntry(const tInfoItemRec& entry, long mode) {
       return SUCCEEDED(info->SetListEntry(uid, m_listEntries[size_t(index - 1)]));
     }
     case kValueSound: return m_editor ? m_editor->write(entry, uid, mode) : 1;
-    case kValuePicture: return writePicture(entry, uid);
+    case kValuePicture: return m_editor ? m_editor->write(entry, uid, mode) : 1;
     default:
       return 1;
   }
-}
-
-long CInfoItem::writePicture(const tInfoItemRec& entry, const GUID& uid) {
-  qcore::IAssetInformation* info = entry.information.get();
-  IPixmap* picture = m_well ? m_well->pixmap() : nullptr;
-  if (!picture) return SUCCEEDED(info->DeleteValue(uid));
-  const std::vector<uint8_t> png = opmPixmapToPNG(picture);
-  if (png.empty() || FAILED(info->SetPixmapData(uid, png.data(), png.size()))) return 0;
-  // The rotation beside the picture, when the record's catalog has that
-  // field: a replaced picture starts unturned in every record; otherwise the
-  // quarter turns add to the stored ones.
-  qcore::tFieldDesc desc{};
-  if (!entry.layout || FAILED(entry.layout->LookupField(qcore::kPropertyRotation, &desc))) return 1;
-  LONG has = 0, stored = 0;
-  if (FAILED(info->HasProperty(qcore::kPropertyRotation, &has))) return 0;
-  if (has && FAILED(info->GetIntegerProperty(qcore::kPropertyRotation, &stored))) return 0;
-  const LONG rotation = m_pictureReplaced ? 0 : static_cast<LONG>(((stored + m_rotation) % 4 + 4) % 4);
-  return SUCCEEDED(info->SetIntegerProperty(qcore::kPropertyRotation, rotation));
 }
 
 long CInfoItem::commitValue(long mode) {
@@ -920,8 +898,7 @@ long CInfoItem::commitValue(long mode) {
   }
   for (const tInfoItemRec& entry : m_contents->records())
     if (!writeEntry(entry, mode)) return 0;
-  m_rotation = 0;
-  m_pictureReplaced = false;
+  if (m_editor) m_editor->written();
   if (m_edit) m_loadedText = normalizeLineEnds(m_edit->GetText());
   if (m_check) m_choice = m_check->GetValue();
   if (m_popup) m_choice = m_popup->GetControlVal();
@@ -962,120 +939,23 @@ void CInfoItem::HideSelf() {
   CP_View::HideSelf();
 }
 
-// ---- picture rows
+// ---- picture rows: CInfoPictureEditor
 
-long CInfoItem::loadPictureValue() {
-  m_rotation = 0;
-  m_pictureReplaced = false;
-  if (!m_well) return 0;
-  m_well->setPixmap(nullptr, false);
-  // Only one shown record has a picture to show.
-  if (m_contents->records().size() != 1) return 1;
-  const tInfoItemRec& entry = m_contents->records().front();
-  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
-      m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
-  if (!field || !entry.information) return 1;
-  LONG has = 0;
-  if (FAILED(entry.information->HasValue(field->catalogUid, &has)) || !has) return 1;
-  CInterfacePtr<IUnknown> unknown;
-  if (FAILED(entry.information->GetPixmap(field->catalogUid, unknown.put())) || !unknown) return 0;
-  CInterfacePtr<IPixmap> pixmap;
-  if (FAILED(unknown->QueryInterface(IID_IPixmap, pixmap.putVoid())) || !pixmap) return 0;
-  m_well->setPixmap(pixmap.get(), false);
-  return 1;
-}
+CInfoPictureEditor* CInfoItem::pictureEditor() const { return dynamic_cast<CInfoPictureEditor*>(m_editor.get()); }
 
-long CInfoItem::copyPicture() {
-  if (!m_well || !m_well->pixmap()) return 0;
-  // The clipboard gets a DIB of its own; the well keeps its picture.
-  const std::vector<uint8_t> dib = infoPixmapToDIB(m_well->pixmap());
-  if (dib.empty()) return 0;
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, dib.size());
-  if (!memory) {
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoItem", __LINE__);
-    return 0;
-  }
-  if (void* p = GlobalLock(memory)) {
-    std::memcpy(p, dib.data(), dib.size());
-    GlobalUnlock(memory);
-  }
-  if (!OpenClipboard(nullptr)) {
-    GlobalFree(memory);
-    return 0;
-  }
-  EmptyClipboard();
-  const bool set = SetClipboardData(CF_DIB, memory) != nullptr;
-  if (!set) GlobalFree(memory);
-  CloseClipboard();
-  return set ? 1 : 0;
-}
-
+long CInfoItem::copyPicture() { return pictureEditor() ? pictureEditor()->copyPicture() : 0; }
 long CInfoItem::pastePicture(const uint8_t* dib, size_t size) {
-  if (!m_well || m_readOnly) return 0;
-  std::vector<uint8_t> held;
-  if (!dib) {
-    if (!OpenClipboard(nullptr)) return 0;
-    if (HANDLE data = GetClipboardData(CF_DIB)) {
-      if (const auto* p = static_cast<const uint8_t*>(GlobalLock(data))) {
-        held.assign(p, p + GlobalSize(data));
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    if (held.empty()) {
-      uerNoModuleErr_func(kErrNoClipboardPicture, getStringsResourceName(), nullptr, 0, 0, getProductName(), "InfoItem",
-                          __LINE__);
-      return 0;
-    }
-    dib = held.data();
-    size = held.size();
-  }
-  std::string error;
-  CInterfacePtr<IPixmap> pixmap;
-  pixmap.attach(infoPixmapFromDIB(dib, size, &error));
-  return takePicture(pixmap.get(), error);
+  return pictureEditor() ? pictureEditor()->pastePicture(dib, size) : 0;
 }
-
 long CInfoItem::takeDroppedFile(const std::string& path) {
-  if (!m_well || m_readOnly) return 0;
-  std::string error;
-  CInterfacePtr<IPixmap> pixmap;
-  pixmap.attach(infoPixmapFromFile(path, &error));
-  return takePicture(pixmap.get(), error);
+  return pictureEditor() ? pictureEditor()->takeDroppedFile(path) : 0;
 }
-
-long CInfoItem::takePicture(IPixmap* pixmap, const std::string& error) {
-  if (!pixmap) {
-    CXString message;
-    message.Format(infoText(kErrBadPicture, "The picture cannot be read: %s"), CXString::fromUTF8(error));
-    dlgShowDialog(2, message, 1);
-    return 0;
-  }
-  m_well->setPixmap(pixmap, true);
-  m_rotation = 0;
-  m_pictureReplaced = true;
-  m_changed = 1;
-  return 1;
-}
-
-long CInfoItem::clearPicture() {
-  if (!m_well || m_readOnly || !m_well->pixmap()) return 0;
-  m_well->setPixmap(nullptr, true);
-  m_pictureReplaced = true;
-  m_changed = 1;
-  return 1;
-}
-
+long CInfoItem::clearPicture() { return pictureEditor() ? pictureEditor()->clearPicture() : 0; }
 long CInfoItem::rotatePicture(long quarterTurns) {
-  if (!m_well || m_readOnly || !m_well->pixmap()) return 0;
-  CInterfacePtr<IPixmap> turned;
-  turned.attach(infoPixmapRotated(m_well->pixmap(), quarterTurns));
-  if (!turned) return 0;
-  m_well->setPixmap(turned.get(), true);
-  m_rotation += quarterTurns;
-  m_changed = 1;
-  return 1;
+  return pictureEditor() ? pictureEditor()->rotatePicture(quarterTurns) : 0;
 }
+CInfoPictureWell* CInfoItem::pictureWell() const { return pictureEditor() ? pictureEditor()->pictureWell() : nullptr; }
+long CInfoItem::rotationCount() const { return pictureEditor() ? pictureEditor()->rotationCount() : 0; }
 
 // ---- the Categories row
 

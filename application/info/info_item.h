@@ -35,6 +35,7 @@ class CP_TabbedView;
 class CUI_StaticText;
 class CP_PictureButton;
 class CInfoPictureWell;
+class CInfoPictureEditor;
 class CInfoSoundEditor;
 struct IPixmap;
 
@@ -175,18 +176,18 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // the list shows the categories under the chosen tab's roots.
   CP_TabbedView* categoryTabs() const { return m_categoryTabs; }
 
-  // Picture rows (value type 6): the well shows the picture of one shown
-  // record. Pasting (a packed DIB, or the clipboard's when none is given),
-  // clearing and rotating are edits the save writes; copying puts a DIB of
-  // its own on the clipboard. Each nonzero when done.
-  long loadPictureValue();
+  // Picture rows (value type 6), in the row's CInfoPictureEditor: the well
+  // shows the picture of one shown record. Pasting (a packed DIB, or the
+  // clipboard's when none is given), clearing and rotating are edits the save
+  // writes; copying puts a DIB of its own on the clipboard. Each nonzero when
+  // done; 0 on rows of other kinds.
   long copyPicture();
   long pastePicture(const uint8_t* dib, size_t size);
   long takeDroppedFile(const std::string& path);
   long clearPicture();
   long rotatePicture(long quarterTurns);
-  CInfoPictureWell* pictureWell() const { return m_well; }
-  long rotationCount() const { return m_rotation; }
+  CInfoPictureWell* pictureWell() const;
+  long rotationCount() const;
 
   // The asset-reference rows (the asset reference and the folder
   // reference): with one record shown, a tab per part of its reference,
@@ -237,9 +238,7 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   void putStateIntoControls();
   CXString normalizeLineEnds(const CXString& text) const;
   long writeEntry(const tInfoItemRec& entry, long mode);
-  long writePicture(const tInfoItemRec& entry, const GUID& uid);
-  // Shows `pixmap` (or the reason it is none) as the row's new picture.
-  long takePicture(IPixmap* pixmap, const std::string& error);
+  CInfoPictureEditor* pictureEditor() const;
   CInfoSoundEditor* soundEditor() const;
 
   CInfoContents* m_contents;
@@ -267,10 +266,6 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CP_TabbedView* m_categoryTabs = nullptr;
   std::vector<std::pair<size_t, LONG>> m_removedCategories;
   std::vector<std::pair<size_t, LONG>> m_addedCategories;
-  // Picture rows.
-  CInfoPictureWell* m_well = nullptr;
-  long m_rotation = 0;             // quarter turns since the load
-  bool m_pictureReplaced = false;  // pasted or cleared since the load
   // Asset-reference rows: the tab view and the page of each tab.
   CP_TabbedView* m_assetTabs = nullptr;
   std::vector<CUI_StaticText*> m_assetPages;
