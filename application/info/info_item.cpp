@@ -15,6 +15,7 @@
 #include "application/categories/related_records.h"
 #include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_editor_categories.h"
 #include "application/info/info_editor_picture.h"
 #include "application/info/info_editor_sound.h"
 #include "application/info/info_picture.h"
@@ -51,7 +52,6 @@ constexpr long kDrawnCharacters = 4000;
 constexpr long kValuePicture = 6;
 constexpr long kValueSound = 8;
 constexpr long kPictureRowHeight = 104;
-constexpr long kCategoryTabHeight = 22;  // the Categories row's tab strip
 
 long fontLineHeight() {
   CP_Font font;
@@ -220,7 +220,7 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   // An asset-reference row: the tab strip, then the page's lines.
   const long contentHeight = valueType == kValuePicture ? kPictureRowHeight
                              : assetReference ? m_lineHeight * 3 / 2 + 2 + m_descriptor.lines * m_lineHeight + 6
-                             : categoriesRow ? kCategoryTabHeight + std::max(3L, m_descriptor.lines) * m_lineHeight + 8
+                             : categoriesRow ? kInfoCategoryTabHeight + std::max(3L, m_descriptor.lines) * m_lineHeight + 8
                                              : m_descriptor.lines * m_lineHeight + 8;
   DoMove(0, *top, false);
   ResizeFrameTo(width, contentHeight + 8, false);
@@ -244,25 +244,8 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
     return 1;
   }
   if (categoriesRow) {
-    // The strip of the catalog window's category tabs over the list.
-    m_categoryTabs = new (std::nothrow)
-        CP_TabbedView(this, CP_Rect(value.top, value.left, value.top + kCategoryTabHeight, value.right), 0, kCategoryTabHeight);
-    if (!m_categoryTabs) return 0;
-    m_categoryTabs->SetBindings(true, true, false, true);
-    CCategoryTab* windowTabs = window->getCategoryPane() ? window->getCategoryPane()->getCategoryTab() : nullptr;
-    for (long i = 1; windowTabs && i <= windowTabs->getNumberTabs(); ++i) {
-      CXString title;
-      if (const CCategoryTabProperty* property = windowTabs->getTabProperty(i))
-        CCategoryTab::getTabTitle(*property, title);
-      m_categoryTabs->InsertTab(-1, title);
-    }
-    m_categoryTabs->SelectTab(0);
-    m_categoryTabs->AddListener(this);
-    m_categories = new (std::nothrow)
-        CInfoCategoryList(this, CP_Rect(value.top + kCategoryTabHeight, value.left, value.bottom, value.right));
-    if (!m_categories) return 0;
-    m_categories->AddListener(this);
-    m_categories->SetBindings(true, true, false, true);
+    m_editor = std::unique_ptr<CInfoEditor>(new (std::nothrow) CInfoCategoriesEditor(this));
+    if (!m_editor || !m_editor->build(value)) return 0;
     *top += contentHeight + 8;
     return 1;
   }
@@ -299,12 +282,12 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
 bool CInfoItem::isCommandTarget() const {
   CP_M_Commander* target = gCurrentTarget;
   return target && (target == m_edit || target == m_check || target == m_popup ||
-                    (m_editor && m_editor->isTarget(target)) || target == m_categories || target == m_relations ||
+                    (m_editor && m_editor->isTarget(target)) || target == m_relations ||
                     target == static_cast<const CP_M_Commander*>(this));
 }
 
 bool CInfoItem::CanBecomeTarget() {
-  return m_edit || m_check || m_popup || (m_editor && m_editor->canFocus()) || m_categories || m_relations;
+  return m_edit || m_check || m_popup || (m_editor && m_editor->canFocus()) || m_relations;
 }
 
 void CInfoItem::BeTargetSelf() {
@@ -318,25 +301,13 @@ void CInfoItem::BeTargetSelf() {
     m_popup->SetTargetSelf();
   } else if (m_editor && m_editor->canFocus()) {
     m_editor->focus();
-  } else if (m_categories) {
-    m_categories->SetTargetSelf();
   } else if (m_relations) {
     m_relations->SetTargetSelf();
   }
 }
 
 void CInfoItem::ListenForMessage(const CP_Message& message) {
-  if (m_categories && message.sender == m_categories && message.code == kLV_MsgDoubleClick) return showCategoriesInTree();
   if (m_relations && message.sender == m_relations && message.code == kLV_MsgDoubleClick) return openRelatedAssets();
-  if (m_categoryTabs && message.sender == m_categoryTabs && message.code == kTV_MsgTabSelected) {
-    // Another tab: the list again, the edits made so far kept.
-    std::vector<std::pair<size_t, LONG>> removed = std::move(m_removedCategories), added = std::move(m_addedCategories);
-    loadCategoriesValue();
-    m_removedCategories = std::move(removed);
-    m_addedCategories = std::move(added);
-    m_categoryTabs->DoRefresh();
-    return;
-  }
   if (m_editor && m_editor->listen(message)) return;
   if (m_popup && message.sender == m_popup) {
     m_changed = m_popup->GetControlVal() != m_choice ? 1 : 0;
@@ -572,8 +543,8 @@ long CInfoItem::loadValue(long reread) {
   m_changed = 0;
   updateReadOnly();
   long ok = 1;
-  if (m_categories) {
-    ok = loadCategoriesValue();
+  if (categoriesEditor()) {
+    ok = m_editor->load(reread);
   } else if (m_assetTabs || m_relations) {
     ok = loadAssetReferenceValue();
   } else if (!m_contents->isRecordInformation()) {
@@ -630,7 +601,7 @@ CXString CInfoItem::shownText() const {
     return v == 2 ? infoText(kStringMixed, "Mixed") : infoText(v ? 36031 : 36032, v ? "Yes" : "No");
   }
   if (m_popup) return m_popup->GetControlVal() > 0 ? m_popup->GetItemText(m_popup->GetControlVal()) : CXString();
-  if (CUI_ListControl* list = m_relations ? static_cast<CUI_ListControl*>(m_relations) : m_categories) {
+  if (CUI_ListControl* list = m_relations ? static_cast<CUI_ListControl*>(m_relations) : categoryList()) {
     // A list's entries, a line each.
     std::u16string text;
     for (long i = 0; i < list->CountItems(); ++i) {
@@ -805,15 +776,6 @@ void CInfoItem::setChanged(long changed) {
   m_changed = changed;
   if (changed) return;
   if (m_editor) m_editor->revert();
-  if (m_categories && (!m_removedCategories.empty() || !m_addedCategories.empty())) {
-    // The removed categories go back to their records, the dropped ones leave.
-    const std::vector<tInfoItemRec>& records = m_contents->records();
-    for (const auto& [entry, category] : m_removedCategories)
-      if (entry < records.size() && records[entry].categories) records[entry].categories->Add(category);
-    for (const auto& [entry, category] : m_addedCategories)
-      if (entry < records.size() && records[entry].categories) records[entry].categories->Remove(category);
-    loadCategoriesValue();
-  }
   if (m_edit) m_edit->SetText(m_loadedText);
   if (m_check) m_check->SetValue(m_choice);
   if (m_popup) {
@@ -880,10 +842,8 @@ long CInfoItem::writeEntry(const tInfoItemRec& entry, long mode) {
 }
 
 long CInfoItem::commitValue(long mode) {
-  if (m_categories) {
-    // The removals and drops are in the records already; their save writes them.
-    m_removedCategories.clear();
-    m_addedCategories.clear();
+  if (categoriesEditor()) {
+    m_editor->written();
     m_changed = 0;
     return 1;
   }
@@ -983,135 +943,24 @@ bool CInfoCategoryList::OnKeyDown(long key, CP_Event* event) {
   return CUI_ListControl::OnKeyDown(key, event);
 }
 
-namespace {
-// Whether `category` lies under one of the tab's roots (the roots themselves
-// included); the roots of other catalogs do not count.
-bool liesUnderRoots(qcore::Catalog& catalog, int32_t catalogId, int32_t category, const CCategoryTabProperty& tab) {
-  for (const tCategoryPair& root : tab.pairs) {
-    if (root.catalogID != catalogId) continue;
-    // Up the parents until the root, or past the top.
-    int32_t at = category;
-    for (size_t steps = 0; at != 0 && steps < 100000; ++steps) {
-      if (at == root.categoryID) return true;
-      qcore::Category c;
-      if (!catalog.categories().get(at, &c)) break;
-      at = c.parent;
-    }
-  }
-  return false;
-}
-}  // namespace
-
-long CInfoItem::loadCategoriesValue() {
-  m_removedCategories.clear();
-  m_addedCategories.clear();
-  if (!m_categories) return 0;
-  m_categories->DeleteAllItems();
-  const std::vector<tInfoItemRec>& records = m_contents->records();
-  if (records.empty() || !records.front().categories) {
-    m_categories->DoRefresh();
-    return 1;
-  }
-  // The tab of the catalog window that the row's chosen tab stands for;
-  // the tab of all categories filters nothing.
-  const CCategoryTabProperty* tab = nullptr;
-  if (m_categoryTabs && m_window && m_window->getCategoryPane() && m_window->getCategoryPane()->getCategoryTab())
-    tab = m_window->getCategoryPane()->getCategoryTab()->getTabProperty(m_categoryTabs->GetSelectedTab() + 1);
-  if (tab && tab->tabID == kMainTabID) tab = nullptr;
-  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
-  LONG count = 0;
-  if (!catalog || FAILED(records.front().categories->Count(&count))) return 0;
-  for (LONG i = 0; i < count; ++i) {
-    LONG id = 0;
-    if (FAILED(records.front().categories->GetID(i, &id))) return 0;
-    // Only the categories every shown record has.
-    bool shared = true;
-    for (size_t r = 1; r < records.size() && shared; ++r) {
-      LONG has = 0;
-      shared = records[r].catalogId == records.front().catalogId && records[r].categories &&
-               SUCCEEDED(records[r].categories->Contains(id, &has)) && has;
-    }
-    if (!shared) continue;
-    if (tab && !liesUnderRoots(*catalog, records.front().catalogId, id, *tab)) continue;
-    qcore::Category category;
-    if (!catalog->categories().get(id, &category)) return 0;
-    m_categories->AppendItem(CXString::fromUTF8(category.name), id);
-  }
-  m_categories->DoRefresh();
-  return 1;
+CInfoCategoriesEditor* CInfoItem::categoriesEditor() const {
+  return dynamic_cast<CInfoCategoriesEditor*>(m_editor.get());
 }
 
 long CInfoItem::removeSelectedCategories() {
-  if (!m_categories || m_readOnly) return 0;
-  const std::vector<tInfoItemRec>& records = m_contents->records();
-  for (long row = m_categories->GetNextSelect(-1); row >= 0; row = m_categories->GetNextSelect(-1)) {
-    const LONG id = static_cast<LONG>(m_categories->GetItemData(row));
-    for (size_t r = 0; r < records.size(); ++r) {
-      LONG has = 0;
-      if (!records[r].categories || FAILED(records[r].categories->Contains(id, &has))) return 0;
-      if (!has) continue;
-      if (FAILED(records[r].categories->Remove(id))) return 0;
-      m_removedCategories.emplace_back(r, id);
-    }
-    m_categories->DeleteItem(row);
-    m_changed = 1;
-  }
-  m_categories->DoRefresh();
-  return 1;
+  return categoriesEditor() ? categoriesEditor()->removeSelectedCategories() : 0;
 }
-
 long CInfoItem::dropCategories(const std::vector<uint8_t>& block, long apply) {
-  if (!m_categories || m_readOnly || !m_window) return 0;
-  DragBlockHead head;
-  std::vector<CategoryDragEntry> entries;
-  if (!readCategoryDragBlock(block.data(), block.size(), &head, &entries) || entries.empty()) return 0;
-  // Only this window's tree, and only categories of the records' catalog.
-  if (static_cast<long>(head.windowSerial) != m_window->getSerial()) return 0;
-  const std::vector<tInfoItemRec>& records = m_contents->records();
-  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
-  if (!catalog) return 0;
-  for (const CategoryDragEntry& e : entries) {
-    qcore::Category category;
-    if (!catalog->categories().get(e.categoryId, &category)) return 0;
-    for (const tInfoItemRec& r : records)
-      if (r.catalogId != e.catalogId || !r.categories) return 0;
-  }
-  if (!apply) return 1;
-  for (const CategoryDragEntry& e : entries)
-    for (size_t r = 0; r < records.size(); ++r) {
-      LONG has = 0;
-      if (FAILED(records[r].categories->Contains(e.categoryId, &has))) return 0;
-      if (has) continue;
-      if (FAILED(records[r].categories->Add(e.categoryId))) return 0;
-      m_addedCategories.emplace_back(r, e.categoryId);
-    }
-  // The list shows them now; the edits stay to be saved or reverted.
-  std::vector<std::pair<size_t, LONG>> removed = std::move(m_removedCategories), added = std::move(m_addedCategories);
-  loadCategoriesValue();
-  m_removedCategories = std::move(removed);
-  m_addedCategories = std::move(added);
-  m_changed = 1;
-  return 1;
+  return categoriesEditor() ? categoriesEditor()->dropCategories(block, apply) : 0;
 }
-
 void CInfoItem::showCategoriesInTree() {
-  if (!m_categories || !m_window) return;
-  CCategoryPane* pane = m_window->getCategoryPane();
-  if (!pane) return;
-  // The window's tab of the same index as the row's, or its last one.
-  if (CCategoryTab* tabs = pane->getCategoryTab(); tabs && m_categoryTabs && tabs->getNumberTabs() > 0) {
-    const long index = std::min(m_categoryTabs->GetSelectedTab() + 1, tabs->getNumberTabs());
-    if (tabs->GetSelectedTab() != index - 1) tabs->selectTab(index, true);
-  }
-  if (m_contents->records().empty()) return;
-  CCategoryWrapper* wrapper = pane->getCurrentCategoryModel();
-  if (!wrapper) return;
-  std::vector<tCategoryPair> pairs;
-  for (long row : m_categories->GetSelectedRows())
-    pairs.push_back({static_cast<int32_t>(m_categories->GetItemData(row)), m_contents->records().front().catalogId});
-  wrapper->selectCategory(pairs);
-  // The keyboard stays in the list.
-  m_categories->SetTargetSelf();
+  if (categoriesEditor()) categoriesEditor()->showCategoriesInTree();
+}
+CInfoCategoryList* CInfoItem::categoryList() const {
+  return categoriesEditor() ? categoriesEditor()->categoryList() : nullptr;
+}
+CP_TabbedView* CInfoItem::categoryTabs() const {
+  return categoriesEditor() ? categoriesEditor()->categoryTabs() : nullptr;
 }
 
 // ---- the relation rows

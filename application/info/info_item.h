@@ -35,6 +35,7 @@ class CP_TabbedView;
 class CUI_StaticText;
 class CP_PictureButton;
 class CInfoPictureWell;
+class CInfoCategoriesEditor;
 class CInfoPictureEditor;
 class CInfoSoundEditor;
 struct IPixmap;
@@ -158,10 +159,9 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoCheckBox* checkBox() const { return m_check; }
   CInfoPopup* popup() const { return m_popup; }
 
-  // The Categories row: the categories all shown records have. Removing the
+  // The Categories row (CInfoCategoriesEditor): the categories all shown records have. Removing the
   // selected ones takes them from every shown record as an edit: the save
   // writes it with the records, leaving without saving puts them back.
-  long loadCategoriesValue();
   long removeSelectedCategories();
   // The categories of a "Cat6" block of this process, from this window's
   // tree and the shown records' catalog; nonzero when they were given (with
@@ -171,10 +171,10 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // tab (its last tab when it has fewer), where the selected categories are
   // selected.
   void showCategoriesInTree();
-  CInfoCategoryList* categoryList() const { return m_categories; }
+  CInfoCategoryList* categoryList() const;
   // The strip above the list: a tab per category tab of the catalog window;
   // the list shows the categories under the chosen tab's roots.
-  CP_TabbedView* categoryTabs() const { return m_categoryTabs; }
+  CP_TabbedView* categoryTabs() const;
 
   // Picture rows (value type 6), in the row's CInfoPictureEditor: the well
   // shows the picture of one shown record. Pasting (a packed DIB, or the
@@ -239,6 +239,7 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CXString normalizeLineEnds(const CXString& text) const;
   long writeEntry(const tInfoItemRec& entry, long mode);
   CInfoPictureEditor* pictureEditor() const;
+  CInfoCategoriesEditor* categoriesEditor() const;
   CInfoSoundEditor* soundEditor() const;
 
   CInfoContents* m_contents;
@@ -260,12 +261,6 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoTextField* m_edit = nullptr;
   CInfoCheckBox* m_check = nullptr;
   CInfoPopup* m_popup = nullptr;
-  // The Categories row; the removals and additions since the load (entry
-  // index, category).
-  CInfoCategoryList* m_categories = nullptr;
-  CP_TabbedView* m_categoryTabs = nullptr;
-  std::vector<std::pair<size_t, LONG>> m_removedCategories;
-  std::vector<std::pair<size_t, LONG>> m_addedCategories;
   // Asset-reference rows: the tab view and the page of each tab.
   CP_TabbedView* m_assetTabs = nullptr;
   std::vector<CUI_StaticText*> m_assetPages;
