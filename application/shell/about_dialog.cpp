@@ -4,10 +4,12 @@
 
 #include "application/shell/application.h"
 #include "application/base/start_state.h"
+#include "platform/orvik/app_folders.h"
 #include "platform/orvik/startup.h"
 
 namespace {
 constexpr long kStrAboutText = 108;
+constexpr long kStrPlugInsFolder = 109;
 }  // namespace
 
 CAboutDlg::CAboutDlg(CP_M_Commander* commander)
@@ -19,6 +21,13 @@ void CAboutDlg::InitDialog() {
   CXString text;
   text.loadRsrc("Strings", kStrAboutText, 0);
   SetItemText(kItemText, text);
+  CXString folder;
+  folder.loadRsrc("Strings", kStrPlugInsFolder, 0);
+  std::string line = folder.getUTF8();
+  if (const size_t at = line.find("%s"); at != std::string::npos) line.replace(at, 2, plugInsFolder());
+  SetItemText(kItemPlugIns, CXString(line.c_str()));
 }
+
+std::string CAboutDlg::plugInsFolder() { return ospGetAppDataDir() + "/plugins"; }
 
 void CAboutDlg::ListenForMessage(const CP_Message& message) { CUI_Dialog::ListenForMessage(message); }

@@ -3,6 +3,7 @@
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 #include <png.h>
 #include <tiffio.h>
@@ -51,6 +52,7 @@ struct JpegError {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   char text[JMSG_LENGTH_MAX];
+  char damage[JMSG_LENGTH_MAX];  // the first warning of damaged data
 };
 
 void jpegFail(j_common_ptr info) {
@@ -58,15 +60,35 @@ void jpegFail(j_common_ptr info) {
   (*info->err->format_message)(info, e->text);
   std::longjmp(e->jump, 1);
 }
-void jpegQuiet(j_common_ptr, int) {}
+// libjpeg goes on past data that ends early or does not decode, with grey or
+// garbled pixels in place of the rest, and only warns: the warnings that say
+// so are kept. Others (an unusual but whole file) are not damage.
+void jpegWarn(j_common_ptr info, int level) {
+  if (level != -1) return;
+  auto* e = reinterpret_cast<JpegError*>(info->err);
+  switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+      if (!e->damage[0]) (*info->err->format_message)(info, e->damage);
+      break;
+    default: break;
+  }
+}
 
 bool decodeJPEG(const uint8_t* bytes, size_t size, long wantW, long wantH, DecodedPicture& out, std::string& error) {
   jpeg_decompress_struct info;
   JpegError err;
   info.err = jpeg_std_error(&err.manager);
   err.manager.error_exit = jpegFail;
-  err.manager.emit_message = jpegQuiet;
+  err.manager.emit_message = jpegWarn;
   err.text[0] = 0;
+  err.damage[0] = 0;
+  out.damage.clear();
   jpeg_create_decompress(&info);
   std::vector<uint8_t> row;
   if (setjmp(err.jump)) {
@@ -136,6 +158,7 @@ bool decodeJPEG(const uint8_t* bytes, size_t size, long wantW, long wantH, Decod
     for (uint8_t& s : out.samples) s = uint8_t(255 - s);
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
+  if (err.damage[0]) out.damage = std::string("the JPEG data is broken: ") + err.damage;
   return true;
 }
 

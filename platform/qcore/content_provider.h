@@ -67,6 +67,9 @@ struct DecodedPicture {
   std::vector<uint8_t> samples;
   std::vector<uint8_t> profile;
   unsigned long pages = 1;
+  // Why the pixels are not all the file's, when its data is cut short or
+  // damaged and the decoder made up the rest (grey or garbled); else empty.
+  std::string damage;
 };
 
 // Kinds of picture file by their first bytes; 0 when none of them.

@@ -163,6 +163,11 @@ bool decodeImage(const uint8_t* bytes, size_t size, ImageKind kind, long side, q
   }
   qcore::DecodedPicture decoded;
   if (!qcore::decodePicture(bytes, size, side, side, 0, decoded, *error)) return false;
+  // A picture cut short or garbled gets no thumbnail of made-up pixels.
+  if (!decoded.damage.empty()) {
+    *error = decoded.damage;
+    return false;
+  }
   try {
     out->width = decoded.width;
     out->height = decoded.height;

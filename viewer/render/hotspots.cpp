@@ -261,6 +261,27 @@ bool rndDrawObjectHotspot(Handle object, const RGBColor16* colour, bool force) {
   return fill;
 }
 
+void rndMarkObjectHotspot(Handle object) {
+  const GraphicObject* o = objRecord(object);
+  if (!o || rndGetHotspotKind(object) != 1) return;
+  const WorldRect b = shape::boundsOf(o);
+  if (!(b.xMin <= b.xMax && b.yMin <= b.yMax)) return;
+  DeviceRect d;
+  geoWorldToDeviceRectOutward(&b, &d);
+  RGBColor16 fore;
+  gpGetForeColor(&fore);
+  setHotspotPen(object, nullptr, false);
+  const int16_t cap = gpGetLineCap();
+  gpSetLineCap(1);
+  gpMoveTo(d.left, d.top);
+  gpLineTo(d.right, d.top);
+  gpLineTo(d.right, d.bottom);
+  gpLineTo(d.left, d.bottom);
+  gpLineTo(d.left, d.top);
+  gpSetLineCap(cap);
+  gpSetForeColor(&fore);
+}
+
 Handle rndHitTestHotspots(HWND document, const WorldPoint* point, Handle startAfter, HRGN* region,
                           bool hotspotsOnly) {
   if (region) *region = nullptr;

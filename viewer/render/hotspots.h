@@ -22,6 +22,9 @@ int32_t rndGetHotspotKind(Handle object);
 HRGN rndHotspotRegionsToRgn(Handle regions);
 // Draws the object's regions as its flags ask; true when it painted them filled.
 bool rndDrawObjectHotspot(Handle object, const RGBColor16* colour, bool force);
+// Show Hotspots on a hotspot without regions (the whole object is the
+// hotspot): frames the object's bounds with the hotspot pen.
+void rndMarkObjectHotspot(Handle object);
 // The first hotspot under the point in walk order after startAfter (null:
 // from the start), with its region handed out (the caller deletes it).
 Handle rndHitTestHotspots(HWND document, const WorldPoint* point, Handle startAfter, HRGN* region,

@@ -216,6 +216,7 @@ void rndDrawObject(HWND document, Handle object, const DrawParams* params) {
     // A group whose hotspot region paints itself filled keeps its members' fills off.
     if (hotspot == 2 && rndDrawObjectHotspot(object, nullptr, flags.display & 2)) local.flags |= kDrawEmphasisPainted;
     rndDrawObjectList(document, o->firstChild, &local);
+    if (hotspot == 1 && (flags.display & 2)) rndMarkObjectHotspot(object);
     return;
   }
   const bool fills = flags.display & kDisplayFills;
@@ -231,6 +232,7 @@ void rndDrawObject(HWND document, Handle object, const DrawParams* params) {
   *appGetRenderContext() = local;
   rndStrokeObject(document, object);
   rndPaintArcWidthJoins(document, object);
+  if (hotspot == 1 && (flags.display & 2)) rndMarkObjectHotspot(object);
 }
 
 void rndDrawLayerList(HWND document, Handle firstLayer, const DrawParams* params) {

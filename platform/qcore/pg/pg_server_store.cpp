@@ -232,6 +232,32 @@ Status PgServerStore::setUp(const PgServerSettings& server, const PgLogin& owner
   return store.addUser(adminLogin, adminPassword, true);
 }
 
+Status PgServerStore::makeServer(const PgServerSettings& server, const PgLogin& owner, const std::string& adminLogin,
+                                 std::string_view adminPassword) {
+  if (adminLogin.empty() || adminPassword.empty())
+    return fail(Error::InvalidArgument, "the first administrator needs a login name and a password");
+  {
+    PgConnection db;
+    PgServerSettings postgres = server;
+    postgres.database = "postgres";
+    QCORE_TRY(db.connect(postgres, owner));
+    Status st;
+    auto q = db.prepareOnce("SELECT 1 FROM pg_database WHERE datname = ?", &st);
+    if (!q) return st;
+    q->bind(1, std::string_view(server.database));
+    const bool there = q->step();
+    QCORE_TRY(q->status());
+    q.reset();
+    if (!there) {
+      std::string database;
+      QCORE_TRY(quoted(db, server.database, true, &database));
+      QCORE_TRY(refused(db.exec("CREATE DATABASE " + database + " ENCODING 'UTF8' TEMPLATE template0"),
+                        "make the database \"" + server.database + "\""));
+    }
+  }
+  return setUp(server, owner, adminLogin, adminPassword);
+}
+
 Status PgServerStore::login(const std::string& login, std::string_view password, ServerLogin* out) {
   auto db = std::make_unique<PgConnection>();
   PgLogin who{login, std::string(password), login + "@" + hostName()};

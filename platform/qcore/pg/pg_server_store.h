@@ -43,6 +43,10 @@ class PgServerStore : public ServerStore {
   // adds that administrator if missing.
   static Status setUp(const PgServerSettings& server, const PgLogin& owner, const std::string& adminLogin,
                       std::string_view adminPassword);
+  // As setUp, on the database of `server` made first (by `owner`, through
+  // the database "postgres") when the server has none of that name.
+  static Status makeServer(const PgServerSettings& server, const PgLogin& owner, const std::string& adminLogin,
+                           std::string_view adminPassword);
 
   Status login(const std::string& login, std::string_view password, ServerLogin* out) override;
   Status changePassword(const std::string& login, std::string_view oldPassword, std::string_view newPassword) override;

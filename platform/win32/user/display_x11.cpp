@@ -837,6 +837,7 @@ class X11Display final : public Display {
         if (e.xexpose.count == 0)
           RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
         break;
+      case MapNotify: presentWhole(h); break;
       case ButtonPress:
       case ButtonRelease:
         setPointerWindow(h);
@@ -1090,7 +1091,24 @@ class X11Display final : public Display {
         readX(h, client);
         followX(h, 0);
       }
+    if (e.type == MapNotify)
+      if (HWND h = windowOf(client)) presentWhole(h);
     return true;
+  }
+
+  // What a window drew between its map request and the map of it and of the
+  // manager's frame around it went nowhere (the server drops drawing on a
+  // window that is not viewable): it is shown once it is, at once, not when
+  // the next input makes the window draw again (an alert without its text).
+  void presentWhole(HWND h) {
+    WindowPtr w = find(h);
+    if (!w) return;
+    RECT r{};
+    {
+      std::lock_guard g(lock());
+      r = RECT{0, 0, width(w->rect), height(w->rect)};
+    }
+    present(w, r);
   }
 
   // The X window was moved or sized: by the manager (the window follows) or as

@@ -102,8 +102,22 @@ void updateScrollBars(HWND client) {
     }
   const DWORD wanted = (style & ~(WS_HSCROLL | WS_VSCROLL)) | (needH ? WS_HSCROLL : 0) | (needV ? WS_VSCROLL : 0);
   if (wanted != style) {
+    RECT before;
+    GetClientRect(client, &before);
     SetWindowLongPtrA(client, GWL_STYLE, static_cast<LONG_PTR>(wanted));
     SetWindowPos(client, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Minimised children along the bottom stay along it, above a horizontal
+    // bar that came (their buttons would be under it) or down where one went.
+    RECT after;
+    GetClientRect(client, &after);
+    if (const int by = after.bottom - before.bottom)
+      for (HWND h : liveChildren(client)) {
+        if (!IsIconic(h)) continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+        if (r.bottom == before.bottom) SetWindowPos(h, nullptr, r.left, r.top + by, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
   }
   if (g_scrollRange) {
     RECT shown, extent;

@@ -544,7 +544,7 @@ TEST_F(ApplicationTest, TheDialogPreviewBuildsTheChosenLayoutFromItsOwnFolder) {
   EXPECT_EQ(app->DoMenuCommand(kCmdDialogPreview), 0);
 }
 
-TEST_F(ApplicationTest, TheAboutBoxShowsTheVersionAndTheProgramsLine) {
+TEST_F(ApplicationTest, TheAboutBoxShowsTheVersionTheProgramsLineAndThePlugInsFolder) {
   ASSERT_TRUE(windowUp);
   CAboutDlg about(app);
   ASSERT_TRUE(about.CreateDialogUI());
@@ -554,6 +554,9 @@ TEST_F(ApplicationTest, TheAboutBoxShowsTheVersionAndTheProgramsLine) {
   line.loadRsrc("Strings", 108, 0);
   EXPECT_FALSE(line.isEmpty());
   EXPECT_EQ(about.GetItemText(CAboutDlg::kItemText).getUTF8(), line.getUTF8());
+  // The folder the shipped Java settings give the plug-ins, named in full.
+  const std::string plugIns = about.GetItemText(CAboutDlg::kItemPlugIns).getUTF8();
+  EXPECT_EQ(plugIns, "Plug-in jars go in " + ospGetAppDataDir() + "/plugins");
 }
 
 TEST_F(ApplicationTest, TheCollectionsFolderIsBesideTheConfigurationWhenItIsThere) {

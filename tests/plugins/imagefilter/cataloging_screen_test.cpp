@@ -1,9 +1,10 @@
 // The image filter in the running client under Xvfb: the filter module is
 // registered as the program registers its plug-ins; Ctrl+K catalogs a folder
-// of JPEG, PNG, TIFF, BMP and GIF files and one damaged PNG. In the catalog
-// file each picture has its format and a thumbnail that equals the
-// library's own decoding shrunk alike; the damaged one has its format and
-// no thumbnail, and the run's error list names it. Records > Turn JPEG Right
+// of JPEG, PNG, TIFF, BMP and GIF files, a damaged PNG, a JPEG cut short and
+// a JPEG with garbled data. In the catalog file each picture has its format
+// and a thumbnail that equals the library's own decoding shrunk alike; the
+// damaged ones have their format and no thumbnail (not one of made-up
+// pixels), and the run's error list names each of them. Records > Turn JPEG Right
 // on the cataloged JPEG turns the file as jpegtran turns it, and the record
 // follows. A screenshot of the thumbnails is kept in artifacts/.
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -194,6 +196,19 @@ TEST_F(ImageCatalogingScreenTest, CatalogingPicturesGivesFormatsAndThumbnailsAnd
     if (p.source) fs::copy_file(quorvel::test::corpusDir(p.source), folder / p.name);
   ASSERT_TRUE(writeGif(folder / "frame.gif", 0, 0, 40, 30, true));
   fs::copy_file(quorvel::test::corpusDir("png/pngsuite/xcsn0g01.png"), folder / "damaged.png");
+  // The JPEGs libjpeg decodes with only a warning: grey below the cut, noise
+  // where the data is garbled.
+  const Bytes jpeg = fileBytes(quorvel::test::corpusDir("jpeg/libjpeg-turbo/testorig.jpg"));
+  writeBytes(folder / "cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)));
+  Bytes garbled = jpeg;
+  uint32_t noise = 12345;
+  for (size_t i = garbled.size() * 3 / 5; i < garbled.size() * 3 / 5 + 200; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    const uint8_t v = uint8_t(noise >> 16);
+    garbled[i] = v == 0xFF ? 0x7F : v;  // no marker
+  }
+  writeBytes(folder / "garbled.jpg", garbled);
+  const std::set<std::string> damagedNames = {"damaged.png", "cut.jpg", "garbled.jpg"};
 
   CApplication app(CLIENT_RESOURCES, nullptr);
   ASSERT_TRUE(app.initialize() && app.Initialize());
@@ -216,19 +231,26 @@ TEST_F(ImageCatalogingScreenTest, CatalogingPicturesGivesFormatsAndThumbnailsAnd
     dialog.Accept();
   });
   keys(app, {"key ctrl+k"});
-  ASSERT_TRUE(pumpUntil(app, [&] { return w->countCatalogingThreads() == 0 && w->getCollection()->getCount() == 6; }));
+  ASSERT_TRUE(pumpUntil(app, [&] { return w->countCatalogingThreads() == 0 && w->getCollection()->getCount() == 8; }));
   CP_FileDialogWindow::SetOpenedHook(nullptr);
-  // The run's error list names the damaged file.
-  const std::string damaged = (folder / "damaged.png").string();
+  // The run's error list names each damaged file, on a line of its own.
   ASSERT_TRUE(pumpUntil(app, [&] { return !shown.empty(); }));
-  EXPECT_NE(shown.front().find("\"" + damaged + "\""), std::string::npos) << shown.front();
-  EXPECT_NE(shown.front().find("PNG"), std::string::npos) << shown.front();
-  EXPECT_EQ(shown.front().find("photo.jpg"), std::string::npos) << shown.front();
+  const std::string& errors = shown.front();
+  for (const std::string& name : damagedNames) {
+    const size_t at = errors.find("\"" + (folder / name).string() + "\"");
+    ASSERT_NE(at, std::string::npos) << name << " in " << errors;
+    const size_t end = errors.find('\n', at);
+    const std::string line = errors.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    EXPECT_NE(line.find(name.ends_with(".png") ? "PNG" : "JPEG data is broken"), std::string::npos) << line;
+  }
+  EXPECT_EQ(errors.find("photo.jpg"), std::string::npos) << errors;
 
   std::map<std::string, Stored> stored = heldRecords(w);
-  ASSERT_EQ(stored.size(), 6u);
+  ASSERT_EQ(stored.size(), 8u);
   EXPECT_EQ(stored["damaged.png"].format, "PNG");
-  EXPECT_TRUE(stored["damaged.png"].thumbnail.empty());
+  for (const std::string& name : damagedNames) EXPECT_TRUE(stored[name].thumbnail.empty()) << name;
+  EXPECT_EQ(stored["cut.jpg"].format, "JPEG");
+  EXPECT_EQ(stored["garbled.jpg"].format, "JPEG");
   for (const Picture& p : pictures) {
     SCOPED_TRACE(p.name);
     const Stored& s = stored[p.name];
@@ -290,11 +312,11 @@ TEST_F(ImageCatalogingScreenTest, CatalogingPicturesGivesFormatsAndThumbnailsAnd
   // In the catalog file: every record with its format, a thumbnail for each
   // picture but the damaged one, and the turned photo's new sides.
   const std::map<std::string, Stored> inFile = storedRecords(catalog);
-  ASSERT_EQ(inFile.size(), 6u);
+  ASSERT_EQ(inFile.size(), 8u);
   for (const auto& [name, s] : inFile) {
     SCOPED_TRACE(name);
     EXPECT_EQ(s.format, stored[name].format);
-    EXPECT_EQ(s.thumbnail.empty(), name == "damaged.png");
+    EXPECT_EQ(s.thumbnail.empty(), damagedNames.count(name) == 1);
   }
   EXPECT_NEAR(inFile.at("photo.jpg").width, 149 / 72.0, 1e-9);
   const Rgb thumbnail = rgbOfPng(inFile.at("photo.jpg").thumbnail);

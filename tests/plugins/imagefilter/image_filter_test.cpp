@@ -268,6 +268,13 @@ TEST(ImageFilterTest, ADamagedFileOfTheFormatKeepsItsHeadersFieldsAndNamesThePro
   const Bytes gif = fileBytes(dir / "whole.gif");
   writeBytes(dir / "cut.gif", Bytes(gif.begin(), gif.begin() + long(gif.size()) / 2));
   fs::copy_file(corpus("png/pngsuite/xcsn0g01.png"), dir / "checksum.png");
+  // libjpeg decodes these with a warning only, grey below the cut.
+  const Bytes jpeg = fileBytes(corpus("jpeg/libjpeg-turbo/testorig.jpg"));
+  writeBytes(dir / "cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)));
+  Bytes marked = jpeg;  // an end marker amid the picture's data
+  marked[marked.size() / 2] = 0xFF;
+  marked[marked.size() / 2 + 1] = 0xD9;
+  writeBytes(dir / "marked.jpg", marked);
   struct Case {
     const char* file;
     const char* format;
@@ -277,6 +284,8 @@ TEST(ImageFilterTest, ADamagedFileOfTheFormatKeepsItsHeadersFieldsAndNamesThePro
       {"checksum.png", "PNG", "PNG"},
       {"cut.tiff", "TIFF", "TIFF"},
       {"cut.gif", "GIF", "GIF"},
+      {"cut.jpg", "JPEG", "Premature end of JPEG file"},
+      {"marked.jpg", "JPEG", "premature end of data segment"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

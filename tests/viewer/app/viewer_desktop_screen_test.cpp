@@ -2,7 +2,7 @@
 // them): files opened through File > Open and its dialog show in windows
 // titled with their names, drawn as DvQuorvelRender draws them, listed in the
 // Window menu; the zoom keys, the wheel and Ctrl+wheel; a hotspot pressed and
-// released; Export PostScript, printing to a file through the Print dialog
+// released; View > Show Hotspots marking every hotspot; Export PostScript, printing to a file through the Print dialog
 // (and the menus after it) and Save As. xdotool plays the
 // user from a second thread while this one runs the viewer's message loop.
 
@@ -990,6 +990,152 @@ TEST_F(ViewerDesktop, EveryKindOfWebCgmHotspotShowsAHandHighlightsOnPressAndFoll
   ASSERT_TRUE(alerted);
   EXPECT_NE(said.find("http://example.invalid/page"), std::string::npos) << said;
   EXPECT_NE(said.find("no program of the desktop opens it (xdg-open ended with code 3)"), std::string::npos) << said;
+}
+
+// View > Show Hotspots marks every hotspot of a WebCGM file of the test's own
+// (a region box, a region polygon, a region ellipse, each over nothing drawn,
+// and a whole object): the pixels it changes lie over the hotspots, each
+// hotspot gets some, and turning it off gives the picture back. The same
+// after the document is saved in the viewer's own format and opened again.
+TEST_F(ViewerDesktop, ShowHotspotsMarksEveryHotspotAndTurnedOffGivesThePictureBack) {
+  const fs::path file = dir_ / "marked-hotspots.cgm";
+  std::ofstream(file) << "BEGMF 'marked';\nMFVERSION 4;\nMFDESC 'ProfileId:WebCGM ProfileEd:1.0';\n"
+                         "BEGPIC 'p';\nSCALEMODE METRIC 1.0;\nVDCEXT (0,0) (300,200);\nBEGPICBODY;\n"
+                         "LINE (0,0) (300,0) (300,200) (0,200) (0,0);\n"
+                         "BEGAPS 'box' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 1 16 4 20 120 80 180\";\n"
+                         "APSATTR 'linkuri' \"14 3 '#box' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
+                         "BEGAPS 'poly' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 3 16 6 120 120 200 120 160 190\";\n"
+                         "APSATTR 'linkuri' \"14 3 '#poly' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
+                         "BEGAPS 'oval' 'grobject' STLIST;\nAPSATTR 'region' \"11 1 2 16 6 120 70 140 70 120 85\";\n"
+                         "APSATTR 'linkuri' \"14 3 '#oval' ' ' '_self'\";\nBEGAPSBODY;\nENDAPS;\n"
+                         "BEGAPS 'shape' 'grobject' STLIST;\nAPSATTR 'linkuri' \"14 3 '#shape' ' ' '_self'\";\n"
+                         "BEGAPSBODY;\nINTSTYLE SOLID;\nFILLCOLR 0 0 0;\nPOLYGON (200,20) (280,20) (280,80) (200,80);\nENDAPS;\n"
+                         "ENDPIC;\nENDMF;\n";
+  struct Spot {
+    const char* kind;
+    double bounds[4];  // x0 y0 x1 y1 in the file's units
+  };
+  const Spot spots[] = {{"region box", {20, 120, 80, 180}},
+                        {"region polygon", {120, 120, 200, 190}},
+                        {"region ellipse", {100, 55, 140, 85}},
+                        {"whole object", {200, 20, 280, 80}}};
+  auto check = [&](HWND w, const std::string& name) {
+    // Where a point of the file lies in the view's client area.
+    auto viewOf = [&](double x, double y) {
+      ViewRecord v{};
+      docGetViewRect(w, &v);
+      Handle layers = nullptr;
+      docGetLayerList(w, &layers);
+      Box3 box{};
+      objGetListBoundingBox(layers, &box, nullptr, false);
+      const double mx = box.xMin + (box.xMax - box.xMin) * x / 300, my = box.yMin + (box.yMax - box.yMin) * y / 200;
+      return POINT{static_cast<LONG>(std::lround((mx - v.originX) * v.scale)),
+                   static_cast<LONG>(std::lround((v.originY - my) * v.scale))};
+    };
+    auto pixels = [&](const std::string& shot, int* width) {
+      int height = 0;
+      std::vector<uint8_t> rgba;
+      ink_test::readPixels(shoot(w, name + "-" + shot), width, &height, &rgba);
+      return rgba;
+    };
+    int width = 0;
+    std::vector<uint8_t> plain;
+    runLoopUntil([&] { return !(plain = pixels("plain", &width)).empty(); }, 5000);
+    ASSERT_FALSE(plain.empty());
+    // A mark's pen reaches a few pixels past the hotspot's outline.
+    const int grow = 4;
+    std::vector<int> inSpot(std::size(spots));
+    size_t outside = 0;
+    std::vector<uint8_t> marked;
+    EXPECT_TRUE(play([&] { return pickFromMenu(1, "s", ""); }, [&] {
+      marked = pixels("marked", &width);
+      if (marked.size() != plain.size() || marked == plain) return false;
+      std::fill(inSpot.begin(), inSpot.end(), 0);
+      outside = 0;
+      for (size_t i = 0; i + 3 < marked.size(); i += 4) {
+        if (std::memcmp(&marked[i], &plain[i], 3) == 0) continue;
+        const LONG x = static_cast<LONG>(i / 4 % width), y = static_cast<LONG>(i / 4 / width);
+        bool in = false;
+        for (size_t s = 0; s < std::size(spots); ++s) {
+          const POINT a = viewOf(spots[s].bounds[0], spots[s].bounds[1]), b = viewOf(spots[s].bounds[2], spots[s].bounds[3]);
+          if (x >= std::min(a.x, b.x) - grow && x <= std::max(a.x, b.x) + grow && y >= std::min(a.y, b.y) - grow &&
+              y <= std::max(a.y, b.y) + grow) {
+            ++inSpot[s];
+            in = true;
+          }
+        }
+        outside += !in;
+      }
+      return std::all_of(inSpot.begin(), inSpot.end(), [](int n) { return n > 0; });
+    }));
+    for (size_t s = 0; s < std::size(spots); ++s) EXPECT_GT(inSpot[s], 0) << spots[s].kind << " is marked";
+    EXPECT_EQ(outside, 0u) << "pixels changed away from every hotspot";
+    // Turned off: the picture as it was.
+    EXPECT_TRUE(play([&] { return pickFromMenu(1, "s", ""); }, [&] { return pixels("unmarked", &width) == plain; }));
+  };
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  {
+    SCOPED_TRACE("the WebCGM file");
+    check(w, "cgm");
+  }
+  const fs::path saved = dir_ / "marked-hotspots.dyo";
+  ASSERT_TRUE(play([&] { return pickFromMenu(0, "a", "Save As") && answerFileDialog("Save As", saved.string()); },
+                   [&] { return fs::exists(saved); }));
+  appCloseDocumentView(w, 0);
+  HWND again = openThroughMenu(saved);
+  ASSERT_NE(again, nullptr);
+  SCOPED_TRACE("saved and opened again");
+  check(again, "dyo");
+}
+
+// Where a point of the window answers `hit` to WM_NCHITTEST, on screen; false
+// when none does.
+bool screenPointHitting(HWND w, LRESULT hit, POINT* out) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  for (LONG y = r.top; y < r.bottom; y += 2)
+    for (LONG x = r.right - 1; x >= r.left; x -= 2)
+      if (SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) {
+        *out = {x, y};
+        return true;
+      }
+  return false;
+}
+
+// A document minimised by its caption button lies along the bottom of the
+// client; a horizontal scroll bar that then shows (another document pushed
+// past the right edge) leaves its title above it, and the minimised title's
+// restore button restores it.
+TEST_F(ViewerDesktop, AMinimisedDocumentStaysAboveTheScrollBarAndItsRestoreButtonRestoresIt) {
+  const fs::path file = saveDrawing(dir_ / "minimised.dyo");
+  ASSERT_FALSE(file.empty());
+  HWND other = openThroughMenu(file);
+  ASSERT_NE(other, nullptr);
+  HWND w = openThroughMenu(file);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w, other);
+  HWND client = GetParent(w);
+  POINT button{};
+  ASSERT_TRUE(screenPointHitting(w, HTMINBUTTON, &button));
+  ASSERT_TRUE(play([&] { return xdo("mousemove " + at(button) + " click 1") == 0; }, [&] { return IsIconic(w) != FALSE; }));
+  // The other document pushed half past the right edge: the client's bar shows.
+  RECT area{};
+  GetClientRect(client, &area);
+  SetWindowPos(other, nullptr, area.right / 2, 0, area.right, area.bottom / 2, SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(runLoopUntil([&] { return (GetWindowLongPtrA(client, GWL_STYLE) & WS_HSCROLL) != 0; }, 10000));
+  RECT icon{};
+  GetWindowRect(w, &icon);
+  GetClientRect(client, &area);
+  MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  EXPECT_LE(icon.bottom, area.bottom) << "the minimised title is above the scroll bar";
+  EXPECT_GE(icon.top, area.top);
+  POINT restore{};
+  ASSERT_TRUE(screenPointHitting(w, HTMINBUTTON, &restore));
+  EXPECT_EQ(WindowFromPoint(restore), w) << "nothing covers the restore button";
+  ASSERT_TRUE(play([&] { return xdo("mousemove " + at(restore) + " click 1") == 0; }, [&] { return !IsIconic(w); }));
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(IsWindowVisible(w));
 }
 
 // Ghostscript's picture of the first page of a PostScript file (an EPS cut
