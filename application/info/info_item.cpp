@@ -15,6 +15,9 @@
 #include "application/categories/related_records.h"
 #include "application/categories/tree_view.h"
 #include "application/info/info_contents.h"
+#include "application/info/info_editor_categories.h"
+#include "application/info/info_editor_picture.h"
+#include "application/info/info_editor_sound.h"
 #include "application/info/info_picture.h"
 #include "application/info/info_window.h"
 #include "platform/orvik/error_state.h"
@@ -49,22 +52,6 @@ constexpr long kDrawnCharacters = 4000;
 constexpr long kValuePicture = 6;
 constexpr long kValueSound = 8;
 constexpr long kPictureRowHeight = 104;
-constexpr long kCategoryTabHeight = 22;  // the Categories row's tab strip
-constexpr long kErrNoMedia = 36016;
-// The sound row's pictures: record, play (and its disabled form), stop (and
-// its disabled form), delete.
-constexpr long kPictRecord = 503, kPictPlay = 502, kPictPlayOff = 504, kPictStop = 501, kPictStopOff = 505,
-               kPictDelete = 506;
-constexpr long kSoundButtonSide = 20;
-
-// The recording settings and their defaults.
-struct SoundSettings {
-  uint32_t compression = 0x51636C70;  // 'Qclp'
-  uint32_t rate = 0x2B7745D1;         // 11127.27 Hz
-  int16_t sampleSize = 16;
-  int16_t channels = 1;
-};
-
 
 long fontLineHeight() {
   CP_Font font;
@@ -233,7 +220,7 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
   // An asset-reference row: the tab strip, then the page's lines.
   const long contentHeight = valueType == kValuePicture ? kPictureRowHeight
                              : assetReference ? m_lineHeight * 3 / 2 + 2 + m_descriptor.lines * m_lineHeight + 6
-                             : categoriesRow ? kCategoryTabHeight + std::max(3L, m_descriptor.lines) * m_lineHeight + 8
+                             : categoriesRow ? kInfoCategoryTabHeight + std::max(3L, m_descriptor.lines) * m_lineHeight + 8
                                              : m_descriptor.lines * m_lineHeight + 8;
   DoMove(0, *top, false);
   ResizeFrameTo(width, contentHeight + 8, false);
@@ -257,25 +244,8 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
     return 1;
   }
   if (categoriesRow) {
-    // The strip of the catalog window's category tabs over the list.
-    m_categoryTabs = new (std::nothrow)
-        CP_TabbedView(this, CP_Rect(value.top, value.left, value.top + kCategoryTabHeight, value.right), 0, kCategoryTabHeight);
-    if (!m_categoryTabs) return 0;
-    m_categoryTabs->SetBindings(true, true, false, true);
-    CCategoryTab* windowTabs = window->getCategoryPane() ? window->getCategoryPane()->getCategoryTab() : nullptr;
-    for (long i = 1; windowTabs && i <= windowTabs->getNumberTabs(); ++i) {
-      CXString title;
-      if (const CCategoryTabProperty* property = windowTabs->getTabProperty(i))
-        CCategoryTab::getTabTitle(*property, title);
-      m_categoryTabs->InsertTab(-1, title);
-    }
-    m_categoryTabs->SelectTab(0);
-    m_categoryTabs->AddListener(this);
-    m_categories = new (std::nothrow)
-        CInfoCategoryList(this, CP_Rect(value.top + kCategoryTabHeight, value.left, value.bottom, value.right));
-    if (!m_categories) return 0;
-    m_categories->AddListener(this);
-    m_categories->SetBindings(true, true, false, true);
+    m_editor = std::unique_ptr<CInfoEditor>(new (std::nothrow) CInfoCategoriesEditor(this));
+    if (!m_editor || !m_editor->build(value)) return 0;
     *top += contentHeight + 8;
     return 1;
   }
@@ -296,28 +266,10 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
       if (m_edit) m_edit->AddListener(this);
       break;
     case kValuePicture:
-      m_well = new (std::nothrow) CInfoPictureWell(
-          this, CP_Rect(value.top, value.left, value.bottom, value.left + std::min(value.Width(), kPictureRowHeight * 4 / 3)));
-      if (!m_well) return 0;
+    case kValueSound:
+      m_editor = makeInfoEditor(this, valueType);
+      if (!m_editor || !m_editor->build(value)) return 0;
       break;
-    case kValueSound: {
-      auto button = [&](long index, long picture) {
-        const long left = value.left + index * (kSoundButtonSide + 4);
-        auto* b = new (std::nothrow) CP_PictureButton(this, CP_Rect(value.top, left, value.top + kSoundButtonSide,
-                                                                    left + kSoundButtonSide), picture);
-        if (b) b->AddListener(this);
-        return b;
-      };
-      m_record = button(0, kPictRecord);
-      m_play = button(1, kPictPlay);
-      m_stop = button(1, kPictStop);  // in the place of play
-      m_delete = button(2, kPictDelete);
-      if (!m_record || !m_play || !m_stop || !m_delete) return 0;
-      m_play->SetPictureID_On(kPictPlayOff);
-      m_stop->SetPictureID_On(kPictStopOff);
-      m_stop->Hide();
-      break;
-    }
     default:
       break;  // pictures and binary fields show their name only
   }
@@ -329,13 +281,13 @@ long CInfoItem::buildRow(const qcore::InfoFieldDescriptor& descriptor, long valu
 
 bool CInfoItem::isCommandTarget() const {
   CP_M_Commander* target = gCurrentTarget;
-  return target && (target == m_edit || target == m_check || target == m_popup || target == m_well ||
-                    target == m_categories || target == m_relations ||
+  return target && (target == m_edit || target == m_check || target == m_popup ||
+                    (m_editor && m_editor->isTarget(target)) || target == m_relations ||
                     target == static_cast<const CP_M_Commander*>(this));
 }
 
 bool CInfoItem::CanBecomeTarget() {
-  return m_edit || m_check || m_popup || m_record || m_well || m_categories || m_relations;
+  return m_edit || m_check || m_popup || (m_editor && m_editor->canFocus()) || m_relations;
 }
 
 void CInfoItem::BeTargetSelf() {
@@ -347,33 +299,16 @@ void CInfoItem::BeTargetSelf() {
     m_check->SetTargetSelf();
   } else if (m_popup) {
     m_popup->SetTargetSelf();
-  } else if (m_well) {
-    m_well->SetTargetSelf();
-  } else if (m_categories) {
-    m_categories->SetTargetSelf();
+  } else if (m_editor && m_editor->canFocus()) {
+    m_editor->focus();
   } else if (m_relations) {
     m_relations->SetTargetSelf();
   }
 }
 
 void CInfoItem::ListenForMessage(const CP_Message& message) {
-  if (m_categories && message.sender == m_categories && message.code == kLV_MsgDoubleClick) return showCategoriesInTree();
   if (m_relations && message.sender == m_relations && message.code == kLV_MsgDoubleClick) return openRelatedAssets();
-  if (m_categoryTabs && message.sender == m_categoryTabs && message.code == kTV_MsgTabSelected) {
-    // Another tab: the list again, the edits made so far kept.
-    std::vector<std::pair<size_t, LONG>> removed = std::move(m_removedCategories), added = std::move(m_addedCategories);
-    loadCategoriesValue();
-    m_removedCategories = std::move(removed);
-    m_addedCategories = std::move(added);
-    m_categoryTabs->DoRefresh();
-    return;
-  }
-  if (m_record && message.code == kCP_MsgClicked) {
-    if (message.sender == m_record) return recordSound();
-    if (message.sender == m_play) return playSound();
-    if (message.sender == m_stop) return stopSound();
-    if (message.sender == m_delete) return deleteSound();
-  }
+  if (m_editor && m_editor->listen(message)) return;
   if (m_popup && message.sender == m_popup) {
     m_changed = m_popup->GetControlVal() != m_choice ? 1 : 0;
     return;
@@ -400,7 +335,7 @@ void CInfoItem::layoutControls() {
   place(m_check);
   place(m_popup);
   place(m_relations);
-  if (m_well) m_well->DoMove(labelWidth + 4, m_well->GetFrame().top, false);
+  if (m_editor) m_editor->layout(labelWidth);
   if (IsVisible()) DoRefresh();
 }
 
@@ -608,17 +543,17 @@ long CInfoItem::loadValue(long reread) {
   m_changed = 0;
   updateReadOnly();
   long ok = 1;
-  if (m_categories) {
-    ok = loadCategoriesValue();
+  if (categoriesEditor()) {
+    ok = m_editor->load(reread);
   } else if (m_assetTabs || m_relations) {
     ok = loadAssetReferenceValue();
   } else if (!m_contents->isRecordInformation()) {
     if (m_valueType == kValueStringList) ok = loadStringList();
     if (ok) ok = loadCategoryValue();
   } else if (m_valueType == kValueSound) {
-    ok = loadSoundValue(reread);
+    ok = m_editor ? m_editor->load(reread) : 1;
   } else if (m_valueType == kValuePicture) {
-    ok = loadPictureValue();
+    ok = m_editor ? m_editor->load(reread) : 0;
   } else if (m_valueType == kValueStringList) {
     ok = loadStringList();
   } else if (m_valueType == kValueText || allRecordsHaveValue()) {
@@ -653,7 +588,7 @@ void CInfoItem::putStateIntoControls() {
     if (m_readOnly) m_popup->Disable();
     else m_popup->Enable();
   }
-  updateSoundButtons();
+  if (m_editor) m_editor->show();
   DoRefresh();
 }
 
@@ -666,7 +601,7 @@ CXString CInfoItem::shownText() const {
     return v == 2 ? infoText(kStringMixed, "Mixed") : infoText(v ? 36031 : 36032, v ? "Yes" : "No");
   }
   if (m_popup) return m_popup->GetControlVal() > 0 ? m_popup->GetItemText(m_popup->GetControlVal()) : CXString();
-  if (CUI_ListControl* list = m_relations ? static_cast<CUI_ListControl*>(m_relations) : m_categories) {
+  if (CUI_ListControl* list = m_relations ? static_cast<CUI_ListControl*>(m_relations) : categoryList()) {
     // A list's entries, a line each.
     std::u16string text;
     for (long i = 0; i < list->CountItems(); ++i) {
@@ -840,21 +775,7 @@ void CInfoItem::onFieldValuesChanged(const std::vector<MetadataTemplateValue>& v
 void CInfoItem::setChanged(long changed) {
   m_changed = changed;
   if (changed) return;
-  if (m_record) {
-    // A recorded or deleted sound goes back to the record's.
-    loadSoundValue(0);
-    updateSoundButtons();
-  }
-  if (m_well && (m_rotation || m_pictureReplaced)) loadPictureValue();  // the record's picture again
-  if (m_categories && (!m_removedCategories.empty() || !m_addedCategories.empty())) {
-    // The removed categories go back to their records, the dropped ones leave.
-    const std::vector<tInfoItemRec>& records = m_contents->records();
-    for (const auto& [entry, category] : m_removedCategories)
-      if (entry < records.size() && records[entry].categories) records[entry].categories->Add(category);
-    for (const auto& [entry, category] : m_addedCategories)
-      if (entry < records.size() && records[entry].categories) records[entry].categories->Remove(category);
-    loadCategoriesValue();
-  }
+  if (m_editor) m_editor->revert();
   if (m_edit) m_edit->SetText(m_loadedText);
   if (m_check) m_check->SetValue(m_choice);
   if (m_popup) {
@@ -913,43 +834,16 @@ long CInfoItem::writeEntry(const tInfoItemRec& entry, long mode) {
       if (index <= 0 || index > static_cast<long>(m_listEntries.size())) return SUCCEEDED(info->DeleteValue(uid));
       return SUCCEEDED(info->SetListEntry(uid, m_listEntries[size_t(index - 1)]));
     }
-    case kValueSound: {
-      // A deleted sound is deleted on save, a recorded one written whole.
-      if (!m_hasSound) return SUCCEEDED(info->DeleteValue(uid));
-      const void* data = m_audio.lockData();
-      const HRESULT hr = info->SetBinary(uid, data, m_audio.getDataSize());
-      m_audio.unlockData();
-      return SUCCEEDED(hr);
-    }
-    case kValuePicture: return writePicture(entry, uid);
+    case kValueSound: return m_editor ? m_editor->write(entry, uid, mode) : 1;
+    case kValuePicture: return m_editor ? m_editor->write(entry, uid, mode) : 1;
     default:
       return 1;
   }
 }
 
-long CInfoItem::writePicture(const tInfoItemRec& entry, const GUID& uid) {
-  qcore::IAssetInformation* info = entry.information.get();
-  IPixmap* picture = m_well ? m_well->pixmap() : nullptr;
-  if (!picture) return SUCCEEDED(info->DeleteValue(uid));
-  const std::vector<uint8_t> png = opmPixmapToPNG(picture);
-  if (png.empty() || FAILED(info->SetPixmapData(uid, png.data(), png.size()))) return 0;
-  // The rotation beside the picture, when the record's catalog has that
-  // field: a replaced picture starts unturned in every record; otherwise the
-  // quarter turns add to the stored ones.
-  qcore::tFieldDesc desc{};
-  if (!entry.layout || FAILED(entry.layout->LookupField(qcore::kPropertyRotation, &desc))) return 1;
-  LONG has = 0, stored = 0;
-  if (FAILED(info->HasProperty(qcore::kPropertyRotation, &has))) return 0;
-  if (has && FAILED(info->GetIntegerProperty(qcore::kPropertyRotation, &stored))) return 0;
-  const LONG rotation = m_pictureReplaced ? 0 : static_cast<LONG>(((stored + m_rotation) % 4 + 4) % 4);
-  return SUCCEEDED(info->SetIntegerProperty(qcore::kPropertyRotation, rotation));
-}
-
 long CInfoItem::commitValue(long mode) {
-  if (m_categories) {
-    // The removals and drops are in the records already; their save writes them.
-    m_removedCategories.clear();
-    m_addedCategories.clear();
+  if (categoriesEditor()) {
+    m_editor->written();
     m_changed = 0;
     return 1;
   }
@@ -964,8 +858,7 @@ long CInfoItem::commitValue(long mode) {
   }
   for (const tInfoItemRec& entry : m_contents->records())
     if (!writeEntry(entry, mode)) return 0;
-  m_rotation = 0;
-  m_pictureReplaced = false;
+  if (m_editor) m_editor->written();
   if (m_edit) m_loadedText = normalizeLineEnds(m_edit->GetText());
   if (m_check) m_choice = m_check->GetValue();
   if (m_popup) m_choice = m_popup->GetControlVal();
@@ -974,303 +867,55 @@ long CInfoItem::commitValue(long mode) {
   return 1;
 }
 
-// ---- sound rows
+// ---- sound rows: CInfoSoundEditor
 
-CRecordSoundDialog::CRecordSoundDialog(CInfoItem* row)
-    : CUI_Dialog(row, "Dlg RecordSound", getApplicationHost() ? getApplicationHost()->getResourceModule() : nullptr),
-      m_row(row) {
-  StartIdling();
+CInfoSoundEditor* CInfoItem::soundEditor() const { return dynamic_cast<CInfoSoundEditor*>(m_editor.get()); }
+
+bool CInfoItem::hasSound() const { return soundEditor() && soundEditor()->hasSound(); }
+bool CInfoItem::isPlaying() const { return soundEditor() && soundEditor()->isPlaying(); }
+
+CAudioField& CInfoItem::audioField() {
+  static CAudioField none;  // rows of other kinds hold no sound
+  return soundEditor() ? soundEditor()->audioField() : none;
 }
 
-void CRecordSoundDialog::OnIdleSelf(CP_Event*) {
-  // The source ended by itself: the recording stays.
-  if (IsRunning() && !m_row->audioField().isBusy()) EndDialog(1);
-}
-
-long runRecordSoundDialog(CInfoItem* row) {
-  CRecordSoundDialog dialog(row);
-  if (!dialog.CreateDialogUI()) return 0;
-  return dialog.DoModalDialog();
-}
-
-namespace {
-
-bool mediaReady() {
-  CApplicationHost* host = getApplicationHost();
-  if (host && host->mediaAvailable()) return true;
-  // The report says why; the caller goes on only when it answers so.
-  return uerNoModuleErr_func(kErrNoMedia, getStringsResourceName(), nullptr, 0, 0, getProductName(), "InfoItem",
-                             __LINE__) != 0;
-}
-
-CQuorvelSession* sessionOf(CCatalogView* window) {
-  return window && window->getCollection() ? window->getCollection()->peekQuorvelSession() : nullptr;
-}
-
-}  // namespace
-
-long CInfoItem::loadSoundValue(long reread) {
-  stopSound();
-  m_hasSound = false;
-  m_audio.setData(nullptr, 0);
-  const std::vector<tInfoItemRec>& records = m_contents->records();
-  if (records.size() != 1) return 1;
-  const tInfoItemRec& entry = records.front();
-  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
-      m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
-  if (!field || !entry.information) return 1;
-  LONG has = 0;
-  ULONGLONG size = 0;
-  if (SUCCEEDED(entry.information->HasValue(field->catalogUid, &has)) && has &&
-      SUCCEEDED(entry.information->GetDataSize(field->catalogUid, &size)) && size > 0 && size <= SIZE_MAX) {
-    std::vector<uint8_t> block;
-    try {
-      block.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
-    m_hasSound = SUCCEEDED(entry.information->GetData(field->catalogUid, block.data(), size)) &&
-                 m_audio.setData(block.data(), block.size()) && m_audio.hasData();
-  }
-  if (reread) readPlayFirstAudioPref(m_window, 1);
-  if (m_hasSound && m_playFirst && !m_contents->isAnyRowPlaying()) {
-    m_playFirst = false;
-    playSound();
-  }
-  return 1;
-}
-
-void CInfoItem::readPlayFirstAudioPref(CCatalogView* window, long isRecord) {
-  CQuorvelSession* session = sessionOf(window);
-  if (!session || !session->getPreferences()) return;
-  long kind = 1;
-  if (!isRecord || !m_contents->isRecordInformation()) {
-    kind = 2;
-  } else {
-    for (CP_Pane* p = GetSuperView(); p; p = p->GetSuperView())
-      if (dynamic_cast<CInfoWindow*>(p)) kind = 0;
-  }
-  m_playFirst = session->getPreferences()->getModulePreferences()->getPlayFirstAudioField(kind) != 0;
-}
-
-void CInfoItem::updateSoundButtons() {
-  if (!m_record) return;
-  const bool writable = !m_readOnly;
-  if (writable) m_record->Enable();
-  else m_record->Disable();
-  if (m_hasSound) m_play->Enable();
-  else m_play->Disable();
-  if (writable && m_hasSound) m_delete->Enable();
-  else m_delete->Disable();
-  m_play->SetValue(m_hasSound ? 0 : 1);  // the disabled picture while there is none
-  m_stop->Disable();
-  if (IsVisible() && !m_playing) {
-    m_play->Show();
-    m_delete->Show();
-    m_stop->Hide();
-    m_record->DoRefresh();
-    m_play->DoRefresh();
-    m_delete->DoRefresh();
-  }
-}
-
-void CInfoItem::playSound() {
-  if (!m_hasSound || m_playing) return;
-  if (!mediaReady()) return;
-  if (!m_audio.startPlaying()) return;
-  m_playing = true;
-  m_play->Hide();
-  m_stop->Show();
-  m_stop->Enable();
-  m_stop->SetValue(0);
-  StartIdling();
-}
-
-void CInfoItem::stopSound() {
-  if (!m_playing) return;
-  m_audio.stopPlaying();
-  m_playing = false;
-}
+CP_PictureButton* CInfoItem::recordButton() const { return soundEditor() ? soundEditor()->recordButton() : nullptr; }
+CP_PictureButton* CInfoItem::playButton() const { return soundEditor() ? soundEditor()->playButton() : nullptr; }
+CP_PictureButton* CInfoItem::stopButton() const { return soundEditor() ? soundEditor()->stopButton() : nullptr; }
+CP_PictureButton* CInfoItem::deleteButton() const { return soundEditor() ? soundEditor()->deleteButton() : nullptr; }
 
 void CInfoItem::OnIdleSelf(CP_Event*) {
-  if (m_playing && m_audio.isBusy()) return;
-  m_playing = false;
-  if (m_stop) {
-    m_stop->Hide();
-    m_stop->Disable();
-  }
-  if (m_play) {
-    m_play->Show();
-    m_play->DoRefresh();
-  }
+  if (m_editor && m_editor->idle()) return;
   StopIdling();
-}
-
-void CInfoItem::recordSound() {
-  if (!m_record || m_readOnly) return;
-  if (!mediaReady()) return;
-  SoundSettings settings;
-  if (CQuorvelSession* session = sessionOf(m_window); session && session->getPreferences()) {
-    CPack pack;
-    if (!session->getPreferences()->getModulePreferences()->getAudioFieldSettings(
-            m_contents->isRecordInformation() ? 0 : 2, &pack))
-      return;
-    int32_t v = 0;
-    if (pack.getInt32(fourCC("Comp"), v)) settings.compression = static_cast<uint32_t>(v);
-    if (pack.getInt32(fourCC("SplR"), v)) settings.rate = static_cast<uint32_t>(v);
-    if (pack.getInt32(fourCC("SplS"), v)) settings.sampleSize = static_cast<int16_t>(v);
-    if (pack.getInt32(fourCC("ChCt"), v)) settings.channels = static_cast<int16_t>(v);
-  }
-  stopSound();
-  // The sound the row had stays until the new one is kept.
-  if (!m_audio.startRecording(settings.compression, settings.rate >> 16, settings.sampleSize, settings.channels)) {
-    updateSoundButtons();
-    return;
-  }
-  if (runRecordSoundDialog(this) == 1) {
-    m_hasSound = m_audio.stop() && m_audio.hasData();
-    m_changed = m_hasSound ? 1 : m_changed;
-  } else {
-    m_audio.cancelRecording();
-  }
-  updateSoundButtons();
-  SwitchTarget(this);
-}
-
-void CInfoItem::deleteSound() {
-  if (!m_record || m_readOnly || !m_hasSound) return;
-  // An edit like any other: the save deletes the value, revert brings it back.
-  stopSound();
-  m_audio.setData(nullptr, 0);
-  m_hasSound = false;
-  m_changed = 1;
-  updateSoundButtons();
 }
 
 void CInfoItem::ShowSelf() {
   CP_View::ShowSelf();
-  updateSoundButtons();
+  if (m_editor) m_editor->rowShown();
 }
 
 void CInfoItem::HideSelf() {
-  stopSound();
+  if (m_editor) m_editor->rowHidden();
   CP_View::HideSelf();
 }
 
-// ---- picture rows
+// ---- picture rows: CInfoPictureEditor
 
-long CInfoItem::loadPictureValue() {
-  m_rotation = 0;
-  m_pictureReplaced = false;
-  if (!m_well) return 0;
-  m_well->setPixmap(nullptr, false);
-  // Only one shown record has a picture to show.
-  if (m_contents->records().size() != 1) return 1;
-  const tInfoItemRec& entry = m_contents->records().front();
-  const CColumnFieldEntry* field = m_contents->fieldLayout().getIndFieldEntryByCatalogID(
-      m_contents->fieldLayout().findColumn(m_descriptor.uid), entry.catalogId);
-  if (!field || !entry.information) return 1;
-  LONG has = 0;
-  if (FAILED(entry.information->HasValue(field->catalogUid, &has)) || !has) return 1;
-  CInterfacePtr<IUnknown> unknown;
-  if (FAILED(entry.information->GetPixmap(field->catalogUid, unknown.put())) || !unknown) return 0;
-  CInterfacePtr<IPixmap> pixmap;
-  if (FAILED(unknown->QueryInterface(IID_IPixmap, pixmap.putVoid())) || !pixmap) return 0;
-  m_well->setPixmap(pixmap.get(), false);
-  return 1;
-}
+CInfoPictureEditor* CInfoItem::pictureEditor() const { return dynamic_cast<CInfoPictureEditor*>(m_editor.get()); }
 
-long CInfoItem::copyPicture() {
-  if (!m_well || !m_well->pixmap()) return 0;
-  // The clipboard gets a DIB of its own; the well keeps its picture.
-  const std::vector<uint8_t> dib = infoPixmapToDIB(m_well->pixmap());
-  if (dib.empty()) return 0;
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, dib.size());
-  if (!memory) {
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "InfoItem", __LINE__);
-    return 0;
-  }
-  if (void* p = GlobalLock(memory)) {
-    std::memcpy(p, dib.data(), dib.size());
-    GlobalUnlock(memory);
-  }
-  if (!OpenClipboard(nullptr)) {
-    GlobalFree(memory);
-    return 0;
-  }
-  EmptyClipboard();
-  const bool set = SetClipboardData(CF_DIB, memory) != nullptr;
-  if (!set) GlobalFree(memory);
-  CloseClipboard();
-  return set ? 1 : 0;
-}
-
+long CInfoItem::copyPicture() { return pictureEditor() ? pictureEditor()->copyPicture() : 0; }
 long CInfoItem::pastePicture(const uint8_t* dib, size_t size) {
-  if (!m_well || m_readOnly) return 0;
-  std::vector<uint8_t> held;
-  if (!dib) {
-    if (!OpenClipboard(nullptr)) return 0;
-    if (HANDLE data = GetClipboardData(CF_DIB)) {
-      if (const auto* p = static_cast<const uint8_t*>(GlobalLock(data))) {
-        held.assign(p, p + GlobalSize(data));
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    if (held.empty()) {
-      uerNoModuleErr_func(kErrNoClipboardPicture, getStringsResourceName(), nullptr, 0, 0, getProductName(), "InfoItem",
-                          __LINE__);
-      return 0;
-    }
-    dib = held.data();
-    size = held.size();
-  }
-  std::string error;
-  CInterfacePtr<IPixmap> pixmap;
-  pixmap.attach(infoPixmapFromDIB(dib, size, &error));
-  return takePicture(pixmap.get(), error);
+  return pictureEditor() ? pictureEditor()->pastePicture(dib, size) : 0;
 }
-
 long CInfoItem::takeDroppedFile(const std::string& path) {
-  if (!m_well || m_readOnly) return 0;
-  std::string error;
-  CInterfacePtr<IPixmap> pixmap;
-  pixmap.attach(infoPixmapFromFile(path, &error));
-  return takePicture(pixmap.get(), error);
+  return pictureEditor() ? pictureEditor()->takeDroppedFile(path) : 0;
 }
-
-long CInfoItem::takePicture(IPixmap* pixmap, const std::string& error) {
-  if (!pixmap) {
-    CXString message;
-    message.Format(infoText(kErrBadPicture, "The picture cannot be read: %s"), CXString::fromUTF8(error));
-    dlgShowDialog(2, message, 1);
-    return 0;
-  }
-  m_well->setPixmap(pixmap, true);
-  m_rotation = 0;
-  m_pictureReplaced = true;
-  m_changed = 1;
-  return 1;
-}
-
-long CInfoItem::clearPicture() {
-  if (!m_well || m_readOnly || !m_well->pixmap()) return 0;
-  m_well->setPixmap(nullptr, true);
-  m_pictureReplaced = true;
-  m_changed = 1;
-  return 1;
-}
-
+long CInfoItem::clearPicture() { return pictureEditor() ? pictureEditor()->clearPicture() : 0; }
 long CInfoItem::rotatePicture(long quarterTurns) {
-  if (!m_well || m_readOnly || !m_well->pixmap()) return 0;
-  CInterfacePtr<IPixmap> turned;
-  turned.attach(infoPixmapRotated(m_well->pixmap(), quarterTurns));
-  if (!turned) return 0;
-  m_well->setPixmap(turned.get(), true);
-  m_rotation += quarterTurns;
-  m_changed = 1;
-  return 1;
+  return pictureEditor() ? pictureEditor()->rotatePicture(quarterTurns) : 0;
 }
+CInfoPictureWell* CInfoItem::pictureWell() const { return pictureEditor() ? pictureEditor()->pictureWell() : nullptr; }
+long CInfoItem::rotationCount() const { return pictureEditor() ? pictureEditor()->rotationCount() : 0; }
 
 // ---- the Categories row
 
@@ -1298,135 +943,24 @@ bool CInfoCategoryList::OnKeyDown(long key, CP_Event* event) {
   return CUI_ListControl::OnKeyDown(key, event);
 }
 
-namespace {
-// Whether `category` lies under one of the tab's roots (the roots themselves
-// included); the roots of other catalogs do not count.
-bool liesUnderRoots(qcore::Catalog& catalog, int32_t catalogId, int32_t category, const CCategoryTabProperty& tab) {
-  for (const tCategoryPair& root : tab.pairs) {
-    if (root.catalogID != catalogId) continue;
-    // Up the parents until the root, or past the top.
-    int32_t at = category;
-    for (size_t steps = 0; at != 0 && steps < 100000; ++steps) {
-      if (at == root.categoryID) return true;
-      qcore::Category c;
-      if (!catalog.categories().get(at, &c)) break;
-      at = c.parent;
-    }
-  }
-  return false;
-}
-}  // namespace
-
-long CInfoItem::loadCategoriesValue() {
-  m_removedCategories.clear();
-  m_addedCategories.clear();
-  if (!m_categories) return 0;
-  m_categories->DeleteAllItems();
-  const std::vector<tInfoItemRec>& records = m_contents->records();
-  if (records.empty() || !records.front().categories) {
-    m_categories->DoRefresh();
-    return 1;
-  }
-  // The tab of the catalog window that the row's chosen tab stands for;
-  // the tab of all categories filters nothing.
-  const CCategoryTabProperty* tab = nullptr;
-  if (m_categoryTabs && m_window && m_window->getCategoryPane() && m_window->getCategoryPane()->getCategoryTab())
-    tab = m_window->getCategoryPane()->getCategoryTab()->getTabProperty(m_categoryTabs->GetSelectedTab() + 1);
-  if (tab && tab->tabID == kMainTabID) tab = nullptr;
-  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
-  LONG count = 0;
-  if (!catalog || FAILED(records.front().categories->Count(&count))) return 0;
-  for (LONG i = 0; i < count; ++i) {
-    LONG id = 0;
-    if (FAILED(records.front().categories->GetID(i, &id))) return 0;
-    // Only the categories every shown record has.
-    bool shared = true;
-    for (size_t r = 1; r < records.size() && shared; ++r) {
-      LONG has = 0;
-      shared = records[r].catalogId == records.front().catalogId && records[r].categories &&
-               SUCCEEDED(records[r].categories->Contains(id, &has)) && has;
-    }
-    if (!shared) continue;
-    if (tab && !liesUnderRoots(*catalog, records.front().catalogId, id, *tab)) continue;
-    qcore::Category category;
-    if (!catalog->categories().get(id, &category)) return 0;
-    m_categories->AppendItem(CXString::fromUTF8(category.name), id);
-  }
-  m_categories->DoRefresh();
-  return 1;
+CInfoCategoriesEditor* CInfoItem::categoriesEditor() const {
+  return dynamic_cast<CInfoCategoriesEditor*>(m_editor.get());
 }
 
 long CInfoItem::removeSelectedCategories() {
-  if (!m_categories || m_readOnly) return 0;
-  const std::vector<tInfoItemRec>& records = m_contents->records();
-  for (long row = m_categories->GetNextSelect(-1); row >= 0; row = m_categories->GetNextSelect(-1)) {
-    const LONG id = static_cast<LONG>(m_categories->GetItemData(row));
-    for (size_t r = 0; r < records.size(); ++r) {
-      LONG has = 0;
-      if (!records[r].categories || FAILED(records[r].categories->Contains(id, &has))) return 0;
-      if (!has) continue;
-      if (FAILED(records[r].categories->Remove(id))) return 0;
-      m_removedCategories.emplace_back(r, id);
-    }
-    m_categories->DeleteItem(row);
-    m_changed = 1;
-  }
-  m_categories->DoRefresh();
-  return 1;
+  return categoriesEditor() ? categoriesEditor()->removeSelectedCategories() : 0;
 }
-
 long CInfoItem::dropCategories(const std::vector<uint8_t>& block, long apply) {
-  if (!m_categories || m_readOnly || !m_window) return 0;
-  DragBlockHead head;
-  std::vector<CategoryDragEntry> entries;
-  if (!readCategoryDragBlock(block.data(), block.size(), &head, &entries) || entries.empty()) return 0;
-  // Only this window's tree, and only categories of the records' catalog.
-  if (static_cast<long>(head.windowSerial) != m_window->getSerial()) return 0;
-  const std::vector<tInfoItemRec>& records = m_contents->records();
-  qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(records.front().catalogId);
-  if (!catalog) return 0;
-  for (const CategoryDragEntry& e : entries) {
-    qcore::Category category;
-    if (!catalog->categories().get(e.categoryId, &category)) return 0;
-    for (const tInfoItemRec& r : records)
-      if (r.catalogId != e.catalogId || !r.categories) return 0;
-  }
-  if (!apply) return 1;
-  for (const CategoryDragEntry& e : entries)
-    for (size_t r = 0; r < records.size(); ++r) {
-      LONG has = 0;
-      if (FAILED(records[r].categories->Contains(e.categoryId, &has))) return 0;
-      if (has) continue;
-      if (FAILED(records[r].categories->Add(e.categoryId))) return 0;
-      m_addedCategories.emplace_back(r, e.categoryId);
-    }
-  // The list shows them now; the edits stay to be saved or reverted.
-  std::vector<std::pair<size_t, LONG>> removed = std::move(m_removedCategories), added = std::move(m_addedCategories);
-  loadCategoriesValue();
-  m_removedCategories = std::move(removed);
-  m_addedCategories = std::move(added);
-  m_changed = 1;
-  return 1;
+  return categoriesEditor() ? categoriesEditor()->dropCategories(block, apply) : 0;
 }
-
 void CInfoItem::showCategoriesInTree() {
-  if (!m_categories || !m_window) return;
-  CCategoryPane* pane = m_window->getCategoryPane();
-  if (!pane) return;
-  // The window's tab of the same index as the row's, or its last one.
-  if (CCategoryTab* tabs = pane->getCategoryTab(); tabs && m_categoryTabs && tabs->getNumberTabs() > 0) {
-    const long index = std::min(m_categoryTabs->GetSelectedTab() + 1, tabs->getNumberTabs());
-    if (tabs->GetSelectedTab() != index - 1) tabs->selectTab(index, true);
-  }
-  if (m_contents->records().empty()) return;
-  CCategoryWrapper* wrapper = pane->getCurrentCategoryModel();
-  if (!wrapper) return;
-  std::vector<tCategoryPair> pairs;
-  for (long row : m_categories->GetSelectedRows())
-    pairs.push_back({static_cast<int32_t>(m_categories->GetItemData(row)), m_contents->records().front().catalogId});
-  wrapper->selectCategory(pairs);
-  // The keyboard stays in the list.
-  m_categories->SetTargetSelf();
+  if (categoriesEditor()) categoriesEditor()->showCategoriesInTree();
+}
+CInfoCategoryList* CInfoItem::categoryList() const {
+  return categoriesEditor() ? categoriesEditor()->categoryList() : nullptr;
+}
+CP_TabbedView* CInfoItem::categoryTabs() const {
+  return categoriesEditor() ? categoriesEditor()->categoryTabs() : nullptr;
 }
 
 // ---- the relation rows

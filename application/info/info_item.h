@@ -8,8 +8,10 @@
 // (commitValue), so that a text that is no value of its field stops the save
 // before anything is written.
 
+#include <memory>
 #include <vector>
 
+#include "application/info/info_editor.h"
 #include "application/info/info_records.h"
 #include "application/info/info_values.h"
 #include "platform/orvik/ui/ui_dialog.h"
@@ -33,6 +35,9 @@ class CP_TabbedView;
 class CUI_StaticText;
 class CP_PictureButton;
 class CInfoPictureWell;
+class CInfoCategoriesEditor;
+class CInfoPictureEditor;
+class CInfoSoundEditor;
 struct IPixmap;
 
 // The most characters typing adds to a text; a loaded text is kept whole.
@@ -81,17 +86,6 @@ class CInfoPopup : public CP_ComboPopupMenu, public CP_M_Commander {
   bool m_open = false;
 };
 
-// The dialog that shows while a sound row records ("Dlg RecordSound"):
-// item 1 keeps the recording, item 2 drops it; a source that ends by itself
-// ends the dialog as item 1 does.
-class CRecordSoundDialog : public CUI_Dialog {
- public:
-  explicit CRecordSoundDialog(CInfoItem* row);
-  void OnIdleSelf(CP_Event* event) override;
-
- private:
-  CInfoItem* m_row;
-};
 // The list of the Categories row: the categories every shown record has;
 // Backspace (and Delete) takes the selected ones from the records, and
 // categories dragged from the window's tree ("Cat6") are given to them.
@@ -113,10 +107,6 @@ class CInfoItemList : public CUI_ListControl {
  public:
   CInfoItemList(CInfoItem* row, const CP_Rect& frame);
 };
-
-// Runs the recording dialog of `row`; the item that ended it (0 when it could
-// not be shown).
-long runRecordSoundDialog(CInfoItem* row);
 
 class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, public CP_M_Idler {
  public:
@@ -147,6 +137,11 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // After the contents changed their width or the label column.
   void layoutControls();
   bool isCommandTarget() const;
+  // For the row's editor: the contents and window the row belongs to, and
+  // the changed flag an edit of the editor's own sets.
+  CInfoContents* contents() const { return m_contents; }
+  CCatalogView* window() const { return m_window; }
+  void markChanged() { m_changed = 1; }
   bool canUndo() const { return false; }
 
   const GUID& fieldUID() const { return m_descriptor.uid; }
@@ -164,10 +159,9 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoCheckBox* checkBox() const { return m_check; }
   CInfoPopup* popup() const { return m_popup; }
 
-  // The Categories row: the categories all shown records have. Removing the
+  // The Categories row (CInfoCategoriesEditor): the categories all shown records have. Removing the
   // selected ones takes them from every shown record as an edit: the save
   // writes it with the records, leaving without saving puts them back.
-  long loadCategoriesValue();
   long removeSelectedCategories();
   // The categories of a "Cat6" block of this process, from this window's
   // tree and the shown records' catalog; nonzero when they were given (with
@@ -177,23 +171,23 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // tab (its last tab when it has fewer), where the selected categories are
   // selected.
   void showCategoriesInTree();
-  CInfoCategoryList* categoryList() const { return m_categories; }
+  CInfoCategoryList* categoryList() const;
   // The strip above the list: a tab per category tab of the catalog window;
   // the list shows the categories under the chosen tab's roots.
-  CP_TabbedView* categoryTabs() const { return m_categoryTabs; }
+  CP_TabbedView* categoryTabs() const;
 
-  // Picture rows (value type 6): the well shows the picture of one shown
-  // record. Pasting (a packed DIB, or the clipboard's when none is given),
-  // clearing and rotating are edits the save writes; copying puts a DIB of
-  // its own on the clipboard. Each nonzero when done.
-  long loadPictureValue();
+  // Picture rows (value type 6), in the row's CInfoPictureEditor: the well
+  // shows the picture of one shown record. Pasting (a packed DIB, or the
+  // clipboard's when none is given), clearing and rotating are edits the save
+  // writes; copying puts a DIB of its own on the clipboard. Each nonzero when
+  // done; 0 on rows of other kinds.
   long copyPicture();
   long pastePicture(const uint8_t* dib, size_t size);
   long takeDroppedFile(const std::string& path);
   long clearPicture();
   long rotatePicture(long quarterTurns);
-  CInfoPictureWell* pictureWell() const { return m_well; }
-  long rotationCount() const { return m_rotation; }
+  CInfoPictureWell* pictureWell() const;
+  long rotationCount() const;
 
   // The asset-reference rows (the asset reference and the folder
   // reference): with one record shown, a tab per part of its reference,
@@ -210,21 +204,15 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   // The location shown on tab `index`; empty for none.
   CXString assetTabLocation(long index) const;
 
-  // Sound rows (value type 8): record, play, stop and delete.
-  long loadSoundValue(long reread);
-  void recordSound();
-  void playSound();
-  void stopSound();
-  void deleteSound();
-  void updateSoundButtons();
-  void readPlayFirstAudioPref(CCatalogView* window, long isRecord);
-  bool hasSound() const { return m_hasSound; }
-  bool isPlaying() const { return m_playing; }
-  CAudioField& audioField() { return m_audio; }
-  CP_PictureButton* recordButton() const { return m_record; }
-  CP_PictureButton* playButton() const { return m_play; }
-  CP_PictureButton* stopButton() const { return m_stop; }
-  CP_PictureButton* deleteButton() const { return m_delete; }
+  // Sound rows (value type 8): record, play, stop and delete, in the row's
+  // CInfoSoundEditor; other rows have no sound and no buttons.
+  bool hasSound() const;
+  bool isPlaying() const;
+  CAudioField& audioField();
+  CP_PictureButton* recordButton() const;
+  CP_PictureButton* playButton() const;
+  CP_PictureButton* stopButton() const;
+  CP_PictureButton* deleteButton() const;
   void OnIdleSelf(CP_Event* event) override;
   void ShowSelf() override;
   void HideSelf() override;
@@ -250,9 +238,9 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   void putStateIntoControls();
   CXString normalizeLineEnds(const CXString& text) const;
   long writeEntry(const tInfoItemRec& entry, long mode);
-  long writePicture(const tInfoItemRec& entry, const GUID& uid);
-  // Shows `pixmap` (or the reason it is none) as the row's new picture.
-  long takePicture(IPixmap* pixmap, const std::string& error);
+  CInfoPictureEditor* pictureEditor() const;
+  CInfoCategoriesEditor* categoriesEditor() const;
+  CInfoSoundEditor* soundEditor() const;
 
   CInfoContents* m_contents;
   CCatalogView* m_window = nullptr;
@@ -273,29 +261,12 @@ class CInfoItem : public CP_View, public CP_M_Commander, public CP_M_Listener, p
   CInfoTextField* m_edit = nullptr;
   CInfoCheckBox* m_check = nullptr;
   CInfoPopup* m_popup = nullptr;
-  // The Categories row; the removals and additions since the load (entry
-  // index, category).
-  CInfoCategoryList* m_categories = nullptr;
-  CP_TabbedView* m_categoryTabs = nullptr;
-  std::vector<std::pair<size_t, LONG>> m_removedCategories;
-  std::vector<std::pair<size_t, LONG>> m_addedCategories;
-  // Picture rows.
-  CInfoPictureWell* m_well = nullptr;
-  long m_rotation = 0;             // quarter turns since the load
-  bool m_pictureReplaced = false;  // pasted or cleared since the load
   // Asset-reference rows: the tab view and the page of each tab.
   CP_TabbedView* m_assetTabs = nullptr;
   std::vector<CUI_StaticText*> m_assetPages;
   // Relation rows: the list and the value it shows.
   CInfoItemList* m_relations = nullptr;
   CAssetXRefField m_relationValue;
-  // Sound rows.
-  CAudioField m_audio;
-  bool m_hasSound = false;
-  bool m_playing = false;
-  bool m_playFirst = false;
-  CP_PictureButton* m_record = nullptr;
-  CP_PictureButton* m_play = nullptr;
-  CP_PictureButton* m_stop = nullptr;
-  CP_PictureButton* m_delete = nullptr;
+  // The editor of the row's value kind, where it has its own class.
+  std::unique_ptr<CInfoEditor> m_editor;
 };
