@@ -64,6 +64,7 @@ std::string_view joined(char (&buffer)[512], std::string_view a, std::string_vie
   size_t at = 0;
   for (std::string_view part : {a, b, c, d}) {
     if (part.size() > sizeof buffer - at) return {};
+    if (part.empty()) continue;  // an empty view may have no address
     std::memcpy(buffer + at, part.data(), part.size());
     at += part.size();
   }
