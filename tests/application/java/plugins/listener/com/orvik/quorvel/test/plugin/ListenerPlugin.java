@@ -1,6 +1,11 @@
 package com.orvik.quorvel.test.plugin;
 
+import com.orvik.quorvel.CatalogCollection;
+import com.orvik.quorvel.Field;
+import com.orvik.quorvel.Fields;
 import com.orvik.quorvel.QuorvelException;
+import com.orvik.quorvel.Record;
+import com.orvik.quorvel.Records;
 import com.orvik.quorvel.ui.Application;
 import com.orvik.quorvel.ui.CategoryCollection;
 import com.orvik.quorvel.ui.RecordCollection;
@@ -15,10 +20,16 @@ import java.nio.file.StandardOpenOption;
  * A plug-in of the tests: "listener" writes what it hears of catalogs and records into
  * events.log of its folder, asking the record collection it is given for its catalogs
  * (a call that the client answers on its user-interface thread). Called with "count",
- * it counts the catalogs of the collection of the last catalog opened.
+ * it counts the catalogs of the collection of the last catalog opened. Called with
+ * "two windows", it opens a second window of the first one's catalog, makes a record in
+ * the catalog, puts it into both windows, renames it and deletes it from the catalog;
+ * each record event names the window it came from (1 or 2); "second" counts the
+ * catalogs of that second window.
  */
 public final class ListenerPlugin implements ZABPlugin {
   private volatile RecordCollection lastOpened;
+  private volatile RecordCollection firstOpened;
+  private volatile RecordCollection secondWindow;
 
   private static synchronized void log(String line) {
     try {
@@ -48,6 +59,7 @@ public final class ListenerPlugin implements ZABPlugin {
       @Override
       public void catalogOpened(int catalogID, RecordCollection collection) {
         lastOpened = collection;
+        if (firstOpened == null) firstOpened = collection;
         log("opened " + catalogID + " catalogs " + count(collection));
       }
 
@@ -69,23 +81,66 @@ public final class ListenerPlugin implements ZABPlugin {
     RecordCollection.addListener(new RecordCollection.Listener() {
       @Override
       public void recordAdded(RecordCollection collection, int recordID, int catalogID) {
-        log("added " + recordID + " " + catalogID);
+        log("added " + recordID + " " + catalogID + windowOf(collection));
       }
 
       @Override
       public void recordModified(RecordCollection collection, int recordID, int catalogID) {
-        log("modified " + recordID + " " + catalogID);
+        log("modified " + recordID + " " + catalogID + windowOf(collection));
       }
 
       @Override
       public void recordDeleted(RecordCollection collection, int recordID, int catalogID) {
-        log("deleted " + recordID + " " + catalogID);
+        log("deleted " + recordID + " " + catalogID + windowOf(collection));
       }
     });
   }
 
+  /** " window 1" or " window 2" once a second window is open, else nothing. */
+  private String windowOf(RecordCollection collection) {
+    RecordCollection first = firstOpened, second = secondWindow;
+    if (second == null) return "";
+    try {
+      if (collection.isEqual(first)) return " window 1";
+      if (collection.isEqual(second)) return " window 2";
+      return " window other";
+    } catch (QuorvelException e) {
+      return " window error " + e.getErrorNumber();
+    }
+  }
+
+  private String twoWindows() {
+    RecordCollection first = firstOpened;
+    if (first == null) return "none";
+    secondWindow = first.cloneRecordCollection();
+    int catalog = first.getCatalogIDs()[0];
+    CatalogCollection cc = first.getCatalogCollection(0);
+    Records records = cc.getRecords();
+    Record made = records.newRecord();
+    int id = made.getRecordID();
+    first.addRecord(catalog, id);
+    secondWindow.addRecord(catalog, id);
+    Fields fields = made.getFields1();
+    Field name = fields.getField1("Name");
+    name.setValue("Renamed by the plug-in");
+    made.save();
+    name.finalizeNative();
+    fields.finalizeNative();
+    made.finalizeNative();
+    records.removeRecordByID1(id, true);
+    records.finalizeNative();
+    cc.finalizeNative();
+    return "record " + id + " catalog " + catalog;
+  }
+
   @Override
   public String call(String argument) {
+    try {
+      if (argument.equals("two windows")) return twoWindows();
+      if (argument.equals("second")) return secondWindow == null ? "none" : count(secondWindow);
+    } catch (QuorvelException e) {
+      return "error " + e.getErrorNumber() + " " + e.getMessage();
+    }
     RecordCollection collection = lastOpened;
     return collection == null ? "none" : count(collection);
   }
