@@ -301,9 +301,18 @@ long CJavaEventAction::fireCatalogingAsset(JNIEnv* env) {
   // The run's catalog collection when it gave one (a count for the Java object).
   jobject collection = nullptr;
   if (catalogCollection && !corenatives::lendJava(env, "CatalogCollection", catalogCollection, &collection)) return 0;
-  if (kind == JE_ASSET_ADDED || kind == JE_ASSET_UPDATED)
+  if (kind == JE_ASSET_ADDED || kind == JE_ASSET_UPDATED) {
+    // The listener finds the asset's record in the collection: one the run's
+    // collection does not hold yet is in it for the time of the call.
+    long held = 1;
+    const auto record = static_cast<int32_t>(second);
+    if (catalogCollection && (!catalogCollection->containsRecordByID(record, &held) ||
+                              (!held && !catalogCollection->addRecordByID(record))))
+      return 0;
     env->CallVoidMethod(process, m, collection, name, static_cast<jint>(second));
-  else if (kind == JE_ASSET_IGNORED)
+    return held || catalogCollection->removeRecordByID(record) ? 1 : 0;
+  }
+  if (kind == JE_ASSET_IGNORED)
     env->CallVoidMethod(process, m, collection, name);
   else
     env->CallVoidMethod(process, m, collection, name, message);
