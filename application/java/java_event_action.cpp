@@ -82,6 +82,12 @@ void CJavaEventAction::setSuperCollection(CJavaSuperCollection* collection) {
 
 long CJavaEventAction::execute() {
   if (kind < 0 || kind >= kJavaEventKinds || !manager) return 0;
+  // These kinds draw or change windows: the event manager hands them to the
+  // main thread, and anywhere else they do nothing.
+  if ((kind == JE_SHOW_THUMBNAIL || kind == JE_MENU_ITEM_DEFAULT_ACTION || kind == JE_TOOLBAR_BUTTON_DEFAULT_ACTION ||
+       kind == JE_CATALOG_CLOSED_OVER) &&
+      !cthIsMainThread())
+    return 0;
   switch (kind) {
     case JE_MENU_ITEM_DEFAULT_ACTION:
     case JE_TOOLBAR_BUTTON_DEFAULT_ACTION:

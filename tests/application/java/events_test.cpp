@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "application/java/java_event_action.h"
 #include "application/java/java_vm.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/java_bridge.h"
+#include "platform/orvik/ui/ui_commander.h"
 #include "application/base/java_events.h"
 #include "application/java/natives/java_listener.h"
 #include "platform/qcore/catalog.h"
@@ -375,6 +377,63 @@ TEST_F(JavaEvents, ACollectionsListenersHearEachChangeOnceAndNothingOnceUnregist
   EXPECT_EQ(CMultiCatalogCollection::liveObjects(), 0);
   e->PopLocalFrame(nullptr);
   setJavaEvents(nullptr);
+}
+
+// The current target of the tests: each menu command it is asked to run,
+// whether that was on the main thread, and whether it ran for a plug-in.
+class CommandRecorder : public CP_M_Commander {
+ public:
+  struct Run {
+    long command;
+    bool onMainThread;
+    long forPlugIn;
+    bool operator==(const Run&) const = default;
+  };
+  long DoMenuCommand(long command) override {
+    runs.push_back({command, cthIsMainThread(), g_defaultActionRunning});
+    return 1;
+  }
+  std::vector<Run> runs;
+};
+
+// The events that draw or change windows (a custom thumbnail, 8; a plug-in's
+// default menu and toolbar commands, 11 and 12; a catalog a plug-in is done
+// with, 33) run on the main thread: asked for on another thread they are
+// handed over and waited for, and such an action run anywhere else does nothing.
+TEST_F(JavaEvents, ThumbnailsDefaultCommandsAndClosedCatalogsRunOnlyOnTheMainThread) {
+  CommandRecorder recorder;
+  CP_M_Commander* const target = CP_M_Commander::gCurrentTarget;
+  CP_M_Commander::gCurrentTarget = &recorder;
+  std::atomic<bool> done{false};
+  long menu = 0, toolbar = 0, closedOver = 0;
+  std::thread poster([&] {
+    menu = g_manager->runMenuItemDefaultAction(501);
+    toolbar = g_manager->runToolbarButtonDefaultAction(502);
+    closedOver = g_manager->postCatalogClosedOver(77, 4242);  // no such window: nothing to drop
+    done = true;
+  });
+  EXPECT_TRUE(waitRunning([&] { return done.load(); }));
+  poster.join();
+  EXPECT_EQ(menu, 1);
+  EXPECT_EQ(toolbar, 1);
+  EXPECT_EQ(closedOver, 1) << "it ran, on the main thread";
+  EXPECT_EQ(g_manager->runMenuItemDefaultAction(503), 1) << "on the main thread it runs at once";
+  const std::vector<CommandRecorder::Run> expected = {{501, true, 1}, {502, true, 1}, {503, true, 1}};
+  EXPECT_EQ(recorder.runs, expected);
+  EXPECT_EQ(g_defaultActionRunning, 0);
+  for (long kind : {JE_SHOW_THUMBNAIL, JE_MENU_ITEM_DEFAULT_ACTION, JE_TOOLBAR_BUTTON_DEFAULT_ACTION, JE_CATALOG_CLOSED_OVER}) {
+    SCOPED_TRACE(kind);
+    long result = -1;
+    std::thread elsewhere([&] {
+      CJavaEventAction action(kind, g_manager, true);
+      action.first = 504;
+      result = action.execute();
+    });
+    elsewhere.join();
+    EXPECT_EQ(result, 0) << "not on the main thread";
+  }
+  EXPECT_EQ(recorder.runs.size(), 3u) << "nothing ran off the main thread";
+  CP_M_Commander::gCurrentTarget = target;
 }
 
 TEST(JavaEventsWithoutVM, EveryQueuedPostReturns0AndLeavesNothingBehind) {
