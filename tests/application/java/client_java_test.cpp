@@ -1240,11 +1240,20 @@ TEST_F(ClientJavaTest, APlugInsCollectionOfAWindowHearsItsRecordsAndTheCatalogTh
   const fs::path first = client.home() / "alpha.ccf", second = client.home() / "beta.ccf";
   ASSERT_EQ(cattest::makeCatalog(first.string(), "Alpha", 4), "");
   ASSERT_EQ(cattest::makeCatalog(second.string(), "Beta", 2), "");
+  int32_t picked = 0;
+  {
+    // A category of Alpha's first two records, for the plug-in's matching find.
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(first.string(), qcore::CatalogOpenOptions{}, &c));
+    ASSERT_TRUE(c->categories().create(0, "Picked", 0, &picked));
+    ASSERT_TRUE(c->categories().assign(1, picked));
+    ASSERT_TRUE(c->categories().assign(2, picked));
+  }
   ASSERT_TRUE(startWithUiPlugIn(client, bus, first.string())) << client.log();
   auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
   ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
-  const std::string answer = call("multi " + second.string());
-  for (const char* part : {"window 1 4 true true", "moved done true past end error", "matched 1 1", "sorted false", "mixed false false true",
+  const std::string answer = call("multi " + second.string() + " " + std::to_string(picked));
+  for (const char* part : {"window 1 4 true true", "moved done true past end error", "matched 2 2 key 2", "sorted false", "mixed false false true",
                            "left 1", "closed error 3003 window error 3003 0"})
     EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer << client.log();
   int secondID = 0;
