@@ -15,6 +15,8 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
+#include "platform/orvik/orvik_package.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_events.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -56,6 +58,7 @@ CJavaEventAction::CJavaEventAction(long kind, CJavaEventManager* manager, bool w
 
 CJavaEventAction::~CJavaEventAction() {
   delete completion;
+  if (pixmap) pixmap->Release();
   if (catalogCollection) catalogCollection->Release();
   if (m_superCollection) m_superCollection->Release();
 }
@@ -64,6 +67,12 @@ void CJavaEventAction::setCatalogCollection(CCatalogCollection* collection) {
   if (collection) collection->AddRef();
   if (catalogCollection) catalogCollection->Release();
   catalogCollection = collection;
+}
+
+void CJavaEventAction::setPixmap(IPixmap* picture) {
+  if (picture) picture->AddRef();
+  if (pixmap) pixmap->Release();
+  pixmap = picture;
 }
 
 void CJavaEventAction::setModel(CCategoryWrapper* model) {
@@ -130,6 +139,8 @@ long CJavaEventAction::deliver(JNIEnv* env) {
       return fireCategorySelectionChanged(env);
     case JE_THUMBNAIL_CLICKED:
       return fireThumbnailClicked(env);
+    case JE_SHOW_THUMBNAIL:
+      return fireShowThumbnail(env);
     case JE_RECORD_ADDED:
     case JE_RECORD_MODIFIED:
     case JE_RECORD_DELETED:
@@ -346,6 +357,46 @@ long CJavaEventAction::fireThumbnailClicked(JNIEnv* env) {
   if (m) env->CallVoidMethod(rc, m, static_cast<jint>(first));
   env->DeleteLocalRef(rc);
   return m && !checkJavaException(env) ? 1 : 0;
+}
+
+// The plug-ins' picture for a record's thumbnail: the record's own picture
+// goes to them as a pack of its pixels, and the pack they answer with, if
+// any, becomes the picture drawn in its place.
+long CJavaEventAction::fireShowThumbnail(JNIEnv* env) {
+  if (pixmapResult) *pixmapResult = nullptr;
+  if (!manager->showThumbnailHandler()) return 1;
+  jclass rcClass = nullptr;
+  jmethodID m = nullptr;
+  if (!method(env, "com/orvik/quorvel/ui/RecordCollection", "fireShowThumbnail",
+              "(ILcom/orvik/quorvel/Pack;)Lcom/orvik/quorvel/Pack;", &rcClass, &m))
+    return 0;
+  jobject rc = nullptr;
+  if (!newJavaRecordCollection(env, windowSerial, &rc, &rcClass)) return 0;
+  if (!pixmap) return 1;
+  LONG depth = 0, width = 0, height = 0;
+  const uint32_t* pixels = nullptr;
+  CPack contents;
+  if (FAILED(pixmap->GetInfo(&depth, &width, &height)) || FAILED(pixmap->GetNativePixels(&pixels)) ||
+      !opmPixmapPackOfPixels(pixels, width, height, &contents))
+    return 0;
+  CInterfacePtr<COrvikPackage> package;
+  package.attach(COrvikPackage::create(contents));
+  if (!package) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JavaEventManager", __LINE__);
+    return 0;
+  }
+  jobject given = nullptr;
+  if (!to_jobject(env, "Pack", package.get(), &given)) return 0;
+  package.detach();  // the Java object's now
+  jobject answer = env->CallObjectMethod(rc, m, static_cast<jint>(first), given);
+  if (checkJavaException(env) || !answer) return 1;
+  COrvikPackage* shown = nullptr;
+  if (!getNativeObject(env, answer, &shown, 1) || !shown) return 1;
+  IPixmap* picture = opmPixmapFromPack(shown->contents());
+  if (!picture) return 0;
+  if (pixmapResult) *pixmapResult = picture;
+  else picture->Release();
+  return 1;
 }
 
 long CJavaEventAction::fireRecordEvent(JNIEnv* env) {

@@ -1230,6 +1230,38 @@ TEST_F(ClientJavaTest, APlugInHearsBothWindowsOfACatalogInCommitOrderAndAWindowC
       << "the record was deleted from the catalog";
 }
 
+// A plug-in that supplies thumbnails: once it said so, the window the user
+// switches to thumbnails (the toolbar's Thumbnails button) asks it for each
+// record's picture, giving it the record's own, and draws the plug-in's.
+TEST_F(ClientJavaTest, APlugInSuppliesTheThumbnailsAWindowDraws) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-thumbnails");
+  const fs::path catalog = client.home() / "pictures.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Pictures", 3), "");
+  client.startWithPlugIn(LISTENER_PLUGIN_JAR, "listener", bus.env(), catalog.string());
+  const fs::path log = client.pluginFolder() / "events.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("opened ") != std::string::npos; }, 120s)) << client.log();
+  ASSERT_FALSE(soleWindow("^Quorvel$").empty());
+  EXPECT_EQ(output(bus.env() + " busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application "
+                               "CallZAB ss listener thumbnails 2>&1"),
+            "s \"supplied\"\n");
+  // The Thumbnails button of the main toolbar.
+  run("xdotool mousemove 295 62 click 1");
+  auto magenta = [](const Shot& shot) {
+    size_t n = 0;
+    for (uint32_t p : shot.pixels) n += (p & 0xFFFFFF) == 0xFF00FF;
+    return n;
+  };
+  EXPECT_TRUE(waitFor([&] { return magenta(screenshot("thumbnails-supplied")) >= 3 * 24 * 24; }, 60s))
+      << "three squares of the plug-in's";
+  const std::string heard = readFile(log);
+  for (int record = 1; record <= 3; ++record)
+    EXPECT_NE(heard.find("thumbnail " + std::to_string(record) + " given "), std::string::npos) << record << heard;
+  EXPECT_EQ(heard.find(" given 0x"), std::string::npos) << "each with the record's own picture: " << heard;
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
+}
+
 // A plug-in works on a catalog window as a collection over catalogs: it
 // hears each record it takes out and puts back once, and the catalog that
 // leaves the window; closing its collection leaves the window open.

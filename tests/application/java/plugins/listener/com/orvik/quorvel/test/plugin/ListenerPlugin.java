@@ -3,6 +3,7 @@ package com.orvik.quorvel.test.plugin;
 import com.orvik.quorvel.CatalogCollection;
 import com.orvik.quorvel.Field;
 import com.orvik.quorvel.Fields;
+import com.orvik.quorvel.Pack;
 import com.orvik.quorvel.QuorvelException;
 import com.orvik.quorvel.Record;
 import com.orvik.quorvel.Records;
@@ -24,12 +25,36 @@ import java.nio.file.StandardOpenOption;
  * "two windows", it opens a second window of the first one's catalog, makes a record in
  * the catalog, puts it into both windows, renames it and deletes it from the catalog;
  * each record event names the window it came from (1 or 2); "second" counts the
- * catalogs of that second window.
+ * catalogs of that second window. Called with "thumbnails", it supplies the thumbnails
+ * of the first window from then on: a magenta square for each, logging the size of the
+ * record's own picture it was given.
  */
 public final class ListenerPlugin implements ZABPlugin {
   private volatile RecordCollection lastOpened;
   private volatile RecordCollection firstOpened;
   private volatile RecordCollection secondWindow;
+
+  private static int key(String code) {
+    return (code.charAt(0) << 24) | (code.charAt(1) << 16) | (code.charAt(2) << 8) | code.charAt(3);
+  }
+
+  /** A 24 x 24 square of one colour as a pixmap pack. */
+  private static Pack square(int red, int green, int blue) {
+    byte[] rows = new byte[24 * 24 * 3];
+    for (int at = 0; at < rows.length; at += 3) {
+      rows[at] = (byte) red;
+      rows[at + 1] = (byte) green;
+      rows[at + 2] = (byte) blue;
+    }
+    Pack p = new Pack();
+    p.putInt(key("TWid"), 24);
+    p.putInt(key("THei"), 24);
+    p.putInt(key("TBpp"), 24);
+    p.putInt(key("TCol"), 2);
+    p.putInt(key("TCom"), 0);
+    p.putItemData(key("TDat"), key("Byte"), rows);
+    return p;
+  }
 
   private static synchronized void log(String line) {
     try {
@@ -90,6 +115,12 @@ public final class ListenerPlugin implements ZABPlugin {
       }
 
       @Override
+      public Pack showThumbnail(RecordCollection collection, int recordID, Pack thumbnail) {
+        log("thumbnail " + recordID + " given " + thumbnail.getInt(key("TWid")) + "x" + thumbnail.getInt(key("THei")));
+        return square(255, 0, 255);
+      }
+
+      @Override
       public void recordDeleted(RecordCollection collection, int recordID, int catalogID) {
         log("deleted " + recordID + " " + catalogID + windowOf(collection));
       }
@@ -138,6 +169,10 @@ public final class ListenerPlugin implements ZABPlugin {
     try {
       if (argument.equals("two windows")) return twoWindows();
       if (argument.equals("second")) return secondWindow == null ? "none" : count(secondWindow);
+      if (argument.equals("thumbnails")) {
+        firstOpened.useCustomShowThumbnailHandler(true);
+        return "supplied";
+      }
     } catch (QuorvelException e) {
       return "error " + e.getErrorNumber() + " " + e.getMessage();
     }
