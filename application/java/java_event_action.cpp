@@ -389,14 +389,22 @@ long CJavaEventAction::fireShowThumbnail(JNIEnv* env) {
   if (!to_jobject(env, "Pack", package.get(), &given)) return 0;
   package.detach();  // the Java object's now
   jobject answer = env->CallObjectMethod(rc, m, static_cast<jint>(first), given);
-  if (checkJavaException(env) || !answer) return 1;
+  IPixmap* picture = nullptr;
+  long result = 1;
   COrvikPackage* shown = nullptr;
-  if (!getNativeObject(env, answer, &shown, 1) || !shown) return 1;
-  IPixmap* picture = opmPixmapFromPack(shown->contents());
-  if (!picture) return 0;
+  if (!checkJavaException(env) && answer && getNativeObject(env, answer, &shown, 1) && shown) {
+    picture = opmPixmapFromPack(shown->contents());
+    result = picture ? 1 : 0;
+  }
+  // The record's picture was lent for the call: a window asks at every
+  // redraw, and no plug-in is to keep the pack of each.
+  jclass packClass = env->GetObjectClass(given);
+  if (jmethodID finalize = packClass ? env->GetMethodID(packClass, "finalizeNative", "()V") : nullptr)
+    env->CallVoidMethod(given, finalize);
+  checkJavaException(env);
   if (pixmapResult) *pixmapResult = picture;
-  else picture->Release();
-  return 1;
+  else if (picture) picture->Release();
+  return result;
 }
 
 long CJavaEventAction::fireRecordEvent(JNIEnv* env) {

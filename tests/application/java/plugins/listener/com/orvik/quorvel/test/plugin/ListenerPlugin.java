@@ -73,6 +73,9 @@ public final class ListenerPlugin implements ZABPlugin {
     }
   }
 
+  /** The one picture of the thumbnails supplied, made once. */
+  private static final Pack MAGENTA = square(255, 0, 255);
+
   @Override
   public String getName() {
     return "listener";
@@ -117,7 +120,7 @@ public final class ListenerPlugin implements ZABPlugin {
       @Override
       public Pack showThumbnail(RecordCollection collection, int recordID, Pack thumbnail) {
         log("thumbnail " + recordID + " given " + thumbnail.getInt(key("TWid")) + "x" + thumbnail.getInt(key("THei")));
-        return square(255, 0, 255);
+        return MAGENTA;
       }
 
       @Override
