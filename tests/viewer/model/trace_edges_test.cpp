@@ -82,6 +82,7 @@ TEST_F(TraceWrapTest, RegionsBoundedByStretchesThroughTheSeam) {
   const float y2 = std::sqrt(25.0f - 4.0f);
   const Case cases[] = {
       {"arc from 270 to 90 closed by its chord", {{0, 90}, {270, 360}}, 0, 2, 0, 5, 5},
+      {"arc from 270 to 90 cut by a chord at x 2", {{0, 90}, {270, 360}}, 2, 3.5f, 2, 5, y2},
       {"full circle cut by a chord at x 2", {{0, 360}}, 2, 3.5f, 2, 5, y2},
       {"full circle in two arcs cut by a chord at x 2", {{0, 180}, {180, 360}}, 2, 3.5f, 2, 5, y2},
   };

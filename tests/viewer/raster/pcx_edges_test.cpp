@@ -105,6 +105,12 @@ TEST(PcxPalette, TheTrailingPaletteNeedsItsMarkerWhereTheFormatPutsIt) {
   EXPECT_EQ(colourAt(pm, 0), header1);
   EXPECT_EQ(colourAt(pm, 1), header1);
   imgDisposePixMap(&pm);
+  // The trailer is no image data: a file whose pixels stop short of the
+  // image before it is refused.
+  Bytes cut = eightBitFile(769);
+  cut.erase(cut.begin() + 129, cut.begin() + 132);  // the second pixel and the spare bytes
+  EXPECT_EQ(readPcxBytes(cut, &pm), resBadArgument);
+  EXPECT_EQ(pm, nullptr);
 }
 
 // Line sizes, the data's length and runs at their bounds: the last value
