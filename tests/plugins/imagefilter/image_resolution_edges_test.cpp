@@ -226,3 +226,124 @@ TEST(ImageResolution, DefaultsTheFormatsGiveWhereIdentifyGuesses) {
 }
 
 }  // namespace
+
+namespace {
+
+using imagefilter::ImageFacts;
+using imagefilter::readImageFacts;
+
+ImageFacts factsOf(const Bytes& b) { return readImageFacts(b.data(), b.size()); }
+
+// Every bound the header readers put on lengths, offsets and counts, from
+// both sides: the last value that is read and the first that is not.
+TEST(ImageHeaderBounds, LengthsOffsetsAndCountsAtTheirEdges) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    double xDpi;       // the resolution read, 0 for none
+    uint32_t width;    // the width read
+  };
+  std::vector<Case> cases;
+  // TIFF: the directory's offset leaves room for its count; entries beyond
+  // the data are not there; a rational lies wholly inside the data.
+  {
+    const Bytes t = tiff(2, 300, 1, 150, 1);
+    const size_t ifd = 26;
+    Bytes at = t;
+    at.resize(ifd + 2);  // the count alone: no entries
+    cases.push_back({"TIFF directory of a count alone", at, 0, 0});
+    Bytes past = t;
+    past[4] = uint8_t(t.size() - 1);  // the directory one byte before the end
+    cases.push_back({"TIFF directory one byte before the end", past, 0, 0});
+    // The entries up to the width (the first) whole, the second cut.
+    Bytes first = t;
+    first.resize(ifd + 2 + 12 + 11);
+    cases.push_back({"TIFF of its first entry whole", first, 0, 1});
+    Bytes none = t;
+    none.resize(ifd + 2 + 11);
+    cases.push_back({"TIFF of its first entry cut", none, 0, 0});
+    // The x rational at 10: moved to the last 8 bytes, and one past.
+    Bytes last = t;
+    for (int i = 0; i < 8; ++i) last.push_back(i == 0 ? 44 : i == 4 ? 1 : 0);  // 300 = 0x12C: 44 + 256
+    last[last.size() - 7] = 1;
+    const uint32_t lastAt = uint32_t(last.size() - 8);
+    const size_t xEntry = ifd + 2 + 12 * 9 + 8;
+    for (int i = 0; i < 4; ++i) last[xEntry + size_t(i)] = uint8_t(lastAt >> (8 * i));
+    cases.push_back({"TIFF rational in the last 8 bytes", last, 300, 1});
+    Bytes beyond = last;
+    for (int i = 0; i < 4; ++i) beyond[xEntry + size_t(i)] = uint8_t((lastAt + 1) >> (8 * i));
+    cases.push_back({"TIFF rational one byte past the end", beyond, 0, 1});
+    Bytes zero = tiff(2, 300, 0, 150, 1);
+    cases.push_back({"TIFF rational of denominator 0", zero, 0, 1});
+    cases.push_back({"TIFF unit 3", tiff(3, 100, 1, 100, 1), 254, 1});
+    cases.push_back({"TIFF unit 4", tiff(4, 100, 1, 100, 1), 0, 1});
+    cases.push_back({"TIFF of 7 bytes", Bytes(t.begin(), t.begin() + 7), 0, 0});
+  }
+  // JPEG: a segment may end at the end of the data; JFIF needs its 14 bytes.
+  {
+    const Bytes j = jpeg(1, 300, 150);
+    Bytes head(j.begin(), j.begin() + 20);  // SOI and APP0: the segment ends the data
+    cases.push_back({"JPEG APP0 ending the data", head, 300, 0});
+    Bytes cut(j.begin(), j.begin() + 19);
+    cases.push_back({"JPEG APP0 one byte past the data", cut, 0, 0});
+    Bytes short12 = head;
+    short12[5] = 14;  // 12 bytes after the length (which counts itself)
+    short12.pop_back();
+    short12.pop_back();
+    cases.push_back({"JPEG JFIF of 12 bytes", short12, 300, 0});
+    Bytes short11 = head;
+    short11[5] = 13;
+    short11.resize(17);
+    cases.push_back({"JPEG JFIF of 11 bytes", short11, 0, 0});
+    Bytes length1 = head;
+    length1[4] = 0, length1[5] = 1;
+    cases.push_back({"JPEG segment length 1", length1, 0, 0});
+  }
+  // PNG: a chunk may end at the end of the data; pHYs needs 9 bytes.
+  {
+    Bytes p = png(1, 3937, 3937);
+    const size_t phys = 8 + 25;  // signature, IHDR
+    Bytes upToPhys(p.begin(), p.begin() + ptrdiff_t(phys + 21));
+    cases.push_back({"PNG pHYs ending the data", upToPhys, 3937 * 0.0254, 1});
+    Bytes cutPhys(upToPhys.begin(), upToPhys.end() - 1);
+    cases.push_back({"PNG pHYs one byte past the data", cutPhys, 0, 1});
+    Bytes eight = upToPhys;
+    eight[phys + 3] = 8;  // a pHYs of 8 bytes: no unit
+    eight.erase(eight.begin() + ptrdiff_t(phys + 16));
+    cases.push_back({"PNG pHYs of 8 bytes", eight, 0, 1});
+    Bytes ihdr12(p.begin(), p.begin() + 8 + 24);
+    ihdr12[8 + 3] = 12;
+    cases.push_back({"PNG IHDR of 12 bytes", ihdr12, 0, 0});
+  }
+  // BMP: 26 bytes hold a 12-byte header, 54 a 40-byte one; resolutions
+  // below a million pixels per metre are taken.
+  {
+    Bytes core = {'B', 'M'};
+    core.resize(14, 0);
+    le32(core, 12), le16(core, 5), le16(core, 1), le16(core, 1), le16(core, 24);
+    cases.push_back({"BMP core header of 26 bytes", core, 0, 5});
+    cases.push_back({"BMP core header of 25 bytes", Bytes(core.begin(), core.end() - 1), 0, 0});
+    const Bytes b = bmp(999999, 999999);
+    cases.push_back({"BMP of 999999 pixels per metre", b, 999999 * 0.0254, 1});
+    cases.push_back({"BMP of 1000000 pixels per metre", bmp(1000000, 1000000), 0, 1});
+    cases.push_back({"BMP info header of 54 bytes", Bytes(b.begin(), b.begin() + 54), 999999 * 0.0254, 1});
+    cases.push_back({"BMP info header of 53 bytes", Bytes(b.begin(), b.begin() + 53), 0, 0});
+    Bytes h39 = b;
+    h39[14] = 39;
+    cases.push_back({"BMP header size 39", h39, 0, 0});
+  }
+  // GIF: 13 bytes hold the screen.
+  {
+    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 7, 0, 5, 0, 0, 0, 0};
+    cases.push_back({"GIF screen of 13 bytes", gif, 0, 7});
+    cases.push_back({"GIF screen of 12 bytes", Bytes(gif.begin(), gif.end() - 1), 0, 0});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ImageFacts f = factsOf(c.bytes);
+    EXPECT_NEAR(f.xDpi, c.xDpi, 1e-9);
+    EXPECT_EQ(f.width, c.width);
+  }
+}
+
+}  // namespace
