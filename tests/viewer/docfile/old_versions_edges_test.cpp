@@ -9,6 +9,7 @@
 #include "tests/viewer/docfile/docfile_fixture.h"
 #include "tests/viewer/docfile/old_document_builder.h"
 #include "viewer/doc/document.h"
+#include "viewer/docfile/body_v768.h"
 #include "viewer/docfile/document_file.h"
 #include "viewer/model/layers.h"
 #include "viewer/model/object.h"
@@ -94,6 +95,43 @@ TEST_F(OldVersionSwitches, LastVersionOfEachLayoutAndFirstOfTheNextReadTheirObje
     Handle line = findKind(where, ObjKindPolyline);
     ASSERT_NE(line, nullptr);
     EXPECT_FLOAT_EQ(objAs<PointObject>(line)->start.x, 5.0f);
+  }
+}
+
+// Documents of version 768: child lists nest 65 deep below the top list
+// and no deeper; a 66th is a read error.
+TEST_F(OldVersionSwitches, ChildListsNestSixtyFiveDeep) {
+  const Bytes group = record(ObjKindGroup, 0, groupData(5, {}), objRecordSize(ObjKindGroup, 0) - 8);
+  std::vector<std::vector<float>> points = {{0, 0, 0}, {1, 1, 0}};
+  const Bytes line = record(ObjKindPolyline, 0, pointData(Common{}, false, points, std::vector<Ids>(1), nullptr),
+                            objRecordSize(ObjKindPolyline, 1) - 8);
+  for (const auto& [levels, reads] : {std::pair{65, true}, std::pair{66, false}}) {
+    SCOPED_TRACE(levels);
+    Bytes list;
+    for (int i = 0; i < levels; ++i) {
+      list.insert(list.end(), group.begin(), group.end());
+      const Bytes m = marker(kOldChildList);
+      list.insert(list.end(), m.begin(), m.end());
+    }
+    list.insert(list.end(), line.begin(), line.end());
+    for (int i = 0; i <= levels; ++i) {
+      const Bytes m = marker(kOldListEnd);
+      list.insert(list.end(), m.begin(), m.end());
+    }
+    Document d(768, false);
+    d.objects(list);
+    HWND w = openDocument();
+    const Result r = load(w, d.build());
+    EXPECT_EQ(r == resOk, reads) << r;
+    if (!reads) continue;
+    Handle top = nullptr;
+    docGetLayerList(w, &top);
+    int depth = 0;
+    Handle h = top;
+    while (h && objRecord(h)->kind == ObjKindGroup) h = objRecord(h)->firstChild, ++depth;
+    EXPECT_EQ(depth, levels);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(objRecord(h)->kind, ObjKindPolyline);
   }
 }
 
