@@ -214,13 +214,15 @@ long CSlideShowView::buildShow(CSlideShowPrefs* prefs, long bringToTop) {
   }
   const CP_Size movie(result.width, result.height);
   // The window takes the movie's size with room for the controller bar
-  // before the movie view is made in it, so that the view, bound to all four
-  // sides, starts as large as the window's content.
+  // before the movie view is made in it; the view, bound to all four sides,
+  // starts as large as the window's content (a maximised window's too) and
+  // follows it.
   m_margin = CP_Size(0, CQuickTimeView::kBarHeight);
   setContentSize(CP_Size(movie.width + m_margin.width, movie.height + m_margin.height));
   if (!m_movieView) {
+    const CP_Size content = GetFrameSize();
     CP_S_PaneInfo info;
-    info.left = 0, info.top = 0, info.width = movie.width + m_margin.width, info.height = movie.height + m_margin.height;
+    info.left = 0, info.top = 0, info.width = content.width, info.height = content.height;
     m_movieView = new (std::nothrow) CQuickTimeView(this, this, info);
     if (!m_movieView) {
       uerNoError_func(kErrOutOfMemory, 0, 0, 0, "SlideShowView", __LINE__);
