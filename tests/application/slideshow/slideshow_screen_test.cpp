@@ -212,13 +212,24 @@ class SlideShowScreenTest : public quorvel::test::ScreenTest {
     CP_FileDialogWindow::SetOpenedHook(nullptr);
   }
 
+  // A record of the name that names the file.
+  static void addRecord(qcore::Catalog& c, const std::string& name, const std::string& file) {
+    const int32_t nameField = c.fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
+    EXPECT_TRUE(c.batch([&]() -> qcore::Status {
+                   int32_t id = 0;
+                   QCORE_TRY(c.records().create(&id));
+                   const std::vector<qcore::FieldAssignment> values = {{nameField, name}};
+                   QCORE_TRY(c.records().setValues(qcore::TableKind::Records, id, values));
+                   return c.assetRefs().set(id, qcore::assetRefForFile(file));
+                 }).isOk());
+  }
+
   // Records named "Red", "Green" and "Blue" (then "Red 2" and on), each
   // naming a JPEG of its colour; three unless asked for more.
   std::string makeColourCatalog(int count = 3, const std::string& name = "Colours") {
     const std::string path = (dir / (name + ".ccf")).string();
     std::unique_ptr<qcore::Catalog> c;
     EXPECT_TRUE(qcore::Catalog::create(path, name, &c).isOk());
-    const int32_t nameField = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
     const struct {
       const char* name;
       uint32_t rgb;
@@ -230,13 +241,7 @@ class SlideShowScreenTest : public quorvel::test::ScreenTest {
       std::string error;
       EXPECT_TRUE(qcore::encodePicture(std::vector<uint32_t>(64 * 48, colour.rgb), 64, 48, qcore::kPictureJPEG, file, error))
           << error;
-      EXPECT_TRUE(c->batch([&]() -> qcore::Status {
-                     int32_t id = 0;
-                     QCORE_TRY(c->records().create(&id));
-                     const std::vector<qcore::FieldAssignment> values = {{nameField, record}};
-                     QCORE_TRY(c->records().setValues(qcore::TableKind::Records, id, values));
-                     return c->assetRefs().set(id, qcore::assetRefForFile(file));
-                   }).isOk());
+      addRecord(*c, record, file);
     }
     return path;
   }
@@ -248,7 +253,6 @@ class SlideShowScreenTest : public quorvel::test::ScreenTest {
     const std::string path = (dir / "Turned.ccf").string();
     std::unique_ptr<qcore::Catalog> c;
     EXPECT_TRUE(qcore::Catalog::create(path, "Turned", &c).isOk());
-    const int32_t nameField = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
     for (int o = 1; o <= 8; ++o) {
       const qcore::Picture stored = storedFor(o);
       const std::string record = "Turned " + std::to_string(o), file = (dir / (record + ".jpg")).string();
@@ -263,13 +267,7 @@ class SlideShowScreenTest : public quorvel::test::ScreenTest {
       EXPECT_EQ(seen.size(), size_t(kSeenW) * kSeenH * 3) << record << ": ImageMagick sees it " << kSeenW << " x " << kSeenH;
       for (const auto& [x, y] : {std::pair{12, 8}, {84, 8}, {12, 56}, {84, 56}})
         EXPECT_TRUE(near(rgbAt(seen, kSeenW, x, y), seenPixel(x, y))) << record << " at " << x << "," << y;
-      EXPECT_TRUE(c->batch([&]() -> qcore::Status {
-                     int32_t id = 0;
-                     QCORE_TRY(c->records().create(&id));
-                     const std::vector<qcore::FieldAssignment> values = {{nameField, record}};
-                     QCORE_TRY(c->records().setValues(qcore::TableKind::Records, id, values));
-                     return c->assetRefs().set(id, qcore::assetRefForFile(file));
-                   }).isOk());
+      addRecord(*c, record, file);
     }
     return path;
   }
