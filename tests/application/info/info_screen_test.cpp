@@ -2103,3 +2103,65 @@ TEST_F(InfoScreenTest, TwoInformationWindowsOnOneRecordAskBeforeASaveMeetsAnUnsa
 }
 
 }  // namespace
+
+namespace {
+
+// The colour the X server shows at screen point (x, y), as ImageMagick reads
+// it from a picture of the whole screen; 0xFFFFFFFF when none could be read.
+uint32_t screenPixel(long x, long y) {
+  const std::string out = quorvel::test::shellOutput(
+      "xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:- -crop 1x1+" +
+      std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1");
+  const size_t hash = out.find('#');
+  if (hash == std::string::npos || out.size() < hash + 7) return 0xFFFFFFFFu;
+  return uint32_t(std::stoul(out.substr(hash + 1, 6), nullptr, 16));
+}
+
+// The pane's picture well shows a red picture; an information window lies
+// over it. Redrawing the well (and the catalog window's whole redraw) paints
+// the window it lies in and nothing of the window above it: the X server
+// still shows the information window there.
+TEST_F(InfoScreenTest, APictureWellDrawsNothingOverTheWindowAboveIt) {
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "Covered", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  const ClipboardOffer offer(dir / "red.png", std::vector<uint32_t>(40 * 40, 0xFF0000), 40, 40);
+  ASSERT_TRUE(offer.ready);
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+v");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 40; }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  pump(100);
+  CP_Pane* well = photo->pictureWell();
+  const CP_Size size = well->GetFrameSize();
+  POINT middle = well->LocalToPort({size.width / 2, size.height / 2}).ToPOINT();
+  ClientToScreen(well->GetPortWindow(), &middle);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(middle.x, middle.y) == 0xFF0000u; }, 20000)) << "the well shows red";
+
+  // Records > Record Information..., moved over the well.
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  CP_Window* cover = window->infoWindows().front()->infoWindow();
+  ASSERT_NE(cover, nullptr);
+  POINT at{middle.x - 150, middle.y - 150};
+  ScreenToClient(GetParent(cover->GetFrameWindow()), &at);
+  SetWindowPos(cover->GetFrameWindow(), HWND_TOP, at.x, at.y, 300, 300, SWP_SHOWWINDOW);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(middle.x, middle.y) != 0xFF0000u; }, 20000))
+      << "the information window covers the well";
+  const uint32_t covered = screenPixel(middle.x, middle.y);
+
+  // The well redraws behind it.
+  photo->pictureWell()->DoRefresh();
+  InvalidateRect(window->GetFrameWindow(), nullptr, TRUE);
+  pump(200);
+  UpdateWindow(window->GetFrameWindow());
+  pump(100);
+  screenshot("well-under-window");
+  EXPECT_EQ(screenPixel(middle.x, middle.y), covered) << "the well painted through the window above it";
+}
+
+}  // namespace
