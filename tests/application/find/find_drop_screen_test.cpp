@@ -142,6 +142,24 @@ class FindDropScreenTest : public quorvel::test::ScreenTest {
            pumpUntil([&] { return row->valueEdit()->IsTarget(); }) && user("key Return");
   }
 
+  // The client on the catalog `file` of `records` records, and its find
+  // window opened with Ctrl+F in the record list; null when either did not come.
+  CFindWindow* openFindWindow(const std::string& file, long records) {
+    ursAddStringsFolder(CLIENT_RESOURCES);
+    uilAddLayoutFolder(CLIENT_RESOURCES);
+    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+    if (!app->initialize() || !app->Initialize() ||
+        app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window) != 1 ||
+        !pumpUntil([&] { return window->getCollection()->getCount() == records; }))
+      return nullptr;
+    pump(100);
+    if (!user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f") ||
+        !pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000))
+      return nullptr;
+    auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
+    return pumpUntil([&] { return find->IsVisible(); }) ? find : nullptr;
+  }
+
   std::unique_ptr<CApplication> app;
   CCatalogView* window = nullptr;
 };
@@ -290,17 +308,8 @@ TEST_F(FindDropScreenTest, TheFormatValueOffersTheFiltersFormatsAndTextValuesOff
     }
   }
   qcore::test::registerTestFilter();  // its formats: "PNG Image", "JPEG Image"
-  ursAddStringsFolder(CLIENT_RESOURCES);
-  uilAddLayoutFolder(CLIENT_RESOURCES);
-  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
-  ASSERT_TRUE(app->initialize() && app->Initialize());
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
-  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
-  pump(100);
-  ASSERT_TRUE(user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f"));
-  ASSERT_TRUE(pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000));
-  auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
-  ASSERT_TRUE(pumpUntil([&] { return find->IsVisible(); }));
+  CFindWindow* find = openFindWindow(file, kRecords);
+  ASSERT_NE(find, nullptr);
   CFindCondition* row = find->rows().front();
   CFindValueEdit* value = row->valueEdit();
   auto focusValue = [&] {
@@ -374,17 +383,8 @@ TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldC
   ASSERT_EQ(recordsIn("plants").size(), size_t(kRecords / 5));
   ASSERT_EQ(recordsIn("animals/cats").size(), size_t(kRecords / 5));
 
-  ursAddStringsFolder(CLIENT_RESOURCES);
-  uilAddLayoutFolder(CLIENT_RESOURCES);
-  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
-  ASSERT_TRUE(app->initialize() && app->Initialize());
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
-  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
-  pump(100);
-  ASSERT_TRUE(user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f"));
-  ASSERT_TRUE(pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000));
-  auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
-  ASSERT_TRUE(pumpUntil([&] { return find->IsVisible(); }));
+  CFindWindow* find = openFindWindow(file, kRecords);
+  ASSERT_NE(find, nullptr);
   CFindCondition* row = find->rows().front();
   auto typeValue = [&](const std::string& text) {
     CFindValueEdit* edit = row->valueEdit();
