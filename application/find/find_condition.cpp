@@ -172,9 +172,6 @@ long CFindCondition::setField(unsigned long index) {
     if (static_cast<long>(m_operators[k].op) == m_operatorId) keep = m_operatorId;
   }
   setOperator(keep);
-  // A new field starts without a value: the text of the old one would be
-  // searched in a field it was never meant for.
-  if (!usesValueList()) m_valueEdit->SetText(CXString());
   readValue(true);
   updateValueEditor();
   return result;

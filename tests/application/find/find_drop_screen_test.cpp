@@ -362,10 +362,10 @@ namespace {
 // of the category, the same ones as "Categories contains plants", and the
 // ones sqlite3 lists in it; so does "is cats" for the category below
 // "animals", as its path does; "is" on a category the catalog lacks finds none.
-// A new field takes the row's value away: the value box is empty after the
-// field changes, and the old text is not searched in the new field. The query
+// A new field reads the value box's text again for its own type: the row's
+// old value goes, the text stays and becomes the new field's value. The query
 // menu is a button that shows its label and opens its menu on a plain click.
-TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldClearsTheValue) {
+TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldReadsTheValueAgain) {
   const std::filesystem::path dir = quorvel::test::freshDir("find_category_is");
   const std::string file = (dir / "plain.ccf").string();
   findtest::FieldIds f;
@@ -394,12 +394,14 @@ TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldC
     return user("type --delay 15 -- '" + text + "'") && pumpUntil([&] { return edit->GetText().getUTF8() == text; });
   };
 
-  // Name contains "plants" first: a new field clears it.
+  // Name contains "plants" first: the category field reads "plants" as a
+  // category, and the name's text value is gone.
   ASSERT_TRUE(choose(row->fieldBox(), "Name"));
   ASSERT_TRUE(typeValue("plants"));
   ASSERT_TRUE(choose(row->fieldBox(), "Categories"));
-  EXPECT_EQ(row->valueEdit()->GetText().getUTF8(), "") << "the new field starts without the old value";
-  EXPECT_EQ(row->getValue()->categoryText.getUTF8(), "");
+  EXPECT_EQ(row->valueEdit()->GetText().getUTF8(), "plants");
+  EXPECT_EQ(row->getValue()->categoryText.getUTF8(), "plants");
+  EXPECT_EQ(row->getValue()->text.getUTF8(), "") << "the old field's value stays behind";
 
   // A top-level category, and one below another typed by its name alone.
   struct Case {
@@ -428,10 +430,11 @@ TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldC
   ASSERT_TRUE(search(row));
   EXPECT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == 0; }, 30000));
 
-  // A text row after the category row: its value is empty, not "Nowhere".
+  // A text field after the category row reads the box's text as text; the
+  // category value goes.
   ASSERT_TRUE(choose(row->fieldBox(), "Note"));
-  EXPECT_EQ(row->valueEdit()->GetText().getUTF8(), "");
-  EXPECT_EQ(row->getValue()->text.getUTF8(), "");
+  EXPECT_EQ(row->getValue()->text.getUTF8(), "Nowhere");
+  EXPECT_EQ(row->getValue()->categoryText.getUTF8(), "");
 
   // The query button names itself and a click opens its menu.
   CFindQueryButton* button = find->queryButton();
