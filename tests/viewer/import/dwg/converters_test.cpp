@@ -699,6 +699,50 @@ TEST_F(Converters, PatternHatchesClipTheirLineFamiliesToTheBoundary) {
   EXPECT_EQ(dashes, 25);  // five lines of five dashes, from y = 0.5, 2.5 ... 8.5
 }
 
+// A hatch makes at most 200 000 pattern lines: a square of side `side`
+// under families of horizontal lines 1 apart (side + 1 lines each) draws
+// every line up to that count without a word, and the first past it logs
+// that the pattern was drawn in part.
+TEST_F(Converters, PatternHatchesDrawTwoHundredThousandLinesAndNoMore) {
+  auto square = [](int side, int families) {
+    const std::string s = std::to_string(side);
+    Pairs p = {{10, "0"}, {20, "0"}, {30, "0"}, {2, "LINES"}, {70, "0"}, {71, "0"}, {91, "1"}, {92, "1"},
+               {93, "4"}, {72, "1"}, {10, "0"}, {20, "0"}, {11, s}, {21, "0"}, {72, "1"}, {10, s},
+               {20, "0"}, {11, s}, {21, s}, {72, "1"}, {10, s}, {20, s}, {11, "0"}, {21, s},
+               {72, "1"}, {10, "0"}, {20, s}, {11, "0"}, {21, "0"}, {97, "0"}, {75, "0"}, {76, "1"},
+               {52, "0"}, {41, "1"}, {77, "0"}, {78, std::to_string(families)}};
+    for (int f = 0; f < families; ++f)
+      p.insert(p.end(), {{53, "0"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "1"}, {79, "0"}});
+    p.push_back({98, "0"});
+    return entity("HATCH", p);
+  };
+  struct Case {
+    const char* what;
+    int side, families;
+    size_t lines;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"one family of 200 000", 199999, 1, 200000, false},
+      {"one family of 200 001", 200000, 1, 200000, true},
+      {"two families of 100 001", 100000, 2, 200000, true},  // the pieces run out in the second
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto o = convert(square(c.side, c.families));
+    const bool logged = lastLog().find("Hatch pattern too fine") != std::string::npos;
+    EXPECT_EQ(logged, c.logged) << lastLog();
+    size_t lines = 0;
+    if (!o.empty()) lines = children(o[0]).size();
+    // Every line when none was logged; never more than the most.
+    if (c.logged) {
+      EXPECT_LE(lines, c.lines);
+    } else {
+      EXPECT_EQ(lines, c.lines);
+    }
+  }
+}
+
 // A pattern hatch inside a block keeps its pattern's lines where the block
 // is inserted.
 TEST_F(Converters, PatternHatchesOfBlocksKeepTheirLines) {
