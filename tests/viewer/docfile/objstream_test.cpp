@@ -310,6 +310,40 @@ TEST_F(ObjectStream, RunsPastTheirCountAndUnknownTagsAreRefused) {
   EXPECT_EQ(back, nullptr);
 }
 
+// An element count is taken while the rest of the stream could hold that
+// many elements of its record's size and refused (143) one past it: each
+// kind's record, its count followed by room for exactly `room` elements.
+TEST_F(ObjectStream, ElementCountsAtTheRoomOfTheStream) {
+  struct Case {
+    const char* what;
+    uint16_t tag;
+    uint32_t each;
+  };
+  const Case cases[] = {
+      {"2-D polyline", TAG_POLYLINE_2D, 8}, {"3-D polyline", TAG_POLYLINE_3D, 12},
+      {"2-D ellipse", TAG_ELLIPSE_2D, 4},   {"3-D ellipse", TAG_ELLIPSE_3D, 28},
+      {"2-D path", TAG_BEZIER_PATH_2D, 9},  {"3-D path", TAG_BEZIER_PATH_3D, 13},
+  };
+  const uint32_t room = 6;
+  for (const Case& c : cases) {
+    for (const uint32_t n : {room, room + 1}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << n << " elements");
+      // Bytes of 0x80: every path code is a straight segment.
+      const Bytes stream = cat({u16s({c.tag}), u32(1), u32(n), Bytes(room * c.each, 0x80)});
+      Handle back = nullptr;
+      const Result r = read(stream, &back);
+      // Past the check the record runs out of bytes or reads to the end;
+      // either way it is not the count that is refused.
+      if (n == room) {
+        EXPECT_NE(r, resUnknownTag);
+      } else {
+        EXPECT_EQ(r, resUnknownTag);
+      }
+      doc_test::deleteList(&back);
+    }
+  }
+}
+
 TEST_F(ObjectStream, AStreamCutAnywhereIsAnError) {
   Handle doc = buildDocument(false);
   Handle one = objNext(doc);  // the layer with every kind
