@@ -297,6 +297,7 @@ TEST_F(ObjectStream, RunsPastTheirCountAndUnknownTagsAreRefused) {
       {cat({u16s({2}), {0}, f32s({1, 1, 2, 2}), u16s({TAG_END_OF_LIST})}), resEndOfFile},  // exactly the count
       {cat({u16s({3}), {0}, f32s({1, 1, 2, 2, 3, 3}), u16s({TAG_END_OF_LIST})}), resUnknownTag},
       {cat({u16s({0}), {0}, u16s({TAG_END_OF_LIST})}), resUnknownTag},  // a run of nothing never ends
+      {cat({u16s({0}), {0}, u16s({2}), {0}, f32s({1, 1, 2, 2}), u16s({TAG_END_OF_LIST})}), resUnknownTag},
       {cat({u16s({0xFFFF}), {0}, f32s({1, 1}), u16s({TAG_END_OF_LIST})}), resUnknownTag},
   };
   for (const Case& c : cases) {
@@ -324,7 +325,9 @@ TEST_F(ObjectStream, ElementCountsAtTheRoomOfTheStream) {
       {"2-D ellipse", TAG_ELLIPSE_2D, 4},   {"3-D ellipse", TAG_ELLIPSE_3D, 28},
       {"2-D path", TAG_BEZIER_PATH_2D, 9},  {"3-D path", TAG_BEZIER_PATH_3D, 13},
   };
-  const uint32_t room = 6;
+  // More elements than any record has bytes, so that a record size one off
+  // changes how many the room holds.
+  const uint32_t room = 30;
   for (const Case& c : cases) {
     for (const uint32_t n : {room, room + 1}) {
       SCOPED_TRACE(::testing::Message() << c.what << ", " << n << " elements");
