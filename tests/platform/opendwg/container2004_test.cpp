@@ -220,6 +220,46 @@ TEST_F(Container2004, RepeatedPageIsRefused) {
   }
 }
 
+// The page map ends on a whole entry: the map as written reads, a byte
+// short of it is refused, and a gap's whole 24 bytes before the last entry
+// read. (Nothing can follow the last entry: its page is stored shorter than
+// its size, at the end of the file.)
+TEST_F(Container2004, PageMapsEndOnAWholeEntry) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
+  ASSERT_FALSE(good.empty());
+  PageMap map;
+  ASSERT_TRUE(readPageMap(good, &map));
+  const std::vector<uint8_t>& whole = map.entries;
+  ASSERT_GE(whole.size(), 8u);
+  // A gap of no bytes before the last entry, a page's 8 bytes.
+  std::vector<uint8_t> withGap(whole.begin(), whole.end() - 8);
+  const int32_t gap[6] = {-1, 0, 0, 0, 0, 0};
+  const auto* gapBytes = reinterpret_cast<const uint8_t*>(gap);
+  withGap.insert(withGap.end(), gapBytes, gapBytes + sizeof gap);
+  withGap.insert(withGap.end(), whole.end() - 8, whole.end());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> entries;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"the whole map", whole, true},
+      {"a byte short", std::vector<uint8_t>(whole.begin(), whole.end() - 1), false},
+      {"a gap before the last entry", withGap, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> b = withPageMap(good, map, c.entries);
+    ASSERT_EQ(b.size(), good.size()) << "the page map fits in place";
+    DwgContainer container;
+    EXPECT_EQ(read(b, container), c.reads) << kitLastErrorText();
+    if (!c.reads) {
+      EXPECT_STREQ(kitLastErrorText(), "Bad data found in the page map");
+    }
+  }
+}
+
 // A data page whose map entry leaves less room than its header says its
 // data takes: the page is refused, whatever its checksum says. The last data
 // page before the maps gets a map size one byte short of header and data (a
