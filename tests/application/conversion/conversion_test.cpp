@@ -388,6 +388,38 @@ TEST_F(Conversion, FixedSizeFieldsAtTheirSizes) {
   }
 }
 
+// The cataloging folder of an old catalog is a Windows path of at most 260
+// characters, a volume and at least a name: 260 resolve, 261 do not; a
+// volume alone does not.
+TEST_F(Conversion, CatalogingFolderPathsAtTheirBounds) {
+  const fs::path volume = dir_ / "folder-mount";
+  fs::create_directories(volume);
+  ASSERT_TRUE(qcore::setVersion4VolumeMountPoint("Archive", volume.string()).isOk());
+  struct Case {
+    std::string path;
+    bool resolves;
+  };
+  const std::string prefix = "Archive\\";
+  const Case cases[] = {
+      {prefix + std::string(260 - prefix.size(), 'n'), true},
+      {prefix + std::string(261 - prefix.size(), 'n'), false},
+      {"Archive\\a", true},
+      {"Archive", false},
+      {"Archive\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.path.size() << " characters: " << c.path.substr(0, 12));
+    CPack folder = CPack::record();
+    folder.putIsoString(fourCC("Path"), c.path);
+    std::string resolved;
+    EXPECT_EQ(resolveVersion4Folder(folder, &resolved), c.resolves);
+    if (c.resolves) {
+      EXPECT_EQ(resolved, (volume / c.path.substr(prefix.size())).string());
+    }
+  }
+  ASSERT_TRUE(qcore::setVersion4VolumeMountPoint("Archive", "").isOk());
+}
+
 TEST_F(Conversion, RecordFieldsByTheKeyTable) {
   // Single records through the record conversion, on a catalog from the template.
   const std::string path = (dir_ / "records.ccf").string();
