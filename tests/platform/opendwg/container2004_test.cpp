@@ -328,7 +328,8 @@ std::vector<uint8_t> withSectionMap(std::vector<uint8_t> file, const PageMap& pa
 // The section map's sizes at their edges, on the objects section (which a
 // drawing needs): its largest page size 0x7400 and one more, a section size
 // of all its pages at their largest and a byte more; the map whole and a
-// byte short, and its 20-byte head alone (no sections) and a byte short.
+// byte short, its last description of 96 bytes (without pages) and a byte
+// short, and its 20-byte head alone (no sections) and a byte short.
 TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
   QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
@@ -340,14 +341,19 @@ TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
   ASSERT_FALSE(withSectionMap(good, pages, map, map.page.entries).empty()) << "the page map fits in place";
   // The objects section's description: size (8), pages, largest page, ...
   const std::vector<uint8_t>& whole = map.page.entries;
-  size_t objects = 0;
+  size_t objects = 0, last = 0;
   for (size_t i = 20; i + 96 <= whole.size();) {
     uint32_t pages;
     std::memcpy(&pages, &whole[i + 8], 4);
     if (std::string(reinterpret_cast<const char*>(&whole[i + 32])) == "AcDb:AcDbObjects") objects = i;
+    last = i;
     i += 96 + 16 * size_t{pages};
   }
   ASSERT_NE(objects, 0u);
+  ASSERT_NE(last, objects);
+  // The last section's description without its pages ends the map.
+  std::vector<uint8_t> lastBare(whole.begin(), whole.begin() + std::ptrdiff_t(last) + 96);
+  std::memset(&lastBare[last + 8], 0, 4);
   uint32_t count, largest, compressed;
   std::memcpy(&count, &whole[objects + 8], 4);
   std::memcpy(&largest, &whole[objects + 12], 4);
@@ -379,6 +385,9 @@ TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
       {"pages of 0x7401 bytes", withLargest(0x7401), "Bad data found in the AcDb:AcDbObjects section"},
       {"a section of all pages at their largest", withSize(full), nullptr},
       {"a section a byte larger", withSize(full + 1), "Bad data found in the AcDb:AcDbObjects section"},
+      {"a last description of no pages", lastBare, nullptr},
+      {"a last description a byte short", std::vector<uint8_t>(lastBare.begin(), lastBare.end() - 1),
+       "Bad data found in the section map"},
       {"the head alone", head, nullptr},
       {"the head a byte short", std::vector<uint8_t>(head.begin(), head.end() - 1),
        "Bad data found in the section map"},
