@@ -1,5 +1,6 @@
 #include "platform/qcore/record_table.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <unordered_set>
@@ -94,6 +95,8 @@ bool thumbnailStatistics(const Bytes& png, int32_t* mean, int32_t* deviation) {
 // cannot be read clears them. Values the caller gives those fields itself win.
 void RecordTable::addThumbnailStatistics(std::span<const FieldAssignment> values,
                                          std::vector<const FieldDef*>& defs, std::vector<FieldAssignment>* extra) const {
+  // The thumbnail is binary data: a change of none has no thumbnail.
+  if (std::none_of(defs.begin(), defs.end(), [](const FieldDef* d) { return isBinaryType(d->type); })) return;
   const FieldDef* mean = catalog_.fields().byUid(TableKind::Records, kFieldThumbnailMean);
   const FieldDef* deviation = catalog_.fields().byUid(TableKind::Records, kFieldThumbnailDeviation);
   if (!mean && !deviation) return;
