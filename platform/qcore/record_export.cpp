@@ -226,8 +226,12 @@ bool exportIsSound(SqlConnection& file, const std::map<int64_t, const FieldDef*>
     kinds += " WHEN " + std::to_string(id) + " THEN " + fits;
   }
   kinds += " ELSE 1 END";
+  // Only plain tables are read in place: a view or trigger of an outside
+  // file runs on no catalog's connection.
   for (const std::string& sql :
-       {std::string("SELECT 1 FROM RecordValues WHERE record NOT IN (SELECT id FROM Records) LIMIT 1"),
+       {std::string("SELECT 1 FROM sqlite_master WHERE type IN ('view', 'trigger') OR (name IN ('Records',"
+                    " 'RecordValues', 'RecordCategories') AND type != 'table') LIMIT 1"),
+        std::string("SELECT 1 FROM RecordValues WHERE record NOT IN (SELECT id FROM Records) LIMIT 1"),
         "SELECT 1 FROM RecordValues WHERE NOT (" + kinds + ") LIMIT 1",
         std::string("SELECT 1 FROM RecordCategories WHERE record NOT IN (SELECT id FROM Records)"
                     " OR typeof(path) != 'text' OR path = '' LIMIT 1")}) {

@@ -280,11 +280,21 @@ TEST_F(RecordExport, TheTableCopyAndTheRecordAtATimeWayAgree) {
   ASSERT_EQ(sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_changes(db), 1);
   sqlite3_close(db);
+  // A file with a trigger of its own is read the record-at-a-time way.
+  const std::string triggered = (dir / "triggered.cre").string();
+  fs::copy_file(single, triggered);
+  ASSERT_EQ(sqlite3_open(triggered.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER Noted AFTER INSERT ON Records BEGIN SELECT 1; END", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
 
-  for (const std::string& import : {single, bare}) {
+  int round = 0;
+  for (const std::string& import : {single, bare, triggered}) {
     SCOPED_TRACE(import);
-    auto b = catalog("b" + std::to_string(import.size()), &to);
-    auto c = catalog("c" + std::to_string(import.size()), &to);
+    ++round;
+    auto b = catalog("b" + std::to_string(round), &to);
+    auto c = catalog("c" + std::to_string(round), &to);
     std::vector<CatalogChange> changes;
     b->setChangeSink([&](const std::vector<CatalogChange>& done) { changes.insert(changes.end(), done.begin(), done.end()); });
     std::vector<int32_t> copiedIn, oneByOne;
