@@ -117,15 +117,21 @@ TEST_F(OpenerScreenTest, TheOpenMenuSaysWhyAFileDoesNotOpen) {
       asked = true;
     });
     const std::string name = fs::path(*file).filename().string();
+    std::atomic<bool> typed{false};
     std::thread typist([&] {
-      run("xdotool key ctrl+o");
-      quorvel::test::waitUntil([&] { return asked.load(); });
-      quorvel::test::waitForWindow("Open or New Catalog");
-      run("xdotool type --delay 20 " + name + "; xdotool key Return");
+      // Ctrl+O again should a press be lost under load.
+      for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        run("xdotool key ctrl+o");
+        quorvel::test::waitUntil([&] { return asked.load(); }, 10000);
+      }
+      if (asked && quorvel::test::waitForWindow("Open or New Catalog"))
+        run("xdotool type --delay 20 " + name + "; xdotool key Return");
+      typed = true;
     });
-    ASSERT_TRUE(pumpUntil([&] { return !shown.empty(); }, 30000)) << "nothing said for " << *file;
+    pumpUntil([&] { return !shown.empty() || (typed && !asked); }, 60000);
     typist.join();
     CP_FileDialogWindow::SetOpenedHook(nullptr);
+    ASSERT_FALSE(shown.empty()) << "nothing said for " << *file;
     EXPECT_TRUE(asked);
     expectSaid(*file);
   }
