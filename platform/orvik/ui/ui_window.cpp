@@ -192,8 +192,32 @@ CP_Rect CP_Window::GetSavableLocation() const {
   return GetFrameBounds();
 }
 
+namespace {
+// A document placed by the program stays inside its MDI client: as large as
+// the client at most, moved back in where it would stick out. (The user may
+// still drag one partly out; the client then scrolls.)
+void fitInsideClient(HWND document, long* left, long* top, long* width, long* height) {
+  RECT area{};
+  HWND client = GetParent(document);
+  if (!client || !GetClientRect(client, &area) || area.right <= 0 || area.bottom <= 0) return;
+  *width = std::min<long>(*width, area.right);
+  *height = std::min<long>(*height, area.bottom);
+  *left = std::clamp<long>(*left, 0, area.right - *width);
+  *top = std::clamp<long>(*top, 0, area.bottom - *height);
+}
+}  // namespace
+
 void CP_Window::DoMoveTo(long h, long v) {
-  if (m_hwnd) SetWindowPos(m_hwnd, nullptr, h, v, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!m_hwnd) return;
+  if (m_mdiChild && !IsZoomed(m_hwnd) && !IsIconic(m_hwnd)) {
+    RECT r{};
+    GetWindowRect(m_hwnd, &r);
+    long width = r.right - r.left, height = r.bottom - r.top;
+    fitInsideClient(m_hwnd, &h, &v, &width, &height);
+    SetWindowPos(m_hwnd, nullptr, h, v, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  SetWindowPos(m_hwnd, nullptr, h, v, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CP_Window::SetSize(const CP_Size& size) {
@@ -204,6 +228,13 @@ void CP_Window::SetSize(const CP_Size& size) {
   RECT r{0, 0, static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(m_hwnd, GWL_STYLE)), GetMenu(m_hwnd) != nullptr,
                      static_cast<DWORD>(GetWindowLongA(m_hwnd, GWL_EXSTYLE)));
+  if (m_mdiChild && !IsZoomed(m_hwnd) && !IsIconic(m_hwnd)) {
+    const CP_Rect at = GetFrameBounds();
+    long left = at.left, top = at.top, width = r.right - r.left, height = r.bottom - r.top;
+    fitInsideClient(m_hwnd, &left, &top, &width, &height);
+    SetWindowPos(m_hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
   SetWindowPos(m_hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

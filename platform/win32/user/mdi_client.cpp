@@ -308,6 +308,14 @@ HWND createChild(HWND client, const MDICREATESTRUCTA* mc, bool unicode) {
     cx = width(area) * 3 / 4;
     cy = height(area) * 3 / 4;
   }
+  // A child asked larger than the client, or placed past its edges, opens
+  // inside it (on a client too small to show anything, as asked).
+  if (width(area) > 0 && height(area) > 0) {
+    cx = std::min(cx, static_cast<int>(width(area)));
+    cy = std::min(cy, static_cast<int>(height(area)));
+    x = std::clamp(x, static_cast<int>(area.left), static_cast<int>(area.right) - cx);
+    y = std::clamp(y, static_cast<int>(area.top), static_cast<int>(area.bottom) - cy);
+  }
   HWND oldActive = s->active;
   const bool keepMax = oldActive && IsZoomed(oldActive);
   const UINT id = s->firstChildId + static_cast<UINT>(liveChildren(client).size());
@@ -527,6 +535,18 @@ LRESULT frameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_SETFOCUS:
       if (client && find(client)) SetFocus(client);
       return 0;
+    case WM_NCACTIVATE:
+      // The active document's caption follows the frame's: it draws as
+      // active only while the frame is the active window.
+      if (MdiClientState* s = client ? stateOf(client) : nullptr) {
+        HWND active;
+        {
+          std::lock_guard g(lock());
+          active = s->active;
+        }
+        if (active && find(active)) sendInternal(active, WM_NCACTIVATE, wParam, 0);
+      }
+      break;
     case WM_SIZE:
       if (client && find(client)) MoveWindow(client, 0, 0, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)), TRUE);
       return 0;
