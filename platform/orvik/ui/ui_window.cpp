@@ -193,17 +193,17 @@ CP_Rect CP_Window::GetSavableLocation() const {
 }
 
 namespace {
-// A document placed by the program stays inside its MDI client: as large as
-// the client at most, moved back in where it would stick out. (The user may
-// still drag one partly out; the client then scrolls.)
+// A document the program makes as wide (or tall) as its MDI client or more
+// is fitted across it, no further out than asked (a window placed by its
+// content keeps its caption above the top); a smaller one goes where it is
+// asked (the client scrolls to what sticks out, as when the user drags one
+// partly out).
 void fitInsideClient(HWND document, long* left, long* top, long* width, long* height) {
   RECT area{};
   HWND client = GetParent(document);
   if (!client || !GetClientRect(client, &area) || area.right <= 0 || area.bottom <= 0) return;
-  *width = std::min<long>(*width, area.right);
-  *height = std::min<long>(*height, area.bottom);
-  *left = std::clamp<long>(*left, 0, area.right - *width);
-  *top = std::clamp<long>(*top, 0, area.bottom - *height);
+  if (*width >= area.right) *width = area.right, *left = std::min(*left, 0L);
+  if (*height >= area.bottom) *height = area.bottom, *top = std::min(*top, 0L);
 }
 }  // namespace
 

@@ -308,13 +308,13 @@ HWND createChild(HWND client, const MDICREATESTRUCTA* mc, bool unicode) {
     cx = width(area) * 3 / 4;
     cy = height(area) * 3 / 4;
   }
-  // A child asked larger than the client, or placed past its edges, opens
-  // inside it (on a client too small to show anything, as asked).
+  // A child asked as wide (or tall) as the client or more opens across it,
+  // no further out than asked (on a client too small to show anything, as
+  // asked); a smaller one goes where it is asked, and the client scrolls to
+  // what sticks out.
   if (width(area) > 0 && height(area) > 0) {
-    cx = std::min(cx, static_cast<int>(width(area)));
-    cy = std::min(cy, static_cast<int>(height(area)));
-    x = std::clamp(x, static_cast<int>(area.left), static_cast<int>(area.right) - cx);
-    y = std::clamp(y, static_cast<int>(area.top), static_cast<int>(area.bottom) - cy);
+    if (cx >= width(area)) cx = width(area), x = std::min(x, static_cast<int>(area.left));
+    if (cy >= height(area)) cy = height(area), y = std::min(y, static_cast<int>(area.top));
   }
   HWND oldActive = s->active;
   const bool keepMax = oldActive && IsZoomed(oldActive);

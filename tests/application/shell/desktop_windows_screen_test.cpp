@@ -3,8 +3,8 @@
 // names and counts each file as a run goes (screenshots of its name and count
 // lines change); an information window too large for the main window opens
 // inside the MDI client, and one document caption draws as active at a time;
-// the thumbnail view has a scroll bar that scrolls by a drag, a click and
-// the wheel; the window's sort survives Find, a saved query and Show All
+// the thumbnail view has a scroll bar that scrolls by a drag, clicks, the
+// wheel and the keys; the window's sort survives Find, a saved query and Show All
 // Records. Skips without Xvfb, twm or xdotool.
 
 #include <gtest/gtest.h>
@@ -401,6 +401,87 @@ TEST_F(DesktopWindowsScreenTest, AnInformationWindowTooLargeOpensInsideTheMainWi
   EXPECT_EQ(which, std::vector<HWND>{w->GetFrameWindow()});
 }
 
+TEST_F(DesktopWindowsScreenTest, TheThumbnailViewHasAScrollBarThatScrollsByDragClickWheelAndKeys) {
+  CCatalogView* w = openCatalog("Thumbnails", 300);
+  ASSERT_NE(w, nullptr);
+  CRecordList* list = w->getRecordList();
+  // View > As Thumbnails by its key.
+  ASSERT_TRUE(steps({"mousemove " + centre(screenRect(list)) + " click 1", "key ctrl+2"}));
+  ASSERT_TRUE(pumpUntil([&] { return list->GetViewMode() != kLV_ViewRows; }));
+  pump(200);
+  ASSERT_TRUE(list->IsScrollBarShown());
+  HWND bar = list->GetScrollBarWindow();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  // At the right edge of the list, as tall as it.
+  const RECT shown = screenRect(list);
+  RECT r{};
+  GetWindowRect(bar, &r);
+  EXPECT_EQ(r.right, shown.right);
+  EXPECT_EQ(r.top, shown.top);
+  EXPECT_EQ(r.bottom, shown.bottom);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXVSCROLL));
+  // No cell under it.
+  EXPECT_LE(list->GetCellsPerLine() * list->GetCellSize().width, shown.right - shown.left - GetSystemMetrics(SM_CXVSCROLL));
+  const std::string where = centre(shown);
+  shot("thumbnail-scroll-bar");
+  {
+    // Drawn on the screen: the bar is not the list's white.
+    const Grab g = grabScreen(display());
+    long drawn = 0;
+    for (long y = r.top; y < r.bottom; ++y) drawn += g.at((r.left + r.right) / 2, y) != 0xFFFFFFu;
+    EXPECT_GT(drawn, (r.bottom - r.top) / 2);
+  }
+  auto position = [&] {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS | SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(bar, SB_VERT, &info);
+    return info;
+  };
+  auto top = [&] { return list->GetScrolledAmt().v; };
+  const long x = (r.left + r.right) / 2, arrow = GetSystemMetrics(SM_CYVSCROLL);
+  const long line = list->GetCellSize().height, page = shown.bottom - shown.top;
+  ASSERT_TRUE(steps({"key Home"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000)) << top();
+
+  // The down arrow: a line of cells; the bar follows.
+  ASSERT_TRUE(steps({"mousemove " + xy(x, r.bottom - arrow / 2) + " click 1"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == line; }, 20000)) << top();
+  EXPECT_EQ(position().nPos, line);
+  // Below the thumb: a page.
+  ASSERT_TRUE(steps({"mousemove " + xy(x, r.bottom - arrow - 3) + " click 1"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == line + std::max(line, page - line); }, 20000)) << top();
+  // The wheel over the cells, up: back by lines.
+  const long before = top();
+  ASSERT_TRUE(steps({"mousemove " + where + " click 4"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() < before; }, 20000));
+  EXPECT_EQ(position().nPos, top());
+  // Home: the first cell, the bar at its top; End: the last cell in view, the bar at its end.
+  ASSERT_TRUE(steps({"key Home"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000));
+  EXPECT_EQ(position().nPos, 0);
+  ASSERT_TRUE(steps({"key End"}));
+  const SCROLLINFO range = position();
+  ASSERT_TRUE(pumpUntil([&] { return top() == range.nMax + 1 - long(range.nPage); }, 20000)) << top();
+  EXPECT_EQ(position().nPos, top());
+  ASSERT_TRUE(steps({"key Home"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000));
+  // The thumb dragged to the bottom: the last lines.
+  ASSERT_TRUE(steps({quorvel::test::dragCommand(xy(x, r.top + arrow + 4), xy(x, r.bottom - 2), GetDoubleClickTime())}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == range.nMax + 1 - long(range.nPage); }, 20000)) << top();
+  EXPECT_EQ(position().nPos, top());
+  shot("thumbnail-scrolled");
+  // As rows the list has its bar too; hidden with the list.
+  ASSERT_TRUE(steps({"key ctrl+1"}));
+  ASSERT_TRUE(pumpUntil([&] { return list->GetViewMode() == kLV_ViewRows; }));
+  EXPECT_TRUE(list->IsScrollBarShown());
+  list->Hide();
+  EXPECT_FALSE(IsWindowVisible(bar));
+  list->Show();
+  EXPECT_TRUE(IsWindowVisible(bar));
+}
+
 TEST_F(DesktopWindowsScreenTest, TheSortSurvivesFindASavedQueryAndShowAllRecords) {
   // Records "Asset i", "asset i" and "Photo i" with a count of (37 i mod 1000) - 200,
   // every field indexed; a kept query of the records counting below zero.
@@ -457,7 +538,7 @@ TEST_F(DesktopWindowsScreenTest, TheSortSurvivesFindASavedQueryAndShowAllRecords
   for (long k = 1; k <= op->CountMenuItems(); ++k)
     if (op->GetItemText(k).getUTF8() == "contains") contains = k;
   ASSERT_GT(contains, 0);
-  if (op->GetControlVal() != contains) {
+  for (int attempt = 0; attempt < 3 && op->GetControlVal() != contains; ++attempt) {
     std::string downs;
     for (long i = 0; i < contains; ++i) downs += " Down";
     std::atomic<bool> picked{false};
@@ -471,8 +552,10 @@ TEST_F(DesktopWindowsScreenTest, TheSortSurvivesFindASavedQueryAndShowAllRecords
     });
     pumpUntil([&] { return picked && op->GetControlVal() == contains; }, 30000);
     user.join();
-    ASSERT_EQ(op->GetControlVal(), contains);
+    pump(100);
   }
+  if (op->GetControlVal() != contains) shot("operator-box");
+  ASSERT_EQ(op->GetControlVal(), contains);
   ASSERT_TRUE(steps({"mousemove " + centre(screenRect(row->valueEdit())) + " click 1", "type --delay 20 1",
                      "sleep 0.3 key Return"}));
   ASSERT_TRUE(pumpUntil([&] { return w->getCollection()->getCount() == withOne; }, 20000))
