@@ -141,17 +141,24 @@ class CCatalogingProgressAction : public CThreadAction {
   long m_done, m_total;
 };
 
-// The asset a run began on, for its progress window: the window finds the
-// thread again (or not, once the run or the window ended) and asks it.
-class CCatalogingNoticeAction : public CThreadAction {
+// An action about one run of a window, which it finds again by its serial
+// number (or not, once it closed).
+class CCatalogingRunAction : public CThreadAction {
  public:
-  CCatalogingNoticeAction(long windowSerial, CCatalogAssetsLocalThread* thread)
+  CCatalogingRunAction(long windowSerial, CCatalogAssetsLocalThread* thread)
       : CThreadAction(0, 1), m_windowSerial(windowSerial), m_thread(thread) {}
-  long doAction() override;
 
- private:
+ protected:
   long m_windowSerial;
   CCatalogAssetsLocalThread* m_thread;
+};
+
+// The asset a run began on, for its progress window: the window finds the
+// thread again (or not, once the run ended) and asks it.
+class CCatalogingNoticeAction : public CCatalogingRunAction {
+ public:
+  using CCatalogingRunAction::CCatalogingRunAction;
+  long doAction() override;
 };
 
 // The errors a worker collected, shown on the main thread as one list.
@@ -165,15 +172,10 @@ class CShowErrorListLaterAction : public CThreadAction {
 };
 
 // The end of a run: the window takes its thread back.
-class CCatalogingDoneAction : public CThreadAction {
+class CCatalogingDoneAction : public CCatalogingRunAction {
  public:
-  CCatalogingDoneAction(long windowSerial, CCatalogAssetsLocalThread* thread)
-      : CThreadAction(0, 1), m_windowSerial(windowSerial), m_thread(thread) {}
+  using CCatalogingRunAction::CCatalogingRunAction;
   long doAction() override;
-
- private:
-  long m_windowSerial;
-  CCatalogAssetsLocalThread* m_thread;
 };
 
 // The error list of a run: each asset that failed, and a failure of the run
