@@ -193,11 +193,13 @@ CP_Rect CP_Window::GetSavableLocation() const {
 }
 
 namespace {
-// A document the program makes as wide (or tall) as its MDI client or more
-// is fitted across it, no further out than asked (a window placed by its
-// content keeps its caption above the top); a smaller one goes where it is
+// A document the program places that is as wide (or tall) as its MDI
+// client or more (the client made it no larger when it opened) goes no
+// further right (or down) than the client's edge; a window placed by its
+// content keeps its caption above the top. A smaller one goes where it is
 // asked (the client scrolls to what sticks out, as when the user drags one
-// partly out).
+// partly out). Sizes are the program's: a document may be made larger than
+// the client later on purpose (a palette's narrow frame).
 void fitInsideClient(HWND document, long* left, long* top, long* width, long* height) {
   RECT area{};
   HWND client = GetParent(document);
@@ -214,8 +216,6 @@ void CP_Window::DoMoveTo(long h, long v) {
     GetWindowRect(m_hwnd, &r);
     long width = r.right - r.left, height = r.bottom - r.top;
     fitInsideClient(m_hwnd, &h, &v, &width, &height);
-    SetWindowPos(m_hwnd, nullptr, h, v, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
   }
   SetWindowPos(m_hwnd, nullptr, h, v, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -228,13 +228,6 @@ void CP_Window::SetSize(const CP_Size& size) {
   RECT r{0, 0, static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(m_hwnd, GWL_STYLE)), GetMenu(m_hwnd) != nullptr,
                      static_cast<DWORD>(GetWindowLongA(m_hwnd, GWL_EXSTYLE)));
-  if (m_mdiChild && !IsZoomed(m_hwnd) && !IsIconic(m_hwnd)) {
-    const CP_Rect at = GetFrameBounds();
-    long left = at.left, top = at.top, width = r.right - r.left, height = r.bottom - r.top;
-    fitInsideClient(m_hwnd, &left, &top, &width, &height);
-    SetWindowPos(m_hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
-  }
   SetWindowPos(m_hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

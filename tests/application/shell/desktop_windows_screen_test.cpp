@@ -311,177 +311,6 @@ TEST_F(DesktopWindowsScreenTest, TheProgressWindowNamesAndCountsEachFileAsTheRun
   EXPECT_GE(inked, long(grabs.size()) - 2) << "screenshots without text in the lines";
 }
 
-TEST_F(DesktopWindowsScreenTest, AnInformationWindowTooLargeOpensInsideTheMainWindowAndOneCaptionIsActive) {
-  // The last information window was left larger than this screen.
-  InfoWindowPlacement placement;
-  placement.left = 300, placement.top = 200, placement.width = 2400, placement.height = 1800;
-  const auto packed = packInfoWindowPlacement(placement);
-  ASSERT_EQ(CPrefs::setPrefBinary(kRecordInfoPlacementPref, packed.data(), packed.size()), 1);
-  CCatalogView* w = openCatalog("Documents", 12);
-  ASSERT_NE(w, nullptr);
-  HWND client = GetParent(w->GetFrameWindow());
-  ASSERT_TRUE(steps({"mousemove " + centre(screenRect(w->getRecordList())) + " click 1"}));
-  ASSERT_TRUE(menuCommand(90)) << "Records > Record Information";
-  ASSERT_TRUE(pumpUntil([&] { return documents(client).size() == 2; }));
-  pump(200);
-  HWND info = documents(client).front();
-  ASSERT_NE(info, w->GetFrameWindow());
-  // Inside the MDI client, all of it.
-  RECT area{}, r{};
-  GetClientRect(client, &area);
-  MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
-  GetWindowRect(info, &r);
-  EXPECT_GE(r.left, area.left);
-  EXPECT_GE(r.top, area.top);
-  EXPECT_LE(r.right, area.right);
-  EXPECT_LE(r.bottom, area.bottom);
-  shot("information-inside");
-  // The two documents side by side, each caption in view.
-  RECT inClient{};
-  GetClientRect(client, &inClient);
-  MoveWindow(w->GetFrameWindow(), 0, 0, inClient.right / 2, inClient.bottom, TRUE);
-  MoveWindow(info, inClient.right / 2, 0, inClient.right / 2, inClient.bottom, TRUE);
-  pump(100);
-
-  // Which captions draw as active, as the screen shows them.
-  const uint32_t active = rgbOf(GetSysColor(COLOR_ACTIVECAPTION));
-  const uint32_t inactive = rgbOf(GetSysColor(COLOR_INACTIVECAPTION));
-  ASSERT_NE(active, inactive);
-  auto captionPoint = [](HWND doc) {
-    RECT wr{};
-    GetWindowRect(doc, &wr);
-    // Left of the caption's three buttons, past its text.
-    const int frameWidth = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
-    return POINT{wr.right - frameWidth - 3 * caption - 6, wr.top + GetSystemMetrics(SM_CYFRAME) + caption / 2};
-  };
-  auto activeCaptions = [&](std::vector<HWND>* which) {
-    pump(100);
-    const Grab g = grabScreen(display());
-    long n = 0;
-    for (HWND doc : documents(client)) {
-      const POINT p = captionPoint(doc);
-      const uint32_t c = g.at(p.x, p.y);
-      EXPECT_TRUE(c == active || c == inactive) << std::hex << c << " at " << p.x << "," << p.y;
-      if (c == active) {
-        ++n;
-        if (which) which->push_back(doc);
-      }
-    }
-    return n;
-  };
-  std::vector<HWND> which;
-  EXPECT_EQ(activeCaptions(&which), 1);
-  EXPECT_EQ(which, std::vector<HWND>{info});
-  // A click on each caption in turn: that one alone draws as active.
-  for (HWND doc : {w->GetFrameWindow(), info, w->GetFrameWindow()}) {
-    const POINT p = captionPoint(doc);
-    ASSERT_TRUE(steps({"mousemove " + xy(p.x, p.y) + " click 1"}));
-    ASSERT_TRUE(pumpUntil([&] { return reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) == doc; }));
-    which.clear();
-    EXPECT_EQ(activeCaptions(&which), 1);
-    EXPECT_EQ(which, std::vector<HWND>{doc});
-  }
-  // A window of its own in front (the find window): no document caption is active.
-  ASSERT_TRUE(steps({"mousemove " + centre(screenRect(w->getRecordList())) + " click 1", "key ctrl+f"}));
-  ASSERT_TRUE(pumpUntil([&] { return w->getFindWindow(0) && w->getFindWindow(0)->IsVisible() &&
-                                     GetActiveWindow() == w->getFindWindow(0)->GetFrameWindow(); }));
-  // Out of the way of the captions, below the main window.
-  RECT main{};
-  GetWindowRect(frame, &main);
-  SetWindowPos(w->getFindWindow(0)->GetFrameWindow(), nullptr, main.left, main.bottom + 40, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  pump(200);
-  EXPECT_EQ(activeCaptions(nullptr), 0);
-  shot("captions-behind-find");
-  // Back to the main window: the active document's caption again.
-  w->getFindWindow(0)->DoClose();
-  ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == frame; }));
-  which.clear();
-  EXPECT_EQ(activeCaptions(&which), 1);
-  EXPECT_EQ(which, std::vector<HWND>{w->GetFrameWindow()});
-}
-
-TEST_F(DesktopWindowsScreenTest, TheThumbnailViewHasAScrollBarThatScrollsByDragClickWheelAndKeys) {
-  CCatalogView* w = openCatalog("Thumbnails", 300);
-  ASSERT_NE(w, nullptr);
-  CRecordList* list = w->getRecordList();
-  // View > As Thumbnails by its key.
-  ASSERT_TRUE(steps({"mousemove " + centre(screenRect(list)) + " click 1", "key ctrl+2"}));
-  ASSERT_TRUE(pumpUntil([&] { return list->GetViewMode() != kLV_ViewRows; }));
-  pump(200);
-  ASSERT_TRUE(list->IsScrollBarShown());
-  HWND bar = list->GetScrollBarWindow();
-  ASSERT_NE(bar, nullptr);
-  EXPECT_TRUE(IsWindowVisible(bar));
-  // At the right edge of the list, as tall as it.
-  const RECT shown = screenRect(list);
-  RECT r{};
-  GetWindowRect(bar, &r);
-  EXPECT_EQ(r.right, shown.right);
-  EXPECT_EQ(r.top, shown.top);
-  EXPECT_EQ(r.bottom, shown.bottom);
-  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXVSCROLL));
-  // No cell under it.
-  EXPECT_LE(list->GetCellsPerLine() * list->GetCellSize().width, shown.right - shown.left - GetSystemMetrics(SM_CXVSCROLL));
-  const std::string where = centre(shown);
-  shot("thumbnail-scroll-bar");
-  {
-    // Drawn on the screen: the bar is not the list's white.
-    const Grab g = grabScreen(display());
-    long drawn = 0;
-    for (long y = r.top; y < r.bottom; ++y) drawn += g.at((r.left + r.right) / 2, y) != 0xFFFFFFu;
-    EXPECT_GT(drawn, (r.bottom - r.top) / 2);
-  }
-  auto position = [&] {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_POS | SIF_RANGE | SIF_PAGE;
-    GetScrollInfo(bar, SB_VERT, &info);
-    return info;
-  };
-  auto top = [&] { return list->GetScrolledAmt().v; };
-  const long x = (r.left + r.right) / 2, arrow = GetSystemMetrics(SM_CYVSCROLL);
-  const long line = list->GetCellSize().height, page = shown.bottom - shown.top;
-  ASSERT_TRUE(steps({"key Home"}));
-  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000)) << top();
-
-  // The down arrow: a line of cells; the bar follows.
-  ASSERT_TRUE(steps({"mousemove " + xy(x, r.bottom - arrow / 2) + " click 1"}));
-  ASSERT_TRUE(pumpUntil([&] { return top() == line; }, 20000)) << top();
-  EXPECT_EQ(position().nPos, line);
-  // Below the thumb: a page.
-  ASSERT_TRUE(steps({"mousemove " + xy(x, r.bottom - arrow - 3) + " click 1"}));
-  ASSERT_TRUE(pumpUntil([&] { return top() == line + std::max(line, page - line); }, 20000)) << top();
-  // The wheel over the cells, up: back by lines.
-  const long before = top();
-  ASSERT_TRUE(steps({"mousemove " + where + " click 4"}));
-  ASSERT_TRUE(pumpUntil([&] { return top() < before; }, 20000));
-  EXPECT_EQ(position().nPos, top());
-  // Home: the first cell, the bar at its top; End: the last cell in view, the bar at its end.
-  ASSERT_TRUE(steps({"key Home"}));
-  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000));
-  EXPECT_EQ(position().nPos, 0);
-  ASSERT_TRUE(steps({"key End"}));
-  const SCROLLINFO range = position();
-  ASSERT_TRUE(pumpUntil([&] { return top() == range.nMax + 1 - long(range.nPage); }, 20000)) << top();
-  EXPECT_EQ(position().nPos, top());
-  ASSERT_TRUE(steps({"key Home"}));
-  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000));
-  // The thumb dragged to the bottom: the last lines.
-  ASSERT_TRUE(steps({quorvel::test::dragCommand(xy(x, r.top + arrow + 4), xy(x, r.bottom - 2), GetDoubleClickTime())}));
-  ASSERT_TRUE(pumpUntil([&] { return top() == range.nMax + 1 - long(range.nPage); }, 20000)) << top();
-  EXPECT_EQ(position().nPos, top());
-  shot("thumbnail-scrolled");
-  // As rows the list has its bar too; hidden with the list.
-  ASSERT_TRUE(steps({"key ctrl+1"}));
-  ASSERT_TRUE(pumpUntil([&] { return list->GetViewMode() == kLV_ViewRows; }));
-  EXPECT_TRUE(list->IsScrollBarShown());
-  list->Hide();
-  EXPECT_FALSE(IsWindowVisible(bar));
-  list->Show();
-  EXPECT_TRUE(IsWindowVisible(bar));
-}
-
 TEST_F(DesktopWindowsScreenTest, TheSortSurvivesFindASavedQueryAndShowAllRecords) {
   // Records "Asset i", "asset i" and "Photo i" with a count of (37 i mod 1000) - 200,
   // every field indexed; a kept query of the records counting below zero.
@@ -610,6 +439,181 @@ TEST_F(DesktopWindowsScreenTest, TheSortSurvivesFindASavedQueryAndShowAllRecords
   pump(100);
   EXPECT_TRUE(sortedAsThePopupSays(kRecords)) << "after Show All Records";
   shot("sorted-after-show-all");
+}
+
+TEST_F(DesktopWindowsScreenTest, AnInformationWindowTooLargeOpensInsideTheMainWindowAndOneCaptionIsActive) {
+  // The last information window was left larger than this screen.
+  InfoWindowPlacement placement;
+  placement.left = 300, placement.top = 200, placement.width = 2400, placement.height = 1800;
+  const auto packed = packInfoWindowPlacement(placement);
+  ASSERT_EQ(CPrefs::setPrefBinary(kRecordInfoPlacementPref, packed.data(), packed.size()), 1);
+  CCatalogView* w = openCatalog("Documents", 12);
+  ASSERT_NE(w, nullptr);
+  HWND client = GetParent(w->GetFrameWindow());
+  ASSERT_TRUE(steps({"mousemove " + centre(screenRect(w->getRecordList())) + " click 1"}));
+  ASSERT_TRUE(menuCommand(90)) << "Records > Record Information";
+  ASSERT_TRUE(pumpUntil([&] { return documents(client).size() == 2; }));
+  pump(200);
+  HWND info = documents(client).front();
+  ASSERT_NE(info, w->GetFrameWindow());
+  // Inside the MDI client, all of it.
+  RECT area{}, r{};
+  GetClientRect(client, &area);
+  MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  GetWindowRect(info, &r);
+  EXPECT_GE(r.left, area.left);
+  EXPECT_GE(r.top, area.top);
+  EXPECT_LE(r.right, area.right);
+  EXPECT_LE(r.bottom, area.bottom);
+  shot("information-inside");
+  // The two documents side by side, each caption in view.
+  RECT inClient{};
+  GetClientRect(client, &inClient);
+  MoveWindow(w->GetFrameWindow(), 0, 0, inClient.right / 2, inClient.bottom, TRUE);
+  MoveWindow(info, inClient.right / 2, 0, inClient.right / 2, inClient.bottom, TRUE);
+  pump(100);
+
+  // Which captions draw as active, as the screen shows them.
+  const uint32_t active = rgbOf(GetSysColor(COLOR_ACTIVECAPTION));
+  const uint32_t inactive = rgbOf(GetSysColor(COLOR_INACTIVECAPTION));
+  ASSERT_NE(active, inactive);
+  auto captionPoint = [](HWND doc) {
+    RECT wr{};
+    GetWindowRect(doc, &wr);
+    // Left of the caption's three buttons, past its text.
+    const int frameWidth = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    return POINT{wr.right - frameWidth - 3 * caption - 6, wr.top + GetSystemMetrics(SM_CYFRAME) + caption / 2};
+  };
+  auto activeCaptions = [&](std::vector<HWND>* which) {
+    pump(100);
+    const Grab g = grabScreen(display());
+    long n = 0;
+    for (HWND doc : documents(client)) {
+      const POINT p = captionPoint(doc);
+      const uint32_t c = g.at(p.x, p.y);
+      EXPECT_TRUE(c == active || c == inactive) << std::hex << c << " at " << p.x << "," << p.y;
+      if (c == active) {
+        ++n;
+        if (which) which->push_back(doc);
+      }
+    }
+    return n;
+  };
+  std::vector<HWND> which;
+  EXPECT_EQ(activeCaptions(&which), 1);
+  EXPECT_EQ(which, std::vector<HWND>{info});
+  // A click on each caption in turn: that one alone draws as active.
+  for (HWND doc : {w->GetFrameWindow(), info, w->GetFrameWindow()}) {
+    const POINT p = captionPoint(doc);
+    ASSERT_TRUE(steps({"mousemove " + xy(p.x, p.y) + " click 1"}));
+    ASSERT_TRUE(pumpUntil([&] { return reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) == doc; }));
+    which.clear();
+    EXPECT_EQ(activeCaptions(&which), 1);
+    EXPECT_EQ(which, std::vector<HWND>{doc});
+  }
+  // A window of its own in front (the find window): no document caption is active.
+  ASSERT_TRUE(steps({"mousemove " + centre(screenRect(w->getRecordList())) + " click 1", "key ctrl+f"}));
+  ASSERT_TRUE(pumpUntil([&] { return w->getFindWindow(0) && w->getFindWindow(0)->IsVisible() &&
+                                     GetActiveWindow() == w->getFindWindow(0)->GetFrameWindow(); }));
+  // Out of the way of the captions, below the main window, and back where
+  // it opened (where it opens next) once they were looked at.
+  RECT main{}, opened{};
+  GetWindowRect(frame, &main);
+  HWND findFrame = w->getFindWindow(0)->GetFrameWindow();
+  GetWindowRect(findFrame, &opened);
+  SetWindowPos(findFrame, nullptr, main.left, main.bottom + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump(200);
+  EXPECT_EQ(activeCaptions(nullptr), 0);
+  shot("captions-behind-find");
+  SetWindowPos(findFrame, nullptr, opened.left, opened.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump(100);
+  // Back to the main window: the active document's caption again.
+  w->getFindWindow(0)->DoClose();
+  ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == frame; }));
+  which.clear();
+  EXPECT_EQ(activeCaptions(&which), 1);
+  EXPECT_EQ(which, std::vector<HWND>{w->GetFrameWindow()});
+}
+
+TEST_F(DesktopWindowsScreenTest, TheThumbnailViewHasAScrollBarThatScrollsByDragClickWheelAndKeys) {
+  CCatalogView* w = openCatalog("Thumbnails", 300);
+  ASSERT_NE(w, nullptr);
+  CRecordList* list = w->getRecordList();
+  // View > As Thumbnails by its key.
+  ASSERT_TRUE(steps({"mousemove " + centre(screenRect(list)) + " click 1", "key ctrl+2"}));
+  ASSERT_TRUE(pumpUntil([&] { return list->GetViewMode() != kLV_ViewRows; }));
+  pump(200);
+  ASSERT_TRUE(list->IsScrollBarShown());
+  HWND bar = list->GetScrollBarWindow();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  // At the right edge of the list, as tall as it.
+  const RECT shown = screenRect(list);
+  RECT r{};
+  GetWindowRect(bar, &r);
+  EXPECT_EQ(r.right, shown.right);
+  EXPECT_EQ(r.top, shown.top);
+  EXPECT_EQ(r.bottom, shown.bottom);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXVSCROLL));
+  // No cell under it.
+  EXPECT_LE(list->GetCellsPerLine() * list->GetCellSize().width, shown.right - shown.left - GetSystemMetrics(SM_CXVSCROLL));
+  const std::string where = centre(shown);
+  shot("thumbnail-scroll-bar");
+  {
+    // Drawn on the screen: the bar is not the list's white.
+    const Grab g = grabScreen(display());
+    long drawn = 0;
+    for (long y = r.top; y < r.bottom; ++y) drawn += g.at((r.left + r.right) / 2, y) != 0xFFFFFFu;
+    EXPECT_GT(drawn, (r.bottom - r.top) / 2);
+  }
+  auto position = [&] {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS | SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(bar, SB_VERT, &info);
+    return info;
+  };
+  auto top = [&] { return list->GetScrolledAmt().v; };
+  const long x = (r.left + r.right) / 2, arrow = GetSystemMetrics(SM_CYVSCROLL);
+  const long line = list->GetCellSize().height, page = shown.bottom - shown.top;
+  ASSERT_TRUE(steps({"key Home"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000)) << top();
+
+  // The down arrow: a line of cells; the bar follows.
+  ASSERT_TRUE(steps({"mousemove " + xy(x, r.bottom - arrow / 2) + " click 1"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == line; }, 20000)) << top();
+  EXPECT_EQ(position().nPos, line);
+  // Below the thumb: a page.
+  ASSERT_TRUE(steps({"mousemove " + xy(x, r.bottom - arrow - 3) + " click 1"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == line + std::max(line, page - line); }, 20000)) << top();
+  // The wheel over the cells, up: back by lines.
+  const long before = top();
+  ASSERT_TRUE(steps({"mousemove " + where + " click 4"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() < before; }, 20000));
+  EXPECT_EQ(position().nPos, top());
+  // Home: the first cell, the bar at its top; End: the last cell in view, the bar at its end.
+  ASSERT_TRUE(steps({"key Home"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000));
+  EXPECT_EQ(position().nPos, 0);
+  ASSERT_TRUE(steps({"key End"}));
+  const SCROLLINFO range = position();
+  ASSERT_TRUE(pumpUntil([&] { return top() == range.nMax + 1 - long(range.nPage); }, 20000)) << top();
+  EXPECT_EQ(position().nPos, top());
+  ASSERT_TRUE(steps({"key Home"}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == 0; }, 20000));
+  // The thumb dragged to the bottom: the last lines.
+  ASSERT_TRUE(steps({quorvel::test::dragCommand(xy(x, r.top + arrow + 4), xy(x, r.bottom - 2), GetDoubleClickTime())}));
+  ASSERT_TRUE(pumpUntil([&] { return top() == range.nMax + 1 - long(range.nPage); }, 20000)) << top();
+  EXPECT_EQ(position().nPos, top());
+  shot("thumbnail-scrolled");
+  // As rows the list has its bar too; hidden with the list.
+  ASSERT_TRUE(steps({"key ctrl+1"}));
+  ASSERT_TRUE(pumpUntil([&] { return list->GetViewMode() == kLV_ViewRows; }));
+  EXPECT_TRUE(list->IsScrollBarShown());
+  list->Hide();
+  EXPECT_FALSE(IsWindowVisible(bar));
+  list->Show();
+  EXPECT_TRUE(IsWindowVisible(bar));
 }
 
 }  // namespace
