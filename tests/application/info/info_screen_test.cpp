@@ -2165,3 +2165,65 @@ TEST_F(InfoScreenTest, APictureWellDrawsNothingOverTheWindowAboveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of the screen's rectangle (x, y, w, h) are dark (text), as
+// ImageMagick reads them from a picture of the whole screen; -1 when none
+// could be read.
+long darkPixels(long x, long y, long w, long h) {
+  if (w <= 0 || h <= 0) return 0;
+  const std::string out = quorvel::test::shellOutput(
+      "xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:- -crop " +
+      std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+      " +repage -colorspace gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info: 2>/dev/null");
+  try {
+    return std::stol(out);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+// An information window made 300x300: its value column still shows the
+// record's values, read back from the screen, and so it does when made wider
+// and narrow again.
+TEST_F(InfoScreenTest, AnInformationWindowOf300By300ShowsItsValues) {
+  path = (dir / "Small.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  CInfoView* view = openInfoWindow();
+  ASSERT_NE(view, nullptr);
+  CInfoItem* notes = view->contents()->findRow(infotest::kNotes);
+  ASSERT_NE(notes, nullptr);
+  ASSERT_NE(notes->textField(), nullptr);
+  HWND frame = window->infoWindows().front()->infoWindow()->GetFrameWindow();
+  // The value's text, inside the field's border, as the screen shows it.
+  auto valueInk = [&] {
+    CP_Pane* field = notes->textField();
+    const CP_Size size = field->GetFrameSize();
+    POINT at = field->LocalToPort({0, 0}).ToPOINT();
+    ClientToScreen(field->GetPortWindow(), &at);
+    RECT shown{};
+    GetWindowRect(frame, &shown);
+    const long right = std::min<long>(at.x + size.width, shown.right) - 3;
+    return darkPixels(at.x + 3, at.y + 3, right - at.x - 3, std::min<long>(size.height, 20) - 6);
+  };
+  ASSERT_TRUE(pumpUntil([&] { return valueInk() > 20; }, 20000)) << "the value shows at the window's first size";
+
+  // Narrower, wider again, then narrower once more: each size is laid out once.
+  for (const SIZE size : {SIZE{300, 300}, SIZE{440, 380}, SIZE{300, 300}}) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(pumpUntil([&] {
+      RECT r{};
+      GetWindowRect(frame, &r);
+      return r.right - r.left == size.cx && r.bottom - r.top == size.cy;
+    }, 20000));
+    pump(200);
+    screenshot("info-window-" + std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    EXPECT_EQ(notes->GetFrameSize().width, view->contents()->GetFrameSize().width) << "the row is as wide as the contents";
+    EXPECT_GT(notes->textField()->GetFrameSize().width, 100) << "the value column keeps its width";
+    EXPECT_TRUE(pumpUntil([&] { return valueInk() > 20; }, 10000)) << "the value column draws its value";
+  }
+}
+
+}  // namespace
