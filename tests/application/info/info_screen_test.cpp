@@ -2162,6 +2162,35 @@ TEST_F(InfoScreenTest, APictureWellDrawsNothingOverTheWindowAboveIt) {
   pump(100);
   screenshot("well-under-window");
   EXPECT_EQ(screenPixel(middle.x, middle.y), covered) << "the well painted through the window above it";
+
+  // The other way round: the information window's own well, showing the
+  // record's picture, under the catalog window.
+  auto* info = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  CInfoItem* infoPhoto = info->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(infoPhoto, nullptr);
+  HWND infoFrame = cover->GetFrameWindow();
+  SetWindowPos(infoFrame, HWND_TOP, 0, 0, 440, 420, SWP_SHOWWINDOW);
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(infoPhoto).width == 40; }, 20000));
+  CP_Pane* infoWell = infoPhoto->pictureWell();
+  POINT inside = infoWell->LocalToPort({infoWell->GetFrameSize().width / 2, infoWell->GetFrameSize().height / 2}).ToPOINT();
+  ClientToScreen(infoWell->GetPortWindow(), &inside);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(inside.x, inside.y) == 0xFF0000u; }, 20000))
+      << "the information window's well shows red";
+  // The catalog window brought above it, its corner over the well's middle.
+  POINT corner{inside.x - 20, inside.y - 20};
+  ScreenToClient(GetParent(window->GetFrameWindow()), &corner);
+  SetWindowPos(window->GetFrameWindow(), HWND_TOP, corner.x, corner.y, 300, 300, SWP_SHOWWINDOW);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(inside.x, inside.y) != 0xFF0000u; }, 20000))
+      << "the catalog window covers the information window's well";
+  const uint32_t catalogShown = screenPixel(inside.x, inside.y);
+  infoWell->DoRefresh();
+  InvalidateRect(infoFrame, nullptr, TRUE);
+  pump(200);
+  UpdateWindow(infoFrame);
+  infoPhoto->pictureWell()->DoRefresh();
+  pump(100);
+  screenshot("info-well-under-catalog-window");
+  EXPECT_EQ(screenPixel(inside.x, inside.y), catalogShown) << "the information window's well painted through the catalog window";
 }
 
 }  // namespace
