@@ -2177,10 +2177,15 @@ namespace {
 
 // The colour the X server shows at screen point (x, y), as ImageMagick reads
 // it from a picture of the whole screen; 0xFFFFFFFF when none could be read.
+// What ImageMagick prints for a picture of the whole screen given `operations`.
+std::string fromScreen(const std::string& operations) {
+  return quorvel::test::shellOutput("xwd -root -silent -display " + quorvel::test::ScreenTest::display() +
+                                    " | convert xwd:- " + operations + " 2>/dev/null");
+}
+
 uint32_t screenPixel(long x, long y) {
-  const std::string out = quorvel::test::shellOutput(
-      "xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:- -crop 1x1+" +
-      std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1");
+  const std::string out =
+      fromScreen("-crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- | tail -1");
   const size_t hash = out.find('#');
   if (hash == std::string::npos || out.size() < hash + 7) return 0xFFFFFFFFu;
   return uint32_t(std::stoul(out.substr(hash + 1, 6), nullptr, 16));
@@ -2271,10 +2276,9 @@ namespace {
 // could be read.
 long darkPixels(long x, long y, long w, long h) {
   if (w <= 0 || h <= 0) return 0;
-  const std::string out = quorvel::test::shellOutput(
-      "xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:- -crop " +
-      std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-      " +repage -colorspace gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info: 2>/dev/null");
+  const std::string out = fromScreen("-crop " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                                     "+" + std::to_string(y) +
+                                     " +repage -colorspace gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:");
   try {
     return std::stol(out);
   } catch (const std::exception&) {
