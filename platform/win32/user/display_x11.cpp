@@ -1174,10 +1174,10 @@ class X11Display final : public Display {
   // unless it waits for a dialog of its own (disabled).
   // A focus change made before the server saw our own last one is the
   // manager's late answer to older events (the pointer crossing into a frame
-  // as a menu closed): the program's own activation stands. So does a topmost
-  // window of ours without a frame (full screen) that is active: the manager
-  // cannot have given the focus to a frame below it by the user's choice, only
-  // by following the pointer across its mapping.
+  // as a menu closed): the program's own activation stands. So does an active
+  // full-screen window of ours: the manager cannot have given the focus to a
+  // frame below it by the user's choice, only by following the pointer across
+  // its mapping.
   static void focused(HWND h, const XFocusChangeEvent& f) {
     if (f.mode != NotifyNormal && f.mode != NotifyWhileGrabbed) return;
     if (f.detail == NotifyPointer || f.detail == NotifyInferior) return;
@@ -1190,8 +1190,7 @@ class X11Display final : public Display {
     {
       std::lock_guard g(lock());
       if (w->style & WS_DISABLED) return;
-      kept = a && (a->exStyle & WS_EX_TOPMOST) && (a->style & WS_VISIBLE) && (a->style & WS_CAPTION) != WS_CAPTION &&
-             a->owner != h;
+      kept = a && a->fullScreen && (a->style & WS_VISIBLE) && a->owner != h;
     }
     if (kept) {
       runOnOwner(a, [active] {
