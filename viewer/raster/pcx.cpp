@@ -91,11 +91,19 @@ Result imgReadPcxPixMap(FileStream* stream, PixMap* out, uint16_t* dpi) {
   size_t dataEnd = file.size();
   if (setup == Setup::Indexed256) {
     // The 256-colour palette: a marker 12 and 768 bytes at the very end.
-    if (file.size() < kPcxHeaderSize + 769u || file[file.size() - 769] != 12) return resBadArgument;
+    // Without the marker there, the file's bytes are all image data and the
+    // header's 16 colours stand (the other indices black).
     if ((res = imgNewColorTable(&table, kEntryBgrx, 256)) != resOk) return res;
-    const uint8_t* p = file.data() + file.size() - 768;
-    for (uint16_t i = 0; i < 256; ++i) imgSetColorTableEntry(table, i, ColorQuad{p[3 * i + 2], p[3 * i + 1], p[3 * i], 0});
-    dataEnd = file.size() - 769;
+    if (file.size() >= kPcxHeaderSize + 769u && file[file.size() - 769] == 12) {
+      const uint8_t* p = file.data() + file.size() - 768;
+      for (uint16_t i = 0; i < 256; ++i) imgSetColorTableEntry(table, i, ColorQuad{p[3 * i + 2], p[3 * i + 1], p[3 * i], 0});
+      dataEnd = file.size() - 769;
+    } else {
+      for (uint16_t i = 0; i < 256; ++i) {
+        const uint8_t* c = h.palette + 3 * (i % 16);
+        imgSetColorTableEntry(table, i, i < 16 ? ColorQuad{c[2], c[1], c[0], 0} : ColorQuad{0, 0, 0, 0});
+      }
+    }
   } else if (setup == Setup::Sixteen) {
     if ((res = imgNewColorTable(&table, kEntryBgrx, 16)) != resOk) return res;
     for (uint16_t i = 0; i < 16; ++i) {

@@ -676,4 +676,39 @@ TEST_F(OldDocument, BrokenFilesNeverCrash) {
   }
 }
 
+// Documents of version 768: child lists nest 65 deep below the top list
+// and no deeper; a 66th is a read error.
+TEST_F(OldDocument, ChildListsNestSixtyFiveDeep) {
+  const Bytes group = record(ObjKindGroup, 0, groupData(5, {}), sizeFor(ObjKindGroup, 0));
+  const Bytes line = polyline(Common{}, 1);
+  for (const auto& [levels, reads] : {std::pair{65, true}, std::pair{66, false}}) {
+    SCOPED_TRACE(levels);
+    Bytes list;
+    for (int i = 0; i < levels; ++i) {
+      list.insert(list.end(), group.begin(), group.end());
+      const Bytes m = marker(kOldChildList);
+      list.insert(list.end(), m.begin(), m.end());
+    }
+    list.insert(list.end(), line.begin(), line.end());
+    for (int i = 0; i <= levels; ++i) {
+      const Bytes m = marker(kOldListEnd);
+      list.insert(list.end(), m.begin(), m.end());
+    }
+    Document d(768, false);
+    d.objects(list);
+    HWND w = openDocument();
+    const Result r = load(w, d.build());
+    EXPECT_EQ(r == resOk, reads) << r;
+    if (!reads) continue;
+    Handle top = nullptr;
+    docGetLayerList(w, &top);
+    int depth = 0;
+    Handle h = top;
+    while (h && objRecord(h)->kind == ObjKindGroup) h = objRecord(h)->firstChild, ++depth;
+    EXPECT_EQ(depth, levels);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(objRecord(h)->kind, ObjKindPolyline);
+  }
+}
+
 }  // namespace

@@ -67,12 +67,10 @@ TEST(PcxReader, DamagedFilesAreRefused) {
   PixMap pm = nullptr;
   EXPECT_NE(readPcx(pcxFile("pillow/ossfuzz-4836216264589312.pcx"), &pm), 0);
   EXPECT_EQ(pm, nullptr);
-  // gmarbles without its 256-colour trailer, and with its lines cut short.
+  // gmarbles with its lines cut short (without its 256-colour trailer it
+  // reads with the header's colours: pcx_edges_test).
   std::ifstream in(pcxFile("kryptan-pcx-refs/gmarbles.pcx"), std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  const std::string cut = testing::TempDir() + "no-trailer.pcx";
-  std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 769));
-  EXPECT_EQ(readPcx(cut, &pm), resBadArgument);
   std::vector<char> narrow = bytes;
   narrow[66] = 100, narrow[67] = 0;  // 100 bytes a line for 141 pixels
   const std::string thin = testing::TempDir() + "narrow.pcx";
