@@ -441,7 +441,7 @@ bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, long want
   if (divisor > 1) {
     bool handled = false;
     const bool ok = reduceTIFFRows(tif, w, h, divisor, handled, out, error);
-    if (handled || !ok) {
+    if (handled) {
       if (!ok && !error.starts_with("the picture of ") && !libraryError.empty()) error = "the TIFF data is broken: " + libraryError;
       TIFFClose(tif);
       return ok;
