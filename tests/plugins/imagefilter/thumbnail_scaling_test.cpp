@@ -232,6 +232,27 @@ TEST(ThumbnailScaling, TheSmallerPictureIsTheWholeOneReducedCellByCell) {
     for (size_t i = 0; i < expected.size(); ++i) largest = std::max(largest, std::abs(small.samples[i] - expected[i]));
     EXPECT_LE(largest, c.layout.bits == 16 ? 1 : 0);
   }
+  // A layout the reduction does not read itself (two extra samples) is
+  // decoded whole by libtiff's reader, within the budget, not refused.
+  {
+    const fs::path file = dir / "rgb-two-extra.tif";
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const uint16_t extra[2] = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 5);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 2, extra);
+    std::vector<uint8_t> row(size_t(w) * 5, 0xFF);
+    for (long y = 0; y < h; ++y) ASSERT_GE(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 0);
+    TIFFClose(tif);
+    const qcore::DecodedPicture whole = decodeFile(file, want);
+    EXPECT_EQ(whole.width, w);
+    EXPECT_EQ(whole.height, h);
+  }
 }
 
 // Pictures within the side limits whose whole decoding exceeds the budget:
