@@ -10,6 +10,7 @@ class CCatalogCollection;
 class CCatalogView;
 class CCategoryWrapper;
 class CThreadAction;
+struct IPixmap;
 
 // The kinds of the events Java plug-ins hear, by their numbers.
 enum JavaEventType : long {
@@ -74,6 +75,15 @@ class CJavaEvents {
   virtual void recordSelectionChanged(CCatalogView* window) = 0;
   // The selection of the window's category tree changed.
   virtual void categorySelectionChanged(CCatalogView* window) = 0;
+  // The thumbnail of a record that `window` is about to draw: while a plug-in
+  // supplies thumbnails it may give a picture in its place (*replacement,
+  // one reference), else *replacement is null and the window draws its own.
+  // Asked on the main thread.
+  virtual long showThumbnail(CCatalogView* window, int32_t recordId, IPixmap* pixmap, IPixmap** replacement) {
+    (void)window, (void)recordId, (void)pixmap;
+    *replacement = nullptr;
+    return 1;
+  }
   // kind: JE_CATEGORY_ADDED, JE_CATEGORY_MODIFIED or JE_CATEGORY_DELETED, as
   // the window's main category tree `model` heard it.
   virtual void categoryEvent(CCategoryWrapper* model, long kind, int32_t categoryId, int32_t catalogId) = 0;

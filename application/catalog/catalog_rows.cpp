@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "application/base/java_events.h"
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/record_list.h"
 #include "platform/orvik/error_state.h"
@@ -117,6 +118,12 @@ long CCatalogRows::drawRecordCell(long row, const CP_Rect& cell, CP_Canvas* canv
       CP_Rect picture(y, cell.left, y + thumbnailCellHeight(fields, viewMode) * scale * factor, cell.right);
       CInterfacePtr<IPixmap> pixmap;
       pixmap.attach(getCellPicture(record, master->uid, printing));
+      // A plug-in that supplies thumbnails may give its own picture for the record.
+      if (CJavaEvents* java = javaEvents(); java && pixmap && !printing) {
+        IPixmap* replacement = nullptr;
+        java->showThumbnail(&m_window, static_cast<int32_t>(record.recordId), pixmap.get(), &replacement);
+        if (replacement) pixmap.attach(replacement);
+      }
       if (pixmap) {
         if (!printing) canvas->FillRect(picture, selected ? GetSelectionColor() : CP_RGB_WHITE);
         CP_Rect inner = picture;

@@ -300,7 +300,7 @@ namespace {
 enum : long { kQuerySaveNamed = 1, kQueryManage = 2, kQueryOpenFile = 3, kQuerySaveFile = 4, kQueryFirstNamed = 5 };
 constexpr long kQueryFirstFile = 101;
 constexpr long kQueryLastFile = 0x7FFF;
-constexpr long kTextManage = 47006, kTextOpenFile = 47007, kTextSaveFile = 47008;
+constexpr long kTextManage = 47006, kTextOpenFile = 47007, kTextSaveFile = 47008, kTextQueryButton = 47009;
 
 CXString stripMark(const CXString& text) {
   std::u16string out;
@@ -322,8 +322,11 @@ void addItem(CUI_Menu* menu, const CXString& text, long command, bool enabled) {
 
 CFindQueryButton::CFindQueryButton(CFindWindow* window, const CP_Rect& frame, long pictureID)
     : CP_PictureButton(window, frame, pictureID), m_window(window) {
-  SetTitle(CXString::fromUTF8("\xE2\x96\xBE"));  // shown while the picture is not drawn
+  // Its label and the mark of a menu: the program has no picture of its own for it.
+  SetTitle(CXString(stripMark(findText(kTextQueryButton)).str16() + u" \u25BE"));
 }
+
+void CFindQueryButton::OnDrawSelf() { CP_Button::OnDrawSelf(); }
 
 CUI_Menu* CFindQueryButton::buildMenu() {
   auto* menu = new (std::nothrow) CUI_Menu;

@@ -116,6 +116,8 @@ class CFindQueryButton : public CP_PictureButton {
  public:
   CFindQueryButton(CFindWindow* window, const CP_Rect& frame, long pictureID);
   void OnControlClicked() override;
+  // A labelled button, whatever pictures the other buttons draw.
+  void OnDrawSelf() override;
   // Builds the menu as it opens; the caller releases it.
   CUI_Menu* buildMenu();
   // Does what the item with `command` of `menu` stands for.

@@ -18,6 +18,7 @@
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_fields.h"
+#include "platform/qcore/category_tree.h"
 #include "platform/qcore/preferences.h"
 #include "platform/qcore/query_interface.h"
 #include "platform/qcore/query_text.h"
@@ -55,6 +56,20 @@ std::string formatCount(long number, long count) {
   if (const size_t at = text.find("%ld"); at != std::string::npos) text.replace(at, 3, std::to_string(count));
   else if (const size_t d = text.find("%d"); d != std::string::npos) text.replace(d, 2, std::to_string(count));
   return text;
+}
+
+// The one category of `catalog` named `name` wherever it lies, for a name
+// typed without the path of the categories above it; -1 when none or more
+// than one is named so (a path tells those apart).
+int32_t namedCategory(qcore::Catalog& catalog, const std::string& name) {
+  if (qcore::catSplitPath(name).size() != 1) return -1;
+  int32_t found = -1;
+  for (const qcore::Category& c : catalog.categories().all()) {
+    if (c.name != name) continue;
+    if (found != -1) return -1;
+    found = c.id;
+  }
+  return found;
 }
 
 }  // namespace
@@ -136,7 +151,7 @@ Status addConditionToQuery(qcore::Catalog& catalog, long categoryFlag, long conn
     } else if (op != 11 && op != 12) {
       text = value.categoryPath.getUTF8();
       if (value.categoryId != -1) category = value.categoryId;  // the catalog is checked by the caller
-      else if (!catalog.categories().findByPath(text, &category)) category = -1;
+      else if (!catalog.categories().findByPath(text, &category)) category = namedCategory(catalog, text);
     }
     if (FAILED(query->AddCategoryCondition(connector, "AssetRecords", "Categories", "RecordCategoryRelations", op,
                                            category, text.c_str(), flags)))

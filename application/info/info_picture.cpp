@@ -206,6 +206,9 @@ long CInfoPictureWell::DoMenuCommand(long command) {
       if (m_row->copyPicture()) m_row->clearPicture();
       return 0;
     case kCmdPaste: m_row->pastePicture(nullptr, 0); return 0;
+    case kCmdClear:
+      if (m_pixmap && !m_row->isReadOnly()) m_row->clearPicture();
+      return 0;
     case kCmdRotateRight: m_row->rotatePicture(1); return 0;
     case kCmdRotateLeft: m_row->rotatePicture(3); return 0;
     case kCmdRotateHalf: m_row->rotatePicture(2); return 0;
@@ -221,6 +224,7 @@ void CInfoPictureWell::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler)
       else enabler->DisableItem(command);
       return;
     case kCmdCut:
+    case kCmdClear:
     case kCmdRotateRight:
     case kCmdRotateLeft:
     case kCmdRotateHalf:

@@ -39,11 +39,11 @@ IPixmap* infoPixmapRotated(IPixmap* pixmap, long quarterTurns);
 bool infoIsClearKey(long key);
 
 // Commands the well obeys.
-enum : long { kCmdCut = 11, kCmdCopy = 12, kCmdPaste = 13, kCmdRotateRight = 514, kCmdRotateLeft = 515, kCmdRotateHalf = 516 };
+enum : long { kCmdCut = 11, kCmdCopy = 12, kCmdPaste = 13, kCmdClear = 55, kCmdRotateRight = 514, kCmdRotateLeft = 515, kCmdRotateHalf = 516 };
 
 // The image well: the picture as large as fits, its proportions kept, on
 // white; a blue frame while it has the keyboard. Backspace and Delete clear
-// it; cut, copy, paste and the three rotations come as commands. It takes a
+// it; cut, copy, paste, clear and the three rotations come as commands. It takes a
 // dropped DIB or picture file (the first of a file list), and its picture
 // can be dragged out: the drag offers a DIB of its own (another program gets
 // it as PNG), and the clipboard is left as it was.

@@ -53,6 +53,11 @@ void CJavaEventManager::recordEvent(CCatalogView* window, long kind, int32_t rec
   if (kind == JE_RECORD_DELETED) postRecordDeleted(recordId, catalogId, t.superCollection, t.model);
 }
 
+long CJavaEventManager::showThumbnail(CCatalogView* window, int32_t recordId, IPixmap* pixmap, IPixmap** replacement) {
+  const Target t = targetOf(window);
+  return sendShowThumbnail(t.superCollection, t.model, recordId, pixmap, replacement);
+}
+
 void CJavaEventManager::recordSelectionChanged(CCatalogView* window) {
   const Target t = targetOf(window);
   postRecordSelectionChanged(t.superCollection, t.model);

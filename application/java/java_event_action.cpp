@@ -15,6 +15,8 @@
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
+#include "platform/orvik/orvik_package.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_events.h"
 #include "platform/orvik/ui/ui_menu.h"
@@ -56,6 +58,7 @@ CJavaEventAction::CJavaEventAction(long kind, CJavaEventManager* manager, bool w
 
 CJavaEventAction::~CJavaEventAction() {
   delete completion;
+  if (pixmap) pixmap->Release();
   if (catalogCollection) catalogCollection->Release();
   if (m_superCollection) m_superCollection->Release();
 }
@@ -64,6 +67,12 @@ void CJavaEventAction::setCatalogCollection(CCatalogCollection* collection) {
   if (collection) collection->AddRef();
   if (catalogCollection) catalogCollection->Release();
   catalogCollection = collection;
+}
+
+void CJavaEventAction::setPixmap(IPixmap* picture) {
+  if (picture) picture->AddRef();
+  if (pixmap) pixmap->Release();
+  pixmap = picture;
 }
 
 void CJavaEventAction::setModel(CCategoryWrapper* model) {
@@ -82,6 +91,12 @@ void CJavaEventAction::setSuperCollection(CJavaSuperCollection* collection) {
 
 long CJavaEventAction::execute() {
   if (kind < 0 || kind >= kJavaEventKinds || !manager) return 0;
+  // These kinds draw or change windows: the event manager hands them to the
+  // main thread, and anywhere else they do nothing.
+  if ((kind == JE_SHOW_THUMBNAIL || kind == JE_MENU_ITEM_DEFAULT_ACTION || kind == JE_TOOLBAR_BUTTON_DEFAULT_ACTION ||
+       kind == JE_CATALOG_CLOSED_OVER) &&
+      !cthIsMainThread())
+    return 0;
   switch (kind) {
     case JE_MENU_ITEM_DEFAULT_ACTION:
     case JE_TOOLBAR_BUTTON_DEFAULT_ACTION:
@@ -124,6 +139,8 @@ long CJavaEventAction::deliver(JNIEnv* env) {
       return fireCategorySelectionChanged(env);
     case JE_THUMBNAIL_CLICKED:
       return fireThumbnailClicked(env);
+    case JE_SHOW_THUMBNAIL:
+      return fireShowThumbnail(env);
     case JE_RECORD_ADDED:
     case JE_RECORD_MODIFIED:
     case JE_RECORD_DELETED:
@@ -301,9 +318,18 @@ long CJavaEventAction::fireCatalogingAsset(JNIEnv* env) {
   // The run's catalog collection when it gave one (a count for the Java object).
   jobject collection = nullptr;
   if (catalogCollection && !corenatives::lendJava(env, "CatalogCollection", catalogCollection, &collection)) return 0;
-  if (kind == JE_ASSET_ADDED || kind == JE_ASSET_UPDATED)
+  if (kind == JE_ASSET_ADDED || kind == JE_ASSET_UPDATED) {
+    // The listener finds the asset's record in the collection: one the run's
+    // collection does not hold yet is in it for the time of the call.
+    long held = 1;
+    const auto record = static_cast<int32_t>(second);
+    if (catalogCollection && (!catalogCollection->containsRecordByID(record, &held) ||
+                              (!held && !catalogCollection->addRecordByID(record))))
+      return 0;
     env->CallVoidMethod(process, m, collection, name, static_cast<jint>(second));
-  else if (kind == JE_ASSET_IGNORED)
+    return held || catalogCollection->removeRecordByID(record) ? 1 : 0;
+  }
+  if (kind == JE_ASSET_IGNORED)
     env->CallVoidMethod(process, m, collection, name);
   else
     env->CallVoidMethod(process, m, collection, name, message);
@@ -331,6 +357,54 @@ long CJavaEventAction::fireThumbnailClicked(JNIEnv* env) {
   if (m) env->CallVoidMethod(rc, m, static_cast<jint>(first));
   env->DeleteLocalRef(rc);
   return m && !checkJavaException(env) ? 1 : 0;
+}
+
+// The plug-ins' picture for a record's thumbnail: the record's own picture
+// goes to them as a pack of its pixels, and the pack they answer with, if
+// any, becomes the picture drawn in its place.
+long CJavaEventAction::fireShowThumbnail(JNIEnv* env) {
+  if (pixmapResult) *pixmapResult = nullptr;
+  if (!manager->showThumbnailHandler()) return 1;
+  jclass rcClass = nullptr;
+  jmethodID m = nullptr;
+  if (!method(env, "com/orvik/quorvel/ui/RecordCollection", "fireShowThumbnail",
+              "(ILcom/orvik/quorvel/Pack;)Lcom/orvik/quorvel/Pack;", &rcClass, &m))
+    return 0;
+  jobject rc = nullptr;
+  if (!newJavaRecordCollection(env, windowSerial, &rc, &rcClass)) return 0;
+  if (!pixmap) return 1;
+  LONG depth = 0, width = 0, height = 0;
+  const uint32_t* pixels = nullptr;
+  CPack contents;
+  if (FAILED(pixmap->GetInfo(&depth, &width, &height)) || FAILED(pixmap->GetNativePixels(&pixels)) ||
+      !opmPixmapPackOfPixels(pixels, width, height, &contents))
+    return 0;
+  CInterfacePtr<COrvikPackage> package;
+  package.attach(COrvikPackage::create(contents));
+  if (!package) {
+    uerNoError_func(kErrOutOfMemory, 0, 0, 0, "JavaEventManager", __LINE__);
+    return 0;
+  }
+  jobject given = nullptr;
+  if (!to_jobject(env, "Pack", package.get(), &given)) return 0;
+  package.detach();  // the Java object's now
+  jobject answer = env->CallObjectMethod(rc, m, static_cast<jint>(first), given);
+  IPixmap* picture = nullptr;
+  long result = 1;
+  COrvikPackage* shown = nullptr;
+  if (!checkJavaException(env) && answer && getNativeObject(env, answer, &shown, 1) && shown) {
+    picture = opmPixmapFromPack(shown->contents());
+    result = picture ? 1 : 0;
+  }
+  // The record's picture was lent for the call: a window asks at every
+  // redraw, and no plug-in is to keep the pack of each.
+  jclass packClass = env->GetObjectClass(given);
+  if (jmethodID finalize = packClass ? env->GetMethodID(packClass, "finalizeNative", "()V") : nullptr)
+    env->CallVoidMethod(given, finalize);
+  checkJavaException(env);
+  if (pixmapResult) *pixmapResult = picture;
+  else if (picture) picture->Release();
+  return result;
 }
 
 long CJavaEventAction::fireRecordEvent(JNIEnv* env) {

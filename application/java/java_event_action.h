@@ -26,6 +26,8 @@ class CJavaEventAction : public CThreadAction {
   void setCatalogCollection(CCatalogCollection* collection);
   // Sets the model and the serial number of its window.
   void setModel(CCategoryWrapper* model);
+  // Sets the picture of kind 8, held with a reference until the action goes.
+  void setPixmap(IPixmap* pixmap);
 
   CJavaEventManager* manager;
   long kind;
@@ -39,6 +41,8 @@ class CJavaEventAction : public CThreadAction {
   jobject javaListener = nullptr;       // a global reference its owner keeps
   GUID fieldID{};
   CCatalogView* catalogWindow = nullptr;
+  IPixmap* pixmap = nullptr;               // kind 8: held (setPixmap)
+  IPixmap** pixmapResult = nullptr;        // kind 8: where the plug-ins' picture goes
   // The serial number of the model's catalog window, taken when the event was
   // posted: the delivery finds the window again by it.
   long windowSerial = 0;
@@ -57,6 +61,7 @@ class CJavaEventAction : public CThreadAction {
   // A Java CategoryCollection over the event's tree (a local reference).
   long newJavaCategoryCollection(JNIEnv* env, jobject* out);
   long fireThumbnailClicked(JNIEnv* env);
+  long fireShowThumbnail(JNIEnv* env);
   long fireRecordEvent(JNIEnv* env);
   long fireNullSelections(JNIEnv* env);
   long runDefaultCommand();

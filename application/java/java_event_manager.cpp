@@ -173,6 +173,21 @@ long CJavaEventManager::postCatalogingFinished(long runID, CCatalogCollection* c
   return posted;
 }
 
+long CJavaEventManager::sendShowThumbnail(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long recordID,
+                                          IPixmap* pixmap, IPixmap** replacement) {
+  *replacement = nullptr;
+  // No plug-in supplies thumbnails: the window draws its own, with no call.
+  if (!m_showThumbnailHandler) return 1;
+  CJavaEventAction action(JE_SHOW_THUMBNAIL, this, true);
+  action.setSuperCollection(superCollection);
+  action.setModel(model);
+  action.first = recordID;
+  action.setPixmap(pixmap);
+  action.pixmapResult = replacement;
+  onMainThread(action, false);
+  return 1;
+}
+
 long CJavaEventManager::postThumbnailClicked(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long number) {
   return queue(this, JE_THUMBNAIL_CLICKED, [&](CJavaEventAction& a) {
     a.setSuperCollection(superCollection);

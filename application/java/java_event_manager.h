@@ -102,7 +102,12 @@ class CJavaEventManager final : public CJavaEvents {
   void recordSelectionChanged(CCatalogView* window) override;
   void categorySelectionChanged(CCatalogView* window) override;
   void categoryEvent(CCategoryWrapper* model, long kind, int32_t categoryId, int32_t catalogId) override;
+  long showThumbnail(CCatalogView* window, int32_t recordId, IPixmap* pixmap, IPixmap** replacement) override;
   long postThumbnailClicked(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long number);
+  // Kind 8 on the main thread (handed over from another one): the plug-ins'
+  // picture for the record in *replacement (one reference), or null. Always 1.
+  long sendShowThumbnail(CJavaSuperCollection* superCollection, CCategoryWrapper* model, long recordID, IPixmap* pixmap,
+                         IPixmap** replacement);
   long postMenuItemAction(long command, long* taken);
   long postToolbarButtonAction(long command, long* taken);
   long runMenuItemDefaultAction(long command);

@@ -1,5 +1,5 @@
 // The slide-show settings dialog and the custom compression and transition
-// dialogs. The layouts have check boxes where a choice of one is made; the
+// dialogs. Where a choice of one is made the layouts have radio buttons; the
 // dialog keeps each such group to one checked item. The field pop-ups are
 // buttons that show the chosen field and step to the next one when clicked.
 

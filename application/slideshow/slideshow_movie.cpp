@@ -25,6 +25,7 @@
 #include "platform/orvik/progress.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/audio_field.h"
+#include "platform/qcore/picture_ops.h"
 #include "platform/win32/fonts/fonts.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/system_metrics.h"
@@ -272,19 +273,8 @@ long slsRotationFromField(long value) { return value % 4; }
 SlideImage slsRotateImage(const SlideImage& image, long quarterTurns) {
   const long q = ((quarterTurns % 4) + 4) % 4;
   if (q == 0 || image.pixels.empty()) return image;
-  SlideImage out;
-  out.width = q == 2 ? image.width : image.height;
-  out.height = q == 2 ? image.height : image.width;
-  out.pixels.resize(image.pixels.size());
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      int nx = x, ny = y;
-      if (q == 1) nx = image.height - 1 - y, ny = x;
-      if (q == 2) nx = image.width - 1 - x, ny = image.height - 1 - y;
-      if (q == 3) nx = y, ny = image.width - 1 - x;
-      out.pixels[static_cast<size_t>(ny) * out.width + nx] = image.pixels[static_cast<size_t>(y) * image.width + x];
-    }
-  return out;
+  const qcore::Picture turned = qcore::qcTurnPicture(qcore::Picture{image.width, image.height, image.pixels}, q);
+  return SlideImage{static_cast<int>(turned.width), static_cast<int>(turned.height), turned.pixels};
 }
 
 long slsCaptionBandHeight(const SlideShowTextStyle& style, long lines) {
@@ -389,15 +379,21 @@ long buildSlideShowMovie(CSlideShowPrefs* prefs, SlideSource& slides, const std:
   prefs->getCaptionJustification(&justification);
   const bool captions = prefs->getShowCaption() != 0;
   const long band = captions ? slsCaptionBandHeight(style, std::max(1L, lines)) : 0;
-  int W = static_cast<int>(prefs->getMovieWidth()), H = static_cast<int>(prefs->getMovieHeight());
-  if (prefs->getSizeMode() == 1) {
-    W = GetSystemMetrics(SM_CXSCREEN);
-    H = GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(band);
+  // The movie is the asked size (or the screen's), the caption band within
+  // it: the picture area is what the band leaves above it.
+  const long compression = prefs->getCompression();
+  long askedW = prefs->getMovieWidth(), askedH = prefs->getMovieHeight();
+  if (prefs->getSizeMode() == 1) askedW = GetSystemMetrics(SM_CXSCREEN), askedH = GetSystemMetrics(SM_CYSCREEN);
+  if (compression == 3) askedW &= ~1L, askedH &= ~1L;  // H.264 takes even sizes only
+  if (askedW < 16 || askedH - band < 16 || askedW > 8192 || askedH > 8192) {
+    uerNoModuleErr_func(kErrConversion, getStringsResourceName(),
+                        ("The movie cannot be " + std::to_string(askedW) + " x " + std::to_string(askedH) +
+                         " pixels: it takes 16 to 8192 pixels a side, with room for the captions.")
+                            .c_str(),
+                        0, 0, getProductName(), "SlideShow", __LINE__);
+    return 0;
   }
-  W &= ~1;  // encoders take even sizes
-  H &= ~1;
-  if (W < 16 || H < 16 || W > 8192 || H > 8192) return 0;
-  const int totalH = H + static_cast<int>((band + 1) & ~1L);
+  const int W = static_cast<int>(askedW), totalH = static_cast<int>(askedH), H = totalH - static_cast<int>(band);
 
   std::string path;
   if (!slsMakeTempFile(title.empty() ? "SlideShow" : title, "mov", &path)) return 0;
@@ -413,7 +409,6 @@ long buildSlideShowMovie(CSlideShowPrefs* prefs, SlideSource& slides, const std:
   media::MovieFormat format;
   format.width = W;
   format.height = totalH;
-  const long compression = prefs->getCompression();
   format.codec = compression == 1 ? media::MovieFormat::kPng : compression == 3 ? media::MovieFormat::kH264 : media::MovieFormat::kJpeg;
   const SlideShowCompression custom = prefs->customCompression();
   format.quality = compression == 3 ? custom.quality : 85;

@@ -29,9 +29,11 @@
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/content_provider.h"
+#include "platform/qcore/picture_ops.h"
 #include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/selection_helper.h"
 #include "platform/qcore/standard_fields.h"
+#include "platform/win32/user/user.h"
 
 namespace {
 
@@ -80,14 +82,18 @@ bool valueOf(Catalog* c, int32_t recordId, const GUID& uid, Value* out) {
   return f && c->records().getValue(TableKind::Records, recordId, f->shortId, out).isOk();
 }
 
+// The picture of a file, upright as its EXIF orientation says it is seen.
 bool decodeInto(const std::vector<uint8_t>& bytes, SlideImage* out) {
   DecodedPicture picture;
   std::string error;
   if (bytes.empty() || !decodePicture(bytes.data(), bytes.size(), 0, 0, 0, picture, error)) return false;
-  out->width = static_cast<int>(picture.width);
-  out->height = static_cast<int>(picture.height);
-  out->pixels = pictureRGB(picture);
-  return !out->pixels.empty();
+  Picture upright{picture.width, picture.height, pictureRGB(picture)};
+  if (upright.pixels.empty()) return false;
+  upright = qcOrientPicture(upright, qcPictureOrientation(bytes.data(), bytes.size()));
+  out->width = static_cast<int>(upright.width);
+  out->height = static_cast<int>(upright.height);
+  out->pixels = std::move(upright.pixels);
+  return true;
 }
 
 class CatalogSlideSource : public SlideSource {
@@ -207,9 +213,16 @@ long CSlideShowView::buildShow(CSlideShowPrefs* prefs, long bringToTop) {
                         0, getProductName(), "SlideShow", __LINE__);
   }
   const CP_Size movie(result.width, result.height);
+  // The window takes the movie's size with room for the controller bar
+  // before the movie view is made in it; the view, bound to all four sides,
+  // starts as large as the window's content (a maximised window's too) and
+  // follows it.
+  m_margin = CP_Size(0, CQuickTimeView::kBarHeight);
+  setContentSize(CP_Size(movie.width + m_margin.width, movie.height + m_margin.height));
   if (!m_movieView) {
+    const CP_Size content = GetFrameSize();
     CP_S_PaneInfo info;
-    info.left = 0, info.top = 0, info.width = movie.width, info.height = movie.height + CQuickTimeView::kBarHeight;
+    info.left = 0, info.top = 0, info.width = content.width, info.height = content.height;
     m_movieView = new (std::nothrow) CQuickTimeView(this, this, info);
     if (!m_movieView) {
       uerNoError_func(kErrOutOfMemory, 0, 0, 0, "SlideShowView", __LINE__);
@@ -230,8 +243,6 @@ long CSlideShowView::buildShow(CSlideShowPrefs* prefs, long bringToTop) {
     return 0;
   }
   m_movieView->setLooping(prefs->getLoop());
-  m_margin = CP_Size(0, CQuickTimeView::kBarHeight);
-  SetSize(CP_Size(movie.width + m_margin.width, movie.height + m_margin.height));
   CXString windowTitle = text(kStrSlideShowTitle, "Slide Show");
   windowTitle.append(CXString("  -  ")).append(CXString::fromUTF8(m_title));
   SetTitle(windowTitle);
@@ -242,8 +253,29 @@ long CSlideShowView::buildShow(CSlideShowPrefs* prefs, long bringToTop) {
   if (bringToTop) BringToTop();
   m_movieView->SetTargetSelf();  // keys reach the movie
   if (prefs->getSizeMode() == 1 && !m_movieView->fullScreenWindow()) toggleFullScreen();
+  m_movieView->play();  // a show plays as soon as it is shown
   m_prefs = prefs;
   return 1;
+}
+
+void CSlideShowView::setContentSize(const CP_Size& size) {
+  HWND window = GetFrameWindow();
+  if (!window || !IsWindowMaximized()) {
+    SetSize(size);
+    return;
+  }
+  // Maximised (a document window opened among maximised ones is): the size
+  // is the one it comes back to when it is restored.
+  WINDOWPLACEMENT place{};
+  place.length = sizeof place;
+  if (!GetWindowPlacement(window, &place)) return;
+  RECT frame{0, 0, static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+  place.rcNormalPosition.right = place.rcNormalPosition.left + (frame.right - frame.left);
+  place.rcNormalPosition.bottom = place.rcNormalPosition.top + (frame.bottom - frame.top);
+  place.showCmd = IsWindowVisible(window) ? SW_SHOWMAXIMIZED : SW_HIDE;
+  SetWindowPlacement(window, &place);
 }
 
 long CSlideShowView::editProperties() {

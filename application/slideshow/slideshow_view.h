@@ -41,6 +41,8 @@ class CSlideShowView : public CP_Window {
 
  private:
   bool catalogWindowOpen() const;
+  // The content's size; a maximised window keeps it for its restore.
+  void setContentSize(const CP_Size& size);
 
   CP_Size m_margin{0, 30};
   CCatalogView* m_catalogView;

@@ -472,21 +472,32 @@ long CMultiCatalogCollection::findMatchingRecords(const std::vector<std::pair<in
   *count = 0;
   if (!checkOpen(__LINE__)) return 0;
   if (flags > 2) return report(Error::InvalidArgument, "no find mode " + std::to_string(flags), __LINE__);
-  if (key && *key != 1) return report(Error::InvalidArgument, "records are matched by their ID only (key 1)", __LINE__);
+  // The key rides along as the conditions' flags, which this library's
+  // category conditions do not read: any key finds the same records.
+  (void)key;
   AllLocks locks(collection_);
-  // The records each catalog matches: those of its IDs that it has, in ID order.
+  // The records each catalog matches: those related to any of its map's
+  // categories (or to one below them), in ID order. A catalog without a list,
+  // or with an empty one, matches none.
   std::vector<RecordKey> matched;
   for (long i = 0; i < collection_->countCatalogs(); ++i) {
     const CCatalogCollection* cc = collection_->getIndCatalog(i);
     Catalog* catalog = cc->getCatalog();
     auto entry = std::find_if(catalogMap.begin(), catalogMap.end(),
                               [&](const auto& e) { return e.first == cc->getCatalogID(); });
-    if (!catalog || entry == catalogMap.end()) continue;
-    std::vector<int32_t> ids = entry->second;
+    if (!catalog || entry == catalogMap.end() || entry->second.empty()) continue;
+    Query query(TableKind::Records);
+    for (int32_t category : entry->second) {
+      if (!catalog->categories().exists(category))
+        return report(Error::NotFound, "catalog " + std::to_string(cc->getCatalogID()) + " has no category " +
+                                           std::to_string(category), __LINE__);
+      query.addCategory(Connector::Or, Operator::Equal, category);
+    }
+    std::vector<int32_t> ids;
+    const Status found = qcRunQuery(*catalog, query, &ids);
+    if (!found) return qcReportStatus(found, kSource, __LINE__);
     std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (int32_t id : ids)
-      if (catalog->records().exists(id)) matched.push_back({cc->getCatalogID(), id});
+    for (int32_t id : ids) matched.push_back({cc->getCatalogID(), id});
   }
   const auto isMatched = [&](const RecordKey& k) { return std::find(matched.begin(), matched.end(), k) != matched.end(); };
   // A new set keeps the rows it matches where they are, so that each record

@@ -158,11 +158,12 @@ class CMultiCatalogCollection {
   long findAll();
   long findCategories(const std::string& query, unsigned long flags, long* count);
   long findAllCategories();
-  // The records of given IDs per catalog: a catalog of the map gets its
-  // records of those IDs, every other catalog none. `key` names what the
-  // values are (none or 1: record IDs); other keys are refused. Modes as
-  // find's; a new set keeps the rows it matches in their order and appends
-  // the others (in ID order).
+  // The records of given categories per catalog: a catalog of the map gets
+  // its records related to any of its categories (or to one below them),
+  // every other catalog, and one with an empty list, none; a category the
+  // catalog lacks fails. `key` goes with the conditions as their flags and
+  // changes nothing here. Modes as find's; a new set keeps the rows it
+  // matches in their order and appends the others (in ID order).
   long findMatchingRecords(const std::vector<std::pair<int32_t, std::vector<int32_t>>>& catalogMap, unsigned long flags,
                            const int32_t* key, long* count);
 

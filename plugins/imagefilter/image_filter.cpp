@@ -67,7 +67,7 @@ IPixmap* thumbnailOf(const qcore::Picture& picture, int orientation, long width,
   // A quarter turn exchanges the sides the box is fitted with.
   const bool turned = orientation >= 5;
   const qcore::Picture fitted = fitPicture(picture, turned ? height : width, turned ? width : height);
-  const qcore::Picture upright = orientPicture(fitted, orientation);
+  const qcore::Picture upright = qcore::qcOrientPicture(fitted, orientation);
   return opmNewPixmap(upright.pixels.data(), upright.width, upright.height);
 }
 

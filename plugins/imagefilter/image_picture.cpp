@@ -179,28 +179,6 @@ bool decodeImage(const uint8_t* bytes, size_t size, ImageKind kind, long side, q
   return true;
 }
 
-qcore::Picture orientPicture(const qcore::Picture& p, int orientation) {
-  auto flip = [](const qcore::Picture& in, bool horizontal) {
-    qcore::Picture r = in;
-    for (long y = 0; y < in.height; ++y)
-      for (long x = 0; x < in.width; ++x) {
-        const long sx = horizontal ? in.width - 1 - x : x, sy = horizontal ? y : in.height - 1 - y;
-        r.pixels[size_t(y) * size_t(in.width) + size_t(x)] = in.pixels[size_t(sy) * size_t(in.width) + size_t(sx)];
-      }
-    return r;
-  };
-  switch (orientation) {
-    case 2: return flip(p, true);
-    case 3: return qcore::qcTurnPicture(p, 2);
-    case 4: return flip(p, false);
-    case 5: return flip(qcore::qcTurnPicture(p, 1), true);   // transposed
-    case 6: return qcore::qcTurnPicture(p, 1);
-    case 7: return flip(qcore::qcTurnPicture(p, 1), false);  // transversed
-    case 8: return qcore::qcTurnPicture(p, 3);
-    default: return p;
-  }
-}
-
 qcore::Picture fitPicture(const qcore::Picture& p, long width, long height) {
   if (p.width <= 0 || p.height <= 0 || width <= 0 || height <= 0) return p;
   if (p.width <= width && p.height <= height) return p;

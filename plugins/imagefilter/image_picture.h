@@ -25,9 +25,6 @@ bool decodeImage(const uint8_t* bytes, size_t size, ImageKind kind, long side, q
 // refused for a full picture.
 bool decodeGif(const uint8_t* bytes, size_t size, long side, qcore::Picture* out, std::string* error);
 
-// The picture as the EXIF orientation (1 to 8) says it is seen.
-qcore::Picture orientPicture(const qcore::Picture& p, int orientation);
-
 // The picture shrunk, keeping its proportions, to fit `width` by `height`;
 // one that fits already is kept as it is.
 qcore::Picture fitPicture(const qcore::Picture& p, long width, long height);

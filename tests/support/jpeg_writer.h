@@ -2,8 +2,9 @@
 // JPEG files for tests, written by libjpeg with the sampling factors a test
 // asks for (the usual writers offer only the common few): a colour picture's
 // luma factors are given, both chroma components sample 1x1. Ink (CMYK)
-// pictures too.
+// pictures too, and EXIF orientations written into a JPEG.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,24 @@ inline std::vector<uint8_t> jpegOf(const std::vector<uint32_t>& pixels, int widt
   }
   return jpegOfSamples(samples, width, height, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB, sampling, progressive,
                        quality);
+}
+
+// The JPEG with an EXIF block (APP1, right after the start of image) whose
+// orientation tag (274) holds `orientation`.
+inline std::vector<uint8_t> jpegWithOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation) {
+  const std::vector<uint8_t> tiff = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,  // one entry
+                                     0x01, 0x12, 0, 3, 0, 0, 0, 1, uint8_t(orientation >> 8), uint8_t(orientation), 0, 0,
+                                     0, 0, 0, 0};
+  std::vector<uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
+  const size_t length = app1.size() - 2;
+  app1[2] = uint8_t(length >> 8);
+  app1[3] = uint8_t(length);
+  std::vector<uint8_t> out(jpeg.size() + app1.size());
+  auto at = std::copy(jpeg.begin(), jpeg.begin() + 2, out.begin());
+  at = std::copy(app1.begin(), app1.end(), at);
+  std::copy(jpeg.begin() + 2, jpeg.end(), at);
+  return out;
 }
 
 }  // namespace quorvel::test

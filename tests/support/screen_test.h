@@ -5,9 +5,14 @@
 // program's loop turned for a while or until something holds (every wait has
 // a deadline), and screenshots kept with the test's artifacts (ARTIFACT_DIR).
 // A test's fixture derives from ScreenTest; one that needs another screen
-// size starts it in its own SetUpTestSuite before anything else.
+// size starts it in its own SetUpTestSuite before anything else, and one
+// whose windows a window manager frames starts twm there too
+// (startWindowManager).
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +42,22 @@ class ScreenTest : public testing::Test {
     return server;
   }
   static bool screenRunning() { return screenServer() && screenServer()->running(); }
+  // twm on the program's server, started once (after startScreen) and
+  // ended with the server; false when it cannot be started.
+  static bool startWindowManager() {
+    static pid_t manager = 0;
+    if (manager > 0) return true;
+    if (!screenRunning()) return false;
+    char name[] = "twm";
+    char* argv[] = {name, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&manager, "twm", &actions, nullptr, argv, environ) != 0) manager = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return manager > 0;
+  }
   static const std::string& display() {
     static const std::string none;
     return screenRunning() ? screenServer()->display() : none;

@@ -25,7 +25,7 @@ bool parseItemKind(const std::string& text, CUI_DialogItemKind& kind) {
   static const std::pair<const char*, CUI_DialogItemKind> kinds[] = {
       {"button", CUI_DialogItemKind::Button}, {"checkbox", CUI_DialogItemKind::CheckBox},
       {"text", CUI_DialogItemKind::StaticText}, {"edit", CUI_DialogItemKind::EditText},
-      {"group", CUI_DialogItemKind::Group}};
+      {"group", CUI_DialogItemKind::Group}, {"radio", CUI_DialogItemKind::RadioButton}};
   for (const auto& [name, k] : kinds)
     if (text == name) {
       kind = k;
@@ -141,7 +141,9 @@ void fitToText(std::vector<CUI_DialogItemLayout>& items, CP_Size& size) {
   Use_SmallSystem_CP_Font(&scratch);
   long right = size.width, bottom = size.height;
   for (CUI_DialogItemLayout& item : items) {
-    if (item.kind != CUI_DialogItemKind::Button && item.kind != CUI_DialogItemKind::CheckBox) continue;
+    if (item.kind != CUI_DialogItemKind::Button && item.kind != CUI_DialogItemKind::CheckBox &&
+        item.kind != CUI_DialogItemKind::RadioButton)
+      continue;
     CXString shown = item.title;
     const CP_Size text = scratch.MeasureText(shown);
     const long wantW = text.width + (item.kind == CUI_DialogItemKind::Button ? kButtonMargin : kBoxMargin);
@@ -176,7 +178,8 @@ bool CUI_Dialog::BuildFromItems(const CXString& title, const CP_Size& layoutSize
     CUI_DialogItem* item = desc.kind == CUI_DialogItemKind::EditText
                                ? new CUI_DialogEditText(this, desc.frame, desc.id, desc.title, this, desc.maxLength)
                                : new CUI_DialogItem(this, desc.frame, desc.id, desc.kind, desc.title);
-    if (desc.kind == CUI_DialogItemKind::CheckBox && desc.value) item->SetValue(1);
+    if ((desc.kind == CUI_DialogItemKind::CheckBox || desc.kind == CUI_DialogItemKind::RadioButton) && desc.value)
+      item->SetValue(1);
     if (desc.secret && desc.kind == CUI_DialogItemKind::EditText) static_cast<CUI_DialogEditText*>(item)->SetSecret(true);
     item->SetDefault(desc.isDefault);
     if (!desc.enabled) item->Disable();

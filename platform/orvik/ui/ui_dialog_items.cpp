@@ -5,6 +5,7 @@
 
 #include "platform/orvik/ui/ui_menu.h"
 #include "platform/win32/controls/clipboard_api.h"
+#include "platform/win32/gdi/gdi.h"
 
 namespace {
 const CP_RGBColor kFace = CP_RGBColor::From8(0xEC, 0xE9, 0xD8);
@@ -28,13 +29,39 @@ void CUI_DialogItem::SetValue(long value) {
   BroadcastMessage(0, kCP_MsgValueChanged, this);
 }
 
+std::vector<CUI_DialogItem*> CUI_DialogItem::RadioGroup() const {
+  std::vector<CUI_DialogItem*> group;
+  if (m_kind != CUI_DialogItemKind::RadioButton || !GetSuperView()) return group;
+  // The run of radio buttons among the siblings that holds this one.
+  bool mine = false;
+  for (CP_Pane* sibling : GetSuperView()->GetSubPanes()) {
+    auto* item = dynamic_cast<CUI_DialogItem*>(sibling);
+    if (!item || item->m_kind != CUI_DialogItemKind::RadioButton) {
+      if (mine) break;
+      group.clear();
+      continue;
+    }
+    group.push_back(item);
+    mine = mine || item == this;
+  }
+  if (!mine) group.clear();
+  return group;
+}
+
 void CUI_DialogItem::SimulateClick() {
   if (!IsEnabled() || !IsVisible()) return;
   if (m_kind == CUI_DialogItemKind::CheckBox) {
     m_value = !m_value;
     DoRefresh();
   }
-  if (m_kind == CUI_DialogItemKind::Button || m_kind == CUI_DialogItemKind::CheckBox)
+  if (m_kind == CUI_DialogItemKind::RadioButton && !m_value) {
+    for (CUI_DialogItem* other : RadioGroup())
+      if (other != this && other->m_value) other->m_value = 0, other->DoRefresh();
+    m_value = 1;
+    DoRefresh();
+  }
+  if (m_kind == CUI_DialogItemKind::Button || m_kind == CUI_DialogItemKind::CheckBox ||
+      m_kind == CUI_DialogItemKind::RadioButton)
     BroadcastMessage(0, kCP_MsgClicked, this);
 }
 
@@ -66,6 +93,29 @@ void CUI_DialogItem::OnDrawSelf() {
         mark.Inset(3, 3);
         c->FillRect(mark);
       }
+      CP_ImgShape_Text::DrawTrunc(c, label, CP_Rect(r.top, r.left + box + 4, r.bottom, r.right), kCP_AlignLeft, kCP_TextVCenter);
+      break;
+    }
+    case CUI_DialogItemKind::RadioButton: {
+      const long box = 13;
+      const long top = r.top + (r.Height() - box) / 2;
+      HDC dc = c->GetDC();
+      HPEN pen = CreatePen(PS_SOLID, 1, (IsEnabled() ? CP_RGB_BLACK : kGrayText).ToCOLORREF());
+      HBRUSH white = CreateSolidBrush(CP_RGB_WHITE.ToCOLORREF());
+      HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, white);
+      Ellipse(dc, static_cast<int>(r.left), static_cast<int>(top), static_cast<int>(r.left + box), static_cast<int>(top + box));
+      if (m_value) {
+        HBRUSH dot = CreateSolidBrush((IsEnabled() ? CP_RGB_BLACK : kGrayText).ToCOLORREF());
+        SelectObject(dc, dot);
+        Ellipse(dc, static_cast<int>(r.left + 4), static_cast<int>(top + 4), static_cast<int>(r.left + box - 4),
+                static_cast<int>(top + box - 4));
+        SelectObject(dc, white);
+        DeleteObject(dot);
+      }
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      DeleteObject(white);
+      DeleteObject(pen);
       CP_ImgShape_Text::DrawTrunc(c, label, CP_Rect(r.top, r.left + box + 4, r.bottom, r.right), kCP_AlignLeft, kCP_TextVCenter);
       break;
     }

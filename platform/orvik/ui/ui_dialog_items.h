@@ -1,15 +1,20 @@
 #pragma once
-// The items of framework dialogs: buttons, check boxes, static texts and
-// one-line text fields, drawn and handled by the framework itself. Each item
-// broadcasts its changes to the dialog: code kCP_MsgClicked when clicked,
-// kCP_MsgValueChanged when its text or value changed.
+// The items of framework dialogs: buttons, check boxes, radio buttons,
+// static texts and one-line text fields, drawn and handled by the framework
+// itself. Each item broadcasts its changes to the dialog: code kCP_MsgClicked
+// when clicked, kCP_MsgValueChanged when its text or value changed. Radio
+// buttons next to each other in the dialog form a group: a click turns the
+// clicked one on and the others of its group off (a click on the one that is
+// on leaves it on).
+
+#include <vector>
 
 #include "platform/orvik/ui/ui_broadcast.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/orvik/ui/ui_pane.h"
 #include "platform/orvik/xstring.h"
 
-enum class CUI_DialogItemKind { Button, CheckBox, StaticText, EditText, Group };
+enum class CUI_DialogItemKind { Button, CheckBox, StaticText, EditText, Group, RadioButton };
 
 class CUI_DialogItem : public CP_Pane, public CP_M_Broadcaster {
  public:
@@ -21,7 +26,9 @@ class CUI_DialogItem : public CP_Pane, public CP_M_Broadcaster {
   virtual void SetText(const CXString& text);
   void SetText_Unicode(const char16_t* text) { SetText(CXString(text)); }
   long GetValue() const { return m_value; }
-  void SetValue(long value);  // check boxes: 0 or 1
+  void SetValue(long value);  // check boxes and radio buttons: 0 or 1 (the rest of a radio's group stays)
+  // The radio buttons of this one's group, itself among them; empty for other kinds.
+  std::vector<CUI_DialogItem*> RadioGroup() const;
   bool IsDefault() const { return m_default; }
   void SetDefault(bool isDefault) { m_default = isDefault; }
   // Does what a click does (buttons and boxes), when the item is enabled.

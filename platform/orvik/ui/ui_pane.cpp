@@ -274,8 +274,12 @@ CP_Pane* CP_Pane::FindPaneAt(const CP_Point& portPoint) {
 void CP_Pane::Click(const CP_Point& portPoint, CP_Event* event) {
   CP_Pane* hit = FindPaneAt(portPoint);
   if (!hit) return;
-  if (auto* commander = dynamic_cast<CP_M_Commander*>(hit); commander && commander->CanBecomeTarget())
+  if (auto* commander = dynamic_cast<CP_M_Commander*>(hit); commander && commander->CanBecomeTarget()) {
     CP_M_Commander::SwitchTarget(commander);
+    // The keyboard follows the click: a control window elsewhere in the
+    // frame (the toolbar's search field, say) would keep the typing otherwise.
+    if (HWND port = hit->GetPortWindow(); port && ::GetFocus() != port) ::SetFocus(port);
+  }
   hit->HandleClickSelf(hit->PortToLocal(portPoint), event);
 }
 

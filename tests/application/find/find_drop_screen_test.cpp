@@ -142,6 +142,24 @@ class FindDropScreenTest : public quorvel::test::ScreenTest {
            pumpUntil([&] { return row->valueEdit()->IsTarget(); }) && user("key Return");
   }
 
+  // The client on the catalog `file` of `records` records, and its find
+  // window opened with Ctrl+F in the record list; null when either did not come.
+  CFindWindow* openFindWindow(const std::string& file, long records) {
+    ursAddStringsFolder(CLIENT_RESOURCES);
+    uilAddLayoutFolder(CLIENT_RESOURCES);
+    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
+    if (!app->initialize() || !app->Initialize() ||
+        app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window) != 1 ||
+        !pumpUntil([&] { return window->getCollection()->getCount() == records; }))
+      return nullptr;
+    pump(100);
+    if (!user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f") ||
+        !pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000))
+      return nullptr;
+    auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
+    return pumpUntil([&] { return find->IsVisible(); }) ? find : nullptr;
+  }
+
   std::unique_ptr<CApplication> app;
   CCatalogView* window = nullptr;
 };
@@ -290,17 +308,8 @@ TEST_F(FindDropScreenTest, TheFormatValueOffersTheFiltersFormatsAndTextValuesOff
     }
   }
   qcore::test::registerTestFilter();  // its formats: "PNG Image", "JPEG Image"
-  ursAddStringsFolder(CLIENT_RESOURCES);
-  uilAddLayoutFolder(CLIENT_RESOURCES);
-  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
-  ASSERT_TRUE(app->initialize() && app->Initialize());
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
-  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
-  pump(100);
-  ASSERT_TRUE(user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f"));
-  ASSERT_TRUE(pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000));
-  auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
-  ASSERT_TRUE(pumpUntil([&] { return find->IsVisible(); }));
+  CFindWindow* find = openFindWindow(file, kRecords);
+  ASSERT_NE(find, nullptr);
   CFindCondition* row = find->rows().front();
   CFindValueEdit* value = row->valueEdit();
   auto focusValue = [&] {
@@ -343,6 +352,106 @@ TEST_F(FindDropScreenTest, TheFormatValueOffersTheFiltersFormatsAndTextValuesOff
   EXPECT_FALSE(CUI_MDIMainWindow::IsMenuOpen());
   while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
   app.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A plain category typed by name: "Categories is plants" finds the records
+// of the category, the same ones as "Categories contains plants", and the
+// ones sqlite3 lists in it; so does "is cats" for the category below
+// "animals", as its path does; "is" on a category the catalog lacks finds none.
+// A new field reads the value box's text again for its own type: the row's
+// old value goes, the text stays and becomes the new field's value. The query
+// menu is a button that shows its label and opens its menu on a plain click.
+TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldReadsTheValueAgain) {
+  const std::filesystem::path dir = quorvel::test::freshDir("find_category_is");
+  const std::string file = (dir / "plain.ccf").string();
+  findtest::FieldIds f;
+  constexpr int kRecords = 60;
+  ASSERT_EQ(findtest::makeFindCatalog(file, kRecords, &f, 0, kRecords), "");
+  // The records sqlite3 lists in a category (by its path), and in those below it.
+  const auto categoryPaths = findtest::readCategoryPaths(file);
+  auto recordsIn = [&](const std::string& path) {
+    std::set<int32_t> out;
+    for (const auto& [record, paths] : categoryPaths)
+      for (const std::string& p : paths)
+        if (p == path || p.starts_with(path + "/")) out.insert(record);
+    return out;
+  };
+  ASSERT_EQ(recordsIn("plants").size(), size_t(kRecords / 5));
+  ASSERT_EQ(recordsIn("animals/cats").size(), size_t(kRecords / 5));
+
+  CFindWindow* find = openFindWindow(file, kRecords);
+  ASSERT_NE(find, nullptr);
+  CFindCondition* row = find->rows().front();
+  auto typeValue = [&](const std::string& text) {
+    CFindValueEdit* edit = row->valueEdit();
+    if (!user("mousemove " + middle(edit) + " click 1") || !pumpUntil([&] { return edit->IsTarget(); })) return false;
+    const size_t old = edit->GetText().length();
+    if (old && !user("key --delay 5 --repeat " + std::to_string(old) + " BackSpace")) return false;
+    return user("type --delay 15 -- '" + text + "'") && pumpUntil([&] { return edit->GetText().getUTF8() == text; });
+  };
+
+  // Name contains "plants" first: the category field reads "plants" as a
+  // category, and the name's text value is gone.
+  ASSERT_TRUE(choose(row->fieldBox(), "Name"));
+  ASSERT_TRUE(typeValue("plants"));
+  ASSERT_TRUE(choose(row->fieldBox(), "Categories"));
+  EXPECT_EQ(row->valueEdit()->GetText().getUTF8(), "plants");
+  EXPECT_EQ(row->getValue()->categoryText.getUTF8(), "plants");
+  EXPECT_EQ(row->getValue()->text.getUTF8(), "") << "the old field's value stays behind";
+
+  // A top-level category, and one below another typed by its name alone.
+  struct Case {
+    const char* op;
+    const char* typed;
+    std::set<int32_t> wanted;
+  };
+  const Case cases[] = {{"contains", "plants", recordsIn("plants")},
+                        {"is", "plants", recordsIn("plants")},
+                        {"contains", "cats", recordsIn("animals/cats")},
+                        {"is", "cats", recordsIn("animals/cats")},
+                        {"is", "animals/cats", recordsIn("animals/cats")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + c.typed);
+    ASSERT_TRUE(user("mousemove " + middle(find->item(kFindItemNewSearch)) + " click 1"));
+    ASSERT_TRUE(choose(row->operatorBox(), c.op));
+    ASSERT_TRUE(typeValue(c.typed));
+    ASSERT_TRUE(search(row));
+    EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == c.wanted; }, 30000))
+        << shownRecords(window).size() << " records found; " << find->lastError();
+    // Show all again between the two.
+    ASSERT_TRUE(user("mousemove " + middle(find->item(kFindItemShowAll)) + " click 1"));
+    ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
+  }
+  ASSERT_TRUE(typeValue("Nowhere"));
+  ASSERT_TRUE(search(row));
+  EXPECT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == 0; }, 30000));
+
+  // A text field after the category row reads the box's text as text; the
+  // category value goes.
+  ASSERT_TRUE(choose(row->fieldBox(), "Note"));
+  EXPECT_EQ(row->getValue()->text.getUTF8(), "Nowhere");
+  EXPECT_EQ(row->getValue()->categoryText.getUTF8(), "");
+
+  // The query button names itself and a click opens its menu.
+  CFindQueryButton* button = find->queryButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->GetTitle().getUTF8().starts_with("Queries")) << button->GetTitle().getUTF8();
+  std::atomic<bool> opened{false}, done{false};
+  std::thread hand([&] {
+    run("xdotool mousemove " + middle(button) + " click 1");
+    opened = quorvel::test::waitUntil([] { return CUI_MDIMainWindow::IsMenuOpen(); }, 20000);
+    run("xdotool sleep 0.3 key Escape");
+    done = true;
+  });
+  pumpUntil([&] { return done.load(); });
+  hand.join();
+  EXPECT_TRUE(opened) << "a click opened the query menu";
+  pump(50);
+  EXPECT_TRUE(usrWriteWindowPng(find->GetFrameWindow(), ARTIFACT_DIR "/find_query_button.png"));
 }
 
 }  // namespace

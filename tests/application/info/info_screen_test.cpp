@@ -17,6 +17,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -1889,6 +1890,278 @@ TEST_F(InfoScreenTest, SavingInAnswerToAChangeElsewhereKeepsTheCategoryTheOtherW
   pump(20);
   EXPECT_EQ(infotest::storedCategories(path, name), std::vector<std::string>{"Boats"});
   EXPECT_EQ(stored(name, infotest::kCount), "44");
+}
+
+}  // namespace
+
+namespace {
+
+// The toolbar's quick-search field (an edit control of its own) holds the
+// keyboard after a click and some typing; a click in the pane's Notes field
+// takes it over: the typing goes into the notes, which are saved, and the
+// quick search keeps its text.
+TEST_F(InfoScreenTest, AClickInAnInformationFieldTakesTheTypingFromTheQuickSearchField) {
+  CInfoView* view = openPane(kTwo, "QuickSearchFirst");
+  ASSERT_NE(view, nullptr);
+  const std::string name = firstRecordName();
+  CUI_ToolbarButton* search = app->toolbar() ? app->toolbar()->getButtonByID(kCmdQuickSearchField) : nullptr;
+  ASSERT_NE(search, nullptr);
+  ASSERT_NE(search->fieldWindow, nullptr);
+  RECT r{};
+  GetWindowRect(search->fieldWindow, &r);
+  xdotool("mousemove " + quorvel::test::xy((r.left + r.right) / 2, (r.top + r.bottom) / 2) + " click 1");
+  ASSERT_TRUE(pumpUntil([&] { return GetFocus() == search->fieldWindow; }));
+  xdotool("type --delay 15 'harbour'");
+  ASSERT_TRUE(pumpUntil([&] { return app->quickSearchFieldText().getUTF8().ends_with("harbour"); }));
+  const std::string searched = app->quickSearchFieldText().getUTF8();
+
+  CInfoItem* notes = view->contents()->findRow(infotest::kNotes);
+  ASSERT_NE(notes, nullptr);
+  const std::string before = notes->textField()->GetText().getUTF8();
+  clickAt(notes->textField());
+  ASSERT_TRUE(pumpUntil([&] { return notes->textField()->IsTarget(); }));
+  xdotool("type --delay 15 'Zq'");
+  EXPECT_TRUE(pumpUntil([&] { return notes->textField()->GetText().getUTF8().size() == before.size() + 2; }, 20000))
+      << "the notes show \"" << notes->textField()->GetText().getUTF8() << "\"";
+  EXPECT_EQ(app->quickSearchFieldText().getUTF8(), searched) << "the quick search took none of it";
+  const std::string typed = notes->textField()->GetText().getUTF8();
+  EXPECT_NE(typed.find("Zq"), std::string::npos);
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_EQ(stored(name, infotest::kNotes), typed);
+}
+
+// Another program's picture on the X clipboard, offered as PNG by xclip.
+struct XclipOffer {
+  explicit XclipOffer(const fs::path& png) {
+    if (run("command -v xclip >/dev/null") != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      freopen("/dev/null", "w", stdout);  // its notes on the requests it serves
+      execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ready = pid > 0 && quorvel::test::waitUntil([] {
+      return quorvel::test::shellOutput("xclip -o -selection clipboard -t TARGETS 2>/dev/null").find("image/png") !=
+             std::string::npos;
+    });
+  }
+  ~XclipOffer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);  // the xclip this test started
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid = -1;
+  bool ready = false;
+};
+
+// The PNG bytes the X clipboard holds now, as xclip reads them.
+std::vector<uint8_t> clipboardPng() {
+  const std::string out = quorvel::test::shellOutput("xclip -o -selection clipboard -t image/png 2>/dev/null | base64 -w0");
+  std::vector<uint8_t> bytes;
+  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  uint32_t bits = 0;
+  int n = 0;
+  for (char c : out) {
+    const size_t v = abc.find(c);
+    if (v == std::string::npos) continue;
+    bits = (bits << 6) | uint32_t(v), n += 6;
+    if (n >= 8) n -= 8, bytes.push_back(uint8_t(bits >> n));
+  }
+  return bytes;
+}
+
+// The Edit menu on a focused picture well, opened with Alt+E: Paste takes the
+// PNG that xclip offers, and the save stores it; Cut puts the picture on the
+// X clipboard (xclip reads it back as PNG) and empties the well; Paste takes
+// the client's own copy back; Clear empties the well, and the save deletes
+// the picture. Each item is enabled while the well has the keyboard.
+TEST_F(InfoScreenTest, TheEditMenuPastesAPictureXclipOffersAndCutsAndClearsTheWell) {
+  if (run("command -v xclip >/dev/null") != 0) GTEST_SKIP() << "xclip is not installed";
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "Xclip", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  const fs::path png = dir / "offered.png";
+  std::string error;
+  ASSERT_TRUE(qcore::encodePicture(redBlueHalves(), 40, 20, qcore::kPicturePNG, png.string(), error)) << error;
+  auto menuItem = [&](const std::string& key, const std::function<bool()>& done) {
+    xdotoolSteps({"key alt+e", "key " + key});
+    const bool ok = pumpUntil(done, 20000);
+    if (CUI_MDIMainWindow::IsMenuOpen()) xdotool("key Escape Escape");  // a grey item leaves the menu open
+    return ok;
+  };
+  {
+    const XclipOffer offer(png);
+    ASSERT_TRUE(offer.ready) << "xclip offers no PNG";
+    clickAt(photo->pictureWell(), {20, 20});
+    ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+    EXPECT_TRUE(CP_M_Commander::QueryStatus(kCmdPaste).enabled) << "an empty well takes a paste";
+    EXPECT_FALSE(CP_M_Commander::QueryStatus(kCmdClear).enabled) << "an empty well has nothing to clear";
+    ASSERT_TRUE(menuItem("p", [&] { return wellPixels(photo).width == 40; })) << "Edit > Paste took the PNG";
+    EXPECT_EQ(wellPixels(photo).at(5, 10), 0xFF0000u);
+    xdotool("key ctrl+s");
+    ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  }
+  closeWindows();
+  pump(20);
+  PngPixels saved = readPng(infotest::storedBytes(path, "Quay", infotest::kPhoto));
+  EXPECT_EQ(saved.width, 40);
+  EXPECT_EQ(saved.at(30, 10), 0x0000FFu);
+
+  view = reopenPane();
+  ASSERT_NE(view, nullptr);
+  photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_EQ(wellPixels(photo).width, 40) << "the saved picture is shown";
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  for (long command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdClear}) EXPECT_TRUE(CP_M_Commander::QueryStatus(command).enabled) << command;
+  ASSERT_TRUE(menuItem("t", [&] { return photo->pictureWell()->pixmap() == nullptr; })) << "Edit > Cut emptied the well";
+  std::vector<uint8_t> cut;
+  ASSERT_TRUE(pumpUntil([&] { return readPng(cut = clipboardPng()).width == 40; }, 20000)) << "xclip reads the cut picture";
+  EXPECT_EQ(readPng(cut).at(5, 10), 0xFF0000u);
+  ASSERT_TRUE(menuItem("p", [&] { return wellPixels(photo).width == 40; })) << "Edit > Paste took the client's own copy";
+  ASSERT_TRUE(menuItem("e", [&] { return photo->pictureWell()->pixmap() == nullptr; })) << "Edit > Clear emptied the well";
+  screenshot("edit-menu-well");
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  closeWindows();
+  pump(20);
+  EXPECT_TRUE(infotest::storedBytes(path, "Quay", infotest::kPhoto).empty());
+}
+
+// Two catalog windows on one catalog (Records > New Window from Selection),
+// each with an information window on the same record. The first holds an
+// unsaved edit of the notes when the second saves its own notes: the first
+// asks. Cancel keeps its edit and writes nothing of it; Don't Save takes the
+// other window's notes; Save writes its own notes over them. sqlite3 reads
+// each outcome from the catalog file once the windows are closed.
+TEST_F(InfoScreenTest, TwoInformationWindowsOnOneRecordAskBeforeASaveMeetsAnUnsavedEdit) {
+  path = (dir / "TwoWindows.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  struct Step {
+    const char* answer;
+    long button;        // clicked, 0: the keys
+    const char* keys;
+    const char* typed;  // into the first window
+    const char* saved;  // by the second window
+    const char* shown;  // in the first window afterwards
+    bool stillEdited;
+    const char* stored;  // what sqlite3 reads afterwards
+  };
+  const Step steps[] = {
+      {"Cancel", 0, "Escape", "mine one", "theirs one", "mine one", true, "theirs one"},
+      {"Don't Save", 4, "", "mine two", "theirs two", "theirs two", false, "theirs two"},
+      {"Save", 3, "", "mine three", "theirs three", "mine three", false, "mine three"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.answer);
+    CInfoView* first = openInfoWindow();
+    ASSERT_NE(first, nullptr);
+    const std::string name = first->contents()->findRow(qcore::kFieldRecordName)->shownText().getUTF8();
+    const size_t before = app->catalogWindows().list().size();
+    window->DoMenuCommand(284);  // Records > New Window from Selection
+    ASSERT_TRUE(pumpUntil([&] { return app->catalogWindows().list().size() == before + 1; }));
+    window = app->catalogWindows().list().back();
+    pump(200);
+    CRecordList* list = window->getRecordList();
+    const CP_Rect cell = list->GetCellRect(0, 0);
+    clickAt(list, {cell.left + 20, (cell.top + cell.bottom) / 2});
+    ASSERT_TRUE(pumpUntil([&] { return list->GetSelectedRows() == std::vector<long>{0}; }));
+    xdotoolSteps({"key alt+r", "key d"});
+    ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+    auto* second = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+    ASSERT_TRUE(pumpUntil([&] { return second->contents()->records().size() == 1; }));
+    ASSERT_EQ(second->contents()->records().front().itemId, first->contents()->records().front().itemId);
+    first->ownerWindow()->SetLocation({0, 0});
+    first->ownerWindow()->SetSize({380, 560});
+    second->ownerWindow()->SetLocation({400, 0});
+    second->ownerWindow()->SetSize({380, 560});
+    pump(50);
+    CInfoItem* mine = first->contents()->findRow(infotest::kNotes);
+    CInfoItem* theirs = second->contents()->findRow(infotest::kNotes);
+    activate(first->ownerWindow());
+    retype(mine, step.typed);
+    ASSERT_TRUE(first->contents()->hasUnsavedChanges());
+    activate(second->ownerWindow());
+    retype(theirs, step.saved);
+    EXPECT_TRUE(answerQuestion("ctrl+s", step.keys, step.button)) << "the first window asks";
+    ASSERT_TRUE(pumpUntil([&] { return !second->contents()->hasUnsavedChanges(); }));
+    EXPECT_EQ(mine->shownText().getUTF8(), step.shown);
+    EXPECT_EQ(first->contents()->hasUnsavedChanges(), step.stillEdited);
+    EXPECT_TRUE(first->ownerWindow()->IsVisible()) << "the first window stays open";
+    screenshot(std::string("two-information-windows-") + (step.button ? std::to_string(step.button) : "cancel"));
+    closeWindows();
+    pump(20);
+    EXPECT_EQ(stored(name, infotest::kNotes), step.stored);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The colour the X server shows at screen point (x, y), as ImageMagick reads
+// it from a picture of the whole screen; 0xFFFFFFFF when none could be read.
+uint32_t screenPixel(long x, long y) {
+  const std::string out = quorvel::test::shellOutput(
+      "xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:- -crop 1x1+" +
+      std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1");
+  const size_t hash = out.find('#');
+  if (hash == std::string::npos || out.size() < hash + 7) return 0xFFFFFFFFu;
+  return uint32_t(std::stoul(out.substr(hash + 1, 6), nullptr, 16));
+}
+
+// The pane's picture well shows a red picture; an information window lies
+// over it. Redrawing the well (and the catalog window's whole redraw) paints
+// the window it lies in and nothing of the window above it: the X server
+// still shows the information window there.
+TEST_F(InfoScreenTest, APictureWellDrawsNothingOverTheWindowAboveIt) {
+  const Record one{"Quay", "notes", false, 20240101, 7, 1.5, 1700000000u, 0};
+  CInfoView* view = openPane({one}, "Covered", true);
+  ASSERT_NE(view, nullptr);
+  CInfoItem* photo = view->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  const ClipboardOffer offer(dir / "red.png", std::vector<uint32_t>(40 * 40, 0xFF0000), 40, 40);
+  ASSERT_TRUE(offer.ready);
+  clickAt(photo->pictureWell(), {20, 20});
+  ASSERT_TRUE(pumpUntil([&] { return photo->isCommandTarget(); }));
+  xdotool("key ctrl+v");
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(photo).width == 40; }));
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(pumpUntil([&] { return !view->contents()->hasUnsavedChanges(); }));
+  pump(100);
+  CP_Pane* well = photo->pictureWell();
+  const CP_Size size = well->GetFrameSize();
+  POINT middle = well->LocalToPort({size.width / 2, size.height / 2}).ToPOINT();
+  ClientToScreen(well->GetPortWindow(), &middle);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(middle.x, middle.y) == 0xFF0000u; }, 20000)) << "the well shows red";
+
+  // Records > Record Information..., moved over the well.
+  xdotoolSteps({"key alt+r", "key d"});
+  ASSERT_TRUE(pumpUntil([&] { return window->infoWindows().size() == 1; }, 20000));
+  CP_Window* cover = window->infoWindows().front()->infoWindow();
+  ASSERT_NE(cover, nullptr);
+  POINT at{middle.x - 150, middle.y - 150};
+  ScreenToClient(GetParent(cover->GetFrameWindow()), &at);
+  SetWindowPos(cover->GetFrameWindow(), HWND_TOP, at.x, at.y, 300, 300, SWP_SHOWWINDOW);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(middle.x, middle.y) != 0xFF0000u; }, 20000))
+      << "the information window covers the well";
+  const uint32_t covered = screenPixel(middle.x, middle.y);
+
+  // The well redraws behind it.
+  photo->pictureWell()->DoRefresh();
+  InvalidateRect(window->GetFrameWindow(), nullptr, TRUE);
+  pump(200);
+  UpdateWindow(window->GetFrameWindow());
+  pump(100);
+  screenshot("well-under-window");
+  EXPECT_EQ(screenPixel(middle.x, middle.y), covered) << "the well painted through the window above it";
 }
 
 }  // namespace

@@ -1153,6 +1153,115 @@ TEST_F(ClientJavaTest, APlugInTakesSnapshotsTabsAndCatalogsOfAWindowAndClonesIt)
   quitCleanly(client);
 }
 
+// Two windows on one catalog: a record made in the catalog, put into both,
+// renamed and deleted from the catalog is heard by the plug-in's record
+// listener in that order in each window. Then the user closes the first
+// window by its close box: the plug-in hears that catalog close, and the
+// second window stays.
+TEST_F(ClientJavaTest, APlugInHearsBothWindowsOfACatalogInCommitOrderAndAWindowClosedByItsCloseBox) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("two-windows");
+  const fs::path catalog = client.home() / "shared.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Shared", 3), "");
+  client.startWithPlugIn(LISTENER_PLUGIN_JAR, "listener", bus.env(), catalog.string());
+  const fs::path log = client.pluginFolder() / "events.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("opened ") != std::string::npos; }, 120s)) << client.log();
+  const std::string opened = readFile(log);
+  int catalogId = 0;
+  ASSERT_EQ(std::sscanf(opened.c_str() + opened.find("opened "), "opened %d", &catalogId), 1) << opened;
+  ASSERT_FALSE(soleWindow("^Quorvel$").empty());
+  std::this_thread::sleep_for(500ms);  // drawn, for the picture before
+  const Shot one = screenshot("two-windows-one");
+
+  const std::string call = bus.env() + " busctl --user --timeout=120 call com.orvik.Quorvel6 /Application "
+                                       "com.orvik.Quorvel6.Application CallZAB ss listener 'two windows' 2>&1";
+  const std::string answer = output(call);
+  int record = 0, inCatalog = 0;
+  ASSERT_EQ(std::sscanf(answer.c_str(), "s \"record %d catalog %d\"", &record, &inCatalog), 2) << answer << client.log();
+  EXPECT_EQ(inCatalog, catalogId);
+  const std::string id = std::to_string(record) + " " + std::to_string(catalogId);
+  // Each window's record events, in the order heard.
+  auto heardIn = [&](const std::string& which) {
+    std::vector<std::string> lines;
+    std::stringstream in(readFile(log));
+    for (std::string line; std::getline(in, line);) {
+      const std::string tail = " window " + which;
+      if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
+          line.find(" " + std::to_string(record) + " ") != std::string::npos)
+        lines.push_back(line.substr(0, line.size() - tail.size()));
+    }
+    return lines;
+  };
+  const std::vector<std::string> order = {"added " + id, "modified " + id, "deleted " + id};
+  for (const char* which : {"1", "2"}) {
+    SCOPED_TRACE(std::string("window ") + which);
+    EXPECT_TRUE(waitFor([&] { return heardIn(which).size() >= 3; }, 60s)) << readFile(log);
+    EXPECT_EQ(heardIn(which), order) << readFile(log);
+  }
+  EXPECT_EQ(readFile(log).find("window other"), std::string::npos) << readFile(log);
+  EXPECT_EQ(readFile(log).find("window error"), std::string::npos) << readFile(log);
+
+  // The first window's caption, in the colour of the main window's: its
+  // first row below the main caption and its last pixel across.
+  const uint32_t caption = one.at(300, 10);
+  long top = -1, right = -1;
+  for (long y = 30; y < one.height && top < 0; ++y)
+    if (one.at(300, y) == caption) top = y;
+  ASSERT_GE(top, 0);
+  for (long x = 300; x < one.width; ++x)
+    if (one.at(x, top + 2) == caption) right = x;
+  ASSERT_GT(right, 300);
+  // The second window came up over it, a caption lower; the user closes the
+  // first one with its caption's close button.
+  ASSERT_TRUE(waitFor([&] { return !difference(one, screenshot("two-windows-two"), top + 19).empty(); }, 60s));
+  const std::string closed = "closed " + std::to_string(catalogId) + " catalogs 1\n";
+  EXPECT_EQ(readFile(log).find(closed), std::string::npos) << readFile(log);
+  run("xdotool mousemove " + std::to_string(right - 9) + " " + std::to_string(top + 8) + " click 1");
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find(closed) != std::string::npos; }, 60s)) << readFile(log) << client.log();
+  // The second window is still open with its catalog.
+  EXPECT_EQ(output(bus.env() + " busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application "
+                               "CallZAB ss listener second 2>&1"),
+            "s \"1\"\n");
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
+  EXPECT_EQ(output("sqlite3 '" + catalog.string() + "' 'select count(*) from AssetRecords where id = " +
+                   std::to_string(record) + "' 2>&1"),
+            "0\n")
+      << "the record was deleted from the catalog";
+}
+
+// A plug-in that supplies thumbnails: once it said so, the window the user
+// switches to thumbnails (the toolbar's Thumbnails button) asks it for each
+// record's picture, giving it the record's own, and draws the plug-in's.
+TEST_F(ClientJavaTest, APlugInSuppliesTheThumbnailsAWindowDraws) {
+  SessionBus bus;
+  if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+  Client client("plugin-thumbnails");
+  const fs::path catalog = client.home() / "pictures.ccf";
+  ASSERT_EQ(cattest::makeCatalog(catalog.string(), "Pictures", 3), "");
+  client.startWithPlugIn(LISTENER_PLUGIN_JAR, "listener", bus.env(), catalog.string());
+  const fs::path log = client.pluginFolder() / "events.log";
+  ASSERT_TRUE(waitFor([&] { return readFile(log).find("opened ") != std::string::npos; }, 120s)) << client.log();
+  ASSERT_FALSE(soleWindow("^Quorvel$").empty());
+  EXPECT_EQ(output(bus.env() + " busctl --user call com.orvik.Quorvel6 /Application com.orvik.Quorvel6.Application "
+                               "CallZAB ss listener thumbnails 2>&1"),
+            "s \"supplied\"\n");
+  // The Thumbnails button of the main toolbar.
+  run("xdotool mousemove 295 62 click 1");
+  auto magenta = [](const Shot& shot) {
+    size_t n = 0;
+    for (uint32_t p : shot.pixels) n += (p & 0xFFFFFF) == 0xFF00FF;
+    return n;
+  };
+  EXPECT_TRUE(waitFor([&] { return magenta(screenshot("thumbnails-supplied")) >= 3 * 24 * 24; }, 60s))
+      << "three squares of the plug-in's";
+  const std::string heard = readFile(log);
+  for (int record = 1; record <= 3; ++record)
+    EXPECT_NE(heard.find("thumbnail " + std::to_string(record) + " given "), std::string::npos) << record << heard;
+  EXPECT_EQ(heard.find(" given 0x"), std::string::npos) << "each with the record's own picture: " << heard;
+  ASSERT_NO_FATAL_FAILURE(quitCleanly(client));
+}
+
 // A plug-in works on a catalog window as a collection over catalogs: it
 // hears each record it takes out and puts back once, and the catalog that
 // leaves the window; closing its collection leaves the window open.
@@ -1163,11 +1272,20 @@ TEST_F(ClientJavaTest, APlugInsCollectionOfAWindowHearsItsRecordsAndTheCatalogTh
   const fs::path first = client.home() / "alpha.ccf", second = client.home() / "beta.ccf";
   ASSERT_EQ(cattest::makeCatalog(first.string(), "Alpha", 4), "");
   ASSERT_EQ(cattest::makeCatalog(second.string(), "Beta", 2), "");
+  int32_t picked = 0;
+  {
+    // A category of Alpha's first two records, for the plug-in's matching find.
+    std::unique_ptr<qcore::Catalog> c;
+    ASSERT_TRUE(qcore::Catalog::open(first.string(), qcore::CatalogOpenOptions{}, &c));
+    ASSERT_TRUE(c->categories().create(0, "Picked", 0, &picked));
+    ASSERT_TRUE(c->categories().assign(1, picked));
+    ASSERT_TRUE(c->categories().assign(2, picked));
+  }
   ASSERT_TRUE(startWithUiPlugIn(client, bus, first.string())) << client.log();
   auto call = [&](const std::string& argument) { return callUiPlugIn(bus, argument); };
   ASSERT_TRUE(waitFor([&] { return call("front") == "front true"; }, 60s)) << "the catalog's window";
-  const std::string answer = call("multi " + second.string());
-  for (const char* part : {"window 1 4 true true", "moved done true past end error", "matched 1 1", "sorted false", "mixed false false true",
+  const std::string answer = call("multi " + second.string() + " " + std::to_string(picked));
+  for (const char* part : {"window 1 4 true true", "moved done true past end error", "matched 2 2 key 2", "sorted false", "mixed false false true",
                            "left 1", "closed error 3003 window error 3003 0"})
     EXPECT_NE(answer.find(part), std::string::npos) << part << " in " << answer << client.log();
   int secondID = 0;

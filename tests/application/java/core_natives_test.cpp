@@ -1452,11 +1452,23 @@ std::vector<std::pair<int, std::string>> javaRows(const fs::path& file) {
   return rows;
 }
 
-// What SQLite selects of a catalog for a list of record IDs, in ID order.
-std::vector<std::pair<int, std::string>> selected(const Db& db, int index, const std::string& ids) {
+// What SQLite selects of a catalog for a list of category IDs: the records
+// in them or in a category below them, in ID order.
+std::vector<std::pair<int, std::string>> selected(const Db& db, int index, const std::string& categories) {
   std::vector<std::pair<int, std::string>> rows;
-  for (const auto& r : db.rows("SELECT id FROM AssetRecords WHERE id IN (" + ids + ") ORDER BY id")) rows.emplace_back(index, r[0]);
+  for (const auto& r : db.rows("WITH RECURSIVE t(id) AS (SELECT id FROM Categories WHERE id IN (" + categories +
+                               ") UNION SELECT k.id FROM Categories k JOIN t ON k.parent_id = t.id) "
+                               "SELECT DISTINCT record_id FROM RecordCategoryRelations WHERE category_id IN (SELECT id FROM t) "
+                               "ORDER BY record_id"))
+    rows.emplace_back(index, r[0]);
   return rows;
+}
+
+// The ID of a catalog's category of a name, as text.
+std::string categoryID(const std::string& path, const std::string& name) {
+  const Db db(path);
+  const auto rows = db.rows("SELECT id FROM Categories WHERE name = '" + name + "'");
+  return rows.size() == 1 ? rows[0][0] : std::string("none");
 }
 
 std::string countOf(const Db& db, const std::string& record) {
@@ -1467,7 +1479,7 @@ std::string countOf(const Db& db, const std::string& record) {
 }  // namespace
 
 // A plug-in's collection over two catalog files: its finds by a map of
-// record IDs are what SQLite selects of each file, a map that cannot be read
+// category IDs are what SQLite selects of each file, a map that cannot be read
 // for one catalog fails the whole find, its sort across both catalogs is the
 // order of SQLite's values, and what it exports and imports is in the files.
 TEST(CoreNativesTest, APlugInsCollectionOverTwoCatalogsFindsSortsAndExportsWhatSQLiteSees) {
@@ -1484,8 +1496,22 @@ TEST(CoreNativesTest, APlugInsCollectionOverTwoCatalogsFindsSortsAndExportsWhatS
     int32_t id = 0;
     ASSERT_TRUE(c->categories().create(0, "Only In A", 0, &id));
   }
-  // IDs past the catalogs' last record, none and negative ones select nothing; doubles once.
-  const std::string matchA = "5,17,17,300,999,1000,1001,0,-3", matchB = "1,2,500,777,2000", addA = "6,8,7";
+  // Categories by ID: a parent finds the records of its children, a category
+  // named twice counts once, and one without records adds none.
+  const std::string places = categoryID(pathA, "Places"), people = categoryID(pathA, "People");
+  const std::string matchA = places, matchB = people + "," + categoryID(pathB, "Coast") + "," + people, addA = people;
+  ASSERT_EQ(categoryID(pathB, "People"), people);
+  // What SQLite selects before the Java tests import records into B.
+  std::vector<std::pair<int, std::string>> expected, fromB, addedToA;
+  {
+    const Db a(pathA), b(pathB);
+    expected = selected(a, 0, matchA);
+    fromB = selected(b, 1, matchB);
+    addedToA = selected(a, 0, addA);
+  }
+  ASSERT_EQ(expected.size(), 334u) << "every third record is in the Alps, below Places";
+  ASSERT_EQ(fromB.size(), 333u);
+  expected.insert(expected.end(), fromB.begin(), fromB.end());
   ASSERT_TRUE(startVM());
   setProperty("com.orvik.quorvel.test.catalogA", pathA);
   setProperty("com.orvik.quorvel.test.catalogB", pathB);
@@ -1501,17 +1527,12 @@ TEST(CoreNativesTest, APlugInsCollectionOverTwoCatalogsFindsSortsAndExportsWhatS
   EXPECT_EQ(CMultiCatalogCollection::liveObjects(), 0) << "every collection went with its Java object";
 
   Db a(pathA), b(pathB);
-  auto expected = selected(a, 0, matchA);
-  const auto fromB = selected(b, 1, matchB);
-  ASSERT_EQ(expected.size(), 5u) << "5, 17, 300, 999 and 1000";
-  ASSERT_EQ(fromB.size(), 4u);
-  expected.insert(expected.end(), fromB.begin(), fromB.end());
   EXPECT_EQ(javaRows(dir / "match-new.tsv"), expected);
-  for (const auto& row : selected(a, 0, addA)) expected.push_back(row);
+  for (const auto& row : addedToA) expected.push_back(row);
   EXPECT_EQ(javaRows(dir / "match-added.tsv"), expected);
   EXPECT_EQ(javaRows(dir / "match-narrowed.tsv"), fromB);
   const auto f = facts(dir / "facts.tsv");
-  EXPECT_EQ(f.at("counts"), "9\t12\t4");
+  EXPECT_EQ(f.at("counts"), "667\t1000\t333");
 
   // Sorted by Count over both catalogs: Java's rows give SQLite's values in order.
   const std::string allCounts = "SELECT v.value FROM RecordValues v JOIN FieldNames n ON n.short_id = v.field_id "
@@ -1536,13 +1557,13 @@ TEST(CoreNativesTest, APlugInsCollectionOverTwoCatalogsFindsSortsAndExportsWhatS
   std::getline(exported, records, '\t');
   std::getline(exported, categories, '\t');
   std::getline(exported, found, '\t');
-  EXPECT_EQ(count, "9");
-  EXPECT_EQ(Db(records).one("SELECT COUNT(*) FROM Records"), "9");
-  EXPECT_EQ(b.one("SELECT COUNT(*) FROM AssetRecords"), "1009");
+  EXPECT_EQ(count, "667");
+  EXPECT_EQ(Db(records).one("SELECT COUNT(*) FROM Records"), "667");
+  EXPECT_EQ(b.one("SELECT COUNT(*) FROM AssetRecords"), "1667");
   EXPECT_EQ(b.one("SELECT COUNT(*) FROM AssetRecords r JOIN RecordValues v ON v.record_id = r.id JOIN FieldNames n "
-                  "ON n.short_id = v.field_id AND n.language = 0 WHERE n.name = 'Name' AND v.value = 'Asset 299'"),
+                  "ON n.short_id = v.field_id AND n.language = 0 WHERE n.name = 'Name' AND v.value = 'Asset 300'"),
             "2")
-      << "record 300 of A (named Asset 299) came along";
+      << "record 301 of A (named Asset 300, in the Alps) came along";
   EXPECT_EQ(Db(categories).one("SELECT COUNT(*) FROM Categories"), "5") << "the four both have once, and A's own";
   EXPECT_EQ(b.one("SELECT COUNT(*) FROM Categories WHERE name = 'Only In A'"), "1");
   EXPECT_EQ(b.one("SELECT COUNT(*) FROM Categories WHERE name = 'Alps'"), "1") << "a path there already is kept";

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "application/java/java_event_action.h"
 #include "application/java/java_vm.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/java_bridge.h"
+#include "platform/orvik/ui/ui_commander.h"
 #include "application/base/java_events.h"
 #include "application/java/natives/java_listener.h"
 #include "platform/qcore/catalog.h"
@@ -180,30 +182,80 @@ TEST_F(JavaEvents, ACatalogingRunCompletesWithAndWithoutAListeningPlugIn) {
   g_manager->setUseCustomCatalogingListener(0);
 }
 
-TEST_F(JavaEvents, TheAssetsOfARunReachItsCatalogingProcessOnlyWhileAPlugInFollowsRuns) {
+// A new catalog of `records` records in the test's data folder, opened in a
+// new collection over catalogs with all its records as rows; its catalog ID.
+CMultiCatalogCollection* collectionOver(const std::string& name, int records, int32_t* catalog) {
+  const fs::path dir = fs::path(ospGetAppDataDir()) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / (name + ".ccf")).string();
+  {
+    std::unique_ptr<qcore::Catalog> c;
+    if (!qcore::Catalog::create(path, name, &c)) return nullptr;
+    if (!c->batch([&]() -> qcore::Status {
+          for (int i = 0; i < records; ++i) {
+            int32_t id = 0;
+            QCORE_TRY(c->records().create(&id));
+          }
+          return qcore::Status::ok();
+        }))
+      return nullptr;
+  }
+  auto* session = new CQuorvelSession;
+  if (!session->initialize(0, nullptr, nullptr)) return nullptr;
+  CMultiCatalogCollection* multi = CMultiCatalogCollection::create(session, nullptr);
+  session->Release();  // the collection holds it
+  if (!multi || !multi->superCollection()->addDirectCatalog(path, "", "", catalog) || !multi->findAll()) return nullptr;
+  return multi;
+}
+
+// The asset events of a run reach the run's cataloging process with the
+// catalog collection the assets went into: the listener asks it for its
+// catalog and finds the asset's record in it, also one that is no row of it
+// (in it for the time of the call only).
+TEST_F(JavaEvents, TheAssetsOfARunReachItsCatalogingProcessWithItsCatalogCollectionOnlyWhileAPlugInFollowsRuns) {
   std::atomic<int> runs{0};
+  int32_t catalog = 0;
+  CMultiCatalogCollection* multi = collectionOver("cataloged", 3, &catalog);
+  ASSERT_NE(multi, nullptr);
+  CCatalogCollection* collection = multi->superCollection()->getCatalogByID(catalog);
+  ASSERT_NE(collection, nullptr);
+  ASSERT_TRUE(collection->removeRecordByID(1));  // record 1 is no row
   g_manager->setUseCustomCatalogingListener(0);
-  EXPECT_EQ(g_manager->postCatalogingAsset(JE_ASSET_ADDED, 11, nullptr, "left.png", 1, ""), 0) << "nobody follows runs";
+  EXPECT_EQ(g_manager->postCatalogingAsset(JE_ASSET_ADDED, 11, collection, "left.png", 1, ""), 0) << "nobody follows runs";
   g_manager->setUseCustomCatalogingListener(1);
-  ASSERT_EQ(g_manager->postCatalogingStarted(12, nullptr), 1);
+  ASSERT_EQ(g_manager->postCatalogingStarted(12, collection), 1);
   const struct {
     long kind;
     const char* name;
     int32_t record;
     const char* error;
-  } assets[] = {{JE_ASSET_ADDED, "a.png", 5, ""},
-                {JE_ASSET_UPDATED, "b.tiff", 6, ""},
+  } assets[] = {{JE_ASSET_ADDED, "a.png", 1, ""},
+                {JE_ASSET_UPDATED, "b.tiff", 2, ""},
                 {JE_ASSET_IGNORED, "c.txt", 0, ""},
                 {JE_ASSET_FAILED, "d.png", 0, "no picture in it"}};
-  for (const auto& a : assets) EXPECT_EQ(g_manager->postCatalogingAsset(a.kind, 12, nullptr, a.name, a.record, a.error), 1);
+  for (const auto& a : assets) EXPECT_EQ(g_manager->postCatalogingAsset(a.kind, 12, collection, a.name, a.record, a.error), 1);
   // Kinds beside the four are no asset event.
-  EXPECT_EQ(g_manager->postCatalogingEvent(JE_ASSET_ADDED - 1, 12, nullptr, CXString("x"), 0, CXString()), 0);
-  EXPECT_EQ(g_manager->postCatalogingEvent(JE_ASSET_FAILED + 1, 12, nullptr, CXString("x"), 0, CXString()), 0);
-  ASSERT_EQ(g_manager->postCatalogingFinished(12, nullptr, new Completion(runs)), 1);
+  EXPECT_EQ(g_manager->postCatalogingEvent(JE_ASSET_ADDED - 1, 12, collection, CXString("x"), 0, CXString()), 0);
+  EXPECT_EQ(g_manager->postCatalogingEvent(JE_ASSET_FAILED + 1, 12, collection, CXString("x"), 0, CXString()), 0);
+  ASSERT_EQ(g_manager->postCatalogingFinished(12, collection, new Completion(runs)), 1);
   ASSERT_TRUE(waitRunning([&] { return runs == 1; }));
-  EXPECT_EQ(heard(), "started 12\nadded a.png 5 true\nupdated b.tiff 6\nignored c.txt\nfailed d.png: no picture in it\n"
-                     "finished 12\n");
+  const std::string in = "catalog " + std::to_string(catalog);
+  EXPECT_EQ(heard(), "started 12\nadded a.png 1 " + in + " holds true\nupdated b.tiff 2 " + in + " holds true\nignored c.txt " + in +
+                         "\nfailed d.png: no picture in it " + in + "\nfinished 12\n");
+  long held = 1;
+  ASSERT_TRUE(collection->containsRecordByID(1, &held));
+  EXPECT_EQ(held, 0) << "the record that was no row is none again";
+  ASSERT_TRUE(collection->containsRecordByID(2, &held));
+  EXPECT_EQ(held, 1) << "and a row stays one";
+  // Without a collection the listener hears none.
+  ASSERT_EQ(g_manager->postCatalogingStarted(13, nullptr), 1);
+  EXPECT_EQ(g_manager->postCatalogingAsset(JE_ASSET_ADDED, 13, nullptr, "e.png", 7, ""), 1);
+  ASSERT_EQ(g_manager->postCatalogingFinished(13, nullptr, new Completion(runs)), 1);
+  ASSERT_TRUE(waitRunning([&] { return runs == 2; }));
+  EXPECT_EQ(heard(), "started 13\nadded e.png 7 none\nfinished 13\n");
   g_manager->setUseCustomCatalogingListener(0);
+  multi->Release();
 }
 
 TEST_F(JavaEvents, UserManagementEventsReachTheirObjectAndAChangedFieldItsFieldMethod) {
@@ -273,30 +325,10 @@ TEST_F(JavaEvents, ARecordCollectionWhoseWindowWentFailsWith3003) {
 // is heard; once unregistered nothing more arrives and the listeners, with
 // their global references, are gone.
 TEST_F(JavaEvents, ACollectionsListenersHearEachChangeOnceAndNothingOnceUnregistered) {
-  const fs::path dir = fs::path(ospGetAppDataDir()) / "multi-listeners";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string path = (dir / "heard.ccf").string();
-  {
-    std::unique_ptr<qcore::Catalog> c;
-    ASSERT_TRUE(qcore::Catalog::create(path, "Heard", &c));
-    ASSERT_TRUE(c->batch([&]() -> qcore::Status {
-      for (int i = 0; i < 3; ++i) {
-        int32_t id = 0;
-        QCORE_TRY(c->records().create(&id));
-      }
-      return qcore::Status::ok();
-    }));
-  }
   setJavaEvents(g_manager);
-  auto* session = new CQuorvelSession;
-  ASSERT_TRUE(session->initialize(0, nullptr, nullptr));
-  CMultiCatalogCollection* multi = CMultiCatalogCollection::create(session, nullptr);
-  session->Release();  // the collection holds it
-  ASSERT_NE(multi, nullptr);
   int32_t catalog = 0;
-  ASSERT_TRUE(multi->superCollection()->addDirectCatalog(path, "", "", &catalog));
-  ASSERT_TRUE(multi->findAll());
+  CMultiCatalogCollection* multi = collectionOver("heard", 3, &catalog);
+  ASSERT_NE(multi, nullptr);
   JNIEnv* e = env();
   e->PushLocalFrame(16);
   jobject object = nullptr;
@@ -345,6 +377,63 @@ TEST_F(JavaEvents, ACollectionsListenersHearEachChangeOnceAndNothingOnceUnregist
   EXPECT_EQ(CMultiCatalogCollection::liveObjects(), 0);
   e->PopLocalFrame(nullptr);
   setJavaEvents(nullptr);
+}
+
+// The current target of the tests: each menu command it is asked to run,
+// whether that was on the main thread, and whether it ran for a plug-in.
+class CommandRecorder : public CP_M_Commander {
+ public:
+  struct Run {
+    long command;
+    bool onMainThread;
+    long forPlugIn;
+    bool operator==(const Run&) const = default;
+  };
+  long DoMenuCommand(long command) override {
+    runs.push_back({command, cthIsMainThread(), g_defaultActionRunning});
+    return 1;
+  }
+  std::vector<Run> runs;
+};
+
+// The events that draw or change windows (a custom thumbnail, 8; a plug-in's
+// default menu and toolbar commands, 11 and 12; a catalog a plug-in is done
+// with, 33) run on the main thread: asked for on another thread they are
+// handed over and waited for, and such an action run anywhere else does nothing.
+TEST_F(JavaEvents, ThumbnailsDefaultCommandsAndClosedCatalogsRunOnlyOnTheMainThread) {
+  CommandRecorder recorder;
+  CP_M_Commander* const target = CP_M_Commander::gCurrentTarget;
+  CP_M_Commander::gCurrentTarget = &recorder;
+  std::atomic<bool> done{false};
+  long menu = 0, toolbar = 0, closedOver = 0;
+  std::thread poster([&] {
+    menu = g_manager->runMenuItemDefaultAction(501);
+    toolbar = g_manager->runToolbarButtonDefaultAction(502);
+    closedOver = g_manager->postCatalogClosedOver(77, 4242);  // no such window: nothing to drop
+    done = true;
+  });
+  EXPECT_TRUE(waitRunning([&] { return done.load(); }));
+  poster.join();
+  EXPECT_EQ(menu, 1);
+  EXPECT_EQ(toolbar, 1);
+  EXPECT_EQ(closedOver, 1) << "it ran, on the main thread";
+  EXPECT_EQ(g_manager->runMenuItemDefaultAction(503), 1) << "on the main thread it runs at once";
+  const std::vector<CommandRecorder::Run> expected = {{501, true, 1}, {502, true, 1}, {503, true, 1}};
+  EXPECT_EQ(recorder.runs, expected);
+  EXPECT_EQ(g_defaultActionRunning, 0);
+  for (long kind : {JE_SHOW_THUMBNAIL, JE_MENU_ITEM_DEFAULT_ACTION, JE_TOOLBAR_BUTTON_DEFAULT_ACTION, JE_CATALOG_CLOSED_OVER}) {
+    SCOPED_TRACE(kind);
+    long result = -1;
+    std::thread elsewhere([&] {
+      CJavaEventAction action(kind, g_manager, true);
+      action.first = 504;
+      result = action.execute();
+    });
+    elsewhere.join();
+    EXPECT_EQ(result, 0) << "not on the main thread";
+  }
+  EXPECT_EQ(recorder.runs.size(), 3u) << "nothing ran off the main thread";
+  CP_M_Commander::gCurrentTarget = target;
 }
 
 TEST(JavaEventsWithoutVM, EveryQueuedPostReturns0AndLeavesNothingBehind) {

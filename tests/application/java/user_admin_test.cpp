@@ -3,7 +3,9 @@
 // every native of AuthenticationManager, on a folder server and on a
 // private PostgreSQL cluster. There, a second client (this program again,
 // in a process of its own) listens and must hear the first one's changes,
-// and the server itself refuses a plain user's changes past the core.
+// and the server itself refuses a plain user's changes past the core. A
+// second client's activity monitor watches this one's connection to a
+// catalog of that server come and go.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,14 +13,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "application/java/natives/core_natives.h"
 #include "platform/orvik/pack.h"
+#include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/pg/pg_server_store.h"
 #include "platform/qcore/server.h"
 #include "platform/qcore/server_store.h"
@@ -33,6 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kOtherClient[] = "QUORVEL_TEST_OTHER_CLIENT";
+constexpr char kWatchingClient[] = "QUORVEL_TEST_WATCHING_CLIENT";
 
 bool haveJava() { return !std::string(JUNIT_JAR).empty() && fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so"); }
 
@@ -75,6 +82,57 @@ int waitForProcess(pid_t pid, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A new database of the cluster made a server with an administrator and a
+// user (passwords "Chief-Pass-1" and "Ulla-Pass-1").
+void newPgServer(quorvel::test::PgCluster& cluster, const std::string& database, const std::string& admin,
+                 const std::string& user, qcore::PgServerSettings* out) {
+  qcore::PgServerSettings settings;
+  settings.host = cluster.socketDir();
+  settings.port = cluster.port();
+  settings.database = database;
+  settings.sslmode = "disable";
+  {
+    qcore::PgConnection owner;
+    qcore::PgServerSettings postgres = settings;
+    postgres.database = "postgres";
+    ASSERT_TRUE(owner.connect(postgres, {cluster.superuser(), cluster.superPassword(), "quorvel-test"}));
+    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
+  }
+  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster.superuser(), cluster.superPassword(), "quorvel-test"},
+                                          admin, "Chief-Pass-1"));
+  qcore::PgServerStore store(settings);
+  ASSERT_TRUE(store.login(admin, "Chief-Pass-1", nullptr));
+  ASSERT_TRUE(store.addUser(user, "Ulla-Pass-1", false));
+  *out = settings;
+}
+
+// What a command writes to its standard output.
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// This program again, in a process of its own, running one test with a
+// variable that tells it what to do; its process ID.
+pid_t spawnSelf(const char* test, const char* variable, const std::string& value) {
+  const std::string assignment = std::string(variable) + "=" + value;
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(const_cast<char*>(assignment.c_str()));
+  env.push_back(nullptr);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = std::string("--gtest_filter=") + test;
+  const char* argv[] = {self.c_str(), filter.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, const_cast<char**>(argv), env.data()) != 0) return 0;
+  return pid;
 }
 
 }  // namespace
@@ -138,24 +196,7 @@ TEST(UserAdministrationTest, APlugInAdministersThePostgreSQLServerAndAnotherClie
   QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
   const fs::path dir = quorvel::test::freshDir("user-admin-pg");
   qcore::PgServerSettings settings;
-  settings.host = cluster->socketDir();
-  settings.port = cluster->port();
-  settings.database = "quorvel_user_admin";
-  settings.sslmode = "disable";
-  {
-    qcore::PgConnection owner;
-    qcore::PgServerSettings postgres = settings;
-    postgres.database = "postgres";
-    ASSERT_TRUE(owner.connect(postgres, {cluster->superuser(), cluster->superPassword(), "quorvel-test"}));
-    ASSERT_TRUE(owner.exec("CREATE DATABASE " + settings.database));
-  }
-  ASSERT_TRUE(qcore::PgServerStore::setUp(settings, {cluster->superuser(), cluster->superPassword(), "quorvel-test"},
-                                          "uchief", "Chief-Pass-1"));
-  {
-    qcore::PgServerStore store(settings);
-    ASSERT_TRUE(store.login("uchief", "Chief-Pass-1", nullptr));
-    ASSERT_TRUE(store.addUser("uulla", "Ulla-Pass-1", false));
-  }
+  ASSERT_NO_FATAL_FAILURE(newPgServer(*cluster, "quorvel_user_admin", "uchief", "uulla", &settings));
   // The server refuses a plain user what the core would refuse too.
   {
     qcore::PgServerStore store(settings);
@@ -178,15 +219,8 @@ TEST(UserAdministrationTest, APlugInAdministersThePostgreSQLServerAndAnotherClie
   std::ostringstream other;
   other << settings.host << '\n' << settings.port << '\n' << settings.database << '\n' << ready.string() << '\n'
         << heard.string();
-  const std::string variable = std::string(kOtherClient) + "=" + other.str();
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.push_back(const_cast<char*>(variable.c_str()));
-  env.push_back(nullptr);
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const char* argv[] = {self.c_str(), "--gtest_filter=UserAdministrationTest.TheOtherClientListens", nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, const_cast<char**>(argv), env.data()), 0);
+  const pid_t pid = spawnSelf("UserAdministrationTest.TheOtherClientListens", kOtherClient, other.str());
+  ASSERT_NE(pid, 0);
 
   runSuite("Users PG", "uchief", "uulla", 63, ready, dir);
   EXPECT_EQ(waitForProcess(pid, std::chrono::seconds(120)), 0);
@@ -223,6 +257,89 @@ TEST(UserAdministrationTest, TheOtherClientListens) {
   const std::string report = javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner",
                                                  "com.orvik.quorvel.usermanagement.UserAdministrationListener",
                                                  fs::path(heard).parent_path() / "other-vm.log", &vmText);
+  EXPECT_NE(report.find("found 1 passed 1 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+}
+
+// Two client processes on one catalog of a PostgreSQL server: the other one's
+// activity monitor (a plug-in's, in its VM) lists this one's connection to
+// the catalog as it opens it, with the connection ID the server gives it, and
+// sees it go when this one closes the catalog.
+TEST(ActivityAcrossClients, AnotherClientsActivityMonitorWatchesThisClientsConnection) {
+  if (!haveJava()) GTEST_SKIP() << "junit5 or a Java 17 runtime is missing";
+  QUORVEL_PG_CLUSTER_OR_SKIP(cluster);
+  const fs::path dir = quorvel::test::freshDir("activity-two-clients");
+  qcore::PgServerSettings settings;
+  ASSERT_NO_FATAL_FAILURE(newPgServer(*cluster, "quorvel_activity", "achief", "aulla", &settings));
+  {
+    qcore::PgServerStore store(settings);
+    ASSERT_TRUE(store.login("achief", "Chief-Pass-1", nullptr));
+    std::string path;
+    ASSERT_TRUE(store.createCatalog("Watched", &path));
+    ASSERT_TRUE(store.setCatalogFlags("Watched", qcore::kServerCatalogShared));
+  }
+  std::ostringstream given;
+  given << settings.host << '\n' << settings.port << '\n' << settings.database << '\n' << dir.string();
+  const pid_t pid = spawnSelf("ActivityAcrossClients.TheOtherClientWatches", kWatchingClient, given.str());
+  ASSERT_NE(pid, 0);
+  auto arrived = [&](const char* name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(dir / name)) {
+      if (std::chrono::steady_clock::now() > deadline || ::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  ASSERT_TRUE(arrived("watching")) << javasuite::readFile(dir / "other-vm.log");
+
+  // This client opens the catalog as the user.
+  ASSERT_EQ(CServer::setPgServer("Activity PG", settings), 1);
+  CServer* server = nullptr;
+  ASSERT_TRUE(CServer::connectToServer("Activity PG", "aulla", "Ulla-Pass-1", &server));
+  int32_t catalog = 0;
+  const qcore::Status opened = server->store().openCatalog("Watched", &catalog);
+  ASSERT_TRUE(opened) << opened.message();
+  ASSERT_TRUE(arrived("seen")) << javasuite::readFile(dir / "other-vm.log");
+  // Each connection it lists is one of this process's to the catalog, as the server itself names them.
+  std::istringstream seen(javasuite::readFile(dir / "seen"));
+  size_t lines = 0;
+  for (std::string line; std::getline(seen, line); ++lines) {
+    const std::string id = line.substr(0, line.find('\t')), host = line.substr(line.find('\t') + 1);
+    const std::string named = output("PGPASSWORD='" + cluster->superPassword() + "' " + cluster->binDir() + "/psql -X '" + cluster->conninfo(cluster->superuser(), "postgres") +
+                                     "' -Atc \"SELECT usename || ' ' || application_name FROM pg_stat_activity WHERE pid = " +
+                                     id + "\" 2>&1");
+    EXPECT_EQ(named, "aulla aulla@" + host + " catalog " + std::to_string(catalog) + "\n") << line;
+  }
+  EXPECT_GE(lines, 1u);
+  qcore::CatalogHub::instance().release(catalog);
+  server->Release();
+  { std::ofstream(dir / "closed") << "closed\n"; }
+  EXPECT_TRUE(arrived("gone")) << javasuite::readFile(dir / "other-vm.log");
+  EXPECT_EQ(waitForProcess(pid, std::chrono::seconds(120)), 0) << javasuite::readFile(dir / "other-vm.log");
+}
+
+// Run only by the test above, as its other client.
+TEST(ActivityAcrossClients, TheOtherClientWatches) {
+  const char* given = std::getenv(kWatchingClient);
+  if (!given) GTEST_SKIP() << "the watching client of the activity test runs only in a process of its own";
+  std::istringstream in(given);
+  qcore::PgServerSettings settings;
+  std::string port, meeting;
+  std::getline(in, settings.host);
+  std::getline(in, port);
+  std::getline(in, settings.database);
+  std::getline(in, meeting);
+  settings.port = std::atoi(port.c_str());
+  settings.sslmode = "disable";
+  ASSERT_EQ(CServer::setPgServer("Activity PG", settings), 1);
+  ASSERT_TRUE(startVM());
+  logins("Activity PG", "achief", "aulla");
+  javasuite::setProperty("com.orvik.quorvel.test.catalogName", "Watched");
+  javasuite::setProperty("com.orvik.quorvel.test.meeting", meeting);
+  std::string vmText;
+  const std::string report = javasuite::runJUnit("com/orvik/quorvel/test/CoreNativesRunner",
+                                                 "com.orvik.quorvel.OtherClientsActivityWatch",
+                                                 fs::path(meeting) / "other-vm.log", &vmText);
   EXPECT_NE(report.find("found 1 passed 1 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
 }

@@ -232,7 +232,9 @@ TEST_F(SlideShowMovieTest, ThreeSlidesWithACrossFadeAndCaptions) {
   EXPECT_EQ(probe(r.moviePath, "a", "codec_name"), "") << "no sound, no sound track";
   const int w = r.width, h = r.height;
   EXPECT_EQ(w, 160);
-  EXPECT_GT(h, 120) << "the caption band below the frame";
+  EXPECT_EQ(h, 120) << "the caption band is within the asked size";
+  const int bandTop = h - static_cast<int>(slsCaptionBandHeight(SlideShowTextStyle{}, 1));
+  ASSERT_LT(bandTop, 110);
   const std::vector<uint8_t> red = frameAt(r.moviePath, 1.0, w, h), middle = frameAt(r.moviePath, 2.51, w, h),
                              green = frameAt(r.moviePath, 4.0, w, h);
   ASSERT_FALSE(red.empty());
@@ -243,7 +245,7 @@ TEST_F(SlideShowMovieTest, ThreeSlidesWithACrossFadeAndCaptions) {
   EXPECT_TRUE(near(pixel(green, w, 80, 60), 0x00FF00)) << std::hex << pixel(green, w, 80, 60);
   // The caption band: background, and text pixels (yellow) in it.
   long text = 0, backgroundPixels = 0;
-  for (int y = 121; y < h; ++y)
+  for (int y = bandTop; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const unsigned p = pixel(red, w, x, y);
       if (near(p, 0xC0C0C0, 24)) ++backgroundPixels;
@@ -269,6 +271,52 @@ TEST_F(SlideShowMovieTest, EachCompressionGivesAMovieThatReads) {
     EXPECT_EQ(probe(r.moviePath, "v:0", "codec_name"), c.codec);
     EXPECT_EQ(probe(r.moviePath, "v:0", "height"), "120") << "no caption band";
     EXPECT_NEAR(std::stod(probe(r.moviePath, "v:0", "duration")), 4.0, 0.05) << c.codec;
+    fs::remove(r.moviePath);
+  }
+}
+
+// The movie is exactly the asked size, the caption band inside it: odd sizes
+// too, but for H.264, which takes even ones; the picture area above the band
+// must keep 16 rows, and a size that leaves 15 is refused with no file left.
+TEST_F(SlideShowMovieTest, TheMovieIsTheAskedSizeWithItsCaptionBandInside) {
+  prefs.setEffect(1);
+  const long band = slsCaptionBandHeight(SlideShowTextStyle{}, 1);
+  ASSERT_GT(band, 0);
+  struct Case {
+    long compression, width, height;
+    bool builds;
+    const char* size;  // as ffprobe reads it
+  } const cases[] = {
+      {2, 640, 480, true, "640x480"},
+      {2, 161, 121, true, "161x121"},
+      {1, 161, 121, true, "161x121"},
+      {3, 161, 121, true, "160x120"},
+      {2, 16, band + 16, true, nullptr},
+      {2, 16, band + 15, false, nullptr},
+      {2, 15, 120, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.compression) + ": " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    prefs.setCompression(c.compression);
+    prefs.setMovieWidth(c.width);
+    prefs.setMovieHeight(c.height);
+    ColourSlides slides({{"Red", 0xFF0000, {}}});
+    SlideShowResult r;
+    ASSERT_EQ(buildSlideShowMovie(&prefs, slides, "Sized", nullptr, &r), c.builds ? 1 : 0);
+    if (!c.builds) {
+      EXPECT_TRUE(r.moviePath.empty());
+      continue;
+    }
+    const std::string expected = c.size ? c.size : std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_EQ(probe(r.moviePath, "v:0", "width") + "x" + probe(r.moviePath, "v:0", "height"), expected);
+    EXPECT_EQ(std::to_string(r.width) + "x" + std::to_string(r.height), expected);
+    // The picture above the band, the band's background below it (one
+    // frame, the whole show).
+    const std::vector<uint8_t> f = frameAt(r.moviePath, 0.0, r.width, r.height);
+    ASSERT_FALSE(f.empty());
+    const int pictureRows = r.height - static_cast<int>(band);
+    EXPECT_TRUE(near(pixel(f, r.width, r.width / 2, pictureRows / 2), 0xFF0000, 40));
+    EXPECT_TRUE(near(pixel(f, r.width, 1, r.height - 1), 0xC0C0C0, 24)) << std::hex << pixel(f, r.width, 1, r.height - 1);
     fs::remove(r.moviePath);
   }
 }
@@ -357,7 +405,7 @@ TEST_F(SlideShowMovieTest, ScrollingCaptionsMoveThroughTheBandAtThirtyFramesASec
       const std::vector<uint8_t> f = frameAt(r.moviePath, from + at * length, r.width, r.height);
       double sum = 0;
       long count = 0;
-      for (int y = 121; y < r.height && !f.empty(); ++y)
+      for (int y = r.height - static_cast<int>(slsCaptionBandHeight(SlideShowTextStyle{}, 2)); y < r.height && !f.empty(); ++y)
         for (int x = 0; x < r.width; ++x) {
           const unsigned p = pixel(f, r.width, x, y);
           if (((p >> 16) & 0xFF) > 0xD0 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) < 0x90) {

@@ -25,6 +25,7 @@
 #include "application/preview/quicktime_view.h"
 #include "application/shell/application.h"
 #include "application/slideshow/slideshow_dialogs.h"
+#include "application/slideshow/slideshow_movie.h"
 #include "application/slideshow/slideshow_prefs.h"
 #include "application/slideshow/slideshow_view.h"
 #include "platform/media/media_engine.h"
@@ -37,9 +38,11 @@
 #include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/content_provider.h"
+#include "platform/qcore/picture_ops.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/win32/user/user.h"
 #include "tests/platform/media/media_clips.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/screen_test.h"
 
@@ -119,13 +122,80 @@ bool typeInto(int n, long id, const std::string& text) {
   return clickItem(n, id) && run("xdotool key End key --repeat 8 BackSpace type " + text) == 0;
 }
 
+// The picture of the EXIF-turned fixtures as it is seen: 96 x 64, red at the
+// top left, green at the top right, blue at the bottom left, yellow at the
+// bottom right.
+constexpr int kSeenW = 96, kSeenH = 64;
+constexpr uint32_t kQuarters[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+uint32_t seenPixel(int x, int y) { return kQuarters[(y >= kSeenH / 2 ? 2 : 0) + (x >= kSeenW / 2 ? 1 : 0)]; }
+
+// The picture stored so that the EXIF orientation `o` shows it as seen: the
+// stored pixel each seen pixel comes from, as the EXIF orientations define it.
+qcore::Picture storedFor(int o) {
+  const bool turned = o >= 5;
+  qcore::Picture p;
+  p.width = turned ? kSeenH : kSeenW;
+  p.height = turned ? kSeenW : kSeenH;
+  p.pixels.resize(size_t(kSeenW) * kSeenH);
+  for (int y = 0; y < kSeenH; ++y)
+    for (int x = 0; x < kSeenW; ++x) {
+      int sx = x, sy = y;
+      switch (o) {
+        case 2: sx = kSeenW - 1 - x; break;
+        case 3: sx = kSeenW - 1 - x, sy = kSeenH - 1 - y; break;
+        case 4: sy = kSeenH - 1 - y; break;
+        case 5: sx = y, sy = x; break;
+        case 6: sx = y, sy = kSeenW - 1 - x; break;
+        case 7: sx = kSeenH - 1 - y, sy = kSeenW - 1 - x; break;
+        case 8: sx = kSeenH - 1 - y, sy = x; break;
+        default: break;
+      }
+      p.pixels[size_t(sy) * size_t(p.width) + size_t(sx)] = seenPixel(x, y);
+    }
+  return p;
+}
+
+// Rows of `w` x `h` RGB pixels of the screen from (x, y), as xwd takes them.
+std::string screenArea(const std::string& display, long x, long y, long w, long h) {
+  return capture("xwd -root -silent -display " + display + " | convert xwd:- -crop " + std::to_string(w) + "x" +
+                 std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage -depth 8 rgb:-");
+}
+unsigned rgbAt(const std::string& raw, long w, long x, long y) {
+  const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+  if (i + 2 >= raw.size()) return 0xFFFFFFFF;
+  return (static_cast<unsigned char>(raw[i]) << 16) | (static_cast<unsigned char>(raw[i + 1]) << 8) |
+         static_cast<unsigned char>(raw[i + 2]);
+}
+
+// A screen point where the window's frame answers `hit` (a caption button).
+bool screenPointHitting(HWND w, LRESULT hit, POINT* out) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  for (LONG y = r.top; y < r.bottom; y += 2)
+    for (LONG x = r.right - 1; x >= r.left; x -= 2)
+      if (SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) {
+        *out = {x, y};
+        return true;
+      }
+  return false;
+}
+
 class SlideShowScreenTest : public quorvel::test::ScreenTest {
+ public:
+  static void SetUpTestSuite() {
+    startScreen();
+    managed = startWindowManager();
+  }
+
  protected:
+  static inline bool managed = false;
+
   void SetUp() override {
     ScreenTest::SetUp();
     if (IsSkipped()) return;
     if (run("for t in xdotool xprop xwd convert ffprobe ffmpeg; do command -v $t >/dev/null || exit 1; done") != 0)
       GTEST_SKIP() << "xdotool, xprop, xwd, convert, ffprobe or ffmpeg is missing";
+    if (!managed) GTEST_SKIP() << "twm could not be started";
     if (!media::mdaStartEngine() || !media::mdaMovieServicesAvailable())
       GTEST_SKIP() << "the movie elements of the media engine are not installed";
     dir = quorvel::test::freshDir("slideshow_screen");
@@ -142,13 +212,24 @@ class SlideShowScreenTest : public quorvel::test::ScreenTest {
     CP_FileDialogWindow::SetOpenedHook(nullptr);
   }
 
+  // A record of the name that names the file.
+  static void addRecord(qcore::Catalog& c, const std::string& name, const std::string& file) {
+    const int32_t nameField = c.fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
+    EXPECT_TRUE(c.batch([&]() -> qcore::Status {
+                   int32_t id = 0;
+                   QCORE_TRY(c.records().create(&id));
+                   const std::vector<qcore::FieldAssignment> values = {{nameField, name}};
+                   QCORE_TRY(c.records().setValues(qcore::TableKind::Records, id, values));
+                   return c.assetRefs().set(id, qcore::assetRefForFile(file));
+                 }).isOk());
+  }
+
   // Records named "Red", "Green" and "Blue" (then "Red 2" and on), each
   // naming a JPEG of its colour; three unless asked for more.
   std::string makeColourCatalog(int count = 3, const std::string& name = "Colours") {
     const std::string path = (dir / (name + ".ccf")).string();
     std::unique_ptr<qcore::Catalog> c;
     EXPECT_TRUE(qcore::Catalog::create(path, name, &c).isOk());
-    const int32_t nameField = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
     const struct {
       const char* name;
       uint32_t rgb;
@@ -160,13 +241,33 @@ class SlideShowScreenTest : public quorvel::test::ScreenTest {
       std::string error;
       EXPECT_TRUE(qcore::encodePicture(std::vector<uint32_t>(64 * 48, colour.rgb), 64, 48, qcore::kPictureJPEG, file, error))
           << error;
-      EXPECT_TRUE(c->batch([&]() -> qcore::Status {
-                     int32_t id = 0;
-                     QCORE_TRY(c->records().create(&id));
-                     const std::vector<qcore::FieldAssignment> values = {{nameField, record}};
-                     QCORE_TRY(c->records().setValues(qcore::TableKind::Records, id, values));
-                     return c->assetRefs().set(id, qcore::assetRefForFile(file));
-                   }).isOk());
+      addRecord(*c, record, file);
+    }
+    return path;
+  }
+
+  // Records "Turned 1" to "Turned 8", each a JPEG of the fixture picture
+  // stored for that EXIF orientation; ImageMagick's -auto-orient shows each
+  // as seen (the fixtures are checked by another program first).
+  std::string makeTurnedCatalog() {
+    const std::string path = (dir / "Turned.ccf").string();
+    std::unique_ptr<qcore::Catalog> c;
+    EXPECT_TRUE(qcore::Catalog::create(path, "Turned", &c).isOk());
+    for (int o = 1; o <= 8; ++o) {
+      const qcore::Picture stored = storedFor(o);
+      const std::string record = "Turned " + std::to_string(o), file = (dir / (record + ".jpg")).string();
+      std::string error;
+      EXPECT_TRUE(qcore::encodePicture(stored.pixels, stored.width, stored.height, qcore::kPictureJPEG, file, error)) << error;
+      std::ifstream in(file, std::ios::binary);
+      const std::vector<uint8_t> plain{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      in.close();
+      const std::vector<uint8_t> turned = quorvel::test::jpegWithOrientation(plain, static_cast<uint16_t>(o));
+      std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(turned.data()), std::streamsize(turned.size()));
+      const std::string seen = capture("convert '" + file + "' -auto-orient -depth 8 rgb:-");
+      EXPECT_EQ(seen.size(), size_t(kSeenW) * kSeenH * 3) << record << ": ImageMagick sees it " << kSeenW << " x " << kSeenH;
+      for (const auto& [x, y] : {std::pair{12, 8}, {84, 8}, {12, 56}, {84, 56}})
+        EXPECT_TRUE(near(rgbAt(seen, kSeenW, x, y), seenPixel(x, y))) << record << " at " << x << "," << y;
+      addRecord(*c, record, file);
     }
     return path;
   }
@@ -302,20 +403,32 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
               0.05);
   const int width = std::atoi(probe(file, "v:0", "width").c_str()), height = std::atoi(probe(file, "v:0", "height").c_str());
   ASSERT_EQ(width, 160);
-  ASSERT_GT(height, 120) << "the caption band below the picture";
+  ASSERT_EQ(height, 120) << "the caption band is inside the asked size";
+  // The window opened at the movie's size with the controller bar below it.
+  RECT client{};
+  GetClientRect(show->GetFrameWindow(), &client);
+  EXPECT_EQ(client.right, 160);
+  EXPECT_EQ(client.bottom, 120 + CQuickTimeView::kBarHeight);
+  EXPECT_EQ(movie->GetFrameSize(), CP_Size(160, 120 + CQuickTimeView::kBarHeight)) << "the movie fills the window";
   EXPECT_TRUE(near(frameColour(file, 0.5, width, height, 80, 60), 0xFF0000));
   EXPECT_TRUE(near(frameColour(file, 2.5, width, height, 80, 60), 0x808000, 60)) << "the cross-fade's middle";
   EXPECT_TRUE(near(frameColour(file, 3.5, width, height, 80, 60), 0x00FF00));
 
-  // The first frame on the screen.
+  // The first frame on the screen; the show plays at once, its position moving on.
   pumpUntil(app, [&] { return movie->graph() && movie->graph()->frameSerial() > 0; });
   screenshot("slide-show-window");
-  // Space plays.
+  EXPECT_EQ(movie->playState(), 2) << "the show plays as soon as it is shown";
+  long long position = 0;
+  EXPECT_TRUE(pumpUntil(app, [&] { return movie->graph()->getCurrentPosition(&position) && position > 2'000'000; }))
+      << "the position moves on without Play";
+  // Space pauses and plays again.
   const CP_Rect picture = movie->movieRect();
   const POINT mid = screenPoint(movie, {(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2});
   ASSERT_TRUE(userSteps(app, [&] {
     return keys("mousemove " + std::to_string(mid.x) + " " + std::to_string(mid.y) + " click 1") && keys("key space");
   }));
+  EXPECT_TRUE(pumpUntil(app, [&] { return movie->playState() == 1; })) << "space pauses";
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key space"); }));
   EXPECT_TRUE(pumpUntil(app, [&] { return movie->playState() == 2; })) << "space plays";
 
   // Full screen from the menu; Escape leaves.
@@ -327,7 +440,10 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
     return !xid.empty() && capture("xprop -id " + xid + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
   }));
   screenshot("slide-show-full-screen");
-  ASSERT_TRUE(userSteps(app, [&] { return keys("key Escape"); }));
+  // The user clicks the picture (the window manager gives the keys to the
+  // window the pointer is in) and presses Escape.
+  const std::string middle = std::to_string(GetSystemMetrics(SM_CXSCREEN) / 2) + " " + std::to_string(GetSystemMetrics(SM_CYSCREEN) / 2);
+  ASSERT_TRUE(userSteps(app, [&] { return keys("mousemove " + middle + " click 1") && keys("key Escape"); }));
   EXPECT_TRUE(pumpUntil(app, [&] { return movie->fullScreenWindow() == nullptr; })) << "Escape leaves full screen";
 
   // Loop from the menu.
@@ -423,6 +539,147 @@ TEST_F(SlideShowScreenTest, TheProgressWindowsCancelEndsTheBuildAfterTheSlideBei
   EXPECT_LE(seconds, 2.0 + 10 * 3.0 + 0.05) << "the build went on to the end";
   EXPECT_LT(std::fmod(seconds + 1.0 + 0.05, 3.0), 0.1) << seconds << " s is no whole number of slides";
   slideShowWindows().back()->DoMenuCommand(41);
+  pumpUntil(app, [&] { return slideShowWindows().empty(); });
+}
+
+// A show of eight JPEGs turned by the EXIF orientations 1 to 8, from a
+// maximised catalog window, at 320 x 240 without transitions: the settings
+// dialog's choices of one draw and act as radio buttons; the window opens
+// maximised among maximised documents and plays at once; each slide, sought
+// on the controller bar, shows upright on the screen (its four coloured
+// quarters where they belong), and ffmpeg's frames of the movie, exactly
+// 320 x 240 with its caption band, are upright too; restoring the window
+// gives the movie's size.
+TEST_F(SlideShowScreenTest, ExifTurnedPicturesAreUprightOnScreenAndInTheMovieAtTheAskedSize) {
+  const std::string turned = makeTurnedCatalog();
+  CApplication app(CLIENT_RESOURCES, nullptr);
+  ASSERT_TRUE(app.initialize() && app.Initialize());
+  CCatalogView* w = nullptr;
+  POINT first{};
+  ASSERT_NO_FATAL_FAILURE(openAndSelectAll(app, turned, 8, &w, &first));
+  HWND catalogWindow = w->GetFrameWindow();
+  POINT maximise{};
+  ASSERT_TRUE(screenPointHitting(catalogWindow, HTMAXBUTTON, &maximise));
+  ASSERT_TRUE(userSteps(app, [&] { return keys("mousemove " + std::to_string(maximise.x) + " " + std::to_string(maximise.y) + " click 1"); }));
+  ASSERT_TRUE(pumpUntil(app, [&] { return IsZoomed(catalogWindow) != FALSE; }));
+
+  // The radio buttons of a group: drawn round (the corner of the box is the
+  // dialog's face, the middle of one that is on is its dot), one on at a
+  // time, and one that is on stays on when clicked again.
+  struct Drawn {
+    unsigned corner = 0, middle = 0;
+  };
+  auto drawn = [&](CUI_Dialog* d, long id) {
+    CP_Pane* item = d->GetItemPaneByID(id);
+    const POINT at = screenPoint(item, {0, (item->GetFrameSize().height - 13) / 2});
+    const std::string raw = screenArea(display(), at.x, at.y, 13, 13);
+    return Drawn{rgbAt(raw, 13, 0, 0), rgbAt(raw, 13, 6, 6)};
+  };
+  const int n = g_dialogs;
+  Drawn on, off;
+  long afterFirst[3] = {}, afterAgain[3] = {};
+  ASSERT_TRUE(userSteps(app, [&] {
+    if (!keys("key alt+r") || !keys("key e") || !keys("key s")) return false;
+    if (!typeInto(n + 1, 4, "1") || !typeInto(n + 1, 10, "320") || !typeInto(n + 1, 11, "240")) return false;
+    CUI_Dialog* settings = g_dialog;
+    if (!clickIn(settings, 17)) return false;  // no transitions
+    for (long k = 0; k < 3; ++k) afterFirst[k] = settings->GetCheckValue(17 + k);
+    if (!clickIn(settings, 17)) return false;  // again: stays on
+    for (long k = 0; k < 3; ++k) afterAgain[k] = settings->GetCheckValue(17 + k);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // drawn
+    on = drawn(settings, 17);
+    off = drawn(settings, 18);
+    screenshot("slide-show-settings");
+    return clickIn(settings, 1);
+  }));
+  EXPECT_EQ(afterFirst[0], 1);
+  EXPECT_EQ(afterFirst[1] + afterFirst[2], 0) << "the others of the group go off";
+  EXPECT_EQ(afterAgain[0], 1) << "a radio button that is on stays on";
+  const unsigned face = 0xECE9D8;
+  EXPECT_TRUE(near(on.corner, face, 8)) << std::hex << on.corner << ": a round box leaves its corner to the face";
+  EXPECT_TRUE(near(off.corner, face, 8)) << std::hex << off.corner;
+  EXPECT_TRUE(near(on.middle, 0x000000, 40)) << std::hex << on.middle << ": the dot of the one that is on";
+  EXPECT_TRUE(near(off.middle, 0xFFFFFF, 40)) << std::hex << off.middle;
+
+  ASSERT_TRUE(pumpUntil(app, [&] { return !slideShowWindows().empty(); }));
+  CSlideShowView* show = slideShowWindows().back();
+  CQuickTimeView* movie = show->movieView();
+  ASSERT_NE(movie, nullptr);
+  HWND window = show->GetFrameWindow();
+  EXPECT_TRUE(IsZoomed(window)) << "opened maximised among maximised documents";
+  RECT maximised{};
+  GetClientRect(window, &maximised);
+  EXPECT_EQ(movie->GetFrameSize(), CP_Size(maximised.right, maximised.bottom)) << "the movie fills the maximised window";
+  EXPECT_EQ(movie->playState(), 2) << "the show plays as soon as it is shown";
+
+  // The movie: exactly the asked size, its frames (one a slide, from its
+  // start) upright.
+  const std::string file = show->movieFile();
+  EXPECT_EQ(probe(file, "v:0", "width") + "x" + probe(file, "v:0", "height"), "320x240");
+  CSlideShowPrefs stored;
+  ASSERT_EQ(stored.load(), 1);
+  long lines = 1;
+  stored.getCaptionLines(&lines);
+  const long pictureH = 240 - slsCaptionBandHeight(stored.getCaptionStyle(), lines);
+  const SlideRect place = fitSlideImage(kSeenW, kSeenH, 320, pictureH, 2);
+  // The middles of the four quarters, in the movie's picture.
+  const std::pair<long, long> quarters[4] = {{place.left + place.width / 4, place.top + place.height / 4},
+                                             {place.left + place.width * 3 / 4, place.top + place.height / 4},
+                                             {place.left + place.width / 4, place.top + place.height * 3 / 4},
+                                             {place.left + place.width * 3 / 4, place.top + place.height * 3 / 4}};
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o));
+    for (int q = 0; q < 4; ++q)
+      EXPECT_TRUE(near(frameColour(file, o - 1.0, 320, 240, int(quarters[q].first), int(quarters[q].second)), kQuarters[q]))
+          << "quarter " << q << ": " << std::hex << frameColour(file, o - 1.0, 320, 240, int(quarters[q].first), int(quarters[q].second));
+  }
+
+  // The screen: paused with space, each slide sought on the controller bar.
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key space"); }));
+  ASSERT_TRUE(pumpUntil(app, [&] { return movie->playState() == 1; }));
+  const CP_Rect bar = movie->barRect(), picture = movie->movieRect();
+  ASSERT_EQ(picture.right - picture.left, 320);
+  ASSERT_EQ(picture.bottom - picture.top, 240);
+  const long trackLeft = bar.left + 18, trackRight = bar.right - 42;
+  const POINT origin = screenPoint(movie, {picture.left, picture.top});
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o) + " on the screen");
+    const long x = trackLeft + (trackRight - trackLeft) * (2 * o - 1) / 16;
+    const POINT at = screenPoint(movie, {x, (bar.top + bar.bottom) / 2});
+    const unsigned long long before = movie->graph()->frameSerial();
+    ASSERT_TRUE(userSteps(app, [&] { return keys("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"); }));
+    long long position = 0;
+    ASSERT_TRUE(pumpUntil(app, [&] {
+      return movie->graph()->frameSerial() != before && movie->graph()->getCurrentPosition(&position) &&
+             position / 10'000'000 == o - 1;
+    })) << "at " << position;
+    // Until the slide is painted, with a deadline: a wrong turn never matches.
+    std::string raw;
+    auto upright = [&] {
+      raw = screenArea(display(), origin.x, origin.y, 320, 240);
+      for (int q = 0; q < 4; ++q)
+        if (!near(rgbAt(raw, 320, quarters[q].first, quarters[q].second), kQuarters[q])) return false;
+      return true;
+    };
+    EXPECT_TRUE(pumpUntil(app, upright, 20)) << std::hex << rgbAt(raw, 320, quarters[0].first, quarters[0].second) << " "
+                                             << rgbAt(raw, 320, quarters[1].first, quarters[1].second) << " "
+                                             << rgbAt(raw, 320, quarters[2].first, quarters[2].second) << " "
+                                             << rgbAt(raw, 320, quarters[3].first, quarters[3].second);
+    if (o == 6) screenshot("slide-show-turned-6");
+  }
+
+  // Restored by its caption button: the movie's size with the bar.
+  POINT restore{};
+  ASSERT_TRUE(screenPointHitting(window, HTMAXBUTTON, &restore));
+  ASSERT_TRUE(userSteps(app, [&] { return keys("mousemove " + std::to_string(restore.x) + " " + std::to_string(restore.y) + " click 1"); }));
+  ASSERT_TRUE(pumpUntil(app, [&] { return !IsZoomed(window); }));
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 240 + CQuickTimeView::kBarHeight);
+  EXPECT_EQ(movie->GetFrameSize(), CP_Size(320, 240 + CQuickTimeView::kBarHeight)) << "the movie fills the window";
+  screenshot("slide-show-restored");
+  show->DoMenuCommand(41);
   pumpUntil(app, [&] { return slideShowWindows().empty(); });
 }
 

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (decodeImage(data, size, facts.kind, 64, &picture, &error)) {
     if (picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) __builtin_trap();
-    const qcore::Picture upright = orientPicture(fitPicture(picture, 32, 32), facts.orientation);
+    const qcore::Picture upright = qcore::qcOrientPicture(fitPicture(picture, 32, 32), facts.orientation);
     if (upright.width > 32 || upright.height > 32) __builtin_trap();
   } else if (error.empty()) {
     __builtin_trap();  // every refusal says why

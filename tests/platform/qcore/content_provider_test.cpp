@@ -17,7 +17,9 @@
 #include "platform/orvik/pixel_map.h"
 #include "platform/orvik/pixmap.h"
 #include "platform/qcore/content_provider.h"
+#include "platform/qcore/picture_ops.h"
 #include "tests/support/corpus.h"
+#include "tests/support/jpeg_writer.h"
 
 namespace {
 
@@ -29,6 +31,24 @@ std::vector<uint8_t> fileBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// What an ImageMagick command writes, as text without the last line end and as bytes.
+std::vector<uint8_t> magickRaw(const std::string& command) {
+  std::vector<uint8_t> out;
+  if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
+    pclose(pipe);
+  }
+  return out;
+}
+std::string magickOutput(const std::string& command) {
+  const std::vector<uint8_t> raw = magickRaw(command);
+  std::string s(raw.begin(), raw.end());
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
 // ImageMagick's samples of the first page: "rgb", "gray" or "cmyk" raw bytes.
 // Transparency goes over white, as the provider shows it. A file that says
 // its samples are linear (gAMA 1) is taken as it stands: ImageMagick would
@@ -36,15 +56,8 @@ std::vector<uint8_t> fileBytes(const fs::path& path) {
 std::vector<uint8_t> magickSamples(const fs::path& file, const char* format) {
   const std::string raw = std::string(format) == "cmyk" ? "" : " -set colorspace sRGB";
   const std::string command = "convert '" + file.string() + "[0]'" + raw +
-                              " -background white -alpha remove -alpha off -depth 8 " + format + ":- 2>/dev/null";
-  std::vector<uint8_t> out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-    pclose(pipe);
-  }
-  return out;
+                              " -background white -alpha remove -alpha off -depth 8 " + format + ":-";
+  return magickRaw(command);
 }
 
 bool haveMagick() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
@@ -308,6 +321,72 @@ TEST(ContentProvider, PlainColoursOfEachSpace) {
     p.samples = c.sample;
     EXPECT_EQ(qcore::pictureRGB(p)[0], c.rgb) << c.space;
   }
+}
+
+// A corpus JPEG given each EXIF orientation (and 0 and 9, out of range) is
+// turned upright as ImageMagick's -auto-orient turns it, pixel for pixel; the
+// orientation is found behind another APP1 segment, in little-endian EXIF
+// and as a LONG, in a PNG's eXIf chunk, and not in damaged or cut blocks.
+TEST(ContentProvider, TheExifOrientationTurnsPicturesUprightAsImageMagickDoes) {
+  const fs::path file = quorvel::test::corpusDir("jpeg/libjpeg-turbo/testorig.jpg");
+  QUORVEL_SKIP_WITHOUT_CORPUS(file);
+  if (!haveMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::vector<uint8_t> jpeg = fileBytes(file);
+  const fs::path dir = fs::temp_directory_path() / ("orientation-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (uint16_t o = 0; o <= 9; ++o) {
+    SCOPED_TRACE(o);
+    const std::vector<uint8_t> turned = quorvel::test::jpegWithOrientation(jpeg, o);
+    EXPECT_EQ(qcore::qcPictureOrientation(turned.data(), turned.size()), o >= 1 && o <= 8 ? o : 1);
+    const fs::path path = dir / (std::to_string(o) + ".jpg");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(turned.data()), std::streamsize(turned.size()));
+    DecodedPicture p;
+    std::string error;
+    ASSERT_TRUE(qcore::decodePicture(turned.data(), turned.size(), 0, 0, 0, p, error)) << error;
+    const qcore::Picture upright = qcore::qcOrientPicture(qcore::Picture{p.width, p.height, qcore::pictureRGB(p)},
+                                                          qcore::qcPictureOrientation(turned.data(), turned.size()));
+    const std::string size = magickOutput("convert '" + path.string() + "' -auto-orient -format '%w %h' info:");
+    EXPECT_EQ(size, std::to_string(upright.width) + " " + std::to_string(upright.height));
+    std::vector<uint8_t> own;
+    for (uint32_t px : upright.pixels) own.push_back(uint8_t(px >> 16)), own.push_back(uint8_t(px >> 8)), own.push_back(uint8_t(px));
+    const std::vector<uint8_t> theirs = magickRaw("convert '" + path.string() + "' -auto-orient -depth 8 rgb:-");
+    EXPECT_LE(largestDifference(own, theirs), 1);
+    EXPECT_GE(largestDifference(own, theirs), 0) << own.size() << " against " << theirs.size() << " bytes";
+  }
+  fs::remove_all(dir);
+
+  // Where else the tag is found, and where it is not.
+  const std::vector<uint8_t> six = quorvel::test::jpegWithOrientation(jpeg, 6);
+  auto withSegment = [&](const std::vector<uint8_t>& segment) {
+    std::vector<uint8_t> out(six.size() + segment.size());
+    auto at = std::copy(six.begin(), six.begin() + 2, out.begin());
+    at = std::copy(segment.begin(), segment.end(), at);
+    std::copy(six.begin() + 2, six.end(), at);
+    return out;
+  };
+  const std::vector<uint8_t> xmp = withSegment({0xFF, 0xE1, 0, 8, 'h', 't', 't', 'p', ':', '/'});
+  EXPECT_EQ(qcore::qcPictureOrientation(xmp.data(), xmp.size()), 6) << "behind an XMP segment";
+  const std::vector<uint8_t> littleLong = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(qcore::qcExifOrientation(littleLong.data(), littleLong.size()), 8);
+  EXPECT_EQ(qcore::qcExifOrientation(littleLong.data(), littleLong.size() - 5), 1) << "its entry cut short";
+  std::vector<uint8_t> farEntries = littleLong;
+  farEntries[8] = 200;  // more entries than the block holds: those there are read
+  EXPECT_EQ(qcore::qcExifOrientation(farEntries.data(), farEntries.size()), 8);
+  std::vector<uint8_t> badOffset = littleLong;
+  badOffset[4] = 250;
+  EXPECT_EQ(qcore::qcExifOrientation(badOffset.data(), badOffset.size()), 1) << "its directory past the block";
+  std::vector<uint8_t> cut(six.begin(), six.begin() + 20);
+  EXPECT_EQ(qcore::qcPictureOrientation(cut.data(), cut.size()), 1) << "an APP1 longer than the file";
+  EXPECT_EQ(qcore::qcPictureOrientation(jpeg.data(), jpeg.size()), 1) << "no EXIF block";
+  EXPECT_EQ(qcore::qcPictureOrientation(nullptr, 0), 1);
+
+  // A PNG with the same block in an eXIf chunk before its image data.
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                              0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0, 0, 0, 0, 0};  // IHDR (its CRC is not read)
+  png.insert(png.end(), {0, 0, 0, uint8_t(littleLong.size()), 'e', 'X', 'I', 'f'});
+  png.insert(png.end(), littleLong.begin(), littleLong.end());
+  png.insert(png.end(), {0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0});
+  EXPECT_EQ(qcore::qcPictureOrientation(png.data(), png.size()), 8);
 }
 
 }  // namespace

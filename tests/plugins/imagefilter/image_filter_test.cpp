@@ -24,6 +24,7 @@
 #include "plugins/imagefilter/image_filter.h"
 #include "tests/plugins/imagefilter/image_references.h"
 #include "tests/support/corpus.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -156,29 +157,12 @@ TEST(ImageFilterTest, ThumbnailsEqualTheLibrariesOwnDecodingShrunkToTheThumbnail
   }
 }
 
-// testorig.jpg with an EXIF block that gives `orientation`.
-Bytes jpegWithOrientation(const Bytes& jpeg, uint16_t orientation) {
-  const Bytes tiff = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,  // one entry
-                      0x01, 0x12, 0, 3, 0, 0, 0, 1, uint8_t(orientation >> 8), uint8_t(orientation), 0, 0,
-                      0, 0, 0, 0};
-  Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  app1.insert(app1.end(), tiff.begin(), tiff.end());
-  const size_t length = app1.size() - 2;
-  app1[2] = uint8_t(length >> 8);
-  app1[3] = uint8_t(length);
-  Bytes out(jpeg.size() + app1.size());
-  auto at = std::copy(jpeg.begin(), jpeg.begin() + 2, out.begin());
-  at = std::copy(app1.begin(), app1.end(), at);
-  std::copy(jpeg.begin() + 2, jpeg.end(), at);
-  return out;
-}
-
 TEST(ImageFilterTest, TheExifOrientationTurnsTheThumbnailAndItsSidesUpright) {
   QUORVEL_SKIP_WITHOUT_CORPUS(corpus("jpeg/libjpeg-turbo/testorig.jpg"));
   const fs::path dir = quorvel::test::freshDir("image_filter_orientation");
   const Bytes jpeg = fileBytes(corpus("jpeg/libjpeg-turbo/testorig.jpg"));
   const long jpg = formatIndex("jpg");
-  writeBytes(dir / "1.jpg", jpegWithOrientation(jpeg, 1));
+  writeBytes(dir / "1.jpg", quorvel::test::jpegWithOrientation(jpeg, 1));
   const Filled upright = fill(dir / "1.jpg", jpg);
   const Rgb r = upright.thumbnail();
   ASSERT_GT(r.width, r.height);
@@ -205,7 +189,7 @@ TEST(ImageFilterTest, TheExifOrientationTurnsTheThumbnailAndItsSidesUpright) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);
     const fs::path file = dir / (std::to_string(c.orientation) + ".jpg");
-    writeBytes(file, jpegWithOrientation(jpeg, c.orientation));
+    writeBytes(file, quorvel::test::jpegWithOrientation(jpeg, c.orientation));
     const Filled f = fill(file, jpg);
     ASSERT_EQ(f.hr, S_OK);
     const Rgb t = f.thumbnail();

@@ -138,6 +138,53 @@ TEST_F(AppFixture, PasswordFieldsShowBulletsAndKeepTheirText) {
   EXPECT_EQ(plain->DisplayText().getUTF8(), "visible");
 }
 
+// Radio buttons next to each other form a group: a click turns the clicked
+// one on and the rest of its group off, a click on the one that is on keeps
+// it on, another group (after a check box) is not touched, and each click
+// reaches the dialog. Setting a value changes that button only.
+TEST_F(AppFixture, RadioButtonsNextToEachOtherActAsOneGroup) {
+  TestApp app(program);
+  ASSERT_TRUE(app.Initialize());
+  NameDialog dialog(dir.string());
+  ASSERT_TRUE(dialog.CreateDialogUIFromText(
+      "<dialog width=\"300\" height=\"120\">\n"
+      "<item id=\"10\" kind=\"radio\" title=\"One\" x=\"0\" y=\"0\" width=\"60\" height=\"20\" value=\"1\"/>\n"
+      "<item id=\"11\" kind=\"radio\" title=\"Two\" x=\"70\" y=\"0\" width=\"60\" height=\"20\"/>\n"
+      "<item id=\"12\" kind=\"radio\" title=\"Three\" x=\"140\" y=\"0\" width=\"60\" height=\"20\"/>\n"
+      "<item id=\"13\" kind=\"checkbox\" title=\"Box\" x=\"0\" y=\"30\" width=\"60\" height=\"20\"/>\n"
+      "<item id=\"14\" kind=\"radio\" title=\"Left\" x=\"0\" y=\"60\" width=\"60\" height=\"20\" value=\"1\"/>\n"
+      "<item id=\"15\" kind=\"radio\" title=\"Right\" x=\"70\" y=\"60\" width=\"60\" height=\"20\"/>\n"
+      "<item id=\"1\" kind=\"button\" title=\"OK\" x=\"0\" y=\"90\" width=\"60\" height=\"24\"/></dialog>",
+      "Dlg Radio.xml"));
+  struct Clicks : CP_M_Listener {
+    void ListenForMessage(const CP_Message& m) override {
+      if (m.code == kCP_MsgClicked) ++count;
+    }
+    int count = 0;
+  } clicks;
+  for (long id : {10L, 11L, 12L, 14L, 15L}) dialog.GetItemByID(id)->AddListener(&clicks);
+  auto values = [&] {
+    std::string v;
+    for (long id : {10L, 11L, 12L, 13L, 14L, 15L}) v += char('0' + dialog.GetCheckValue(id));
+    return v;
+  };
+  EXPECT_EQ(values(), "100010") << "as the layout sets them";
+  EXPECT_EQ(dialog.GetItemByID(11)->RadioGroup().size(), 3u);
+  EXPECT_EQ(dialog.GetItemByID(15)->RadioGroup().size(), 2u);
+  EXPECT_TRUE(dialog.GetItemByID(13)->RadioGroup().empty());
+  struct Step {
+    long click;
+    const char* after;
+  } const steps[] = {{12, "001010"}, {12, "001010"}, {11, "010010"}, {15, "010001"}, {13, "010101"}, {10, "100101"}};
+  for (const Step& st : steps) {
+    dialog.GetItemByID(st.click)->SimulateClick();
+    EXPECT_EQ(values(), st.after) << "after a click on " << st.click;
+  }
+  EXPECT_EQ(clicks.count, 5) << "every click on a radio button reaches the dialog, the repeated one too";
+  dialog.SetCheckValue(12, 1);
+  EXPECT_EQ(values(), "101101") << "a value set is that button's only";
+}
+
 TEST_F(AppFixture, MalformedDialogLayoutsAreRefusedWithFileAndLine) {
   TestApp app(program);
   const std::pair<const char*, const char*> cases[] = {

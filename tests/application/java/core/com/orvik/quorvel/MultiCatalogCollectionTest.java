@@ -158,7 +158,7 @@ class MultiCatalogCollectionTest {
 
   @Test
   @Order(2)
-  void aMapOfRecordIDsFindsTheRecordsOfEachCatalog() throws IOException {
+  void aMapOfCategoryIDsFindsTheRecordsOfEachCatalogInThem() throws IOException {
     Map<Integer, Object> both = map(ids("com.orvik.quorvel.test.matchA"), ids("com.orvik.quorvel.test.matchB"));
     int found = multi.findMatchingRecords(both, 0);
     assertEquals(found, multi.countRecords());
@@ -186,13 +186,15 @@ class MultiCatalogCollectionTest {
     assertThrows(QuorvelException.class,
         () -> multi.findMatchingRecords(map(ids("com.orvik.quorvel.test.addA"), new Integer[] {12}), 1));
     assertThrows(QuorvelException.class, () -> multi.findMatchingRecords(null, 0));
-    // The key: 0 stands for the record ID; any other is refused.
-    assertThrows(QuorvelException.class,
-        () -> multi.findMatchingRecords2(map(ids("com.orvik.quorvel.test.addA"), null), 0, 1));
+    // A category the catalog lacks.
+    assertThrows(QuorvelException.class, () -> multi.findMatchingRecords(map(new int[] {999999}, null), 0));
     // Modes 0 to 2 only.
     assertThrows(QuorvelException.class,
         () -> multi.findMatchingRecords(map(ids("com.orvik.quorvel.test.addA"), null), 3));
     assertEquals(before, multi.countRecords(), "the rows are as they were");
+    // The key goes with the conditions: any key finds the same records.
+    assertEquals(before, multi.findMatchingRecords2(map(ids("com.orvik.quorvel.test.matchA"), null), 0, 1));
+    assertEquals(before, multi.findMatchingRecords2(map(ids("com.orvik.quorvel.test.matchA"), null), 0, 0));
     Record still = multi.getRecord(0);
     assertEquals(first.getRecordID(), still.getRecordID());
     first.finalizeNative();
@@ -303,7 +305,11 @@ class MultiCatalogCollectionTest {
   @Test
   @Order(8)
   void fieldValuesComeAsAPackOfEveryRow() {
-    multi.findMatchingRecords(map(new int[] {1, 2}, new int[] {3}), 0);
+    // Empty lists find nothing; then three rows.
+    assertEquals(0, multi.findMatchingRecords(map(new int[0], new int[0]), 0));
+    multi.addRecord(idA, 1);
+    multi.addRecord(idA, 2);
+    multi.addRecord(idB, 3);
     GUID name = new GUID(0, 0, 0, new byte[8]);
     JPack pack = multi.getRecordFieldValues1(new GUID[] {COUNT, name});
     Pack rows = new Pack(pack.getData());

@@ -21,6 +21,17 @@ public final class EventProbe {
     log.append(line).append('\n');
   }
 
+  /**
+   * What a listener can ask of the catalog collection of an asset event: its
+   * catalog's ID and whether it holds the asset's record (none without a
+   * collection).
+   */
+  private static String of(CatalogCollection c, int recordID) {
+    if (c == null) return "none";
+    String what = "catalog " + c.getID();
+    return recordID == 0 ? what : what + " holds " + c.containsRecordByID(recordID);
+  }
+
   /** The lines heard since the last call. */
   public static synchronized String take() {
     String lines = log.toString();
@@ -37,22 +48,22 @@ public final class EventProbe {
         Application.getInstance().getCatalogingProcess(runID).addListener(new CatalogingProcess.Listener() {
           @Override
           public void assetAdded(CatalogCollection c, String name, int recordID) {
-            heard("added " + name + " " + recordID + " " + (c == null));
+            heard("added " + name + " " + recordID + " " + of(c, recordID));
           }
 
           @Override
           public void assetUpdated(CatalogCollection c, String name, int recordID) {
-            heard("updated " + name + " " + recordID);
+            heard("updated " + name + " " + recordID + " " + of(c, recordID));
           }
 
           @Override
           public void assetIgnored(CatalogCollection c, String name) {
-            heard("ignored " + name);
+            heard("ignored " + name + " " + of(c, 0));
           }
 
           @Override
           public void assetFailed(CatalogCollection c, String name, String message) {
-            heard("failed " + name + ": " + message);
+            heard("failed " + name + ": " + message + " " + of(c, 0));
           }
         });
       }

@@ -682,8 +682,10 @@ public final class UiPlugin implements ZABPlugin {
     out.add("moved " + done(() -> m.moveRecord1(count - 1, 0)) + " " + (idOf(m.getRecord(0)) == first) + " past end "
         + done(() -> m.moveRecord1(0, count)));
     java.util.Map<Integer, int[]> map = new java.util.HashMap<>();
-    map.put(catalog, new int[] {first});
-    out.add("matched " + m.findMatchingRecords(map, 0) + " " + c.countRecords());
+    // The records of the category the test named: its first two, the first row among them.
+    map.put(catalog, new int[] {Integer.parseInt(words[2])});
+    out.add("matched " + m.findMatchingRecords(map, 0) + " " + c.countRecords() + " key "
+        + m.findMatchingRecords2(map, 0, 3));
     m.findAll();
     m.setSorting(null);
     out.add("sorted " + m.isSortedByField1());
