@@ -215,6 +215,15 @@ void tiffErrorHandler(const char* module, const char* format, va_list args) {
 }
 void tiffWarningHandler(const char*, const char*, va_list) {}
 
+// A row of a page's samples as libtiff reads it, which many extra samples a
+// pixel can make larger than the whole picture kept: within the budget too.
+bool rowFitsBudget(tmsize_t line, std::string& error) {
+  if (pictureFitsBudget(uint64_t(std::max<tmsize_t>(line, 1)), 1, 1)) return true;
+  error = "a row of the TIFF page needs more memory than the decoding budget of " +
+          std::to_string(pictureBudget() >> 20) + " MB";
+  return false;
+}
+
 // One row of 8-bit samples read as they stand (grey, CMYK or Lab) as the
 // picture keeps them: grey over white, Lab's a* and b* offset by 128.
 void tiffRawRow(const uint8_t* buffer, uint32_t w, uint16_t samples, int raw, uint16_t photometric,
@@ -421,7 +430,7 @@ bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, long want
     PictureReducer reducer;
     const tmsize_t line = TIFFScanlineSize(tif);
     if (line < tmsize_t(w) * samples) return broken("the rows are too short");
-    if (!reducer.start(long(w), long(h), raw, divisor, &error)) {
+    if (!rowFitsBudget(line, error) || !reducer.start(long(w), long(h), raw, divisor, &error)) {
       TIFFClose(tif);
       return false;
     }
@@ -461,6 +470,10 @@ bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, long want
     }
     const tmsize_t line = TIFFScanlineSize(tif);
     if (line < tmsize_t(w) * samples) return broken("the rows are too short");
+    if (!rowFitsBudget(line, error)) {
+      TIFFClose(tif);
+      return false;
+    }
     std::vector<uint8_t> buffer(static_cast<size_t>(line));
     for (uint32_t y = 0; y < h; ++y) {
       if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0) return broken("a row cannot be read");

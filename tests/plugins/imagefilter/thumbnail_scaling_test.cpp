@@ -292,6 +292,48 @@ TEST(ThumbnailScaling, LargePicturesGetAThumbnailWithinTheBudget) {
   }
 }
 
+// A grey page of many extra samples a pixel: libtiff's row of them must fit
+// the budget as well as the picture kept. 1024 pixels of 1024 samples are a
+// row of 1 MiB, the budget; one sample more is refused, whole or reduced.
+TEST(ThumbnailScaling, ARowOfManyExtraSamplesIsBoundByTheBudgetAtItsEdge) {
+  const fs::path dir = quorvel::test::freshDir("thumbnail_scaling_row");
+  setPictureBudget(size_t{1} << 20);
+  for (const auto& [samples, fits] : {std::pair{uint16_t{1024}, true}, std::pair{uint16_t{1025}, false}}) {
+    const fs::path file = dir / ("grey-" + std::to_string(samples) + ".tif");
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const std::vector<uint16_t> extra(samples - 1u, EXTRASAMPLE_UNSPECIFIED);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1024u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 64u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(extra.size()), extra.data());
+    std::vector<uint8_t> row(size_t(1024) * samples, 255);
+    for (uint32_t y = 0; y < 64; ++y) ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
+    TIFFClose(tif);
+    const Bytes bytes = imagefilter_test::fileBytes(file);
+    for (long want : {0L, 8L}) {
+      SCOPED_TRACE(std::to_string(samples) + " samples, asked for " + std::to_string(want));
+      qcore::DecodedPicture p;
+      std::string error;
+      EXPECT_EQ(qcore::decodePicture(bytes.data(), bytes.size(), want, want, 0, p, error), fits) << error;
+      if (fits) {
+        EXPECT_EQ(p.width, want ? 1024 / 4 : 1024);
+        EXPECT_EQ(p.samples.front(), 255);
+      } else {
+        EXPECT_NE(error.find("a row of the TIFF page needs more memory than the decoding budget of 1 MB"),
+                  std::string::npos)
+            << error;
+      }
+    }
+  }
+  setPictureBudget(0);
+}
+
 // The budget raises the divisor at its edge: a 4096 x 4096 grey picture
 // asked for at 256 is made smaller by 8 (512 x 512 cells of 4 bytes of sums
 // and 1 of samples) while that fits, by 9 when the budget is one byte short.
