@@ -111,10 +111,8 @@ void BM_CutAndPaste(benchmark::State& state) {
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     bool ok = qcore::qcExportRecords(*from, ids, 1, file).isOk();
-    ok = ok && from->batch([&]() -> qcore::Status {
-                     for (int32_t id : ids) QCORE_TRY(from->records().remove(id));
-                     return qcore::Status::ok();
-                   }).isOk();
+    std::vector<size_t> missing;
+    ok = ok && from->records().remove(ids, &missing).isOk() && missing.empty();
     std::vector<int32_t> made;
     ok = ok && qcore::qcImportRecords(file, *to, &made).isOk();
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

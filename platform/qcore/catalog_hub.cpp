@@ -156,6 +156,13 @@ std::recursive_mutex* CatalogHub::lockOf(int32_t catalogId) const {
 
 int32_t CatalogHub::idOfPath(const std::string& path) const { return idOfLocation(normalPath(path)); }
 
+int32_t CatalogHub::idOf(const Catalog* catalog) const {
+  std::lock_guard<std::mutex> g(lock_);
+  for (const auto& e : entries_)
+    if (e->catalog.get() == catalog) return e->id;
+  return 0;
+}
+
 int32_t CatalogHub::idOfLocation(const std::string& location) const {
   std::lock_guard<std::mutex> g(lock_);
   for (const auto& e : entries_)

@@ -59,6 +59,9 @@ class CatalogHub {
   Catalog* catalog(int32_t catalogId) const;
   std::recursive_mutex* lockOf(int32_t catalogId) const;
   int32_t idOfPath(const std::string& path) const;
+  // The ID of an open catalog by the object itself (0 for one the hub does
+  // not hold): no path to make normal, so fit for every read of a tree.
+  int32_t idOf(const Catalog* catalog) const;
   int32_t idOfLocation(const std::string& location) const;
   // The location of an open catalog (a file's normal path, or a server
   // catalog's location); empty for an unknown ID. Safe on any thread.

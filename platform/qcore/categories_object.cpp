@@ -369,7 +369,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   // connection's change count; the catalog has no other writer).
   const std::vector<tCategoryNode>& walk(bool visibleOnly) const {
     // A cataloging thread may be writing the catalog meanwhile.
-    CatalogLock lock(CatalogHub::instance().idOfPath(catalog_.path()));
+    CatalogLock lock(CatalogHub::instance().idOf(&catalog_));
     const int64_t stamp = catalog_.db().totalChanges();
     Cache& c = cache_[visibleOnly ? 1 : 0];
     if (!c.valid || c.stamp != stamp || c.state != state_) {

@@ -8,12 +8,13 @@ namespace qcore {
 
 Status duReadCategoryMetadata(const Catalog& catalog, int32_t category, CategoryMetadata* out) {
   out->clear();
-  if (!catalog.categories().exists(category)) return fail(Error::NotFound, "no category " + std::to_string(category));
-  for (const FieldDef* f : catalog.fields().list(TableKind::Categories)) {
-    Value v;
-    QCORE_TRY(catalog.records().getValue(TableKind::Categories, category, f->shortId, &v));
-    if (hasValue(v)) out->push_back({f->uid, std::move(v)});
-  }
+  // Every value in one read, given in the order of the fields.
+  std::vector<std::pair<const FieldDef*, Value>> held;
+  QCORE_TRY(catalog.records().values(TableKind::Categories, category, &held));
+  if (held.empty()) return Status::ok();
+  for (const FieldDef* f : catalog.fields().list(TableKind::Categories))
+    for (auto& [def, v] : held)
+      if (def == f) out->push_back({f->uid, std::move(v)});
   return Status::ok();
 }
 

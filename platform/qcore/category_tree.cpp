@@ -68,7 +68,8 @@ std::vector<std::string> catSplitPath(const std::string& path) {
 }
 
 Status CategoryTree::get(int32_t id, Category* out) const {
-  SqlStatement* s = catalog_.db().prepare(std::string(kSelect) + " WHERE id = ?");
+  static const std::string kById = std::string(kSelect) + " WHERE id = ?";
+  SqlStatement* s = catalog_.db().prepare(kById);
   if (!s) return catalog_.db().storageError("cannot read categories");
   SqlQuery q(*s);
   if (!q->bind(1, int64_t{id}).step()) return fail(Error::NotFound, noCategory(id));
@@ -83,7 +84,8 @@ bool CategoryTree::exists(int32_t id) const {
 
 std::vector<Category> CategoryTree::children(int32_t parent) const {
   std::vector<Category> out;
-  SqlStatement* s = catalog_.db().prepare(std::string(kSelect) + " WHERE parent_id IS ? ORDER BY position, id");
+  static const std::string kChildren = std::string(kSelect) + " WHERE parent_id IS ? ORDER BY position, id";
+  SqlStatement* s = catalog_.db().prepare(kChildren);
   if (!s) return out;
   SqlQuery q(*s);
   if (parent) q->bind(1, int64_t{parent}); else q->bindNull(1);
@@ -139,18 +141,29 @@ Status CategoryTree::insert(const Category& c, int32_t* id) {
   QCORE_TRY(catalog_.checkWritable());
   if (c.parent && !exists(c.parent)) return fail(Error::NotFound, noCategory(c.parent));
   QCORE_TRY(checkName(c.parent, c.name, 0));
-  SqlStatement* s = catalog_.db().prepare(
+  // SQLite's RETURNING keeps the returned rows in a table of their own: a
+  // catalog file reads the new row's ID instead.
+  SqlConnection& db = catalog_.db();
+  const bool server = db.dialect().postgres();
+  static const std::string kInsert =
       "INSERT INTO Categories(parent_id, name, flags, kind, origin_id, volume, directory, position)"
       " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7,"
-      " (SELECT COALESCE(MAX(position), 0) + 1 FROM Categories WHERE parent_id IS ?1)) RETURNING id");
-  if (!s) return catalog_.db().storageError("cannot add a category");
+      " (SELECT COALESCE(MAX(position), 0) + 1 FROM Categories WHERE parent_id IS ?1))";
+  static const std::string kReturning = kInsert + " RETURNING id";
+  SqlStatement* s = db.prepare(server ? kReturning : kInsert);
+  if (!s) return db.storageError("cannot add a category");
   SqlQuery q(*s);
   if (c.parent) q->bind(1, int64_t{c.parent}); else q->bindNull(1);
   q->bind(2, c.name).bind(3, int64_t{c.flags}).bind(4, int64_t{static_cast<int>(c.kind)});
   if (c.origin) q->bind(5, int64_t{c.origin}); else q->bindNull(5);
   if (c.kind == CategoryKind::Folder) q->bind(6, c.volume).bind(7, c.directory);
   int64_t made64 = 0;
-  QCORE_TRY(q->runInsert(&made64));
+  if (server) {
+    QCORE_TRY(q->runInsert(&made64));
+  } else {
+    QCORE_TRY(q->run());
+    made64 = sqlite3_last_insert_rowid(db.raw());
+  }
   const auto made = static_cast<int32_t>(made64);
   if (id) *id = made;
   catalog_.noteChange(ChangeKind::CategoryAdded, made);

@@ -88,11 +88,13 @@ class CategoryTree {
   Status unassign(int32_t record, int32_t category);
   std::vector<int32_t> categoriesOf(int32_t record) const;
   std::vector<int32_t> recordsIn(int32_t category, bool withSubcategories) const;
+  // The category a record is put in when assigned `id`: its origin for a
+  // related category, else itself.
+  Status resolve(int32_t id, int32_t* target) const;
 
  private:
   Status insert(const Category& c, int32_t* id);
   Status checkName(int32_t parent, const std::string& name, int32_t except) const;
-  Status resolve(int32_t id, int32_t* target) const;
 
   Catalog& catalog_;
 };

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "platform/com/guid_text.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/category_tree.h"
 #include "platform/qcore/sqlite_connection.h"
+#include "platform/qcore/standard_fields.h"
 
 namespace qcore {
 namespace {
@@ -57,9 +59,10 @@ Status openExport(const std::string& path, const std::string& format, const char
 }
 
 // An export is written whole into a temporary file beside `path` through
-// `fill`, which then replaces `path`; on any failure the temporary goes and
-// `path` stays as it was.
-Status writeExportFile(const std::string& path, const std::function<Status(SqlConnection&)>& fill) {
+// `fill` (given the connection to it and its name), which then replaces
+// `path`; on any failure the temporary goes and `path` stays as it was.
+Status writeExportFile(const std::string& path,
+                       const std::function<Status(SqlConnection&, const std::string&)>& fill) {
   const std::string temp = path + ".part-" + std::to_string(getpid());
   std::error_code ec;
   std::filesystem::remove(temp, ec);
@@ -67,7 +70,7 @@ Status writeExportFile(const std::string& path, const std::function<Status(SqlCo
     SqliteConnection db;
     if (db.open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
       return fail(Error::Storage, "cannot write \"" + path + "\": " + db.lastError());
-    return fill(db);
+    return fill(db, temp);
   }();
   if (result) {
     std::filesystem::rename(temp, path, ec);
@@ -77,10 +80,296 @@ Status writeExportFile(const std::string& path, const std::function<Status(SqlCo
   return result;
 }
 
+
+// A file attached to a catalog's connection under `name` for as long as this
+// lives (outside any transaction: SQLite attaches and detaches only there).
+class Attached {
+ public:
+  Attached(SqlConnection& db, const std::string& path, const char* name) : db_(db), name_(name) {
+    Status st;
+    auto q = db.prepareOnce(std::string("ATTACH ? AS ") + name, &st);
+    if (!q) {
+      status_ = st;
+      return;
+    }
+    q->bind(1, std::string_view(path));
+    status_ = q->run();
+  }
+  ~Attached() {
+    if (status_) static_cast<void>(db_.exec(std::string("DETACH ") + name_));
+  }
+  Status status() const { return status_; }
+
+ private:
+  SqlConnection& db_;
+  const char* name_;
+  Status status_;
+};
+
+// Whether a catalog's rows can be copied to or from an export in place: a
+// catalog file, writable, with no transaction of its caller open.
+bool copiesInPlace(Catalog& c) {
+  SqlConnection& db = c.db();
+  return !db.dialect().postgres() && db.raw() && !db.inTransaction() && sqlite3_db_readonly(db.raw(), "main") == 0;
+}
+
+std::string typeNumber(FieldType t) { return std::to_string(static_cast<uint32_t>(t)); }
+
+// Runs a statement that takes no parameters and gives no rows.
+Status runSql(SqlConnection& db, const std::string& sql) {
+  Status st;
+  auto q = db.prepareOnce(sql, &st);
+  if (!q) return st;
+  return q->run();
+}
+
+// The export of the records of one catalog file, copied from the catalog's
+// tables into the export's (attached to the catalog's connection) table by
+// table; `fields` maps the catalog's exported fields to the export's IDs.
+Status copyRecordsOut(Catalog& source, const std::vector<ExportedRecord>& records,
+                      const std::map<const FieldDef*, int64_t>& fields, const std::string& file) {
+  SqlConnection& db = source.db();
+  Attached attached(db, file, "quorvel_export");
+  QCORE_TRY(attached.status());
+  SqlTransaction tx(db);
+  QCORE_TRY(tx.begun());
+  QCORE_TRY(db.exec("CREATE TEMP TABLE quorvel_export_order(n INTEGER PRIMARY KEY, record INTEGER NOT NULL);"
+                    "CREATE TEMP TABLE quorvel_export_fields(short_id INTEGER PRIMARY KEY, id INTEGER NOT NULL,"
+                    " type INTEGER NOT NULL, list INTEGER NOT NULL);"
+                    "CREATE TEMP TABLE quorvel_export_paths(category INTEGER PRIMARY KEY, path TEXT NOT NULL);"));
+  {
+    Status st;
+    auto order = db.prepareOnce("INSERT INTO quorvel_export_order(n, record) VALUES(?, ?)", &st);
+    if (!order) return st;
+    int64_t n = 0;
+    for (const ExportedRecord& r : records) {
+      order->bind(1, ++n).bind(2, int64_t{r.record});
+      QCORE_TRY(runAndReset(*order));
+    }
+    auto field = db.prepareOnce("INSERT INTO quorvel_export_fields(short_id, id, type, list) VALUES(?, ?, ?, ?)", &st);
+    if (!field) return st;
+    for (const auto& [def, id] : fields) {
+      field->bind(1, int64_t{def->shortId}).bind(2, id).bind(3, int64_t(def->type)).bind(4, int64_t{def->stringList});
+      QCORE_TRY(runAndReset(*field));
+    }
+    auto absent = db.prepareOnce("SELECT record FROM quorvel_export_order WHERE record NOT IN"
+                                 " (SELECT id FROM AssetRecords) ORDER BY n LIMIT 1", &st);
+    if (!absent) return st;
+    if (absent->step()) return fail(Error::NotFound, "no record " + std::to_string(absent->getInt(0)));
+    QCORE_TRY(absent->status());
+    // The path of every category the records are in.
+    auto used = db.prepareOnce("SELECT DISTINCT r.category_id FROM quorvel_export_order o"
+                               " CROSS JOIN RecordCategoryRelations r ON r.record_id = o.record", &st);
+    auto path = db.prepareOnce("INSERT INTO quorvel_export_paths(category, path) VALUES(?, ?)", &st);
+    if (!used || !path) return st;
+    std::vector<int32_t> categories;
+    while (used->step()) categories.push_back(static_cast<int32_t>(used->getInt(0)));
+    QCORE_TRY(used->status());
+    for (int32_t c : categories) {
+      std::string p;
+      QCORE_TRY(source.categories().path(c, &p));
+      path->bind(1, int64_t{c}).bind(2, p);
+      QCORE_TRY(runAndReset(*path));
+    }
+  }
+  // Values as the catalog reads them back: yes/no as 0 or 1, numbers,
+  // dates as seconds, texts, binary data, and list entries by their text.
+  QCORE_TRY(runSql(db, "INSERT INTO quorvel_export.Records(id) SELECT n FROM quorvel_export_order ORDER BY n"));
+  QCORE_TRY(runSql(
+      db, "INSERT INTO quorvel_export.RecordValues(record, field, value) SELECT o.n, f.id, CASE f.type"
+          " WHEN " + typeNumber(FieldType::Boolean) + " THEN v.value != 0"
+          " WHEN " + typeNumber(FieldType::Real) + " THEN CAST(v.value AS REAL)"
+          " WHEN " + typeNumber(FieldType::Text) + " THEN CAST(v.value AS TEXT)"
+          " WHEN " + typeNumber(FieldType::Binary) + " THEN CAST(v.value AS BLOB)"
+          " WHEN " + typeNumber(FieldType::Pixmap) + " THEN CAST(v.value AS BLOB)"
+          " WHEN " + typeNumber(FieldType::Sound) + " THEN CAST(v.value AS BLOB)"
+          " ELSE CAST(v.value AS INTEGER) END"
+          " FROM quorvel_export_order o CROSS JOIN RecordValues v ON v.record_id = o.record"
+          " CROSS JOIN quorvel_export_fields f ON f.short_id = v.field_id"
+          " WHERE f.type != " + typeNumber(FieldType::StringList)));
+  QCORE_TRY(runSql(db, "INSERT INTO quorvel_export.RecordValues(record, field, value) SELECT o.n, f.id, t.text"
+                       " FROM quorvel_export_order o CROSS JOIN RecordValues v ON v.record_id = o.record"
+                       " CROSS JOIN quorvel_export_fields f ON f.short_id = v.field_id"
+                       " CROSS JOIN StringListTexts t ON t.list_id = f.list AND t.entry_id = v.value AND t.language = 0"
+                       " WHERE f.type = " + typeNumber(FieldType::StringList) + " AND f.list != 0"));
+  QCORE_TRY(runSql(db, "INSERT INTO quorvel_export.RecordCategories(record, path) SELECT o.n, p.path"
+                       " FROM quorvel_export_order o CROSS JOIN RecordCategoryRelations r ON r.record_id = o.record"
+                       " CROSS JOIN quorvel_export_paths p ON p.category = r.category_id ORDER BY o.n, r.category_id"));
+  QCORE_TRY(db.exec("DROP TABLE temp.quorvel_export_order; DROP TABLE temp.quorvel_export_fields;"
+                    " DROP TABLE temp.quorvel_export_paths"));
+  return tx.commit();
+}
+
+
+// Whether every row of an export that an import reads is sound: each value
+// and category belongs to a record, each value of a field the catalog has is
+// of that field's kind and size, each category has a path. A file that is
+// not is read the slow way, which names what is wrong.
+bool exportIsSound(SqlConnection& file, const std::map<int64_t, const FieldDef*>& fields) {
+  const std::string max = std::to_string(kRecordExportMaxValue);
+  std::string kinds = "CASE field";
+  for (const auto& [id, def] : fields) {
+    std::string fits;
+    switch (def->type) {
+      case FieldType::Text:
+      case FieldType::StringList:
+        fits = "typeof(value) = 'text' AND length(CAST(value AS BLOB)) <= " + max;
+        break;
+      case FieldType::Boolean: fits = "typeof(value) = 'integer'"; break;
+      case FieldType::Integer: fits = "typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647"; break;
+      case FieldType::Real: fits = "typeof(value) IN ('real', 'integer')"; break;
+      case FieldType::Date: fits = "typeof(value) = 'integer' AND value BETWEEN 0 AND 4294967295"; break;
+      case FieldType::Binary:
+      case FieldType::Pixmap:
+      case FieldType::Sound: fits = "typeof(value) = 'blob' AND length(value) <= " + max; break;
+    }
+    kinds += " WHEN " + std::to_string(id) + " THEN " + fits;
+  }
+  kinds += " ELSE 1 END";
+  // Only plain tables are read in place: a view or trigger of an outside
+  // file runs on no catalog's connection.
+  for (const std::string& sql :
+       {std::string("SELECT 1 FROM sqlite_master WHERE type IN ('view', 'trigger') OR (name IN ('Records',"
+                    " 'RecordValues', 'RecordCategories') AND type != 'table') LIMIT 1"),
+        std::string("SELECT 1 FROM RecordValues WHERE record NOT IN (SELECT id FROM Records) LIMIT 1"),
+        "SELECT 1 FROM RecordValues WHERE NOT (" + kinds + ") LIMIT 1",
+        std::string("SELECT 1 FROM RecordCategories WHERE record NOT IN (SELECT id FROM Records)"
+                    " OR typeof(path) != 'text' OR path = '' LIMIT 1")}) {
+    Status st;
+    auto q = file.prepareOnce(sql, &st);
+    if (!q || q->step() || !q->status()) return false;
+  }
+  return true;
+}
+
+// An import into a catalog file: the export attached to the catalog's
+// connection, its rows copied table by table in one transaction. `fields`
+// maps the export's field IDs to the catalog's fields.
+Status copyRecordsIn(const std::string& path, Catalog& target, const std::map<int64_t, const FieldDef*>& fields,
+                     std::vector<int32_t>* made) {
+  SqlConnection& db = target.db();
+  Attached attached(db, path, "quorvel_import");
+  QCORE_TRY(attached.status());
+  return target.batch([&]() -> Status {
+    QCORE_TRY(db.exec("CREATE TEMP TABLE quorvel_import_map(old INTEGER PRIMARY KEY, new INTEGER NOT NULL);"
+                      "CREATE TEMP TABLE quorvel_import_fields(id INTEGER PRIMARY KEY, short_id INTEGER NOT NULL,"
+                      " type INTEGER NOT NULL);"
+                      "CREATE TEMP TABLE quorvel_import_entries(field INTEGER NOT NULL, text TEXT NOT NULL,"
+                      " entry INTEGER NOT NULL, PRIMARY KEY(field, text));"
+                      "CREATE TEMP TABLE quorvel_import_paths(path TEXT PRIMARY KEY, category INTEGER NOT NULL);"));
+    Status st;
+    // A new record for each exported one, in the export's order.
+    {
+      auto old = db.prepareOnce("SELECT id FROM quorvel_import.Records ORDER BY id", &st);
+      auto map = db.prepareOnce("INSERT INTO quorvel_import_map(old, new) VALUES(?, ?)", &st);
+      if (!old || !map) return st;
+      std::vector<int64_t> ids;
+      while (old->step()) ids.push_back(old->getInt(0));
+      QCORE_TRY(old->status());
+      for (int64_t id : ids) {
+        int32_t created = 0;
+        QCORE_TRY(target.records().create(&created));
+        map->bind(1, id).bind(2, int64_t{created});
+        QCORE_TRY(runAndReset(*map));
+        made->push_back(created);
+      }
+      auto field = db.prepareOnce("INSERT INTO quorvel_import_fields(id, short_id, type) VALUES(?, ?, ?)", &st);
+      if (!field) return st;
+      for (const auto& [id, def] : fields) {
+        if (def->type == FieldType::StringList && !def->stringList) continue;
+        field->bind(1, id).bind(2, int64_t{def->shortId}).bind(3, int64_t(def->type));
+        QCORE_TRY(runAndReset(*field));
+      }
+    }
+    // List entries by their text, added where missing in the order they first come.
+    {
+      auto texts = db.prepareOnce(
+          "SELECT v.field, v.value FROM quorvel_import.RecordValues v JOIN quorvel_import_fields f ON f.id = v.field"
+          " WHERE f.type = " + typeNumber(FieldType::StringList) + " GROUP BY v.field, v.value"
+          " ORDER BY MIN(v.record), v.field", &st);
+      auto entry = db.prepareOnce("INSERT INTO quorvel_import_entries(field, text, entry) VALUES(?, ?, ?)", &st);
+      if (!texts || !entry) return st;
+      std::vector<std::pair<int64_t, std::string>> wanted;
+      while (texts->step()) wanted.emplace_back(texts->getInt(0), texts->getText(1));
+      QCORE_TRY(texts->status());
+      for (const auto& [field, text] : wanted) {
+        const FieldDef* def = fields.at(field);
+        int32_t id = 0;
+        if (!target.stringLists().findEntry(def->stringList, text, &id))
+          QCORE_TRY(target.stringLists().addEntry(def->stringList, text, &id));
+        entry->bind(1, field).bind(2, text).bind(3, int64_t{id});
+        QCORE_TRY(runAndReset(*entry));
+      }
+    }
+    QCORE_TRY(runSql(
+        db, "INSERT INTO RecordValues(record_id, field_id, value) SELECT m.new, f.short_id, CASE f.type"
+            " WHEN " + typeNumber(FieldType::Boolean) + " THEN v.value != 0"
+            " WHEN " + typeNumber(FieldType::Real) + " THEN CAST(v.value AS REAL) ELSE v.value END"
+            " FROM quorvel_import.RecordValues v CROSS JOIN quorvel_import_map m ON m.old = v.record"
+            " CROSS JOIN quorvel_import_fields f ON f.id = v.field WHERE f.type != " + typeNumber(FieldType::StringList)));
+    QCORE_TRY(runSql(db, "INSERT INTO RecordValues(record_id, field_id, value) SELECT m.new, f.short_id, e.entry"
+                         " FROM quorvel_import.RecordValues v CROSS JOIN quorvel_import_map m ON m.old = v.record"
+                         " CROSS JOIN quorvel_import_fields f ON f.id = v.field"
+                         " CROSS JOIN quorvel_import_entries e ON e.field = v.field AND e.text = v.value"));
+    // A thumbnail that came without its statistics gets them as storing it gives them.
+    const FieldDef* thumbnail = target.fields().byUid(TableKind::Records, kFieldThumbnail);
+    std::vector<const FieldDef*> statistics;
+    for (const GUID& uid : {kFieldThumbnailMean, kFieldThumbnailDeviation})
+      if (const FieldDef* f = target.fields().byUid(TableKind::Records, uid); f && f->type == FieldType::Integer)
+        statistics.push_back(f);
+    if (thumbnail && thumbnail->type == FieldType::Pixmap && !statistics.empty()) {
+      std::string lacking;
+      for (const FieldDef* f : statistics)
+        lacking += std::string(lacking.empty() ? "" : " OR ") +
+                   "NOT EXISTS (SELECT 1 FROM RecordValues s WHERE s.record_id = m.new AND s.field_id = " +
+                   std::to_string(f->shortId) + ")";
+      auto q = db.prepareOnce("SELECT m.new, t.value FROM quorvel_import_map m JOIN RecordValues t"
+                              " ON t.record_id = m.new AND t.field_id = " + std::to_string(thumbnail->shortId) +
+                              " WHERE " + lacking, &st);
+      if (!q) return st;
+      std::vector<std::pair<int32_t, Bytes>> pictures;
+      while (q->step()) pictures.emplace_back(static_cast<int32_t>(q->getInt(0)), q->getBlob(1));
+      QCORE_TRY(q->status());
+      for (auto& [record, png] : pictures) {
+        std::vector<FieldAssignment> values{{thumbnail->shortId, std::move(png)}};
+        for (const FieldDef* f : statistics) {
+          Value given;
+          QCORE_TRY(target.records().getValue(TableKind::Records, record, f->shortId, &given));
+          if (hasValue(given)) values.emplace_back(f->shortId, given);
+        }
+        QCORE_TRY(target.records().setValues(TableKind::Records, record, values));
+      }
+    }
+    // Categories by path, made where missing in the order they first come.
+    {
+      auto paths = db.prepareOnce("SELECT path FROM quorvel_import.RecordCategories ORDER BY record, rowid", &st);
+      auto add = db.prepareOnce("INSERT INTO quorvel_import_paths(path, category) VALUES(?, ?)", &st);
+      if (!paths || !add) return st;
+      std::vector<std::string> wanted;
+      std::set<std::string> seen;
+      while (paths->step())
+        if (std::string p = paths->getText(0); seen.insert(p).second) wanted.push_back(std::move(p));
+      QCORE_TRY(paths->status());
+      for (const std::string& p : wanted) {
+        int32_t category = 0, assigned = 0;
+        QCORE_TRY(target.categories().createPath(p, 0, &category));
+        QCORE_TRY(target.categories().resolve(category, &assigned));
+        add->bind(1, p).bind(2, int64_t{assigned});
+        QCORE_TRY(runAndReset(*add));
+      }
+    }
+    QCORE_TRY(runSql(db, "INSERT INTO RecordCategoryRelations(record_id, category_id) SELECT m.new, p.category"
+                         " FROM quorvel_import.RecordCategories c CROSS JOIN quorvel_import_map m ON m.old = c.record"
+                         " CROSS JOIN quorvel_import_paths p ON p.path = c.path WHERE 1 ON CONFLICT DO NOTHING"));
+    return db.exec("DROP TABLE temp.quorvel_import_map; DROP TABLE temp.quorvel_import_fields;"
+                   " DROP TABLE temp.quorvel_import_entries; DROP TABLE temp.quorvel_import_paths");
+  });
+}
+
 }  // namespace
 
 Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant, const std::string& path) {
-  return writeExportFile(path, [&](SqlConnection& db) -> Status {
+  return writeExportFile(path, [&](SqlConnection& db, const std::string& file) -> Status {
     QCORE_TRY(db.exec(kSchema));
     SqlTransaction tx(db);
     QCORE_TRY(tx.begun());
@@ -111,6 +400,11 @@ Status qcExportRecords(const std::vector<ExportedRecord>& records, long variant,
         }
         if (it->second.second == f->type) mine.emplace(f, it->second.first);
       }
+    }
+    // The records of one catalog file go across table by table.
+    if (fieldsOf.size() == 1 && copiesInPlace(*records.front().catalog)) {
+      QCORE_TRY(tx.commit());
+      return copyRecordsOut(*records.front().catalog, records, fieldsOf.begin()->second, file);
     }
     auto record = db.prepareOnce("INSERT INTO Records(id) VALUES(?)", nullptr);
     auto value = db.prepareOnce("INSERT INTO RecordValues(record, field, value) VALUES(?, ?, ?)", nullptr);
@@ -187,6 +481,14 @@ Status qcImportRecords(const std::string& path, Catalog& target, std::vector<int
       if (to && to->type == static_cast<FieldType>(type)) fields[q->getInt(0)] = to;
     }
     if (!q->status()) return damaged(path, q->status().message());
+  }
+  // A sound export into a catalog file is copied across in place.
+  if (copiesInPlace(target) && exportIsSound(db, fields)) {
+    QCORE_TRY(target.checkWritable());
+    std::vector<int32_t> ids;
+    QCORE_TRY(copyRecordsIn(path, target, fields, &ids));
+    if (made) *made = std::move(ids);
+    return Status::ok();
   }
   // Everything is read and checked before the catalog is touched.
   struct Incoming {
@@ -328,7 +630,7 @@ Status qcExportCategories(const std::vector<CategorySource>& sources, const std:
   std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
     return catSplitPath(x.first).size() < catSplitPath(y.first).size();
   });
-  return writeExportFile(path, [&](SqlConnection& db) -> Status {
+  return writeExportFile(path, [&](SqlConnection& db, const std::string&) -> Status {
     QCORE_TRY(db.exec("CREATE TABLE ExportInfo(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
                       "CREATE TABLE Categories(id INTEGER PRIMARY KEY, path TEXT NOT NULL, flags INTEGER NOT NULL);"));
     SqlTransaction tx(db);

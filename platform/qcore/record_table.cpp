@@ -1,7 +1,9 @@
 #include "platform/qcore/record_table.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
+#include <unordered_set>
 
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/xstring.h"
@@ -93,6 +95,8 @@ bool thumbnailStatistics(const Bytes& png, int32_t* mean, int32_t* deviation) {
 // cannot be read clears them. Values the caller gives those fields itself win.
 void RecordTable::addThumbnailStatistics(std::span<const FieldAssignment> values,
                                          std::vector<const FieldDef*>& defs, std::vector<FieldAssignment>* extra) const {
+  // The thumbnail is binary data: a change of none has no thumbnail.
+  if (std::none_of(defs.begin(), defs.end(), [](const FieldDef* d) { return isBinaryType(d->type); })) return;
   const FieldDef* mean = catalog_.fields().byUid(TableKind::Records, kFieldThumbnailMean);
   const FieldDef* deviation = catalog_.fields().byUid(TableKind::Records, kFieldThumbnailDeviation);
   if (!mean && !deviation) return;
@@ -102,7 +106,9 @@ void RecordTable::addThumbnailStatistics(std::span<const FieldAssignment> values
     if (defs[i] == mean) mean = nullptr;
     if (defs[i] == deviation) deviation = nullptr;
   }
-  if (!thumbnail) return;
+  // Statistics given with the thumbnail (a record read back from an export)
+  // are kept as they are: the picture is not decoded again.
+  if (!thumbnail || (!mean && !deviation)) return;
   Value m, d;
   int32_t mv = 0, dv = 0;
   if (auto* png = std::get_if<Bytes>(&thumbnail->second); png && thumbnailStatistics(*png, &mv, &dv)) {
@@ -150,6 +156,48 @@ Status RecordTable::remove(int32_t id) {
   if (db.changes() == 0) return fail(Error::NotFound, "no record " + idText(id));
   catalog_.noteChange(ChangeKind::RecordRemoved, id);
   return Status::ok();
+}
+
+Status RecordTable::remove(std::span<const int32_t> ids, std::vector<size_t>* missing) {
+  missing->clear();
+  QCORE_TRY(catalog_.checkWritable());
+  SqlConnection& db = catalog_.db();
+  // One batch: the removals are announced together once they are committed.
+  return catalog_.batch([&]() -> Status {
+    if (db.dialect().postgres()) {
+      for (size_t i = 0; i < ids.size(); ++i) {
+        Status one = remove(ids[i]);
+        if (one.code() == Error::NotFound) missing->push_back(i);
+        else QCORE_TRY(one);
+      }
+      return Status::ok();
+    }
+    // The IDs go to the statements as one JSON array of integers.
+    std::string list = "[";
+    for (int32_t id : ids) list += (list.size() > 1 ? "," : "") + idText(id);
+    list += "]";
+    std::unordered_set<int32_t> present;
+    {
+      SqlStatement* s = db.prepare("SELECT id FROM AssetRecords WHERE id IN (SELECT value FROM json_each(?))");
+      if (!s) return db.storageError("cannot delete records");
+      SqlQuery q(*s);
+      q->bind(1, std::string_view(list));
+      while (q->step()) present.insert(static_cast<int32_t>(q->getInt(0)));
+      QCORE_TRY(q->status());
+    }
+    std::vector<int32_t> removed;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (present.erase(ids[i])) removed.push_back(ids[i]);
+      else missing->push_back(i);
+    }
+    if (removed.empty()) return Status::ok();
+    SqlStatement* s = db.prepare("DELETE FROM AssetRecords WHERE id IN (SELECT value FROM json_each(?))");
+    if (!s) return db.storageError("cannot delete records");
+    SqlQuery q(*s);
+    QCORE_TRY(q->bind(1, std::string_view(list)).run());
+    for (int32_t id : removed) catalog_.noteChange(ChangeKind::RecordRemoved, id);
+    return Status::ok();
+  });
 }
 
 bool RecordTable::exists(int32_t id) const { return ownerExists(TableKind::Records, id); }

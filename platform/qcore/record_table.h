@@ -38,6 +38,11 @@ class RecordTable {
 
   Status create(int32_t* id);
   Status remove(int32_t id);
+  // Removes every listed record that exists (their values, categories and
+  // the rest go with them), in one statement on a catalog file; the
+  // positions in `ids` of those that name no record (or name one a second
+  // time) into *missing, in order.
+  Status remove(std::span<const int32_t> ids, std::vector<size_t>* missing);
   bool exists(int32_t id) const;
   int64_t count() const;
   std::vector<int32_t> all() const;

@@ -292,17 +292,25 @@ long CSelectionHelper::removeSelected(bool withFiles) {
     {
       CatalogLock lock(catalogId);
       st = c->batch([&]() -> Status {
+        std::vector<int32_t> ids;
+        std::vector<std::string> paths;
         for (const RecordKey& k : selection_) {
           if (k.catalogId != catalogId || !mayChange(k, "$DeleteRecords")) continue;
-          const std::string p = withFiles ? filePath(k) : std::string();
-          Status one = c->records().remove(k.recordId);
-          if (one.code() == Error::NotFound) {
-            refused.push_back(one.message());
+          ids.push_back(k.recordId);
+          paths.push_back(withFiles ? filePath(k) : std::string());
+        }
+        // The records go in one statement; those already gone are reported.
+        std::vector<size_t> missing;
+        QCORE_TRY(c->records().remove(ids, &missing));
+        size_t next = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+          if (next < missing.size() && missing[next] == i) {
+            refused.push_back("no record " + std::to_string(ids[i]));
+            ++next;
             continue;
           }
-          QCORE_TRY(one);
           ++removed;
-          if (!p.empty()) files.push_back(p);
+          if (!paths[i].empty()) files.push_back(paths[i]);
         }
         return Status::ok();
       });

@@ -331,6 +331,95 @@ TEST_F(Conversion, CancellingDuringTheRecordsLeavesTheTargetAsItWas) {
   EXPECT_EQ(filesIn(), (std::vector<std::string>{"existing.ccf", "old.ccf"}));
 }
 
+// A fixed-size field of an old record is taken at its size and at no other:
+// each field one byte short, whole and one byte long, through the record
+// conversion; the record's keywords are whole 32-bit category numbers.
+TEST_F(Conversion, FixedSizeFieldsAtTheirSizes) {
+  const std::string path = (dir_ / "sizes.ccf").string();
+  fs::copy_file(kTemplate, path);
+  std::unique_ptr<qcore::Catalog> catalog;
+  ASSERT_TRUE(qcore::Catalog::open(path, {}, &catalog).isOk());
+  struct Field {
+    DWORD key;
+    uint8_t field;
+    size_t size;
+  };
+  const Field fields[] = {
+      {fourCC("!chg"), kV4ChangePermission, 1}, {fourCC("!del"), kV4DontDelete, 1},        {fourCC("DtSz"), kV4DataSize, 4},
+      {fourCC("RsSz"), kV4ResourceSize, 4},     {fourCC("FlMd"), kV4AssetModified, 4},     {fourCC("RcCd"), kV4RecordCreated, 4},
+      {fourCC("RcMd"), kV4RecordModified, 4},   {fourCC("HRes"), kV4HorizontalResolution, 4}, {fourCC("VRes"), kV4VerticalResolution, 4},
+      {fourCC("Widt"), kV4Width, 4},            {fourCC("Heig"), kV4Height, 4},            {fourCC("ImKd"), kV4ColorMode, 1},
+      {fourCC("Stat"), kV4Status, 2},
+  };
+  for (const Field& f : fields) {
+    for (const size_t size : {f.size - 1, f.size, f.size + 1}) {
+      SCOPED_TRACE(::testing::Message() << "field " << int(f.field) << " of " << size << " bytes");
+      v4fixture::Asset a;
+      a.name = u"n";
+      CPack record = v4fixture::asset(a);
+      const uint8_t one[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+      record.put(f.key, kPackTypeBytes, one, size);
+      Handle h = upkNewFromPack(record);
+      qcore::IAssetTag* tag = nullptr;
+      ASSERT_EQ(convertVersion4Record(env_, h, *catalog, &tag), 1);
+      ommDisposeHdl(h);
+      qcore::IAssetInformation* info = nullptr;
+      ASSERT_EQ(tag->QueryInterface(qcore::IID_IAssetInformation, reinterpret_cast<void**>(&info)), S_OK);
+      LONG has = -1;
+      ASSERT_EQ(info->HasValue(qcore::recordFieldUid(f.field), &has), S_OK);
+      EXPECT_EQ(has != 0, size == f.size);
+      info->Release();
+      tag->Release();
+    }
+  }
+  // Keywords: 8 bytes are two categories, 7 or 9 no list at all.
+  for (const size_t size : {size_t{7}, size_t{8}, size_t{9}}) {
+    SCOPED_TRACE(::testing::Message() << "keywords of " << size << " bytes");
+    CPack record = CPack::record();
+    const uint8_t bytes[9] = {3, 0, 0, 0, 5, 0, 0, 0, 0};
+    record.put(fourCC("Keyw"), kPackTypeLong, bytes, size);
+    Handle h = upkNewFromPack(record);
+    std::vector<uint32_t> categories;
+    EXPECT_EQ(getQv4RecordCategories(h, &categories), size == 8);
+    if (size == 8) {
+      EXPECT_EQ(categories, (std::vector<uint32_t>{3, 5}));
+    }
+    ommDisposeHdl(h);
+  }
+}
+
+// The cataloging folder of an old catalog is a Windows path of at most 260
+// characters, a volume and at least a name: 260 resolve, 261 do not; a
+// volume alone does not.
+TEST_F(Conversion, CatalogingFolderPathsAtTheirBounds) {
+  const fs::path volume = dir_ / "folder-mount";
+  fs::create_directories(volume);
+  ASSERT_TRUE(qcore::setVersion4VolumeMountPoint("Archive", volume.string()).isOk());
+  struct Case {
+    std::string path;
+    bool resolves;
+  };
+  const std::string prefix = "Archive\\";
+  const Case cases[] = {
+      {prefix + std::string(260 - prefix.size(), 'n'), true},
+      {prefix + std::string(261 - prefix.size(), 'n'), false},
+      {"Archive\\a", true},
+      {"Archive", false},
+      {"Archive\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.path.size() << " characters: " << c.path.substr(0, 12));
+    CPack folder = CPack::record();
+    folder.putIsoString(fourCC("Path"), c.path);
+    std::string resolved;
+    EXPECT_EQ(resolveVersion4Folder(folder, &resolved), c.resolves);
+    if (c.resolves) {
+      EXPECT_EQ(resolved, (volume / c.path.substr(prefix.size())).string());
+    }
+  }
+  ASSERT_TRUE(qcore::setVersion4VolumeMountPoint("Archive", "").isOk());
+}
+
 TEST_F(Conversion, RecordFieldsByTheKeyTable) {
   // Single records through the record conversion, on a catalog from the template.
   const std::string path = (dir_ / "records.ccf").string();

@@ -220,6 +220,189 @@ TEST_F(Container2004, RepeatedPageIsRefused) {
   }
 }
 
+// The page map ends on a whole entry: the map as written reads, a byte
+// short of it is refused, and a gap's whole 24 bytes before the last entry
+// read. (Nothing can follow the last entry: its page is stored shorter than
+// its size, at the end of the file.)
+TEST_F(Container2004, PageMapsEndOnAWholeEntry) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
+  ASSERT_FALSE(good.empty());
+  PageMap map;
+  ASSERT_TRUE(readPageMap(good, &map));
+  const std::vector<uint8_t>& whole = map.entries;
+  ASSERT_GE(whole.size(), 8u);
+  // A gap of no bytes before the last entry, a page's 8 bytes.
+  std::vector<uint8_t> withGap(whole.begin(), whole.end() - 8);
+  const int32_t gap[6] = {-1, 0, 0, 0, 0, 0};
+  const auto* gapBytes = reinterpret_cast<const uint8_t*>(gap);
+  withGap.insert(withGap.end(), gapBytes, gapBytes + sizeof gap);
+  withGap.insert(withGap.end(), whole.end() - 8, whole.end());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> entries;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"the whole map", whole, true},
+      {"a byte short", std::vector<uint8_t>(whole.begin(), whole.end() - 1), false},
+      {"a gap before the last entry", withGap, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> b = withPageMap(good, map, c.entries);
+    ASSERT_EQ(b.size(), good.size()) << "the page map fits in place";
+    DwgContainer container;
+    EXPECT_EQ(read(b, container), c.reads) << kitLastErrorText();
+    if (!c.reads) {
+      EXPECT_STREQ(kitLastErrorText(), "Bad data found in the page map");
+    }
+  }
+}
+
+// The section map of a 2004 file, decompressed, found through the page map:
+// its page's number, address and size in the file, and where its entry lies
+// in the page map.
+struct SectionMap {
+  PageMap page;
+  uint32_t number = 0, room = 0;
+  size_t entry = 0;
+};
+
+bool readSectionMap(const std::vector<uint8_t>& file, const PageMap& pages, SectionMap* out) {
+  uint8_t h[0x6C];
+  if (!dwgDecrypt2004Header(file.data(), file.size(), h)) return false;
+  std::memcpy(&out->number, h + 0x5C, 4);
+  uint64_t address = 0x100;
+  const std::vector<uint8_t>& m = pages.entries;
+  for (size_t i = 0; i + 8 <= m.size();) {
+    int32_t number;
+    uint32_t size;
+    std::memcpy(&number, &m[i], 4);
+    std::memcpy(&size, &m[i + 4], 4);
+    if (number == int32_t(out->number)) {
+      out->page.at = address;
+      out->room = size;
+      out->entry = i;
+      std::memcpy(out->page.fields, file.data() + address, 20);
+      out->page.entries.resize(out->page.fields[1]);
+      size_t written = 0;
+      return dwgDecompress2004(file.data() + address + 20, out->page.fields[2], out->page.entries.data(),
+                               out->page.entries.size(), written) &&
+             written == out->page.entries.size();
+    }
+    i += number < 0 ? 24 : 8;
+    address += size;
+  }
+  return false;
+}
+
+// The file with the section map replaced by `entries`, stored uncompressed:
+// its old page becomes a gap and the map moves to a page after the last one,
+// the file growing to hold it.
+std::vector<uint8_t> withSectionMap(std::vector<uint8_t> file, const PageMap& pages, const SectionMap& map,
+                                    const std::vector<uint8_t>& entries) {
+  uint64_t end = 0x100;
+  for (size_t i = 0; i + 8 <= pages.entries.size();) {
+    int32_t number;
+    uint32_t size;
+    std::memcpy(&number, &pages.entries[i], 4);
+    std::memcpy(&size, &pages.entries[i + 4], 4);
+    i += number < 0 ? 24 : 8;
+    end += size;
+  }
+  std::vector<uint8_t> m(pages.entries.begin(), pages.entries.begin() + std::ptrdiff_t(map.entry));
+  const int32_t gap[6] = {-1, int32_t(map.room), 0, 0, 0, 0};
+  m.insert(m.end(), reinterpret_cast<const uint8_t*>(gap), reinterpret_cast<const uint8_t*>(gap) + sizeof gap);
+  m.insert(m.end(), pages.entries.begin() + std::ptrdiff_t(map.entry) + 8, pages.entries.end());
+  const uint32_t moved[2] = {map.number, uint32_t(20 + entries.size())};
+  m.insert(m.end(), reinterpret_cast<const uint8_t*>(moved), reinterpret_cast<const uint8_t*>(moved) + 8);
+  file = withPageMap(file, pages, m);
+  if (file.size() > end) return {};  // the page map ran into the moved page
+  file.resize(end);
+  PageMap at = map.page;
+  at.at = end;
+  return withPageMap(file, at, entries);
+}
+
+// The section map's sizes at their edges, on the objects section (which a
+// drawing needs): its largest page size 0x7400 and one more, a section size
+// of all its pages at their largest and a byte more; the map whole and a
+// byte short, its last description of 96 bytes (without pages) and a byte
+// short, and its 20-byte head alone (no sections) and a byte short.
+TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
+  ASSERT_FALSE(good.empty());
+  PageMap pages;
+  ASSERT_TRUE(readPageMap(good, &pages));
+  SectionMap map;
+  ASSERT_TRUE(readSectionMap(good, pages, &map));
+  ASSERT_FALSE(withSectionMap(good, pages, map, map.page.entries).empty()) << "the page map fits in place";
+  // The objects section's description: size (8), pages, largest page, ...
+  const std::vector<uint8_t>& whole = map.page.entries;
+  size_t objects = 0, last = 0;
+  for (size_t i = 20; i + 96 <= whole.size();) {
+    uint32_t pages;
+    std::memcpy(&pages, &whole[i + 8], 4);
+    if (std::string(reinterpret_cast<const char*>(&whole[i + 32])) == "AcDb:AcDbObjects") objects = i;
+    last = i;
+    i += 96 + 16 * size_t{pages};
+  }
+  ASSERT_NE(objects, 0u);
+  ASSERT_NE(last, objects);
+  // The last section's description without its pages ends the map.
+  std::vector<uint8_t> lastBare(whole.begin(), whole.begin() + std::ptrdiff_t(last) + 96);
+  std::memset(&lastBare[last + 8], 0, 4);
+  uint32_t count, largest, compressed;
+  std::memcpy(&count, &whole[objects + 8], 4);
+  std::memcpy(&largest, &whole[objects + 12], 4);
+  std::memcpy(&compressed, &whole[objects + 20], 4);
+  ASSERT_EQ(largest, 0x7400u);
+  ASSERT_EQ(compressed, 2u);
+  auto withLargest = [&](uint32_t v) {
+    std::vector<uint8_t> m = whole;
+    std::memcpy(&m[objects + 12], &v, 4);
+    return m;
+  };
+  auto withSize = [&](uint64_t v) {
+    std::vector<uint8_t> m = whole;
+    std::memcpy(&m[objects], &v, 8);
+    return m;
+  };
+  std::vector<uint8_t> head(whole.begin(), whole.begin() + 20);
+  std::memset(head.data(), 0, 4);  // no sections
+  const uint64_t full = uint64_t{count} * largest;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> entries;
+    const char* error;  // nullptr when it reads
+  };
+  const Case cases[] = {
+      {"the whole map", whole, nullptr},
+      {"a byte short", std::vector<uint8_t>(whole.begin(), whole.end() - 1), "Bad data found in the section map"},
+      {"pages of 0x7400 bytes", withLargest(0x7400), nullptr},
+      {"pages of 0x7401 bytes", withLargest(0x7401), "Bad data found in the AcDb:AcDbObjects section"},
+      {"a section of all pages at their largest", withSize(full), nullptr},
+      {"a section a byte larger", withSize(full + 1), "Bad data found in the AcDb:AcDbObjects section"},
+      {"a last description of no pages", lastBare, nullptr},
+      {"a last description a byte short", std::vector<uint8_t>(lastBare.begin(), lastBare.end() - 1),
+       "Bad data found in the section map"},
+      {"the head alone", head, nullptr},
+      {"the head a byte short", std::vector<uint8_t>(head.begin(), head.end() - 1),
+       "Bad data found in the section map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> b = withSectionMap(good, pages, map, c.entries);
+    DwgContainer container;
+    EXPECT_EQ(read(b, container), c.error == nullptr) << kitLastErrorText();
+    if (c.error) {
+      EXPECT_STREQ(kitLastErrorText(), c.error);
+    }
+  }
+}
+
 // A data page whose map entry leaves less room than its header says its
 // data takes: the page is refused, whatever its checksum says. The last data
 // page before the maps gets a map size one byte short of header and data (a

@@ -137,6 +137,57 @@ TEST_F(DwgReader, CrcMismatchesNameTheirSection) {
   kitCloseDrawing(d);
 }
 
+// A section's locator must hold the section as its own size word gives it:
+// the header variables and the classes up to their CRC, the object map up
+// to the CRC of its last page. The locator's size at that end reads; a byte
+// short of it names the section, but for the header variables, without
+// which the drawing opens on defaults and a note.
+TEST_F(DwgReader, SectionsFillTheirLocatorsUpToTheirCrc) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "sample_2000.dwg");
+  ASSERT_FALSE(good.empty());
+  // Sentinel, size word, data and CRC of the sections with a size word.
+  auto sized = [&](int record) { return 16 + 4 + le32(good, locatorOffset(good, record) + 16) + 2; };
+  // The object map's pages: a big-endian size (counting itself), the data and a CRC.
+  const uint32_t map = locatorOffset(good, 2);
+  uint32_t pages = 0;
+  for (;;) {
+    const uint32_t size = uint32_t(good[map + pages]) << 8 | good[map + pages + 1];
+    if (size <= 2) break;
+    pages += size + 2;
+  }
+  const char* const damaged = "The header variables are damaged; defaults are used";
+  struct Case {
+    int record;
+    uint32_t end;
+    const char* error;  // or the note of a drawing that opens
+  };
+  const Case cases[] = {
+      {0, sized(0), damaged},
+      {1, sized(1), "Bad data found in the classes"},
+      {2, pages, "Bad data found in the object map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    for (const uint32_t size : {c.end, c.end - 1}) {
+      std::vector<uint8_t> b = good;
+      setLocatorSize(b, c.record, size);
+      KitDrawing* d = kitLoadDrawingFromMemory(b.data(), b.size());
+      if (c.error == damaged) {
+        ASSERT_NE(d, nullptr) << kitLastErrorText();
+        const std::vector<std::string>& notes = kitLoadMessages(d);
+        EXPECT_EQ(std::find(notes.begin(), notes.end(), damaged) != notes.end(), size != c.end);
+      } else {
+        EXPECT_EQ(d != nullptr, size == c.end) << kitLastErrorText();
+        if (!d) {
+          EXPECT_STREQ(kitLastErrorText(), c.error);
+        }
+      }
+      if (d) kitCloseDrawing(d);
+    }
+  }
+}
+
 TEST_F(DwgReader, ASectionMayEndAtTheEndOfTheFileButNotPastIt) {
   QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   std::vector<uint8_t> bytes = readBytes(kCorpus / "libredwg-test-data" / "sample_2000.dwg");

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/com/guid_text.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/record_export.h"
 #include "platform/qcore/standard_fields.h"
@@ -169,6 +171,155 @@ TEST_F(RecordExport, ForeignTruncatedAndWrongFilesAreRefusedAndAddNothing) {
   std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
   EXPECT_FALSE(qcImportRecords(cut, *b, &made).isOk());
   EXPECT_EQ(b->records().count(), before + 1);
+}
+
+// Every row of an export file, in order, with the kind of each value.
+std::string dumpExport(const std::string& file) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::string out;
+  for (const char* sql : {"SELECT uid, name, type FROM Fields ORDER BY id", "SELECT id FROM Records ORDER BY id",
+                          "SELECT record, field, typeof(value), quote(value) FROM RecordValues ORDER BY record, field",
+                          "SELECT record, path FROM RecordCategories ORDER BY rowid"}) {
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK) << sql;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(q); ++i)
+        out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, i))) + "|";
+      out += "\n";
+    }
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// What a catalog holds for the records: every value by field UID (list
+// entries by their text) and the paths of their categories.
+std::string dumpRecords(Catalog& c, const std::vector<int32_t>& records) {
+  std::string out;
+  for (int32_t r : records) {
+    std::vector<std::pair<const FieldDef*, Value>> values;
+    EXPECT_TRUE(c.records().values(TableKind::Records, r, &values).isOk());
+    std::map<std::string, std::string> byUid;
+    for (const auto& [def, v] : values) {
+      std::string text;
+      if (const auto* e = std::get_if<ListEntry>(&v)) EXPECT_TRUE(c.stringLists().text(def->stringList, e->id, 0, &text));
+      else if (const auto* b = std::get_if<Bytes>(&v)) text = std::to_string(b->size()) + " bytes";
+      else if (const auto* t = std::get_if<std::string>(&v)) text = *t;
+      else if (const auto* i = std::get_if<int32_t>(&v)) text = std::to_string(*i);
+      else text = std::to_string(v.index());
+      byUid[guidToString(def->uid)] = text;
+    }
+    for (const auto& [uid, text] : byUid) out += uid + "=" + text + ";";
+    for (int32_t category : c.categories().categoriesOf(r)) {
+      std::string p;
+      EXPECT_TRUE(c.categories().path(category, &p).isOk());
+      out += "[" + p + "]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// A catalog file is copied to and from an export table by table; inside a
+// caller's transaction the records go one at a time. Both ways give the same
+// file and the same records, and a thumbnail that comes without its
+// statistics gets them either way.
+TEST_F(RecordExport, TheTableCopyAndTheRecordAtATimeWayAgree) {
+  std::map<FieldType, int32_t> from, to;
+  auto a = catalog("a", &from);
+  const int32_t list = a->fields().byUid(TableKind::Records, fieldUid(7))->stringList;
+  int32_t harbour = 0, bay = 0;
+  ASSERT_TRUE(a->stringLists().addEntry(list, "Harbour", &harbour).isOk());
+  ASSERT_TRUE(a->stringLists().addEntry(list, "Bay", &bay).isOk());
+  std::vector<uint32_t> pixels(48 * 36);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+  IPixmap* pixmap = opmNewPixmap(pixels.data(), 48, 36);
+  ASSERT_NE(pixmap, nullptr);
+  const Bytes png = opmPixmapToPNG(pixmap);
+  pixmap->Release();
+  const int32_t thumbnail = a->fields().byUid(TableKind::Records, kFieldThumbnail)->shortId;
+  std::vector<int32_t> records(3);
+  int32_t quay = 0, south = 0;
+  ASSERT_TRUE(a->categories().createPath("Ports/North/Quay 1", 0, &quay).isOk());
+  ASSERT_TRUE(a->categories().createPath("Ports/South", 0, &south).isOk());
+  for (int32_t& r : records) ASSERT_TRUE(a->records().create(&r).isOk());
+  for (const Typed& t : kValues)
+    ASSERT_TRUE(a->records()
+                    .setValue(TableKind::Records, records[0], from[t.type],
+                              t.type == FieldType::StringList ? Value(ListEntry{harbour}) : t.value)
+                    .isOk());
+  ASSERT_TRUE(a->records().setValue(TableKind::Records, records[1], from[FieldType::StringList], ListEntry{bay}).isOk());
+  ASSERT_TRUE(a->records().setValue(TableKind::Records, records[1], from[FieldType::Boolean], false).isOk());
+  ASSERT_TRUE(a->records().setValue(TableKind::Records, records[2], thumbnail, png).isOk());
+  ASSERT_TRUE(a->categories().assign(records[0], south).isOk());
+  ASSERT_TRUE(a->categories().assign(records[0], quay).isOk());
+  ASSERT_TRUE(a->categories().assign(records[2], quay).isOk());
+  // The second record twice: it goes out twice.
+  const std::vector<int32_t> out{records[2], records[0], records[1], records[1]};
+
+  const std::string copied = (dir / "copied.cre").string(), single = (dir / "single.cre").string();
+  ASSERT_TRUE(qcExportRecords(*a, out, 1, copied).isOk());
+  ASSERT_TRUE(a->batch([&] { return qcExportRecords(*a, out, 1, single); }).isOk());
+  const std::string file = dumpExport(copied);
+  EXPECT_EQ(file, dumpExport(single));
+  EXPECT_NE(file.find("|'Bay'|"), std::string::npos);
+  // A record that is not there fails either way.
+  EXPECT_EQ(qcExportRecords(*a, {records[0], 999}, 1, copied).code(), Error::NotFound);
+  EXPECT_EQ(a->batch([&] { return qcExportRecords(*a, {records[0], 999}, 1, copied); }).code(), Error::NotFound);
+  EXPECT_EQ(dumpExport(copied), file);
+
+  // Without the thumbnail's statistics in the file.
+  const std::string bare = (dir / "bare.cre").string();
+  fs::copy_file(single, bare);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(bare.c_str(), &db), SQLITE_OK);
+  const std::string drop = "DELETE FROM RecordValues WHERE field = (SELECT id FROM Fields WHERE uid = '" +
+                           guidToString(kFieldThumbnailMean) + "')";
+  ASSERT_EQ(sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+  // A file with a trigger of its own is read the record-at-a-time way.
+  const std::string triggered = (dir / "triggered.cre").string();
+  fs::copy_file(single, triggered);
+  ASSERT_EQ(sqlite3_open(triggered.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER Noted AFTER INSERT ON Records BEGIN SELECT 1; END", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  int round = 0;
+  for (const std::string& import : {single, bare, triggered}) {
+    SCOPED_TRACE(import);
+    ++round;
+    auto b = catalog("b" + std::to_string(round), &to);
+    auto c = catalog("c" + std::to_string(round), &to);
+    std::vector<CatalogChange> changes;
+    b->setChangeSink([&](const std::vector<CatalogChange>& done) { changes.insert(changes.end(), done.begin(), done.end()); });
+    std::vector<int32_t> copiedIn, oneByOne;
+    ASSERT_TRUE(qcImportRecords(import, *b, &copiedIn).isOk());
+    ASSERT_TRUE(c->batch([&] { return qcImportRecords(import, *c, &oneByOne); }).isOk());
+    ASSERT_EQ(copiedIn.size(), out.size());
+    EXPECT_EQ(dumpRecords(*b, copiedIn), dumpRecords(*c, oneByOne));
+    EXPECT_EQ(dumpRecords(*b, copiedIn), dumpRecords(*a, out));
+    std::vector<CatalogChange> added;
+    for (int32_t r : copiedIn) added.push_back({ChangeKind::RecordAdded, r});
+    std::vector<CatalogChange> recordChanges;
+    for (const CatalogChange& ch : changes)
+      if (ch.kind == ChangeKind::RecordAdded || ch.kind == ChangeKind::RecordChanged) recordChanges.push_back(ch);
+    EXPECT_EQ(recordChanges, added);
+    std::vector<StringListEntry> entries, others;
+    ASSERT_TRUE(b->stringLists().entries(b->fields().byUid(TableKind::Records, fieldUid(7))->stringList, &entries).isOk());
+    ASSERT_TRUE(c->stringLists().entries(c->fields().byUid(TableKind::Records, fieldUid(7))->stringList, &others).isOk());
+    auto texts = [](const std::vector<StringListEntry>& list) {
+      std::vector<std::pair<int32_t, std::map<uint8_t, std::string>>> out;
+      for (const StringListEntry& e : list) out.emplace_back(e.id, e.texts);
+      return out;
+    };
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_EQ(texts(entries), texts(others));
+  }
 }
 
 TEST_F(RecordExport, CategoriesRoundTripWithTheirFlagsAndASelectionTakesItsSubtrees) {

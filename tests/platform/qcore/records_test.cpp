@@ -147,6 +147,35 @@ TEST_F(RecordsTest, DeletingARecordRemovesItsValuesAndAssignments) {
   EXPECT_EQ(catalog_->records().remove(rec).code(), Error::NotFound);
 }
 
+TEST_F(RecordsTest, RecordsRemovedTogetherTakeTheirValuesAndNameTheMissingOnes) {
+  int32_t title = addField(FieldType::Text, "Title");
+  int32_t cat = 0;
+  ASSERT_OK(catalog_->categories().create(0, "C", 0, &cat));
+  std::vector<int32_t> records(4);
+  for (int32_t& r : records) {
+    ASSERT_OK(catalog_->records().create(&r));
+    ASSERT_OK(catalog_->records().setValue(TableKind::Records, r, title, std::string("t")));
+    ASSERT_OK(catalog_->categories().assign(r, cat));
+  }
+  std::vector<CatalogChange> heard;
+  catalog_->setChangeSink([&](const std::vector<CatalogChange>& c) { heard.insert(heard.end(), c.begin(), c.end()); });
+  // Not there, there, there a second time, there.
+  const std::vector<int32_t> ids{records[3] + 100, records[0], records[0], records[2]};
+  std::vector<size_t> missing;
+  ASSERT_OK(catalog_->records().remove(ids, &missing));
+  EXPECT_EQ(missing, (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(heard, (std::vector<CatalogChange>{{ChangeKind::RecordRemoved, records[0]},
+                                               {ChangeKind::RecordRemoved, records[2]}}));
+  EXPECT_EQ(catalog_->records().all(), (std::vector<int32_t>{records[1], records[3]}));
+  EXPECT_EQ(catalog_->categories().recordsIn(cat, false), (std::vector<int32_t>{records[1], records[3]}));
+  Value v;
+  EXPECT_EQ(catalog_->records().getValue(TableKind::Records, records[0], title, &v).code(), Error::NotFound);
+  // Nothing to remove is no failure.
+  ASSERT_OK(catalog_->records().remove(std::vector<int32_t>{}, &missing));
+  EXPECT_TRUE(missing.empty());
+  catalog_->setChangeSink(nullptr);
+}
+
 TEST_F(RecordsTest, AFailedBatchChangesNothing) {
   int32_t title = addField(FieldType::Text, "Title");
   Status st = catalog_->batch([&]() -> Status {

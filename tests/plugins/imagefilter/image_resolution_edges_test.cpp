@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/bstr.h"
 #include "plugins/imagefilter/image_facts.h"
+#include "plugins/imagefilter/image_filter.h"
 #include "tests/plugins/imagefilter/image_references.h"
 
 namespace {
@@ -238,7 +240,7 @@ ImageFacts factsOf(const Bytes& b) { return readImageFacts(b.data(), b.size()); 
 // both sides: the last value that is read and the first that is not.
 TEST(ImageHeaderBounds, LengthsOffsetsAndCountsAtTheirEdges) {
   struct Case {
-    const char* what;
+    std::string what;
     Bytes bytes;
     double xDpi;       // the resolution read, 0 for none
     uint32_t width;    // the width read
@@ -299,6 +301,36 @@ TEST(ImageHeaderBounds, LengthsOffsetsAndCountsAtTheirEdges) {
     length1[4] = 0, length1[5] = 1;
     cases.push_back({"JPEG segment length 1", length1, 0, 0});
   }
+  // JPEG EXIF: the block's segment length bounds its TIFF data, whose one
+  // entry's rational is its last 8 bytes; SOF needs 6 bytes, and only the
+  // frame markers among C0 to CF (not C4, C8 and CC) are frames.
+  {
+    Bytes t = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, '*'};
+    be32(t, 8);
+    tiffDirectory(t, false, {{282, 5, 8 + 2 + 12 + 4}});
+    be32(t, 300), be32(t, 1);
+    const Bytes whole = jpeg(0, 1, 1, t, false);
+    cases.push_back({"JPEG EXIF holding its rational", whole, 300, 8});
+    Bytes shorter = whole;
+    shorter[5] = uint8_t(shorter[5] - 1);  // the segment ends a byte before the rational does
+    cases.push_back({"JPEG EXIF a byte short of its rational", shorter, 0, 0});
+    auto frame = [](uint8_t marker, size_t n) {
+      Bytes b = {0xFF, 0xD8, 0xFF, marker};
+      be16(b, uint32_t(n + 2));
+      for (uint8_t v : {8, 0, 5, 0, 7, 1}) b.push_back(v);
+      b.resize(4 + 2 + n);
+      return b;
+    };
+    cases.push_back({"JPEG SOF of 6 bytes", frame(0xC0, 6), 0, 7});
+    cases.push_back({"JPEG SOF of 5 bytes", frame(0xC0, 5), 0, 0});
+    for (const auto& [marker, frameMarker] : {std::pair{0xBF, false}, std::pair{0xC0, true}, std::pair{0xC3, true},
+                                              std::pair{0xC4, false}, std::pair{0xC5, true}, std::pair{0xC8, false},
+                                              std::pair{0xCB, true}, std::pair{0xCC, false}, std::pair{0xCF, true}}) {
+      char name[24];
+      std::snprintf(name, sizeof name, "JPEG marker %02X", marker);
+      cases.push_back({name, frame(uint8_t(marker), 6), 0, frameMarker ? 7u : 0u});
+    }
+  }
   // PNG: a chunk may end at the end of the data; pHYs needs 9 bytes.
   {
     Bytes p = png(1, 3937, 3937);
@@ -344,6 +376,40 @@ TEST(ImageHeaderBounds, LengthsOffsetsAndCountsAtTheirEdges) {
     EXPECT_NEAR(f.xDpi, c.xDpi, 1e-9);
     EXPECT_EQ(f.width, c.width);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The format index of every call that takes one: the first and the last
+// format are known, one below and one past them are refused.
+TEST(ImageFormatIndex, FirstAndLastFormatsAndOnePastEither) {
+  imagefilter::CImageFilter* filter = imagefilter::CImageFilter::create();
+  const LONG count = LONG(imagefilter::kImageFormatCount);
+  LONG reported = 0;
+  ASSERT_EQ(filter->GetFormatCount(&reported), S_OK);
+  EXPECT_EQ(reported, count);
+  using Index = std::pair<LONG, bool>;  // an index and whether it is known
+  for (const auto& [index, known] : {Index{-1, false}, Index{0, true}, Index{count - 1, true}, Index{count, false}}) {
+    SCOPED_TRACE(index);
+    const HRESULT want = known ? S_OK : E_INVALIDARG;
+    BSTR text = nullptr;
+    EXPECT_EQ(filter->GetFormatName(index, 0, &text), want);
+    SysFreeString(text);
+    text = nullptr;
+    EXPECT_EQ(filter->GetFormatExtension(index, &text), want);
+    SysFreeString(text);
+    text = nullptr;
+    EXPECT_EQ(filter->GetFormatTypeCode(index, &text), want);
+    SysFreeString(text);
+    text = nullptr;
+    EXPECT_EQ(filter->GetFormatCreatorCode(index, &text), want);
+    SysFreeString(text);
+    // A known format goes on to ask for its asset.
+    EXPECT_EQ(filter->FillFilterRecord(nullptr, index, nullptr), known ? E_POINTER : E_INVALIDARG);
+  }
+  filter->Release();
 }
 
 }  // namespace

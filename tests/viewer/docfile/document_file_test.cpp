@@ -340,6 +340,65 @@ TEST_F(DocumentFile, CutAtEveryOffsetFailsButForTheLastEndTag) {
   }
 }
 
+// The document's named views are records of their own size: a record of
+// at least its head and lying inside the views is written, one smaller
+// than its head or running a byte past them ends the views; a view keeps
+// as many entries as its record has room for, its count at most.
+TEST_F(DocumentFile, NamedViewRecordsAtTheirSizes) {
+  constexpr size_t kHead = sizeof(NamedViewHead), kEntry = sizeof(NamedViewEntry);
+  struct View {
+    size_t word, bytes;  // the record's size word and the bytes it takes
+    uint32_t count;
+  };
+  struct Case {
+    const char* what;
+    std::vector<View> views;
+    std::vector<uint32_t> read;  // the entry counts read back
+  };
+  const Case cases[] = {
+      {"two whole views", {{kHead + kEntry, kHead + kEntry, 1}, {kHead + kEntry, kHead + kEntry, 1}}, {1, 1}},
+      {"one view of its head only", {{kHead, kHead, 0}}, {0}},
+      {"a view of its head only", {{kHead, kHead, 0}, {kHead + kEntry, kHead + kEntry, 1}}, {0, 1}},
+      {"a view a byte short of its head", {{kHead - 1, kHead, 0}, {kHead + kEntry, kHead + kEntry, 1}}, {}},
+      {"a last view a byte past the end", {{kHead + kEntry, kHead + kEntry, 1}, {kHead + kEntry + 1, kHead + kEntry, 1}},
+       {1}},
+      {"a count of its room", {{kHead + 2 * kEntry, kHead + 2 * kEntry, 2}}, {2}},
+      {"a count past its room", {{kHead + 2 * kEntry, kHead + 2 * kEntry, 3}}, {2}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND a = openDocument(++n);
+    docSetLayerList(a, doc_test::makeLayer({doc_test::makeLine(1)}));
+    std::vector<uint8_t> bytes;
+    for (const View& v : c.views) {
+      const size_t at = bytes.size();
+      bytes.resize(at + v.bytes, 0);
+      auto* head = reinterpret_cast<NamedViewHead*>(bytes.data() + at);
+      head->size = static_cast<uint32_t>(v.word);
+      head->count = v.count;
+      wstrCopyMax(u"View", head->name, kViewNameLength - 1);
+      auto* entry = reinterpret_cast<NamedViewEntry*>(head + 1);
+      for (size_t k = 0; k < (v.bytes - kHead) / kEntry; ++k) wstrCopyMax(u"Drawing", entry[k].name, kViewNameLength - 1);
+    }
+    Handle views = nullptr;
+    ASSERT_EQ(memNewHandleFromPtr(bytes.data(), &views, bytes.size()), resOk);
+    docSetNamedViews(a, views);
+    HWND b = openDocument(++n);
+    ASSERT_EQ(load(b, save(a, 0)), resOk);
+    Handle back = nullptr;
+    docGetNamedViews(b, &back);
+    std::vector<uint32_t> read;
+    const size_t size = back ? memGetHandleSize(back) : 0;
+    for (size_t at = 0; at + kHead <= size;) {
+      const auto* v = reinterpret_cast<const NamedViewHead*>(memHandleAs<uint8_t>(back) + at);
+      read.push_back(v->count);
+      at += v->size;
+    }
+    EXPECT_EQ(read, c.read);
+  }
+}
+
 TEST_F(DocumentFile, LyingCountsAndReservedWordFail) {
   HWND a = openDocument(1);
   docSetLayerList(a, doc_test::makeLayer({doc_test::makeLine(1)}));

@@ -297,6 +297,7 @@ TEST_F(ObjectStream, RunsPastTheirCountAndUnknownTagsAreRefused) {
       {cat({u16s({2}), {0}, f32s({1, 1, 2, 2}), u16s({TAG_END_OF_LIST})}), resEndOfFile},  // exactly the count
       {cat({u16s({3}), {0}, f32s({1, 1, 2, 2, 3, 3}), u16s({TAG_END_OF_LIST})}), resUnknownTag},
       {cat({u16s({0}), {0}, u16s({TAG_END_OF_LIST})}), resUnknownTag},  // a run of nothing never ends
+      {cat({u16s({0}), {0}, u16s({2}), {0}, f32s({1, 1, 2, 2}), u16s({TAG_END_OF_LIST})}), resUnknownTag},
       {cat({u16s({0xFFFF}), {0}, f32s({1, 1}), u16s({TAG_END_OF_LIST})}), resUnknownTag},
   };
   for (const Case& c : cases) {
@@ -308,6 +309,42 @@ TEST_F(ObjectStream, RunsPastTheirCountAndUnknownTagsAreRefused) {
   EXPECT_EQ(read(u16s({0xF9FF, TAG_END_OF_LIST}), &back), resUnknownTag);
   EXPECT_EQ(read(cat({u16s({TAG_POLYLINE_2D}), u32(1), u32(0x7FFFFFFF)}), &back), resUnknownTag);
   EXPECT_EQ(back, nullptr);
+}
+
+// An element count is taken while the rest of the stream could hold that
+// many elements of its record's size and refused (143) one past it: each
+// kind's record, its count followed by room for exactly `room` elements.
+TEST_F(ObjectStream, ElementCountsAtTheRoomOfTheStream) {
+  struct Case {
+    const char* what;
+    uint16_t tag;
+    uint32_t each;
+  };
+  const Case cases[] = {
+      {"2-D polyline", TAG_POLYLINE_2D, 8}, {"3-D polyline", TAG_POLYLINE_3D, 12},
+      {"2-D ellipse", TAG_ELLIPSE_2D, 4},   {"3-D ellipse", TAG_ELLIPSE_3D, 28},
+      {"2-D path", TAG_BEZIER_PATH_2D, 9},  {"3-D path", TAG_BEZIER_PATH_3D, 13},
+  };
+  // More elements than any record has bytes, so that a record size one off
+  // changes how many the room holds.
+  const uint32_t room = 30;
+  for (const Case& c : cases) {
+    for (const uint32_t n : {room, room + 1}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << n << " elements");
+      // Bytes of 0x80: every path code is a straight segment.
+      const Bytes stream = cat({u16s({c.tag}), u32(1), u32(n), Bytes(room * c.each, 0x80)});
+      Handle back = nullptr;
+      const Result r = read(stream, &back);
+      // Past the check the record runs out of bytes or reads to the end;
+      // either way it is not the count that is refused.
+      if (n == room) {
+        EXPECT_NE(r, resUnknownTag);
+      } else {
+        EXPECT_EQ(r, resUnknownTag);
+      }
+      doc_test::deleteList(&back);
+    }
+  }
 }
 
 TEST_F(ObjectStream, AStreamCutAnywhereIsAnError) {

@@ -14,7 +14,9 @@ namespace {
 
 using Entries = std::vector<std::array<uint32_t, 4>>;  // tag, type, count, value
 
-// A little-endian file of one directory at 8 and 4096 bytes of pixels behind it.
+// A little-endian file of one directory at 8 and 4096 bytes of pixels behind it;
+// its last 16 bytes hold eight shorts of 8 (a bits-per-sample array's values).
+constexpr uint32_t kEights = 4096 - 16;
 std::vector<uint8_t> file(const Entries& entries, uint32_t directory = 8) {
   std::vector<uint8_t> b{'I', 'I', 42, 0};
   auto put16 = [&](uint32_t v) { b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8)); };
@@ -23,7 +25,9 @@ std::vector<uint8_t> file(const Entries& entries, uint32_t directory = 8) {
   put16(static_cast<uint32_t>(entries.size()));
   for (const auto& e : entries) put16(e[0]), put16(e[1]), put32(e[2]), put32(e[3]);
   put32(0);
-  b.resize(b.size() + 4096, 0x55);
+  const size_t pixels = b.size();
+  b.resize(pixels + 4096, 0x55);
+  for (size_t i = pixels + kEights; i < b.size(); i += 2) b[i] = 8, b[i + 1] = 0;
   return b;
 }
 
@@ -49,6 +53,8 @@ TEST(TiffEdges, EntryValuesAtTheirBounds) {
     e.push_back({279, 4, 1, 4096});
     return e;
   };
+  // Where the pixels of a directory of n entries start (the eights lie kEights past it).
+  auto pixelsAt = [](uint32_t n) { return 8 + 2 + 12 * n + 4; };
   struct Case {
     const char* what;
     Entries entries;
@@ -65,7 +71,9 @@ TEST(TiffEdges, EntryValuesAtTheirBounds) {
       {"17 bits a sample", image({}, 4, 4, 17), resTiffUnsupported},
       {"1 sample a pixel", image({{277, 3, 1, 1}}), 0},
       {"0 samples a pixel", image({{277, 3, 1, 0}}), resTiffUnsupported},
+      {"8 samples a pixel", image({{277, 3, 1, 8}}), 0},
       {"9 samples a pixel", image({{277, 3, 1, 9}}), resTiffUnsupported},
+      {"8 bits-per-sample values", image({{277, 3, 1, 8}, {258, 3, 8, pixelsAt(8) + kEights}}), 0},
       {"9 bits-per-sample values", image({{258, 3, 9, 0}}), resTiffStructure},
       {"grey response unit 5", image({{290, 3, 1, 5}}), 0},
       {"grey response unit 6", image({{290, 3, 1, 6}}), resTiffUnsupported},

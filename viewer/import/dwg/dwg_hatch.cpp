@@ -181,7 +181,9 @@ bool patternLines(DwgImportContext* c, const KitEntityHeader* h, const KitHatchD
           ++made;
         }
       };
+      // The pieces run out only when one more is due, not at the last one.
       if (family.dashes.empty() || !(period > 1e-9)) {
+        if (made >= kMaxPatternPieces) return false;
         piece(tMin, tMax);
       } else {
         // The dashes start at the line's point, moved along by k shifts.
@@ -189,13 +191,13 @@ bool patternLines(DwgImportContext* c, const KitEntityHeader* h, const KitHatchD
         double t = origin + std::floor((tMin - origin) / period) * period;
         for (size_t i = 0; t < tMax; i = (i + 1) % family.dashes.size()) {
           const double length = std::fabs(family.dashes[i]) * c->scale;
-          if (family.dashes[i] >= 0 && t + length >= tMin)
+          if (family.dashes[i] >= 0 && t + length >= tMin) {
+            if (made >= kMaxPatternPieces) return false;
             piece(t, t + std::max(length, 1e-3 * period));  // a dot is a short dash
+          }
           t += length;
-          if (made >= kMaxPatternPieces) return false;
         }
       }
-      if (made >= kMaxPatternPieces) return false;
     }
   }
   return true;

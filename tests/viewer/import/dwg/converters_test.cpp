@@ -699,6 +699,64 @@ TEST_F(Converters, PatternHatchesClipTheirLineFamiliesToTheBoundary) {
   EXPECT_EQ(dashes, 25);  // five lines of five dashes, from y = 0.5, 2.5 ... 8.5
 }
 
+// A hatch makes at most 200 000 pattern lines: every line up to that count
+// is drawn without a word, and the first past it logs that the pattern was
+// drawn in part, whether the lines are whole or dashes. Families of a
+// square of side `side`: whole horizontal lines 1 apart (side + 1 of them),
+// one whole line (its spacing wider than the square), or lines 500 apart of
+// dashes 199.5 long with gaps as long between them (over a side of 199 500,
+// 400 lines of 500 dashes).
+TEST_F(Converters, PatternHatchesDrawTwoHundredThousandLinesAndNoMore) {
+  enum Family { kWhole, kOneLine, kDashed };
+  auto square = [](int side, std::vector<Family> families) {
+    const std::string s = std::to_string(side);
+    Pairs p = {{10, "0"}, {20, "0"}, {30, "0"}, {2, "LINES"}, {70, "0"}, {71, "0"}, {91, "1"}, {92, "1"},
+               {93, "4"}, {72, "1"}, {10, "0"}, {20, "0"}, {11, s}, {21, "0"}, {72, "1"}, {10, s},
+               {20, "0"}, {11, s}, {21, s}, {72, "1"}, {10, s}, {20, s}, {11, "0"}, {21, s},
+               {72, "1"}, {10, "0"}, {20, s}, {11, "0"}, {21, "0"}, {97, "0"}, {75, "0"}, {76, "1"},
+               {52, "0"}, {41, "1"}, {77, "0"}, {78, std::to_string(families.size())}};
+    for (Family f : families) {
+      const std::string spacing = f == kWhole ? "1" : f == kOneLine ? std::to_string(2 * side) : "500";
+      p.insert(p.end(), {{53, "0"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, spacing}});
+      if (f == kDashed) {
+        p.insert(p.end(), {{79, "2"}, {49, "199.5"}, {49, "-199.5"}});
+      } else {
+        p.push_back({79, "0"});
+      }
+    }
+    p.push_back({98, "0"});
+    return entity("HATCH", p);
+  };
+  struct Case {
+    const char* what;
+    int side;
+    std::vector<Family> families;
+    size_t lines;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"one family of 200 000", 199999, {kWhole}, 200000, false},
+      {"one family of 200 001", 200000, {kWhole}, 200000, true},
+      {"two families of 100 001", 100000, {kWhole, kWhole}, 200000, true},  // the pieces run out in the second
+      {"200 000 dashes", 199500, {kDashed}, 200000, false},
+      {"a line and 200 000 dashes", 199500, {kOneLine, kDashed}, 200000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto o = convert(square(c.side, c.families));
+    const bool logged = lastLog().find("Hatch pattern too fine") != std::string::npos;
+    EXPECT_EQ(logged, c.logged) << lastLog();
+    size_t lines = 0;
+    if (!o.empty()) lines = children(o[0]).size();
+    // Every line when none was logged; never more than the most.
+    if (c.logged) {
+      EXPECT_LE(lines, c.lines);
+    } else {
+      EXPECT_EQ(lines, c.lines);
+    }
+  }
+}
+
 // A pattern hatch inside a block keeps its pattern's lines where the block
 // is inserted.
 TEST_F(Converters, PatternHatchesOfBlocksKeepTheirLines) {
