@@ -1,11 +1,13 @@
 #include "viewer/raster/pixmap.h"
 
+#include "platform/win32/picture_budget.h"
 #include "viewer/raster/transfer.h"
+
+uint64_t imgRasterByteLimit() { return pictureBudget(); }
 
 bool imgRasterSizeOk(int64_t rowBytes, int64_t rows) {
   if (rowBytes <= 0 || rows <= 0) return false;
-  if (rowBytes > static_cast<int64_t>(kRasterByteLimit)) return false;
-  return static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(rows) <= kRasterByteLimit;
+  return pictureFitsBudget(static_cast<uint64_t>(rowBytes), static_cast<uint64_t>(rows), 1);
 }
 
 int64_t imgRowBytesFor(int64_t depth, int64_t width) { return ((depth * width + 31) >> 3) & ~int64_t{3}; }
