@@ -79,7 +79,13 @@ long CCatalogWindows::openCatalogFile(const std::u16string& path, CCatalogView* 
   if (window) {
     CSuperCollection* collection = window->getCollection();
     int32_t id = 0;
-    if (!collection || !collection->addDirectCatalog(file, "", "", &id)) return 0;
+    if (!collection) return 0;
+    // Reported through the error state, whose mode the caller chose (adding
+    // to a window from a plug-in keeps it quiet).
+    if (const qcore::Status added = collection->addDirectCatalog(file, "", "", &id); !added) {
+      reportStatus(added, "Application", __LINE__);
+      return 0;
+    }
     window->reloadLayouts(0, 1);
     // Records the window takes in later are sorted in where it is sorted.
     GUID field{};
@@ -102,7 +108,10 @@ long CCatalogWindows::openCatalogFile(const std::u16string& path, CCatalogView* 
   int32_t id = 0;
   const qcore::Status opened = collection->addDirectCatalog(file, "", "", &id);
   if (!opened || !collection->findAllRecords()) {
-    logStatus(opened, file + " could not be opened");
+    // Said, whoever asked: the menu, the command line, another instance's
+    // request; the caller's error mode decides whether it is shown.
+    if (!opened) reportStatus(opened, "Application", __LINE__);
+    else reportText("the records of \"" + file + "\" could not be read", "Application", __LINE__);
     collection->Release();
     return 0;
   }

@@ -540,6 +540,10 @@ namespace {
 // Whether a file (followed through links) starts as a collection file does;
 // other files named on a command line are catalogs.
 bool isCollectionFile(const std::string& path) {
+  // Only a plain file: opening a pipe to read its magic waits for a writer
+  // that may never come (a named pipe on the command line hung the program).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   char magic[4] = {};
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;

@@ -23,7 +23,13 @@ namespace {
 constexpr long kCmdCloseWindow = 41;
 // The question a save asks when an edited text replaces texts that differed
 // among the shown records, and the titles of its answers.
-enum : long { kStrDifferingTexts = 52146, kStrTextBefore = 52147, kStrTextAfter = 52148, kStrTextReplace = 52149 };
+enum : long {
+  kStrDifferingTexts = 52146,
+  kStrTextBefore = 52147,
+  kStrTextAfter = 52148,
+  kStrTextReplace = 52149,
+  kStrSaveFailed = 52150
+};
 }  // namespace
 
 CInfoContents::CInfoContents(CInfoView* view, const CP_Rect& frame)
@@ -281,15 +287,29 @@ long CInfoContents::saveChanges() {
   // after a change another window made in answer): the save goes on with
   // its own.
   const std::vector<tInfoItemRec> saving = m_records;
-  for (const tInfoItemRec& r : saving) {
+  for (size_t i = 0; i < saving.size(); ++i) {
+    const tInfoItemRec& r = saving[i];
     if (!r.tag) continue;
     WCHAR* name = nullptr;
     if (!r.catalog || FAILED(r.catalog->GetName(&name))) {
       ok = 0;
       break;
     }
+    const CXString catalogName(name ? name : u"");
     takeString(name);
     if (FAILED(r.tag->Save())) {
+      // Said, not only answered: the command that saved looks at no result.
+      // The records saved before this one stay saved; this one and those
+      // after it drop the edit, and the rows show what the records hold.
+      for (size_t j = i; j < saving.size(); ++j)
+        if (saving[j].tag) saving[j].tag->Revert();
+      for (CInfoItem* row : m_rows) row->loadValue(1);
+      CXString message;
+      message.Format(infoText(kStrSaveFailed, "The changes could not be saved in a record of the catalog \"%s\". "
+                                              "The records saved before it have them; it and the records after it "
+                                              "keep their values."),
+                     catalogName);
+      dlgShowDialog(2, message, 1);
       ok = 0;
       break;
     }

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -1890,6 +1891,74 @@ TEST_F(InfoScreenTest, SavingInAnswerToAChangeElsewhereKeepsTheCategoryTheOtherW
   pump(20);
   EXPECT_EQ(infotest::storedCategories(path, name), std::vector<std::string>{"Boats"});
   EXPECT_EQ(stored(name, infotest::kCount), "44");
+}
+
+// A save of several records in which one cannot be written (the catalog
+// refuses every change to it) says so in a warning; the records saved before
+// it keep the new value, it and those after it keep the old one, and the
+// pane shows the records as they are stored.
+TEST_F(InfoScreenTest, ASaveOfSeveralRecordsInWhichOneFailsSaysSoAndKeepsTheRest) {
+  const std::vector<Record> three = {{"One", "first", false, 20240101, 1, 1.0, 1700000000u, 0},
+                                     {"Two", "second", false, 20240101, 1, 2.0, 1700000000u, 1},
+                                     {"Three", "third", false, 20240101, 1, 3.0, 1700000000u, 2}};
+  path = (dir / "Refusing.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, three), "");
+  // The order the pane saves in: that of its records.
+  CInfoView* view = paneOnAll(3);
+  ASSERT_NE(view, nullptr);
+  std::vector<int32_t> order;
+  for (const tInfoItemRec& r : view->contents()->records()) order.push_back(r.itemId);
+  ASSERT_EQ(order.size(), 3u);
+  closeWindows();
+  pump(20);
+  // The second one saved is refused by the catalog itself.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string id = std::to_string(order[1]);
+    std::string sql;
+    for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+      sql += std::string("CREATE TRIGGER refuse_") + change + " BEFORE " + change + " ON RecordValues WHEN " +
+             (std::string(change) == "INSERT" ? "NEW" : "OLD") + ".record_id = " + id +
+             " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  // Records are made in order, with the ids 1, 2, 3.
+  std::vector<int32_t> byId = order;
+  std::sort(byId.begin(), byId.end());
+  ASSERT_EQ(byId, (std::vector<int32_t>{1, 2, 3}));
+  view = paneOnAll(3);
+  ASSERT_NE(view, nullptr);
+  CInfoContents* contents = view->contents();
+  retype(contents->findRow(infotest::kCount), "5");
+  // The warning comes, titled so, and is answered with Return.
+  std::atomic<bool> found{false}, done{false};
+  std::thread hand([&] {
+    run("xdotool key ctrl+s");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!found && std::chrono::steady_clock::now() < end) {
+      if (run("xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1") == 0) found = true;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (found) run("xdotool key Return");
+    done = true;
+  });
+  pumpUntil([&] { return done.load(); });
+  hand.join();
+  pump(60);
+  EXPECT_TRUE(found) << "a failed save says so";
+  // The pane shows what the records now hold: the new value in some, the
+  // old one in the others, and no edit that a later close would drop unasked.
+  EXPECT_FALSE(contents->hasUnsavedChanges());
+  EXPECT_TRUE(contents->findRow(infotest::kCount)->valuesDiffer());
+  closeWindows();
+  pump(20);
+  const std::string names[] = {three[order[0] - 1].name, three[order[1] - 1].name, three[order[2] - 1].name};
+  EXPECT_EQ(stored(names[0], infotest::kCount), "5") << "saved before the refused one";
+  EXPECT_EQ(stored(names[1], infotest::kCount), "1") << "the refused one";
+  EXPECT_EQ(stored(names[2], infotest::kCount), "1") << "the save stops at the refused one";
 }
 
 }  // namespace

@@ -151,6 +151,8 @@ TEST_F(ApplicationTest, ThreadActionsRunOnTheUserInterfaceThread) {
 // are only recorded: this checks what is recorded, not what opens.
 TEST_F(ApplicationTest, CommandLinesAndHandOversRecordTheFilesToOpen) {
   ASSERT_TRUE(windowUp);
+  // The files do not exist: the errors that say so stay quiet here.
+  CErrorModeScope quiet(kErrModeSilent, "ApplicationTest", __LINE__);
   const size_t before = app->requestedFiles().size();
   app->parseCommandLine(u"-debug \"/my catalogs/one.ccf\" two.cfe");
   ASSERT_EQ(app->requestedFiles().size(), before + 2);
