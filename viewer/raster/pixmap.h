@@ -67,6 +67,10 @@ uint16_t imgDepthOfType(PixelType type);
 // default look: white, through a grey ramp (index 0 white) or the standard
 // palette for the 8-bit types.
 Result imgNewPixMap(PixMap* pm, PixelType type, const DeviceRect* bounds, ColorTable table);
+// The same for a decoder that writes every row itself: the pixels are left
+// as the allocator gives them (the grey ramp and the 8-bit palette are still
+// made), so the picture is not painted white first.
+Result imgNewPixMapForRows(PixMap* pm, PixelType type, const DeviceRect* bounds);
 uint8_t* imgLockPixMap(PixMap pm);
 void imgUnlockPixMap(PixMap pm);
 void imgDisposePixMap(PixMap* pm);
