@@ -106,6 +106,8 @@ long CQuorvelApplication::setModal(long flag) {
 long CQuorvelApplication::openCollectionFile(const CXString& path, CRecordCollection** out) {
   *out = nullptr;
   CCatalogView* window = nullptr;
+  // A plug-in hears the failure from the result; no dialog of ours waits on it.
+  CErrorModeScope quiet(kErrModeSilent, "JQuorvelApplication", __LINE__);
   if (!m_application || !m_application->catalogWindows().openCatalogFile(path.str16(), nullptr, &window) || !window) return 0;
   return collectionOf(window, out);
 }
