@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -26,9 +27,17 @@ inline pid_t startWindowManager() {
   return pid;
 }
 
+// Asks the manager to end and waits a few seconds for it; a manager that
+// does not end by then (twm can stop inside its own exit on a busy server) is
+// killed, so the test never waits on it for good.
 inline void stopWindowManager(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
+  for (int i = 0; i < 300; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 }
 

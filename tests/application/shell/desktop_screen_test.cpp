@@ -134,10 +134,7 @@ class DesktopScreenTest : public ::testing::Test {
     std::ofstream(std::filesystem::path(config) / "Orvik" / "printer") << "name=Test Printer\npaper=A4\ndpi=300\n";
   }
   static void TearDownTestSuite() {
-    if (manager_ > 0) {
-      kill(manager_, SIGTERM);
-      waitpid(manager_, nullptr, 0);
-    }
+    quorvel::test::stopWindowManager(manager_);
   }
   void SetUp() override {
     if (!server_->running()) GTEST_SKIP() << "Xvfb could not be started";
