@@ -288,9 +288,11 @@ class CCatalogView : public CP_Window,
                               const CXString* catalogName);
   long getCatalogHandlingSet(int32_t catalogId, CXString* handlingSet);
   // One processed asset of a run, on the main thread (a call on another thread
-  // does nothing): the record becomes a row and the progress window follows.
+  // does nothing): the record becomes a row.
   long notifyCatalogingProgress(long method, int32_t catalogId, const std::string& name, int32_t recordId,
                                 const std::string& error, long done, long total);
+  // A run of this window began on an asset: its progress window shows it.
+  void showCatalogingNotice(CCatalogAssetsLocalThread* thread);
   // The end of a run, on the main thread: the thread is joined and deleted.
   void catalogingThreadDone(CCatalogAssetsLocalThread* thread);
   long countCatalogingThreads() const { return static_cast<long>(m_catalogingThreads.size()); }

@@ -53,6 +53,25 @@ CCatalogAssetsLocalThread::CCatalogAssetsLocalThread(long windowSerial, CSuperCo
       m_autoSyncCategoryId(autoSyncCategoryId) {
   if (m_collection) m_collection->AddRef();
   m_dialog.setCatalogingProgress(&m_progress);
+  m_progress.setAssetListener([this] { postAssetNotice(); });
+}
+
+void CCatalogAssetsLocalThread::postAssetNotice() {
+  if (m_noticePending.exchange(true)) return;
+  auto* notice = new (std::nothrow) CCatalogingNoticeAction(m_windowSerial, this);
+  if (!notice) {
+    m_noticePending = false;
+    return;
+  }
+  if (!notice->executeInMainThreadInternal()) {
+    if (!notice->wasHandedOver()) delete notice;
+    m_noticePending = false;
+  }
+}
+
+std::string CCatalogAssetsLocalThread::takeAssetNotice(long* number) {
+  m_noticePending = false;
+  return m_progress.currentAsset(number);
 }
 
 CCatalogAssetsLocalThread::~CCatalogAssetsLocalThread() {

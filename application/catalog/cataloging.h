@@ -7,6 +7,7 @@
 // the window again (or not, once it closed). The window owns its threads; a
 // finished thread is joined and deleted on the main thread.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,15 +25,16 @@ class CCatalogView;
 class CSuperCollection;
 
 // The progress window of a run ("Dlg CatalogingProgress", modeless): the
-// asset the run works on and how many of how many are done; Stop cancels the
-// run after that asset. Shown while the run goes, on the main thread only.
+// asset the run works on and its number of how many; Stop cancels the run
+// after that asset. Shown while the run goes, on the main thread only.
 class CCatalogingProgressDialog : public CUI_Dialog {
  public:
   CCatalogingProgressDialog();
   void setCatalogingProgress(CCatalogingProgress* progress) { m_progress = progress; }
   // 1: the run started, the window shows; 0: it ended, the window goes.
   void SetThread(long running);
-  void update(const std::string& assetName, long done, long total);
+  // Shows the file of `assetPath` and "number of total", painted at once.
+  void update(const std::string& assetPath, long number, long total);
   void Stop();
   void ListenForMessage(const CP_Message& message) override;
   const std::string& assetName() const { return m_assetName; }
@@ -62,6 +64,9 @@ class CCatalogAssetsLocalThread : public CCthThread {
   // Set on the main thread when the run's end reached the window.
   bool isFinished() const { return m_finished; }
   void markFinished() { m_finished = true; }
+  // On the main thread: the asset the run began on last and its number;
+  // the worker may post its next notice from now on.
+  std::string takeAssetNotice(long* number);
 
  protected:
   long run() override;
@@ -69,6 +74,9 @@ class CCatalogAssetsLocalThread : public CCthThread {
                                     const char* path, int32_t recordId, long done, long total, void* context);
   // Posts the run's errors (a failure of the whole run first) and its end.
   void finishRun(const std::vector<uerError>& assetErrors, const qcore::Status& status);
+  // On the worker, as the run begins on an asset: tells the window unless a
+  // notice is still on its way (the window then takes the latest asset).
+  void postAssetNotice();
 
   long m_windowSerial;
   CSuperCollection* m_collection;
@@ -80,6 +88,7 @@ class CCatalogAssetsLocalThread : public CCthThread {
   CCatalogingProgress m_progress;
   CCatalogingProgressDialog m_dialog;
   bool m_finished = false;
+  std::atomic<bool> m_noticePending{false};
 };
 
 // A run into a catalog of a server: the server's cataloger manager does the
@@ -132,6 +141,26 @@ class CCatalogingProgressAction : public CThreadAction {
   long m_done, m_total;
 };
 
+// An action about one run of a window, which it finds again by its serial
+// number (or not, once it closed).
+class CCatalogingRunAction : public CThreadAction {
+ public:
+  CCatalogingRunAction(long windowSerial, CCatalogAssetsLocalThread* thread)
+      : CThreadAction(0, 1), m_windowSerial(windowSerial), m_thread(thread) {}
+
+ protected:
+  long m_windowSerial;
+  CCatalogAssetsLocalThread* m_thread;
+};
+
+// The asset a run began on, for its progress window: the window finds the
+// thread again (or not, once the run ended) and asks it.
+class CCatalogingNoticeAction : public CCatalogingRunAction {
+ public:
+  using CCatalogingRunAction::CCatalogingRunAction;
+  long doAction() override;
+};
+
 // The errors a worker collected, shown on the main thread as one list.
 class CShowErrorListLaterAction : public CThreadAction {
  public:
@@ -143,15 +172,10 @@ class CShowErrorListLaterAction : public CThreadAction {
 };
 
 // The end of a run: the window takes its thread back.
-class CCatalogingDoneAction : public CThreadAction {
+class CCatalogingDoneAction : public CCatalogingRunAction {
  public:
-  CCatalogingDoneAction(long windowSerial, CCatalogAssetsLocalThread* thread)
-      : CThreadAction(0, 1), m_windowSerial(windowSerial), m_thread(thread) {}
+  using CCatalogingRunAction::CCatalogingRunAction;
   long doAction() override;
-
- private:
-  long m_windowSerial;
-  CCatalogAssetsLocalThread* m_thread;
 };
 
 // The error list of a run: each asset that failed, and a failure of the run

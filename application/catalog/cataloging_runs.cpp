@@ -2,6 +2,7 @@
 // handling set, starting runs, taking their progress and their end.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "application/catalog/auto_sync.h"
 #include "application/catalog/catalog_chooser.h"
@@ -240,8 +241,17 @@ long CCatalogView::notifyCatalogingProgress(long method, int32_t catalogId, cons
   if ((method == kAssetAdded || method == kAssetUpdated) && recordId > 0 && m_collection &&
       m_collection->getCatalogByID(catalogId))
     m_collection->addAssetTagByID(catalogId, recordId);
-  if (CCatalogingProgressDialog* dialog = currentProgressDialog()) dialog->update(name, done, total);
+  (void)name, (void)done, (void)total;  // the progress window follows the run's own notices
   return 1;
+}
+
+void CCatalogView::showCatalogingNotice(CCatalogAssetsLocalThread* thread) {
+  const auto it = std::find_if(m_catalogingThreads.begin(), m_catalogingThreads.end(),
+                               [&](const auto& t) { return t.get() == thread; });
+  if (it == m_catalogingThreads.end() || thread->isFinished()) return;
+  long number = 0;
+  const std::string path = thread->takeAssetNotice(&number);
+  if (number > 0) thread->dialog().update(path, number, thread->progress().getTotal());
 }
 
 CCatalogingProgressDialog* CCatalogView::currentProgressDialog() const {
@@ -288,13 +298,17 @@ void CCatalogingProgressDialog::SetThread(long running) {
   }
 }
 
-void CCatalogingProgressDialog::update(const std::string& assetName, long done, long total) {
-  m_assetName = assetName;
-  m_done = done;
+void CCatalogingProgressDialog::update(const std::string& assetPath, long number, long total) {
+  std::string name = std::filesystem::path(assetPath).filename().string();
+  if (name.empty()) name = assetPath;
+  m_assetName = name;
+  m_done = number;
   m_total = total;
   if (!GetItemByID(kProgressAsset)) return;
-  SetItemText(kProgressAsset, CXString::fromUTF8(assetName));
-  SetItemText(kProgressCount, CXString::fromUTF8(std::to_string(done) + " of " + std::to_string(total)));
+  SetItemText(kProgressAsset, CXString::fromUTF8(name));
+  SetItemText(kProgressCount, CXString::fromUTF8(std::to_string(number) + " of " + std::to_string(total)));
+  // Now, not when the loop next idles: the notices come while the run goes.
+  Flush();
 }
 
 void CCatalogingProgressDialog::Stop() {
@@ -314,6 +328,11 @@ void CCatalogingProgressDialog::ListenForMessage(const CP_Message& message) {
 long CCatalogingProgressAction::doAction() {
   if (CCatalogView* window = windowBySerial(m_windowSerial))
     window->notifyCatalogingProgress(m_method, m_catalogId, m_assetName, m_recordId, m_errorText, m_done, m_total);
+  return 1;
+}
+
+long CCatalogingNoticeAction::doAction() {
+  if (CCatalogView* window = windowBySerial(m_windowSerial)) window->showCatalogingNotice(m_thread);
   return 1;
 }
 

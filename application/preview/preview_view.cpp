@@ -449,8 +449,38 @@ long COrvikPreviewView::recordCommand(long command) {
   return 0;
 }
 
+namespace {
+// The still image's own commands: zoom, fit, pages and quarter turns.
+bool stillImageCommand(long command) {
+  switch (command) {
+    case 71:
+    case 312:
+    case 313:
+    case 314:
+    case 315:
+    case 316:
+    case 317:
+    case 342:
+    case 344:
+    case 345:
+    case 514:
+    case 515:
+    case 516: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+CPreviewPixmapView* COrvikPreviewView::stillImageTarget() const {
+  return (m_fullScreen || stillImageActive()) ? getPixmapView() : nullptr;
+}
+
 long COrvikPreviewView::DoMenuCommand(long command) {
   const bool normal = m_owner && !(m_inWindow && m_fullScreen);
+  // The toolbar's buttons and the context menu's items reach the shown
+  // still image here, whichever commander has the keys.
+  if (stillImageCommand(command))
+    if (CPreviewPixmapView* still = stillImageTarget()) return still->DoMenuCommand(command);
   switch (command) {
     case 4:
     case 5:
@@ -471,9 +501,7 @@ long COrvikPreviewView::DoMenuCommand(long command) {
     case 317:
     case 342:
     case 344:
-    case 345:
-      if (m_fullScreen && getPixmapView()) return getPixmapView()->DoMenuCommand(command);
-      return 0;
+    case 345: return 0;
     case 307:
     case 308:
     case 309:
@@ -490,6 +518,11 @@ long COrvikPreviewView::DoMenuCommand(long command) {
 
 void COrvikPreviewView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler) {
   const bool normal = m_owner && !(m_inWindow && m_fullScreen);
+  if (stillImageCommand(command))
+    if (CPreviewPixmapView* still = stillImageTarget()) {
+      still->UpdateMenuStatus(command, enabler);
+      return;
+    }
   LONG count = 0;
   const bool counted = m_collection && SUCCEEDED(m_collection->GetRecordCount(&count));
   switch (command) {
@@ -514,9 +547,7 @@ void COrvikPreviewView::UpdateMenuStatus(long command, CP_M_MenuEnabler* enabler
     case 317:
     case 342:
     case 344:
-    case 345:
-      if (m_fullScreen) enabler->EnableItem(command);
-      return;
+    case 345: enabler->DisableItem(command); return;
     case 307:
     case 308:
       enabler->SetItemText(command, menuText(command == 307 ? 52136 : 52137));
@@ -589,7 +620,8 @@ void COrvikPreviewView::OnDrawSelf() {
 }
 
 long COrvikPreviewView::DoContextMenu(const CP_Point& globalPoint) {
-  SetTargetSelf();
+  // The shown sub-view takes the commands, as its keys do.
+  becomeTarget();
   AttachContextMenu(m_fullScreen ? m_fullScreenContextMenu : m_contextMenu);
   return CP_View::DoContextMenu(globalPoint);
 }

@@ -110,6 +110,8 @@ class COrvikPreviewView : public CP_View, public CP_M_Commander, public CP_M_Lis
 
  private:
   CUI_Menu* loadContextMenu(const char* name);
+  // The still-image view while it is shown (or in full screen), else null.
+  CPreviewPixmapView* stillImageTarget() const;
   bool recordName(qcore::IAssetTag* tag, CXString& out);
   // With several versions the user picks one in the version dialog, else
   // the only one is taken; false (reported) when none is, or it cannot be

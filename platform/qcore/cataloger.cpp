@@ -289,7 +289,15 @@ long CCataloger::CatalogAssets(CCatalogCollection* prepared, const std::vector<s
     std::vector<Item> group(std::make_move_iterator(items.begin() + start),
                             std::make_move_iterator(items.begin() + std::min(items.size(), start + kGroupSize)));
     // Reading the files needs no lock: the catalog stays free meanwhile.
-    for (Item& item : group) {
+    // A run stopped meanwhile ends after the file it reads: the files read
+    // so far are still written.
+    for (size_t i = 0; i < group.size(); ++i) {
+      if (progress && progress->isCancelled()) {
+        group.resize(i);
+        break;
+      }
+      Item& item = group[i];
+      if (progress) progress->assetStarted(item.path, static_cast<long>(failed.size() + start + i + 1));
       if (!item.error.empty()) continue;
       fillFromFilters(item);
     }

@@ -16,6 +16,11 @@ void CCatalogingProgress::start(long total) {
   total_ = total < 0 ? 0 : total;
   done_ = 0;
   finished_ = false;
+  {
+    std::lock_guard g(currentLock_);
+    currentName_.clear();
+    currentNumber_ = 0;
+  }
   percent_ = -1;
   setPercent(0);
 }
@@ -24,6 +29,21 @@ void CCatalogingProgress::setPercent(long percent) {
   if (percent == percent_) return;
   percent_ = percent;
   if (listener_) listener_(percent);
+}
+
+void CCatalogingProgress::assetStarted(const std::string& name, long number) {
+  {
+    std::lock_guard g(currentLock_);
+    currentName_ = name;
+    currentNumber_ = number;
+  }
+  if (assetListener_) assetListener_();
+}
+
+std::string CCatalogingProgress::currentAsset(long* number) const {
+  std::lock_guard g(currentLock_);
+  if (number) *number = currentNumber_;
+  return currentName_;
 }
 
 void CCatalogingProgress::assetDone(assetProcessingMethod method, const std::string& name, int32_t recordId,

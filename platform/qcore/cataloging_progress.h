@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/com/unknown.h"
@@ -37,8 +38,13 @@ class CCatalogingProgress {
   // Called on the cataloging thread with the percentage done (0-100) when it changes.
   using PercentListener = std::function<void(long percent)>;
 
+  // Called on the cataloging thread each time the run begins on an asset;
+  // currentAsset says which. It should only take note: the run waits for it.
+  using AssetListener = std::function<void()>;
+
   CCatalogingProgress() = default;
   void setPercentListener(PercentListener listener) { listener_ = std::move(listener); }
+  void setAssetListener(AssetListener listener) { assetListener_ = std::move(listener); }
   // Where the per-asset notifications go (held with a reference); null for none.
   void setProgressSink(ICatalogingProgress* sink);
   ~CCatalogingProgress();
@@ -47,8 +53,13 @@ class CCatalogingProgress {
 
   // Run side.
   void start(long total);
+  // The run begins on asset `number` (1-based, of the total): `name`.
+  void assetStarted(const std::string& name, long number);
   void assetDone(assetProcessingMethod method, const std::string& name, int32_t recordId, const std::string& error);
   void finish();
+
+  // The asset the run began on last and its number (0 before the first).
+  std::string currentAsset(long* number) const;
 
   long getTotal() const { return total_; }
   long getDone() const { return done_; }
@@ -65,5 +76,9 @@ class CCatalogingProgress {
   std::atomic<long> total_{0}, done_{0}, percent_{0};
   std::atomic<bool> finished_{false}, cancelled_{false};
   PercentListener listener_;
+  AssetListener assetListener_;
+  mutable std::mutex currentLock_;
+  std::string currentName_;
+  long currentNumber_ = 0;
   ICatalogingProgress* sink_ = nullptr;
 };

@@ -147,6 +147,14 @@ bool CSuperCollection::canSortByField(const GUID& field) const {
 Status CSuperCollection::sortByField(const GUID& field, bool resort, SortProgress progress, void* context) {
   if (!canSortByField(field)) return fail(Error::InvalidArgument, "the records cannot be sorted by this field");
   if (sorted_ && sortField_ == field && !resort) return Status::ok();
+  QCORE_TRY(orderRows(field, progress, context));
+  sorted_ = true;
+  sortField_ = field;
+  announceReset();
+  return Status::ok();
+}
+
+Status CSuperCollection::orderRows(const GUID& field, SortProgress progress, void* context) {
   const bool merge = catalogs_.size() > 1;
   std::vector<SortKey> keys;
   keys.reserve(rows_.size());
@@ -166,9 +174,6 @@ Status CSuperCollection::sortByField(const GUID& field, bool resort, SortProgres
   if (sortDirection_ != 0) std::reverse(keys.begin(), keys.end());
   for (size_t i = 0; i < keys.size(); ++i) rows_[i] = keys[i].row;
   rowsChanged();
-  sorted_ = true;
-  sortField_ = field;
-  announceReset();
   return Status::ok();
 }
 

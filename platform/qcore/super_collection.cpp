@@ -274,6 +274,9 @@ Status CSuperCollection::runFind(const std::vector<Query>* queries, SearchMethod
   }
   rows_ = std::move(next);
   rowsChanged();
+  // A sorted collection stays sorted by its field whatever rows a search
+  // gives it; where they can no longer be sorted by it, it is freely sorted.
+  if (sorted_ && (!canSortByField(sortField_) || !orderRows(sortField_, nullptr, nullptr))) sorted_ = false;
   tell([](CCollectionNotifier* n) { n->recordsReset(); });
   return Status::ok();
 }

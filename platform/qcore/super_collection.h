@@ -293,6 +293,8 @@ class CSuperCollection : public qcore::CatalogListener {
   void tell(Call call);
   void announceReset();
   qcore::Status runFind(const std::vector<qcore::Query>* queries, qcore::SearchMethod method);
+  // Puts the rows in the field's order and direction; tells no one.
+  qcore::Status orderRows(const GUID& field, SortProgress progress, void* context);
 
   std::atomic<long> refs_{1};
   const uint32_t serial_ = nextSerial();

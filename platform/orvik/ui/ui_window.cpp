@@ -192,8 +192,32 @@ CP_Rect CP_Window::GetSavableLocation() const {
   return GetFrameBounds();
 }
 
+namespace {
+// A document the program places that is as wide (or tall) as its MDI
+// client or more (the client made it no larger when it opened) goes no
+// further right (or down) than the client's edge; a window placed by its
+// content keeps its caption above the top. A smaller one goes where it is
+// asked (the client scrolls to what sticks out, as when the user drags one
+// partly out). Sizes are the program's: a document may be made larger than
+// the client later on purpose (a palette's narrow frame).
+void fitInsideClient(HWND document, long* left, long* top, long* width, long* height) {
+  RECT area{};
+  HWND client = GetParent(document);
+  if (!client || !GetClientRect(client, &area) || area.right <= 0 || area.bottom <= 0) return;
+  if (*width >= area.right) *width = area.right, *left = std::min(*left, 0L);
+  if (*height >= area.bottom) *height = area.bottom, *top = std::min(*top, 0L);
+}
+}  // namespace
+
 void CP_Window::DoMoveTo(long h, long v) {
-  if (m_hwnd) SetWindowPos(m_hwnd, nullptr, h, v, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!m_hwnd) return;
+  if (m_mdiChild && !IsZoomed(m_hwnd) && !IsIconic(m_hwnd)) {
+    RECT r{};
+    GetWindowRect(m_hwnd, &r);
+    long width = r.right - r.left, height = r.bottom - r.top;
+    fitInsideClient(m_hwnd, &h, &v, &width, &height);
+  }
+  SetWindowPos(m_hwnd, nullptr, h, v, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CP_Window::SetSize(const CP_Size& size) {

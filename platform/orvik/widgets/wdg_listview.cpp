@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "platform/orvik/pixmap.h"
 #include "platform/orvik/widgets/wdg_list_header.h"
 #include "platform/orvik/widgets/wdg_mouse_tracker.h"
 #include "platform/orvik/widgets/wdg_pictures.h"
 #include "platform/win32/controls/clipboard_api.h"
+#include "platform/win32/controls/scroll_api.h"
 #include "platform/win32/user/user.h"
 
 namespace {
@@ -18,6 +20,32 @@ UINT lvRowsDragFormat() {
   static const UINT format = RegisterClipboardFormatA("Orvik List Rows");
   return format;
 }
+
+// The list's vertical scroll bar: a pane of the list whose own window is all
+// scroll bar, kept at the right edge of what the list shows.
+class CUI_ListviewScrollBar final : public CP_Pane {
+ public:
+  explicit CUI_ListviewScrollBar(CUI_Listview* list) : CP_Pane(list, CP_Rect(0, 0, 1, 1)), m_list(list) {
+    SetBindings(false, false, false, false);
+  }
+  bool HandleWinProcMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    switch (msg) {
+      case WM_VSCROLL:
+        m_list->OnScrollBar(LOWORD(wParam));
+        result = 0;
+        return true;
+      case WM_MOUSEWHEEL:
+        m_list->OnMouseWheel(static_cast<short>(HIWORD(wParam)), false, LOWORD(wParam));
+        result = 0;
+        return true;
+      default: return CP_Pane::HandleWinProcMessage(hwnd, msg, wParam, lParam, result);
+    }
+  }
+  void OnDrawSelf() override {}
+
+ private:
+  CUI_Listview* m_list;
+};
 
 CUI_Listview::CUI_Listview(CP_Pane* superView, const CP_Rect& frame, CP_M_Commander* superCommander, long paneID)
     : CP_View(superView, frame, paneID), CP_M_Commander(superCommander) {
@@ -245,7 +273,7 @@ CP_Size CUI_Listview::GetCellSize() const {
 }
 
 long CUI_Listview::GetCellsPerLine() const {
-  return std::max(1L, m_frame.Width() / std::max(1L, GetCellSize().width));
+  return std::max(1L, contentWidth() / std::max(1L, GetCellSize().width));
 }
 
 void CUI_Listview::SetItalicIDs(const std::vector<long>& rows) {
@@ -372,15 +400,84 @@ void CUI_Listview::ExternalFastSelectAll() {
 
 // ---- geometry ----
 
+long CUI_Listview::contentWidth() const {
+  return std::max(1L, m_frame.Width() - (m_barShown ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+}
+
 void CUI_Listview::updateImageSize() {
-  if (m_viewMode == kLV_ViewRows) {
-    SetImageSizeLarge(std::max<int64_t>(GetColumnLeft(CountColumns()), m_frame.Width()),
-                      static_cast<int64_t>(m_rowCount) * m_rowHeight);
-  } else {
-    const CP_Size cell = GetCellSize();
+  // The bar shows once the rows or cells at the whole width are taller than
+  // the frame; the narrower width may take more lines, never fewer.
+  auto imageHeight = [this] {
+    if (m_viewMode == kLV_ViewRows) return static_cast<int64_t>(m_rowCount) * m_rowHeight;
     const int64_t lines = (m_rowCount + GetCellsPerLine() - 1) / GetCellsPerLine();
-    SetImageSizeLarge(m_frame.Width(), lines * cell.height);
+    return lines * GetCellSize().height;
+  };
+  m_barShown = false;
+  m_barShown = imageHeight() > m_frame.Height() && m_frame.Width() > 2 * GetSystemMetrics(SM_CXVSCROLL);
+  const long bar = m_barShown ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  if (m_viewMode == kLV_ViewRows)
+    SetImageSizeLarge(std::max<int64_t>(GetColumnLeft(CountColumns()) + bar, m_frame.Width()), imageHeight());
+  else
+    SetImageSizeLarge(m_frame.Width(), imageHeight());
+  updateScrollBar();
+}
+
+HWND CUI_Listview::GetScrollBarWindow() const { return m_bar ? m_bar->GetPlatformWindow() : nullptr; }
+
+void CUI_Listview::updateScrollBar() {
+  if (!m_bar && m_barShown && GetPortWindow()) {
+    m_bar = new (std::nothrow) CUI_ListviewScrollBar(this);
+    if (m_bar && !m_bar->CreatePaneChildWindow(WS_VSCROLL)) {
+      DeleteSubPane(m_bar);
+      m_bar = nullptr;
+    }
   }
+  HWND hwnd = GetScrollBarWindow();
+  if (!hwnd) return;
+  // The bar's window shows with the list (a hidden list leaves no bar behind).
+  const bool show = m_barShown && IsVisible();
+  if ((IsWindowVisible(hwnd) != FALSE) != show) ShowWindow(hwnd, show ? SW_SHOWNA : SW_HIDE);
+  if (!m_barShown) return;
+  // Where the list's frame ends, whatever its scrolling.
+  const long width = GetSystemMetrics(SM_CXVSCROLL);
+  const CP_Point at = GetScrolledAmt();
+  m_bar->ResizeFrameTo(width, m_frame.Height(), false);
+  m_bar->DoMove(at.h + m_frame.Width() - width, at.v, false);
+  // Positions in pixels of the image, 32 bits wide; the thumb's from SIF_TRACKPOS.
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+                  static_cast<int>(std::min<int64_t>(GetImageHeightLarge(), INT32_MAX) - 1),
+                  static_cast<UINT>(std::max(0L, m_frame.Height())), static_cast<int>(at.v), 0};
+  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  ShowScrollBar(hwnd, SB_VERT, TRUE);
+}
+
+void CUI_Listview::ShowSelf() { updateScrollBar(); }
+
+void CUI_Listview::HideSelf() { updateScrollBar(); }
+
+void CUI_Listview::OnScrollBar(int code) {
+  const long line = m_viewMode == kLV_ViewRows ? m_rowHeight : GetCellSize().height;
+  const long page = std::max(line, m_frame.Height() - line);
+  const long v = GetScrolledAmt().v;
+  long to = v;
+  switch (code) {
+    case SB_LINEUP: to = v - line; break;
+    case SB_LINEDOWN: to = v + line; break;
+    case SB_PAGEUP: to = v - page; break;
+    case SB_PAGEDOWN: to = v + page; break;
+    case SB_TOP: to = 0; break;
+    case SB_BOTTOM: to = static_cast<long>(std::min<int64_t>(GetImageHeightLarge(), INT32_MAX)); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_TRACKPOS;
+      if (HWND hwnd = GetScrollBarWindow(); hwnd && GetScrollInfo(hwnd, SB_VERT, &info)) to = info.nTrackPos;
+      break;
+    }
+    default: return;
+  }
+  ScrollViewToLong(GetScrolledAmt().h, to);
 }
 
 void CUI_Listview::OnSetSize(const CP_Size& size) {
@@ -391,6 +488,7 @@ void CUI_Listview::OnSetSize(const CP_Size& size) {
 void CUI_Listview::ScrollViewSelf(int64_t dh, int64_t dv) {
   (void)dv;
   if (m_header && dh) m_header->SetHorizontalOffset(GetScrolledAmt().h);
+  updateScrollBar();
 }
 
 long CUI_Listview::rowTop(long row) const { return row * m_rowHeight; }

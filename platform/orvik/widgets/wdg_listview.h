@@ -74,6 +74,8 @@ struct CUI_LV_Callbacks {
 // numbers of the source list.
 UINT lvRowsDragFormat();
 
+class CUI_ListviewScrollBar;
+
 class CUI_Listview : public CP_View, public CP_M_Commander, public CP_M_Broadcaster, public CP_M_DragSource,
                      public CP_M_DragTarget {
  public:
@@ -220,8 +222,21 @@ class CUI_Listview : public CP_View, public CP_M_Commander, public CP_M_Broadcas
   // The header follows the list's horizontal scrolling.
   void ScrollViewSelf(int64_t dh, int64_t dv) override;
 
+  // ---- the vertical scroll bar ----
+  // At the right edge while the rows or cells do not fit the height; null
+  // while the list is in no window.
+  HWND GetScrollBarWindow() const;
+  bool IsScrollBarShown() const { return m_barShown; }
+  // A scroll-bar action (SB_LINEUP ... SB_THUMBTRACK, SB_TOP, SB_BOTTOM).
+  void OnScrollBar(int code);
+  void ShowSelf() override;
+  void HideSelf() override;
+
  protected:
   void updateImageSize();
+  // The width the rows and cells have: the frame's less a shown scroll bar.
+  long contentWidth() const;
+  void updateScrollBar();
   long rowTop(long row) const;
   bool cellText(long row, long column, CXString& text, CUI_LV_ItemInfo& info);
   void drawRow(long row);
@@ -242,6 +257,8 @@ class CUI_Listview : public CP_View, public CP_M_Commander, public CP_M_Broadcas
     long data = 0;
   };
   std::vector<TextItem> m_items;
+  CUI_ListviewScrollBar* m_bar = nullptr;
+  bool m_barShown = false;
   long m_viewMode = kLV_ViewRows;
   long m_rowHeight = 17;
   long m_thumbSize[kLV_ViewModeCount] = {32, 128, 64};

@@ -204,6 +204,12 @@ void trackScrollBar(HWND owner, HWND target, HWND control, const RECT& area, boo
                                                 std::max(1, track));
       if (trackPos != s.info.nTrackPos) {
         s.info.nTrackPos = trackPos;
+        // A window's own bar: GetScrollInfo's SIF_TRACKPOS gives the whole
+        // position while the thumb moves (the message carries 16 bits).
+        if (windowCoords) {
+          std::lock_guard g(barsLock());
+          if (auto it = bars().find(owner); it != bars().end()) it->second.bar[vertical ? SB_VERT : SB_HORZ].info.nTrackPos = trackPos;
+        }
         send(SB_THUMBTRACK, trackPos);
       }
       continue;

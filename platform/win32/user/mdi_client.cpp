@@ -308,6 +308,14 @@ HWND createChild(HWND client, const MDICREATESTRUCTA* mc, bool unicode) {
     cx = width(area) * 3 / 4;
     cy = height(area) * 3 / 4;
   }
+  // A child asked as wide (or tall) as the client or more opens across it,
+  // no further out than asked (on a client too small to show anything, as
+  // asked); a smaller one goes where it is asked, and the client scrolls to
+  // what sticks out.
+  if (width(area) > 0 && height(area) > 0) {
+    if (cx >= width(area)) cx = width(area), x = std::min(x, static_cast<int>(area.left));
+    if (cy >= height(area)) cy = height(area), y = std::min(y, static_cast<int>(area.top));
+  }
   HWND oldActive = s->active;
   const bool keepMax = oldActive && IsZoomed(oldActive);
   const UINT id = s->firstChildId + static_cast<UINT>(liveChildren(client).size());
@@ -527,6 +535,18 @@ LRESULT frameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_SETFOCUS:
       if (client && find(client)) SetFocus(client);
       return 0;
+    case WM_NCACTIVATE:
+      // The active document's caption follows the frame's: it draws as
+      // active only while the frame is the active window.
+      if (MdiClientState* s = client ? stateOf(client) : nullptr) {
+        HWND active;
+        {
+          std::lock_guard g(lock());
+          active = s->active;
+        }
+        if (active && find(active)) sendInternal(active, WM_NCACTIVATE, wParam, 0);
+      }
+      break;
     case WM_SIZE:
       if (client && find(client)) MoveWindow(client, 0, 0, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)), TRUE);
       return 0;

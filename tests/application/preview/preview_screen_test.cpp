@@ -37,6 +37,7 @@
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/ui/ui_menu.h"
+#include "platform/orvik/widgets/wdg_toolbar.h"
 #include "platform/orvik/widgets/wdg_file_dialogs.h"
 #include "platform/orvik/widgets/wdg_printer.h"
 #include "platform/win32/comdlg/commdlg.h"
@@ -1351,6 +1352,74 @@ TEST_F(PreviewScreenTest, PrintingThePictureGivesOnePageWithThePictureFitted) {
   screenshot("print-preview");
   w->closePrintPreviews();
   CP_Printer::Instance().Settings() = CP_PrintSettings{};
+}
+
+// The preview's context menu offers the zoom, fit and turn commands exactly
+// as its toolbar does, by the same handlers, and an item chosen does what
+// the toolbar's button does.
+TEST_F(PreviewScreenTest, ThePreviewsContextMenuZoomsFitsAndTurnsAsItsToolbarDoes) {
+  CCatalogView* w = catalogedWindow({{corpus / "png/pngsuite/basn2c08.png", "a-colours.png"}});
+  ASSERT_TRUE(w);
+  frontWithFirstRow(w);
+  COrvikPreviewView* pane = w->getPreviewPane();
+  ASSERT_TRUE(pane);
+  ASSERT_TRUE(key("ctrl+7", [&] { return pane->IsVisible() && pane->getPixmapView()->isLoaded(); }));
+  CPreviewPixmapView* view = pane->getPixmapView();
+  CUI_Toolbar* toolbar = pane->getToolbar();
+  ASSERT_TRUE(toolbar);
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+  // The toolbar's "+" by the mouse.
+  CUI_ToolbarButton* plus = toolbar->getButtonByID(316);
+  ASSERT_TRUE(plus && plus->pane);
+  const CP_Rect b = plus->pane->GetPortBoundsRect();
+  POINT p{static_cast<LONG>((b.left + b.right) / 2), static_cast<LONG>((b.top + b.bottom) / 2)};
+  ClientToScreen(plus->pane->GetPortWindow(), &p);
+  ASSERT_EQ(run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"), 0);
+  ASSERT_TRUE(pumpUntil([&] { return view->getZoom() == 1.5; }, 20000)) << "the toolbar's + did not zoom";
+  const double toolbarZoom = view->getZoom();
+  ASSERT_TRUE(key("ctrl+shift+a", [&] { return view->getZoom() == 1.0; }));
+
+  // A right click on the picture, then an item by its letter.
+  auto choose = [&](const std::string& letter) {
+    POINT at = view->LocalToPort(view->getImageOrigin()).ToPOINT();
+    ClientToScreen(view->GetPortWindow(), &at);
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+      run("xdotool mousemove " + std::to_string(at.x + 5) + " " + std::to_string(at.y + 5) + " click 3");
+      if (pollFor([] { return shownPopup() != nullptr; })) run("xdotool sleep 0.3 key " + letter);
+      if (!pollFor([] { return shownPopup() == nullptr; })) run("xdotool key Escape Escape");
+      done = true;
+    });
+    pumpUntil([&] { return done.load(); }, 30000);
+    user.join();
+    pump(100);
+  };
+  choose("Escape");
+  // Each item as enabled as the toolbar's button of its command, as the
+  // still-image view (the toolbar's and the menu's handler) has it.
+  CUI_Menu* menu = pane->getContextMenu();
+  for (long command : {316L, 317L, 342L, 71L, 344L, 345L, 514L, 515L, 516L}) {
+    CUI_MenuItem* item = menu->getMenuItemByID(command);
+    ASSERT_TRUE(item) << command;
+    CP_MenuStatus status;
+    view->UpdateMenuStatus(command, &status);
+    EXPECT_TRUE(status.enabled) << command;
+    EXPECT_EQ(item->isEnabled(), status.enabled) << command;
+    if (CUI_ToolbarButton* button = toolbar->getButtonByID(command)) {
+      EXPECT_EQ(button->isEnabled(), item->isEnabled()) << command;
+    }
+  }
+  // Zoom In as the toolbar's +, Rotate Right as its Turn, Fit in Window as its Fit.
+  choose("i");
+  EXPECT_TRUE(pumpUntil([&] { return view->getZoom() == toolbarZoom; }, 20000)) << view->getZoom();
+  choose("r");
+  EXPECT_TRUE(pumpUntil([&] { return view->getRotation() == 1; }, 20000));
+  choose("f");
+  EXPECT_TRUE(pumpUntil([&] {
+    const CP_Size frame = view->GetFrameSize();
+    return std::max(view->GetImageSize().width, view->GetImageSize().height) / 2 * 2 == std::min(frame.width, frame.height) / 2 * 2;
+  }, 20000)) << view->getZoom();
+  screenshot("preview-context-fit");
 }
 
 // With the preference on, showing a record in the preview pane plays its

@@ -49,6 +49,7 @@
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/screen.h"
 #include "tests/support/test_env.h"
+#include "tests/support/window_manager.h"
 #include "tests/support/xvfb.h"
 
 extern char** environ;
@@ -85,18 +86,7 @@ void lookForMenu() {
 }
 
 // The window manager, started on the test's display; ended with the process.
-pid_t startManager() {
-  pid_t pid = -1;
-  char name[] = "twm";
-  char* argv[] = {name, nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (posix_spawnp(&pid, "twm", &actions, nullptr, argv, environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
+pid_t startManager() { return quorvel::test::startWindowManager(); }
 
 // Where the server has an X window: its upper left corner on the root and its size.
 struct XGeometry {

@@ -297,6 +297,48 @@ TEST_F(CatalogingTest, ARunCanBeStoppedAndNeedsTheRightToAddRecords) {
       << "a session that has not opened the catalog";
 }
 
+TEST_F(CatalogingTest, EachFileIsAnnouncedAsTheRunBeginsOnItAndAStopEndsTheRunAfterIt) {
+  fs::path root = dir_ / "Announced";
+  for (int i = 0; i < 300; ++i) writeFile(root / ("f" + std::to_string(1000 + i)), "x");
+  // Every file before its group is written, in order, numbered 1 to 300.
+  struct Heard {
+    std::string name;
+    long number;
+    long recordsThen;
+  };
+  std::vector<Heard> heard;
+  CCatalogingProgress progress;
+  progress.setAssetListener([&] {
+    long number = 0;
+    const std::string name = progress.currentAsset(&number);
+    heard.push_back({name, number, catalog_->records().count()});
+  });
+  CCataloger c(env_, catalogId_);
+  EXPECT_EQ(c.CatalogAssets(nullptr, {root.string()}, nullptr, nullptr, -1, 0, &progress), 300);
+  ASSERT_EQ(heard.size(), 300u);
+  for (size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_EQ(heard[i].name, (root / ("f" + std::to_string(1000 + i))).string());
+    EXPECT_EQ(heard[i].number, static_cast<long>(i) + 1);
+    EXPECT_EQ(heard[i].recordsThen, 0) << "announced only after its group was written";
+  }
+  long number = -1;
+  EXPECT_EQ(progress.currentAsset(&number), heard.back().name);
+  EXPECT_EQ(number, 300);
+
+  // Stop while the run reads file 120: that file is the last one cataloged.
+  fs::path more = dir_ / "Stopped";
+  for (int i = 0; i < 300; ++i) writeFile(more / ("g" + std::to_string(1000 + i)), "x");
+  long announced = 0;
+  CCatalogingProgress stopping;
+  stopping.setAssetListener([&] {
+    if (++announced == 120) stopping.cancel();
+  });
+  EXPECT_EQ(c.CatalogAssets(nullptr, {more.string()}, nullptr, nullptr, -1, 0, &stopping), 120);
+  EXPECT_EQ(announced, 120);
+  EXPECT_EQ(catalog_->records().count(), 420);
+  EXPECT_TRUE(stopping.isFinished());
+}
+
 TEST_F(CatalogingTest, UnreadableFilesAreReportedWhenNotRunAsRoot) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   writeFile(dir_ / "locked" / "secret.txt", "s");

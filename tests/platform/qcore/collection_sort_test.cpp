@@ -6,6 +6,7 @@
 
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog_hub.h"
+#include "platform/qcore/query.h"
 #include "platform/qcore/standard_fields.h"
 #include "platform/qcore/super_collection.h"
 #include "platform/qcore/super_collection_object.h"
@@ -109,6 +110,41 @@ TEST_F(CollectionSortTest, SeveralCatalogsMergeAndNumbersSortByValue) {
   EXPECT_EQ(dir, 1);
   EXPECT_EQ(names().front(), "b4");
   EXPECT_EQ(object->SortByField(kFieldCategories, nullptr, 1), E_INVALIDARG);  // a caller's mistake
+}
+
+TEST_F(CollectionSortTest, ASortedCollectionStaysSortedWhateverRowsASearchGivesIt) {
+  // Sizes fall as the records are made: by size ascending is the names backwards.
+  const int32_t id = addCatalog("found.ccf", {"r1", "r2", "r3", "r4", "r5", "r6"});
+  ASSERT_OK(collection_->sortByField(sizeField));
+  Catalog* c = CatalogHub::instance().catalog(id);
+  const int32_t name = c->fields().byUid(TableKind::Records, kFieldRecordName)->shortId;
+  auto named = [&](Operator op, const std::string& text) {
+    Query q(TableKind::Records);
+    q.addField(Connector::And, name, op, Value(text));
+    return std::vector<Query>{q};
+  };
+  // A new set, a set added to and narrowed, and all records: each in the sort.
+  ASSERT_OK(collection_->findRecords(named(Operator::Contains, "r"), SearchMethod::NewSet));
+  EXPECT_EQ(names(), (std::vector<std::string>{"r6", "r5", "r4", "r3", "r2", "r1"}));
+  ASSERT_OK(collection_->findRecords(named(Operator::Equal, "r2"), SearchMethod::NewSet));
+  ASSERT_OK(collection_->findRecords(named(Operator::Equal, "r5"), SearchMethod::AddTo));
+  EXPECT_EQ(names(), (std::vector<std::string>{"r5", "r2"}));
+  collection_->setSortDirection(1);
+  ASSERT_OK(collection_->findRecords(named(Operator::Equal, "r4"), SearchMethod::AddTo));
+  EXPECT_EQ(names(), (std::vector<std::string>{"r2", "r4", "r5"}));
+  ASSERT_OK(collection_->findAllRecords());
+  EXPECT_EQ(names(), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5", "r6"}));
+  GUID field{};
+  long direction = 0;
+  EXPECT_EQ(collection_->getCurrentSort(&field, &direction), 1);
+  EXPECT_EQ(field, sizeField);
+  EXPECT_EQ(direction, 1);
+  // A freely sorted collection keeps the order of the records found.
+  collection_->setFreesorted();
+  collection_->setSortDirection(0);
+  ASSERT_OK(collection_->findAllRecords());
+  EXPECT_EQ(names(), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5", "r6"}));
+  EXPECT_EQ(collection_->getCurrentSort(&field, &direction), 0);
 }
 
 }  // namespace
