@@ -126,7 +126,8 @@ endfunction()
 
 function(quorvel_fuzz name)
   cmake_parse_arguments(Q "" "CORPUS" "SOURCES;DEPS;PKG" ${ARGN})
-  add_executable(${name} ${Q_SOURCES})
+  # Each target keeps to the fuzzing limits of memory (fuzz_limits.cpp).
+  add_executable(${name} ${Q_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_limits.cpp)
   if(QUORVEL_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     _quorvel_link(${name} DEPS ${Q_DEPS} PKG ${Q_PKG})

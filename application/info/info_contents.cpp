@@ -121,7 +121,10 @@ long CInfoContents::rebuildRows(long mode) {
       ok = 0;
       break;
     }
-    row->SetBindings(true, true, false, true);
+    // The rows take the contents' width from OnSetSize alone: bound to its
+    // right edge as well they would follow a change twice, and a window made
+    // narrower would squeeze the value column to nothing.
+    row->SetBindings(true, true, false, false);
     m_rows.push_back(row);
   }
   if (ok && mode == 1) {

@@ -2,14 +2,15 @@
 // fields (10 texts, 10 whole numbers, 10 reals): every row resolves the
 // records and loads their values, comparing them for the placeholder. The
 // baseline reads the same 30 values of the same 50 records from the catalog
-// with one prepared statement on plain SQLite. The ratio is the "rows/plain"
-// counter of the rows' run.
+// with one prepared statement on plain SQLite. The ratio of the two times is
+// printed at the end; on a loaded machine run it with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=5 and
+// the ratio uses the medians.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "application/catalog/catalog_view.h"
 #include "application/catalog/info_panes.h"
 #include "application/shell/application.h"
+#include "bench/support/pair_ratio.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/field_table.h"
@@ -96,8 +98,6 @@ const std::string& catalogPath() {
   return path;
 }
 
-double g_plainSeconds = 0;
-
 // The plain read: the 30 values of each of the 50 records.
 long plainRead(sqlite3* db, sqlite3_stmt* s, const std::vector<int64_t>& records) {
   long values = 0;
@@ -131,15 +131,9 @@ void BM_PlainSqliteRead(benchmark::State& state) {
   while (sqlite3_step(ids) == SQLITE_ROW) records.push_back(sqlite3_column_int64(ids, 0));
   sqlite3_finalize(ids);
   long values = 0;
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    values = plainRead(db, s, records);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  for (auto _ : state) values = plainRead(db, s, records);
   sqlite3_finalize(s);
   sqlite3_close(db);
-  g_plainSeconds = total / double(state.iterations());
   state.counters["values"] = double(values);
   if (values != kRecords * 3 * kFieldsPerType) state.SkipWithError("the plain read missed values");
 }
@@ -171,15 +165,10 @@ void BM_InformationRows(benchmark::State& state) {
     RecordKey key;
     if (w->getCollection()->getIndAssetTag(row, &key)) keys.push_back(key);
   }
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state)
     if (!info->showRecords(keys)) state.SkipWithError("the rows did not load");
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
   state.counters["records"] = double(info->shownRecords().size());
   if (info->shownRecords().size() != size_t(kRecords)) state.SkipWithError("the rows show other records");
-  if (g_plainSeconds > 0) state.counters["rows/plain"] = total / double(state.iterations()) / g_plainSeconds;
   delete info->infoWindow();
   delete w;
 }
@@ -188,4 +177,8 @@ BENCHMARK(BM_PlainSqliteRead)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_InformationRows)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  quorvel::bench::PairRatioReporter reporter({{"BM_InformationRows", "BM_PlainSqliteRead"}});
+  return quorvel::bench::runBenchmarks(argc, argv, reporter);
+}

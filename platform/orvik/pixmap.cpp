@@ -203,7 +203,78 @@ constexpr png_alloc_size_t kPngChunkMax = png_alloc_size_t{8} << 20;
 
 }  // namespace
 
-bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error) {
+// Sums of 32 bits hold the 255s of a cell up to 4096 pixels a side.
+constexpr long kReducerMaxDivisor = 4096;
+
+long PictureReducer::divisorFor(long width, long height, long wantWidth, long wantHeight, int channels) {
+  if (width <= 0 || height <= 0 || wantWidth <= 0 || wantHeight <= 0) return 1;
+  // Half of what the asked size allows: what is made smaller again to its
+  // exact size keeps at least two pixels of each of its own, which keeps it
+  // close to the whole picture made smaller at once.
+  long d = std::max(1L, std::min(width / wantWidth, height / wantHeight) / 2);
+  // The sums of the cells and the samples made of them.
+  const uint64_t cost = uint64_t(channels) * (sizeof(uint32_t) + 1);
+  d = std::max<long>(d, long(pictureBudgetDivisor(uint64_t(width), uint64_t(height), cost)));
+  return std::min(d, kReducerMaxDivisor);
+}
+
+bool PictureReducer::start(long width, long height, int channels, long divisor, std::string* error) {
+  width_ = width, height_ = height, channels_ = channels, divisor_ = divisor;
+  if (width <= 0 || height <= 0 || channels <= 0 || divisor <= 0 || divisor > kReducerMaxDivisor) {
+    if (error) *error = "the picture cannot be made smaller by " + std::to_string(divisor);
+    return false;
+  }
+  outWidth_ = (width + divisor - 1) / divisor;
+  outHeight_ = (height + divisor - 1) / divisor;
+  if (!pictureFitsBudget(uint64_t(outWidth_), uint64_t(outHeight_), uint64_t(channels) * (sizeof(uint32_t) + 1),
+                         error))
+    return false;
+  try {
+    sums_.assign(size_t(outWidth_) * size_t(outHeight_) * size_t(channels), 0);
+  } catch (const std::bad_alloc&) {
+    if (error) *error = "there is not enough memory for the picture";
+    return false;
+  }
+  return true;
+}
+
+void PictureReducer::addPixels(long x, long y, long step, long count, const uint8_t* samples) {
+  if (y < 0 || y >= height_ || x < 0 || step <= 0) return;
+  count = std::min(count, (width_ - x + step - 1) / step);
+  uint32_t* row = sums_.data() + size_t(y / divisor_) * size_t(outWidth_) * size_t(channels_);
+  const size_t c = size_t(channels_);
+  if (step == 1 && c == 3) {  // the common case, without a division a pixel
+    long cell = x / divisor_, left = divisor_ - x % divisor_;
+    uint32_t* sum = row + size_t(cell) * 3;
+    for (long i = 0; i < count; ++i, samples += 3) {
+      sum[0] += samples[0], sum[1] += samples[1], sum[2] += samples[2];
+      if (--left == 0) left = divisor_, sum += 3;
+    }
+    return;
+  }
+  for (long i = 0; i < count; ++i, x += step, samples += c) {
+    uint32_t* sum = row + size_t(x / divisor_) * c;
+    for (size_t k = 0; k < c; ++k) sum[k] += samples[k];
+  }
+}
+
+std::vector<uint8_t> PictureReducer::finish() {
+  std::vector<uint8_t> out(sums_.size());
+  const size_t c = size_t(channels_);
+  for (long cy = 0; cy < outHeight_; ++cy) {
+    const long rows = std::min(divisor_, height_ - cy * divisor_);
+    for (long cx = 0; cx < outWidth_; ++cx) {
+      const uint32_t n = uint32_t(rows * std::min(divisor_, width_ - cx * divisor_));
+      const size_t at = (size_t(cy) * size_t(outWidth_) + size_t(cx)) * c;
+      for (size_t k = 0; k < c; ++k) out[at + k] = uint8_t((sums_[at + k] + n / 2) / n);
+    }
+  }
+  std::vector<uint32_t>().swap(sums_);
+  return out;
+}
+
+bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error, long wantWidth,
+                long wantHeight) {
   std::string message;
   if (!bytes || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) {
     *error = "the data is not a PNG picture";
@@ -234,6 +305,8 @@ bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* er
   // point, so it is freed on the way out however the decoding ends.
   std::vector<uint8_t> rgba;
   std::vector<png_bytep> rows;
+  std::vector<uint8_t> kept;  // one row of a picture made smaller, over white
+  PictureReducer reducer;
   std::string over;  // why the picture exceeds the budget
   if (!info || setjmp(png_jmpbuf(png))) {
     *error = over.empty() ? "the PNG data is broken: " + message : over;
@@ -247,10 +320,15 @@ bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* er
   png_set_chunk_malloc_max(png, kPngChunkMax);
   png_set_chunk_cache_max(png, 1000);
   png_read_info(png, info);
-  // The decoded rows (4 bytes a pixel) and the samples kept (up to 3).
-  if (!pictureFitsBudget(png_get_image_width(png, info), png_get_image_height(png, info), 7, &over))
-    png_error(png, "the picture needs more memory than the budget");
   const bool grey = !(png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR);
+  const long divisor = PictureReducer::divisorFor(long(png_get_image_width(png, info)),
+                                                  long(png_get_image_height(png, info)), wantWidth, wantHeight,
+                                                  grey ? 1 : 3);
+  // The decoded rows (4 bytes a pixel) and the samples kept (up to 3); a
+  // picture made smaller holds one row and the smaller picture's sums.
+  if (divisor == 1 &&
+      !pictureFitsBudget(png_get_image_width(png, info), png_get_image_height(png, info), 7, &over))
+    png_error(png, "the picture needs more memory than the budget");
   png_charp name = nullptr;
   int compression = 0;
   png_bytep iccp = nullptr;
@@ -262,9 +340,47 @@ bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* er
   png_set_strip_16(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   if (grey) png_set_gray_to_rgb(png);
+  const long w = long(png_get_image_width(png, info)), h = long(png_get_image_height(png, info));
+  if (divisor > 1) {
+    // Row by row into the smaller picture: the passes of an interlaced
+    // picture come as they are stored, each pixel to its own cell.
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    png_read_update_info(png, info);
+    if (!sideFits(w) || !sideFits(h)) png_error(png, "the picture is larger than the pixmap limit");
+    if (!reducer.start(w, h, grey ? 1 : 3, divisor, &over)) png_error(png, "the picture needs more memory than the budget");
+    rgba.resize(size_t(w) * 4);
+    kept.resize(size_t(w) * 3);
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+      const long cols = interlaced ? long(PNG_PASS_COLS(png_uint_32(w), pass)) : w;
+      const long passRows = interlaced ? long(PNG_PASS_ROWS(png_uint_32(h), pass)) : h;
+      if (cols == 0 || passRows == 0) continue;  // libpng skips an empty pass
+      const long x0 = interlaced ? long(PNG_PASS_START_COL(pass)) : 0;
+      const long step = interlaced ? 1L << PNG_PASS_COL_SHIFT(pass) : 1;
+      for (long i = 0; i < passRows; ++i) {
+        png_read_row(png, rgba.data(), nullptr);
+        // Transparency over white, as the picture shows on paper.
+        uint8_t* d = kept.data();
+        for (long x = 0; x < cols; ++x) {
+          const uint8_t* s = rgba.data() + size_t(x) * 4;
+          const unsigned a = s[3];
+          auto onWhite = [a](unsigned c) { return uint8_t((c * a + 255 * (255 - a) + 127) / 255); };
+          if (grey) *d++ = onWhite(s[0]);
+          else *d++ = onWhite(s[0]), *d++ = onWhite(s[1]), *d++ = onWhite(s[2]);
+        }
+        const long y = interlaced ? long(PNG_ROW_FROM_PASS_ROW(png_uint_32(i), pass)) : i;
+        reducer.addPixels(x0, y, step, cols, kept.data());
+      }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    out->width = reducer.width();
+    out->height = reducer.height();
+    out->grey = grey;
+    out->samples = reducer.finish();
+    return true;
+  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const long w = long(png_get_image_width(png, info)), h = long(png_get_image_height(png, info));
   if (!sideFits(w) || !sideFits(h)) png_error(png, "the picture is larger than the pixmap limit");
   rgba.resize(size_t(w) * size_t(h) * 4);
   rows.assign(static_cast<size_t>(h), nullptr);

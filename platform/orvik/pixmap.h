@@ -102,8 +102,43 @@ struct PngSamples {
   std::vector<uint8_t> profile;  // the iCCP profile; empty without one
 };
 // False, with the reason in `error`, for bytes that are no PNG picture this
-// library reads (broken, cut short, or a side above kPixmapMaxSide).
-bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error);
+// library reads (broken, cut short, or a side above kPixmapMaxSide). With a
+// size asked (`wantWidth` and `wantHeight` above 0) the picture is made
+// smaller while its rows are read, by the largest whole divisor that keeps
+// both sides at least twice the asked ones (more when the decoding budget
+// needs it): a large picture never costs its full size.
+bool opmReadPNG(const void* bytes, size_t size, PngSamples* out, std::string* error, long wantWidth = 0,
+                long wantHeight = 0);
+
+// A picture made smaller by a whole divisor while its pixels are read, in any
+// order (rows, or the passes of an interlaced picture): each cell of divisor
+// by divisor pixels (fewer at the right and bottom edges) becomes their mean.
+// Only the smaller picture's sums are held.
+class PictureReducer {
+ public:
+  // The divisor for a picture of `width` by `height` read for at least
+  // `wantWidth` by `wantHeight`: 1 when no size is asked; otherwise the
+  // largest one keeping both sides at least twice the asked ones (what is
+  // made smaller again then stays close to the picture made smaller at once),
+  // raised until the reduced picture of `channels` samples fits the decoding
+  // budget, and at most 4096.
+  static long divisorFor(long width, long height, long wantWidth, long wantHeight, int channels);
+  // False, with the budget's message, when the sums do not fit the budget.
+  bool start(long width, long height, int channels, long divisor, std::string* error);
+  // One row of width x channels samples, or the samples of `count` pixels of
+  // row `y` from column `x` on, each `step` columns apart.
+  void addRow(long y, const uint8_t* samples) { addPixels(0, y, 1, width_, samples); }
+  void addPixels(long x, long y, long step, long count, const uint8_t* samples);
+  // The smaller picture: rows of width() x channels samples, top row first.
+  std::vector<uint8_t> finish();
+  long width() const { return outWidth_; }
+  long height() const { return outHeight_; }
+
+ private:
+  long width_ = 0, height_ = 0, divisor_ = 1, outWidth_ = 0, outHeight_ = 0;
+  int channels_ = 0;
+  std::vector<uint32_t> sums_;
+};
 // The PNG bytes of a pixmap (8-bit RGB); empty on failure.
 std::vector<uint8_t> opmPixmapToPNG(IPixmap* pixmap);
 

@@ -19,6 +19,7 @@
 #include "platform/orvik/data_stream.h"
 #include "platform/orvik/error_state.h"
 #include "platform/orvik/pixel_map.h"
+#include "platform/orvik/pixmap.h"
 #include "platform/orvik/ustring.h"
 #include "platform/win32/picture_budget.h"
 
@@ -164,9 +165,9 @@ bool decodeJPEG(const uint8_t* bytes, size_t size, long wantW, long wantH, Decod
 
 // ---- PNG
 
-bool decodePNG(const uint8_t* bytes, size_t size, DecodedPicture& out, std::string& error) {
+bool decodePNG(const uint8_t* bytes, size_t size, long wantW, long wantH, DecodedPicture& out, std::string& error) {
   PngSamples png;
-  if (!opmReadPNG(bytes, size, &png, &error)) return false;
+  if (!opmReadPNG(bytes, size, &png, &error, wantW, wantH)) return false;
   out.width = png.width;
   out.height = png.height;
   out.channels = png.grey ? 1 : 3;
@@ -214,7 +215,147 @@ void tiffErrorHandler(const char* module, const char* format, va_list args) {
 }
 void tiffWarningHandler(const char*, const char*, va_list) {}
 
-bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, DecodedPicture& out, std::string& error) {
+// A row of a page's samples as libtiff reads it, which many extra samples a
+// pixel can make larger than the whole picture kept: within the budget too.
+bool rowFitsBudget(tmsize_t line, std::string& error) {
+  if (pictureFitsBudget(uint64_t(std::max<tmsize_t>(line, 1)), 1, 1)) return true;
+  error = "a row of the TIFF page needs more memory than the decoding budget of " +
+          std::to_string(pictureBudget() >> 20) + " MB";
+  return false;
+}
+
+// One row of 8-bit samples read as they stand (grey, CMYK or Lab) as the
+// picture keeps them: grey over white, Lab's a* and b* offset by 128.
+void tiffRawRow(const uint8_t* buffer, uint32_t w, uint16_t samples, int raw, uint16_t photometric,
+                const uint16_t* extra, uint8_t* d) {
+  for (uint32_t x = 0; x < w; ++x) {
+    const uint8_t* s = buffer + size_t(x) * samples;
+    if (raw == 1) {
+      unsigned c = photometric == PHOTOMETRIC_MINISWHITE ? 255u - s[0] : s[0];
+      if (samples > 1) {  // transparency over white
+        const unsigned a = s[1];
+        c = extra && extra[0] == EXTRASAMPLE_ASSOCALPHA ? std::min(255u, c + 255 - a)
+                                                         : (c * a + 255 * (255 - a) + 127) / 255;
+      }
+      d[x] = uint8_t(c);
+    } else if (raw == 4) std::memcpy(d + x * 4, s, 4);
+    else d[x * 3] = s[0], d[x * 3 + 1] = uint8_t(s[1] ^ 0x80), d[x * 3 + 2] = uint8_t(s[2] ^ 0x80);
+  }
+}
+
+// The samples of one pixel of a contiguous row of `bits` bits each, 8 bits
+// each (16-bit samples keep their high byte, lower depths are stretched).
+struct TiffRowSamples {
+  uint16_t bits;
+  uint16_t samples;
+  uint8_t get(const uint8_t* row, uint32_t x, uint16_t s) const {
+    const uint64_t index = uint64_t(x) * samples + s;
+    switch (bits) {
+      case 8: return row[index];
+      case 16: {
+        uint16_t v;
+        std::memcpy(&v, row + index * 2, 2);  // libtiff hands rows out in the machine's order
+        return uint8_t(v >> 8);
+      }
+      default: {
+        const uint64_t bit = index * bits;
+        const unsigned v = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        return uint8_t(v * 255 / ((1u << bits) - 1));
+      }
+    }
+  }
+};
+
+// A page read row by row into a smaller picture (see PictureReducer): grey,
+// palette and RGB pages of contiguous strips, which libtiff reads one
+// scanline at a time however large a strip is. False with `handled` false for
+// a layout this path does not read.
+bool reduceTIFFRows(TIFF* tif, uint32_t w, uint32_t h, long divisor, bool& handled, DecodedPicture& out,
+                    std::string& error) {
+  uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+  uint16_t compression = COMPRESSION_NONE, extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
+  const uint16_t colours = photometric == PHOTOMETRIC_RGB ? 3 : 1;
+  const bool greyPage = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+  handled = !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG && compression != COMPRESSION_OJPEG &&
+            compression != COMPRESSION_JPEG && (greyPage || photometric == PHOTOMETRIC_RGB ||
+                                                photometric == PHOTOMETRIC_PALETTE) &&
+            (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16) &&
+            (photometric != PHOTOMETRIC_RGB || bits >= 8) && (photometric != PHOTOMETRIC_PALETTE || bits <= 8) &&
+            samples >= colours && samples - colours == extraCount && extraCount <= 1;
+  if (!handled) return false;
+  uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  int paletteShift = 8;
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) {
+      error = "the TIFF data is broken: the palette is missing";
+      return false;
+    }
+    // Some writers put 8-bit entries in the 16-bit palette, as libtiff's reader allows.
+    bool eight = true;
+    for (uint32_t i = 0; i < (1u << bits); ++i) eight = eight && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+    paletteShift = eight ? 0 : 8;
+  }
+  const bool alpha = extraCount == 1;
+  const bool associated = alpha && extra && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+  const int channels = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ? 1 : 3;
+  const tmsize_t line = TIFFScanlineSize(tif);
+  if (line < tmsize_t((uint64_t(w) * samples * bits + 7) / 8)) {
+    error = "the TIFF data is broken: the rows are too short";
+    return false;
+  }
+  PictureReducer reducer;
+  if (!reducer.start(long(w), long(h), channels, divisor, &error)) return false;
+  std::vector<uint8_t> buffer, row;
+  try {
+    buffer.resize(size_t(line));
+    row.resize(size_t(w) * size_t(channels));
+  } catch (const std::bad_alloc&) {
+    error = "there is not enough memory for the picture";
+    return false;
+  }
+  const TiffRowSamples at{bits, samples};
+  for (uint32_t y = 0; y < h; ++y) {
+    if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0) {
+      error = "the TIFF data is broken: a row cannot be read";
+      return false;
+    }
+    uint8_t* d = row.data();
+    for (uint32_t x = 0; x < w; ++x) {
+      unsigned c[3];
+      if (photometric == PHOTOMETRIC_PALETTE) {
+        const unsigned index = bits == 8 ? buffer[x * samples] : at.get(buffer.data(), x, 0) * ((1u << bits) - 1) / 255;
+        c[0] = red[index] >> paletteShift, c[1] = green[index] >> paletteShift, c[2] = blue[index] >> paletteShift;
+      } else {
+        for (uint16_t k = 0; k < colours; ++k) c[k] = at.get(buffer.data(), x, k);
+        if (photometric == PHOTOMETRIC_MINISWHITE) c[0] = 255 - c[0];
+      }
+      if (alpha) {  // over white
+        const unsigned a = at.get(buffer.data(), x, colours);
+        for (int k = 0; k < (photometric == PHOTOMETRIC_RGB ? 3 : 1); ++k)
+          c[k] = associated ? std::min(255u, c[k] + 255 - a) : (c[k] * a + 255 * (255 - a) + 127) / 255;
+      }
+      if (channels == 1) *d++ = uint8_t(c[0]);
+      else if (photometric == PHOTOMETRIC_PALETTE || colours == 3) *d++ = uint8_t(c[0]), *d++ = uint8_t(c[1]), *d++ = uint8_t(c[2]);
+    }
+    reducer.addRow(long(y), row.data());
+  }
+  out.space = channels == 1 ? kColourSpaceGrey : kColourSpaceRGB;
+  out.width = reducer.width();
+  out.height = reducer.height();
+  out.channels = channels;
+  out.samples = reducer.finish();
+  return true;
+}
+
+bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, long wantW, long wantH, DecodedPicture& out,
+                std::string& error) {
   static const bool installed = [] {
     TIFFSetErrorHandler(tiffErrorHandler);
     TIFFSetWarningHandler(tiffWarningHandler);
@@ -280,6 +421,42 @@ bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, DecodedPi
     TIFFClose(tif);
     return false;
   }
+  // A page read for a smaller size is made smaller row by row where its
+  // layout allows: a large page never costs its full size.
+  const bool greyPage = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+                        samples - extraCount == 1;
+  const long divisor = PictureReducer::divisorFor(long(w), long(h), wantW, wantH, raw ? raw : greyPage ? 1 : 3);
+  if (divisor > 1 && raw) {
+    PictureReducer reducer;
+    const tmsize_t line = TIFFScanlineSize(tif);
+    if (line < tmsize_t(w) * samples) return broken("the rows are too short");
+    if (!rowFitsBudget(line, error) || !reducer.start(long(w), long(h), raw, divisor, &error)) {
+      TIFFClose(tif);
+      return false;
+    }
+    std::vector<uint8_t> buffer(static_cast<size_t>(line)), row(size_t(w) * size_t(raw));
+    for (uint32_t y = 0; y < h; ++y) {
+      if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0) return broken("a row cannot be read");
+      tiffRawRow(buffer.data(), w, samples, raw, photometric, extra, row.data());
+      reducer.addRow(long(y), row.data());
+    }
+    TIFFClose(tif);
+    out.width = reducer.width();
+    out.height = reducer.height();
+    out.channels = raw;
+    out.samples = reducer.finish();
+    return true;
+  }
+  if (divisor > 1) {
+    bool handled = false;
+    const bool ok = reduceTIFFRows(tif, w, h, divisor, handled, out, error);
+    if (handled) {
+      if (!ok && !error.starts_with("the picture of ") && !libraryError.empty()) error = "the TIFF data is broken: " + libraryError;
+      TIFFClose(tif);
+      return ok;
+    }
+    // Other layouts are read whole, within the budget.
+  }
   // What the page costs decoded, before any of it is: the samples kept, and
   // for libtiff's reader its 4 bytes a pixel beside them.
   if (!pictureFitsBudget(w, h, raw ? uint64_t(raw) : 4 + 3, &error)) {
@@ -293,23 +470,15 @@ bool decodeTIFF(const uint8_t* bytes, size_t size, unsigned long page, DecodedPi
     }
     const tmsize_t line = TIFFScanlineSize(tif);
     if (line < tmsize_t(w) * samples) return broken("the rows are too short");
+    if (!rowFitsBudget(line, error)) {
+      TIFFClose(tif);
+      return false;
+    }
     std::vector<uint8_t> buffer(static_cast<size_t>(line));
     for (uint32_t y = 0; y < h; ++y) {
       if (TIFFReadScanline(tif, buffer.data(), y, 0) < 0) return broken("a row cannot be read");
-      uint8_t* d = out.samples.data() + size_t(y) * size_t(w) * size_t(raw);
-      for (uint32_t x = 0; x < w; ++x) {
-        const uint8_t* s = buffer.data() + size_t(x) * samples;
-        if (raw == 1) {
-          unsigned c = photometric == PHOTOMETRIC_MINISWHITE ? 255u - s[0] : s[0];
-          if (samples > 1) {  // transparency over white
-            const unsigned a = s[1];
-            c = extra && extra[0] == EXTRASAMPLE_ASSOCALPHA ? std::min(255u, c + 255 - a)
-                                                             : (c * a + 255 * (255 - a) + 127) / 255;
-          }
-          d[x] = uint8_t(c);
-        } else if (raw == 4) std::memcpy(d + x * 4, s, 4);
-        else d[x * 3] = s[0], d[x * 3 + 1] = uint8_t(s[1] ^ 0x80), d[x * 3 + 2] = uint8_t(s[2] ^ 0x80);
-      }
+      tiffRawRow(buffer.data(), w, samples, raw, photometric, extra,
+                 out.samples.data() + size_t(y) * size_t(w) * size_t(raw));
     }
     TIFFClose(tif);
     return true;
@@ -573,8 +742,8 @@ bool decodePicture(const uint8_t* bytes, size_t size, long width, long height, u
   }
   switch (kind) {
     case kPictureJPEG: return decodeJPEG(bytes, size, width, height, out, error);
-    case kPicturePNG: return decodePNG(bytes, size, out, error);
-    case kPictureTIFF: return decodeTIFF(bytes, size, page, out, error);
+    case kPicturePNG: return decodePNG(bytes, size, width, height, out, error);
+    case kPictureTIFF: return decodeTIFF(bytes, size, page, width, height, out, error);
     case kPictureBMP: return decodeBMP(bytes, size, out, error);
     default: error = "the asset is not a picture this program shows"; return false;
   }

@@ -1,6 +1,7 @@
 #include "platform/qcore/field_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/guid_text.h"
@@ -23,8 +24,21 @@ const std::string& FieldDef::name(uint8_t language) const {
   return it->second;
 }
 
+FieldTable::UidKey FieldTable::uidKey(TableKind table, const GUID& uid) {
+  static_assert(sizeof(GUID) == 16);
+  uint64_t half[2];
+  std::memcpy(half, &uid, sizeof half);
+  return {static_cast<int>(table), half[0], half[1]};
+}
+
+void FieldTable::indexUid(const FieldDef* f) {
+  auto [it, fresh] = byUid_.try_emplace(uidKey(f->table, f->uid), f);
+  if (!fresh && f->shortId < it->second->shortId) it->second = f;
+}
+
 Status FieldTable::load() {
   byId_.clear();
+  byUid_.clear();
   SqlConnection& db = catalog_.db();
   Status st;
   auto defs = db.prepareOnce(
@@ -50,6 +64,7 @@ Status FieldTable::load() {
     byId_[f->shortId] = std::move(f);
   }
   QCORE_TRY(defs->status());
+  for (const auto& [id, f] : byId_) indexUid(f.get());
   auto names = db.prepareOnce("SELECT short_id, language, name FROM FieldNames", &st);
   if (!names) return st;
   while (names->step()) {
@@ -121,6 +136,7 @@ Status FieldTable::add(TableKind table, const NewField& field, int32_t* shortId)
   f->flags = field.flags;
   f->stringList = field.stringList;
   f->names[0] = field.name;
+  indexUid(f.get());
   byId_[id] = std::move(f);
   if (shortId) *shortId = id;
   catalog_.noteChange(ChangeKind::FieldsChanged, id);
@@ -141,7 +157,13 @@ Status FieldTable::remove(int32_t shortId) {
     QCORE_TRY(q->bind(1, int64_t{shortId}).run());
   }
   QCORE_TRY(tx.commit());
+  const FieldDef* gone = byId(shortId);
+  const UidKey key = uidKey(gone->table, gone->uid);
+  if (auto it = byUid_.find(key); it != byUid_.end() && it->second == gone) byUid_.erase(it);
   byId_.erase(shortId);
+  // Another field of the same UID (a damaged catalog's) is found in its place.
+  for (const auto& [id, f] : byId_)
+    if (uidKey(f->table, f->uid) == key) indexUid(f.get());
   catalog_.noteChange(ChangeKind::FieldsChanged, shortId);
   return Status::ok();
 }
@@ -264,9 +286,8 @@ FieldDef* FieldTable::mutableById(int32_t shortId) {
 }
 
 const FieldDef* FieldTable::byUid(TableKind table, const GUID& uid) const {
-  for (const auto& [id, f] : byId_)
-    if (f->table == table && f->uid == uid) return f.get();
-  return nullptr;
+  auto it = byUid_.find(uidKey(table, uid));
+  return it == byUid_.end() ? nullptr : it->second;
 }
 
 const FieldDef* FieldTable::byName(TableKind table, const std::string& name, uint8_t language) const {

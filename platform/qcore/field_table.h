@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/com/guid.h"
@@ -98,9 +99,16 @@ class FieldTable {
  private:
   Status writeName(int32_t shortId, uint8_t language, const std::string& name);
   FieldDef* mutableById(int32_t shortId);
+  // The table and the UID as one key of the index below.
+  using UidKey = std::tuple<int, uint64_t, uint64_t>;
+  static UidKey uidKey(TableKind table, const GUID& uid);
+  // Indexes a field by its UID; of fields that share one (in a damaged
+  // catalog) the one of the lowest short ID is found, as in a scan by ID.
+  void indexUid(const FieldDef* f);
 
   Catalog& catalog_;
   std::map<int32_t, std::unique_ptr<FieldDef>> byId_;
+  std::map<UidKey, const FieldDef*> byUid_;
 };
 
 }  // namespace qcore

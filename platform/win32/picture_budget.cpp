@@ -30,9 +30,8 @@ void setPictureBudget(size_t bytes) { g_set = bytes; }
 
 bool pictureFitsBudget(uint64_t width, uint64_t height, uint64_t bytesPerPixel, std::string* why) {
   const uint64_t budget = pictureBudget();
-  // Each factor is below 2^32 for every caller; the product is checked step by step.
-  bool fits = width > 0 && height > 0 && bytesPerPixel > 0 && width <= budget && height <= budget;
-  if (fits) fits = width * height <= budget / bytesPerPixel;
+  // Divided, not multiplied: no product of factors from a file can wrap.
+  const bool fits = width > 0 && height > 0 && bytesPerPixel > 0 && width <= budget / bytesPerPixel / height;
   if (!fits && why)
     *why = "the picture of " + std::to_string(width) + " x " + std::to_string(height) +
            " pixels needs more memory than the decoding budget of " + std::to_string(budget >> 20) + " MB";

@@ -1,5 +1,7 @@
 #include "viewer/base/memory.h"
 
+#include <utility>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +43,10 @@ static_assert(offsetof(PoolRecord, pool) == 0);
 
 MasterPointerPool* gPools = nullptr;
 PoolRecord* gOpenPools = nullptr;
+// The last pool emptied, kept outside the lists for the next one: a program
+// whose handles come and go around a pool's edge (a reader freeing all it
+// made, thousands of times) does not allocate and free a pool each time.
+PoolRecord* gSparePool = nullptr;
 
 PoolRecord* recordOf(MasterPointerPool* pool) { return reinterpret_cast<PoolRecord*>(pool); }
 
@@ -63,8 +69,8 @@ void unlinkOpen(PoolRecord* p) {
 }
 
 PoolRecord* newPool() {
-  void* raw = nullptr;
-  if (posix_memalign(&raw, kPoolAlign, sizeof(PoolRecord)) != 0 || !raw) return nullptr;
+  void* raw = std::exchange(gSparePool, nullptr);
+  if (!raw && (posix_memalign(&raw, kPoolAlign, sizeof(PoolRecord)) != 0 || !raw)) return nullptr;
   auto* p = static_cast<PoolRecord*>(raw);
   p->pool.used = 0;
   for (auto& slot : p->pool.slots) slot = {nullptr, kFreeSlot};
@@ -101,7 +107,7 @@ void releaseSlot(Handle h) {
   if (p->previous) p->previous->pool.next = p->pool.next;
   else gPools = p->pool.next;
   if (p->pool.next) recordOf(p->pool.next)->previous = p->previous;
-  std::free(p);
+  std::free(std::exchange(gSparePool, p));
 }
 
 Result newHandle(Handle* out, uint32_t size, bool clear) {
@@ -234,6 +240,7 @@ void memFreeAllPools() {
     std::free(p);
   }
   gOpenPools = nullptr;
+  std::free(std::exchange(gSparePool, nullptr));
 }
 
 void memShutdown() { memFreeAllPools(); }

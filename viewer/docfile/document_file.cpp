@@ -114,6 +114,7 @@ Result readBody(HWND document, FileStream* stream, bool v1536, bool normaliseLay
   st.threeD = header->variantFlag;
   st.options = optionWord(header);
   st.length = length;
+  st.boundsLater = 1;  // measured below, once the tree is whole
   Handle list = nullptr;
   Result r = dfileReadObjectStream(&st, &list);
   dfileFreeStreamState(&st);

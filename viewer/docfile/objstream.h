@@ -103,6 +103,12 @@ struct ObjectStreamState {
   FillDescriptor fill;  // owned copy
   Handle pendingIdentity;
   int64_t length;  // reader: the stream's length, the bound of every count
+  // Reader: the caller measures the whole tree once it is read, so the
+  // objects are not measured as they come.
+  uint8_t boundsLater;
+  // Reader: the object whose child list is being read (null at the top),
+  // the parent of each object as it is read.
+  Handle readParent;
 };
 
 // Resets the attribute fields (and frees the state's fill); `full` also

@@ -750,13 +750,14 @@ Result Reader::record(uint16_t tag, Handle* list) {
     if (objIsFillableKind(o->kind)) objCopyFill(&st->fill, &o->fill);
   }
   objListPushFront(h, list);
+  if (st->readParent) o->parent = st->readParent;
   if (drawn && st->clipPending) {
     st->clipPending = 0;
     o->attachments = 1;
     children = true;
   }
   if (children) RES_TRY(dfileReadChildList(st, h));
-  objUpdateBounds(h);
+  if (!st->boundsLater) objUpdateBounds(h);
   return resOk;
 }
 
@@ -816,6 +817,8 @@ void dfileInitStreamState(ObjectStreamState* st, bool full) {
     st->options = 0;
     st->pendingIdentity = nullptr;
     st->length = 0;
+    st->boundsLater = 0;
+    st->readParent = nullptr;
   } else {
     objClearFill(&st->fill);
   }
@@ -842,10 +845,14 @@ void dfileFreeStreamState(ObjectStreamState* st) {
 Result dfileReadChildList(ObjectStreamState* st, Handle object) {
   Handle children = nullptr;
   bool endOfData = false;
+  // The children get their parent as they are read, not in a walk after.
+  const Handle outer = st->readParent;
+  st->readParent = object;
   Result r = readList(st, &children, &endOfData);
+  st->readParent = outer;
   // A nested list ends with its end tag; the end of the data inside it is a cut file.
   if (r == resEndOfFile && endOfData) r = resCutRecord;
-  if (children) objListInsertChildren(children, object, true);
+  if (children && object) objListInsert(children, &objRecord(object)->firstChild, kKeepParent, true);
   return r == resEndOfFile ? resOk : r;
 }
 

@@ -19,6 +19,9 @@ struct Variant {
   bool projectedRules = false;  // the projected variant's rules per kind
   bool project = false;         // points through the current Matrix4
   const AttributeTableSet* tables = nullptr;
+  // The children's bounds are current already (a pass over the whole tree
+  // from the leaves up): a group or a layer unites them as they stand.
+  bool childrenReady = false;
 };
 
 Box3 emptyBox() { return {kEmptyMinimum, kEmptyMinimum, kEmptyMaximum, kEmptyMaximum, kEmptyMaximum, kEmptyMinimum}; }
@@ -206,7 +209,7 @@ void childrenBox(Handle h, BoxBuilder& b, const Variant& v, int depth) {
   ChainGuard guard;
   for (Handle c = objRecord(h)->firstChild; c && guard.admit(c); c = objNext(c)) {
     if (objRecord(c)->state == kObjStateDeleted) continue;
-    computeBounds(c, v, depth + 1);
+    if (!v.childrenReady) computeBounds(c, v, depth + 1);
     b.unite(objRecord(c)->bounds);
   }
 }
@@ -284,6 +287,12 @@ void computeBounds(Handle h, const Variant& v, int depth) {
 
 void listBounds(const AttributeTableSet* tables, Handle list, uint32_t mode, int depth) {
   if (depth > kMaxTreeDepth) return;
+  // Every object of the tree is met here, its children before it, so with
+  // no object left out each is measured once instead of again by each of
+  // its groups and layers.
+  Variant ready;
+  ready.childrenReady = true;
+  const bool whole = (mode & (kBoundsVisibleOnly | kBoundsSelectedOnly)) == 0 && depth < kMaxTreeDepth;
   ChainGuard guard;
   for (Handle h = list; h && guard.admit(h); h = objNext(h)) {
     GraphicObject* o = objRecord(h);
@@ -294,7 +303,7 @@ void listBounds(const AttributeTableSet* tables, Handle list, uint32_t mode, int
     listBounds(tables, o->firstChild, mode, depth + 1);
     if ((mode & kBoundsSelectedOnly) && objRecord(h)->selection == 0) continue;
     switch (mode & 15) {
-      case kBoundsPlain: objUpdateBounds(h); break;
+      case kBoundsPlain: computeBounds(h, whole ? ready : Variant{}, 0); break;
       case kBoundsUnprojected: objUpdateProjectedBounds(h, false); break;
       case kBoundsProjected: objUpdateProjectedBounds(h, true); break;
       case kBoundsWidened: objUpdateBoundsWithWidths(tables, h); break;

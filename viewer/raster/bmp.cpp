@@ -122,25 +122,15 @@ Result imgReadBmpColors(BmpReader* r) {
   return resOk;
 }
 
-namespace {
-
-// The pixels any run-length file may have, and beyond them the pixels a byte
-// of runs may give (255 for a pair of bytes).
-constexpr uint64_t kBmpFreePixels = uint64_t{1} << 22;
-constexpr uint64_t kBmpPixelsPerRunByte = 128;
-
-}  // namespace
-
 Result imgNewBmpPixMap(BmpReader* r) {
   // Uncompressed rows the file cannot hold end the import before the map is made.
   if (r->compression == 0) {
     const uint64_t row = ((uint64_t{r->width} * r->bitCount + 31) / 32) * 4;
     if (row * r->height > r->bytesLeft) return resBmpBad;
-  } else if (uint64_t{r->width} * r->height > kBmpFreePixels + kBmpPixelsPerRunByte * uint64_t{r->bytesLeft}) {
-    // Nor do runs: past a few million pixels, no more than a run's pixels
-    // for each of its bytes (the rest a run-length file may leave blank).
-    return resBmpBad;
   }
+  // Run-length data is not bound by its size: a delta or the end-of-picture
+  // code may leave most of a valid bitmap blank, so a few bytes can stand for
+  // any size. Its map is made only within the decoding budget (imgNewPixMap).
   ColorTable handed = nullptr;
   if (r->bitCount == 1) {
     r->pixelType = PixMono1;
@@ -169,7 +159,7 @@ Result imgSizeBmpRowBuffer(BmpReader* r) {
     default: bytes = 4 * uint64_t{r->width}; break;
   }
   bytes = (bytes + 3) & ~uint64_t{3};
-  if (bytes > kRasterByteLimit / 2) return resBadArgument;
+  if (bytes > imgRasterByteLimit() / 2) return resBadArgument;
   r->rowBytes = static_cast<uint32_t>(bytes);
   const uint32_t need = 2 * r->rowBytes + 10;
   if (!r->rowBuffer) return memNewHandleClear(&r->rowBuffer, need);

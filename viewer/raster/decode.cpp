@@ -119,7 +119,7 @@ Result sizeWork(RasterJob& job, const Block& b) {
   const uint64_t decompressed = static_cast<uint64_t>(b.outRowBytes) * static_cast<uint64_t>(b.h);
   const uint64_t unpacked = static_cast<uint64_t>(b.samples - b.extra) * static_cast<uint64_t>(b.w) * b.h;
   const uint64_t need = decompressed + unpacked;
-  if (need > kRasterByteLimit) return resBadArgument;
+  if (need > imgRasterByteLimit()) return resBadArgument;
   try {
     if (job.work.size() < need) job.work.resize(need);
   } catch (const std::bad_alloc&) {

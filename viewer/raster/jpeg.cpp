@@ -1,5 +1,7 @@
 #include "viewer/raster/jpeg.h"
 
+#include "viewer/raster/transfer.h"
+
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
@@ -186,7 +188,8 @@ Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
     }
   }
   const DeviceRect bounds{0, 0, image->height, image->width};
-  const Result made = imgNewPixMap(&d.pixMap, image->pixelType, &bounds, nullptr);
+  // Every row is written below, so the map is not painted white first.
+  const Result made = imgNewPixMapForRows(&d.pixMap, image->pixelType, &bounds);
   if (made != resOk) return made;
   uint8_t* pixels = imgGetPixMapBuffer(d.pixMap);
   const int32_t rowBytes = imgGetPixMapRowBytes(d.pixMap);
@@ -201,22 +204,26 @@ Result decode(Decoder& d, JpegInput* input, JpegImage* image, bool headerOnly) {
     for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = pixels + static_cast<size_t>(first + i) * rowBytes;
     const JDIMENSION got = jpeg_read_scanlines(&d.info, rows, wanted);
     if (got == 0) break;
-    for (JDIMENSION i = 0; i < got; ++i) {
-      uint8_t* out = rows[i];
-      if (grey) {
-        // The pixel map's greys run from white.
+    if (grey) {
+      // The pixel map's greys run from white.
+      for (JDIMENSION i = 0; i < got; ++i) {
+        uint8_t* out = rows[i];
         for (size_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - out[x]);
-      } else {
-        // The first byte of each pixel is clear; libjpeg-turbo leaves it undefined.
-        constexpr uint32_t kKeep = kLittleEndian ? 0xFFFFFF00u : 0x00FFFFFFu;
-        for (size_t x = 0; x < width; ++x) {
-          uint32_t word;
-          std::memcpy(&word, out + 4 * x, 4);
-          word &= kKeep;
-          std::memcpy(out + 4 * x, &word, 4);
-        }
       }
+    } else {
+      // The first byte of each pixel is clear; libjpeg-turbo leaves it
+      // undefined. The rows of 32-bit pixels follow each other without gaps
+      // in the map's word-aligned buffer, so they are cleared as one run.
+      constexpr uint32_t kKeep = kLittleEndian ? 0xFFFFFF00u : 0x00FFFFFFu;
+      uint32_t* words = reinterpret_cast<uint32_t*>(rows[0]);
+      const size_t count = width * got;
+      for (size_t x = 0; x < count; ++x) words[x] &= kKeep;
     }
+  }
+  // Rows the data never reached stay white, as a new map is.
+  if (d.info.output_scanline < d.info.output_height) {
+    const DeviceRect rest{static_cast<int32_t>(d.info.output_scanline), 0, image->height, image->width};
+    imgFillRect(pixels, &rest, rowBytes, grey ? 8 : 32, grey ? 0u : 0xFFFFFF00u);
   }
   jpeg_finish_decompress(&d.info);
   return resOk;

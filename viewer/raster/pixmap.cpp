@@ -1,11 +1,13 @@
 #include "viewer/raster/pixmap.h"
 
+#include "platform/win32/picture_budget.h"
 #include "viewer/raster/transfer.h"
+
+uint64_t imgRasterByteLimit() { return pictureBudget(); }
 
 bool imgRasterSizeOk(int64_t rowBytes, int64_t rows) {
   if (rowBytes <= 0 || rows <= 0) return false;
-  if (rowBytes > static_cast<int64_t>(kRasterByteLimit)) return false;
-  return static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(rows) <= kRasterByteLimit;
+  return pictureFitsBudget(static_cast<uint64_t>(rowBytes), static_cast<uint64_t>(rows), 1);
 }
 
 int64_t imgRowBytesFor(int64_t depth, int64_t width) { return ((depth * width + 31) >> 3) & ~int64_t{3}; }
@@ -30,9 +32,7 @@ void fail(PixMap* pm) {
   *pm = nullptr;
 }
 
-}  // namespace
-
-Result imgNewPixMap(PixMap* pm, PixelType type, const DeviceRect* bounds, ColorTable table) {
+Result newPixMap(PixMap* pm, PixelType type, const DeviceRect* bounds, ColorTable table, bool filled) {
   if (!pm || !bounds) return resRefused;
   if (!*pm) {
     const Result r = memNewHandleClear(pm, sizeof(PixMapRecord));
@@ -56,7 +56,10 @@ Result imgNewPixMap(PixMap* pm, PixelType type, const DeviceRect* bounds, ColorT
     return resBadArgument;
   }
   Handle pixels = nullptr;
-  const Result r = memNewHandleClear(&pixels, static_cast<uint32_t>(rowBytes * height));
+  const uint32_t bytes = static_cast<uint32_t>(rowBytes * height);
+  // Rows with padding at their end are cleared all the same: nobody writes it.
+  const bool padded = rowBytes * 8 != depth * width;
+  const Result r = filled || padded ? memNewHandleClear(&pixels, bytes) : memNewHandle(&pixels, bytes);
   if (r != resOk || !pixels) {
     fail(pm);
     return r != resOk ? r : resOutOfMemory;
@@ -76,9 +79,21 @@ Result imgNewPixMap(PixMap* pm, PixelType type, const DeviceRect* bounds, ColorT
     }
     return imgNewGrayRamp(&p.colorTable, kEntryBgrx, type == PixMono1 ? 2 : 256, 0);
   }
+  if (!filled) return resOk;
   // 16-bit pixels are big-endian 1-5-5-5 values: white is 7F FF.
   imgFillRect(base, &whole, p.rowBytes, static_cast<int16_t>(depth), depth == 16 ? 0xFF7Fu : 0xFFFFFF00u);
   return resOk;
+}
+
+}  // namespace
+
+Result imgNewPixMap(PixMap* pm, PixelType type, const DeviceRect* bounds, ColorTable table) {
+  return newPixMap(pm, type, bounds, table, true);
+}
+
+Result imgNewPixMapForRows(PixMap* pm, PixelType type, const DeviceRect* bounds) {
+  if (type == PixIndexed8) return imgNewPixMap(pm, type, bounds, nullptr);
+  return newPixMap(pm, type, bounds, nullptr, false);
 }
 
 uint8_t* imgGetPixMapBuffer(PixMap pm) {

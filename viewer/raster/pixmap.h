@@ -48,11 +48,13 @@ struct PixMapRecord {
 
 inline PixMapRecord* imgRecord(PixMap pm) { return memHandleAs<PixMapRecord>(pm); }
 
-// The largest pixel buffer or work buffer the raster layer makes. Sizes taken
-// from files are computed in 64 bits and refused above it.
-constexpr uint64_t kRasterByteLimit = uint64_t{1} << 30;
+// The largest pixel buffer or work buffer the raster layer makes: the
+// program's one decoding budget of pictures (QUORVEL_PICTURE_BUDGET_MB), so
+// that the viewer's readers cost no more than the client's. Sizes taken from
+// files are computed in 64 bits and refused above it.
+uint64_t imgRasterByteLimit();
 // True when rows of rowBytes make a buffer the layer accepts (both positive,
-// the product at most kRasterByteLimit).
+// the product at most imgRasterByteLimit()).
 bool imgRasterSizeOk(int64_t rowBytes, int64_t rows);
 // ((depth * width + 31) >> 3) & ~3, in 64 bits.
 int64_t imgRowBytesFor(int64_t depth, int64_t width);
@@ -60,11 +62,15 @@ uint16_t imgDepthOfType(PixelType type);
 
 // Creates (or, when *pm is a pixel map, remakes) a pixel map. -1 for a null
 // pm; -70 for an unsupported type; -127 for a zero or negative width or
-// height or a buffer beyond kRasterByteLimit. On failure *pm ends null and a
+// height or a buffer beyond imgRasterByteLimit(). On failure *pm ends null and a
 // given colour table stays the caller's. Without a table the map gets its
 // default look: white, through a grey ramp (index 0 white) or the standard
 // palette for the 8-bit types.
 Result imgNewPixMap(PixMap* pm, PixelType type, const DeviceRect* bounds, ColorTable table);
+// The same for a decoder that writes every row itself: the pixels are left
+// as the allocator gives them (the grey ramp and the 8-bit palette are still
+// made), so the picture is not painted white first.
+Result imgNewPixMapForRows(PixMap* pm, PixelType type, const DeviceRect* bounds);
 uint8_t* imgLockPixMap(PixMap pm);
 void imgUnlockPixMap(PixMap pm);
 void imgDisposePixMap(PixMap* pm);

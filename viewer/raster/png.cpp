@@ -198,7 +198,7 @@ Result imgSetUpPngPasses(PngReader* r) {
         p.samples = static_cast<uint32_t>((uint64_t{r->width} - p.startColumn + p.columnStep - 1) / p.columnStep);
         p.rows = static_cast<uint32_t>((uint64_t{r->height} - p.startRow + p.rowStep - 1) / p.rowStep);
         const uint64_t bytes = (bpp * p.samples + 7) / 8 + 1;
-        if (bytes > kRasterByteLimit) return resPngBad;
+        if (bytes > imgRasterByteLimit()) return resPngBad;
         p.rowBytes = static_cast<uint32_t>(bytes);
         stride = std::max(stride, bytes);
         total += uint64_t{p.rows} * bytes;
@@ -211,7 +211,7 @@ Result imgSetUpPngPasses(PngReader* r) {
   } else {
     return resPngBad;
   }
-  if (stride > kRasterByteLimit || total > kRasterByteLimit) return resPngBad;
+  if (stride > imgRasterByteLimit() || total > imgRasterByteLimit()) return resPngBad;
   r->rowStride = static_cast<uint32_t>(stride);
   r->total = total;
   return resOk;

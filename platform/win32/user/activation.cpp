@@ -113,6 +113,7 @@ void activateWindow(HWND hwnd, WORD how) {
     return;
   }
   raise(w);
+  display().activated(w);
   bool appWasActive;
   {
     std::lock_guard g(lock());

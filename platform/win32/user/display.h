@@ -28,6 +28,8 @@ class Display {
   virtual void present(const WindowPtr& w, const RECT& dirty) = 0;
   // The window's icon (WM_SETICON or its class's) changed.
   virtual void iconChanged(const WindowPtr&) {}
+  // The program made this top-level window the active one: it takes the keyboard.
+  virtual void activated(const WindowPtr&) {}
   virtual void beep() {}
 
   // A drag of files of ours that left our windows, over another program's

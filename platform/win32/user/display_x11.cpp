@@ -152,6 +152,7 @@ std::atomic<bool> g_exiting{false};
 // The event thread's wake-up, written when a request left events in Xlib's queue.
 int g_wakeFd = -1;
 std::atomic<bool> g_wakeSignalled{false};
+std::atomic<unsigned long> g_focusRequest{0};  // serial of our last XSetInputFocus
 int onXError(::Display*, XErrorEvent* e) {
   if (e->error_code == BadAccess && e->request_code == 2 /* X_ChangeWindowAttributes */) g_redirectRefused = true;
   return 0;
@@ -352,6 +353,31 @@ class X11Display final : public Display {
     XFlush(dpy_);
     XUnlockDisplay(dpy_);
     present(w, RECT{0, 0, width(f.rect), height(f.rect)});
+  }
+
+  // The program made the window active: the keyboard goes to it, as the
+  // active window's keys do on Windows, whatever the manager's focus rule
+  // (twm's follows the pointer) last chose. A window not viewable yet takes
+  // it when it is mapped.
+  void activated(const WindowPtr& w) override {
+    XWin* x = existing(*w);
+    if (!x) return;
+    XLockDisplay(dpy_);
+    if (x->id && x->mapped) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(dpy_, x->id, &a) && a.map_state == IsViewable) {
+        g_focusRequest = NextRequest(dpy_);
+        XSetInputFocus(dpy_, x->id, RevertToPointerRoot, CurrentTime);
+        XFlush(dpy_);
+      }
+    }
+    XUnlockDisplay(dpy_);
+  }
+
+  // The active window, made active before it could take the focus, was mapped.
+  void mappedNow(HWND h) {
+    if (activeWindow() != h) return;
+    if (WindowPtr w = find(h)) activated(w);
   }
 
   void hidden(const WindowPtr& w) override {
@@ -837,7 +863,10 @@ class X11Display final : public Display {
         if (e.xexpose.count == 0)
           RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
         break;
-      case MapNotify: presentWhole(h); break;
+      case MapNotify:
+        presentWhole(h);
+        mappedNow(h);
+        break;
       case ButtonPress:
       case ButtonRelease:
         setPointerWindow(h);
@@ -1092,7 +1121,10 @@ class X11Display final : public Display {
         followX(h, 0);
       }
     if (e.type == MapNotify)
-      if (HWND h = windowOf(client)) presentWhole(h);
+      if (HWND h = windowOf(client)) {
+        presentWhole(h);
+        mappedNow(h);
+      }
     return true;
   }
 
@@ -1140,14 +1172,32 @@ class X11Display final : public Display {
 
   // The manager gave a framed window the focus: it becomes the active window,
   // unless it waits for a dialog of its own (disabled).
+  // A focus change made before the server saw our own last one is the
+  // manager's late answer to older events (the pointer crossing into a frame
+  // as a menu closed): the program's own activation stands. So does an active
+  // full-screen window of ours: the manager cannot have given the focus to a
+  // frame below it by the user's choice, only by following the pointer across
+  // its mapping.
   static void focused(HWND h, const XFocusChangeEvent& f) {
     if (f.mode != NotifyNormal && f.mode != NotifyWhileGrabbed) return;
     if (f.detail == NotifyPointer || f.detail == NotifyInferior) return;
+    if (static_cast<long>(f.serial - g_focusRequest.load()) < 0) return;
     WindowPtr w = find(h);
-    if (!w || activeWindow() == h) return;
+    const HWND active = activeWindow();
+    if (!w || active == h) return;
+    WindowPtr a = active ? find(active) : nullptr;
+    bool kept;
     {
       std::lock_guard g(lock());
       if (w->style & WS_DISABLED) return;
+      kept = a && a->fullScreen && (a->style & WS_VISIBLE) && a->owner != h;
+    }
+    if (kept) {
+      runOnOwner(a, [active] {
+        if (WindowPtr again = find(active); again && activeWindow() == active) display().activated(again);
+        return LRESULT{0};
+      });
+      return;
     }
     runOnOwner(w, [h] {
       activateWindow(h, WA_ACTIVE);

@@ -2177,10 +2177,15 @@ namespace {
 
 // The colour the X server shows at screen point (x, y), as ImageMagick reads
 // it from a picture of the whole screen; 0xFFFFFFFF when none could be read.
+// What ImageMagick prints for a picture of the whole screen given `operations`.
+std::string fromScreen(const std::string& operations) {
+  return quorvel::test::shellOutput("xwd -root -silent -display " + quorvel::test::ScreenTest::display() +
+                                    " | convert xwd:- " + operations + " 2>/dev/null");
+}
+
 uint32_t screenPixel(long x, long y) {
-  const std::string out = quorvel::test::shellOutput(
-      "xwd -root -silent -display " + quorvel::test::ScreenTest::display() + " | convert xwd:- -crop 1x1+" +
-      std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1");
+  const std::string out =
+      fromScreen("-crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- | tail -1");
   const size_t hash = out.find('#');
   if (hash == std::string::npos || out.size() < hash + 7) return 0xFFFFFFFFu;
   return uint32_t(std::stoul(out.substr(hash + 1, 6), nullptr, 16));
@@ -2231,6 +2236,96 @@ TEST_F(InfoScreenTest, APictureWellDrawsNothingOverTheWindowAboveIt) {
   pump(100);
   screenshot("well-under-window");
   EXPECT_EQ(screenPixel(middle.x, middle.y), covered) << "the well painted through the window above it";
+
+  // The other way round: the information window's own well, showing the
+  // record's picture, under the catalog window.
+  auto* info = static_cast<CInfoView*>(window->infoWindows().front()->infoPane());
+  CInfoItem* infoPhoto = info->contents()->findRow(infotest::kPhoto);
+  ASSERT_NE(infoPhoto, nullptr);
+  HWND infoFrame = cover->GetFrameWindow();
+  SetWindowPos(infoFrame, HWND_TOP, 0, 0, 440, 420, SWP_SHOWWINDOW);
+  ASSERT_TRUE(pumpUntil([&] { return wellPixels(infoPhoto).width == 40; }, 20000));
+  CP_Pane* infoWell = infoPhoto->pictureWell();
+  POINT inside = infoWell->LocalToPort({infoWell->GetFrameSize().width / 2, infoWell->GetFrameSize().height / 2}).ToPOINT();
+  ClientToScreen(infoWell->GetPortWindow(), &inside);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(inside.x, inside.y) == 0xFF0000u; }, 20000))
+      << "the information window's well shows red";
+  // The catalog window brought above it, its corner over the well's middle.
+  POINT corner{inside.x - 20, inside.y - 20};
+  ScreenToClient(GetParent(window->GetFrameWindow()), &corner);
+  SetWindowPos(window->GetFrameWindow(), HWND_TOP, corner.x, corner.y, 300, 300, SWP_SHOWWINDOW);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(inside.x, inside.y) != 0xFF0000u; }, 20000))
+      << "the catalog window covers the information window's well";
+  const uint32_t catalogShown = screenPixel(inside.x, inside.y);
+  infoWell->DoRefresh();
+  InvalidateRect(infoFrame, nullptr, TRUE);
+  pump(200);
+  UpdateWindow(infoFrame);
+  infoPhoto->pictureWell()->DoRefresh();
+  pump(100);
+  screenshot("info-well-under-catalog-window");
+  EXPECT_EQ(screenPixel(inside.x, inside.y), catalogShown) << "the information window's well painted through the catalog window";
+}
+
+}  // namespace
+
+namespace {
+
+// How many pixels of the screen's rectangle (x, y, w, h) are dark (text), as
+// ImageMagick reads them from a picture of the whole screen; -1 when none
+// could be read.
+long darkPixels(long x, long y, long w, long h) {
+  if (w <= 0 || h <= 0) return 0;
+  const std::string out = fromScreen("-crop " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                                     "+" + std::to_string(y) +
+                                     " +repage -colorspace gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:");
+  try {
+    return std::stol(out);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+// An information window made 300x300: its value column still shows the
+// record's values, read back from the screen, and so it does when made wider
+// and narrow again.
+TEST_F(InfoScreenTest, AnInformationWindowOf300By300ShowsItsValues) {
+  path = (dir / "Small.ccf").string();
+  ASSERT_EQ(infotest::makeInfoCatalog(path, kTwo), "");
+  CInfoView* view = openInfoWindow();
+  ASSERT_NE(view, nullptr);
+  CInfoItem* notes = view->contents()->findRow(infotest::kNotes);
+  ASSERT_NE(notes, nullptr);
+  ASSERT_NE(notes->textField(), nullptr);
+  HWND frame = window->infoWindows().front()->infoWindow()->GetFrameWindow();
+  // The value's text, inside the field's border, as the screen shows it.
+  auto valueInk = [&] {
+    CP_Pane* field = notes->textField();
+    const CP_Size size = field->GetFrameSize();
+    POINT at = field->LocalToPort({0, 0}).ToPOINT();
+    ClientToScreen(field->GetPortWindow(), &at);
+    RECT shown{};
+    GetWindowRect(frame, &shown);
+    const long right = std::min<long>(at.x + size.width, shown.right) - 3;
+    return darkPixels(at.x + 3, at.y + 3, right - at.x - 3, std::min<long>(size.height, 20) - 6);
+  };
+  ASSERT_TRUE(pumpUntil([&] { return valueInk() > 20; }, 20000)) << "the value shows at the window's first size";
+
+  // Narrower, wider again, then narrower once more: each size is laid out once.
+  for (const SIZE size : {SIZE{300, 300}, SIZE{440, 380}, SIZE{300, 300}}) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(pumpUntil([&] {
+      RECT r{};
+      GetWindowRect(frame, &r);
+      return r.right - r.left == size.cx && r.bottom - r.top == size.cy;
+    }, 20000));
+    pump(200);
+    screenshot("info-window-" + std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    EXPECT_EQ(notes->GetFrameSize().width, view->contents()->GetFrameSize().width) << "the row is as wide as the contents";
+    EXPECT_GT(notes->textField()->GetFrameSize().width, 100) << "the value column keeps its width";
+    EXPECT_TRUE(pumpUntil([&] { return valueInk() > 20; }, 10000)) << "the value column draws its value";
+  }
 }
 
 }  // namespace

@@ -442,7 +442,7 @@ TEST_F(MovieViewScreenTest, AMoviePlaysLoopsAndGoesFullScreen) {
     EXPECT_TRUE(near(s.at(s.width / 2, s.height / 2), 0x0000C0)) << "the movie fills the screen";
     EXPECT_TRUE(near(s.at(10, 10), 0x0000C0));
   }
-  ASSERT_EQ(run("xdotool mousemove 400 300 key Escape"), 0);
+  ASSERT_EQ(run("xdotool key Escape"), 0);  // the active full-screen window has the keyboard
   ASSERT_TRUE(pumpUntil([&] { return movieView->fullScreenWindow() == nullptr; })) << "Escape leaves full screen";
   EXPECT_FALSE(IsWindow(full));
   // Destroyed from outside, the window leaves no stale handle behind.

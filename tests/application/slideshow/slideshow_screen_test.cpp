@@ -440,10 +440,8 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
     return !xid.empty() && capture("xprop -id " + xid + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
   }));
   screenshot("slide-show-full-screen");
-  // The user clicks the picture (the window manager gives the keys to the
-  // window the pointer is in) and presses Escape.
-  const std::string middle = std::to_string(GetSystemMetrics(SM_CXSCREEN) / 2) + " " + std::to_string(GetSystemMetrics(SM_CYSCREEN) / 2);
-  ASSERT_TRUE(userSteps(app, [&] { return keys("mousemove " + middle + " click 1") && keys("key Escape"); }));
+  // The window the program made active has the keyboard: Escape at once, no click first.
+  ASSERT_TRUE(userSteps(app, [&] { return keys("key Escape"); }));
   EXPECT_TRUE(pumpUntil(app, [&] { return movie->fullScreenWindow() == nullptr; })) << "Escape leaves full screen";
 
   // Loop from the menu.

@@ -64,6 +64,29 @@ TEST_F(FieldLinksTest, LinksAreKeptInOrderWithTheirFieldAndGoWithIt) {
   EXPECT_EQ(linkRows(*catalog_), 0) << "the links went with their field";
 }
 
+// A field is found by its UID in its own table only, no longer once it is
+// removed, and again, under its new short ID, when it is added back and when
+// the catalog is opened again.
+TEST_F(FieldLinksTest, AFieldIsFoundByItsUIDUntilItIsRemovedAndAgainWhenAddedBack) {
+  const int32_t caption = addField(FieldType::Text, "Caption");
+  const GUID uid = catalog_->fields().byId(caption)->uid;
+  EXPECT_EQ(catalog_->fields().byUid(TableKind::Records, uid), catalog_->fields().byId(caption));
+  EXPECT_EQ(catalog_->fields().byUid(TableKind::Categories, uid), nullptr);
+  ASSERT_OK(catalog_->fields().remove(caption));
+  EXPECT_EQ(catalog_->fields().byUid(TableKind::Records, uid), nullptr);
+  NewField again;
+  again.uid = uid;
+  again.name = "Caption again";
+  int32_t added = 0;
+  ASSERT_OK(catalog_->fields().add(TableKind::Records, again, &added));
+  EXPECT_EQ(catalog_->fields().add(TableKind::Records, again, nullptr).code(), Error::AlreadyExists);
+  reopen();
+  const FieldDef* found = catalog_->fields().byUid(TableKind::Records, uid);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->shortId, added);
+  EXPECT_EQ(found->name(), "Caption again");
+}
+
 TEST_F(FieldLinksTest, ACatalogOpenedReadOnlyKeepsItsLinks) {
   QUORVEL_FILE_CATALOGS_ONLY();
   const int32_t caption = addField(FieldType::Text, "Caption");

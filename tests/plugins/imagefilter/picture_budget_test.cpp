@@ -2,8 +2,8 @@
 // the side limits but would cost gigabytes decoded. Each one is decoded
 // through its reader and through the image filter's thumbnail, in a process
 // of its own: the process's peak resident memory stays within the decoding
-// budget, and the picture is refused with a message that says so, or (a GIF
-// thumbnail) drawn smaller. The budget's own edge: the last picture that
+// budget, and the picture is refused with a message that says so, or (a
+// thumbnail of a GIF, a PNG or a TIFF) made smaller while it is decoded. The budget's own edge: the last picture that
 // fits and the first that does not.
 
 #include <gtest/gtest.h>
@@ -175,8 +175,8 @@ TEST(PictureBudget, EachBombStaysWithinTheBudgetThroughItsReaderAndTheThumbnail)
     EXPECT_LE(reader.peakKB, budgetKB) << "peak memory of the reader";
     const Outcome thumbnail = inChild([&] { return thumbnailOf(dir / file); });
     ASSERT_TRUE(thumbnail.ran) << thumbnail.said;
-    if (std::string(file) == "screen.gif")
-      EXPECT_EQ(thumbnail.said, "thumbnail 128x128") << "the screen is drawn at the thumbnail's size";
+    if (std::string(file) != "empty.bmp")
+      EXPECT_EQ(thumbnail.said, "thumbnail 128x128") << "the picture is made smaller while it is decoded";
     else
       EXPECT_NE(thumbnail.said.find("problem: the picture of 16384 x 16384 pixels needs more memory"), std::string::npos)
           << thumbnail.said;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/picture_budget.h"
 #include "png_reference.h"
 #include "viewer/base/filestream.h"
 #include "viewer/base/winpath.h"
@@ -159,18 +160,28 @@ TEST(BmpReader, HeaderFieldsPalettesAndResolution) {
   EXPECT_EQ(pm, nullptr);
 }
 
-// Runs that end the bitmap at once leave it blank, whatever its size: past
-// 2^22 pixels a run-length file may have 128 for each byte of its runs. Eight
-// bytes and rows of 1024: 4097 rows are the most.
-TEST(BmpReader, RunLengthFilesMayNotClaimFarMoreThanTheirRuns) {
+// Runs that end the bitmap at once leave it blank, whatever its size: a
+// valid file of a few bytes may stand for any bitmap, so it is bound by the
+// decoding budget, not by its size. Rows of 1024 grey bytes and a budget of
+// 4097 of them.
+TEST(BmpReader, RunLengthFilesAreBoundByTheDecodingBudget) {
   const std::vector<uint8_t> greys{0, 0, 0, 0, 255, 255, 255, 0};
   const std::vector<uint8_t> runs{0, 1, 0, 0, 0, 0, 0, 0};  // end of bitmap
-  for (const auto& [height, result] : {std::pair{4097, 0}, std::pair{4098, static_cast<int>(resBmpBad)}}) {
+  setPictureBudget(size_t{1024} * 4097);
+  for (const auto& [height, fits] : {std::pair{4097, true}, std::pair{4098, false}}) {
     PixMap pm = nullptr;
-    EXPECT_EQ(readBmp(writeBmp("runs.bmp", 1024, height, 8, greys, runs, 0, false, 1), &pm), result) << height;
-    EXPECT_EQ(pm != nullptr, result == 0);
+    const Result r = readBmp(writeBmp("runs.bmp", 1024, height, 8, greys, runs, 0, false, 1), &pm);
+    EXPECT_EQ(r == 0, fits) << height;
+    ASSERT_EQ(pm != nullptr, fits) << height;
+    if (pm) {
+      EXPECT_EQ(imgGetPixMapType(pm), PixGray8);
+      ColorQuad q;
+      imgGetPixelColor(pm, DevicePoint{1023, height - 1}, &q);
+      EXPECT_EQ(q.red, 0);  // blank: the first colour
+    }
     imgDisposePixMap(&pm);
   }
+  setPictureBudget(0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/picture_budget.h"
 #include "raster_fixture.h"
 #include "viewer/raster/pixmap.h"
 
@@ -109,18 +110,28 @@ TEST(PixMaps, BadTypesAndSizesLeaveTheVariableNull) {
   EXPECT_EQ(imgNewPixMap(nullptr, PixGray8, &good, nullptr), -1);
 }
 
-TEST(PixMaps, TheSizeLimitHoldsAtItsEdge) {
-  EXPECT_TRUE(imgRasterSizeOk(4096, int64_t{1} << 18));       // exactly 2^30 bytes
-  EXPECT_FALSE(imgRasterSizeOk(4096, (int64_t{1} << 18) + 1));
-  EXPECT_TRUE(imgRasterSizeOk(int64_t{1} << 30, 1));
-  EXPECT_FALSE(imgRasterSizeOk((int64_t{1} << 30) + 4, 1));
+// The raster layer's limit is the program's decoding budget (a setting): a
+// budget of 1 MiB holds 256 rows of 4096 bytes and not one more.
+TEST(PixMaps, TheSizeLimitIsTheDecodingBudgetAtItsEdge) {
+  EXPECT_EQ(imgRasterByteLimit(), pictureBudget());
+  setPictureBudget(size_t{1} << 20);
+  EXPECT_EQ(imgRasterByteLimit(), uint64_t{1} << 20);
+  EXPECT_TRUE(imgRasterSizeOk(4096, 256));
+  EXPECT_FALSE(imgRasterSizeOk(4096, 257));
+  EXPECT_TRUE(imgRasterSizeOk(int64_t{1} << 20, 1));
+  EXPECT_FALSE(imgRasterSizeOk((int64_t{1} << 20) + 4, 1));
+  EXPECT_FALSE(imgRasterSizeOk(int64_t{1} << 40, int64_t{1} << 40));
   EXPECT_FALSE(imgRasterSizeOk(0, 1));
   EXPECT_FALSE(imgRasterSizeOk(4, 0));
-  // One row more than the limit allows is refused before anything is made.
+  // One row more than the budget allows is refused before anything is made.
   PixMap pm = nullptr;
-  const DeviceRect over{0, 0, (1 << 18) + 1, 32768};
-  EXPECT_EQ(imgNewPixMap(&pm, PixMono1, &over, nullptr), resBadArgument);
+  const DeviceRect fits{0, 0, 256, 32768}, over{0, 0, 257, 32768};
   EXPECT_EQ(imgRowBytesFor(1, 32768), 4096);
+  EXPECT_EQ(imgNewPixMap(&pm, PixMono1, &fits, nullptr), 0);
+  imgDisposePixMap(&pm);
+  EXPECT_EQ(imgNewPixMap(&pm, PixMono1, &over, nullptr), resBadArgument);
+  EXPECT_EQ(pm, nullptr);
+  setPictureBudget(0);
 }
 
 TEST(PixMaps, AccessorsOfANullMap) {
