@@ -180,7 +180,8 @@ HWND linkExpandPlaceholders(const char16_t* path, const char16_t* viewName, HWND
     if (openMode >= 2 || !linkActivateIfOpen(path, &target)) {
       FileStream* stream = nullptr;
       if (fsNewStream(&stream, path) != resOk) return nullptr;
-      const Result r = fsFileExists(stream) ? appOpenDocumentFile(stream, 0) : resFileMissing;
+      Result r = fsCheckReadableFile(stream);
+      if (r == resOk) r = appOpenDocumentFile(stream, 0);
       fsDisposeStream(stream);
       if (r != resOk) {
         objNoteError(r, "linkExpandPlaceholders");

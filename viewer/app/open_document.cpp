@@ -60,6 +60,7 @@ std::u16string vwOpenFailureReason(Result r) {
     case resUnknownTag: return u"it holds an unknown record";
     case resFileMissing: return u"it does not exist";
     case resBadStream: return u"the name is not a usable path";
+    case resNotAFile: return u"it is a folder, pipe or device, not a file";
     default: return u"it cannot be read (code " + pathFromUtf8(std::to_string(r)) + u")";
   }
 }
@@ -68,7 +69,8 @@ Result vwOpenNamedFile(const std::u16string& path) {
   FileStream* stream = nullptr;
   const uint32_t noted = objNotedErrorCount();
   Result r = fsNewStream(&stream, path.c_str());
-  if (r == resOk) r = fsFileExists(stream) ? appOpenDocumentFile(stream, 0) : resFileMissing;
+  if (r == resOk) r = fsCheckReadableFile(stream);
+  if (r == resOk) r = appOpenDocumentFile(stream, 0);
   if (stream) fsDisposeStream(stream);
   if (r != resOk && r != resCancelled) vwReportCannotOpen(path, vwOpenFailureReason(r));
   // A file cut short opens with what it holds; the user is told once.

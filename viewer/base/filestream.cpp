@@ -207,6 +207,15 @@ bool fsFileExists(const FileStream* stream) {
   return f != nullptr;
 }
 
+Result fsCheckReadableFile(const FileStream* stream) {
+  std::string native;
+  if (!fsinternal::nativePath(stream, &native)) return resBadStream;
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? resFileMissing : resReadError;
+  if (!S_ISREG(st.st_mode)) return resNotAFile;
+  return ::access(native.c_str(), R_OK) == 0 ? resOk : resReadError;
+}
+
 Result fsGetFileLength(const FileStream* stream, int64_t* length) {
   using fsinternal::failOs;
   *length = 0;

@@ -96,6 +96,11 @@ bool fsStripExtension(char16_t* path);
 Result fsOpen(FileStream* stream, int mode, bool mayCreate);
 void fsClose(FileStream* stream);
 bool fsFileExists(const FileStream* stream);
+// Whether the stream names a regular file this process may read, found out
+// without opening anything that could wait (a named pipe waits for a writer):
+// resFileMissing when nothing has the name, resNotAFile for a folder, pipe or
+// device, resReadError when it may not be read.
+Result fsCheckReadableFile(const FileStream* stream);
 Result fsGetFileLength(const FileStream* stream, int64_t* length);
 Result fsGetOpenFileLength(FileStream* stream, int64_t* length);
 Result fsSetFileLength(FileStream* stream, int64_t length);

@@ -16,6 +16,7 @@ constexpr Result resEndOfFile = -14;        // end of data (also the normal end 
 constexpr Result resSeekError = -15;        // seek or position error
 constexpr Result resFileMissing = -16;      // missing and may not be created, or not deletable
 constexpr Result resCannotCreate = -18;     // cannot be created or opened read/write
+constexpr Result resNotAFile = -19;         // a folder, named pipe or device where a file was named
 constexpr Result resDestinationExists = -21;
 constexpr Result resOutOfMemory = -50;
 constexpr Result resCancelled = -60;        // the user cancelled a long read

@@ -65,8 +65,10 @@ int32_t reqOpenDocumentCommand(uint8_t* record) {
   Result r = fsNewStream(&stream, path.c_str());
   HWND view = nullptr;
   if (r == resOk) {
-    // A file that is not there opens nothing; the opener says why otherwise.
-    r = fsFileExists(stream) ? dfileOpenFile(stream, true, 0, &view, true) : resFileMissing;
+    // A file that is not there, or a folder or pipe in its place, opens
+    // nothing; the opener says why otherwise.
+    r = fsCheckReadableFile(stream);
+    if (r == resOk) r = dfileOpenFile(stream, true, 0, &view, true);
   }
   if (stream) fsDisposeStream(stream);
   if (r != resOk || !view) return r == resOk ? -1 : (r < 0 ? r : -r);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -501,3 +504,36 @@ TEST_F(Conversion, RecordFieldsByTheKeyTable) {
 }
 
 }  // namespace
+
+// A disk that fills while the new catalog is made (its copy of the template,
+// or the records written into it): the conversion fails and says so, the
+// existing target keeps its bytes and no temporary file is left.
+TEST_F(Conversion, AFullDiskFailsTheConversionAndKeepsTheTarget) {
+  v4fixture::Catalog c = v4fixture::sample(false);
+  for (int i = 0; i < 200; ++i) c.records.push_back(c.records.front());
+  const std::string source = fixture("old.ccf", v4fixture::write(c));
+  const std::string target = (dir_ / "existing.ccf").string();
+  const rlim_t templateSize = fs::file_size(kTemplate);
+  for (const rlim_t limit : {templateSize - 1, templateSize + 4096}) {
+    SCOPED_TRACE(limit);
+    std::ofstream(target) << "kept";
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG
+    rlimit full = was;
+    full.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    std::vector<uerError> errors;
+    const bool converted = convert(source, target, &errors);
+    setrlimit(RLIMIT_FSIZE, &was);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(converted);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, kStrConvertFailed);
+    EXPECT_EQ(fileBytes(target), "kept");
+    EXPECT_EQ(filesIn(), (std::vector<std::string>{"existing.ccf", "old.ccf"}));
+  }
+  // Without the limit the same conversion replaces the target.
+  EXPECT_TRUE(convert(source, target));
+  EXPECT_EQ(sql(target, "SELECT count(*) FROM AssetRecords"), "202");
+}

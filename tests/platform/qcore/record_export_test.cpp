@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -357,3 +365,112 @@ TEST_F(RecordExport, CategoriesRoundTripWithTheirFlagsAndASelectionTakesItsSubtr
 }
 
 }  // namespace
+
+namespace {
+
+// Runs `step` in a child process whose files may grow to `limit` bytes at
+// most (a full disk at that size): its exit code, 0 for a step that claimed
+// success, 1 for a failure given to the caller, else how it ended.
+int underFileSizeLimit(rlim_t limit, const std::function<bool()>& step) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG
+    const rlimit l{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(3);
+    _exit(step() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string sqliteAnswer(const fs::path& file, const std::string& sql) {
+  const std::string command = "sqlite3 -readonly '" + file.string() + "' '" + sql + "' 2>&1";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// A disk that fills during an export or an import: the caller gets the
+// failure, an earlier export file keeps its bytes and no part file is left,
+// and a catalog that was importing (by the table copy between attached
+// files) holds the records, values and categories it held before.
+TEST_F(RecordExport, AFullDiskFailsTheExportOrImportAndChangesNothingStored) {
+  std::map<FieldType, int32_t> ids, other;
+  const fs::path aFile = dir / "a.ccf", bFile = dir / "b.ccf";
+  const fs::path earlier = dir / "earlier.cre", big = dir / "big.cre";
+  {
+    auto a = catalog("a", &ids);
+    auto b = catalog("b", &other);
+    std::vector<int32_t> records(3);
+    for (int32_t& r : records) {
+      ASSERT_TRUE(a->records().create(&r).isOk());
+      ASSERT_TRUE(a->records().setValue(TableKind::Records, r, ids[FieldType::Binary], Bytes(256 << 10, 0x5A)).isOk());
+    }
+    int32_t quay = 0;
+    ASSERT_TRUE(a->categories().createPath("Ports/Quay", 0, &quay).isOk());
+    ASSERT_TRUE(a->categories().assign(records[0], quay).isOk());
+    ASSERT_TRUE(qcExportRecords({{a.get(), records[0]}}, 0, earlier.string()).isOk());  // variant 0: no binary data
+    std::vector<ExportedRecord> all;
+    for (int32_t r : records) all.push_back({a.get(), r});
+    ASSERT_TRUE(qcExportRecords(all, 1, big.string()).isOk());
+    int32_t kept = 0;
+    ASSERT_TRUE(b->records().create(&kept).isOk());
+    ASSERT_TRUE(b->records().setValue(TableKind::Records, kept, other[FieldType::Text], std::string("kept")).isOk());
+  }
+  const std::string earlierBytes = bytesOf(earlier);
+  const char* kStored =
+      "SELECT (SELECT count(*) FROM AssetRecords), (SELECT count(*) FROM RecordValues),"
+      " (SELECT count(*) FROM RecordCategoryRelations), (SELECT count(*) FROM Categories)";
+  const std::string bBefore = sqliteAnswer(bFile, kStored);
+  ASSERT_NE(bBefore.find('|'), std::string::npos) << bBefore;
+
+  struct Case {
+    const char* name;
+    rlim_t limit;
+    std::function<bool()> step;
+  };
+  const rlim_t catalogSize = fs::file_size(bFile);
+  const Case cases[] = {
+      {"export over an earlier export", 64 << 10,
+       [&] {
+         std::unique_ptr<Catalog> a;
+         if (!Catalog::open(aFile.string(), {}, &a).isOk()) return false;
+         std::vector<ExportedRecord> all;
+         for (int32_t r = 1; r <= 3; ++r) all.push_back({a.get(), r});
+         return qcExportRecords(all, 1, earlier.string()).isOk();
+       }},
+      {"import into a catalog file", catalogSize + (64 << 10),
+       [&] {
+         std::unique_ptr<Catalog> b;
+         if (!Catalog::open(bFile.string(), {}, &b).isOk()) return false;
+         std::vector<int32_t> made;
+         return qcImportRecords(big.string(), *b, &made).isOk();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(underFileSizeLimit(c.limit, c.step), 1);
+    EXPECT_EQ(bytesOf(earlier), earlierBytes);
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+    EXPECT_EQ(sqliteAnswer(bFile, kStored), bBefore);
+  }
+  // Without the limit the same import goes through: the limit made the failure.
+  std::unique_ptr<Catalog> b;
+  ASSERT_TRUE(Catalog::open(bFile.string(), {}, &b).isOk());
+  std::vector<int32_t> made;
+  ASSERT_TRUE(qcImportRecords(big.string(), *b, &made).isOk());
+  EXPECT_EQ(made.size(), 3u);
+}

@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +27,8 @@
 
 #include "platform/win32/user/user.h"
 #include "tests/viewer/docfile/old_document_builder.h"
+#include "tests/viewer/requests/request_builder.h"
+#include "viewer/app/command_line.h"
 #include "viewer/app/document_windows.h"
 #include "viewer/app/global_state.h"
 #include "viewer/app/model_startup.h"
@@ -55,9 +65,11 @@
 #include "viewer/port/port.h"
 #include "viewer/raster/pixcopy.h"
 #include "viewer/render/render.h"
+#include "viewer/requests/api_view.h"
 #include "viewer/raster/pixmap.h"
 #include "viewer/text/text_objects.h"
 #include "tests/support/corpus.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -999,4 +1011,93 @@ TEST_F(Opener, CgmFontNamesMapToTheFamiliesFontconfigGivesThem) {
     EXPECT_EQ(r->textFormats[k].style, c.style);
   }
   cgmFreeReader(r);
+}
+
+namespace {
+
+std::vector<std::pair<std::u16string, std::u16string>> g_cannotOpen;
+
+void noteCannotOpen(const std::u16string& name, const std::u16string& reason) { g_cannotOpen.emplace_back(name, reason); }
+
+// Runs `open` while a watchdog stands by: a call still waiting after ten
+// seconds (an opener reading a named pipe that has no writer) is freed by
+// opening and closing the pipe's other end, and reported as hung.
+bool returnsInTime(const std::string& path, const std::function<void()>& open) {
+  std::atomic<bool> done{false}, hung{false};
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done) return;
+    hung = true;
+    // Each open of the other end frees one wait; its close ends a read.
+    while (!done) {
+      const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  open();
+  done = true;
+  watchdog.join();
+  return !hung;
+}
+
+}  // namespace
+
+// A file that cannot be opened, given on the command line, chosen from the
+// Open menu or named by a client's request: nothing opens, the user is told
+// once with the file's name and the reason, the request is answered with a
+// failure; none of them waits on a named pipe in the file's place.
+TEST_F(Opener, EveryOpenerSaysAMissingFolderPipeOrEmptyFileCannotBeOpened) {
+  const std::filesystem::path dir = quorvel::test::freshDir("viewer-cannot-open");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::u16string reason;  // the opener's own reason (the Open menu and a handed-over name)
+    int32_t requestResult;
+  };
+  const Case cases[] = {
+      {"missing.cgm", [](const std::string&) {}, u"it does not exist", resFileMissing},
+      {"folder.cgm", [](const std::string& p) { std::filesystem::create_directory(p); },
+       u"it is a folder, pipe or device, not a file", resNotAFile},
+      {"pipe.cgm", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       u"it is a folder, pipe or device, not a file", resNotAFile},
+      {"empty.cgm", [](const std::string& p) { std::ofstream{p}; }, u"its format is not recognised", -resNoFormat},
+  };
+  vwSetFileArgReporter(noteCannotOpen);
+  vwSetFileArgOpener([](const std::u16string& name) { vwOpenNamedFile(name); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    c.make(path);
+    const std::u16string path16 = pathFromUtf8(path);
+
+    // The Open menu's path.
+    g_cannotOpen.clear();
+    Result menu = resOk;
+    EXPECT_TRUE(returnsInTime(path, [&] { menu = vwOpenNamedFile(path16); }));
+    EXPECT_NE(menu, resOk);
+    ASSERT_EQ(g_cannotOpen.size(), 1u);
+    EXPECT_EQ(g_cannotOpen[0].first, path16);
+    EXPECT_EQ(g_cannotOpen[0].second, c.reason);
+
+    // The command line: checked before any opener, or refused by it.
+    g_cannotOpen.clear();
+    const std::string line = "\"" + path + "\"";
+    EXPECT_TRUE(returnsInTime(path, [&] { vwParseCommandLine(line.c_str()); }));
+    ASSERT_EQ(g_cannotOpen.size(), 1u);
+    EXPECT_EQ(g_cannotOpen[0].first, path16);
+    EXPECT_FALSE(g_cannotOpen[0].second.empty());
+
+    // A client's request to open it into a view.
+    std::vector<uint8_t> record = reqtest::command(CMD_OPEN_DOCUMENT, u"");
+    std::memcpy(record.data() + kCmdOffPath, path16.data(), path16.size() * 2);
+    int32_t answer = 1;
+    EXPECT_TRUE(returnsInTime(path, [&] { answer = reqOpenDocumentCommand(record.data()); }));
+    EXPECT_EQ(answer, c.requestResult);
+    EXPECT_EQ(vwCountWindowsOfKind(kWindowDocument), 0);
+  }
+  vwSetFileArgOpener(nullptr);
+  vwSetFileArgReporter(nullptr);
+  g_cannotOpen.clear();
 }
