@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/orvik/pixmap.h"
@@ -525,6 +527,149 @@ TEST_F(SelectionTest, UpdatingOnlyChangedFilesAndFindingMovedOnes) {
   EXPECT_EQ(fileOf(2), old);
   EXPECT_EQ(update.UpdateSelectedAssetReferences({(dir_ / "nowhere").string(), (dir_ / "elsewhere").string()}), 1);
   EXPECT_EQ(fileOf(2), fs::weakly_canonical(dir_ / "elsewhere" / fs::path(old).filename()).string());
+}
+
+// Each command of a selection under a right, tried by two users of one
+// catalog whose roles differ by that right alone: without it the command
+// is refused with its message and the catalog and the files stay as they
+// were; with it the command does its work.
+class SelectionRightsTest : public ::testing::Test {
+ public:
+  struct Side {
+    std::unique_ptr<CQuorvelSession> session;
+    CSuperCollection* collection = nullptr;
+  };
+  // The catalog with the roles "With" (every right) and "Without" (every right but `right`).
+  void open(const std::string& right) {
+    static int n = 0;
+    dir_ = quorvel::test::freshDir("SelectionRightsTest." + std::to_string(++n));
+    path_ = (dir_ / "guarded.ccf").string();
+    const std::vector<std::string> every = {kPermissionOpenCatalog, "$ModifyRecords", "$DeleteRecords",
+                                            "$TransferAssets",      "$CheckoutAssets", "$CreateRecords"};
+    {
+      std::unique_ptr<Catalog> c;
+      ASSERT_OK(Catalog::create(path_, "Guarded", &c));
+      for (const char* name : {"With", "Without"}) {
+        int32_t role = 0;
+        ASSERT_OK(c->users().addRole(name, &role));
+        Role r;
+        ASSERT_OK(c->users().getRole(role, &r));
+        r.rights.clear();
+        for (const std::string& e : every)
+          if (std::string(name) == "With" || e != right) r.rights.insert(e);
+        ASSERT_OK(c->users().saveRole(r));
+        ASSERT_OK(c->users().addUser(name == std::string("With") ? "holder" : "lacker", "a password", role, false,
+                                     nullptr));
+      }
+    }
+    fs::create_directories(dir_ / "files");
+    fs::create_directories(dir_ / "out");
+    std::ofstream(dir_ / "files" / "a.txt") << "the first text";
+    for (const char* login : {"holder", "lacker"}) {
+      Side& s = login == std::string("holder") ? with_ : without_;
+      s.session = std::make_unique<CQuorvelSession>();
+      s.session->initialize(0, nullptr, login);
+      s.collection = s.session->newCatalogCollection();
+      ASSERT_OK(s.collection->addDirectCatalog(path_, login, "a password", &catalogId_));
+    }
+    ASSERT_EQ(with_.session->getAppEnv("", &env_, 0), 1);
+    CCataloger c(env_, catalogId_);
+    ASSERT_EQ(c.CatalogAssets(nullptr, {(dir_ / "files").string()}, nullptr, nullptr, -1, 0, nullptr), 1);
+    for (Side* s : {&with_, &without_}) ASSERT_OK(s->collection->findAllRecords());
+    ASSERT_TRUE(with_.collection->getIndAssetTag(0, &record_));
+  }
+  void close() {
+    if (env_) env_->Release();
+    env_ = nullptr;
+    for (Side* s : {&with_, &without_}) {
+      if (s->collection) s->collection->Release();
+      s->collection = nullptr;
+      s->session.reset();
+    }
+  }
+  void TearDown() override { close(); }
+
+  Catalog* catalog() { return CatalogHub::instance().catalog(catalogId_); }
+  long records() {
+    CatalogLock lock(catalogId_);
+    return catalog()->records().count();
+  }
+  bool held() {
+    CatalogLock lock(catalogId_);
+    std::optional<CheckOut> h;
+    EXPECT_OK(CheckOuts(*catalog()).holder(record_.recordId, &h));
+    return h.has_value();
+  }
+  double fileSize() {
+    CatalogLock lock(catalogId_);
+    Value v;
+    EXPECT_OK(catalog()->records().getValue(TableKind::Records, record_.recordId,
+                                            catalog()->fields().byUid(TableKind::Records, kFieldFileSize)->shortId, &v));
+    return static_cast<double>(static_cast<uint32_t>(std::get<int32_t>(v)));
+  }
+
+  fs::path dir_;
+  std::string path_;
+  int32_t catalogId_ = 0;
+  RecordKey record_;
+  Side with_, without_;
+  CAppEnv* env_ = nullptr;
+};
+
+TEST_F(SelectionRightsTest, EachCommandIsRefusedWithoutItsRightAndWorksWithIt) {
+  using Run = long (*)(SelectionRightsTest&, CSelectionHelper&);
+  using Done = bool (*)(SelectionRightsTest&);
+  struct Row {
+    const char* command;
+    const char* right;
+    Run run;
+    Done done;
+  };
+  const Row rows[] = {
+      {"copy", "$TransferAssets",
+       [](SelectionRightsTest& t, CSelectionHelper& h) { return h.CopySelectedAssets((t.dir_ / "out").string()); },
+       [](SelectionRightsTest& t) { return fs::exists(t.dir_ / "out" / "a.txt"); }},
+      {"move", "$TransferAssets",
+       [](SelectionRightsTest& t, CSelectionHelper& h) { return h.MoveSelectedAssets((t.dir_ / "out").string()); },
+       [](SelectionRightsTest& t) {
+         return fs::exists(t.dir_ / "out" / "a.txt") && !fs::exists(t.dir_ / "files" / "a.txt");
+       }},
+      {"remove", "$DeleteRecords", [](SelectionRightsTest&, CSelectionHelper& h) { return h.RemoveSelectedAssetTags(); },
+       [](SelectionRightsTest& t) { return t.records() == 0 && fs::exists(t.dir_ / "files" / "a.txt"); }},
+      {"delete", "$DeleteRecords", [](SelectionRightsTest&, CSelectionHelper& h) { return h.DeleteSelectedAssetTags(); },
+       [](SelectionRightsTest& t) { return t.records() == 0 && !fs::exists(t.dir_ / "files" / "a.txt"); }},
+      {"check out", "$CheckoutAssets",
+       [](SelectionRightsTest&, CSelectionHelper& h) { return h.CheckOutSelectedAssets(); },
+       [](SelectionRightsTest& t) { return t.held(); }},
+      {"update", "$ModifyRecords",
+       [](SelectionRightsTest& t, CSelectionHelper& h) { return h.UpdateSelectedAssetTags(t.env_, 1); },
+       [](SelectionRightsTest& t) {
+         return t.fileSize() == static_cast<double>(fs::file_size(t.dir_ / "files" / "a.txt"));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    open(row.right);
+    if (HasFatalFailure()) return;
+    std::ofstream(dir_ / "files" / "a.txt", std::ios::app) << " and a good deal more";
+    {
+      CSelectionHelper lacker(without_.session.get(), without_.collection, nullptr, 1);
+      EXPECT_EQ(row.run(*this, lacker), 0);
+      ASSERT_EQ(lacker.getErrors().size(), 1u);
+      EXPECT_EQ(lacker.getErrors()[0].text.getUTF8(),
+                std::string("the right ") + row.right + " is missing for record " + std::to_string(record_.recordId));
+      EXPECT_FALSE(row.done(*this)) << "refused, yet done";
+      EXPECT_EQ(records(), 1);
+      EXPECT_TRUE(fs::exists(dir_ / "files" / "a.txt"));
+    }
+    {
+      CSelectionHelper holder(with_.session.get(), with_.collection, nullptr, 1);
+      EXPECT_EQ(row.run(*this, holder), 1);
+      EXPECT_TRUE(holder.getErrors().empty()) << holder.getErrors()[0].text.getUTF8();
+      EXPECT_TRUE(row.done(*this));
+    }
+    close();
+  }
 }
 
 }  // namespace
