@@ -126,6 +126,9 @@ bool CField::isCategoryName(const Catalog& c) const {
 }
 
 long CField::setValue(const Value& value) {
+  if (fields()->table() == TableKind::Records) REQUIRE_RIGHT("$ModifyRecords", "the user may not change records");
+  if (fields()->table() == TableKind::Categories)
+    REQUIRE_RIGHT("$ModifyCategories", "the user may not change categories");
   WITH_CATALOG(c);
   CFields* f = fields();
   long type = 0;

@@ -64,6 +64,7 @@ long CRecord::save() {
 }
 
 long CRecord::deleteRecord() {
+  REQUIRE_RIGHT("$DeleteRecords", "the user may not delete records");
   WITH_CATALOG(c);
   // Every collection of the catalog hears of it and lets the record's row go.
   return qcReportStatus(c->records().remove(id_), kSource, __LINE__);

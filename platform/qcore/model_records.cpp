@@ -75,6 +75,7 @@ long CRecords::getRecordByID(int32_t id, CRecord** out) {
 
 long CRecords::newRecord(CRecord** out) {
   *out = nullptr;
+  REQUIRE_RIGHT("$CreateRecords", "the user may not add records");
   WITH_CATALOG(c);
   int32_t id = 0;
   if (!qcReportStatus(c->records().create(&id), kSource, __LINE__)) return 0;
@@ -101,6 +102,7 @@ long CRecords::addRecord(const CRecord* record, CRecord** out) {
 }
 
 long CRecords::removeID(int32_t id, long fromCatalog) {
+  if (fromCatalog) REQUIRE_RIGHT("$DeleteRecords", "the user may not delete records");
   WITH_CATALOG(c);
   long contained = 0;
   collection()->containsRecordByID(id, &contained);

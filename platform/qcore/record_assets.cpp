@@ -10,6 +10,7 @@
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_model.h"
+#include "platform/qcore/catalog_model_support.h"
 #include "platform/qcore/cataloger.h"
 #include "platform/qcore/check_outs.h"
 #include "platform/qcore/session.h"
@@ -31,10 +32,7 @@ std::string loginOf(const CModelObject* o) {
   return s ? s->getLoginName() : std::string();
 }
 
-bool allowed(const CModelObject* o, const char* right) {
-  CQuorvelSession* s = o->getQuorvelSession();
-  return !s || s->getUserContext()->hasPermission(right, o->catalogID());
-}
+using catalog_model_detail::allowed;
 
 // The path a file of that name gets in a folder asset; fails for a folder
 // that is none or a name that is taken there.

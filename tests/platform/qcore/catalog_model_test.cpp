@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -315,6 +316,145 @@ TEST_F(CatalogModelTest, APlugInThreadReadsTheRowsWhileTheMainThreadTakesDeleted
   EXPECT_TRUE(records->countRecord(&count));
   EXPECT_EQ(count, 1) << "the deleted records left the collection";
   records->Release();
+}
+
+// What a plug-in does to the records of its collection, tried by two users
+// of one catalog whose roles differ by one right: without it the call fails
+// with AccessDenied and its message and the catalog holds what it held;
+// with it the call does its work.
+class ModelRightsTest : public ::testing::Test {
+ public:
+  struct Side {
+    CQuorvelSession* session = nullptr;
+    CSuperCollection* collection = nullptr;
+    CRecords* records = nullptr;
+  };
+  void open(const std::string& right) {
+    static int n = 0;
+    dir_ = quorvel::test::freshDir("ModelRightsTest." + std::to_string(++n));
+    const std::string path = (dir_ / "guarded.ccf").string();
+    {
+      std::unique_ptr<Catalog> c;
+      ASSERT_OK(Catalog::create(path, "Guarded", &c));
+      for (const char* name : {"holder", "lacker"}) {
+        int32_t role = 0;
+        ASSERT_OK(c->users().addRole(name, &role));
+        Role r;
+        ASSERT_OK(c->users().getRole(role, &r));
+        r.rights = {kPermissionOpenCatalog, "$ModifyRecords", "$DeleteRecords", "$CreateRecords"};
+        if (name == std::string("lacker")) r.rights.erase(right);
+        ASSERT_OK(c->users().saveRole(r));
+        ASSERT_OK(c->users().addUser(name, "a password", role, false, nullptr));
+      }
+      ASSERT_OK(c->records().create(&record_));
+      const FieldDef* f = c->fields().byUid(TableKind::Records, kFieldRecordName);
+      ASSERT_OK(c->records().setValue(TableKind::Records, record_, f->shortId, Value(std::string("first"))));
+    }
+    for (const char* login : {"holder", "lacker"}) {
+      Side& s = login == std::string("holder") ? with_ : without_;
+      s.session = new CQuorvelSession;
+      ASSERT_TRUE(s.session->initialize(0, nullptr, login));
+      s.collection = s.session->newCatalogCollection();
+      ASSERT_OK(s.collection->addDirectCatalog(path, login, "a password", &catalogId_));
+      ASSERT_OK(s.collection->findAllRecords());
+      ASSERT_TRUE(s.collection->getCatalogByID(catalogId_)->getRecords(&s.records));
+    }
+  }
+  void close() {
+    for (Side* s : {&with_, &without_}) {
+      if (s->records) s->records->Release();
+      if (s->collection) s->collection->Release();
+      if (s->session) s->session->Release();
+      *s = Side();
+    }
+  }
+  void TearDown() override { close(); }
+
+  long stored() {
+    CatalogLock lock(catalogId_);
+    return CatalogHub::instance().catalog(catalogId_)->records().count();
+  }
+  std::string name() {
+    Catalog* c = CatalogHub::instance().catalog(catalogId_);
+    CatalogLock lock(catalogId_);
+    if (!c->records().exists(record_)) return "(gone)";
+    Value v;
+    EXPECT_OK(c->records().getValue(TableKind::Records, record_,
+                                    c->fields().byUid(TableKind::Records, kFieldRecordName)->shortId, &v));
+    const auto* text = std::get_if<std::string>(&v);
+    return text ? *text : std::string();
+  }
+
+  std::filesystem::path dir_;
+  int32_t catalogId_ = 0;
+  int32_t record_ = 0;
+  Side with_, without_;
+};
+
+TEST_F(ModelRightsTest, EachChangeOfAPlugInNeedsItsRight) {
+  struct Row {
+    const char* call;
+    const char* right;
+    const char* message;
+    long (*run)(CRecords*, int32_t record);
+    long records;      // the catalog's records once the call is done
+    const char* name;  // the record's name once the call is done
+  };
+  const Row rows[] = {
+      {"new record", "$CreateRecords", "the user may not add records",
+       [](CRecords* rs, int32_t) -> long {
+         CRecord* r = nullptr;
+         const long done = rs->newRecord(&r);
+         if (r) r->Release();
+         return done;
+       },
+       2, "first"},
+      {"set a field", "$ModifyRecords", "the user may not change records",
+       [](CRecords* rs, int32_t id) -> long {
+         CRecord* r = nullptr;
+         if (!rs->getRecordByID(id, &r) || !r) return 0;
+         CFields* fields = nullptr;
+         CField* f = nullptr;
+         long done = r->getFields(&fields) && fields->getFieldByID(kFieldRecordName, &f) &&
+                     f->setValue(Value(std::string("second")));
+         if (f) f->Release();
+         if (fields) fields->Release();
+         r->Release();
+         return done;
+       },
+       1, "second"},
+      {"delete the record", "$DeleteRecords", "the user may not delete records",
+       [](CRecords* rs, int32_t id) -> long {
+         CRecord* r = nullptr;
+         if (!rs->getRecordByID(id, &r) || !r) return 0;
+         const long done = r->deleteRecord();
+         r->Release();
+         return done;
+       },
+       0, "(gone)"},
+      {"remove it from the catalog", "$DeleteRecords", "the user may not delete records",
+       [](CRecords* rs, int32_t id) { return rs->removeRecordByID(id, 1); }, 0, "(gone)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.call);
+    open(row.right);
+    if (HasFatalFailure()) return;
+    uerResetError_func();
+    EXPECT_EQ(row.run(without_.records, record_), 0);
+    uerError e;
+    ASSERT_TRUE(uerGetLastError(e));
+    EXPECT_EQ(e.text.getUTF8(), row.message);
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(name(), "first");
+    EXPECT_EQ(row.run(with_.records, record_), 1);
+    EXPECT_EQ(stored(), row.records);
+    EXPECT_EQ(name(), row.name);
+    close();
+  }
+  // Taking a record out of the collection alone changes no catalog and needs no right.
+  open("$DeleteRecords");
+  EXPECT_EQ(without_.records->removeRecordByID(record_, 0), 1);
+  EXPECT_EQ(stored(), 1);
 }
 
 }  // namespace
