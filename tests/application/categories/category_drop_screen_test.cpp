@@ -30,6 +30,7 @@
 #include "platform/qcore/standard_fields.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/application/catalog/catalog_window_screen.h"
 #include "tests/platform/qcore/test_filter.h"
 #include "tests/support/screen.h"
 #include "tests/support/corpus.h"
@@ -43,31 +44,15 @@ namespace fs = std::filesystem;
 constexpr GUID kBerth = {0x3D7A51C2, 0x0B1E, 0x4C6F, {0x9A, 0x21, 0x55, 0x0E, 0x7B, 0x13, 0xC4, 0x08}};
 constexpr GUID kFiller = {0x3D7A51C3, 0x0B1E, 0x4C6F, {0x9A, 0x21, 0x55, 0x0E, 0x7B, 0x13, 0xC4, 0x08}};
 
+using cattest::categoriesOf;
+using cattest::sqlite;
 using quorvel::test::run;
 
-std::string sqlite(const std::string& file, const std::string& sql) {
-  const std::string command = "sqlite3 -readonly '" + file + "' \"" + sql + "\"";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buffer[256];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
-}
-
-std::string xy(CP_Pane* pane, const CP_Point& local) {
-  POINT p = pane->LocalToPort(local).ToPOINT();
-  ClientToScreen(pane->GetPortWindow(), &p);
-  return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
-class CategoryDropScreenTest : public quorvel::test::ScreenTest {
+class CategoryDropScreenTest : public cattest::CatalogWindowScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped()) return;
-    if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
-      GTEST_SKIP() << "xdotool or sqlite3 is not installed";
-    dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    CatalogWindowScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     first = (dir / "harbour.ccf").string();
     second = (dir / "river.ccf").string();
     ASSERT_EQ(cattest::makeCatalog(first, "Harbour", 6), "");
@@ -86,15 +71,7 @@ class CategoryDropScreenTest : public quorvel::test::ScreenTest {
       boats = make(0, "Boats");
       addToFirst(*c);
     }
-    ursAddStringsFolder(CLIENT_RESOURCES);
-    uilAddLayoutFolder(CLIENT_RESOURCES);
-    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
-    ASSERT_TRUE(app->initialize() && app->Initialize());
-    ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(first).getUChars(), nullptr, &window), 1);
-    pump(200);
-    tree = window->getCategoryPane()->getMainTree();
-    model = static_cast<CCategoryWrapper*>(tree->getModel());
-    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(openWindow(first));
     ASSERT_TRUE(pumpUntil([&] { return rowOf("Boats") > 0; }));
   }
   // For the test of places and values: a folder, a URL and a category with
@@ -124,83 +101,13 @@ class CategoryDropScreenTest : public quorvel::test::ScreenTest {
     ASSERT_TRUE(river->fields().add(qcore::TableKind::Categories, {kBerth, qcore::FieldType::Text, "Berth"}, &riverBerth));
     ASSERT_NE(riverBerth, berth);
   }
-  void TearDown() override {
-    if (!app) return;
-    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
-    app.reset();
-  }
-  void pump(int turns = 20) { ScreenTest::pump(*app, turns); }
-  template <class Done>
-  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
-    return quorvel::test::turnUntil([this] { pump(); }, done, ms);
-  }
-  // xdotool from another thread while this one turns the loop; `during`
-  // runs on this thread every 50 ms, also inside the drag's own loop (its
-  // timer messages are dispatched there).
-  bool user(const std::string& xdotool, const std::function<void()>& during = nullptr) {
-    std::atomic<bool> done{false};
-    std::atomic<int> status{-1};
-    std::thread typist([&] {
-      status = run("xdotool " + xdotool);
-      done = true;
-    });
-    static std::function<void()> s_during;
-    s_during = during;
-    const UINT_PTR timer = during ? SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-      if (s_during) s_during();
-    }) : 0;
-    const bool ended = pumpUntil([&] { return done.load(); });
-    if (timer) KillTimer(nullptr, timer);
-    s_during = nullptr;
-    typist.join();
-    pump(100);
-    return ended && status == 0;
-  }
-  // A mouse drag from one screen point to another, in steps as a hand moves.
-  // The press comes later than a double click would after the click that
-  // selected what is dragged: a second press sooner is a double click.
-  bool drag(const std::string& from, const std::string& to, const std::function<void()>& during = nullptr) {
-    return user(quorvel::test::dragCommand(from, to, GetDoubleClickTime()), during);
-  }
-  long rowOf(const std::string& name, int skip = 0) {
-    for (long r = 0; r < tree->getRowCount(); ++r) {
-      CXString n;
-      if (model->getRowName(r, n) && n.getUTF8() == name && skip-- == 0) return r;
-    }
-    return -1;
-  }
-  std::string at(long row) {
-    CXString name;
-    model->getRowName(row, name);
-    const CP_Rect r = tree->nameRect(row, model->getRowLevel(row), name);
-    return xy(tree, CP_Point(r.left + 4, (r.top + r.bottom) / 2));
-  }
-  std::string record(long row) {
-    CRecordList* list = window->getRecordList();
-    const CP_Rect r = list->GetItemRect(row);
-    return xy(list, CP_Point(40, (r.top + r.bottom) / 2));
-  }
   bool select(long row) {
     return user("mousemove " + at(row) + " click 1") && pumpUntil([&] { return model->isRowSelected(row); });
   }
   void screenshot(const std::string& name) { EXPECT_TRUE(shot(name)); }
-  // The categories of a catalog file as "name<parent" lines, in name order.
-  static std::string categoriesOf(const std::string& file) {
-    return sqlite(file, "SELECT c.name || '<' || IFNULL(p.name, '') FROM Categories c LEFT JOIN Categories p "
-                        "ON p.id = c.parent_id WHERE c.name NOT LIKE '$%' AND c.name NOT LIKE '!%' ORDER BY c.name");
-  }
-  static std::string assignments(const std::string& file) {
-    return sqlite(file, "SELECT r.record_id || ':' || c.name FROM RecordCategoryRelations r JOIN Categories c "
-                        "ON c.id = r.category_id ORDER BY r.record_id, c.name");
-  }
 
-  fs::path dir;
   std::string first, second;
   int32_t places = 0, docks = 0, piers = 0, boats = 0;
-  std::unique_ptr<CApplication> app;
-  CCatalogView* window = nullptr;
-  CTreeView* tree = nullptr;
-  CCategoryWrapper* model = nullptr;
 };
 
 TEST_F(CategoryDropScreenTest, ACategoryDraggedInItsCatalogMovesAndNeverBelowItself) {
@@ -301,7 +208,7 @@ TEST_F(CategoryDropScreenTest, RecordsDroppedOnACategoryGetItAndACategoryDropped
   });
   std::string expected;
   for (const std::string& l : lines) expected += l + "\n";
-  EXPECT_EQ(assignments(first), expected);
+  EXPECT_EQ(cattest::assignmentsOf(first), expected);
 }
 
 TEST_F(CategoryDropScreenTest, FilesAnotherProgramDropsOnACategoryAreCatalogedIntoIt) {

@@ -40,6 +40,7 @@
 #include "platform/win32/controls/dialog_api.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
+#include "tests/application/catalog/catalog_window_screen.h"
 #include "tests/support/screen.h"
 #include "tests/support/ghostscript_pages.h"
 #include "tests/support/test_env.h"
@@ -67,14 +68,12 @@ HWND waitForDialog(const char* title) {
   return nullptr;
 }
 
-class CategoryExportScreenTest : public quorvel::test::ScreenTest {
+class CategoryExportScreenTest : public cattest::CatalogWindowScreenTest {
  protected:
+  std::vector<std::string> tools() const override { return {"xdotool", "gs"}; }
   void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped()) return;
-    if (run("command -v xdotool > /dev/null && command -v gs > /dev/null") != 0)
-      GTEST_SKIP() << "xdotool or Ghostscript is not installed";
-    dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    CatalogWindowScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     file = (dir / "harbour.ccf").string();
     ASSERT_EQ(cattest::makeCatalog(file, "Harbour", 6), "");
     {
@@ -108,28 +107,13 @@ class CategoryExportScreenTest : public quorvel::test::ScreenTest {
       ASSERT_TRUE(c->categories().assign(3, slashes));
       ASSERT_TRUE(c->categories().assign(4, dot));
     }
-    ursAddStringsFolder(CLIENT_RESOURCES);
-    uilAddLayoutFolder(CLIENT_RESOURCES);
-    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
-    ASSERT_TRUE(app->initialize() && app->Initialize());
-    ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
-    pump(200);
-    tree = window->getCategoryPane()->getMainTree();
-    model = static_cast<CCategoryWrapper*>(tree->getModel());
-    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(openWindow(file));
     ASSERT_TRUE(pumpUntil([&] { return rowOf("Store") > 0; }));
   }
   void TearDown() override {
     CShowContainingDialog::SetShownHook(nullptr);
     CP_FileDialogWindow::SetOpenedHook(nullptr);
-    if (!app) return;
-    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
-    app.reset();
-  }
-  void pump(int turns = 20) { ScreenTest::pump(*app, turns); }
-  template <class Done>
-  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
-    return quorvel::test::turnUntil([this] { pump(); }, done, ms);
+    CatalogWindowScreenTest::TearDown();
   }
   // Key strokes from another thread while this one turns the loop (menus and
   // dialogs run loops of their own): each step waits until what it needs is
@@ -147,21 +131,6 @@ class CategoryExportScreenTest : public quorvel::test::ScreenTest {
     return false;
   }
   void screenshot(const std::string& name) { EXPECT_TRUE(shot(name)); }
-  long rowOf(const std::string& name) {
-    for (long r = 0; r < tree->getRowCount(); ++r) {
-      CXString n;
-      if (model->getRowName(r, n) && n.getUTF8() == name) return r;
-    }
-    return -1;
-  }
-  std::string at(long row) {
-    CXString name;
-    model->getRowName(row, name);
-    const CP_Rect r = tree->nameRect(row, model->getRowLevel(row), name);
-    POINT p = tree->LocalToPort(CP_Point(r.left + 4, (r.top + r.bottom) / 2)).ToPOINT();
-    ClientToScreen(tree->GetPortWindow(), &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-  }
   // Prints from the tree's context menu at `where` ("p": print, all rows
   // without a selection, the selection with one) to a PostScript file; the
   // file's pages as Ghostscript counts them, -1 when nothing was printed.
@@ -194,13 +163,8 @@ class CategoryExportScreenTest : public quorvel::test::ScreenTest {
     return pairs;
   }
 
-  fs::path dir;
   std::string file;
   int32_t dots = 0, slashes = 0, dot = 0;
-  std::unique_ptr<CApplication> app;
-  CCatalogView* window = nullptr;
-  CTreeView* tree = nullptr;
-  CCategoryWrapper* model = nullptr;
 };
 
 TEST_F(CategoryExportScreenTest, ShowContainingSelectsEveryMatchOfTheMenuAndComesBackWithTheLastText) {

@@ -8,86 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "application/catalog/catalog_view.h"
-#include "application/catalog/catalog_windows.h"
-#include "application/catalog/record_list.h"
-#include "application/categories/category_pane.h"
-#include "application/categories/category_wrapper.h"
-#include "application/categories/tree_view.h"
-#include "application/shell/application.h"
-#include "platform/orvik/strings_file.h"
-#include "platform/orvik/ui/ui_dialog.h"
-#include "platform/orvik/ui/ui_idler.h"
-#include "platform/orvik/ui/ui_layout_xml.h"
-#include "platform/orvik/ui/ui_mdi.h"
 #include "platform/qcore/catalog.h"
-#include "platform/win32/user/user.h"
 #include "tests/application/catalog/catalog_maker.h"
-#include "tests/support/screen.h"
-#include "tests/support/screen_test.h"
-#include "tests/support/test_env.h"
+#include "tests/application/catalog/catalog_window_screen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using quorvel::test::run;
+using cattest::DialogAnswerer;
 
-std::string sqlite(const std::string& file, const std::string& sql) {
-  const std::string command = "sqlite3 -readonly '" + file + "' \"" + sql + "\"";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buffer[256];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
-}
-
-std::string xy(CP_Pane* pane, const CP_Point& local) {
-  POINT p = pane->LocalToPort(local).ToPOINT();
-  ClientToScreen(pane->GetPortWindow(), &p);
-  return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
-// Answers each message dialog with Return once it is shown, and counts them.
-class DialogAnswerer : public CP_M_Idler {
- public:
-  ~DialogAnswerer() override {
-    StopIdling();
-    if (m_keys.joinable()) m_keys.join();
-  }
-  void OnIdleSelf(CP_Event*) override {
-    if (!dlgIsVisible() || m_typing) return;
-    if (m_keys.joinable()) m_keys.join();
-    m_typing = true;
-    ++m_answered;
-    m_keys = std::thread([this] {
-      run("xdotool key Return");
-      m_typing = false;
-    });
-  }
-  long answered() const { return m_answered; }
-
- private:
-  std::atomic<bool> m_typing{false};
-  long m_answered = 0;
-  std::thread m_keys;
-};
-
-class CategoryReadOnlyScreenTest : public quorvel::test::ScreenTest {
+class CategoryReadOnlyScreenTest : public cattest::CatalogWindowScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped()) return;
-    if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
-      GTEST_SKIP() << "xdotool or sqlite3 is not installed";
-    dir = quorvel::test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    CatalogWindowScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     file = (dir / "harbour.ccf").string();
     ASSERT_EQ(cattest::makeCatalog(file, "Harbour", 4), "");
     {
@@ -101,89 +37,14 @@ class CategoryReadOnlyScreenTest : public quorvel::test::ScreenTest {
       // Nobody may change it.
       ASSERT_TRUE(c->setSetting(qcore::kSettingReadOnly, "1"));
     }
-    categoriesBefore = categories();
-    assignmentsBefore = assignments();
+    categoriesBefore = cattest::categoriesOf(file);
+    assignmentsBefore = cattest::assignmentsOf(file);
     ASSERT_EQ(categoriesBefore, "Boats<\nDocks<Places\nPlaces<\n");
-    ursAddStringsFolder(CLIENT_RESOURCES);
-    uilAddLayoutFolder(CLIENT_RESOURCES);
-    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
-    ASSERT_TRUE(app->initialize() && app->Initialize());
-    ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
-    pump(200);
-    tree = window->getCategoryPane()->getMainTree();
-    model = static_cast<CCategoryWrapper*>(tree->getModel());
-    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(openWindow(file));
     ASSERT_TRUE(pumpUntil([&] { return rowOf("Boats") > 0; }));
     tree->expandRow(rowOf("Places"), true);
     pump(50);
     ASSERT_GT(rowOf("Docks"), 0);
-  }
-  void TearDown() override {
-    if (!app) return;
-    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
-    app.reset();
-  }
-  void pump(int turns = 20) { ScreenTest::pump(*app, turns); }
-  template <class Done>
-  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
-    return quorvel::test::turnUntil([this] { pump(); }, done, ms);
-  }
-  // xdotool from another thread while this one turns the loop (a menu or a
-  // drag runs a loop of its own).
-  bool user(const std::string& xdotool) {
-    std::atomic<bool> done{false};
-    std::atomic<int> status{-1};
-    std::thread typist([&] {
-      status = run("xdotool " + xdotool);
-      done = true;
-    });
-    const bool ended = pumpUntil([&] { return done.load(); });
-    typist.join();
-    pump(100);
-    return ended && status == 0;
-  }
-  long rowOf(const std::string& name) {
-    for (long r = 0; r < tree->getRowCount(); ++r) {
-      CXString n;
-      if (model->getRowName(r, n) && n.getUTF8() == name) return r;
-    }
-    return -1;
-  }
-  std::string at(long row) {
-    CXString name;
-    model->getRowName(row, name);
-    const CP_Rect r = tree->nameRect(row, model->getRowLevel(row), name);
-    return xy(tree, CP_Point(r.left + 4, (r.top + r.bottom) / 2));
-  }
-  std::string record(long row) {
-    CRecordList* list = window->getRecordList();
-    const CP_Rect r = list->GetItemRect(row);
-    return xy(list, CP_Point(40, (r.top + r.bottom) / 2));
-  }
-  bool select(const std::string& name) {
-    const long row = rowOf(name);
-    return row >= 0 && user("mousemove " + at(row) + " click 1") &&
-           pumpUntil([&] { return model->countSelected() == 1 && model->isRowSelected(row); });
-  }
-  // Runs the context menu's item by its mnemonic on the selected row; a
-  // disabled item leaves the menu open, and Escape closes it then.
-  bool contextCommand(const std::string& name, const char* mnemonic) {
-    if (!select(name)) return false;
-    std::atomic<bool> done{false}, opened{false};
-    std::thread hand([&] {
-      run("xdotool click 3");
-      opened = quorvel::test::waitUntil([] { return CUI_MDIMainWindow::IsMenuOpen(); }, 10000);
-      if (opened) run(std::string("xdotool key ") + mnemonic);
-      if (!quorvel::test::waitUntil([] { return !CUI_MDIMainWindow::IsMenuOpen(); }, 2000)) run("xdotool key Escape");
-      done = true;
-    });
-    const bool ended = pumpUntil([&] { return done.load(); });
-    hand.join();
-    pump(100);
-    return ended && opened && pumpUntil([] { return !CUI_MDIMainWindow::IsMenuOpen(); });
-  }
-  bool drag(const std::string& from, const std::string& to) {
-    return user(quorvel::test::dragCommand(from, to, GetDoubleClickTime()));
   }
   // No rename field comes within the time a rename would take to start.
   bool neverRenames() {
@@ -191,28 +52,15 @@ class CategoryReadOnlyScreenTest : public quorvel::test::ScreenTest {
     if (renamed) tree->endRename(false, true);
     return !renamed;
   }
-  std::string categories() {
-    return sqlite(file, "SELECT c.name || '<' || IFNULL(p.name, '') FROM Categories c LEFT JOIN Categories p "
-                        "ON p.id = c.parent_id WHERE c.name NOT LIKE '$%' AND c.name NOT LIKE '!%' ORDER BY c.name");
-  }
-  std::string assignments() {
-    return sqlite(file, "SELECT r.record_id || ':' || c.name FROM RecordCategoryRelations r JOIN Categories c "
-                        "ON c.id = r.category_id ORDER BY r.record_id, c.name");
-  }
   void closeAndCheckUnchanged() {
     delete window;
     window = nullptr;
     pump();
-    EXPECT_EQ(categories(), categoriesBefore);
-    EXPECT_EQ(assignments(), assignmentsBefore);
+    EXPECT_EQ(cattest::categoriesOf(file), categoriesBefore);
+    EXPECT_EQ(cattest::assignmentsOf(file), assignmentsBefore);
   }
 
-  fs::path dir;
   std::string file, categoriesBefore, assignmentsBefore;
-  std::unique_ptr<CApplication> app;
-  CCatalogView* window = nullptr;
-  CTreeView* tree = nullptr;
-  CCategoryWrapper* model = nullptr;
 };
 
 TEST_F(CategoryReadOnlyScreenTest, NoCommandOfTheContextMenuOrTheKeysChangesACategory) {

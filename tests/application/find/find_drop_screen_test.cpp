@@ -38,6 +38,7 @@
 #include "platform/qcore/super_collection.h"
 #include "platform/win32/user/user.h"
 #include "tests/application/find/find_fixture.h"
+#include "tests/application/find/find_window_screen.h"
 #include "tests/platform/qcore/test_filter.h"
 #include "tests/support/screen.h"
 #include "tests/support/test_env.h"
@@ -45,6 +46,7 @@
 
 namespace {
 
+using cattest::middleOf;
 using quorvel::test::run;
 
 std::set<int32_t> shownRecords(CCatalogView* w) {
@@ -55,117 +57,22 @@ std::set<int32_t> shownRecords(CCatalogView* w) {
   return ids;
 }
 
-class FindDropScreenTest : public quorvel::test::ScreenTest {
+class FindDropScreenTest : public findtest::FindWindowScreenTest {
  protected:
-  static void SetUpTestSuite() { startScreen("1280x1024x24"); }
-  void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped()) return;
-    if (run("command -v xdotool > /dev/null && command -v sqlite3 > /dev/null") != 0)
-      GTEST_SKIP() << "xdotool or sqlite3 is not installed";
-  }
-  void pump(int turns = 20) { ScreenTest::pump(*app, turns); }
-  template <class Done>
-  bool pumpUntil(Done done, int ms = quorvel::test::kScreenDeadlineMs) {
-    return quorvel::test::turnUntil([this] { pump(); }, done, ms);
-  }
-  // xdotool from another thread while this one turns the loop (a drag and a
-  // menu run their own loops).
-  bool user(const std::string& xdotool) {
-    const bool done = quorvel::test::xdotoolSteps([this] { pump(); }, std::vector<std::string>{xdotool});
-    pump(100);
-    return done;
-  }
-  bool drag(const std::string& from, const std::string& to) {
-    return user(quorvel::test::dragCommand(from, to, GetDoubleClickTime()));
-  }
-  static std::string xy(CP_Pane* pane, CP_Point local) {
-    POINT p = pane->LocalToPort(local).ToPOINT();
-    ClientToScreen(pane->GetPortWindow(), &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-  }
-  static std::string middle(CP_Pane* pane) {
-    const CP_Rect r = pane->GetPortBoundsRect();
-    POINT p{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
-    ClientToScreen(pane->GetPortWindow(), &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-  }
   std::string treeRow(const std::string& name) {
-    CTreeView* tree = window->getCategoryPane()->getMainTree();
-    auto* model = static_cast<CCategoryWrapper*>(tree->getModel());
-    for (long r = 0; r < tree->getRowCount(); ++r) {
-      CXString n;
-      if (model->getRowName(r, n) && n.getUTF8() == name) {
-        const CP_Rect rect = tree->nameRect(r, model->getRowLevel(r), n);
-        return xy(tree, CP_Point(rect.left + 4, (rect.top + rect.bottom) / 2));
-      }
-    }
-    return "";
+    const long row = rowOf(name);
+    return row < 0 ? "" : at(row);
   }
-  std::string recordRow(long row) {
-    CRecordList* list = window->getRecordList();
-    const CP_Rect r = list->GetItemRect(row);
-    return xy(list, CP_Point(40, (r.top + r.bottom) / 2));
-  }
-  // A click on a combo box opens its menu; once it is open, Down picks item after item.
-  bool choose(CFindComboBox* box, const std::string& label) {
-    long item = 0;
-    for (long k = 1; k <= box->CountMenuItems(); ++k)
-      if (box->GetItemText(k).getUTF8() == label) item = k;
-    if (item < 1) return false;
-    if (box->GetControlVal() == item) return true;
-    std::string keys;
-    for (long i = 0; i < item; ++i) keys += " Down";
-    std::atomic<bool> done{false};
-    std::thread hand([&] {
-      const int shown = quorvel::test::shownWindows();
-      run("xdotool mousemove " + middle(box) + " click 1");
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      // The menu's window shows a moment after the flag.
-      quorvel::test::waitUntil([&] { return quorvel::test::shownWindows() > shown; }, 5000);
-      run("xdotool key --delay 60" + keys + " sleep 0.2 key Return");
-      const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (CUI_MDIMainWindow::IsMenuOpen() && std::chrono::steady_clock::now() < closeBy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (CUI_MDIMainWindow::IsMenuOpen()) run("xdotool key Escape");
-      done = true;
-    });
-    const bool chosen = pumpUntil([&] { return done && box->GetControlVal() == item; }, 30000);
-    hand.join();
-    return chosen;
-  }
-  // Return in the row's value runs the search into the catalog window.
-  bool search(CFindCondition* row) {
-    return user("mousemove " + middle(row->valueEdit()) + " click 1") &&
-           pumpUntil([&] { return row->valueEdit()->IsTarget(); }) && user("key Return");
-  }
-
   // The client on the catalog `file` of `records` records, and its find
   // window opened with Ctrl+F in the record list; null when either did not come.
   CFindWindow* openFindWindow(const std::string& file, long records) {
-    ursAddStringsFolder(CLIENT_RESOURCES);
-    uilAddLayoutFolder(CLIENT_RESOURCES);
-    app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
-    if (!app->initialize() || !app->Initialize() ||
-        app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window) != 1 ||
-        !pumpUntil([&] { return window->getCollection()->getCount() == records; }))
-      return nullptr;
+    if (!openWindow(file) || !pumpUntil([&] { return window->getCollection()->getCount() == records; })) return nullptr;
     pump(100);
-    if (!user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f") ||
-        !pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000))
-      return nullptr;
-    auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
-    return pumpUntil([&] { return find->IsVisible(); }) ? find : nullptr;
+    return FindWindowScreenTest::openFindWindow();
   }
-
-  std::unique_ptr<CApplication> app;
-  CCatalogView* window = nullptr;
 };
 
 TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandFor) {
-  const std::filesystem::path dir = quorvel::test::freshDir("find_drop_screen");
   const std::string file = (dir / "drops.ccf").string();
   findtest::FieldIds f;
   constexpr int kRecords = 300;
@@ -173,23 +80,14 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   const auto categoryPaths = findtest::readCategoryPaths(file);
   const findtest::Values values = findtest::readValues(file);
 
-  ursAddStringsFolder(CLIENT_RESOURCES);
-  uilAddLayoutFolder(CLIENT_RESOURCES);
-  app = std::make_unique<CApplication>(CLIENT_RESOURCES, nullptr);
-  ASSERT_TRUE(app->initialize() && app->Initialize());
-  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(file).getUChars(), nullptr, &window), 1);
+  ASSERT_TRUE(openWindow(file));
   ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
   ASSERT_TRUE(pumpUntil([&] { return !treeRow("animals").empty(); }));
   pump(100);
   // The catalog window on the left, the find window beside it.
-  ASSERT_TRUE(user("mousemove " + middle(window->getRecordList()) + " click 1 sleep 0.3 key ctrl+f"));
-  ASSERT_TRUE(pumpUntil([&] { return window->getFindWindow(0) != nullptr; }, 20000));
-  auto* find = static_cast<CFindWindow*>(window->getFindWindow(0));
-  ASSERT_TRUE(pumpUntil([&] { return find->IsVisible(); }));
-  RECT frame{};
-  GetWindowRect(find->GetFrameWindow(), &frame);
-  SetWindowPos(find->GetFrameWindow(), nullptr, 1280 - (frame.right - frame.left), 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  pump(100);
+  CFindWindow* find = FindWindowScreenTest::openFindWindow();
+  ASSERT_NE(find, nullptr);
+  moveAside(find);
   CFindCondition* row = find->rows().front();
 
   auto expect = [&](const std::function<bool(int32_t)>& wanted) {
@@ -223,12 +121,12 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   RecordKey key;
   ASSERT_TRUE(window->getCollection()->getIndAssetTag(0, &key));
   const std::string count = *field(key.recordId, f.count);
-  ASSERT_TRUE(user("mousemove " + recordRow(0) + " click 1"));
-  ASSERT_TRUE(drag(recordRow(0), middle(row->valueEdit())));
+  ASSERT_TRUE(user("mousemove " + record(0) + " click 1"));
+  ASSERT_TRUE(drag(record(0), middleOf(row->valueEdit())));
   ASSERT_TRUE(pumpUntil([&] { return row->valueEdit()->GetText().getUTF8() == count; }))
       << row->valueEdit()->GetText().getUTF8() << " for " << count;
   // A category onto the Count row is refused: the count stays.
-  ASSERT_TRUE(drag(treeRow("plants"), middle(row->valueEdit())));
+  ASSERT_TRUE(drag(treeRow("plants"), middleOf(row->valueEdit())));
   EXPECT_EQ(row->valueEdit()->GetText().getUTF8(), count);
   ASSERT_TRUE(search(row));
   const std::set<int32_t> sameCount = expect([&](int32_t r) { return *field(r, f.count) == count; });
@@ -239,7 +137,7 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   ASSERT_TRUE(choose(row->fieldBox(), "Categories"));
   ASSERT_TRUE(choose(row->operatorBox(), "is"));
   ASSERT_TRUE(user("mousemove " + treeRow("animals") + " click 1"));
-  ASSERT_TRUE(drag(treeRow("animals"), middle(row->valueEdit())));
+  ASSERT_TRUE(drag(treeRow("animals"), middleOf(row->valueEdit())));
   ASSERT_TRUE(pumpUntil([&] { return row->valueEdit()->GetText().getUTF8() == "animals"; }))
       << row->valueEdit()->GetText().getUTF8();
   const std::set<int32_t> animals = expect([&](int32_t r) {
@@ -268,8 +166,8 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   const std::string* mean = field(key.recordId, meanField);
   const std::string* deviation = field(key.recordId, deviationField);
   ASSERT_TRUE(mean && deviation) << "the first row's record has a thumbnail";
-  ASSERT_TRUE(user("mousemove " + recordRow(0) + " click 1"));
-  ASSERT_TRUE(drag(recordRow(0), middle(row->valueEdit())));
+  ASSERT_TRUE(user("mousemove " + record(0) + " click 1"));
+  ASSERT_TRUE(drag(record(0), middleOf(row->valueEdit())));
   ASSERT_TRUE(pumpUntil([&] { return row->valueEdit()->GetText().getUTF8() == *field(key.recordId, f.name); }))
       << row->valueEdit()->GetText().getUTF8();
   const int m = std::stoi(*mean), d = std::stoi(*deviation);
@@ -285,12 +183,9 @@ TEST_F(FindDropScreenTest, CategoriesAndRecordsDroppedOnValuesFindWhatTheyStandF
   ASSERT_EQ(shownRecords(window).size(), alike.size());
 
   EXPECT_TRUE(quorvel::test::ScreenTest::shot("find-drops"));
-  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
-  app.reset();
 }
 
 TEST_F(FindDropScreenTest, TheFormatValueOffersTheFiltersFormatsAndTextValuesOfferWhatWasSearchedBefore) {
-  const std::filesystem::path dir = quorvel::test::freshDir("find_value_choices_screen");
   const std::string file = (dir / "choices.ccf").string();
   findtest::FieldIds f;
   constexpr int kRecords = 60;
@@ -313,7 +208,7 @@ TEST_F(FindDropScreenTest, TheFormatValueOffersTheFiltersFormatsAndTextValuesOff
   CFindCondition* row = find->rows().front();
   CFindValueEdit* value = row->valueEdit();
   auto focusValue = [&] {
-    return user("mousemove " + middle(value) + " click 1") && pumpUntil([&] { return value->IsTarget(); });
+    return user("mousemove " + middleOf(value) + " click 1") && pumpUntil([&] { return value->IsTarget(); });
   };
 
   // Down in the Format value lists the formats; the second is chosen with Return.
@@ -350,8 +245,6 @@ TEST_F(FindDropScreenTest, TheFormatValueOffersTheFiltersFormatsAndTextValuesOff
   ASSERT_TRUE(user("key Down"));
   EXPECT_EQ(value->GetText().getUTF8(), before);
   EXPECT_FALSE(CUI_MDIMainWindow::IsMenuOpen());
-  while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
-  app.reset();
 }
 
 }  // namespace
@@ -366,7 +259,6 @@ namespace {
 // old value goes, the text stays and becomes the new field's value. The query
 // menu is a button that shows its label and opens its menu on a plain click.
 TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldReadsTheValueAgain) {
-  const std::filesystem::path dir = quorvel::test::freshDir("find_category_is");
   const std::string file = (dir / "plain.ccf").string();
   findtest::FieldIds f;
   constexpr int kRecords = 60;
@@ -388,7 +280,7 @@ TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldR
   CFindCondition* row = find->rows().front();
   auto typeValue = [&](const std::string& text) {
     CFindValueEdit* edit = row->valueEdit();
-    if (!user("mousemove " + middle(edit) + " click 1") || !pumpUntil([&] { return edit->IsTarget(); })) return false;
+    if (!user("mousemove " + middleOf(edit) + " click 1") || !pumpUntil([&] { return edit->IsTarget(); })) return false;
     const size_t old = edit->GetText().length();
     if (old && !user("key --delay 5 --repeat " + std::to_string(old) + " BackSpace")) return false;
     return user("type --delay 15 -- '" + text + "'") && pumpUntil([&] { return edit->GetText().getUTF8() == text; });
@@ -416,14 +308,14 @@ TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldR
                         {"is", "animals/cats", recordsIn("animals/cats")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " " + c.typed);
-    ASSERT_TRUE(user("mousemove " + middle(find->item(kFindItemNewSearch)) + " click 1"));
+    ASSERT_TRUE(user("mousemove " + middleOf(find->item(kFindItemNewSearch)) + " click 1"));
     ASSERT_TRUE(choose(row->operatorBox(), c.op));
     ASSERT_TRUE(typeValue(c.typed));
     ASSERT_TRUE(search(row));
     EXPECT_TRUE(pumpUntil([&] { return shownRecords(window) == c.wanted; }, 30000))
         << shownRecords(window).size() << " records found; " << find->lastError();
     // Show all again between the two.
-    ASSERT_TRUE(user("mousemove " + middle(find->item(kFindItemShowAll)) + " click 1"));
+    ASSERT_TRUE(user("mousemove " + middleOf(find->item(kFindItemShowAll)) + " click 1"));
     ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == kRecords; }));
   }
   ASSERT_TRUE(typeValue("Nowhere"));
@@ -442,7 +334,7 @@ TEST_F(FindDropScreenTest, IsOnAPlainCategoryFindsWhatContainsFindsAndANewFieldR
   EXPECT_TRUE(button->GetTitle().getUTF8().starts_with("Queries")) << button->GetTitle().getUTF8();
   std::atomic<bool> opened{false}, done{false};
   std::thread hand([&] {
-    run("xdotool mousemove " + middle(button) + " click 1");
+    run("xdotool mousemove " + middleOf(button) + " click 1");
     opened = quorvel::test::waitUntil([] { return CUI_MDIMainWindow::IsMenuOpen(); }, 20000);
     run("xdotool sleep 0.3 key Escape");
     done = true;
