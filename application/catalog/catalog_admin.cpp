@@ -45,6 +45,7 @@ constexpr long kStrChooseCatalog = 46070;
 constexpr long kStrReregistering = 46075;
 constexpr long kStrServerRefusedRegistration = 46076;
 constexpr long kStrPasswordNotSaved = 46067;
+constexpr long kStrBackupFailed = 46083;
 
 constexpr AdminCommand kAdminCommands[] = {
     {kCmdAdminRebuild, 4, 1, 1, 41480, 41481},      {kCmdAdminCheck, 5, 1, 0, 41477, 41476},
@@ -241,9 +242,25 @@ long CCatalogAdministration::backupCatalog(qcore::ICatalog* catalog, const char*
   }
   CInterfacePtr<qcore::IDatabase> database;
   if (FAILED(catalog->GetDatabase(database.put()))) return 0;
+  // A catalog file of this window is copied here, so that the user hears
+  // why a copy failed (a full disk, a folder without write access); the
+  // database's own backup serves the others. A failed copy leaves no file.
+  qcore::Catalog* file = nullptr;
+  for (long i = 0; m_window.m_collection && i < m_window.m_collection->countCatalogs(); ++i)
+    if (CCatalogCollection* c = m_window.m_collection->getIndCatalog(i); c && c->peekICatalog() == catalog)
+      file = c->getCatalog();
   SuspendWindows suspended(0);
-  const HRESULT hr = database->Backup(target.c_str());
-  return SUCCEEDED(hr) ? 1 : 0;
+  qcore::Status done;
+  if (file && file->db().raw()) {
+    done = qcore::catBackup(*file, target);
+  } else if (FAILED(database->Backup(target.c_str()))) {
+    done = qcore::fail(qcore::Error::Storage, "the backup to \"" + target + "\" failed");
+  }
+  if (done) return 1;
+  CXString said;
+  said.Format(text(kStrBackupFailed), CXString::fromUTF8(done.message()));
+  reportText(said.getUTF8(), "CatalogAdmin", __LINE__, kStrBackupFailed);
+  return 0;
 }
 
 long CCatalogAdministration::reregisterCatalog(CCatalogCollection* catalog) {

@@ -266,8 +266,10 @@ Status catBackup(Catalog& c, const std::string& path, const MaintenanceStep& ste
     }
   } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
   const int finished = sqlite3_backup_finish(backup);
-  if (rc != SQLITE_DONE || finished != SQLITE_OK)
-    return discard(sqlFailure(target, rc != SQLITE_DONE ? rc : finished, "the backup to \"" + path + "\" failed"));
+  if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+    const int why = rc != SQLITE_DONE ? rc : finished;
+    return discard(sqlFailure(target, why, "the backup to \"" + path + "\" failed: " + sqlite3_errstr(why)));
+  }
   // The copy is a catalog file of its own: a rollback journal, not WAL, so
   // that it is one self-contained file.
   rc = sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);

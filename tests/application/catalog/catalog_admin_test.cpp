@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "application/catalog/catalog_view.h"
 #include "application/shell/application.h"
@@ -107,7 +109,15 @@ TEST_F(CatalogAdminTest, BackupIsACatalogWithTheSameRows) {
                           "SELECT count(*) FROM Categories"})
     EXPECT_EQ(count(copy, sql), countHeld(held, sql)) << sql;
   EXPECT_EQ(count(copy, "SELECT count(*) FROM AssetRecords"), 30);
-  EXPECT_EQ(w->administration().backupCatalog(catalogOf(w), copy.c_str()), 0) << "an existing file is never overwritten";
+  // An existing file is never overwritten, and the user hears why.
+  std::vector<std::string> shown;
+  uerSetPresenter([&](const CXString&, const CXString& message) { shown.push_back(message.getUTF8()); });
+  EXPECT_EQ(w->administration().backupCatalog(catalogOf(w), copy.c_str()), 0);
+  uerSetPresenter(nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("not backed up"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("overwrite"), std::string::npos) << shown[0];
+  EXPECT_EQ(count(copy, "SELECT count(*) FROM AssetRecords"), 30);
 }
 
 TEST_F(CatalogAdminTest, CheckRepairsABrokenCategoryLevelAndSaysSo) {

@@ -31,6 +31,8 @@
 #include "platform/orvik/ui/ui_idler.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
 #include "platform/orvik/ui/ui_mdi.h"
+#include "platform/qcore/catalog.h"
+#include "platform/qcore/super_collection.h"
 #include "platform/win32/user/user.h"
 #include "tests/support/screen.h"
 #include "tests/support/screen_test.h"
@@ -57,6 +59,17 @@ inline std::string categoriesOf(const std::string& file) {
 inline std::string assignmentsOf(const std::string& file) {
   return sqlite(file, "SELECT r.record_id || ':' || c.name FROM RecordCategoryRelations r JOIN Categories c "
                       "ON c.id = r.category_id ORDER BY r.record_id, c.name");
+}
+
+// The text of every row `sql` gives on the catalog of `window` (through the
+// window's own connection: it holds the file, locked for others), one a line.
+inline std::string heldRows(CCatalogView* window, const std::string& sql) {
+  qcore::Catalog* held = window->getCollection()->getIndCatalog(0)->getCatalog();
+  qcore::Status st;
+  auto q = held ? held->db().prepareOnce(sql, &st) : nullptr;
+  std::string out;
+  while (q && q->step()) out += q->getText(0) + "\n";
+  return out;
 }
 
 // A local point of a pane as xdotool's screen position, and the pane's middle.

@@ -64,15 +64,7 @@ class ReadOnlyCommandsScreenTest : public cattest::CatalogWindowScreenTest {
   static constexpr const char* kRecordsSql =
       "SELECT a.id || ':' || IFNULL(v.field_id, '') || '=' || IFNULL(quote(v.value), '') "
       "FROM AssetRecords a LEFT JOIN RecordValues v ON v.record_id = a.id ORDER BY 1";
-  std::string records() {
-    if (!window) return cattest::sqlite(file, kRecordsSql);
-    qcore::Catalog* held = window->getCollection()->getIndCatalog(0)->getCatalog();
-    qcore::Status st;
-    auto q = held ? held->db().prepareOnce(kRecordsSql, &st) : nullptr;
-    std::string out;
-    while (q && q->step()) out += q->getText(0) + "\n";
-    return out;
-  }
+  std::string records() { return window ? cattest::heldRows(window, kRecordsSql) : cattest::sqlite(file, kRecordsSql); }
   // Rows 1 and 2 of the list selected with the mouse, the list the target.
   bool selectTwo() {
     CRecordList* list = window->getRecordList();
