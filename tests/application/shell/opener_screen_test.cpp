@@ -2,13 +2,18 @@
 // another instance's request, File > Open Catalog — given a file that is
 // missing, is a folder, is a pipe (which even root cannot read as a catalog)
 // or is empty: the failure is said, naming the file, and no window opens.
+// Files another program drops on a catalog window's record list that are
+// missing, unreadable or empty are said likewise, and make no record.
 // Under Xvfb; the menu's file dialog is driven with xdotool.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "application/catalog/catalog_view.h"
+#include "application/catalog/record_list.h"
 #include "application/catalog/catalog_windows.h"
 #include "application/shell/application.h"
 #include "application/shell/hand_over.h"
@@ -26,6 +32,7 @@
 #include "platform/orvik/widgets/wdg_text_field.h"
 #include "platform/qcore/ipc_memory.h"
 #include "platform/win32/user/user.h"
+#include "tests/application/catalog/catalog_maker.h"
 #include "tests/support/screen.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/test_env.h"
@@ -135,6 +142,49 @@ TEST_F(OpenerScreenTest, TheOpenMenuSaysWhyAFileDoesNotOpen) {
     EXPECT_TRUE(asked);
     expectSaid(*file);
   }
+}
+
+// Files dropped by another program on the record list of a catalog window:
+// a missing one and one the user may not read are said, naming them, and make
+// no record; an empty one is a file like any other and becomes a record.
+TEST_F(OpenerScreenTest, FilesDroppedOnACatalogWindowThatCannotBeReadAreSaid) {
+  const std::string catalog = (dir / "drops.ccf").string();
+  ASSERT_EQ(cattest::makeCatalog(catalog, "Drops", 2), "");
+  CCatalogView* window = nullptr;
+  ASSERT_EQ(app->catalogWindows().openCatalogFile(CXString::fromUTF8(catalog).getUChars(), nullptr, &window), 1);
+  ASSERT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == 2; }));
+  pump(200);
+  CRecordList* list = window->getRecordList();
+  POINT at = list->LocalToPort({30, 30}).ToPOINT();
+  ClientToScreen(list->GetPortWindow(), &at);
+  auto drop = [&](const std::string& file) {
+    const std::string command = std::string(XDND_SOURCE) + " " + quorvel::test::xy(at.x, at.y) + " '" + file + "'";
+    int status = run(command);
+    for (int i = 0; i < 20 && WEXITSTATUS(status) == 1; ++i) {  // 1: no window takes drops there yet
+      pump();
+      status = run(command);
+    }
+    return WEXITSTATUS(status);
+  };
+  const std::string unreadable = (dir / "unreadable.png").string();
+  std::ofstream(unreadable) << "\x89PNG\r\n";
+  ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+  std::vector<const std::string*> unread{&missing};
+  if (geteuid() == 0) std::printf("Runs as root, who reads any file: the unreadable file is left out.\n");
+  else unread.push_back(&unreadable);
+  for (const std::string* file : unread) {
+    SCOPED_TRACE(*file);
+    EXPECT_EQ(drop(*file), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !shown.empty(); }, 20000)) << "nothing said for " << *file;
+    pump(200);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown.front().find(fs::path(*file).filename().string()), std::string::npos) << shown.front();
+    EXPECT_EQ(window->getCollection()->getCount(), 2);
+    shown.clear();
+  }
+  EXPECT_EQ(drop(empty), 0);
+  EXPECT_TRUE(pumpUntil([&] { return window->getCollection()->getCount() == 3; }, 20000));
+  EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
 }  // namespace
