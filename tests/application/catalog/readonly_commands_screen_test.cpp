@@ -1,7 +1,8 @@
 // The record commands of a catalog window on a read-only catalog, under Xvfb
 // with xdotool, each by the key or the mouse a user takes: cut, delete (its
-// key and the context menu), paste, turning the thumbnails and files dropped
-// from another program onto the record list. On the read-only catalog each
+// key and the context menu), paste, turning the thumbnails, a name edited and
+// saved in the information pane, and files dropped from another program onto
+// the record list. On the read-only catalog each
 // command's menu item is greyed, nothing asks or says anything, the dropped
 // file makes no record, and sqlite3 reads the catalog file as it was; on a writable
 // catalog the same steps change it. (Category assignments by a drop onto a
@@ -20,8 +21,12 @@
 #include <vector>
 
 #include "application/catalog/record_clipboard.h"
+#include "application/info/info_contents.h"
+#include "application/info/info_item.h"
+#include "application/info/info_view.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "platform/qcore/catalog.h"
+#include "platform/qcore/standard_fields.h"
 #include "tests/application/catalog/catalog_maker.h"
 #include "tests/application/catalog/catalog_window_screen.h"
 #include "tests/platform/qcore/test_filter.h"
@@ -107,6 +112,23 @@ class ReadOnlyCommandsScreenTest : public cattest::CatalogWindowScreenTest {
     return ended && opened;
   }
 
+  // The first row's name in the information pane (Ctrl+I) with a letter
+  // typed at its end, saved with Ctrl+S, and the list shown again (Ctrl+1).
+  bool renameInInformation() {
+    CRecordList* list = window->getRecordList();
+    if (!user("mousemove " + record(1) + " click 1") || !pumpUntil([&] { return list->CountSelected() == 1; }) ||
+        !user("key ctrl+i") || !pumpUntil([&] { return window->isInfoPaneVisible(); }))
+      return false;
+    auto* view = dynamic_cast<CInfoView*>(window->getInfoPane());
+    if (!view || !pumpUntil([&] { return !view->contents()->records().empty(); })) return false;
+    CInfoItem* name = view->contents()->findRow(qcore::kFieldRecordName);
+    if (!name || !name->textField()) return false;
+    const CP_Size size = name->textField()->GetFrameSize();
+    return user("mousemove " + cattest::screenPoint(name->textField(), {size.width - 8, size.height / 2}) +
+                " click 1 sleep 0.3 key End type --delay 20 Q") &&
+           user("key ctrl+s") && user("key ctrl+1") && pumpUntil([&] { return !window->isInfoPaneVisible(); });
+  }
+
   static std::vector<Command> commands() {
     auto keys = [](const char* k) {
       return [k](ReadOnlyCommandsScreenTest& t) { return t.selectTwo() && t.user(k); };
@@ -121,6 +143,8 @@ class ReadOnlyCommandsScreenTest : public cattest::CatalogWindowScreenTest {
            return copyRecords(t.source) && t.selectTwo() && t.user("key ctrl+v");
          }},
         {"Rotate Thumbnails Right (Ctrl+Shift+R)", 514, keys("key ctrl+shift+r")},
+        {"A name typed in the information pane and saved (Ctrl+I, Ctrl+S)", 0,
+         [](ReadOnlyCommandsScreenTest& t) { return t.renameInInformation(); }},
         // The X server's side of the drop takes any file; the list is what refuses.
         {"Files dropped on the list", 0,
          [](ReadOnlyCommandsScreenTest& t) {
