@@ -3,7 +3,8 @@
 // missing, is a folder, is a pipe (which even root cannot read as a catalog)
 // or is empty: the failure is said, naming the file, and no window opens.
 // Files another program drops on a catalog window's record list that are
-// missing, unreadable or empty are said likewise, and make no record.
+// missing, a pipe or unreadable are said likewise and make no record; an
+// empty one is cataloged as any file is.
 // Under Xvfb; the menu's file dialog is driven with xdotool.
 
 #include <gtest/gtest.h>
@@ -145,8 +146,9 @@ TEST_F(OpenerScreenTest, TheOpenMenuSaysWhyAFileDoesNotOpen) {
 }
 
 // Files dropped by another program on the record list of a catalog window:
-// a missing one and one the user may not read are said, naming them, and make
-// no record; an empty one is a file like any other and becomes a record.
+// a missing one, a pipe (which even root cannot read as an asset) and one the
+// user may not read are said, naming them, and make no record; an empty one
+// is a file like any other and becomes a record.
 TEST_F(OpenerScreenTest, FilesDroppedOnACatalogWindowThatCannotBeReadAreSaid) {
   const std::string catalog = (dir / "drops.ccf").string();
   ASSERT_EQ(cattest::makeCatalog(catalog, "Drops", 2), "");
@@ -169,7 +171,7 @@ TEST_F(OpenerScreenTest, FilesDroppedOnACatalogWindowThatCannotBeReadAreSaid) {
   const std::string unreadable = (dir / "unreadable.png").string();
   std::ofstream(unreadable) << "\x89PNG\r\n";
   ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
-  std::vector<const std::string*> unread{&missing};
+  std::vector<const std::string*> unread{&missing, &fifo};
   if (geteuid() == 0) std::printf("Runs as root, who reads any file: the unreadable file is left out.\n");
   else unread.push_back(&unreadable);
   for (const std::string* file : unread) {
