@@ -37,9 +37,30 @@ struct Reader {
   FileStream* s() const { return st->stream; }
   bool wide() const { return (st->options & kStreamWideStrings) != 0; }
 
+  // Values that the read buffer holds whole are taken from it in place; the
+  // stream's own calls serve the rest (a window to refill, the end of the data).
+  const uint8_t* buffered(int32_t n) const {
+    const StreamBuffer& b = st->stream->buffer;
+    return b.reading && b.valid - b.position >= n ? b.data + b.position : nullptr;
+  }
+  void consumed(int32_t n) { st->stream->buffer.position += n; }
   Result u8(uint8_t* v) { return inRecord(fsReadU8(s(), v)); }
-  Result u16(uint16_t* v) { return inRecord(fsReadU16BE(s(), v)); }
-  Result u32(uint32_t* v) { return inRecord(fsReadU32BE(s(), v)); }
+  Result u16(uint16_t* v) {
+    if (const uint8_t* p = buffered(2)) {
+      *v = static_cast<uint16_t>(p[0] << 8 | p[1]);
+      consumed(2);
+      return resOk;
+    }
+    return inRecord(fsReadU16BE(s(), v));
+  }
+  Result u32(uint32_t* v) {
+    if (const uint8_t* p = buffered(4)) {
+      *v = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+      consumed(4);
+      return resOk;
+    }
+    return inRecord(fsReadU32BE(s(), v));
+  }
   Result i16(int32_t* v) {
     uint16_t u = 0;
     RES_TRY(u16(&u));
@@ -757,7 +778,8 @@ Result Reader::record(uint16_t tag, Handle* list) {
     children = true;
   }
   if (children) RES_TRY(dfileReadChildList(st, h));
-  if (!st->boundsLater) objUpdateBounds(h);
+  // Each child was measured at the end of its own record.
+  if (!st->boundsLater) children ? objUpdateBoundsOverCurrentChildren(h) : objUpdateBounds(h);
   return resOk;
 }
 

@@ -15,6 +15,7 @@
 #include "viewer/base/winpath.h"
 #include "viewer/docfile/objstream.h"
 #include "viewer/docfile/read_poll.h"
+#include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/identity.h"
 #include "viewer/model/layers.h"
@@ -88,6 +89,34 @@ TEST_F(ObjectStream, EveryKindReadsBackFieldByFieldAndWritesAgainByteForByte) {
       doc_test::deleteList(&back);
     }
   }
+}
+
+// Every object of a tree with its box as it stands, children first.
+void collectBoxes(Handle list, std::vector<Box3>* boxes) {
+  for (Handle h = list; h; h = objNext(h)) {
+    collectBoxes(objRecord(h)->firstChild, boxes);
+    boxes->push_back(objRecord(h)->bounds);
+  }
+}
+
+// A read stream measures each object as it is read, and its layers and
+// groups over the children measured already: every box is the one a
+// measurement of the whole tree from scratch gives.
+TEST_F(ObjectStream, TheBoxesOfAReadTreeAreThoseOfAFreshMeasurement) {
+  Handle doc = buildDocument(false);
+  Handle back = nullptr;
+  ASSERT_EQ(read(write(doc, 1536), &back), resEndOfFile);
+  std::vector<Box3> read, fresh;
+  collectBoxes(back, &read);
+  for (Handle h = back; h; h = objNext(h)) objRecord(h)->bounds = {};
+  objRecomputeGeometryTree(back);
+  collectBoxes(back, &fresh);
+  ASSERT_EQ(read.size(), fresh.size());
+  ASSERT_GT(read.size(), 3u);
+  for (size_t i = 0; i < read.size(); ++i)
+    EXPECT_EQ(std::memcmp(&read[i], &fresh[i], sizeof(Box3)), 0) << "object " << i;
+  doc_test::deleteList(&doc);
+  doc_test::deleteList(&back);
 }
 
 TEST_F(ObjectStream, Version1280StoresRgbAsCmykAndNoLayerIdentities) {
