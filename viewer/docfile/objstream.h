@@ -109,6 +109,10 @@ struct ObjectStreamState {
   // Reader: the object whose child list is being read (null at the top),
   // the parent of each object as it is read.
   Handle readParent;
+  // Reader: how deep the child list being read lies (0 at the top), and the
+  // deepest level met so far below the object being read.
+  int32_t readDepth;
+  int32_t deepestRead;
 };
 
 // Resets the attribute fields (and frees the state's fill); `full` also

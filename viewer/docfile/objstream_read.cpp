@@ -2,6 +2,7 @@
 // what the stream still holds before anything is allocated for it, and a
 // record that the data ends inside is an error, not the end of a list.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -777,9 +778,14 @@ Result Reader::record(uint16_t tag, Handle* list) {
     o->attachments = 1;
     children = true;
   }
+  const int32_t outerDeepest = st->deepestRead;
+  st->deepestRead = st->readDepth;
   if (children) RES_TRY(dfileReadChildList(st, h));
-  // Each child was measured at the end of its own record.
-  if (!st->boundsLater) children ? objUpdateBoundsOverCurrentChildren(h) : objUpdateBounds(h);
+  // Each child was measured at the end of its own record: a tree no deeper
+  // than a measurement walks unites them as they stand.
+  const bool measuredWhole = st->deepestRead - st->readDepth < kMaxTreeDepth;
+  st->deepestRead = std::max(outerDeepest, st->deepestRead);
+  if (!st->boundsLater) children && measuredWhole ? objUpdateBoundsOverCurrentChildren(h) : objUpdateBounds(h);
   return resOk;
 }
 
@@ -841,6 +847,8 @@ void dfileInitStreamState(ObjectStreamState* st, bool full) {
     st->length = 0;
     st->boundsLater = 0;
     st->readParent = nullptr;
+    st->readDepth = 0;
+    st->deepestRead = 0;
   } else {
     objClearFill(&st->fill);
   }
@@ -870,7 +878,9 @@ Result dfileReadChildList(ObjectStreamState* st, Handle object) {
   // The children get their parent as they are read, not in a walk after.
   const Handle outer = st->readParent;
   st->readParent = object;
+  st->deepestRead = std::max(st->deepestRead, ++st->readDepth);
   Result r = readList(st, &children, &endOfData);
+  --st->readDepth;
   st->readParent = outer;
   // A nested list ends with its end tag; the end of the data inside it is a cut file.
   if (r == resEndOfFile && endOfData) r = resCutRecord;

@@ -91,34 +91,6 @@ TEST_F(ObjectStream, EveryKindReadsBackFieldByFieldAndWritesAgainByteForByte) {
   }
 }
 
-// Every object of a tree with its box as it stands, children first.
-void collectBoxes(Handle list, std::vector<Box3>* boxes) {
-  for (Handle h = list; h; h = objNext(h)) {
-    collectBoxes(objRecord(h)->firstChild, boxes);
-    boxes->push_back(objRecord(h)->bounds);
-  }
-}
-
-// A read stream measures each object as it is read, and its layers and
-// groups over the children measured already: every box is the one a
-// measurement of the whole tree from scratch gives.
-TEST_F(ObjectStream, TheBoxesOfAReadTreeAreThoseOfAFreshMeasurement) {
-  Handle doc = buildDocument(false);
-  Handle back = nullptr;
-  ASSERT_EQ(read(write(doc, 1536), &back), resEndOfFile);
-  std::vector<Box3> read, fresh;
-  collectBoxes(back, &read);
-  for (Handle h = back; h; h = objNext(h)) objRecord(h)->bounds = {};
-  objRecomputeGeometryTree(back);
-  collectBoxes(back, &fresh);
-  ASSERT_EQ(read.size(), fresh.size());
-  ASSERT_GT(read.size(), 3u);
-  for (size_t i = 0; i < read.size(); ++i)
-    EXPECT_EQ(std::memcmp(&read[i], &fresh[i], sizeof(Box3)), 0) << "object " << i;
-  doc_test::deleteList(&doc);
-  doc_test::deleteList(&back);
-}
-
 TEST_F(ObjectStream, Version1280StoresRgbAsCmykAndNoLayerIdentities) {
   Handle doc = buildDocument(false);
   Handle back = nullptr;
@@ -174,6 +146,55 @@ Bytes f32s(std::initializer_list<float> v) {
   return b;
 }
 Bytes u32(uint32_t v) { return u16s({static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v)}); }
+
+// Every object of a tree with its box as it stands, children first.
+void collectBoxes(Handle list, std::vector<Box3>* boxes) {
+  for (Handle h = list; h; h = objNext(h)) {
+    collectBoxes(objRecord(h)->firstChild, boxes);
+    boxes->push_back(objRecord(h)->bounds);
+  }
+}
+
+// A read stream measures each object as it is read, and its layers and
+// groups over the children measured already: every box is the one a
+// measurement of the whole tree from scratch gives.
+TEST_F(ObjectStream, TheBoxesOfAReadTreeAreThoseOfAFreshMeasurement) {
+  Handle doc = buildDocument(false);
+  Handle back = nullptr;
+  ASSERT_EQ(read(write(doc, 1536), &back), resEndOfFile);
+  std::vector<Box3> asRead, fresh;
+  collectBoxes(back, &asRead);
+  for (Handle h = back; h; h = objNext(h)) objRecord(h)->bounds = {};
+  objRecomputeGeometryTree(back);
+  collectBoxes(back, &fresh);
+  ASSERT_EQ(asRead.size(), fresh.size());
+  ASSERT_GT(asRead.size(), 3u);
+  for (size_t i = 0; i < asRead.size(); ++i)
+    EXPECT_EQ(std::memcmp(&asRead[i], &fresh[i], sizeof(Box3)), 0) << "object " << i;
+  doc_test::deleteList(&doc);
+  doc_test::deleteList(&back);
+
+  // Groups nested as deep as a measurement walks, and past it, with a line
+  // at the bottom: the boxes are again those of a measurement from the top.
+  for (const int depth : {kMaxTreeDepth - 1, kMaxTreeDepth, kMaxTreeDepth + 4}) {
+    SCOPED_TRACE(depth);
+    Bytes stream;
+    for (int i = 0; i < depth; ++i) stream = cat({stream, u16s({TAG_GROUP}), u32(static_cast<uint32_t>(10 + i))});
+    stream = cat({stream, u16s({TAG_POLYLINE_2D}), u32(5), u32(1), f32s({2, 1, 3, 4})});
+    for (int i = 0; i < depth; ++i) stream = cat({stream, u16s({TAG_END_OF_LIST})});
+    Handle nested = nullptr;
+    ASSERT_EQ(read(stream, &nested), resEndOfFile);
+    std::vector<Box3> deepRead, measured;
+    collectBoxes(nested, &deepRead);
+    objRecomputeGeometryTree(nested);
+    collectBoxes(nested, &measured);
+    ASSERT_EQ(deepRead.size(), static_cast<size_t>(depth) + 1);
+    for (size_t i = 0; i < deepRead.size(); ++i)
+      ASSERT_EQ(std::memcmp(&deepRead[i], &measured[i], sizeof(Box3)), 0) << "object " << i;
+    EXPECT_EQ(deepRead.back().xMin, depth <= kMaxTreeDepth ? 2.0f : kEmptyMinimum);
+    doc_test::deleteList(&nested);
+  }
+}
 
 TEST_F(ObjectStream, BezierCodesUseTheHundredthTolerance) {
   struct Case {
