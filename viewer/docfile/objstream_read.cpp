@@ -785,7 +785,11 @@ Result Reader::record(uint16_t tag, Handle* list) {
   // than a measurement walks unites them as they stand.
   const bool measuredWhole = st->deepestRead - st->readDepth < kMaxTreeDepth;
   st->deepestRead = std::max(outerDeepest, st->deepestRead);
-  if (!st->boundsLater) children && measuredWhole ? objUpdateBoundsOverCurrentChildren(h) : objUpdateBounds(h);
+  // Where the caller measures a deep tree again, objects at the depth it
+  // walks from scratch keep the boxes they were made with, as that walk
+  // expects.
+  const bool measure = !st->boundsLater || (st->boundsLater == kBoundsAboveMeasuredDepth && st->readDepth < kMaxTreeDepth - 1);
+  if (measure) children && measuredWhole ? objUpdateBoundsOverCurrentChildren(h) : objUpdateBounds(h);
   return resOk;
 }
 
