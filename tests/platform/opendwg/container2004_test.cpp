@@ -299,9 +299,10 @@ bool readSectionMap(const std::vector<uint8_t>& file, const PageMap& pages, Sect
 
 // The file with the section map replaced by `entries`, stored uncompressed:
 // its old page becomes a gap and the map moves to a page after the last one,
-// the file growing to hold it.
+// the file growing to hold it. `after` follows the moved page's entry in the
+// page map.
 std::vector<uint8_t> withSectionMap(std::vector<uint8_t> file, const PageMap& pages, const SectionMap& map,
-                                    const std::vector<uint8_t>& entries) {
+                                    const std::vector<uint8_t>& entries, const std::vector<uint8_t>& after = {}) {
   uint64_t end = 0x100;
   for (size_t i = 0; i + 8 <= pages.entries.size();) {
     int32_t number;
@@ -317,6 +318,7 @@ std::vector<uint8_t> withSectionMap(std::vector<uint8_t> file, const PageMap& pa
   m.insert(m.end(), pages.entries.begin() + std::ptrdiff_t(map.entry) + 8, pages.entries.end());
   const uint32_t moved[2] = {map.number, uint32_t(20 + entries.size())};
   m.insert(m.end(), reinterpret_cast<const uint8_t*>(moved), reinterpret_cast<const uint8_t*>(moved) + 8);
+  m.insert(m.end(), after.begin(), after.end());
   file = withPageMap(file, pages, m);
   if (file.size() > end) return {};  // the page map ran into the moved page
   file.resize(end);
@@ -399,6 +401,33 @@ TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
     EXPECT_EQ(read(b, container), c.error == nullptr) << kitLastErrorText();
     if (c.error) {
       EXPECT_STREQ(kitLastErrorText(), c.error);
+    }
+  }
+}
+
+// A gap entry of the page map holds 16 bytes after its number and size
+// (parent, left and right nodes and a zero): a gap of no size as the map's
+// last entry, after the page that ends the file, reads with its 16 bytes
+// and is refused a byte short of them.
+TEST_F(Container2004, AGapEntryEndsOnItsSixteenBytes) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
+  ASSERT_FALSE(good.empty());
+  PageMap pages;
+  ASSERT_TRUE(readPageMap(good, &pages));
+  SectionMap map;
+  ASSERT_TRUE(readSectionMap(good, pages, &map));
+  const int32_t gap[6] = {-1, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> whole(reinterpret_cast<const uint8_t*>(gap), reinterpret_cast<const uint8_t*>(gap) + 24);
+  for (const size_t size : {whole.size(), whole.size() - 1}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> b =
+        withSectionMap(good, pages, map, map.page.entries, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+    ASSERT_FALSE(b.empty()) << "the page map fits in place";
+    DwgContainer container;
+    EXPECT_EQ(read(b, container), size == 24) << kitLastErrorText();
+    if (size != 24) {
+      EXPECT_STREQ(kitLastErrorText(), "Bad data found in the page map");
     }
   }
 }
