@@ -211,7 +211,8 @@ Result readPngStream(CgmReader* r, CgmParameterRecord& rec) {
   if (continued) return resBadArgument;
   const size_t end = r->paramPos + length < r->paramLength ? r->paramPos + length : r->paramLength;
   std::vector<uint8_t>& out = rec.data();
-  while (end - r->paramPos > 12) {
+  // A block may run past the record's end: the members end with it.
+  while (r->paramPos < end && end - r->paramPos > 12) {
     int16_t type;
     int64_t count;
     if (Result e = readIndex(r, &type)) return e;
