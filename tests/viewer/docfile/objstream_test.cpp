@@ -352,17 +352,18 @@ TEST_F(ObjectStream, ElementCountsAtTheRoomOfTheStream) {
 // An element count is taken up to the model's 2^24 elements and refused
 // (143) one past it. The stream is said to be long enough for 2^24 + 1
 // elements but holds none of them: a count past the check allocates its
-// object (untouched pages) and fails to read its first point (-13).
+// object (470 MB of untouched pages) and fails to read its first point
+// (-13).
 TEST_F(ObjectStream, ElementCountsAtTheModelsCap) {
   struct Case {
     const char* what;
     uint16_t tag;
     uint32_t each;
   };
+  // Point records: their objects take the fewest bytes an element (28).
   const Case cases[] = {
       {"2-D polyline", TAG_POLYLINE_2D, 8},
-      {"2-D ellipse", TAG_ELLIPSE_2D, 4},
-      {"3-D path", TAG_BEZIER_PATH_3D, 13},
+      {"3-D polyline", TAG_POLYLINE_3D, 12},
   };
   const uint32_t cap = static_cast<uint32_t>(kMaxElementCount);
   ASSERT_EQ(cap, 1u << 24);
