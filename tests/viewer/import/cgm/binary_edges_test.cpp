@@ -173,6 +173,22 @@ std::vector<Case> cases() {
   add({"a PNG block a byte past its record", [] { return pngFile(5, 16); }, "read",
        [](const CgmListing& l) { return recordAt(l, 1).data() == std::vector<uint8_t>{1, 2, 3, 4, 5}; }});
 
+  // LINE AND EDGE TYPE DEFINITION takes as many repeat elements as its
+  // parameters hold: at 8-bit integers an odd count has the element's pad
+  // byte after it, which is no element (before, it was read as a 0).
+  for (const int n : {1, 2}) {
+    add({"a line type of " + std::to_string(n) + " 8-bit elements", [n] {
+           CgmBuilder b = opened();
+           b.el(1, 4).i(8).end();
+           b.intBits = 8;
+           b.el(2, 17).ix(-2).r(10);
+           for (int k = 0; k < n; ++k) b.i(k + 3);
+           b.end();
+           return b;
+         },
+         "read", [n](const CgmListing& l) { return recordAt(l, 2).size() == size_t(2 + n); }});
+  }
+
   // Parameters and headers against the end of the file: a long-form
   // partition the file holds whole is read, a byte short it is incomplete;
   // a file ending on a header's first byte is incomplete too.
