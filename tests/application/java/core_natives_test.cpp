@@ -575,7 +575,7 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   ASSERT_NO_FATAL_FAILURE(giveServer(server, admin, user, (dir / "Beta.ccf").string()));
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.ServerNativesTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 10 passed 10 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 11 passed 11 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
 
@@ -1075,7 +1075,8 @@ std::vector<std::string> categoryPaths(const std::string& catalog) {
 }
 
 // A plug-in's changes of the categories of a catalog with users, through the
-// natives of Categories, Category, Field and CatalogCollection, each tried by
+// natives of Categories, Category, Field and CatalogCollection (and first what
+// the user context of each session says the user may), each tried by
 // a user who holds every right but the one it needs (refused with its
 // message, nothing changed) and by one who holds them all (done). The file,
 // read with SQLite afterwards, holds the tree Java read last.
@@ -1155,7 +1156,7 @@ TEST(CoreNativesTest, APlugInsCategoryChangesNeedTheUsersRights) {
 
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.CategoryRightsTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 1 passed 1 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 2 passed 2 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
 
   const std::vector<std::string> read = javaTextsOf(static_cast<jobjectArray>(

@@ -12,14 +12,19 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.MethodOrderer;
+import org.junit.jupiter.api.Order;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.TestMethodOrder;
 
 /**
  * What a plug-in changes of the categories of a catalog with users (RightsGiven), command by
  * command: a user who holds every right but the one the command needs is refused with its
  * message and the tree and the records' categories stay as they were; the user who holds that
- * right too does it, and the catalog changes.
+ * right too does it, and the catalog changes. Each user's context tells the plug-in beforehand
+ * which of the rights the user holds.
  */
+@TestMethodOrder(MethodOrderer.OrderAnnotation.class)
 class CategoryRightsTest {
   interface Change {
     Object apply(CatalogCollection c);
@@ -108,6 +113,24 @@ class CategoryRightsTest {
   }
 
   @Test
+  @Order(1)
+  void theUserContextTellsAPlugInWhatTheUserMay() {
+    for (int i = 0; i <= RightsGiven.lacked.length; i++) {
+      CatalogCollection c = i < RightsGiven.lacked.length ? RightsGiven.lacking[i] : RightsGiven.holder;
+      Catalog catalog = kept(c.getCatalog1());
+      UserContext user = kept(kept(c.getQuorvelSession()).getUserContext());
+      for (String right : RightsGiven.lacked) {
+        final boolean holds = i == RightsGiven.lacked.length || !right.equals(RightsGiven.lacked[i]);
+        assertEquals(holds, user.hasPermission(right, catalog), user.getLoginName() + " " + right);
+        assertEquals(holds, user.hasPermission(right, null), user.getLoginName() + " " + right + " anywhere");
+      }
+      assertEquals(false, user.hasPermission("$BackupAdmin", catalog), "a right no one was given");
+      assertEquals(false, user.isGuestN());
+    }
+  }
+
+  @Test
+  @Order(2)
   void eachChangeNeedsItsRight() {
     CatalogCollection holder = RightsGiven.holder;
     // A category export of one the catalog does not hold (the holder makes it and takes it back).
