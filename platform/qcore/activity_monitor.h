@@ -44,6 +44,9 @@ class CActivityMonitor {
   // Whether the user may watch the server catalog of an ID: a catalog of the
   // server that is shared, or any of them for an administrator.
   long hasPermission(int32_t catalogId) const;
+  // The same as a status: AccessDenied, naming the catalog, the server and
+  // the user, when the user may not.
+  qcore::Status permitted(int32_t catalogId) const;
   // The connections working on the catalog, in the server's order.
   qcore::Status connectedUsers(int32_t catalogId, std::vector<qcore::DatabaseConnection>* out) const;
   // How busy the catalog is: the number of connections working on it.
@@ -65,7 +68,6 @@ class CActivityMonitor {
 
  private:
   ~CActivityMonitor();
-  qcore::Status permitted(int32_t catalogId) const;
   void stopWatching();
 
   std::mutex watchLock_;

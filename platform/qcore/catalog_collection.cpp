@@ -300,6 +300,8 @@ long CCatalogCollection::importRecords(const std::string& path, long* count) {
   ROWS_LOCK();
   *count = 0;
   if (!checkOpen(kSource, __LINE__)) return 0;
+  if (!owner_->hasPermission("$CreateRecords", catalogId_))
+    return qcReportStatus(fail(Error::AccessDenied, "the user may not add records"), kSource, __LINE__);
   std::vector<int32_t> made;
   if (!qcReportStatus(qcImportRecords(path, *getCatalog(), &made), kSource, __LINE__)) return 0;
   for (int32_t id : made)
@@ -312,6 +314,8 @@ long CCatalogCollection::importCategories(const std::string& path, long* count) 
   ROWS_LOCK();
   *count = 0;
   if (!checkOpen(kSource, __LINE__)) return 0;
+  if (!owner_->hasPermission("$CreateCategories", catalogId_))
+    return qcReportStatus(fail(Error::AccessDenied, "the user may not add categories"), kSource, __LINE__);
   return qcReportStatus(qcImportCategories(path, *getCatalog(), count), kSource, __LINE__);
 }
 

@@ -79,6 +79,7 @@ long CCategories::newCategory(CCategory** out) {
 long CCategories::newPlaceCategory(const std::string& volume, const std::string& directory, const std::string& name,
                                    uint32_t extraFlags, CCategory** out) {
   *out = nullptr;
+  if (!mayMake()) return 0;
   Catalog* c = catalog(kSource);
   if (!c) return 0;
   CatalogLock lock(catalogID());

@@ -99,8 +99,28 @@ long CCategories::getCategoryByID(int32_t id, CCategory** out) {
   return *out ? 1 : 0;
 }
 
+namespace {
+
+constexpr char kMayNotChangeRecords[] = "the user may not change records";
+
+}  // namespace
+
+long CCategories::mayMake() const {
+  REQUIRE_RIGHT("$CreateCategories", "the user may not add categories");
+  if (kind_ == Kind::OfRecord) REQUIRE_RIGHT("$ModifyRecords", kMayNotChangeRecords);
+  return 1;
+}
+
+long CCategories::mayPutOrTake(bool take) const {
+  if (kind_ == Kind::OfRecord) REQUIRE_RIGHT("$ModifyRecords", kMayNotChangeRecords);
+  if (kind_ != Kind::OfRecord && take) REQUIRE_RIGHT("$DeleteCategories", "the user may not delete categories");
+  if (kind_ != Kind::OfRecord && !take) REQUIRE_RIGHT("$ModifyCategories", "the user may not change categories");
+  return 1;
+}
+
 long CCategories::newCategory(const std::string& name, CCategory** out) {
   *out = nullptr;
+  if (!mayMake()) return 0;
   WITH_CATALOG(c);
   if (name.empty()) return failWith(Error::InvalidArgument, "a category needs a name", __LINE__);
   int32_t id = 0;
@@ -120,6 +140,7 @@ long CCategories::newRelatedCategory(const std::string& name, const CCategory* o
   *out = nullptr;
   if (!origin || origin->catalogID() != catalogID())
     return failWith(Error::InvalidArgument, "the category stands for none of this catalog", __LINE__);
+  if (!mayMake()) return 0;
   WITH_CATALOG(c);
   int32_t id = 0;
   const int32_t parent = kind_ == Kind::Below ? owner_ : 0;
@@ -133,6 +154,7 @@ constexpr char kFolderVolume[] = "/";
 
 long CCategories::newDirectoryCategory(const std::string& path, const std::string& name, CCategory** out) {
   *out = nullptr;
+  if (!mayMake()) return 0;
   WITH_CATALOG(c);
   if (path.empty() || path[0] != '/') return failWith(Error::InvalidArgument, "a folder category needs an absolute path", __LINE__);
   std::string shown = name;
@@ -167,6 +189,7 @@ long CCategories::addCategory(const CCategory* category, CCategory** out) {
   *out = nullptr;
   if (!category || category->catalogID() != catalogID())
     return failWith(Error::InvalidArgument, "the category is of another catalog", __LINE__);
+  if (!mayPutOrTake(false)) return 0;
   WITH_CATALOG(c);
   Status st = kind_ == Kind::OfRecord ? c->categories().assign(owner_, category->getID())
                                       : c->categories().move(category->getID(), owner_);
@@ -176,6 +199,7 @@ long CCategories::addCategory(const CCategory* category, CCategory** out) {
 }
 
 long CCategories::addRecordCategory(int32_t id) {
+  if (!mayPutOrTake(false)) return 0;
   WITH_CATALOG(c);
   if (kind_ != Kind::OfRecord)
     return failWith(Error::InvalidArgument, "only the categories of a record take a record category", __LINE__);
@@ -183,6 +207,7 @@ long CCategories::addRecordCategory(int32_t id) {
 }
 
 long CCategories::removeCategoryByID(int32_t id) {
+  if (!mayPutOrTake(true)) return 0;
   WITH_CATALOG(c);
   const auto all = ids();
   if (std::find(all.begin(), all.end(), id) == all.end())

@@ -61,6 +61,11 @@ class CCategories : public CModelObject {
   long findPlaceCategory(const std::string& volume, const std::string& directory, CCategory** out);
   std::vector<int32_t> ids() const;
   CCategory* make(int32_t id);
+  // Whether the user may make a category in the set, or put one in it or take
+  // one out of it: the categories of a record change the record, any other
+  // set the category tree. Fails with AccessDenied and its message when not.
+  long mayMake() const;
+  long mayPutOrTake(bool take) const;
   Kind kind_;
   int32_t owner_;  // the category or record; 0 for the top level
 };

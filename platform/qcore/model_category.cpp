@@ -97,6 +97,7 @@ long CCategory::getParentCategory(CCategory** out) {
 long CCategory::setParentCategory(const CCategory* parent) {
   if (!parent || parent->catalogID() != catalogID())
     return failWith(Error::InvalidArgument, "the parent is no category of this catalog", __LINE__);
+  REQUIRE_RIGHT("$ModifyCategories", "the user may not change categories");
   WITH_CATALOG(c);
   return qcReportStatus(c->categories().move(id_, parent->getID()), kSource, __LINE__);
 }

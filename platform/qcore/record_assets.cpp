@@ -79,6 +79,7 @@ long CRecord::getAssetReference(CAssetReference** out) {
 
 long CRecord::setAssetReference(const CAssetReference* ref) {
   if (!ref) return failWith(Error::InvalidArgument, "no asset reference given", __LINE__);
+  if (!allowed(this, "$ModifyRecords")) return failWith(Error::AccessDenied, "the user may not change records", __LINE__);
   Catalog* c = catalog(kSource);
   if (!c) return 0;
   CatalogLock lock(catalogID());
@@ -87,6 +88,7 @@ long CRecord::setAssetReference(const CAssetReference* ref) {
 }
 
 long CRecord::updateAssetReference() {
+  if (!allowed(this, "$ModifyRecords")) return failWith(Error::AccessDenied, "the user may not change records", __LINE__);
   Catalog* c = catalog(kSource);
   if (!c) return 0;
   CatalogLock lock(catalogID());

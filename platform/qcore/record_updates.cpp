@@ -12,6 +12,7 @@
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_model.h"
+#include "platform/qcore/catalog_model_support.h"
 #include "platform/qcore/check_outs.h"
 #include "platform/qcore/content_provider.h"
 #include "platform/qcore/selection_helper.h"
@@ -115,6 +116,8 @@ long CRecord::deleteRecord(long withAsset) {
 }
 
 long CRecord::update(long thumbnail, const std::string& handlingSet) {
+  if (!catalog_model_detail::allowed(this, "$ModifyRecords"))
+    return failWith(Error::AccessDenied, "the user may not change records", __LINE__);
   std::string path;
   KeptThumbnail kept;
   {

@@ -144,7 +144,7 @@ Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconnectUserN__ILjava_l
   callOnPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
     std::string name, said;
     if (!textOf(env, login, &name) || !textOf(env, text, &said)) return 0L;
-    if (!m->hasPermission(catalogId)) return report(qcore::fail(qcore::Error::AccessDenied, "the catalog may not be watched"));
+    if (!report(m->permitted(catalogId))) return 0L;
     return disconnectOnMainThread(m, [catalogId, name](CActivityMonitor* monitor) {
       return monitor->disconnectUser(catalogId, name);
     });
@@ -156,7 +156,7 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_activitymonitor_ActivityMonitor_disconn
   callOnPeerVoid<CActivityMonitor>(env, self, [&](CActivityMonitor* m) {
     std::string said;
     if (!textOf(env, text, &said)) return 0L;
-    if (!m->hasPermission(catalogId)) return report(qcore::fail(qcore::Error::AccessDenied, "the catalog may not be watched"));
+    if (!report(m->permitted(catalogId))) return 0L;
     return disconnectOnMainThread(m, [catalogId, connection](CActivityMonitor* monitor) {
       return monitor->disconnect(catalogId, connection);
     });

@@ -1089,6 +1089,80 @@ TEST_F(PermissionTest, TheChooserOffersOnlyTheCatalogsThatMayBeCatalogedInto) {
   delete w;
 }
 
+// The administration commands of a catalog window as its menu offers them
+// (81 backup, 83 compact, 84 database check, 85 open again, 86 check, 87
+// rebuild): a user who holds every right of the catalog but does not
+// administer it finds each disabled but the backup, which $BackupAdmin
+// opens; issued anyway, they do nothing: no second window, no file dialog,
+// and the category the check would mend stays broken. Its administrator is
+// offered each, and each command's own test takes the catalog for it.
+TEST_F(PermissionTest, TheAdministrationCommandsAreTheAdministratorsAlone) {
+  const std::set<std::string> everything(std::begin(qcore::kPermissionNames), std::end(qcore::kPermissionNames));
+  std::set<std::string> noBackup = everything;
+  noBackup.erase("$BackupAdmin");
+  const long commands[] = {81, 83, 84, 85, 86, 87};
+  struct Row {
+    const char* user;
+    std::set<std::string> rights;
+    bool admin;
+    std::set<long> offered;
+  } rows[] = {
+      {"user", noBackup, false, {}},
+      {"user who backs up", everything, false, {81}},
+      {"administrator", everything, true, {81, 83, 84, 85, 86, 87}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.user);
+    const std::string file = guardedCatalog("administered" + std::to_string(n++), 3, row.rights, row.admin);
+    int32_t top = 0, leaf = 0;
+    {
+      std::unique_ptr<qcore::Catalog> c;
+      ASSERT_TRUE(qcore::Catalog::open(file, {}, &c).isOk());
+      ASSERT_TRUE(c->categories().create(0, "Top", 0, &top).isOk());
+      ASSERT_TRUE(c->categories().create(top, "Leaf", 0, &leaf).isOk());
+    }
+    // A category level broken past the library: its own ancestor, which the check mends.
+    const std::string loop = "UPDATE Categories SET parent_id = " + std::to_string(leaf) + " WHERE id = " + std::to_string(top);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, loop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    CCatalogView* w = windowOf({file});
+    for (long command : commands) {
+      RecordingEnabler enabler;
+      w->UpdateMenuStatus(command, &enabler);
+      EXPECT_EQ(enabler.enabled[command], row.offered.count(command) == 1) << "command " << command;
+    }
+    const size_t windows = app->catalogWindows().list().size();
+    if (!row.admin) {
+      int fileDialogs = 0;
+      CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& d) {
+        ++fileDialogs;
+        d.Cancel();
+      });
+      for (long command : commands)
+        if (!row.offered.count(command)) w->DoMenuCommand(command);
+      CP_FileDialogWindow::SetOpenedHook(nullptr);
+      EXPECT_EQ(fileDialogs, 0) << "no backup was asked for";
+      EXPECT_EQ(app->catalogWindows().list().size(), windows) << "no window was opened again";
+      qcore::Status st;
+      auto q = w->getCollection()->getIndCatalog(0)->getCatalog()->db().prepareOnce(
+          ("SELECT parent_id FROM Categories WHERE id = " + std::to_string(top)).c_str(), &st);
+      ASSERT_TRUE(q && q->step());
+      EXPECT_EQ(q->getInt(0), leaf) << "the level the check mends is as it was";
+    }
+    // The command's own test before it runs: the catalog is taken for the administrator alone.
+    const std::map<long, long> kinds = {{81, 10}, {83, 8}, {84, 9}, {85, 7}, {86, 5}, {87, 4}};
+    for (const auto& [command, kind] : kinds) {
+      long index = -1;
+      EXPECT_EQ(w->administration().chooseAdministeredCatalog(kind, &index), row.offered.count(command) == 1 ? 1 : 0)
+          << "command " << command;
+    }
+    while (!app->catalogWindows().list().empty()) delete app->catalogWindows().list().back();
+  }
+}
+
 TEST_F(PermissionTest, OverFiftySelectedRecordsOfSeveralCatalogsAreNotAskedAboutAtFifty) {
   const std::string open = guardedCatalog("open", 30, {"$ModifyRecords"}, false);
   const std::string closed = guardedCatalog("closed", 30, {}, false);

@@ -575,7 +575,7 @@ void runServerSuite(const std::string& server, const std::string& admin, const s
   ASSERT_NO_FATAL_FAILURE(giveServer(server, admin, user, (dir / "Beta.ccf").string()));
   std::string vmText;
   const std::string report = runJUnit("com.orvik.quorvel.ServerNativesTest", dir / "vm.log", &vmText);
-  EXPECT_NE(report.find("found 10 passed 10 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_NE(report.find("found 11 passed 11 failed 0"), std::string::npos) << report << vmText;
   EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
   EXPECT_EQ(vmText.find("FATAL"), std::string::npos) << vmText;
 
@@ -1061,6 +1061,121 @@ TEST(CoreNativesTest, OnlyTheCatalogsAdministratorChangesItsPermissionSets) {
   ASSERT_EQ(now.size(), 2u);
   EXPECT_EQ(now[0], before[0]);
   EXPECT_EQ(now[1], "Readers|1|0|0|0|0|" + std::to_string(group) + "|readers.html|Rating > 2|");
+}
+
+// The path of every category of a catalog file below the top ("Places/Alps"), sorted, as SQLite reads them.
+std::vector<std::string> categoryPaths(const std::string& catalog) {
+  std::vector<std::string> out;
+  for (const auto& row : Db(catalog).rows(
+           "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM Categories WHERE parent_id IS NULL OR parent_id = 0"
+           " UNION ALL SELECT c.id, p.path || '/' || c.name FROM Categories c JOIN p ON c.parent_id = p.id)"
+           " SELECT path FROM p ORDER BY path"))
+    out.push_back(row.at(0));
+  return out;
+}
+
+// A plug-in's changes of the categories of a catalog with users, through the
+// natives of Categories, Category, Field and CatalogCollection (and first what
+// the user context of each session says the user may), each tried by
+// a user who holds every right but the one it needs (refused with its
+// message, nothing changed) and by one who holds them all (done). The file,
+// read with SQLite afterwards, holds the tree Java read last.
+TEST(CoreNativesTest, APlugInsCategoryChangesNeedTheUsersRights) {
+  if (std::string(JUNIT_JAR).empty()) GTEST_SKIP() << "junit5 is not installed";
+  if (!fs::exists(JAVA_HOME_17 "/lib/server/libjvm.so")) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(startVM());
+  const fs::path dir = quorvel::test::freshDir("core-category-rights");
+  const std::string path = (dir / "rights.ccf").string();
+  const std::vector<std::string> rights = {"$CreateCategories", "$ModifyCategories", "$DeleteCategories",
+                                           "$ModifyRecords", "$CreateRecords"};
+  int32_t id = 0;
+  ASSERT_TRUE(qcore::CatalogHub::instance().create(path, "Rights", &id).isOk());
+  {
+    qcore::CatalogLock lock(id);
+    qcore::Catalog* c = qcore::CatalogHub::instance().catalog(id);
+    int32_t places = 0, alps = 0, other = 0;
+    ASSERT_TRUE(c->categories().create(0, "Places", 0, &places).isOk());
+    ASSERT_TRUE(c->categories().create(places, "Alps", 0, &alps).isOk());
+    ASSERT_TRUE(c->categories().create(places, "Coast", 0, &other).isOk());
+    for (const char* name : {"People", "Spare1", "Spare2", "Spare3"})
+      ASSERT_TRUE(c->categories().create(0, name, 0, &other).isOk());
+    const int32_t name = c->fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
+    for (const char* record : {"One", "Two"}) {
+      int32_t r = 0;
+      ASSERT_TRUE(c->records().create(&r).isOk());
+      ASSERT_TRUE(c->records().setValue(qcore::TableKind::Records, r, name, qcore::Value(std::string(record))).isOk());
+      if (record == std::string("One")) {
+        ASSERT_TRUE(c->categories().assign(r, alps).isOk());
+      }
+    }
+    qcore::UserStore& users = c->users();
+    for (size_t i = 0; i <= rights.size(); ++i) {
+      const std::string login = i == rights.size() ? "cora" : "lacker" + std::to_string(i);
+      int32_t role = 0;
+      ASSERT_TRUE(users.addRole("Role of " + login, &role).isOk());
+      qcore::Role r;
+      ASSERT_TRUE(users.getRole(role, &r).isOk());
+      r.rights = {"$OpenCatalog"};
+      for (size_t k = 0; k < rights.size(); ++k)
+        if (k != i) r.rights.insert(rights[k]);
+      ASSERT_TRUE(users.saveRole(r).isOk());
+      ASSERT_TRUE(users.addUser(login, "test only: " + login, role, false, nullptr).isOk());
+    }
+  }
+  // A collection of the catalog in a session of each user, logged in, as the client hands plug-ins theirs.
+  const auto collectionOf = [&](const std::string& login) -> jobject {
+    CQuorvelSession* session = new CQuorvelSession;
+    EXPECT_TRUE(session->initialize(0, nullptr, login.c_str()));
+    CSuperCollection* all = session->newCatalogCollection();
+    all->holdSession();
+    session->Release();
+    int32_t catalog = 0;
+    EXPECT_TRUE(all->addDirectCatalog(path, login, "test only: " + login, &catalog).isOk()) << login;
+    EXPECT_TRUE(all->findAllRecords().isOk());
+    CCatalogCollection* one = all->getCatalogByID(catalog);
+    jobject out = nullptr;
+    if (one) one->AddRef();
+    all->Release();
+    EXPECT_TRUE(one && to_jobject(g_env, "CatalogCollection", one, &out)) << login;
+    return out;
+  };
+  jclass collectionClass = g_env->FindClass("com/orvik/quorvel/CatalogCollection");
+  jobjectArray lacking = g_env->NewObjectArray(static_cast<jsize>(rights.size()), collectionClass, nullptr);
+  for (size_t i = 0; i < rights.size(); ++i)
+    g_env->SetObjectArrayElement(lacking, static_cast<jsize>(i), collectionOf("lacker" + std::to_string(i)));
+  jobject holder = collectionOf("cora");
+  ASSERT_FALSE(HasFailure());
+  jclass given = g_env->FindClass("com/orvik/quorvel/test/RightsGiven");
+  ASSERT_NE(given, nullptr);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "holder", "Lcom/orvik/quorvel/CatalogCollection;"), holder);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "lacking", "[Lcom/orvik/quorvel/CatalogCollection;"),
+                              lacking);
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "lacked", "[Ljava/lang/String;"), javaTexts(rights));
+  jstring folder = g_env->NewStringUTF(dir.c_str());
+  g_env->SetStaticObjectField(given, g_env->GetStaticFieldID(given, "folder", "Ljava/lang/String;"), folder);
+
+  std::string vmText;
+  const std::string report = runJUnit("com.orvik.quorvel.CategoryRightsTest", dir / "vm.log", &vmText);
+  EXPECT_NE(report.find("found 2 passed 2 failed 0"), std::string::npos) << report << vmText;
+  EXPECT_EQ(vmText.find("WARNING"), std::string::npos) << vmText;
+
+  const std::vector<std::string> read = javaTextsOf(static_cast<jobjectArray>(
+      g_env->GetStaticObjectField(given, g_env->GetStaticFieldID(given, "paths", "[Ljava/lang/String;"))));
+  const jint relations = g_env->GetStaticIntField(given, g_env->GetStaticFieldID(given, "relations", "I"));
+  const jint records = g_env->GetStaticIntField(given, g_env->GetStaticFieldID(given, "records", "I"));
+  std::vector<jobject> collections = {holder};
+  for (jsize i = 0; i < g_env->GetArrayLength(lacking); ++i) collections.push_back(g_env->GetObjectArrayElement(lacking, i));
+  for (jobject c : collections) {
+    g_env->CallVoidMethod(c, g_env->GetMethodID(collectionClass, "finalizeNative", "()V"));
+    EXPECT_FALSE(g_env->ExceptionCheck());
+    g_env->ExceptionClear();
+  }
+  qcore::CatalogHub::instance().release(id);
+  EXPECT_FALSE(read.empty());
+  EXPECT_EQ(categoryPaths(path), read) << "the tree Java read last is the file's";
+  Db db(path);
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM RecordCategoryRelations"), std::to_string(relations));
+  EXPECT_EQ(db.one("SELECT COUNT(*) FROM AssetRecords"), std::to_string(records));
 }
 
 // Each group as "ID|name", the way CoreGroupsTest.row writes it.

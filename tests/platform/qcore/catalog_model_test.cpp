@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/orvik/error_state.h"
+#include "platform/qcore/asset_model.h"
+#include "platform/qcore/asset_refs.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/catalog_model.h"
 #include "platform/qcore/session.h"
@@ -455,6 +459,79 @@ TEST_F(ModelRightsTest, EachChangeOfAPlugInNeedsItsRight) {
   open("$DeleteRecords");
   EXPECT_EQ(without_.records->removeRecordByID(record_, 0), 1);
   EXPECT_EQ(stored(), 1);
+}
+
+// A record's asset reference and what is read from its file are the record's:
+// setting the reference, bringing it up to the file's own path, reading the
+// file again and turning or optimizing the thumbnail need $ModifyRecords, as
+// the window's update and thumbnail commands do. Without it each is refused
+// with its message and the reference stays; with it the reference changes.
+TEST_F(ModelRightsTest, TheRecordsAssetAndThumbnailChangeOnlyWithTheRightToChangeRecords) {
+  open("$ModifyRecords");
+  if (HasFatalFailure()) return;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir_ / "real");
+  for (const char* name : {"a.txt", "b.txt"}) std::ofstream(dir_ / "real" / name) << name;
+  fs::create_symlink(dir_ / "real", dir_ / "link");
+  const std::string linked = (dir_ / "link" / "a.txt").string();
+  const std::string other = fs::canonical(dir_ / "real" / "b.txt").string();
+  const std::string real = fs::canonical(linked).string();
+  const auto setPath = [&](const std::string& path) {
+    CatalogLock lock(catalogId_);
+    ASSERT_OK(CatalogHub::instance().catalog(catalogId_)->assetRefs().set(record_, assetRefForFile(path)));
+  };
+  const auto path = [&] {
+    CatalogLock lock(catalogId_);
+    AssetRef ref;
+    EXPECT_OK(CatalogHub::instance().catalog(catalogId_)->assetRefs().get(record_, &ref));
+    return assetRefFilePath(ref);
+  };
+  struct Row {
+    const char* call;
+    long (*run)(CRecord*, const std::string& other);
+    const char* after;  // the reference the holder's call leaves: "other", "real", or none (not tried)
+    const char* message = "the user may not change records";
+  };
+  const Row rows[] = {
+      {"set the asset reference",
+       [](CRecord* r, const std::string& to) -> long {
+         CAssetReference* ref = CAssetReference::create(r->getQuorvelSession(), nullptr, assetRefForFile(to));
+         const long done = ref && r->setAssetReference(ref);
+         if (ref) ref->Release();
+         return done;
+       },
+       "other"},
+      {"bring the reference up to the file's path", [](CRecord* r, const std::string&) { return r->updateAssetReference(); },
+       "real"},
+      {"read the file again", [](CRecord* r, const std::string&) { return r->update(1, ""); }, nullptr},
+      // The selection's own refusal, which names the record.
+      {"turn the thumbnail", [](CRecord* r, const std::string&) { return r->rotateThumbnail(90); }, nullptr,
+       "the right $ModifyRecords is missing for record 1"},
+      {"optimize the thumbnail", [](CRecord* r, const std::string&) { return r->optimizeThumbnail(); }, nullptr,
+       "the right $ModifyRecords is missing for record 1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.call);
+    setPath(linked);
+    for (Side* side : {&without_, &with_}) {
+      if (side == &with_ && !row.after) continue;
+      CRecord* r = nullptr;
+      ASSERT_TRUE(side->records->getRecordByID(record_, &r) && r);
+      uerResetError_func();
+      const long done = row.run(r, other);
+      r->Release();
+      if (side == &without_) {
+        EXPECT_EQ(done, 0);
+        uerError e;
+        ASSERT_TRUE(uerGetLastError(e));
+        EXPECT_EQ(e.text.getUTF8(), row.message);
+        EXPECT_EQ(path(), linked) << "refused, the reference stays";
+      } else {
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(path(), row.after == std::string("other") ? other : real);
+      }
+    }
+  }
 }
 
 }  // namespace

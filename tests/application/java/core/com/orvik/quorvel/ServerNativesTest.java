@@ -229,6 +229,42 @@ class ServerNativesTest {
   }
 
   @Test
+  @Order(6)
+  void aUserWatchesOnlySharedCatalogsAndEndsNoOneElsesConnection() throws InterruptedException {
+    Server plain = kept(Server.connectToServer1(server, false, user, userPassword, null));
+    ServerCatalogs list = kept(plain.getServerCatalogs());
+    final int gamma = kept(list.getServerCatalog1("Gamma")).getID();
+    final int alpha = kept(list.getServerCatalog1("Alpha")).getID();
+    ActivityMonitor mine = new ActivityMonitor(0) {};
+    assertTrue(mine.initNative(plain));
+    ActivityMonitor chiefs = new ActivityMonitor(0) {};
+    assertTrue(chiefs.initNative(chief));
+    // Gamma is not shared: every catalog native of the user's monitor is refused, with the reason.
+    final String refusal = "no catalog " + gamma + " of \"" + server + "\" may be watched by \"" + user + "\"";
+    List<org.junit.jupiter.api.function.Executable> watching = List.of(
+        () -> mine.getConnectedUsersN(gamma),
+        () -> mine.getCatalogActivityN(gamma),
+        () -> mine.disconnectUserN(gamma, admin, 0, "bye"),
+        () -> mine.disconnectUser1N(gamma, 1, 0, "bye"));
+    for (org.junit.jupiter.api.function.Executable attempt : watching) {
+      QuorvelException e = assertThrows(QuorvelException.class, attempt);
+      assertEquals(refusal, e.getMessage());
+    }
+    assertNotNull(chiefs.getConnectedUsersN(gamma), "the administrator watches any catalog");
+    // Alpha is shared: the user watches it, but does not end the administrator's connection to it.
+    CatalogCollection open = kept(kept(chief.getServerCatalogs()).getServerCatalog1("Alpha")).open(null);
+    final int before = watch(chiefs, alpha).length;
+    assertTrue(before >= 1);
+    assertEquals(before, watch(mine, alpha).length, "the user sees the connections of a shared catalog");
+    assertThrows(QuorvelException.class, () -> mine.disconnectUserN(alpha, admin, 0, "bye"));
+    assertEquals(before, watch(chiefs, alpha).length, "refused, no connection went");
+    open.close();
+    open.finalizeNative();
+    mine.finalizeNative();
+    chiefs.finalizeNative();
+  }
+
+  @Test
   @Order(7)
   void passwordsChangeWithTheOldOne() {
     Server plain = kept(Server.connectToServer1(server, false, user, userPassword, null));

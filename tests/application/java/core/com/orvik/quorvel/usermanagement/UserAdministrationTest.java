@@ -107,29 +107,108 @@ class UserAdministrationTest {
     connection.finalizeNative();
   }
 
+  /** Everything an administrator keeps on the server, as the administrator reads it. */
+  static String accounts() {
+    StringBuilder out = new StringBuilder();
+    out.append(Arrays.toString(chief.getUserNamesAsArray())).append(Arrays.toString(chief.getRoleNamesAsArray()));
+    // The pack lists cross as arrays of objects, each a byte array or null.
+    for (Object[] packs : new Object[][] {chief.getUsersData(), chief.getRolesData(), chief.getFieldDefinitionsData()})
+      for (Object one : packs) out.append('|').append(Arrays.toString((byte[]) one));
+    for (String group : chief.getOpenCatalogClientGroupNames1())
+      out.append('|').append(group).append(Arrays.toString(chief.getOpenCatalogClientGroupData(group).getData()));
+    return out.toString();
+  }
+
+  interface Attempt {
+    Object run();
+  }
+
   @Test
   @Order(2)
   void aUserIsRefusedAdministrationAndChangesNothing() {
-    final List<String> usersBefore = Arrays.asList(chief.getUserNamesAsArray());
-    final List<String> rolesBefore = Arrays.asList(chief.getRoleNamesAsArray());
-    final byte[] himself = chief.getUserData(user);
-    GUID field = new GUID(0x5EC0DE01L, 1, 2, new byte[] {1, 2, 3, 4, 5, 6, 7, 8});
-    List<Runnable> attempts = List.of(
-        () -> plain.createUser1("intruder"),
-        () -> plain.createRole1("Intruders"),
-        () -> plain.createFieldDefinition1(field, "Badge", 0),
-        () -> plain.saveUser1(user, new Pack().getData(0)),
-        () -> plain.deleteUser1(admin),
-        () -> plain.createOpenCatalogClientGroup1("Intruders"));
-    for (Runnable attempt : attempts) assertThrows(QuorvelException.class, attempt::run);
-    assertEquals(usersBefore, Arrays.asList(chief.getUserNamesAsArray()));
-    assertEquals(rolesBefore, Arrays.asList(chief.getRoleNamesAsArray()));
-    assertArrayEquals(himself, chief.getUserData(user));
-    assertEquals(0, chief.getOpenCatalogClientGroupNames1().length);
-    assertEquals(0, chief.getFieldDefinitionGUIDsAsArray().length);
+    // What the user's attempts aim at is there: refused, they are refused for the right alone.
+    final String target = "Guarded";
+    final GUID field = new GUID(0x5EC0DE01L, 1, 2, new byte[] {1, 2, 3, 4, 5, 6, 7, 8});
+    chief.createUser1(target);
+    chief.createRole1(target);
+    final byte[] definition = chief.createFieldDefinition1(field, "Badge", 0);
+    final JPack group = chief.createOpenCatalogClientGroup1(target);
+    final byte[] role = chief.getRoleData(target);
+    final String before = accounts();
+    // what the server names in its refusal, the attempt
+    Object[][] attempts = {
+        {"add users", (Attempt) () -> plain.createUser1("intruder")},
+        {"add users", (Attempt) () -> plain.duplicateUserN(target, "intruder")},
+        {"change users", (Attempt) () -> {
+          plain.saveUser1(user, new Pack().getData(0));
+          return null;
+        }},
+        {"change users", (Attempt) () -> {
+          plain.saveUser1(target, null);
+          return null;
+        }},
+        {"remove users", (Attempt) () -> {
+          plain.deleteUser1(target);
+          return null;
+        }},
+        {"remove users", (Attempt) () -> {
+          plain.deleteUser1(admin);
+          return null;
+        }},
+        {"add roles", (Attempt) () -> plain.createRole1("Intruders")},
+        {"add roles", (Attempt) () -> plain.duplicateRoleN(target, "Intruders")},
+        {"change roles", (Attempt) () -> {
+          plain.saveRole1(target, role);
+          return null;
+        }},
+        {"rename roles", (Attempt) () -> {
+          plain.renameRole1(target, "Intruders");
+          return null;
+        }},
+        {"remove roles", (Attempt) () -> {
+          plain.deleteRole1(target);
+          return null;
+        }},
+        {"define user fields", (Attempt) () -> plain.createFieldDefinition1(
+            new GUID(0x5EC0DE09L, 1, 2, new byte[] {9, 9, 9, 9, 9, 9, 9, 9}), "Intruder", 0)},
+        {"define user fields", (Attempt) () -> {
+          plain.saveFieldDefinition1(field, definition);
+          return null;
+        }},
+        {"define user fields", (Attempt) () -> {
+          plain.deleteFieldDefinition1(field);
+          return null;
+        }},
+        {"add client groups", (Attempt) () -> plain.createOpenCatalogClientGroup1("Intruders")},
+        {"change client groups", (Attempt) () -> {
+          plain.saveOpenCatalogClientGroup1(target, group);
+          return null;
+        }},
+        {"rename client groups", (Attempt) () -> {
+          plain.renameOpenCatalogClientGroup1(target, "Intruders");
+          return null;
+        }},
+        {"remove client groups", (Attempt) () -> {
+          plain.deleteOpenCatalogClientGroup1(target);
+          return null;
+        }},
+    };
+    for (Object[] attempt : attempts) {
+      QuorvelException e = assertThrows(QuorvelException.class, ((Attempt) attempt[1])::run, (String) attempt[0]);
+      assertEquals("only an administrator of the server may " + attempt[0], e.getMessage());
+      assertEquals(before, accounts(), attempt[0] + ": refused, it changed nothing");
+    }
     // What a user may read.
     assertTrue(Arrays.asList(plain.getUserNamesAsArray()).contains(admin));
     assertNotNull(plain.getServerSettingsData());
+    assertArrayEquals(role, plain.getRoleData(target));
+    // The administrator may do what the user may not: the targets go again.
+    chief.deleteOpenCatalogClientGroup1(target);
+    chief.deleteFieldDefinition1(field);
+    chief.deleteUser1(target);
+    chief.deleteRole1(target);
+    assertEquals(0, chief.getOpenCatalogClientGroupNames1().length);
+    assertEquals(0, chief.getFieldDefinitionGUIDsAsArray().length);
   }
 
   @Test
