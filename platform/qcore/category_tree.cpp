@@ -207,6 +207,8 @@ Status CategoryTree::insertTree(int32_t parent, const std::vector<NewCategory>& 
   static const std::string kReturning = kInsert + " RETURNING id";
   SqlTransaction tx(db);
   QCORE_TRY(tx.begun());
+  SqlStatement* s = db.prepare(server ? kReturning : kInsert);
+  if (!s) return db.storageError("cannot add a category");
   ids->reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const Category& c = rows[i].row;
@@ -217,8 +219,6 @@ Status CategoryTree::insertTree(int32_t parent, const std::vector<NewCategory>& 
     if (unique && !taken[place].insert(key(c.name)).second)
       return fail(Error::AlreadyExists, "a category \"" + c.name + "\" exists at that place");
     const int32_t up = under < 0 ? parent : (*ids)[static_cast<size_t>(under)];
-    SqlStatement* s = db.prepare(server ? kReturning : kInsert);
-    if (!s) return db.storageError("cannot add a category");
     SqlQuery q(*s);
     if (up) q->bind(1, int64_t{up}); else q->bindNull(1);
     q->bind(2, c.name).bind(3, int64_t{c.flags}).bind(4, int64_t{static_cast<int>(c.kind)});
