@@ -122,6 +122,17 @@ Filled filledCatalog(int backend) {
 
 void addRecordsPlain(benchmark::State& state);
 
+// The fields the records are given: the record name and four of other kinds.
+void addFields(qcore::Catalog& c, int32_t* fields) {
+  fields[0] = c.fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId;
+  const qcore::FieldType types[4] = {qcore::FieldType::Integer, qcore::FieldType::Real, qcore::FieldType::Boolean,
+                                     qcore::FieldType::Date};
+  for (int i = 0; i < 4; ++i) {
+    qcore::NewField nf{qcore::guidCreate(), types[i], "F" + std::to_string(i)};
+    must(c.fields().add(qcore::TableKind::Records, nf, &fields[i + 1]));
+  }
+}
+
 void BM_AddRecords(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -132,13 +143,8 @@ void BM_AddRecords(benchmark::State& state) {
     }
     const int32_t id = freshCatalog(static_cast<int>(state.range(0)));
     qcore::Catalog& c = *qcore::CatalogHub::instance().catalog(id);
-    int32_t fields[5] = {c.fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId};
-    const qcore::FieldType types[4] = {qcore::FieldType::Integer, qcore::FieldType::Real, qcore::FieldType::Boolean,
-                                       qcore::FieldType::Date};
-    for (int i = 0; i < 4; ++i) {
-      qcore::NewField nf{qcore::guidCreate(), types[i], "F" + std::to_string(i)};
-      must(c.fields().add(qcore::TableKind::Records, nf, &fields[i + 1]));
-    }
+    int32_t fields[5] = {};
+    addFields(c, fields);
     state.ResumeTiming();
     addRecords(c, fields);
   }
@@ -151,13 +157,8 @@ void BM_AddRecords(benchmark::State& state) {
 void addRecordsPlain(benchmark::State& state) {
   const int32_t id = freshCatalog(1);
   qcore::Catalog& c = *qcore::CatalogHub::instance().catalog(id);
-  int32_t fields[5] = {c.fields().byUid(qcore::TableKind::Records, qcore::kFieldRecordName)->shortId};
-  const qcore::FieldType types[4] = {qcore::FieldType::Integer, qcore::FieldType::Real, qcore::FieldType::Boolean,
-                                     qcore::FieldType::Date};
-  for (int i = 0; i < 4; ++i) {
-    qcore::NewField nf{qcore::guidCreate(), types[i], "F" + std::to_string(i)};
-    must(c.fields().add(qcore::TableKind::Records, nf, &fields[i + 1]));
-  }
+  int32_t fields[5] = {};
+  addFields(c, fields);
   std::string schema;
   {
     auto* pg = dynamic_cast<qcore::PgConnection*>(&c.db());

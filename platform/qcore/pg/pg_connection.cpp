@@ -498,51 +498,53 @@ PGresult* PgConnection::lastResult() {
   return last;
 }
 
+bool PgConnection::readExchange(const std::function<void(PGresult*)>& take) {
+  // Each result is ended by a null, the exchange by its sync. A null on a
+  // dead connection, or two nulls in a row (nothing more is coming), end it
+  // too: a connection that is gone gives nulls for ever.
+  int nulls = 0;
+  for (;;) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      if (PQstatus(conn_) == CONNECTION_BAD || ++nulls > 1) return false;
+      continue;
+    }
+    nulls = 0;
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      return true;
+    }
+    take(r);
+    if (PQstatus(conn_) == CONNECTION_BAD) return false;
+  }
+}
+
 PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
   static const char kSet[] = "SAVEPOINT quorvel_change", kRelease[] = "RELEASE SAVEPOINT quorvel_change";
   if (!PQenterPipelineMode(conn_)) return nullptr;
   const bool sent = PQsendQueryParams(conn_, kSet, 0, nullptr, nullptr, nullptr, nullptr, 0) && send() &&
                     PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
                     PQpipelineSync(conn_);
-  // The results: the savepoint's, the change's and the release's, each
-  // ended by a null, then the end of the exchange. A null on a dead
-  // connection, or two nulls in a row (nothing more is coming), end it too:
-  // a connection that is gone gives nulls for ever.
+  // The results: the savepoint's, the change's and the release's.
   PGresult* change = nullptr;
   PGresult* error = nullptr;  // the first failure of the exchange
   bool failed = !sent;
-  int nulls = 0;
-  for (int step = 0; sent; ++step) {
-    PGresult* r = PQgetResult(conn_);
-    if (!r) {
-      if (PQstatus(conn_) == CONNECTION_BAD || ++nulls > 1) {
-        failed = true;
-        break;
-      }
-      continue;
-    }
-    nulls = 0;
-    const ExecStatusType st = PQresultStatus(r);
-    if (st == PGRES_PIPELINE_SYNC) {
-      PQclear(r);
-      break;
-    }
-    if (st == PGRES_FATAL_ERROR || st == PGRES_PIPELINE_ABORTED) failed = true;
-    if (step <= 3 && !change && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_FATAL_ERROR) &&
-        std::strncmp(PQcmdStatus(r), "SAVEPOINT", 9) != 0) {
-      change = r;
-      continue;
-    }
-    if (st == PGRES_FATAL_ERROR && !error) {
-      error = r;
-      continue;
-    }
-    PQclear(r);
-    if (PQstatus(conn_) == CONNECTION_BAD) {
-      failed = true;
-      break;
-    }
-  }
+  int index = 0;
+  if (sent && !readExchange([&](PGresult* r) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_FATAL_ERROR || st == PGRES_PIPELINE_ABORTED) failed = true;
+        if (index++ <= 1 && !change && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_FATAL_ERROR) &&
+            std::strncmp(PQcmdStatus(r), "SAVEPOINT", 9) != 0) {
+          change = r;
+          return;
+        }
+        if (st == PGRES_FATAL_ERROR && !error) {
+          error = r;
+          return;
+        }
+        PQclear(r);
+      }))
+    failed = true;
   PQexitPipelineMode(conn_);
   if (failed && PQstatus(conn_) == CONNECTION_OK)
     PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT quorvel_change; RELEASE SAVEPOINT quorvel_change"));
@@ -598,39 +600,19 @@ Status PgConnection::sendChanges() {
   for (size_t i = 0; sent && i < held.size(); ++i) sent = held[i].statement->send(args[i], same[i]);
   sent = sent && (!savepoint || PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
          PQpipelineSync(conn_);
-  // Each result is ended by a null, the exchange by its sync. A null on a
-  // dead connection, or two nulls in a row (nothing more is coming), end it
-  // too: a connection that is gone gives nulls for ever.
   PGresult* error = nullptr;  // the first failure of the exchange
   bool failed = !sent;
-  int nulls = 0;
-  while (sent) {
-    PGresult* r = PQgetResult(conn_);
-    if (!r) {
-      if (PQstatus(conn_) == CONNECTION_BAD || ++nulls > 1) {
+  if (sent && !readExchange([&](PGresult* r) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+          static_cast<void>(note(r));
+          return;
+        }
         failed = true;
-        break;
-      }
-      continue;
-    }
-    nulls = 0;
-    const ExecStatusType st = PQresultStatus(r);
-    if (st == PGRES_PIPELINE_SYNC) {
-      PQclear(r);
-      break;
-    }
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
-      static_cast<void>(note(r));
-    } else {
-      failed = true;
-      if (st == PGRES_FATAL_ERROR && !error) error = r;
-      else PQclear(r);
-    }
-    if (PQstatus(conn_) == CONNECTION_BAD) {
-      failed = true;
-      break;
-    }
-  }
+        if (st == PGRES_FATAL_ERROR && !error) error = r;
+        else PQclear(r);
+      }))
+    failed = true;
   PQexitPipelineMode(conn_);
   if (!failed) return Status::ok();
   if (savepoint && PQstatus(conn_) == CONNECTION_OK)

@@ -159,6 +159,10 @@ class PgConnection : public SqlConnection {
   // Sends a change with `send` inside a savepoint of its own, in one
   // exchange; its result. A failed change is rolled back to the savepoint.
   PGresult* runInSavepoint(const std::function<int()>& send);
+  // Reads the results of a pipelined exchange up to its end, giving each to
+  // `take` (which keeps or frees it); false when the exchange broke off
+  // (the connection went) before its end.
+  bool readExchange(const std::function<void(PGresult*)>& take);
 
   // Changes held for one exchange (see SqlConnection::holdChanges): inside
   // a transaction in one savepoint, which a failure rolls back whole.
