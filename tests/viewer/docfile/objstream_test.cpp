@@ -54,7 +54,9 @@ class ObjectStream : public doc_test::DocTest {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  Result read(const Bytes& bytes, Handle* list, bool threeD = false, bool wide = false, uint32_t revision = 0) {
+  // `length` is the length the stream is said to have (its bytes' by default).
+  Result read(const Bytes& bytes, Handle* list, bool threeD = false, bool wide = false, uint32_t revision = 0,
+              int64_t length = -1) {
     FileStream* s = openedStreamOf("read.bin", bytes);
     EXPECT_NE(s, nullptr);
     StreamCloser closer{s};
@@ -65,7 +67,7 @@ class ObjectStream : public doc_test::DocTest {
     st.revision = revision;
     st.threeD = threeD;
     st.options = wide ? kStreamWideStrings : 0;
-    st.length = static_cast<int64_t>(bytes.size());
+    st.length = length < 0 ? static_cast<int64_t>(bytes.size()) : length;
     *list = nullptr;
     const Result r = dfileReadObjectStream(&st, list);
     dfileFreeStreamState(&st);
@@ -339,6 +341,43 @@ TEST_F(ObjectStream, ElementCountsAtTheRoomOfTheStream) {
       // either way it is not the count that is refused.
       if (n == room) {
         EXPECT_NE(r, resUnknownTag);
+      } else {
+        EXPECT_EQ(r, resUnknownTag);
+      }
+      doc_test::deleteList(&back);
+    }
+  }
+}
+
+// An element count is taken up to the model's 2^24 elements and refused
+// (143) one past it. The stream is said to be long enough for 2^24 + 1
+// elements but holds none of them: a count past the check allocates its
+// object (470 MB of untouched pages) and fails to read its first point
+// (-13).
+TEST_F(ObjectStream, ElementCountsAtTheModelsCap) {
+  struct Case {
+    const char* what;
+    uint16_t tag;
+    uint32_t each;
+  };
+  // Point records: their objects take the fewest bytes an element (28).
+  const Case cases[] = {
+      {"2-D polyline", TAG_POLYLINE_2D, 8},
+      {"3-D polyline", TAG_POLYLINE_3D, 12},
+  };
+  const uint32_t cap = static_cast<uint32_t>(kMaxElementCount);
+  ASSERT_EQ(cap, 1u << 24);
+  for (const Case& c : cases) {
+    const Bytes stream = cat({u16s({c.tag}), u32(1), u32(cap), u16s({TAG_END_OF_LIST})});
+    const int64_t said = static_cast<int64_t>(stream.size() + uint64_t{cap + 1} * c.each);
+    for (const uint32_t n : {cap, cap + 1}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << n << " elements");
+      Bytes b = stream;
+      putU32(b, 6, n);
+      Handle back = nullptr;
+      const Result r = read(b, &back, false, false, 0, said);
+      if (n == cap) {
+        EXPECT_EQ(r, resReadError);
       } else {
         EXPECT_EQ(r, resUnknownTag);
       }
