@@ -27,6 +27,7 @@
 #include "platform/qcore/record_interfaces.h"
 #include "platform/qcore/session.h"
 #include "platform/qcore/super_collection.h"
+#include "platform/qcore/utf16.h"
 
 namespace {
 
@@ -774,37 +775,56 @@ bool CCategoryWrapper::copyCategoryTree(CCategoryRec* from, int32_t categoryID, 
   qcore::Catalog* catalog = qcore::CatalogHub::instance().catalog(target->catalogID);
   qcore::Catalog* source = qcore::CatalogHub::instance().catalog(from->catalogID);
   if (!catalog || !source) return false;
-  std::unordered_map<int32_t, LONG> made{{first->parent, parent}};
+  // The copies as one tree of new rows: each one's parent is an earlier row,
+  // or the place of the drop for the first.
+  std::unordered_map<int32_t, int> rowOf{{first->parent, -1}};
+  std::vector<qcore::NewCategory> rows;
+  std::vector<bool> flagsChanged;
+  rows.reserve(static_cast<size_t>(last - first));
+  for (auto it = first; it != last; ++it) {
+    qcore::NewCategory n;
+    n.under = rowOf.at(it->parent);
+    n.row.name = qcore::qcText(wide(CXString(it->name)));
+    // A folder, volume or URL category keeps its place: the same volume and
+    // directory (a URL category's directory is its URL).
+    WCHAR* volume = nullptr;
+    WCHAR* directory = nullptr;
+    const HRESULT hr = (it->flags & (qcore::kCategoryFolderFlags | qcore::kCategoryUrl))
+                           ? from->categories->GetFolder(it->id, &volume, &directory)
+                           : S_FALSE;
+    if (hr == S_OK) {
+      n.row.kind = qcore::CategoryKind::Folder;
+      n.row.volume = qcore::qcText(volume);
+      n.row.directory = qcore::qcText(directory);
+    }
+    uStringDispose(volume);
+    uStringDispose(directory);
+    if (hr < 0 || (hr == S_OK && n.row.volume.empty())) return false;
+    // Its kind and other flags, without what only the node report adds and
+    // without the reserved-tree mark (the copy is a category of its own).
+    n.row.flags = it->flags & ~(qcore::kNodeExpanded | qcore::kNodeHasChildren | qcore::kNodeRelated |
+                                qcore::kCategoryReservedMark);
+    // What a new category of its kind has, for the change report below.
+    const uint32_t made = hr != S_OK ? 0 : n.row.directory.empty() ? qcore::kCategoryVolume : qcore::kCategoryDirectory;
+    flagsChanged.push_back(n.row.flags != made);
+    rowOf[it->id] = static_cast<int>(rows.size());
+    rows.push_back(std::move(n));
+  }
   const qcore::Status done = catalog->batch([&] {
-    for (auto it = first; it != last; ++it) {
-      const CXString name(it->name);
-      const LONG under = made.at(it->parent);
-      LONG id = 0;
-      // A folder, volume or URL category keeps its place: the same volume and
-      // directory (a URL category's directory is its URL).
-      WCHAR* volume = nullptr;
-      WCHAR* directory = nullptr;
-      HRESULT hr = (it->flags & (qcore::kCategoryFolderFlags | qcore::kCategoryUrl))
-                       ? from->categories->GetFolder(it->id, &volume, &directory)
-                       : S_FALSE;
-      if (hr == S_OK) hr = target->categories->CreateFolder(under, volume, directory, wide(name), &id);
-      else hr = target->categories->Create(under, wide(name), &id);
-      uStringDispose(volume);
-      uStringDispose(directory);
-      if (hr < 0) return qcore::fail(qcore::Error::Storage, "the category was not made");
-      // Its kind and other flags, without what only the node report adds and
-      // without the reserved-tree mark (the copy is a category of its own).
-      const DWORD kept = it->flags & ~(qcore::kNodeExpanded | qcore::kNodeHasChildren | qcore::kNodeRelated |
-                                       qcore::kCategoryReservedMark);
-      DWORD now = 0;
-      if (target->categories->GetFlags(id, &now) < 0 || (now != kept && target->categories->SetFlags(id, kept) < 0))
-        return qcore::fail(qcore::Error::Storage, "the category's kind was not kept");
+    std::vector<int32_t> ids;
+    QCORE_TRY(catalog->categories().insertTree(parent, rows, &ids));
+    std::vector<int32_t> originals;
+    originals.reserve(rows.size());
+    for (auto it = first; it != last; ++it) originals.push_back(it->id);
+    std::vector<qcore::CategoryMetadata> metadata;
+    QCORE_TRY(qcore::duReadCategoriesMetadata(*source, originals, &metadata));
+    for (size_t i = 0; i < ids.size(); ++i) {
+      // A copy whose flags differ from a new category's is reported changed
+      // too, as when its flags are set after it is made.
+      if (flagsChanged[i]) catalog->noteChange(qcore::ChangeKind::CategoryChanged, ids[i]);
       // And its field values, by field UID (a field the target catalog lacks
       // is left out).
-      qcore::CategoryMetadata values;
-      QCORE_TRY(qcore::duReadCategoryMetadata(*source, it->id, &values));
-      QCORE_TRY(qcore::duWriteCategoryMetadata(*catalog, id, values));
-      made[it->id] = id;
+      if (!metadata[i].empty()) QCORE_TRY(qcore::duWriteCategoryMetadata(*catalog, ids[i], metadata[i]));
     }
     return qcore::Status::ok();
   });

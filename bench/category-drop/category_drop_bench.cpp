@@ -1,8 +1,9 @@
 #include <benchmark/benchmark.h>
+
+#include "bench/support/pair_ratio.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,72 +69,92 @@ void dropOnce() {
   if (f.model->dropCategories(f.targetId, -1, f.model.get(), entries) != 1) std::abort();
 }
 
-// The peer: the same rows (name, parent, position) inserted into a fresh
-// database of the catalog's Categories layout, one prepared statement in one
-// transaction.
-long sqliteInsert(const std::filesystem::path& path) {
-  std::filesystem::remove(path);
-  sqlite3* db = nullptr;
-  sqlite3_open(path.string().c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE Categories(id INTEGER PRIMARY KEY,"
-               " parent_id INTEGER REFERENCES Categories(id) ON DELETE CASCADE, name TEXT NOT NULL,"
-               " flags INTEGER NOT NULL DEFAULT 0, kind INTEGER NOT NULL DEFAULT 0,"
-               " origin_id INTEGER REFERENCES Categories(id) ON DELETE CASCADE, volume TEXT, directory TEXT,"
-               " position INTEGER NOT NULL DEFAULT 0);"
-               "CREATE INDEX CategoriesByParent ON Categories(parent_id, position);"
-               "BEGIN",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO Categories(parent_id, name, position) VALUES(?, ?, ?)", -1, &st, nullptr);
-  long rows = 0;
-  auto insert = [&](sqlite3_int64 parent, const std::string& name, int position) {
-    if (parent) sqlite3_bind_int64(st, 1, parent);
-    else sqlite3_bind_null(st, 1);
-    sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 3, position);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-    ++rows;
-    return sqlite3_last_insert_rowid(db);
-  };
-  const sqlite3_int64 top = insert(0, "Subtree", 0);
-  for (long m = 0; m < kMiddle; ++m) {
-    const sqlite3_int64 mid = insert(top, "Middle " + std::to_string(m), static_cast<int>(m));
-    for (long l = 0; l < kLeaves; ++l) insert(mid, "Leaf " + std::to_string(l), static_cast<int>(l));
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return rows;
+// The target is emptied again between drops, so that every drop meets the
+// same catalog.
+void emptyTarget() {
+  qcore::Catalog* c = qcore::CatalogHub::instance().catalog(fixture().targetId);
+  for (const qcore::Category& top : c->categories().children(0))
+    if (!c->categories().remove(top.id).isOk()) std::abort();
 }
+
+// The peer: the same rows (parent, name, flags, kind, position) inserted into
+// a database of the catalog's Categories layout, with its indexes and the
+// settings a catalog runs with, by one prepared statement in one transaction.
+struct Plain {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  explicit Plain(const std::filesystem::path& path) {
+    sqlite3_open(path.string().c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;"
+                 " PRAGMA synchronous = FULL;"
+                 "CREATE TABLE Categories(id INTEGER PRIMARY KEY,"
+                 " parent_id INTEGER REFERENCES Categories(id) ON DELETE CASCADE, name TEXT NOT NULL,"
+                 " flags INTEGER NOT NULL DEFAULT 0, kind INTEGER NOT NULL DEFAULT 0,"
+                 " origin_id INTEGER REFERENCES Categories(id) ON DELETE CASCADE, volume TEXT, directory TEXT,"
+                 " position INTEGER NOT NULL DEFAULT 0);"
+                 "CREATE INDEX CategoriesByParent ON Categories(parent_id, position);"
+                 "CREATE INDEX CategoriesByOrigin ON Categories(origin_id);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO Categories(parent_id, name, flags, kind, position) VALUES(?, ?, 0, 0, ?)", -1,
+                       &insert, nullptr);
+  }
+  ~Plain() {
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+  }
+  long fill() {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    long rows = 0;
+    auto add = [&](sqlite3_int64 parent, const std::string& name, int position) {
+      if (parent) sqlite3_bind_int64(insert, 1, parent);
+      else sqlite3_bind_null(insert, 1);
+      sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(insert, 3, position);
+      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert);
+      ++rows;
+      return sqlite3_last_insert_rowid(db);
+    };
+    const sqlite3_int64 top = add(0, "Subtree", 1);
+    for (long m = 0; m < kMiddle; ++m) {
+      const sqlite3_int64 mid = add(top, "Middle " + std::to_string(m), static_cast<int>(m + 1));
+      for (long l = 0; l < kLeaves; ++l) add(mid, "Leaf " + std::to_string(l), static_cast<int>(l + 1));
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    return rows;
+  }
+  void empty() { sqlite3_exec(db, "DELETE FROM Categories", nullptr, nullptr, nullptr); }
+};
 
 void BM_DropSubtreeIntoAnotherCatalog(benchmark::State& state) {
   fixture();
-  for (auto _ : state) dropOnce();
+  for (auto _ : state) {
+    dropOnce();
+    state.PauseTiming();
+    emptyTarget();
+    state.ResumeTiming();
+  }
   state.counters["categories"] = static_cast<double>(kCategories);
-  // The peer in the same run.
-  using clock = std::chrono::steady_clock;
-  const int runs = 1;
-  const auto peer = fixture().dir / "peer.db";
-  auto t0 = clock::now();
-  for (int i = 0; i < runs; ++i) dropOnce();
-  auto t1 = clock::now();
-  for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(sqliteInsert(peer));
-  auto t2 = clock::now();
-  state.counters["vs_sqlite"] = std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count();
 }
-BENCHMARK(BM_DropSubtreeIntoAnotherCatalog)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DropSubtreeIntoAnotherCatalog)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_SqliteInsertSameRows(benchmark::State& state) {
-  fixture();
-  const auto peer = fixture().dir / "peer.db";
+  Plain plain(fixture().dir / "peer.db");
   long rows = 0;
-  for (auto _ : state) rows = sqliteInsert(peer);
+  for (auto _ : state) {
+    rows = plain.fill();
+    state.PauseTiming();
+    plain.empty();
+    state.ResumeTiming();
+  }
   state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_SqliteInsertSameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteInsertSameRows)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  quorvel::bench::PairRatioReporter reporter({{"BM_DropSubtreeIntoAnotherCatalog", "BM_SqliteInsertSameRows"}});
+  return quorvel::bench::runBenchmarks(argc, argv, reporter);
+}

@@ -1,8 +1,9 @@
 // Converting a version-4 catalog of 50 000 records (every field of the key
 // table, a K2 file reference, a category each, a thumbnail on every tenth)
 // into a new catalog from the template, against plain SQLite inserting the
-// same values (records, field values, reference parts, category relations)
-// with prepared statements in one transaction, in the same run. The ratio
+// same values (records, field values with the thumbnails' statistics,
+// reference parts, category relations) into a copy of the same template with
+// prepared statements in one transaction, in the same run. The ratio
 // conversion / plain is reported as a counter.
 
 #include <benchmark/benchmark.h>
@@ -119,31 +120,51 @@ std::vector<Row> plainRows() {
   return rows;
 }
 
+// The peer writes into a copy of the same template, with the settings a
+// catalog runs with: the same tables, keys, foreign keys and indexes. Its
+// values go to the template's own record fields, in their order.
 void BM_PlainSqliteInserts(benchmark::State& state) {
   const std::vector<Row> rows = plainRows();
+  const std::string templatePath = std::string(QUORVEL_BIN_DIR) + "/" + kVersion4TemplateName;
   double total = 0;
   for (auto _ : state) {
     const std::string path = freshPath("plain.db");
+    fs::copy_file(templatePath, path);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(
-        db,
-        "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;"
-        "CREATE TABLE AssetRecords(id INTEGER PRIMARY KEY, created INTEGER NOT NULL, modified INTEGER NOT NULL);"
-        "CREATE TABLE RecordValues(record_id INTEGER NOT NULL REFERENCES AssetRecords(id) ON DELETE CASCADE,"
-        " field_id INTEGER NOT NULL, value BLOB NOT NULL, PRIMARY KEY(record_id, field_id)) WITHOUT ROWID;"
-        "CREATE INDEX RecordValuesByField ON RecordValues(field_id, value, record_id);"
-        "CREATE TABLE AssetReferenceParts(record_id INTEGER NOT NULL, part INTEGER NOT NULL, data BLOB NOT NULL,"
-        " PRIMARY KEY(record_id, part)) WITHOUT ROWID;"
-        "CREATE TABLE RecordCategoryRelations(record_id INTEGER NOT NULL, category_id INTEGER NOT NULL,"
-        " PRIMARY KEY(record_id, category_id)) WITHOUT ROWID;",
-        nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;"
+                 " PRAGMA synchronous = FULL;"
+                 "INSERT INTO Categories(id, name) VALUES(2, 'Cats')",
+                 nullptr, nullptr, nullptr);
+    std::vector<int> fields;
+    {
+      sqlite3_stmt* list = nullptr;
+      sqlite3_prepare_v2(db, "SELECT short_id FROM FieldDefinitions WHERE table_kind = 0 ORDER BY short_id", -1, &list,
+                         nullptr);
+      while (sqlite3_step(list) == SQLITE_ROW) fields.push_back(sqlite3_column_int(list, 0));
+      sqlite3_finalize(list);
+    }
+    // The row's field numbers (1-13 texts, 20-30 integers, 40-42 reals, 50
+    // the thumbnail and 51-52 its statistics) as the template's fields.
+    auto field = [&](int number) {
+      const size_t at = number < 20 ? number - 1 : number < 40 ? 13 + (number - 20) : number < 50 ? 24 + (number - 40) : 27 + (number - 50);
+      return at < fields.size() ? fields[at] : 0;
+    };
+    if (fields.size() < 30) {
+      state.SkipWithError("the template has too few record fields");
+      sqlite3_close(db);
+      break;
+    }
+    static const uint8_t kStorage[16] = {0x8e, 0x29, 0x9c, 0x50, 0x46, 0x43, 0xd2, 0x8f, 1, 2, 3, 4, 5, 6, 7, 8};
     sqlite3_stmt *addRecord, *addValue, *addRef, *relate;
     sqlite3_prepare_v2(db, "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)", -1, &addRecord, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)", -1, &addValue,
                        nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO AssetReferenceParts(record_id, part, data) VALUES(?, 0, ?)", -1, &addRef,
-                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO AssetReferenceParts(record_id, part, storage_uid, level, name, data)"
+                       " VALUES(?, 0, ?, 0, 'beach.jpg', ?)",
+                       -1, &addRef, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO RecordCategoryRelations(record_id, category_id) VALUES(?, 2)", -1, &relate,
                        nullptr);
     auto step = [](sqlite3_stmt* s) {
@@ -156,42 +177,54 @@ void BM_PlainSqliteInserts(benchmark::State& state) {
       sqlite3_bind_int64(addRecord, 1, 1000000000);
       step(addRecord);
       const int64_t id = sqlite3_last_insert_rowid(db);
-      for (const auto& [field, v] : r.texts) {
+      for (const auto& [number, v] : r.texts) {
         sqlite3_bind_int64(addValue, 1, id);
-        sqlite3_bind_int(addValue, 2, field);
+        sqlite3_bind_int(addValue, 2, field(number));
         sqlite3_bind_text(addValue, 3, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
         step(addValue);
       }
-      for (const auto& [field, v] : r.integers) {
+      for (const auto& [number, v] : r.integers) {
         sqlite3_bind_int64(addValue, 1, id);
-        sqlite3_bind_int(addValue, 2, field);
+        sqlite3_bind_int(addValue, 2, field(number));
         sqlite3_bind_int64(addValue, 3, v);
         step(addValue);
       }
-      for (const auto& [field, v] : r.reals) {
+      for (const auto& [number, v] : r.reals) {
         sqlite3_bind_int64(addValue, 1, id);
-        sqlite3_bind_int(addValue, 2, field);
+        sqlite3_bind_int(addValue, 2, field(number));
         sqlite3_bind_double(addValue, 3, v);
         step(addValue);
       }
       if (!r.thumbnail.empty()) {
         sqlite3_bind_int64(addValue, 1, id);
-        sqlite3_bind_int(addValue, 2, 50);
+        sqlite3_bind_int(addValue, 2, field(50));
         sqlite3_bind_blob(addValue, 3, r.thumbnail.data(), static_cast<int>(r.thumbnail.size()), SQLITE_STATIC);
         step(addValue);
+        // The thumbnail's statistics, which a catalog keeps beside it.
+        for (int number : {51, 52}) {
+          sqlite3_bind_int64(addValue, 1, id);
+          sqlite3_bind_int(addValue, 2, field(number));
+          sqlite3_bind_int64(addValue, 3, 128);
+          step(addValue);
+        }
       }
       sqlite3_bind_int64(addRef, 1, id);
-      sqlite3_bind_blob(addRef, 2, r.reference.data(), static_cast<int>(r.reference.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(addRef, 2, kStorage, sizeof kStorage, SQLITE_STATIC);
+      sqlite3_bind_blob(addRef, 3, r.reference.data(), static_cast<int>(r.reference.size()), SQLITE_STATIC);
       step(addRef);
       sqlite3_bind_int64(relate, 1, id);
       step(relate);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      state.SkipWithError((std::string("the plain inserts failed: ") + sqlite3_errmsg(db)).c_str());
+      sqlite3_close(db);
+      break;
+    }
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (sqlite3_stmt* s : {addRecord, addValue, addRef, relate}) sqlite3_finalize(s);
     sqlite3_stmt* count = nullptr;
     sqlite3_prepare_v2(db, "SELECT count(*) FROM RecordValues", -1, &count, nullptr);
-    const bool stored = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int64(count, 0) > kRecords;
+    const bool stored = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int64(count, 0) == kRecords * 27 + kRecords / 10 * 3;
     sqlite3_finalize(count);
     if (!stored) {
       state.SkipWithError((std::string("the plain inserts failed: ") + sqlite3_errmsg(db)).c_str());

@@ -2,7 +2,8 @@
 // reader for blocks in either order.
 #include <bit>
 #include <cstring>
-#include <unordered_set>
+#include <algorithm>
+#include <vector>
 
 #include "platform/orvik/pack.h"
 
@@ -98,7 +99,9 @@ class Reader {
     // Every item needs at least its head: a count beyond that is a lie.
     if (count > (size - kPackHeadSize) / kPackItemHeadSize) return false;
     CPack result = shape == kShapeList ? CPack::list(type) : CPack::record(type);
-    std::unordered_set<DWORD> keys;
+    // The keys of a record, checked for one item a key once all are read.
+    std::vector<DWORD> keys;
+    if (shape == kShapeRecord) keys.reserve(count);
     size_t at = kPackHeadSize;
     for (DWORD i = 0; i < count; ++i) {
       if (size - at < kPackItemHeadSize) return false;
@@ -106,7 +109,7 @@ class Reader {
       at += kPackItemHeadSize;
       if (itemSize > size - at) return false;
       const uint8_t* data = p + at;
-      if (!result.isList() && !keys.insert(key).second) return false;  // one item a key
+      if (!result.isList()) keys.push_back(key);
       PackItem item;
       item.key = result.isList() ? 0 : key;
       item.type = itemType;
@@ -125,6 +128,8 @@ class Reader {
       at += padded(itemSize);
     }
     if (at != size) return false;
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return false;  // one item a key
     out = std::move(result);
     return true;
   }

@@ -22,6 +22,10 @@ using CategoryMetadata = std::vector<CategoryMetadataValue>;
 
 // Every value the category holds, in field order.
 Status duReadCategoryMetadata(const Catalog& catalog, int32_t category, CategoryMetadata* out);
+// The same for many categories, in one read: out[i] holds the values of ids[i]
+// (none for an ID that is not there).
+Status duReadCategoriesMetadata(Catalog& catalog, const std::vector<int32_t>& ids,
+                                std::vector<CategoryMetadata>* out);
 // Stores the values on the category: each goes to the catalog's category field
 // of the same UID and type; a value without such a field is left out and
 // counted in *skipped (when given). All of them or none are written.

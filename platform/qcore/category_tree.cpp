@@ -170,6 +170,74 @@ Status CategoryTree::insert(const Category& c, int32_t* id) {
   return Status::ok();
 }
 
+Status CategoryTree::insertTree(int32_t parent, const std::vector<NewCategory>& rows, std::vector<int32_t>* ids) {
+  ids->clear();
+  QCORE_TRY(catalog_.checkWritable());
+  if (parent && !exists(parent)) return fail(Error::NotFound, noCategory(parent));
+  SqlConnection& db = catalog_.db();
+  const bool unique = catalog_.uniqueCategoryNames();
+  // The names taken at each place (ASCII case aside, as sameName compares),
+  // and the next position there: the tree's place holds categories already,
+  // a new category none.
+  auto key = [](const std::string& name) {
+    std::string k = name;
+    for (char& c : k)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return k;
+  };
+  std::vector<std::unordered_set<std::string>> taken(rows.size() + 1);
+  std::vector<int64_t> next(rows.size() + 1, 1);
+  {
+    SqlStatement* s = db.prepare("SELECT name, position FROM Categories WHERE parent_id IS ?");
+    if (!s) return db.storageError("cannot read categories");
+    SqlQuery q(*s);
+    if (parent) q->bind(1, int64_t{parent}); else q->bindNull(1);
+    bool first = true;
+    while (q->step()) {
+      if (unique) taken[0].insert(key(q->getText(0)));
+      next[0] = first ? q->getInt(1) + 1 : std::max(next[0], q->getInt(1) + 1);
+      first = false;
+    }
+    QCORE_TRY(q->status());
+  }
+  const bool server = db.dialect().postgres();
+  static const std::string kInsert =
+      "INSERT INTO Categories(parent_id, name, flags, kind, origin_id, volume, directory, position)"
+      " VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+  static const std::string kReturning = kInsert + " RETURNING id";
+  SqlTransaction tx(db);
+  QCORE_TRY(tx.begun());
+  SqlStatement* s = db.prepare(server ? kReturning : kInsert);
+  if (!s) return db.storageError("cannot add a category");
+  ids->reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Category& c = rows[i].row;
+    const int under = rows[i].under;
+    if (under < -1 || under >= static_cast<int>(i)) return fail(Error::InvalidArgument, "a category comes before its parent");
+    if (c.name.empty()) return fail(Error::InvalidArgument, "a category needs a name");
+    const size_t place = static_cast<size_t>(under + 1);
+    if (unique && !taken[place].insert(key(c.name)).second)
+      return fail(Error::AlreadyExists, "a category \"" + c.name + "\" exists at that place");
+    const int32_t up = under < 0 ? parent : (*ids)[static_cast<size_t>(under)];
+    SqlQuery q(*s);
+    if (up) q->bind(1, int64_t{up}); else q->bindNull(1);
+    q->bind(2, c.name).bind(3, int64_t{c.flags}).bind(4, int64_t{static_cast<int>(c.kind)});
+    if (c.origin) q->bind(5, int64_t{c.origin}); else q->bindNull(5);
+    if (c.kind == CategoryKind::Folder) q->bind(6, c.volume).bind(7, c.directory);
+    q->bind(8, next[place]++);
+    int64_t made = 0;
+    if (server) {
+      QCORE_TRY(q->runInsert(&made));
+    } else {
+      QCORE_TRY(q->run());
+      made = sqlite3_last_insert_rowid(db.raw());
+    }
+    ids->push_back(static_cast<int32_t>(made));
+    catalog_.noteChange(ChangeKind::CategoryAdded, static_cast<int32_t>(made));
+  }
+  return tx.commit();
+}
+
 Status CategoryTree::create(int32_t parent, const std::string& name, uint32_t flags, int32_t* id) {
   Category c;
   c.parent = parent;
@@ -362,6 +430,20 @@ std::vector<int32_t> CategoryTree::relatedTo(int32_t origin) const {
   SqlQuery q(*s);
   q->bind(1, int64_t{origin});
   while (q->step()) out.push_back(static_cast<int32_t>(q->getInt(0)));
+  return out;
+}
+
+std::vector<int32_t> CategoryTree::relatedAmong(const std::vector<int32_t>& ids) const {
+  std::vector<int32_t> out;
+  if (ids.empty()) return out;
+  const std::unordered_set<int32_t> wanted(ids.begin(), ids.end());
+  const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+  SqlStatement* s = catalog_.db().prepare("SELECT id FROM Categories WHERE id BETWEEN ? AND ? AND kind = ?");
+  if (!s) return out;
+  SqlQuery q(*s);
+  q->bind(1, int64_t{*low}).bind(2, int64_t{*high}).bind(3, int64_t{static_cast<int>(CategoryKind::Related)});
+  while (q->step())
+    if (const auto id = static_cast<int32_t>(q->getInt(0)); wanted.count(id)) out.push_back(id);
   return out;
 }
 

@@ -45,6 +45,13 @@ struct Category {
   int32_t position = 0;  // order among siblings
 };
 
+// A category of a new tree (see CategoryTree::insertTree): its row, and the
+// index of its parent among the tree's earlier rows, or -1 for the tree's place.
+struct NewCategory {
+  int under = -1;
+  Category row;
+};
+
 std::string catJoinPath(const std::vector<std::string>& names);
 std::vector<std::string> catSplitPath(const std::string& path);
 
@@ -58,6 +65,11 @@ class CategoryTree {
   // A folder category for a volume (empty directory) or a directory of it.
   Status createFolder(int32_t parent, const std::string& volume, const std::string& directory,
                       const std::string& name, int32_t* id);
+  // A tree of new categories, its rows in tree order (a parent before its
+  // children), below `parent` (0: the top level), all or none; `ids` gets
+  // their IDs in the rows' order. The checks of a single category's are made
+  // once for the place; below it the tree's own rows are the siblings.
+  Status insertTree(int32_t parent, const std::vector<NewCategory>& rows, std::vector<int32_t>* ids);
   // Finds or makes every category of the path; gives the last.
   Status createPath(const std::string& path, uint32_t flags, int32_t* id);
 
@@ -80,6 +92,8 @@ class CategoryTree {
   Status findChild(int32_t parent, const std::string& name, int32_t* id) const;
   Status findFolder(const std::string& volume, const std::string& directory, int32_t* id) const;
   std::vector<int32_t> relatedTo(int32_t origin) const;
+  // Those of `ids` that are related categories, found in one read.
+  std::vector<int32_t> relatedAmong(const std::vector<int32_t>& ids) const;
   // The category and all below it.
   std::vector<int32_t> subtree(int32_t id) const;
 

@@ -308,9 +308,18 @@ Status RecordTable::setValues(TableKind table, int32_t owner, std::span<const Fi
   if (table == TableKind::Records) {
     if (!fresh) QCORE_TRY(touch(owner));
   } else if (!ownerExists(table, owner)) return fail(Error::NotFound, "no category " + idText(owner));
-  for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(writeValue(table, owner, *defs[i], values[i].second, fresh));
-  for (size_t i = 0; i < statistics.size(); ++i)
-    QCORE_TRY(writeValue(table, owner, *defs[values.size() + i], statistics[i].second, fresh));
+  // The values go together (a server's in one exchange), all or none.
+  SqlConnection& db = catalog_.db();
+  db.holdChanges();
+  Status st;
+  for (size_t i = 0; st && i < values.size(); ++i) st = writeValue(table, owner, *defs[i], values[i].second, fresh);
+  for (size_t i = 0; st && i < statistics.size(); ++i)
+    st = writeValue(table, owner, *defs[values.size() + i], statistics[i].second, fresh);
+  const Status sent = db.sendChanges();
+  QCORE_TRY(st);
+  if (!sent && db.lastErrorCode() == SQLITE_CONSTRAINT_FOREIGNKEY)
+    return fail(Error::NotFound, std::string(table == TableKind::Records ? "no record " : "no category ") + idText(owner));
+  QCORE_TRY(sent);
   QCORE_TRY(tx.commit());
   catalog_.noteChange(table == TableKind::Records ? ChangeKind::RecordChanged : ChangeKind::CategoryChanged, owner);
   return Status::ok();

@@ -148,6 +148,15 @@ class SqlConnection {
   // A failure of `what`, naming the database and the engine's message.
   virtual Status storageError(const std::string& what) const = 0;
 
+  // The changes that follow (writes of cached statements that return no
+  // rows), up to sendChanges(), may go to the engine together: a server's in
+  // one exchange. sendChanges() gives their outcome and applies all of them
+  // or none; a statement that reads sends them first. A change that cannot
+  // be sent at all (a text the engine cannot keep) fails at once. A file
+  // runs each change at once: its outcome is its statement's.
+  virtual void holdChanges() {}
+  virtual Status sendChanges() { return Status::ok(); }
+
  protected:
   SqlConnection() = default;
 };

@@ -3,6 +3,7 @@
 #include "platform/qcore/cataloging_progress.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/qcore/catalog_object.h"
 #include "platform/qcore/notifications.h"
@@ -411,6 +412,18 @@ void CSuperCollection::announceReset() {
 
 void CSuperCollection::catalogChanged(int32_t catalogId, const std::vector<CatalogChange>& changes) {
   using Event = CCollectionNotifier::CategoryEvent;
+  // Which of the added categories are related ones, read once for them all.
+  std::unordered_set<int32_t> related;
+  {
+    std::vector<int32_t> added;
+    for (const CatalogChange& change : changes)
+      if (change.kind == ChangeKind::CategoryAdded) added.push_back(change.id);
+    if (!added.empty())
+      if (Catalog* c = CatalogHub::instance().catalog(catalogId)) {
+        CatalogLock lock(catalogId);
+        for (int32_t id : c->categories().relatedAmong(added)) related.insert(id);
+      }
+  }
   for (const CatalogChange& change : changes) {
     int32_t id = change.id;
     switch (change.kind) {
@@ -431,12 +444,7 @@ void CSuperCollection::catalogChanged(int32_t catalogId, const std::vector<Catal
         break;
       }
       case ChangeKind::CategoryAdded: {
-        Event e = Event::Added;
-        if (Catalog* c = CatalogHub::instance().catalog(catalogId)) {
-          CatalogLock lock(catalogId);
-          Category cat;
-          if (c->categories().get(id, &cat) && cat.kind == CategoryKind::Related) e = Event::RelatedAdded;
-        }
+        const Event e = related.count(id) ? Event::RelatedAdded : Event::Added;
         tell([&](CCollectionNotifier* n) { n->categoryChanged(e, catalogId, id); });
         break;
       }

@@ -126,6 +126,7 @@ PgStatement::PgStatement(PgConnection& db, const std::string& sql, std::string n
   size_t start = sql.find_first_not_of(" \t\n(");
   for (const char* verb : {"INSERT", "UPDATE", "DELETE"})
     if (start != std::string::npos && sql.compare(start, std::strlen(verb), verb) == 0) writes_ = true;
+  returns_ = sql.find("RETURNING") != std::string::npos;
 }
 
 PgStatement::~PgStatement() {
@@ -178,25 +179,63 @@ SqlStatement& PgStatement::bindNull(int index) {
   return *this;
 }
 
+PgStatement::Args PgStatement::args(const std::vector<Param>& params) const {
+  Args a;
+  a.types.resize(params.size());
+  a.values.resize(params.size());
+  a.lengths.resize(params.size());
+  a.formats.resize(params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    const Param& p = params[i];
+    a.types[i] = p.type;
+    a.values[i] = p.null ? nullptr : p.data.data();
+    a.lengths[i] = static_cast<int>(p.data.size());
+    a.formats[i] = p.type == kBytea ? 1 : 0;  // bytes as they are; everything else as text
+  }
+  return a;
+}
+
+Status PgStatement::prepareFor(const std::vector<Oid>& types, bool* same) {
+  // A kept statement is prepared once, with the types of its first values; a
+  // later use with values of other kinds runs unprepared.
+  *same = prepared_ && preparedTypes_.size() == types.size();
+  for (size_t i = 0; *same && i < types.size(); ++i)
+    *same = types[i] == 0 || preparedTypes_[i] == 0 || types[i] == preparedTypes_[i];
+  if (!name_.empty() && !prepared_) {
+    QCORE_TRY(db_.note(pq().PQprepare(db_.handle(), name_.c_str(), sql_.c_str(), static_cast<int>(types.size()), types.data())));
+    prepared_ = true;
+    preparedTypes_ = types;
+    *same = true;
+  }
+  return Status::ok();
+}
+
+int PgStatement::send(const Args& a, bool same) {
+  const int n = static_cast<int>(a.types.size());
+  PGconn* conn = db_.handle();
+  return same ? pq().PQsendQueryPrepared(conn, name_.c_str(), n, a.values.data(), a.lengths.data(), a.formats.data(), 0)
+              : pq().PQsendQueryParams(conn, sql_.c_str(), n, a.types.data(), a.values.data(), a.lengths.data(),
+                                  a.formats.data(), 0);
+}
+
+Status PgStatement::nulRefusal() const {
+  // Sent, the text would be kept up to the NUL only: refused whole instead.
+  const Status st = pgRefuseNul(params_[static_cast<size_t>(nulText_ - 1)].data, "a text (parameter " + std::to_string(nulText_) + ")");
+  return fail(st.code(), st.message() + " (\"" + db_.server() + "\")");
+}
+
 bool PgStatement::execute() {
   executed_ = true;
   // A placeholder left unbound is NULL.
   if (params_.size() < static_cast<size_t>(parameters_)) params_.resize(static_cast<size_t>(parameters_));
-  const int n = static_cast<int>(params_.size());
-  std::vector<Oid> types(params_.size());
-  std::vector<const char*> values(params_.size());
-  std::vector<int> lengths(params_.size()), formats(params_.size());
-  for (size_t i = 0; i < params_.size(); ++i) {
-    const Param& p = params_[i];
-    types[i] = p.type;
-    values[i] = p.null ? nullptr : p.data.data();
-    lengths[i] = static_cast<int>(p.data.size());
-    formats[i] = p.type == kBytea ? 1 : 0;  // bytes as they are; everything else as text
+  // A change waits for the others of its exchange; anything else sends them
+  // first.
+  if (db_.holding() && holdable()) {
+    status_ = db_.hold(*this);
+    return false;
   }
   if (nulText_) {
-    // Sent, it would be kept up to the NUL only: refused whole instead.
-    status_ = pgRefuseNul(params_[static_cast<size_t>(nulText_ - 1)].data, "a text (parameter " + std::to_string(nulText_) + ")");
-    status_ = fail(status_.code(), status_.message() + " (\"" + db_.server() + "\")");
+    status_ = nulRefusal();
     return false;
   }
   PGconn* conn = db_.handle();
@@ -204,37 +243,30 @@ bool PgStatement::execute() {
     status_ = fail(Error::Storage, "the connection to the server is closed");
     return false;
   }
+  if (db_.holding()) {
+    if (Status st = db_.sendChanges(); !st) {
+      status_ = st;
+      return false;
+    }
+  }
   if (Status st = db_.checkAlive(); !st) {
     status_ = st;
     return false;
   }
-  // A kept statement is prepared once, with the types of its first values; a
-  // later use with values of other kinds runs unprepared.
-  bool same = prepared_ && preparedTypes_.size() == types.size();
-  for (size_t i = 0; same && i < types.size(); ++i)
-    same = types[i] == 0 || preparedTypes_[i] == 0 || types[i] == preparedTypes_[i];
-  if (!name_.empty() && !prepared_) {
-    Status st = db_.note(pq().PQprepare(conn, name_.c_str(), sql_.c_str(), n, types.data()));
-    if (!st) {
-      status_ = st;
-      return false;
-    }
-    prepared_ = true;
-    preparedTypes_ = types;
-    same = true;
+  const Args a = args(params_);
+  bool same = false;
+  if (Status st = prepareFor(a.types, &same); !st) {
+    status_ = st;
+    return false;
   }
-  auto send = [&] {
-    return same ? pq().PQsendQueryPrepared(conn, name_.c_str(), n, values.data(), lengths.data(), formats.data(), 0)
-                : pq().PQsendQueryParams(conn, sql_.c_str(), n, types.data(), values.data(), lengths.data(),
-                                    formats.data(), 0);
-  };
+  auto sendIt = [&] { return send(a, same); };
   if (writes_ && pq().PQtransactionStatus(conn) == PQTRANS_INTRANS) {
     // A change that fails inside a transaction leaves the transaction
     // usable, as in a catalog file: it runs in a savepoint of its own, sent
     // with the change in one exchange.
-    result_ = db_.runInSavepoint(send);
+    result_ = db_.runInSavepoint(sendIt);
   } else {
-    result_ = send() ? db_.lastResult() : nullptr;
+    result_ = sendIt() ? db_.lastResult() : nullptr;
   }
   if (pq().PQresultStatus(result_) != PGRES_TUPLES_OK && pq().PQresultStatus(result_) != PGRES_COMMAND_OK) {
     status_ = db_.note(result_);
@@ -391,6 +423,9 @@ Status PgConnection::useSchema(const std::string& schema) {
 }
 
 void PgConnection::close() {
+  held_.clear();
+  holding_ = false;
+  heldFailure_ = Status::ok();
   cache_.clear();
   if (conn_) pq().PQfinish(conn_);
   conn_ = nullptr;
@@ -464,51 +499,53 @@ PGresult* PgConnection::lastResult() {
   return last;
 }
 
+bool PgConnection::readExchange(const std::function<void(PGresult*)>& take) {
+  // Each result is ended by a null, the exchange by its sync. A null on a
+  // dead connection, or two nulls in a row (nothing more is coming), end it
+  // too: a connection that is gone gives nulls for ever.
+  int nulls = 0;
+  for (;;) {
+    PGresult* r = pq().PQgetResult(conn_);
+    if (!r) {
+      if (pq().PQstatus(conn_) == CONNECTION_BAD || ++nulls > 1) return false;
+      continue;
+    }
+    nulls = 0;
+    if (pq().PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      pq().PQclear(r);
+      return true;
+    }
+    take(r);
+    if (pq().PQstatus(conn_) == CONNECTION_BAD) return false;
+  }
+}
+
 PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
   static const char kSet[] = "SAVEPOINT quorvel_change", kRelease[] = "RELEASE SAVEPOINT quorvel_change";
   if (!pq().PQenterPipelineMode(conn_)) return nullptr;
   const bool sent = pq().PQsendQueryParams(conn_, kSet, 0, nullptr, nullptr, nullptr, nullptr, 0) && send() &&
                     pq().PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
                     pq().PQpipelineSync(conn_);
-  // The results: the savepoint's, the change's and the release's, each
-  // ended by a null, then the end of the exchange. A null on a dead
-  // connection, or two nulls in a row (nothing more is coming), end it too:
-  // a connection that is gone gives nulls for ever.
+  // The results: the savepoint's, the change's and the release's.
   PGresult* change = nullptr;
   PGresult* error = nullptr;  // the first failure of the exchange
   bool failed = !sent;
-  int nulls = 0;
-  for (int step = 0; sent; ++step) {
-    PGresult* r = pq().PQgetResult(conn_);
-    if (!r) {
-      if (pq().PQstatus(conn_) == CONNECTION_BAD || ++nulls > 1) {
-        failed = true;
-        break;
-      }
-      continue;
-    }
-    nulls = 0;
-    const ExecStatusType st = pq().PQresultStatus(r);
-    if (st == PGRES_PIPELINE_SYNC) {
-      pq().PQclear(r);
-      break;
-    }
-    if (st == PGRES_FATAL_ERROR || st == PGRES_PIPELINE_ABORTED) failed = true;
-    if (step <= 3 && !change && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_FATAL_ERROR) &&
-        std::strncmp(pq().PQcmdStatus(r), "SAVEPOINT", 9) != 0) {
-      change = r;
-      continue;
-    }
-    if (st == PGRES_FATAL_ERROR && !error) {
-      error = r;
-      continue;
-    }
-    pq().PQclear(r);
-    if (pq().PQstatus(conn_) == CONNECTION_BAD) {
-      failed = true;
-      break;
-    }
-  }
+  int index = 0;
+  if (sent && !readExchange([&](PGresult* r) {
+        const ExecStatusType st = pq().PQresultStatus(r);
+        if (st == PGRES_FATAL_ERROR || st == PGRES_PIPELINE_ABORTED) failed = true;
+        if (index++ <= 1 && !change && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_FATAL_ERROR) &&
+            std::strncmp(pq().PQcmdStatus(r), "SAVEPOINT", 9) != 0) {
+          change = r;
+          return;
+        }
+        if (st == PGRES_FATAL_ERROR && !error) {
+          error = r;
+          return;
+        }
+        pq().PQclear(r);
+      }))
+    failed = true;
   pq().PQexitPipelineMode(conn_);
   if (failed && pq().PQstatus(conn_) == CONNECTION_OK)
     pq().PQclear(pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT quorvel_change; RELEASE SAVEPOINT quorvel_change"));
@@ -523,6 +560,66 @@ PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
     return change;
   }
   return error;
+}
+
+Status PgConnection::hold(PgStatement& statement) {
+  // After a change that could not be held, nothing more of the exchange is.
+  if (!heldFailure_) return heldFailure_;
+  if (statement.nulText_) {
+    heldFailure_ = statement.nulRefusal();
+    return heldFailure_;
+  }
+  held_.push_back({&statement, statement.params_});
+  return Status::ok();
+}
+
+Status PgConnection::sendChanges() {
+  holding_ = false;
+  std::vector<Held> held;
+  held.swap(held_);
+  const Status failure = heldFailure_;
+  heldFailure_ = Status::ok();
+  // Nothing was sent yet: the store is as it was.
+  if (!failure) return failure;
+  if (held.empty()) return Status::ok();
+  if (!conn_) return fail(Error::Storage, "the connection to the server is closed");
+  QCORE_TRY(checkAlive());
+  // Statements are prepared before the exchange, which takes their runs only.
+  std::vector<PgStatement::Args> args;
+  std::vector<char> same(held.size());
+  args.reserve(held.size());
+  for (size_t i = 0; i < held.size(); ++i) {
+    args.push_back(held[i].statement->args(held[i].params));
+    bool prepared = false;
+    QCORE_TRY(held[i].statement->prepareFor(args[i].types, &prepared));
+    same[i] = prepared;
+  }
+  static const char kSet[] = "SAVEPOINT quorvel_change", kRelease[] = "RELEASE SAVEPOINT quorvel_change";
+  const bool savepoint = pq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  if (!pq().PQenterPipelineMode(conn_)) return note(nullptr);
+  bool sent = !savepoint || pq().PQsendQueryParams(conn_, kSet, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  for (size_t i = 0; sent && i < held.size(); ++i) sent = held[i].statement->send(args[i], same[i]);
+  sent = sent && (!savepoint || pq().PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+         pq().PQpipelineSync(conn_);
+  PGresult* error = nullptr;  // the first failure of the exchange
+  bool failed = !sent;
+  if (sent && !readExchange([&](PGresult* r) {
+        const ExecStatusType st = pq().PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+          static_cast<void>(note(r));
+          return;
+        }
+        failed = true;
+        if (st == PGRES_FATAL_ERROR && !error) error = r;
+        else pq().PQclear(r);
+      }))
+    failed = true;
+  pq().PQexitPipelineMode(conn_);
+  if (!failed) return Status::ok();
+  if (savepoint && pq().PQstatus(conn_) == CONNECTION_OK)
+    pq().PQclear(pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT quorvel_change; RELEASE SAVEPOINT quorvel_change"));
+  // The failure is the exchange's, never a success.
+  return note(error);
 }
 
 Status PgConnection::checkAlive() {

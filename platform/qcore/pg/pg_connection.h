@@ -59,6 +59,24 @@ class PgStatement : public SqlStatement {
   // The server forgot the statement (a new session): it is prepared again.
   void forgetPrepared() { prepared_ = false; }
 
+  struct Param {
+    Oid type = 0;  // 0: the server infers it (texts and NULL)
+    bool null = true;
+    std::string data;
+  };
+  // What libpq is given for values bound as `params`.
+  struct Args {
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+  };
+  Args args(const std::vector<Param>& params) const;
+  // Prepares the statement on the server when it is kept and not prepared
+  // yet; `same` says whether values of these types run it prepared.
+  Status prepareFor(const std::vector<Oid>& types, bool* same);
+  // Sends a run with `args` (a kept statement prepared for them, or not).
+  int send(const Args& args, bool same);
+
   int64_t getInt(int column) const override;
   double getReal(int column) const override;
   std::string getText(int column) const override;
@@ -67,12 +85,13 @@ class PgStatement : public SqlStatement {
   int columnType(int column) const override;
 
  private:
-  struct Param {
-    Oid type = 0;  // 0: the server infers it (texts and NULL)
-    bool null = true;
-    std::string data;
-  };
+  friend class PgConnection;
   Param& param(int index);
+  // Whether the statement can wait for PgConnection::sendChanges(): a kept
+  // change that returns no rows.
+  bool holdable() const { return writes_ && !returns_ && !name_.empty(); }
+  // The failure of a run with a text that holds a NUL.
+  Status nulRefusal() const;
   bool execute();
 
   PgConnection& db_;
@@ -80,6 +99,7 @@ class PgStatement : public SqlStatement {
   std::string name_;  // empty: run once, unprepared
   int parameters_ = 0;
   bool writes_ = false;  // INSERT, UPDATE or DELETE
+  bool returns_ = false;  // with RETURNING
   std::vector<Param> params_;
   std::vector<Oid> preparedTypes_;
   bool prepared_ = false;
@@ -140,6 +160,18 @@ class PgConnection : public SqlConnection {
   // Sends a change with `send` inside a savepoint of its own, in one
   // exchange; its result. A failed change is rolled back to the savepoint.
   PGresult* runInSavepoint(const std::function<int()>& send);
+  // Reads the results of a pipelined exchange up to its end, giving each to
+  // `take` (which keeps or frees it); false when the exchange broke off
+  // (the connection went) before its end.
+  bool readExchange(const std::function<void(PGresult*)>& take);
+
+  // Changes held for one exchange (see SqlConnection::holdChanges): inside
+  // a transaction in one savepoint, which a failure rolls back whole.
+  void holdChanges() override { holding_ = conn_ != nullptr; }
+  Status sendChanges() override;
+  bool holding() const { return holding_; }
+  // Keeps a run of the statement with its values bound now, for sendChanges().
+  Status hold(PgStatement& statement);
 
  private:
   PGconn* conn_ = nullptr;
@@ -151,6 +183,13 @@ class PgConnection : public SqlConnection {
   bool wasInTransaction_ = false;   // as the last good result left the session
   bool lostInTransaction_ = false;  // the connection went with a transaction open
   std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
+  struct Held {
+    PgStatement* statement;
+    std::vector<PgStatement::Param> params;
+  };
+  bool holding_ = false;
+  std::vector<Held> held_;
+  Status heldFailure_;  // the first change that could not be held
   int nextName_ = 0;
   int changes_ = 0;
   int64_t totalChanges_ = 0;

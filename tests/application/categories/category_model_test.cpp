@@ -503,6 +503,14 @@ TEST_F(Model, ASubTreeDroppedIntoAnotherCatalogIsCopiedInOrderWithItsKinds) {
   EXPECT_EQ(names(target, copiedDocks), "Piers;");
   EXPECT_EQ(names(source, 0), "Places;Elsewhere;");
   EXPECT_EQ(names(source, places), "Docks;Link(url);Harbour;");
+
+  // Where names are unique, a second drop of the same tree at the same place
+  // is refused whole: the target keeps what it had.
+  ASSERT_TRUE(catalog(target)->setSetting(qcore::kSettingUniqueCategoryNames, "1"));
+  const int64_t before = catalog(target)->categories().count();
+  EXPECT_EQ(model.dropCategories(target, -1, &model, {CategoryDragEntry{places, source}}), 0);
+  EXPECT_EQ(catalog(target)->categories().count(), before);
+  EXPECT_EQ(names(target, 0), "Existing;Places;");
 }
 
 }  // namespace

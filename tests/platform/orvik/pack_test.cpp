@@ -128,6 +128,15 @@ TEST(Pack, RefusesMalformedBlocks) {
                      fourCC("KEY "), kPackTypeLong, 4u, 2u})
     dup.word(w);
   EXPECT_TRUE(refuses(dup.bytes));
+  Block apart;  // the same key again after another one
+  for (uint32_t w : {kPackMagic, fourCC("rec "), 0u, 3u, 20u + 48u, fourCC("KEY "), kPackTypeLong, 4u, 1u,
+                     fourCC("OTHR"), kPackTypeLong, 4u, 2u, fourCC("KEY "), kPackTypeLong, 4u, 3u})
+    apart.word(w);
+  EXPECT_TRUE(refuses(apart.bytes));
+  apart.setWord(20 + 32, fourCC("LAST"));  // three keys of their own are fine
+  CPack three;
+  EXPECT_TRUE(three.unflatten(apart.bytes.data(), apart.bytes.size()));
+  EXPECT_EQ(three.count(), 3u);
 
   Block odd;  // a 'Long' item whose size is no multiple of 4
   for (uint32_t w : {kPackMagic, fourCC("rec "), 0u, 1u, 20u + 20u, fourCC("KEY "), kPackTypeLong, 6u, 0u, 0u})

@@ -2,6 +2,8 @@
 // refused, removal takes the subtree and its related categories but never a
 // record.
 
+#include <algorithm>
+
 #include "tests/platform/qcore/catalog_fixture.h"
 
 namespace qcore::test {
@@ -104,6 +106,72 @@ TEST_F(CategoryTreeTest, UniqueNamesWhenTheCatalogAsksForThem) {
   ASSERT_OK(t.rename(a, "Same"));  // its own name again is fine
   ASSERT_OK(t.create(a, "Other", 0, &b));  // another level is another place
   EXPECT_EQ(t.move(b, 0).code(), Error::AlreadyExists);
+}
+
+// A tree made in one call: after the siblings already at its place, its own
+// rows in their order; a name taken at a place (where names are unique), a
+// row before its parent or a missing place makes nothing at all.
+TEST_F(CategoryTreeTest, ATreeIsMadeInOneCallAfterTheSiblingsAtItsPlaceOrNotAtAll) {
+  CategoryTree& t = catalog_->categories();
+  int32_t top = 0, old = 0;
+  ASSERT_OK(t.create(0, "Top", 0, &top));
+  ASSERT_OK(t.create(top, "Old", 0, &old));
+  auto row = [](int under, const char* name) {
+    NewCategory n;
+    n.under = under;
+    n.row.name = name;
+    return n;
+  };
+  std::vector<int32_t> ids;
+  ASSERT_OK(t.insertTree(top, {row(-1, "New"), row(0, "A"), row(0, "B"), row(1, "A1"), row(-1, "Next")}, &ids));
+  ASSERT_EQ(ids.size(), 5u);
+  auto names = [&](int32_t parent) {
+    std::string out;
+    for (const Category& c : t.children(parent)) out += c.name + std::to_string(c.position) + ";";
+    return out;
+  };
+  EXPECT_EQ(names(top), "Old1;New2;Next3;");
+  EXPECT_EQ(names(ids[0]), "A1;B2;");
+  EXPECT_EQ(names(ids[1]), "A11;");
+
+  ASSERT_OK(catalog_->setSetting(kSettingUniqueCategoryNames, "1"));
+  struct Case {
+    int32_t place;
+    std::vector<NewCategory> rows;
+    Error error;
+  } cases[] = {
+      {top, {row(-1, "Fresh"), row(-1, "old")}, Error::AlreadyExists},  // taken at the place
+      {top, {row(-1, "Fresh"), row(0, "Twin"), row(0, "TWIN")}, Error::AlreadyExists},  // among its own rows
+      {top, {row(-1, "Fresh"), row(1, "Self")}, Error::InvalidArgument},  // before its parent
+      {top, {row(-1, "Fresh"), row(0, "")}, Error::InvalidArgument},
+      {4242, {row(-1, "Fresh")}, Error::NotFound},
+  };
+  const int64_t before = t.count();
+  for (const Case& k : cases) {
+    EXPECT_EQ(t.insertTree(k.place, k.rows, &ids).code(), k.error) << k.rows.back().row.name;
+    EXPECT_EQ(t.count(), before) << k.rows.back().row.name;
+  }
+  // Without unique names the same names are taken twice.
+  ASSERT_OK(catalog_->setSetting(kSettingUniqueCategoryNames, "0"));
+  ASSERT_OK(t.insertTree(top, {row(-1, "old"), row(0, "Twin"), row(0, "TWIN")}, &ids));
+  EXPECT_EQ(t.count(), before + 3);
+}
+
+// The related ones among many categories, in one read: the first and last
+// ID of the span count, a plain category between them does not.
+TEST_F(CategoryTreeTest, RelatedOnesAmongManyAreFoundInOneRead) {
+  CategoryTree& t = catalog_->categories();
+  int32_t origin = 0, first = 0, plain = 0, last = 0, outside = 0;
+  ASSERT_OK(t.create(0, "Origin", 0, &origin));
+  ASSERT_OK(t.createRelated(0, origin, "First", &first));
+  ASSERT_OK(t.create(0, "Plain", 0, &plain));
+  ASSERT_OK(t.createRelated(0, origin, "Last", &last));
+  ASSERT_OK(t.createRelated(0, origin, "Outside", &outside));
+  std::vector<int32_t> found = t.relatedAmong({first, plain, last});
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<int32_t>{first, last}));
+  EXPECT_TRUE(t.relatedAmong({plain}).empty());
+  EXPECT_TRUE(t.relatedAmong({}).empty());
 }
 
 TEST_F(CategoryTreeTest, RemovalUnassignsRecordsAndTakesSubtreeAndRelated) {
@@ -361,6 +429,37 @@ TEST_F(CategoryTreeTest, MetadataGoesBetweenCatalogsByFieldUidAndType) {
   ASSERT_TRUE(duReadCategoryMetadata(*catalog_, from, &held));
   EXPECT_TRUE(held.empty());
   EXPECT_FALSE(duReadCategoryMetadata(*catalog_, 4242, &held));
+}
+
+// The values of many categories in one read match what each one's own read
+// gives; a category between them that is not asked for is left out.
+TEST_F(CategoryTreeTest, MetadataOfManyCategoriesIsReadAsEachOnesOwn) {
+  constexpr GUID kDock = {0x51A0C7E4, 0x2B3D, 0x4E5F, {0x80, 0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7}};
+  constexpr GUID kTide = {0x51A0C7E5, 0x2B3D, 0x4E5F, {0x80, 0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7}};
+  int32_t dock = 0, tide = 0;
+  ASSERT_TRUE(catalog_->fields().add(TableKind::Categories, {kTide, FieldType::Integer, "Tide"}, &tide));
+  ASSERT_TRUE(catalog_->fields().add(TableKind::Categories, {kDock, FieldType::Text, "Dock"}, &dock));
+  std::vector<int32_t> ids(4);
+  for (size_t i = 0; i < ids.size(); ++i) ASSERT_OK(catalog_->categories().create(0, "C" + std::to_string(i), 0, &ids[i]));
+  const std::vector<FieldAssignment> both{{dock, std::string("North")}, {tide, int32_t{3}}};
+  ASSERT_TRUE(catalog_->records().setValues(TableKind::Categories, ids[0], both));
+  ASSERT_TRUE(catalog_->records().setValue(TableKind::Categories, ids[1], dock, std::string("Skipped")));
+  ASSERT_TRUE(catalog_->records().setValue(TableKind::Categories, ids[3], tide, int32_t{9}));
+  const std::vector<int32_t> asked{ids[3], ids[0], ids[2], 4242};
+  std::vector<CategoryMetadata> many;
+  ASSERT_TRUE(duReadCategoriesMetadata(*catalog_, asked, &many));
+  ASSERT_EQ(many.size(), asked.size());
+  for (size_t i = 0; i + 1 < asked.size(); ++i) {
+    CategoryMetadata one;
+    ASSERT_TRUE(duReadCategoryMetadata(*catalog_, asked[i], &one));
+    ASSERT_EQ(many[i].size(), one.size()) << i;
+    for (size_t j = 0; j < one.size(); ++j) {
+      EXPECT_EQ(many[i][j].field, one[j].field) << i;
+      EXPECT_EQ(many[i][j].value, one[j].value) << i;
+    }
+  }
+  EXPECT_EQ(many[1].size(), 2u);
+  EXPECT_TRUE(many[3].empty()) << "no such category";
 }
 
 TEST_F(CategoryTreeTest, TheComponentsFactoryMakesQueriesOfThisLibrary) {

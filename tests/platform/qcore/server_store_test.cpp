@@ -302,6 +302,59 @@ TEST_F(ServerStoreTest, ATextWithANulIsRefusedWholeOnEveryPath) {
   CatalogHub::instance().release(id);
 }
 
+// A record's values go to the server in one exchange: a call that the server
+// refuses (a trigger's error here) or that holds a text the server cannot
+// keep fails with its own message and leaves none of its values written,
+// and the batch around it goes on.
+TEST_F(ServerStoreTest, ARecordsValuesAreStoredAllOrNoneAndTheBatchGoesOn) {
+  using namespace std::string_literals;
+  auto chief = loginAs("chief", "chief's secret 1");
+  ASSERT_OK(chief->createCatalog("Values", nullptr));
+  int32_t id = 0;
+  ASSERT_OK(chief->openCatalog("Values", &id));
+  Catalog& c = *CatalogHub::instance().catalog(id);
+  int32_t note = 0, count = 0;
+  ASSERT_OK(c.fields().add(TableKind::Records, {guidCreate(), FieldType::Text, "Note"}, &note));
+  ASSERT_OK(c.fields().add(TableKind::Records, {guidCreate(), FieldType::Integer, "Count"}, &count));
+  ASSERT_OK(c.db().exec(
+      "CREATE FUNCTION refuse_boom() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+      " IF NEW.value_text = 'boom' THEN RAISE EXCEPTION 'boom refused'; END IF; RETURN NEW; END $$;"
+      "CREATE TRIGGER refuse_boom BEFORE INSERT OR UPDATE ON RecordValues FOR EACH ROW EXECUTE FUNCTION refuse_boom()"));
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {{"refused by the server", "boom", "boom refused"}, {"a NUL", "a\0b"s, "NUL"}};
+  int32_t record = 0, other = 0;
+  std::vector<Status> refused;
+  ASSERT_OK(c.batch([&]() -> Status {
+    QCORE_TRY(c.records().create(&record));
+    for (const Case& k : cases) {
+      const std::vector<FieldAssignment> bad{{count, int32_t{7}}, {note, k.text}};
+      refused.push_back(c.records().setValues(TableKind::Records, record, bad));
+      Value v;
+      QCORE_TRY(c.records().getValue(TableKind::Records, record, count, &v));
+      EXPECT_FALSE(hasValue(v)) << k.what << ": nothing of the refused call is written";
+    }
+    const std::vector<FieldAssignment> good{{count, int32_t{8}}, {note, std::string("fine")}};
+    QCORE_TRY(c.records().setValues(TableKind::Records, record, good));
+    return c.records().create(&other);
+  }));
+  ASSERT_EQ(refused.size(), 2u);
+  for (size_t i = 0; i < refused.size(); ++i) {
+    EXPECT_FALSE(refused[i].isOk()) << cases[i].what;
+    EXPECT_NE(refused[i].message().find(cases[i].message), std::string::npos) << refused[i].message();
+  }
+  EXPECT_EQ(refused[1].code(), Error::InvalidArgument);
+  Value v;
+  ASSERT_OK(c.records().getValue(TableKind::Records, record, count, &v));
+  EXPECT_EQ(v, Value(int32_t{8}));
+  ASSERT_OK(c.records().getValue(TableKind::Records, record, note, &v));
+  EXPECT_EQ(v, Value(std::string("fine")));
+  EXPECT_TRUE(c.records().exists(other));
+}
+
 TEST_F(ServerStoreTest, UsersAreRolesAndTheServerRefusesWhatTheyMayNotDo) {
   auto chief = loginAs("chief", "chief's secret 1");
   ASSERT_OK(chief->addUser("dora", "dora's first", false));
