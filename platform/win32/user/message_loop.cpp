@@ -2,6 +2,7 @@
 // this order: messages sent by others (handled inside the call), posted messages
 // and input, the quit message, WM_PAINT, then WM_TIMER.
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -20,7 +21,21 @@ namespace {
 constexpr size_t kPostedLimit = 10000;  // as Windows: a queue holds at most this many posted messages
 #define HWND_THREAD_ONLY (reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
 
-DWORD messageTime() { return static_cast<DWORD>(nowMs()); }
+// The tick count a posted message carries: read again only once the kernel's
+// coarse clock moved on, so the posts of one of its ticks (1 to 10 ms) share a
+// reading, as Windows stamps them with its timer tick.
+DWORD messageTime() {
+  thread_local int64_t readAt = -1;
+  thread_local DWORD reading = 0;
+  timespec coarse;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+  const int64_t at = static_cast<int64_t>(coarse.tv_sec) * 1000000000 + coarse.tv_nsec;
+  if (at != readAt) {
+    readAt = at;
+    reading = static_cast<DWORD>(nowMs());
+  }
+  return reading;
+}
 
 void stamp(ThreadQueue& q, MSG* m) {
   m->time = messageTime();
@@ -40,27 +55,52 @@ bool postedWindowAlive(ThreadQueue& q, HWND h) {
   return true;
 }
 
+// The first posted message that matches, from the messages the thread took
+// over (no lock) and, when none of those matches, from what was posted since,
+// which it takes over first (one lock for the lot).
 bool takePosted(ThreadQueue& q, HWND filter, UINT fmin, UINT fmax, bool remove, MSG* out) {
-  std::lock_guard g(q.m);
-  for (auto it = q.posted.begin(); it != q.posted.end();) {
-    if (it->hwnd && !postedWindowAlive(q, it->hwnd)) {  // its window was destroyed
-      it = q.posted.erase(it);
-      continue;
-    }
-    if (matchesWindow(filter, it->hwnd) && inRange(it->message, fmin, fmax)) {
-      *out = *it;
-      if (remove) {
-        if (it == q.posted.begin())
-          q.posted.pop_front();
-        else
-          q.posted.erase(it);
+  size_t from = 0;
+  for (int look = 0; look < 2; ++look) {
+    if (look == 1) {
+      std::lock_guard g(q.m);
+      if (q.posted.empty()) return false;
+      from = q.taken.size();
+      if (q.taken.empty()) {
+        q.taken.swap(q.posted);
+      } else {
+        q.taken.insert(q.taken.end(), q.posted.begin(), q.posted.end());
+        q.posted.clear();
       }
-      return true;
+      q.takenCount.store(q.taken.size(), std::memory_order_relaxed);
     }
-    ++it;
+    bool found = false;
+    for (auto it = q.taken.begin() + static_cast<std::ptrdiff_t>(from); it != q.taken.end();) {
+      if (it->hwnd && !postedWindowAlive(q, it->hwnd)) {  // its window was destroyed
+        it = q.taken.erase(it);
+        continue;
+      }
+      if (matchesWindow(filter, it->hwnd) && inRange(it->message, fmin, fmax)) {
+        *out = *it;
+        if (remove) {
+          if (it == q.taken.begin())
+            q.taken.pop_front();
+          else
+            q.taken.erase(it);
+        }
+        found = true;
+        break;
+      }
+      ++it;
+    }
+    q.takenCount.store(q.taken.size(), std::memory_order_relaxed);
+    if (found) return true;
+    from = 0;
   }
   return false;
 }
+
+// Posted messages waiting for the queue's thread.
+size_t postedCount(const ThreadQueue& q) { return q.posted.size() + q.takenCount.load(std::memory_order_relaxed); }
 
 // One look at the queue; false when nothing matches. `waitMs` gets how long the
 // caller may sleep before a timer is due (-1: no timer).
@@ -137,11 +177,12 @@ bool queueHasWork(ThreadQueue& q, DWORD mask) {
     std::lock_guard g(q.m);
     if ((mask & QS_SENDMESSAGE) && !q.sent.empty()) return true;
     if (q.quit && (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
-    for (const MSG& m : q.posted) {
-      bool input = (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
-                   (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
-      if (input ? (mask & QS_INPUT) : (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
-    }
+    for (const auto* list : {&q.taken, &q.posted})
+      for (const MSG& m : *list) {
+        bool input = (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                     (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
+        if (input ? (mask & QS_INPUT) : (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
+      }
   }
   if ((mask & QS_PAINT) && nextPaintWindow(q, nullptr)) return true;
   MSG m;
@@ -188,7 +229,11 @@ BOOL post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     for (HWND h : tops) post(h, msg, wParam, lParam);
     return TRUE;
   }
-  WindowPtr w = find(hwnd);
+  // A thread with a queue posts through the window it posted to last; one
+  // without looks the window up each time (and gets no queue of its own).
+  WindowPtr found;
+  ThreadQueue* mine = existingQueue();
+  Window* w = mine ? findHot(*mine, hwnd) : (found = find(hwnd)).get();
   if (!w) {
     if (isRemoteHandle(hwnd)) return remotePost(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -209,7 +254,7 @@ bool postToThreadAnswering(DWORD thread, const MSG& m, const std::function<void(
   }
   {
     std::lock_guard g(q->m);
-    const DWORD error = !q->alive ? ERROR_INVALID_THREAD_ID : q->posted.size() >= kPostedLimit ? ERROR_NOT_ENOUGH_QUOTA : 0;
+    const DWORD error = !q->alive ? ERROR_INVALID_THREAD_ID : postedCount(*q) >= kPostedLimit ? ERROR_NOT_ENOUGH_QUOTA : 0;
     answer(error);
     if (error) return false;
     q->posted.push_back(m);
@@ -229,13 +274,13 @@ bool postToQueue(const QueuePtr& q, const MSG& m) {
       SetLastError(ERROR_INVALID_THREAD_ID);
       return false;
     }
-    if (q->posted.size() >= kPostedLimit) {
+    if (postedCount(*q) >= kPostedLimit) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return false;
     }
     q->posted.push_back(m);
   }
-  q->wake();
+  q->wakeAfterLockedChange();
   return true;
 }
 
@@ -287,9 +332,16 @@ static LRESULT dispatch(const MSG* msg, bool unicode) {
     return 0;
   }
   if (!msg->hwnd) return 0;
-  WindowPtr w = get(msg->hwnd);
-  if (!w) return 0;
-  return deliver(w, msg->message, msg->wParam, msg->lParam, unicode);
+  // The thread's own last window needs no new look; nothing of it is read once
+  // its procedure runs.
+  WindowPtr found;
+  ThreadQueue* mine = existingQueue();
+  Window* w = mine ? findHot(*mine, msg->hwnd) : (found = find(msg->hwnd)).get();
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return deliverTo(*w, msg->message, msg->wParam, msg->lParam, unicode);
 }
 
 LRESULT DispatchMessageA(const MSG* msg) { return dispatch(msg, false); }
@@ -301,11 +353,9 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!c) return FALSE;
   UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   ThreadQueue& q = currentQueue();
-  {
-    std::lock_guard g(q.m);
-    // The character comes next, before anything posted after the key.
-    q.posted.push_front(MSG{msg->hwnd, charMsg, c, msg->lParam, msg->time, msg->pt});
-  }
+  // The character comes next, before anything posted after the key.
+  q.taken.push_front(MSG{msg->hwnd, charMsg, c, msg->lParam, msg->time, msg->pt});
+  q.takenCount.store(q.taken.size(), std::memory_order_relaxed);
   return TRUE;
 }
 

@@ -22,6 +22,10 @@ std::unordered_map<DWORD, QueuePtr>& registry() {
   return *r;
 }
 
+// The calling thread's queue (t_queue's), read without the guard of a
+// thread_local's first use.
+thread_local ThreadQueue* t_current = nullptr;
+
 // Owns the thread's queue; when the thread ends its windows go and every sender
 // still waiting on it is told the message was not delivered.
 struct QueueHolder {
@@ -37,6 +41,8 @@ struct QueueHolder {
       q->sentCount = 0;
     }
     for (auto& sm : pending) completeSent(sm, 0, ERROR_INVALID_WINDOW_HANDLE);
+    q->hotWindow.reset();  // its own window would hold the queue for good
+    t_current = nullptr;
     std::lock_guard g(registryLock());
     registry().erase(q->thread);
   }
@@ -56,6 +62,13 @@ void ThreadQueue::wake() {
   uint64_t one = 1;
   ssize_t r = write(wakeFd, &one, sizeof one);
   (void)r;
+}
+
+void ThreadQueue::wakeAfterLockedChange() {
+  // A set flag read here was set before the sleeper's drain() cleared it: that
+  // drain comes before its next look under `m`, which then finds the change.
+  if (signalled.load()) return;
+  wake();
 }
 
 // The counter is read before the flag clears: a wake() that comes in between
@@ -84,14 +97,18 @@ QueuePtr currentQueuePtr() {
       registry()[q->thread] = q;
     }
     t_queue.q = q;
+    t_current = q.get();
   }
   return t_queue.q;
 }
 
 ThreadQueue& currentQueue() {
-  if (!t_queue.q) currentQueuePtr();
-  return *t_queue.q;  // no copy of the shared pointer: the thread holds it
+  if (ThreadQueue* q = t_current) return *q;  // no copy of the shared pointer: the thread holds it
+  currentQueuePtr();
+  return *t_queue.q;
 }
+
+ThreadQueue* existingQueue() { return t_current; }
 
 QueuePtr queueOf(DWORD thread) {
   std::lock_guard g(registryLock());

@@ -16,6 +16,7 @@
 namespace wm {
 
 struct ThreadQueue;
+struct Window;
 
 // A message sent to a window of another thread (or from another process). The
 // sender waits until `done`; a remote sender is answered through `onDone`.
@@ -55,7 +56,7 @@ struct ThreadQueue {
   int wakeFd = -1;  // eventfd
   std::atomic<bool> signalled{false};  // a wake is pending: further ones need no write
   std::mutex m;
-  std::deque<MSG> posted;
+  std::deque<MSG> posted;  // what was posted since the thread last took over the lot
   std::deque<SentPtr> sent;
   std::atomic<size_t> sentCount{0};   // sent.size(), readable without the lock
   std::vector<Timer> timers;
@@ -65,6 +66,11 @@ struct ThreadQueue {
   bool alive = true;            // false once the thread ended
 
   // Per-thread state, touched only by the thread itself.
+  // The posted messages the thread took over from `posted`, oldest first: all
+  // of them came before anything in `posted`. Its size is in takenCount, which
+  // the thread writes and posters read under `m` for the queue's limit.
+  std::deque<MSG> taken;
+  std::atomic<size_t> takenCount{0};
   std::vector<SentPtr> receiving;  // sent messages being handled, innermost last
   bool idleSignalled = false;
   DWORD lastTime = 0;
@@ -72,9 +78,18 @@ struct ThreadQueue {
   HWND lastLive = nullptr;     // the last window a posted message was found alive for,
   uint64_t lastLiveAt = 0;     // at this count of window removals
   UINT_PTR nextTimerId = 0x7FFF0000;
+  // The window this thread last posted or dispatched to (findHot), held until
+  // its next look finds that a window left the table, or until the thread ends.
+  std::shared_ptr<Window> hotWindow;
+  HWND hotHandle = nullptr;
+  uint64_t hotRemovals = 0;
 
   // Wakes the thread (called with or without the lock). Call after the change.
   void wake();
+  // The same for a change made under `m`, which the thread takes to look at the
+  // queue after its drain(): no write, and no locked instruction, while a wake
+  // is pending.
+  void wakeAfterLockedChange();
   // Clears the wake counter and the pending flag; call before looking at the
   // queue again.
   void drain();
@@ -83,6 +98,8 @@ using QueuePtr = std::shared_ptr<ThreadQueue>;
 
 // The calling thread's queue, made on first use.
 ThreadQueue& currentQueue();
+// The calling thread's queue when it has one (none is made).
+ThreadQueue* existingQueue();
 QueuePtr currentQueuePtr();
 // The queue of a thread of this process, or nullptr when it has none.
 QueuePtr queueOf(DWORD thread);
