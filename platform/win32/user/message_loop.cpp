@@ -24,21 +24,22 @@ constexpr size_t kPostedLimit = 10000;  // as Windows: a queue holds at most thi
 // The tick count a posted message carries: read again only once the kernel's
 // coarse clock moved on, so the posts of one of its ticks (1 to 10 ms) share a
 // reading, as Windows stamps them with its timer tick.
-DWORD messageTime() {
-  thread_local int64_t readAt = -1;
-  thread_local DWORD reading = 0;
+// The reading is kept in the posting thread's queue; a thread without one reads
+// the count each time.
+DWORD messageTime(ThreadQueue* q) {
+  if (!q) return static_cast<DWORD>(nowMs());
   timespec coarse;
   clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
   const int64_t at = static_cast<int64_t>(coarse.tv_sec) * 1000000000 + coarse.tv_nsec;
-  if (at != readAt) {
-    readAt = at;
-    reading = static_cast<DWORD>(nowMs());
+  if (at != q->postClockAt) {
+    q->postClockAt = at;
+    q->postTime = static_cast<DWORD>(nowMs());
   }
-  return reading;
+  return q->postTime;
 }
 
 void stamp(ThreadQueue& q, MSG* m) {
-  m->time = messageTime();
+  m->time = messageTime(&q);
   m->pt = cursorPos();
   q.lastTime = m->time;
   q.lastPos = m->pt;
@@ -58,45 +59,55 @@ bool postedWindowAlive(ThreadQueue& q, HWND h) {
 // The first posted message that matches, from the messages the thread took
 // over (no lock) and, when none of those matches, from what was posted since,
 // which it takes over first (one lock for the lot).
+// Removes the taken message at index i (from takenHead on).
+void dropTaken(ThreadQueue& q, size_t i) {
+  if (i == q.takenHead)
+    ++q.takenHead;
+  else
+    q.taken.erase(q.taken.begin() + static_cast<std::ptrdiff_t>(i));
+  if (q.takenHead == q.taken.size()) {
+    q.taken.clear();
+    q.takenHead = 0;
+  }
+}
+
 bool takePosted(ThreadQueue& q, HWND filter, UINT fmin, UINT fmax, bool remove, MSG* out) {
-  size_t from = 0;
-  for (int look = 0; look < 2; ++look) {
+  size_t from = q.takenHead;
+  bool found = false;
+  for (int look = 0; look < 2 && !found; ++look) {
     if (look == 1) {
       std::lock_guard g(q.m);
-      if (q.posted.empty()) return false;
-      from = q.taken.size();
-      if (q.taken.empty()) {
+      if (q.posted.empty()) break;
+      q.postedSize.store(0, std::memory_order_relaxed);
+      if (q.takenHead == q.taken.size()) {
+        q.taken.clear();
+        q.takenHead = 0;
         q.taken.swap(q.posted);
       } else {
         q.taken.insert(q.taken.end(), q.posted.begin(), q.posted.end());
         q.posted.clear();
       }
-      q.takenCount.store(q.taken.size(), std::memory_order_relaxed);
+      q.takenCount.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
     }
-    bool found = false;
-    for (auto it = q.taken.begin() + static_cast<std::ptrdiff_t>(from); it != q.taken.end();) {
-      if (it->hwnd && !postedWindowAlive(q, it->hwnd)) {  // its window was destroyed
-        it = q.taken.erase(it);
+    for (size_t i = from; i < q.taken.size();) {
+      const MSG& it = q.taken[i];
+      if (it.hwnd && !postedWindowAlive(q, it.hwnd)) {  // its window was destroyed
+        dropTaken(q, i);
+        i = std::max(i, q.takenHead);
         continue;
       }
-      if (matchesWindow(filter, it->hwnd) && inRange(it->message, fmin, fmax)) {
-        *out = *it;
-        if (remove) {
-          if (it == q.taken.begin())
-            q.taken.pop_front();
-          else
-            q.taken.erase(it);
-        }
+      if (matchesWindow(filter, it.hwnd) && inRange(it.message, fmin, fmax)) {
+        *out = it;
+        if (remove) dropTaken(q, i);
         found = true;
         break;
       }
-      ++it;
+      ++i;
     }
-    q.takenCount.store(q.taken.size(), std::memory_order_relaxed);
-    if (found) return true;
-    from = 0;
+    from = q.taken.size();
   }
-  return false;
+  q.takenCount.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
+  return found;
 }
 
 // Posted messages waiting for the queue's thread.
@@ -107,7 +118,7 @@ size_t postedCount(const ThreadQueue& q) { return q.posted.size() + q.takenCount
 bool peekOnce(MSG* msg, HWND filter, UINT fmin, UINT fmax, UINT flags, int* waitMs) {
   ThreadQueue& q = currentQueue();
   *waitMs = -1;
-  handleIncomingSends();
+  handleIncomingSends(q);
   const bool remove = flags & PM_REMOVE;
   MSG m{};
   if (takePosted(q, filter, fmin, fmax, remove, &m)) {
@@ -178,7 +189,8 @@ bool queueHasWork(ThreadQueue& q, DWORD mask) {
     if ((mask & QS_SENDMESSAGE) && !q.sent.empty()) return true;
     if (q.quit && (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
     for (const auto* list : {&q.taken, &q.posted})
-      for (const MSG& m : *list) {
+      for (size_t i = list == &q.taken ? q.takenHead : 0; i < list->size(); ++i) {
+        const MSG& m = (*list)[i];
         bool input = (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
                      (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
         if (input ? (mask & QS_INPUT) : (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
@@ -239,7 +251,7 @@ BOOL post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  return postToQueue(w->queue, MSG{hwnd, msg, wParam, lParam, messageTime(), cursorPos()}) ? TRUE : FALSE;
+  return postToQueue(w->queue, MSG{hwnd, msg, wParam, lParam, messageTime(mine), cursorPos()}) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -257,7 +269,7 @@ bool postToThreadAnswering(DWORD thread, const MSG& m, const std::function<void(
     const DWORD error = !q->alive ? ERROR_INVALID_THREAD_ID : postedCount(*q) >= kPostedLimit ? ERROR_NOT_ENOUGH_QUOTA : 0;
     answer(error);
     if (error) return false;
-    q->posted.push_back(m);
+    q->pushPosted(m);
   }
   q->wake();
   return true;
@@ -267,6 +279,18 @@ bool postToQueue(const QueuePtr& q, const MSG& m) {
   if (!q) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return false;
+  }
+  if (q.get() == existingQueue() && q->alive && q->postedSize.load(std::memory_order_acquire) == 0) {
+    // The thread posts to itself and nothing another thread posted before is
+    // waiting: the message joins the ones it took over, after all of them, with
+    // no lock, and nobody sleeps who would need waking.
+    if (q->takenCount.load(std::memory_order_relaxed) >= kPostedLimit) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    }
+    q->taken.push_back(m);
+    q->takenCount.store(q->taken.size() - q->takenHead, std::memory_order_relaxed);
+    return true;
   }
   {
     std::lock_guard g(q->m);
@@ -278,7 +302,7 @@ bool postToQueue(const QueuePtr& q, const MSG& m) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return false;
     }
-    q->posted.push_back(m);
+    q->pushPosted(m);
   }
   q->wakeAfterLockedChange();
   return true;
@@ -306,7 +330,8 @@ BOOL PostThreadMessageA(DWORD thread, UINT msg, WPARAM wParam, LPARAM lParam) {
     return FALSE;
   }
   if (thread == currentThreadId()) currentQueue();  // the caller's own queue exists from now on
-  return postToThread(thread, MSG{nullptr, msg, wParam, lParam, messageTime(), cursorPos()}) ? TRUE : FALSE;
+  return postToThread(thread, MSG{nullptr, msg, wParam, lParam, messageTime(existingQueue()), cursorPos()}) ? TRUE
+                                                                                                               : FALSE;
 }
 
 void PostQuitMessage(int exitCode) {
@@ -354,8 +379,12 @@ BOOL TranslateMessage(const MSG* msg) {
   UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   ThreadQueue& q = currentQueue();
   // The character comes next, before anything posted after the key.
-  q.taken.push_front(MSG{msg->hwnd, charMsg, c, msg->lParam, msg->time, msg->pt});
-  q.takenCount.store(q.taken.size(), std::memory_order_relaxed);
+  const MSG ch{msg->hwnd, charMsg, c, msg->lParam, msg->time, msg->pt};
+  if (q.takenHead > 0)
+    q.taken[--q.takenHead] = ch;
+  else
+    q.taken.insert(q.taken.begin(), ch);
+  q.takenCount.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
   return TRUE;
 }
 

@@ -11,6 +11,11 @@
 #include "platform/win32/user/wm_internal.h"
 
 namespace wm {
+
+// The calling thread's queue (t_queue's), read without the guard of a
+// thread_local's first use.
+thread_local ThreadQueue* t_current __attribute__((tls_model("initial-exec"))) = nullptr;
+
 namespace {
 
 std::mutex& registryLock() {
@@ -21,10 +26,6 @@ std::unordered_map<DWORD, QueuePtr>& registry() {
   static auto* r = new std::unordered_map<DWORD, QueuePtr>;
   return *r;
 }
-
-// The calling thread's queue (t_queue's), read without the guard of a
-// thread_local's first use.
-thread_local ThreadQueue* t_current = nullptr;
 
 // Owns the thread's queue; when the thread ends its windows go and every sender
 // still waiting on it is told the message was not delivered.
@@ -102,13 +103,10 @@ QueuePtr currentQueuePtr() {
   return t_queue.q;
 }
 
-ThreadQueue& currentQueue() {
-  if (ThreadQueue* q = t_current) return *q;  // no copy of the shared pointer: the thread holds it
+ThreadQueue& madeQueue() {
   currentQueuePtr();
-  return *t_queue.q;
+  return *t_queue.q;  // no copy of the shared pointer: the thread holds it
 }
-
-ThreadQueue* existingQueue() { return t_current; }
 
 QueuePtr queueOf(DWORD thread) {
   std::lock_guard g(registryLock());
@@ -121,7 +119,7 @@ bool postTo(const QueuePtr& q, const MSG& msg) {
   {
     std::lock_guard g(q->m);
     if (!q->alive) return false;
-    q->posted.push_back(msg);
+    q->pushPosted(msg);
   }
   q->wake();
   return true;
@@ -137,8 +135,9 @@ bool completeSent(const SentPtr& sm, LRESULT result, DWORD error) {
   return true;
 }
 
-bool handleIncomingSends() {
-  ThreadQueue& q = currentQueue();
+bool handleIncomingSends() { return handleIncomingSends(currentQueue()); }
+
+bool handleIncomingSends(ThreadQueue& q) {
   bool any = false;
   while (q.sentCount.load() != 0) {
     SentPtr sm;

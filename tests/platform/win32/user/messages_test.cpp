@@ -252,6 +252,20 @@ TEST(PostedMessages, MessagesTakenOverKeepTheLimitTheOrderAndTheDeadWindowRule) 
   std::vector<UINT> got;
   while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) got.push_back(m.message);
   EXPECT_EQ(got, std::vector<UINT>{WM_USER + 2});
+  // A message another thread posted before this thread posts its own comes
+  // first, whether the thread holds messages or not.
+  for (bool holding : {false, true}) {
+    if (holding) {
+      ASSERT_TRUE(PostMessageA(b, WM_USER + 3, 0, 0));
+    }
+    std::thread([b] { PostMessageA(b, WM_USER + 4, 0, 0); }).join();
+    ASSERT_TRUE(PostMessageA(b, WM_USER + 5, 0, 0));
+    got.clear();
+    while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) got.push_back(m.message);
+    const std::vector<UINT> expected =
+        holding ? std::vector<UINT>{WM_USER + 3, WM_USER + 4, WM_USER + 5} : std::vector<UINT>{WM_USER + 4, WM_USER + 5};
+    EXPECT_EQ(got, expected);
+  }
   DestroyWindow(b);
 }
 
