@@ -34,6 +34,17 @@ bool method(JNIEnv* env, const char* className, const char* name, const char* si
   *m = javaMethod(env, className, name, signature, c);
   return *m != nullptr;
 }
+// The same through a cache of the call site, for the kinds that come by the thousand.
+bool method(JNIEnv* env, JavaMethodCache& cache, jclass* c, jmethodID* m) {
+  *m = cache.get(env, c);
+  return *m != nullptr;
+}
+
+constexpr const char* kRecordCollection = "com/orvik/quorvel/ui/RecordCollection";
+constexpr const char* kCategoryCollection = "com/orvik/quorvel/ui/CategoryCollection";
+constexpr const char* kCatalogingProcess = "com/orvik/quorvel/ui/event/CatalogingProcess";
+JavaMethodCache g_newRecordCollection{kRecordCollection, "<init>", "(I)V"};
+JavaMethodCache g_newCategoryCollection{kCategoryCollection, "<init>", "(I)V"};
 
 }  // namespace
 
@@ -165,8 +176,7 @@ long CJavaEventAction::deliver(JNIEnv* env) {
 
 long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclass* outClass) {
   *out = nullptr;
-  *outClass = javaClass(env, "com/orvik/quorvel/ui/RecordCollection");
-  if (!*outClass) return 0;
+  if (!g_newRecordCollection.get(env, outClass)) return 0;
   auto* made = new (std::nothrow) CRecordCollection;
   if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
   const CInterfacePtr<CRecordCollection> collection(made);
@@ -177,7 +187,7 @@ long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclas
     uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
     ok = 0;
   }
-  if (ok) ok = to_jobject(env, "ui/RecordCollection", wrapper.get(), out);
+  if (ok) ok = to_jobject(env, g_newRecordCollection, wrapper.get(), out);
   if (ok) wrapper.detach();  // the Java object's now
   return ok && !env->ExceptionCheck() ? 1 : 0;
 }
@@ -261,18 +271,18 @@ long CJavaEventAction::newJavaCategoryCollection(JNIEnv* env, jobject* out) {
   wrapper.attach(JCategoryCollection::create(collection.get()));
   collection.release();  // the wrapper holds its own
   if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  if (!to_jobject(env, "ui/CategoryCollection", wrapper.get(), out)) return 0;
+  if (!to_jobject(env, g_newCategoryCollection, wrapper.get(), out)) return 0;
   wrapper.detach();  // the Java object's now
   return 1;
 }
 
 long CJavaEventAction::fireCategoryEvent(JNIEnv* env) {
-  const char* name = kind == JE_CATEGORY_ADDED      ? "fireCategoryAdded"
-                     : kind == JE_CATEGORY_MODIFIED ? "fireCategoryModified"
-                                                    : "fireCategoryDeleted";
+  static JavaMethodCache fire[] = {{kCategoryCollection, "fireCategoryAdded", "(II)V"},
+                                   {kCategoryCollection, "fireCategoryModified", "(II)V"},
+                                   {kCategoryCollection, "fireCategoryDeleted", "(II)V"}};
   jclass c = nullptr;
   jmethodID m = nullptr;
-  if (!method(env, "com/orvik/quorvel/ui/CategoryCollection", name, "(II)V", &c, &m)) return 0;
+  if (!method(env, fire[kind == JE_CATEGORY_ADDED ? 0 : kind == JE_CATEGORY_MODIFIED ? 1 : 2], &c, &m)) return 0;
   jobject cc = nullptr;
   if (!newJavaCategoryCollection(env, &cc)) return 0;
   env->CallVoidMethod(cc, m, static_cast<jint>(first), static_cast<jint>(second));
@@ -304,15 +314,14 @@ long CJavaEventAction::fireCatalogingAsset(JNIEnv* env) {
   if (checkJavaException(env) || !get) return 0;
   // No plug-in follows this run.
   if (!process) return 1;
-  static const char* const kNames[] = {"fireAssetAdded", "fireAssetUpdated", "fireAssetIgnored", "fireAssetFailed"};
-  static const char* const kSignatures[] = {
-      "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;I)V", "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;I)V",
-      "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;)V",
-      "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;Ljava/lang/String;)V"};
-  const size_t at = static_cast<size_t>(kind - JE_ASSET_ADDED);
+  static JavaMethodCache fire[] = {
+      {kCatalogingProcess, "fireAssetAdded", "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;I)V"},
+      {kCatalogingProcess, "fireAssetUpdated", "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;I)V"},
+      {kCatalogingProcess, "fireAssetIgnored", "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;)V"},
+      {kCatalogingProcess, "fireAssetFailed", "(Lcom/orvik/quorvel/CatalogCollection;Ljava/lang/String;Ljava/lang/String;)V"}};
   jclass pc = nullptr;
   jmethodID m = nullptr;
-  if (!method(env, "com/orvik/quorvel/ui/event/CatalogingProcess", kNames[at], kSignatures[at], &pc, &m)) return 0;
+  if (!method(env, fire[kind - JE_ASSET_ADDED], &pc, &m)) return 0;
   jstring name = nullptr, message = nullptr;
   if (!to_jstring(env, text1, &name) || (kind == JE_ASSET_FAILED && !to_jstring(env, text3, &message))) return 0;
   // The run's catalog collection when it gave one (a count for the Java object).
@@ -408,11 +417,12 @@ long CJavaEventAction::fireShowThumbnail(JNIEnv* env) {
 }
 
 long CJavaEventAction::fireRecordEvent(JNIEnv* env) {
-  const char* name = kind == JE_RECORD_ADDED ? "fireRecordAdded" : kind == JE_RECORD_MODIFIED ? "fireRecordModified"
-                                                                                            : "fireRecordDeleted";
+  static JavaMethodCache fire[] = {{kRecordCollection, "fireRecordAdded", "(II)V"},
+                                   {kRecordCollection, "fireRecordModified", "(II)V"},
+                                   {kRecordCollection, "fireRecordDeleted", "(II)V"}};
   jclass c = nullptr;
   jmethodID m = nullptr;
-  if (!method(env, "com/orvik/quorvel/ui/RecordCollection", name, "(II)V", &c, &m)) return 0;
+  if (!method(env, fire[kind == JE_RECORD_ADDED ? 0 : kind == JE_RECORD_MODIFIED ? 1 : 2], &c, &m)) return 0;
   jobject rc = nullptr;
   jclass rcClass = nullptr;
   if (!newJavaRecordCollection(env, windowSerial, &rc, &rcClass)) return 0;

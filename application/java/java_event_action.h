@@ -5,8 +5,9 @@
 // lives on its poster's stack. The action holds one reference on its super
 // collection and owns its texts and its run's completion action.
 //
-// Delivery finds the Java classes and methods by name each time, calls the
-// fire method, and ends by printing and clearing what Java threw.
+// Delivery finds the Java classes and methods by name (the kinds that come in
+// numbers keep what they found, per call site, once found), calls the fire
+// method, and ends by printing and clearing what Java threw.
 
 #include <jni.h>
 

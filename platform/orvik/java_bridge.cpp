@@ -81,6 +81,20 @@ long conversionFailed(const char* what) {
   return 0;
 }
 
+// A new Java object of the class through its (I)V constructor, carrying a new
+// handle of the peer.
+long newPeerObject(JNIEnv* env, jclass c, jmethodID ctor, const void* kind, void* peer, jobject* out) {
+  if (!ctor) return 0;
+  const uint32_t handle = javaHandles().add(peer, kind);
+  if (handle) *out = env->NewObject(c, ctor, static_cast<jint>(handle));
+  if (!*out) {
+    if (handle) javaHandles().remove(handle, kind);
+    javaDescribeAndClear(env);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 jclass javaClass(JNIEnv* env, const char* path) {
@@ -125,6 +139,17 @@ jmethodID javaMethod(JNIEnv* env, const char* path, const char* name, const char
   if (!key.empty()) {
     std::lock_guard<std::mutex> g(l.lock);
     l.methods.emplace(std::string(key), m);
+  }
+  return m;
+}
+
+jmethodID JavaMethodCache::lookUp(JNIEnv* env, jclass* c) {
+  jclass found = nullptr;
+  const jmethodID m = javaMethod(env, m_path, m_name, m_signature, &found);
+  if (c) *c = found;
+  if (m) {
+    m_class.store(found, std::memory_order_relaxed);
+    m_method.store(m, std::memory_order_release);
   }
   return m;
 }
@@ -199,16 +224,17 @@ long to_jobjectOfKind(JNIEnv* env, const char* className, const void* kind, void
   if (joinedPath.empty()) return 0;
   jclass c = nullptr;
   jmethodID ctor = javaMethod(env, joinedPath.data(), "<init>", "(I)V", &c);
-  if (!ctor) return 0;
-  const uint32_t handle = javaHandles().add(peer, kind);
-  if (handle) *out = env->NewObject(c, ctor, static_cast<jint>(handle));
-  if (!*out) {
-    if (handle) javaHandles().remove(handle, kind);
-    javaDescribeAndClear(env);
-    return 0;
-  }
-  return 1;
+  return newPeerObject(env, c, ctor, kind, peer, out);
 }
+
+long to_jobjectOfKind(JNIEnv* env, JavaMethodCache& constructor, const void* kind, void* peer, jobject* out) {
+  *out = nullptr;
+  if (!peer) return 0;
+  jclass c = nullptr;
+  jmethodID ctor = constructor.get(env, &c);
+  return newPeerObject(env, c, ctor, kind, peer, out);
+}
+
 
 long createJavaObject(jobject* out, JNIEnv* env, const char* classPath, const char* signature, ...) {
   *out = nullptr;

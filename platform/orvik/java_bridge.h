@@ -20,6 +20,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,33 @@ struct IComponentsFactory;
 jclass javaClass(JNIEnv* env, const char* path);
 jmethodID javaMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c = nullptr);
 
+// The class and method of one call site (a static of the caller): found through
+// javaMethod at the first call that finds both, then read without a lock or a
+// lookup. The same class and method as javaMethod's; a missing one is looked up
+// again at the next call.
+class JavaMethodCache {
+ public:
+  constexpr JavaMethodCache(const char* path, const char* name, const char* signature)
+      : m_path(path), m_name(name), m_signature(signature) {}
+  JavaMethodCache(const JavaMethodCache&) = delete;
+  JavaMethodCache& operator=(const JavaMethodCache&) = delete;
+  // The method, with its class in *c (the class also when only the method is missing).
+  jmethodID get(JNIEnv* env, jclass* c = nullptr) {
+    const jmethodID m = m_method.load(std::memory_order_acquire);
+    if (!m) return lookUp(env, c);
+    if (c) *c = m_class.load(std::memory_order_relaxed);
+    return m;
+  }
+
+ private:
+  jmethodID lookUp(JNIEnv* env, jclass* c);
+  const char* m_path;
+  const char* m_name;
+  const char* m_signature;
+  std::atomic<jclass> m_class{nullptr};
+  std::atomic<jmethodID> m_method{nullptr};
+};
+
 // The frame.
 long beginNativeCall(long reserved1, long reserved2);
 long endNativeCall(long ok, JNIEnv* env, long reserved1, long reserved2);
@@ -48,6 +76,8 @@ long endNativeCall(long ok, JNIEnv* env, long reserved1, long reserved2);
 long getNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void** peer, long allowMissing);
 long setNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void* peer);
 long to_jobjectOfKind(JNIEnv* env, const char* className, const void* kind, void* peer, jobject* out);
+// The same with the class's (I)V constructor kept by the caller.
+long to_jobjectOfKind(JNIEnv* env, JavaMethodCache& constructor, const void* kind, void* peer, jobject* out);
 // The handle field of a Java object (0 when it has none or is null).
 jint getNativeHandle(JNIEnv* env, jobject object);
 
@@ -69,6 +99,11 @@ long setNativeObject(JNIEnv* env, jobject object, T* peer) {
 template <class T>
 long to_jobject(JNIEnv* env, const char* className, T* peer, jobject* out) {
   return to_jobjectOfKind(env, className, handleKindOf<T>(), peer, out);
+}
+// The same through a constructor cache of the caller ("<init>" "(I)V" of the class).
+template <class T>
+long to_jobject(JNIEnv* env, JavaMethodCache& constructor, T* peer, jobject* out) {
+  return to_jobjectOfKind(env, constructor, handleKindOf<T>(), peer, out);
 }
 // A new Java object through any constructor: full class path and signature.
 long createJavaObject(jobject* out, JNIEnv* env, const char* classPath, const char* signature, ...);

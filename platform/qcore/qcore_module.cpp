@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/orvik/orvik_com.h"
 #include "platform/orvik/startup.h"
@@ -21,8 +22,9 @@ bool g_startedFramework = false;
 
 struct Heaps {
   std::mutex lock;
-  std::map<std::string, long> live;
-  std::set<std::string> stopped;
+  // Looked up by the class's own text: no string is made per object.
+  std::map<std::string, long, std::less<>> live;
+  std::set<std::string, std::less<>> stopped;
   bool allStopped = false;
 };
 Heaps& heaps() {
@@ -100,14 +102,17 @@ long CObjectHeap::liveObjects(const char* className) {
 }
 
 bool CObjectHeap::enter(const char* className) {
+  const std::string_view name(className);
   std::lock_guard<std::mutex> g(heaps().lock);
-  if (heaps().allStopped || heaps().stopped.count(className)) return false;
-  ++heaps().live[className];
+  if (heaps().allStopped || heaps().stopped.count(name)) return false;
+  auto it = heaps().live.find(name);
+  if (it == heaps().live.end()) it = heaps().live.emplace(std::string(name), 0).first;
+  ++it->second;
   return true;
 }
 
 void CObjectHeap::leave(const char* className) {
   std::lock_guard<std::mutex> g(heaps().lock);
-  auto it = heaps().live.find(className);
+  auto it = heaps().live.find(std::string_view(className));
   if (it != heaps().live.end() && it->second > 0) --it->second;
 }

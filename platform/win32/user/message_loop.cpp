@@ -2,6 +2,7 @@
 // this order: messages sent by others (handled inside the call), posted messages
 // and input, the quit message, WM_PAINT, then WM_TIMER.
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -20,10 +21,25 @@ namespace {
 constexpr size_t kPostedLimit = 10000;  // as Windows: a queue holds at most this many posted messages
 #define HWND_THREAD_ONLY (reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
 
-DWORD messageTime() { return static_cast<DWORD>(nowMs()); }
+// The tick count a posted message carries: read again only once the kernel's
+// coarse clock moved on, so the posts of one of its ticks (1 to 10 ms) share a
+// reading, as Windows stamps them with its timer tick.
+// The reading is kept in the posting thread's queue; a thread without one reads
+// the count each time.
+DWORD messageTime(ThreadQueue* q) {
+  if (!q) return static_cast<DWORD>(nowMs());
+  timespec coarse;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+  const int64_t at = static_cast<int64_t>(coarse.tv_sec) * 1000000000 + coarse.tv_nsec;
+  if (at != q->postClockAt) {
+    q->postClockAt = at;
+    q->postTime = static_cast<DWORD>(nowMs());
+  }
+  return q->postTime;
+}
 
 void stamp(ThreadQueue& q, MSG* m) {
-  m->time = messageTime();
+  m->time = messageTime(&q);
   m->pt = cursorPos();
   q.lastTime = m->time;
   q.lastPos = m->pt;
@@ -40,34 +56,69 @@ bool postedWindowAlive(ThreadQueue& q, HWND h) {
   return true;
 }
 
-bool takePosted(ThreadQueue& q, HWND filter, UINT fmin, UINT fmax, bool remove, MSG* out) {
-  std::lock_guard g(q.m);
-  for (auto it = q.posted.begin(); it != q.posted.end();) {
-    if (it->hwnd && !postedWindowAlive(q, it->hwnd)) {  // its window was destroyed
-      it = q.posted.erase(it);
-      continue;
-    }
-    if (matchesWindow(filter, it->hwnd) && inRange(it->message, fmin, fmax)) {
-      *out = *it;
-      if (remove) {
-        if (it == q.posted.begin())
-          q.posted.pop_front();
-        else
-          q.posted.erase(it);
-      }
-      return true;
-    }
-    ++it;
+// The first posted message that matches, from the messages the thread took
+// over (no lock) and, when none of those matches, from what was posted since,
+// which it takes over first (one lock for the lot).
+// Removes the taken message at index i (from takenHead on).
+void dropTaken(ThreadQueue& q, size_t i) {
+  if (i == q.takenHead)
+    ++q.takenHead;
+  else
+    q.taken.erase(q.taken.begin() + static_cast<std::ptrdiff_t>(i));
+  if (q.takenHead == q.taken.size()) {
+    q.taken.clear();
+    q.takenHead = 0;
   }
-  return false;
 }
+
+bool takePosted(ThreadQueue& q, HWND filter, UINT fmin, UINT fmax, bool remove, MSG* out) {
+  size_t from = q.takenHead;
+  bool found = false;
+  for (int look = 0; look < 2 && !found; ++look) {
+    if (look == 1) {
+      std::lock_guard g(q.m);
+      if (q.posted.empty()) break;
+      q.postedSize.store(0, std::memory_order_relaxed);
+      if (q.takenHead == q.taken.size()) {
+        q.taken.clear();
+        q.takenHead = 0;
+        q.taken.swap(q.posted);
+      } else {
+        q.taken.insert(q.taken.end(), q.posted.begin(), q.posted.end());
+        q.posted.clear();
+      }
+      q.takenCount.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
+    }
+    for (size_t i = from; i < q.taken.size();) {
+      const MSG& it = q.taken[i];
+      if (it.hwnd && !postedWindowAlive(q, it.hwnd)) {  // its window was destroyed
+        dropTaken(q, i);
+        i = std::max(i, q.takenHead);
+        continue;
+      }
+      if (matchesWindow(filter, it.hwnd) && inRange(it.message, fmin, fmax)) {
+        *out = it;
+        if (remove) dropTaken(q, i);
+        found = true;
+        break;
+      }
+      ++i;
+    }
+    from = q.taken.size();
+  }
+  q.takenCount.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
+  return found;
+}
+
+// Posted messages waiting for the queue's thread.
+size_t postedCount(const ThreadQueue& q) { return q.posted.size() + q.takenCount.load(std::memory_order_relaxed); }
 
 // One look at the queue; false when nothing matches. `waitMs` gets how long the
 // caller may sleep before a timer is due (-1: no timer).
 bool peekOnce(MSG* msg, HWND filter, UINT fmin, UINT fmax, UINT flags, int* waitMs) {
   ThreadQueue& q = currentQueue();
   *waitMs = -1;
-  handleIncomingSends();
+  handleIncomingSends(q);
   const bool remove = flags & PM_REMOVE;
   MSG m{};
   if (takePosted(q, filter, fmin, fmax, remove, &m)) {
@@ -137,11 +188,13 @@ bool queueHasWork(ThreadQueue& q, DWORD mask) {
     std::lock_guard g(q.m);
     if ((mask & QS_SENDMESSAGE) && !q.sent.empty()) return true;
     if (q.quit && (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
-    for (const MSG& m : q.posted) {
-      bool input = (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
-                   (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
-      if (input ? (mask & QS_INPUT) : (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
-    }
+    for (const auto* list : {&q.taken, &q.posted})
+      for (size_t i = list == &q.taken ? q.takenHead : 0; i < list->size(); ++i) {
+        const MSG& m = (*list)[i];
+        bool input = (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                     (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
+        if (input ? (mask & QS_INPUT) : (mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE))) return true;
+      }
   }
   if ((mask & QS_PAINT) && nextPaintWindow(q, nullptr)) return true;
   MSG m;
@@ -188,13 +241,17 @@ BOOL post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     for (HWND h : tops) post(h, msg, wParam, lParam);
     return TRUE;
   }
-  WindowPtr w = find(hwnd);
+  // A thread with a queue posts through the window it posted to last; one
+  // without looks the window up each time (and gets no queue of its own).
+  WindowPtr found;
+  ThreadQueue* mine = existingQueue();
+  Window* w = mine ? findHot(*mine, hwnd) : (found = find(hwnd)).get();
   if (!w) {
     if (isRemoteHandle(hwnd)) return remotePost(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  return postToQueue(w->queue, MSG{hwnd, msg, wParam, lParam, messageTime(), cursorPos()}) ? TRUE : FALSE;
+  return postToQueue(w->queue, MSG{hwnd, msg, wParam, lParam, messageTime(mine), cursorPos()}) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -209,10 +266,10 @@ bool postToThreadAnswering(DWORD thread, const MSG& m, const std::function<void(
   }
   {
     std::lock_guard g(q->m);
-    const DWORD error = !q->alive ? ERROR_INVALID_THREAD_ID : q->posted.size() >= kPostedLimit ? ERROR_NOT_ENOUGH_QUOTA : 0;
+    const DWORD error = !q->alive ? ERROR_INVALID_THREAD_ID : postedCount(*q) >= kPostedLimit ? ERROR_NOT_ENOUGH_QUOTA : 0;
     answer(error);
     if (error) return false;
-    q->posted.push_back(m);
+    q->pushPosted(m);
   }
   q->wake();
   return true;
@@ -223,19 +280,31 @@ bool postToQueue(const QueuePtr& q, const MSG& m) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return false;
   }
+  if (q.get() == existingQueue() && q->alive && q->postedSize.load(std::memory_order_acquire) == 0) {
+    // The thread posts to itself and nothing another thread posted before is
+    // waiting: the message joins the ones it took over, after all of them, with
+    // no lock, and nobody sleeps who would need waking.
+    if (q->takenCount.load(std::memory_order_relaxed) >= kPostedLimit) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    }
+    q->taken.push_back(m);
+    q->takenCount.store(q->taken.size() - q->takenHead, std::memory_order_relaxed);
+    return true;
+  }
   {
     std::lock_guard g(q->m);
     if (!q->alive) {
       SetLastError(ERROR_INVALID_THREAD_ID);
       return false;
     }
-    if (q->posted.size() >= kPostedLimit) {
+    if (postedCount(*q) >= kPostedLimit) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return false;
     }
-    q->posted.push_back(m);
+    q->pushPosted(m);
   }
-  q->wake();
+  q->wakeAfterLockedChange();
   return true;
 }
 
@@ -261,7 +330,8 @@ BOOL PostThreadMessageA(DWORD thread, UINT msg, WPARAM wParam, LPARAM lParam) {
     return FALSE;
   }
   if (thread == currentThreadId()) currentQueue();  // the caller's own queue exists from now on
-  return postToThread(thread, MSG{nullptr, msg, wParam, lParam, messageTime(), cursorPos()}) ? TRUE : FALSE;
+  return postToThread(thread, MSG{nullptr, msg, wParam, lParam, messageTime(existingQueue()), cursorPos()}) ? TRUE
+                                                                                                               : FALSE;
 }
 
 void PostQuitMessage(int exitCode) {
@@ -287,9 +357,16 @@ static LRESULT dispatch(const MSG* msg, bool unicode) {
     return 0;
   }
   if (!msg->hwnd) return 0;
-  WindowPtr w = get(msg->hwnd);
-  if (!w) return 0;
-  return deliver(w, msg->message, msg->wParam, msg->lParam, unicode);
+  // The thread's own last window needs no new look; nothing of it is read once
+  // its procedure runs.
+  WindowPtr found;
+  ThreadQueue* mine = existingQueue();
+  Window* w = mine ? findHot(*mine, msg->hwnd) : (found = find(msg->hwnd)).get();
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return deliverTo(*w, msg->message, msg->wParam, msg->lParam, unicode);
 }
 
 LRESULT DispatchMessageA(const MSG* msg) { return dispatch(msg, false); }
@@ -301,11 +378,13 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!c) return FALSE;
   UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   ThreadQueue& q = currentQueue();
-  {
-    std::lock_guard g(q.m);
-    // The character comes next, before anything posted after the key.
-    q.posted.push_front(MSG{msg->hwnd, charMsg, c, msg->lParam, msg->time, msg->pt});
-  }
+  // The character comes next, before anything posted after the key.
+  const MSG ch{msg->hwnd, charMsg, c, msg->lParam, msg->time, msg->pt};
+  if (q.takenHead > 0)
+    q.taken[--q.takenHead] = ch;
+  else
+    q.taken.insert(q.taken.begin(), ch);
+  q.takenCount.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
   return TRUE;
 }
 

@@ -11,6 +11,11 @@
 #include "platform/win32/user/wm_internal.h"
 
 namespace wm {
+
+// The calling thread's queue (t_queue's), read without the guard of a
+// thread_local's first use.
+thread_local ThreadQueue* t_current __attribute__((tls_model("initial-exec"))) = nullptr;
+
 namespace {
 
 std::mutex& registryLock() {
@@ -37,6 +42,8 @@ struct QueueHolder {
       q->sentCount = 0;
     }
     for (auto& sm : pending) completeSent(sm, 0, ERROR_INVALID_WINDOW_HANDLE);
+    q->hotWindow.reset();  // its own window would hold the queue for good
+    t_current = nullptr;
     std::lock_guard g(registryLock());
     registry().erase(q->thread);
   }
@@ -56,6 +63,13 @@ void ThreadQueue::wake() {
   uint64_t one = 1;
   ssize_t r = write(wakeFd, &one, sizeof one);
   (void)r;
+}
+
+void ThreadQueue::wakeAfterLockedChange() {
+  // A set flag read here was set before the sleeper's drain() cleared it: that
+  // drain comes before its next look under `m`, which then finds the change.
+  if (signalled.load()) return;
+  wake();
 }
 
 // The counter is read before the flag clears: a wake() that comes in between
@@ -84,12 +98,13 @@ QueuePtr currentQueuePtr() {
       registry()[q->thread] = q;
     }
     t_queue.q = q;
+    t_current = q.get();
   }
   return t_queue.q;
 }
 
-ThreadQueue& currentQueue() {
-  if (!t_queue.q) currentQueuePtr();
+ThreadQueue& madeQueue() {
+  currentQueuePtr();
   return *t_queue.q;  // no copy of the shared pointer: the thread holds it
 }
 
@@ -104,7 +119,7 @@ bool postTo(const QueuePtr& q, const MSG& msg) {
   {
     std::lock_guard g(q->m);
     if (!q->alive) return false;
-    q->posted.push_back(msg);
+    q->pushPosted(msg);
   }
   q->wake();
   return true;
@@ -120,8 +135,9 @@ bool completeSent(const SentPtr& sm, LRESULT result, DWORD error) {
   return true;
 }
 
-bool handleIncomingSends() {
-  ThreadQueue& q = currentQueue();
+bool handleIncomingSends() { return handleIncomingSends(currentQueue()); }
+
+bool handleIncomingSends(ThreadQueue& q) {
   bool any = false;
   while (q.sentCount.load() != 0) {
     SentPtr sm;

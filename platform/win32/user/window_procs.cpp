@@ -139,17 +139,21 @@ LRESULT callProc(WNDPROC proc, bool procUnicode, HWND hwnd, UINT msg, WPARAM wPa
   return convertAndCall(proc, procUnicode, hwnd, msg, wParam, lParam);
 }
 
-LRESULT deliver(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam, bool callerUnicode) {
+LRESULT deliverTo(Window& w, UINT msg, WPARAM wParam, LPARAM lParam, bool callerUnicode) {
   WNDPROC proc;
   bool unicode;
   for (;;) {
-    const uint32_t before = w->procChanges.load(std::memory_order_acquire);
-    proc = w->proc.load(std::memory_order_relaxed);
-    unicode = w->unicode.load(std::memory_order_relaxed);
+    const uint32_t before = w.procChanges.load(std::memory_order_acquire);
+    proc = w.proc.load(std::memory_order_relaxed);
+    unicode = w.unicode.load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (!(before & 1) && w->procChanges.load(std::memory_order_relaxed) == before) break;
+    if (!(before & 1) && w.procChanges.load(std::memory_order_relaxed) == before) break;
   }
-  return callProc(proc, unicode, w->handle, msg, wParam, lParam, callerUnicode);
+  return callProc(proc, unicode, w.handle, msg, wParam, lParam, callerUnicode);
+}
+
+LRESULT deliver(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam, bool callerUnicode) {
+  return deliverTo(*w, msg, wParam, lParam, callerUnicode);
 }
 
 LRESULT sendInternal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -22,6 +22,8 @@ LRESULT callProc(WNDPROC proc, bool procUnicode, HWND hwnd, UINT msg, WPARAM wPa
                  bool callerUnicode);
 // Delivers a message to a window of the calling thread through its current procedure.
 LRESULT deliver(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam, bool callerUnicode = false);
+// The same for a window the caller keeps alive until the procedure is called.
+LRESULT deliverTo(Window& w, UINT msg, WPARAM wParam, LPARAM lParam, bool callerUnicode = false);
 // A message to any window of this process, sent on its own thread (waits when it
 // is another thread's). Used by the layer itself for notifications.
 LRESULT sendInternal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/user/mdi_state.h"
+#include "platform/win32/user/thread_queue.h"
 #include "platform/win32/user/user_styles.h"
 
 namespace wm {
@@ -65,6 +66,17 @@ WindowPtr find(HWND h) {
     last->removals = removals;
   }
   return it->second;
+}
+
+Window* findHot(ThreadQueue& q, HWND h) {
+  const uint64_t removals = g_removals.load(std::memory_order_acquire);
+  if (h && h == q.hotHandle && removals == q.hotRemovals && q.hotWindow) return q.hotWindow.get();
+  WindowPtr w = find(h);
+  if (!w) return nullptr;
+  q.hotWindow = std::move(w);
+  q.hotHandle = h;
+  q.hotRemovals = removals;
+  return q.hotWindow.get();
 }
 
 WindowPtr get(HWND h) {

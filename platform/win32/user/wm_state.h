@@ -160,6 +160,11 @@ std::recursive_mutex& lock();
 WindowPtr find(HWND h);
 // As find(), and sets ERROR_INVALID_WINDOW_HANDLE when there is none.
 WindowPtr get(HWND h);
+// As find() for the thread of queue `q` (the calling thread's own), through the
+// window it looked up last, which the queue holds: while no window has left the
+// table since, no lock and no count. The window stays valid until the thread's
+// next findHot (a window procedure it calls may make one).
+Window* findHot(ThreadQueue& q, HWND h);
 // Every live window of this process (unordered), for enumerations.
 std::vector<WindowPtr> all();
 void insert(const WindowPtr& w);

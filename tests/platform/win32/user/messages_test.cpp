@@ -218,6 +218,57 @@ TEST(PostedMessages, QueueHasALimitAndCopyDataCannotBePosted) {
   DestroyWindow(a);
 }
 
+// The thread takes its posted messages over in one go: those it holds still
+// count towards the limit, come before what is posted later, and those of the
+// window it posted and dispatched to last go when that window goes.
+TEST(PostedMessages, MessagesTakenOverKeepTheLimitTheOrderAndTheDeadWindowRule) {
+  pump();
+  HWND a = popup(), b = popup();
+  int posted = 0;
+  while (posted < 20000 && PostMessageA(a, WM_USER, static_cast<WPARAM>(posted), 0)) ++posted;
+  ASSERT_EQ(posted, 10000);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // one taken, 9,999 held by the thread
+  EXPECT_EQ(m.wParam, 0u);
+  EXPECT_TRUE(PostMessageA(b, WM_USER + 1, 1, 0));  // the last one the limit lets in
+  EXPECT_FALSE(PostMessageA(b, WM_USER + 1, 2, 0));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+  // A filter passes over the held messages to one posted after them, and the
+  // rest keep their order.
+  ASSERT_TRUE(PeekMessageA(&m, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
+  ASSERT_TRUE(PostMessageA(b, WM_USER + 2, 0, 0));
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 1u);
+  DispatchMessageA(&m);
+  // `a` is the window last posted and dispatched to: once it is destroyed its
+  // messages go, posting to it fails, and the one for `b` still comes.
+  DestroyWindow(a);
+  EXPECT_FALSE(PostMessageA(a, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  m = MSG{a, WM_USER, 0, 0, 0, {}};
+  EXPECT_EQ(DispatchMessageA(&m), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  std::vector<UINT> got;
+  while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) got.push_back(m.message);
+  EXPECT_EQ(got, std::vector<UINT>{WM_USER + 2});
+  // A message another thread posted before this thread posts its own comes
+  // first, whether the thread holds messages or not.
+  for (bool holding : {false, true}) {
+    if (holding) {
+      ASSERT_TRUE(PostMessageA(b, WM_USER + 3, 0, 0));
+    }
+    std::thread([b] { PostMessageA(b, WM_USER + 4, 0, 0); }).join();
+    ASSERT_TRUE(PostMessageA(b, WM_USER + 5, 0, 0));
+    got.clear();
+    while (PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) got.push_back(m.message);
+    const std::vector<UINT> expected =
+        holding ? std::vector<UINT>{WM_USER + 3, WM_USER + 4, WM_USER + 5} : std::vector<UINT>{WM_USER + 4, WM_USER + 5};
+    EXPECT_EQ(got, expected);
+  }
+  DestroyWindow(b);
+}
+
 TEST(PostedMessages, DispatchingToStaleWindowsFails) {
   HWND a = popup();
   DestroyWindow(a);
