@@ -108,7 +108,12 @@ bool CP_FileDialogWindow::RunModal() {
   // takes the keys typed into the dialog that just opened.
   CUI_Application* app = CUI_Application::gUIApplication;
   if (app) app->DisableMainframe();
-  const HWND previousActive = GetActiveWindow(), previousFocus = GetFocus();
+  // The window it was opened from (the dialog may be active already, as it
+  // was made).
+  const HWND self = GetFrameWindow();
+  HWND previousActive = GetActiveWindow(), previousFocus = GetFocus();
+  if (!previousActive || previousActive == self) previousActive = GetWindow(self, GW_OWNER);
+  if (previousFocus && GetAncestor(previousFocus, GA_ROOT) == self) previousFocus = nullptr;
   Select();
   // Every dialog starts in the name, selected, so that typing replaces it.
   m_name->SelectAll();
