@@ -1171,7 +1171,8 @@ class X11Display final : public Display {
   }
 
   // The manager gave a framed window the focus: it becomes the active window,
-  // unless it waits for a dialog of its own (disabled).
+  // unless it waits for a dialog of its own (disabled), when the keyboard goes
+  // back to the active window.
   // A focus change made before the server saw our own last one is the
   // manager's late answer to older events (the pointer crossing into a frame
   // as a menu closed): the program's own activation stands. So does an active
@@ -1189,8 +1190,14 @@ class X11Display final : public Display {
     bool kept;
     {
       std::lock_guard g(lock());
-      if (w->style & WS_DISABLED) return;
-      kept = a && a->fullScreen && (a->style & WS_VISIBLE) && a->owner != h;
+      // A window that waits for a dialog of its own does not take the
+      // keyboard either: it stays with the active window (the dialog).
+      if (w->style & WS_DISABLED) {
+        if (!a || !(a->style & WS_VISIBLE)) return;
+        kept = true;
+      } else {
+        kept = a && a->fullScreen && (a->style & WS_VISIBLE) && a->owner != h;
+      }
     }
     if (kept) {
       runOnOwner(a, [active] {
@@ -1200,6 +1207,13 @@ class X11Display final : public Display {
       return;
     }
     runOnOwner(w, [h] {
+      // A modal dialog may have opened while the change was on its way (the
+      // window's thread was busy opening it): the window waits for it now,
+      // and the dialog keeps the activation and the keyboard.
+      if (!IsWindowEnabled(h)) {
+        if (WindowPtr a = find(activeWindow()); a && activeWindow() != h) display().activated(a);
+        return LRESULT{0};
+      }
       activateWindow(h, WA_ACTIVE);
       return LRESULT{0};
     });
