@@ -481,7 +481,7 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   });
   const fs::path saved = dir / "Saved show.mov";
   std::string saveProblem;
-  ASSERT_TRUE(userSteps(app, [&] {
+  const bool nameTyped = userSteps(app, [&] {
     if (!keys("key alt+r") || !keys("key e") || !keys("key m")) return false;
     if (!quorvel::test::waitUntil([&] { return asked.load() != nullptr; })) {
       saveProblem = "no save dialog opened";
@@ -507,7 +507,8 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
                                  nameShown() + "\")";
     PostMessageA(dialog->GetFrameWindow(), WM_KEYDOWN, VK_ESCAPE, 0);  // cancelled, whatever has the keys
     return false;
-  })) << saveProblem;
+  });
+  ASSERT_TRUE(nameTyped) << saveProblem;
   CP_FileDialogWindow::SetOpenedHook(nullptr);
   ASSERT_TRUE(pumpUntil(app, [&] { return fs::exists(saved); })) << "no movie at " << saved;
   EXPECT_EQ(probe(saved.string(), "v:0", "codec_name"), "mjpeg");
