@@ -128,8 +128,9 @@ Status RecordTable::create(int32_t* id) {
   // SQLite's RETURNING keeps the returned rows in a table of their own: its
   // own row ID is read instead.
   const bool server = db.dialect().postgres();
-  SqlStatement* s = db.prepare(server ? "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1) RETURNING id"
-                                      : "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)");
+  static const std::string kInsert = "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)";
+  static const std::string kReturning = kInsert + " RETURNING id";
+  SqlStatement* s = db.prepare(server ? kReturning : kInsert);
   if (!s) return db.storageError("cannot add a record");
   SqlQuery q(*s);
   int64_t rowid = 0;
