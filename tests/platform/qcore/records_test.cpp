@@ -333,7 +333,9 @@ TEST_F(RecordsTest, ManyRecordsAtOnceFollowTheHighestIdUpToTheLastOne) {
   ASSERT_OK(catalog_->records().createMany(0, &ids));
   EXPECT_TRUE(ids.empty());
 
-  // Two IDs left below the top: two records fit, a third does not.
+  // Two IDs left below the top: two records fit, a third does not. (A
+  // server numbers its records from a sequence of its own.)
+  if (catalog_->db().dialect().postgres()) return;
   const int32_t top = std::numeric_limits<int32_t>::max();
   ASSERT_OK(catalog_->db().exec("INSERT INTO AssetRecords(id, created, modified) VALUES(" + std::to_string(top - 2) +
                                 ", 0, 0)"));
