@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,22 @@ constexpr int kObjects = 500000;
 constexpr int64_t kWriteBuffer = 409600;
 using Clock = std::chrono::steady_clock;
 
-std::string scratch(const char* name) {
-  static const std::string folder = [] {
+// The run's scratch folder, removed with what it holds when the run ends.
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() {
     char buffer[] = "/tmp/docfile-bench-XXXXXX";
-    const char* made = mkdtemp(buffer);
-    return std::string(made ? made : "/tmp");
-  }();
-  return folder + "/" + name;
+    if (const char* made = mkdtemp(buffer)) path = made;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+std::string scratch(const char* name) {
+  static const ScratchFolder folder;
+  return (folder.path.empty() ? std::string("/tmp") : folder.path) + "/" + name;
 }
 
 Handle buildLayer() {

@@ -133,10 +133,10 @@ Handle allocateFor(int16_t kind, const uint8_t* data, size_t size) {
   int32_t n = 0;
   if (kind != ObjKindGroup && kind != ObjKindLayer && size >= 18) {
     const uint32_t v = uint32_t{data[14]} << 24 | uint32_t{data[15]} << 16 | uint32_t{data[16]} << 8 | data[17];
-    if (v > static_cast<uint32_t>(kMaxElementCount)) return nullptr;
     // Every element takes bytes of the record: a count beyond them is not
-    // allocated for (the decoding then finds the record short).
-    n = static_cast<int32_t>(std::min<uint64_t>(v, size));
+    // allocated for (the decoding then finds the record short), and one past
+    // the model's limit gets none (the decoding drops the record).
+    n = v > static_cast<uint32_t>(kMaxElementCount) ? 0 : static_cast<int32_t>(std::min<uint64_t>(v, size));
   }
   return objAllocate(kind, n);
 }

@@ -114,7 +114,10 @@ Result readBody(HWND document, FileStream* stream, bool v1536, bool normaliseLay
   st.threeD = header->variantFlag;
   st.options = optionWord(header);
   st.length = length;
-  st.boundsLater = 1;  // measured below, once the tree is whole
+  // Each object is measured as it is read, its children first, which is
+  // what a measurement of the whole tree gives, unless the tree is nested
+  // past what a measurement walks: it is measured whole below then.
+  st.boundsLater = kBoundsAboveMeasuredDepth;
   Handle list = nullptr;
   Result r = dfileReadObjectStream(&st, &list);
   dfileFreeStreamState(&st);
@@ -129,7 +132,7 @@ Result readBody(HWND document, FileStream* stream, bool v1536, bool normaliseLay
     layNormaliseLayerList(&list, views);
   }
   AttributeTableSet* tables = docTablesOf(document);
-  if (list) objListBounds(tables, list, kBoundsPlain);
+  if (list && st.deepestRead >= kMaxTreeDepth - 1) objListBounds(tables, list, kBoundsPlain);
   Handle old = nullptr;
   docGetLayerList(document, &old);
   docSetLayerList(document, list);

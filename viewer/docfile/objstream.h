@@ -82,6 +82,9 @@ constexpr uint16_t kStreamWideStrings = 1;
 // A cut record: the data ended inside it, which only a damaged file does.
 constexpr Result resCutRecord = resReadError;
 
+// A value of ObjectStreamState::boundsLater.
+constexpr uint8_t kBoundsAboveMeasuredDepth = 2;
+
 struct ObjectStreamState {
   HWND document;
   FileStream* stream;
@@ -103,12 +106,18 @@ struct ObjectStreamState {
   FillDescriptor fill;  // owned copy
   Handle pendingIdentity;
   int64_t length;  // reader: the stream's length, the bound of every count
-  // Reader: the caller measures the whole tree once it is read, so the
-  // objects are not measured as they come.
+  // Reader: 1 when the caller measures the whole tree once it is read, so
+  // the objects are not measured as they come; kBoundsAboveMeasuredDepth
+  // when it does so only for a tree as deep as deepestRead says a
+  // measurement walks, and objects are measured as they come above that.
   uint8_t boundsLater;
   // Reader: the object whose child list is being read (null at the top),
   // the parent of each object as it is read.
   Handle readParent;
+  // Reader: how deep the child list being read lies (0 at the top), and the
+  // deepest level met so far below the object being read.
+  int32_t readDepth;
+  int32_t deepestRead;
 };
 
 // Resets the attribute fields (and frees the state's fill); `full` also

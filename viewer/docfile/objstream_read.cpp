@@ -2,6 +2,7 @@
 // what the stream still holds before anything is allocated for it, and a
 // record that the data ends inside is an error, not the end of a list.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -37,9 +38,30 @@ struct Reader {
   FileStream* s() const { return st->stream; }
   bool wide() const { return (st->options & kStreamWideStrings) != 0; }
 
+  // Values that the read buffer holds whole are taken from it in place; the
+  // stream's own calls serve the rest (a window to refill, the end of the data).
+  const uint8_t* buffered(int32_t n) const {
+    const StreamBuffer& b = st->stream->buffer;
+    return b.reading && b.valid - b.position >= n ? b.data + b.position : nullptr;
+  }
+  void consumed(int32_t n) { st->stream->buffer.position += n; }
   Result u8(uint8_t* v) { return inRecord(fsReadU8(s(), v)); }
-  Result u16(uint16_t* v) { return inRecord(fsReadU16BE(s(), v)); }
-  Result u32(uint32_t* v) { return inRecord(fsReadU32BE(s(), v)); }
+  Result u16(uint16_t* v) {
+    if (const uint8_t* p = buffered(2)) {
+      *v = static_cast<uint16_t>(p[0] << 8 | p[1]);
+      consumed(2);
+      return resOk;
+    }
+    return inRecord(fsReadU16BE(s(), v));
+  }
+  Result u32(uint32_t* v) {
+    if (const uint8_t* p = buffered(4)) {
+      *v = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+      consumed(4);
+      return resOk;
+    }
+    return inRecord(fsReadU32BE(s(), v));
+  }
   Result i16(int32_t* v) {
     uint16_t u = 0;
     RES_TRY(u16(&u));
@@ -756,8 +778,18 @@ Result Reader::record(uint16_t tag, Handle* list) {
     o->attachments = 1;
     children = true;
   }
+  const int32_t outerDeepest = st->deepestRead;
+  st->deepestRead = st->readDepth;
   if (children) RES_TRY(dfileReadChildList(st, h));
-  if (!st->boundsLater) objUpdateBounds(h);
+  // Each child was measured at the end of its own record: a tree no deeper
+  // than a measurement walks unites them as they stand.
+  const bool measuredWhole = st->deepestRead - st->readDepth < kMaxTreeDepth;
+  st->deepestRead = std::max(outerDeepest, st->deepestRead);
+  // Where the caller measures a deep tree again, objects at the depth it
+  // walks from scratch keep the boxes they were made with, as that walk
+  // expects.
+  const bool measure = !st->boundsLater || (st->boundsLater == kBoundsAboveMeasuredDepth && st->readDepth < kMaxTreeDepth - 1);
+  if (measure) children && measuredWhole ? objUpdateBoundsOverCurrentChildren(h) : objUpdateBounds(h);
   return resOk;
 }
 
@@ -819,6 +851,8 @@ void dfileInitStreamState(ObjectStreamState* st, bool full) {
     st->length = 0;
     st->boundsLater = 0;
     st->readParent = nullptr;
+    st->readDepth = 0;
+    st->deepestRead = 0;
   } else {
     objClearFill(&st->fill);
   }
@@ -848,7 +882,9 @@ Result dfileReadChildList(ObjectStreamState* st, Handle object) {
   // The children get their parent as they are read, not in a walk after.
   const Handle outer = st->readParent;
   st->readParent = object;
+  st->deepestRead = std::max(st->deepestRead, ++st->readDepth);
   Result r = readList(st, &children, &endOfData);
+  --st->readDepth;
   st->readParent = outer;
   // A nested list ends with its end tag; the end of the data inside it is a cut file.
   if (r == resEndOfFile && endOfData) r = resCutRecord;

@@ -350,6 +350,12 @@ void documentBox(Handle list, Box3* box, uint32_t layerFlags, int depth) {
 
 void objUpdateBounds(Handle h) { computeBounds(h, Variant{}, 0); }
 
+void objUpdateBoundsOverCurrentChildren(Handle h) {
+  Variant ready;
+  ready.childrenReady = true;
+  computeBounds(h, ready, 0);
+}
+
 void objRecomputeGeometryTree(Handle list) {
   ChainGuard guard;
   for (Handle h = list; h && guard.admit(h); h = objNext(h)) objUpdateBounds(h);

@@ -20,6 +20,10 @@ constexpr uint32_t kBoundsSelectedOnly = 16;
 constexpr uint32_t kBoundsVisibleOnly = 32;
 
 void objUpdateBounds(Handle h);
+// The same for an object whose children's bounds are current (each measured
+// as it was made, as a reader does): they are united as they stand, not
+// measured again.
+void objUpdateBoundsOverCurrentChildren(Handle h);
 // The bounds of every object of a list and below, children before their
 // parents (layers included); what an import calls once it is done.
 void objRecomputeGeometryTree(Handle list);

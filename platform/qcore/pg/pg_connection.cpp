@@ -65,10 +65,10 @@ bool endsWithWord(const std::string& out, std::string_view word, size_t* start) 
 
 std::vector<uint8_t> unescaped(const char* text) {
   size_t n = 0;
-  unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+  unsigned char* bytes = pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
   if (!bytes) return {};
   std::vector<uint8_t> out(bytes, bytes + n);
-  PQfreemem(bytes);
+  pq().PQfreemem(bytes);
   return out;
 }
 
@@ -129,7 +129,7 @@ PgStatement::PgStatement(PgConnection& db, const std::string& sql, std::string n
 }
 
 PgStatement::~PgStatement() {
-  if (result_) PQclear(result_);
+  if (result_) pq().PQclear(result_);
 }
 
 PgStatement::Param& PgStatement::param(int index) {
@@ -214,7 +214,7 @@ bool PgStatement::execute() {
   for (size_t i = 0; same && i < types.size(); ++i)
     same = types[i] == 0 || preparedTypes_[i] == 0 || types[i] == preparedTypes_[i];
   if (!name_.empty() && !prepared_) {
-    Status st = db_.note(PQprepare(conn, name_.c_str(), sql_.c_str(), n, types.data()));
+    Status st = db_.note(pq().PQprepare(conn, name_.c_str(), sql_.c_str(), n, types.data()));
     if (!st) {
       status_ = st;
       return false;
@@ -224,11 +224,11 @@ bool PgStatement::execute() {
     same = true;
   }
   auto send = [&] {
-    return same ? PQsendQueryPrepared(conn, name_.c_str(), n, values.data(), lengths.data(), formats.data(), 0)
-                : PQsendQueryParams(conn, sql_.c_str(), n, types.data(), values.data(), lengths.data(),
+    return same ? pq().PQsendQueryPrepared(conn, name_.c_str(), n, values.data(), lengths.data(), formats.data(), 0)
+                : pq().PQsendQueryParams(conn, sql_.c_str(), n, types.data(), values.data(), lengths.data(),
                                     formats.data(), 0);
   };
-  if (writes_ && PQtransactionStatus(conn) == PQTRANS_INTRANS) {
+  if (writes_ && pq().PQtransactionStatus(conn) == PQTRANS_INTRANS) {
     // A change that fails inside a transaction leaves the transaction
     // usable, as in a catalog file: it runs in a savepoint of its own, sent
     // with the change in one exchange.
@@ -236,7 +236,7 @@ bool PgStatement::execute() {
   } else {
     result_ = send() ? db_.lastResult() : nullptr;
   }
-  if (PQresultStatus(result_) != PGRES_TUPLES_OK && PQresultStatus(result_) != PGRES_COMMAND_OK) {
+  if (pq().PQresultStatus(result_) != PGRES_TUPLES_OK && pq().PQresultStatus(result_) != PGRES_COMMAND_OK) {
     status_ = db_.note(result_);
     result_ = nullptr;
     return false;
@@ -249,13 +249,13 @@ bool PgStatement::execute() {
 bool PgStatement::step() {
   if (!executed_ && !execute()) return false;
   if (!result_) return false;
-  if (row_ + 1 >= PQntuples(result_)) return false;
+  if (row_ + 1 >= pq().PQntuples(result_)) return false;
   ++row_;
   return true;
 }
 
 void PgStatement::reset() {
-  if (result_) PQclear(result_);
+  if (result_) pq().PQclear(result_);
   result_ = nullptr;
   executed_ = false;
   row_ = -1;
@@ -265,46 +265,46 @@ void PgStatement::reset() {
 }
 
 int64_t PgStatement::getInt(int column) const {
-  if (!result_ || row_ < 0 || PQgetisnull(result_, row_, column)) return 0;
-  const char* text = PQgetvalue(result_, row_, column);
-  if (PQftype(result_, column) == kBool) return text[0] == 't' ? 1 : 0;
-  const Oid type = PQftype(result_, column);
+  if (!result_ || row_ < 0 || pq().PQgetisnull(result_, row_, column)) return 0;
+  const char* text = pq().PQgetvalue(result_, row_, column);
+  if (pq().PQftype(result_, column) == kBool) return text[0] == 't' ? 1 : 0;
+  const Oid type = pq().PQftype(result_, column);
   if (type == kFloat8 || type == kFloat4 || type == kNumeric) return static_cast<int64_t>(std::strtod(text, nullptr));
   return std::strtoll(text, nullptr, 10);
 }
 
 double PgStatement::getReal(int column) const {
-  if (!result_ || row_ < 0 || PQgetisnull(result_, row_, column)) return 0;
-  return std::strtod(PQgetvalue(result_, row_, column), nullptr);
+  if (!result_ || row_ < 0 || pq().PQgetisnull(result_, row_, column)) return 0;
+  return std::strtod(pq().PQgetvalue(result_, row_, column), nullptr);
 }
 
 std::string PgStatement::getText(int column) const {
-  if (!result_ || row_ < 0 || PQgetisnull(result_, row_, column)) return {};
-  if (PQftype(result_, column) == kBytea) {
-    const auto bytes = unescaped(PQgetvalue(result_, row_, column));
+  if (!result_ || row_ < 0 || pq().PQgetisnull(result_, row_, column)) return {};
+  if (pq().PQftype(result_, column) == kBytea) {
+    const auto bytes = unescaped(pq().PQgetvalue(result_, row_, column));
     return std::string(bytes.begin(), bytes.end());
   }
-  return std::string(PQgetvalue(result_, row_, column), static_cast<size_t>(PQgetlength(result_, row_, column)));
+  return std::string(pq().PQgetvalue(result_, row_, column), static_cast<size_t>(pq().PQgetlength(result_, row_, column)));
 }
 
 std::vector<uint8_t> PgStatement::getBlob(int column) const {
-  if (!result_ || row_ < 0 || PQgetisnull(result_, row_, column)) return {};
-  const char* text = PQgetvalue(result_, row_, column);
-  if (PQftype(result_, column) == kBytea) return unescaped(text);
+  if (!result_ || row_ < 0 || pq().PQgetisnull(result_, row_, column)) return {};
+  const char* text = pq().PQgetvalue(result_, row_, column);
+  if (pq().PQftype(result_, column) == kBytea) return unescaped(text);
   const auto* p = reinterpret_cast<const uint8_t*>(text);
-  return std::vector<uint8_t>(p, p + PQgetlength(result_, row_, column));
+  return std::vector<uint8_t>(p, p + pq().PQgetlength(result_, row_, column));
 }
 
 size_t PgStatement::columnBytes(int column) const {
-  if (!result_ || row_ < 0 || PQgetisnull(result_, row_, column)) return 0;
+  if (!result_ || row_ < 0 || pq().PQgetisnull(result_, row_, column)) return 0;
   // A bytea column comes as "\x" and two hex digits a byte.
-  const auto length = static_cast<size_t>(PQgetlength(result_, row_, column));
-  return PQftype(result_, column) == kBytea && length >= 2 ? (length - 2) / 2 : length;
+  const auto length = static_cast<size_t>(pq().PQgetlength(result_, row_, column));
+  return pq().PQftype(result_, column) == kBytea && length >= 2 ? (length - 2) / 2 : length;
 }
 
 int PgStatement::columnType(int column) const {
-  if (!result_ || row_ < 0 || column >= PQnfields(result_) || PQgetisnull(result_, row_, column)) return SQLITE_NULL;
-  switch (PQftype(result_, column)) {
+  if (!result_ || row_ < 0 || column >= pq().PQnfields(result_) || pq().PQgetisnull(result_, row_, column)) return SQLITE_NULL;
+  switch (pq().PQftype(result_, column)) {
     case kBool:
     case kInt2:
     case kInt4:
@@ -338,28 +338,29 @@ Status PgConnection::connect(const PgServerSettings& server, const PgLogin& logi
                           login.password.c_str(), server.sslmode.c_str(), login.applicationName.c_str(),
                           "UTF8", "10", nullptr};
   server_ = server.host + (server.host.starts_with('/') ? "" : ":" + port) + "/" + server.database;
-  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  if (!pq().error.empty()) return fail(Error::Storage, "cannot connect to the server \"" + server_ + "\": " + pq().error);
+  PGconn* conn = pq().PQconnectdbParams(keys, values, 0);
   if (!conn) return fail(Error::Storage, "no memory to connect to the server \"" + server_ + "\"");
-  if (PQstatus(conn) != CONNECTION_OK) {
-    const std::string why = trimmed(PQerrorMessage(conn));
+  if (pq().PQstatus(conn) != CONNECTION_OK) {
+    const std::string why = trimmed(pq().PQerrorMessage(conn));
     // libpq says "password authentication failed" for a wrong password and
     // an unknown role alike, as the server tells it nothing more.
     const bool refused = why.find("authentication failed") != std::string::npos ||
                          why.find("no password supplied") != std::string::npos ||
                          why.find("does not exist") != std::string::npos;
-    PQfinish(conn);
+    pq().PQfinish(conn);
     return fail(refused ? Error::AccessDenied : Error::Storage,
                 (refused ? "the server \"" + server_ + "\" refused the login \"" + login.user + "\": "
                          : "cannot connect to the server \"" + server_ + "\": ") + why);
   }
   // The server's notices are not shown; the SQLSTATE of the last one is kept,
   // as a connection that an administrator ends hears why as a notice when idle.
-  PQsetNoticeReceiver(
+  pq().PQsetNoticeReceiver(
       conn,
       [](void* self, const PGresult* notice) {
-        const char* state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+        const char* state = pq().PQresultErrorField(notice, PG_DIAG_SQLSTATE);
         static_cast<PgConnection*>(self)->noticeState_ = state ? state : "";
-        static_cast<PgConnection*>(self)->noticeMessage_ = trimmed(PQresultErrorMessage(notice));
+        static_cast<PgConnection*>(self)->noticeMessage_ = trimmed(pq().PQresultErrorMessage(notice));
       },
       this);
   conn_ = conn;
@@ -368,12 +369,12 @@ Status PgConnection::connect(const PgServerSettings& server, const PgLogin& logi
 
 Status PgConnection::reconnect() {
   if (!conn_) return fail(Error::Storage, "the connection to the server is closed");
-  PQreset(conn_);
+  pq().PQreset(conn_);
   noticeState_.clear();
   noticeMessage_.clear();
   lostInTransaction_ = wasInTransaction_ = false;
-  if (PQstatus(conn_) != CONNECTION_OK)
-    return fail(Error::Storage, "cannot connect to the server \"" + server_ + "\" again: " + trimmed(PQerrorMessage(conn_)));
+  if (pq().PQstatus(conn_) != CONNECTION_OK)
+    return fail(Error::Storage, "cannot connect to the server \"" + server_ + "\" again: " + trimmed(pq().PQerrorMessage(conn_)));
   // The new session has none of the old one's prepared statements.
   for (auto& [sql, statement] : cache_) statement->forgetPrepared();
   QCORE_TRY(exec("SET client_min_messages = warning"));
@@ -382,47 +383,47 @@ Status PgConnection::reconnect() {
 
 Status PgConnection::useSchema(const std::string& schema) {
   schema_ = schema;
-  char* quoted = PQescapeIdentifier(conn_, schema.c_str(), schema.size());
+  char* quoted = pq().PQescapeIdentifier(conn_, schema.c_str(), schema.size());
   if (!quoted) return storageError("cannot name a schema");
   const std::string sql = std::string("SET search_path TO ") + quoted;
-  PQfreemem(quoted);
+  pq().PQfreemem(quoted);
   return exec(sql);
 }
 
 void PgConnection::close() {
   cache_.clear();
-  if (conn_) PQfinish(conn_);
+  if (conn_) pq().PQfinish(conn_);
   conn_ = nullptr;
 }
 
 bool PgConnection::inTransaction() const {
   if (!conn_) return false;
   if (lostInTransaction_) return true;
-  const PGTransactionStatusType t = PQtransactionStatus(conn_);
+  const PGTransactionStatusType t = pq().PQtransactionStatus(conn_);
   return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
 }
 
 Status PgConnection::note(PGresult* result, bool keep) {
-  const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  const ExecStatusType status = result ? pq().PQresultStatus(result) : PGRES_FATAL_ERROR;
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-    const char* tuples = PQcmdTuples(result);
+    const char* tuples = pq().PQcmdTuples(result);
     changes_ = tuples && *tuples ? std::atoi(tuples) : 0;
     totalChanges_ += changes_;
     lastSqlState_.clear();
     lastErrorCode_ = SQLITE_OK;
-    const PGTransactionStatusType t = PQtransactionStatus(conn_);
+    const PGTransactionStatusType t = pq().PQtransactionStatus(conn_);
     wasInTransaction_ = t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
-    if (!keep) PQclear(result);
+    if (!keep) pq().PQclear(result);
     return Status::ok();
   }
-  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* state = result ? pq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   lastSqlState_ = state ? state : "";
-  lastError_ = trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
-  if (lastError_.empty()) lastError_ = trimmed(PQerrorMessage(conn_));
-  if (result) PQclear(result);
-  const bool gone = PQstatus(conn_) == CONNECTION_BAD;
+  lastError_ = trimmed(result ? pq().PQresultErrorMessage(result) : pq().PQerrorMessage(conn_));
+  if (lastError_.empty()) lastError_ = trimmed(pq().PQerrorMessage(conn_));
+  if (result) pq().PQclear(result);
+  const bool gone = pq().PQstatus(conn_) == CONNECTION_BAD;
   if (!gone) {
-    const PGTransactionStatusType t = PQtransactionStatus(conn_);
+    const PGTransactionStatusType t = pq().PQtransactionStatus(conn_);
     wasInTransaction_ = t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
   } else if (wasInTransaction_) {
     // What the transaction did went with the session: it fails as a whole.
@@ -456,8 +457,8 @@ Status PgConnection::note(PGresult* result, bool keep) {
 PGresult* PgConnection::lastResult() {
   // The last result of what was sent; the others are dropped.
   PGresult* last = nullptr;
-  while (PGresult* r = PQgetResult(conn_)) {
-    if (last) PQclear(last);
+  while (PGresult* r = pq().PQgetResult(conn_)) {
+    if (last) pq().PQclear(last);
     last = r;
   }
   return last;
@@ -465,10 +466,10 @@ PGresult* PgConnection::lastResult() {
 
 PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
   static const char kSet[] = "SAVEPOINT quorvel_change", kRelease[] = "RELEASE SAVEPOINT quorvel_change";
-  if (!PQenterPipelineMode(conn_)) return nullptr;
-  const bool sent = PQsendQueryParams(conn_, kSet, 0, nullptr, nullptr, nullptr, nullptr, 0) && send() &&
-                    PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                    PQpipelineSync(conn_);
+  if (!pq().PQenterPipelineMode(conn_)) return nullptr;
+  const bool sent = pq().PQsendQueryParams(conn_, kSet, 0, nullptr, nullptr, nullptr, nullptr, 0) && send() &&
+                    pq().PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                    pq().PQpipelineSync(conn_);
   // The results: the savepoint's, the change's and the release's, each
   // ended by a null, then the end of the exchange. A null on a dead
   // connection, or two nulls in a row (nothing more is coming), end it too:
@@ -478,23 +479,23 @@ PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
   bool failed = !sent;
   int nulls = 0;
   for (int step = 0; sent; ++step) {
-    PGresult* r = PQgetResult(conn_);
+    PGresult* r = pq().PQgetResult(conn_);
     if (!r) {
-      if (PQstatus(conn_) == CONNECTION_BAD || ++nulls > 1) {
+      if (pq().PQstatus(conn_) == CONNECTION_BAD || ++nulls > 1) {
         failed = true;
         break;
       }
       continue;
     }
     nulls = 0;
-    const ExecStatusType st = PQresultStatus(r);
+    const ExecStatusType st = pq().PQresultStatus(r);
     if (st == PGRES_PIPELINE_SYNC) {
-      PQclear(r);
+      pq().PQclear(r);
       break;
     }
     if (st == PGRES_FATAL_ERROR || st == PGRES_PIPELINE_ABORTED) failed = true;
     if (step <= 3 && !change && (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_FATAL_ERROR) &&
-        std::strncmp(PQcmdStatus(r), "SAVEPOINT", 9) != 0) {
+        std::strncmp(pq().PQcmdStatus(r), "SAVEPOINT", 9) != 0) {
       change = r;
       continue;
     }
@@ -502,23 +503,23 @@ PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
       error = r;
       continue;
     }
-    PQclear(r);
-    if (PQstatus(conn_) == CONNECTION_BAD) {
+    pq().PQclear(r);
+    if (pq().PQstatus(conn_) == CONNECTION_BAD) {
       failed = true;
       break;
     }
   }
-  PQexitPipelineMode(conn_);
-  if (failed && PQstatus(conn_) == CONNECTION_OK)
-    PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT quorvel_change; RELEASE SAVEPOINT quorvel_change"));
+  pq().PQexitPipelineMode(conn_);
+  if (failed && pq().PQstatus(conn_) == CONNECTION_OK)
+    pq().PQclear(pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT quorvel_change; RELEASE SAVEPOINT quorvel_change"));
   // A change whose exchange failed after it (its release, or the connection)
   // did not happen: the failure is its result, never the change's success.
-  if (failed && change && PQresultStatus(change) != PGRES_FATAL_ERROR) {
-    PQclear(change);
+  if (failed && change && pq().PQresultStatus(change) != PGRES_FATAL_ERROR) {
+    pq().PQclear(change);
     change = nullptr;
   }
   if (change) {
-    if (error) PQclear(error);
+    if (error) pq().PQclear(error);
     return change;
   }
   return error;
@@ -527,7 +528,7 @@ PGresult* PgConnection::runInSavepoint(const std::function<int()>& send) {
 Status PgConnection::checkAlive() {
   // What the server said while the connection was idle (an administrator
   // ending it, say) is read before anything is sent.
-  if (PQstatus(conn_) == CONNECTION_OK && PQconsumeInput(conn_) && PQstatus(conn_) == CONNECTION_OK)
+  if (pq().PQstatus(conn_) == CONNECTION_OK && pq().PQconsumeInput(conn_) && pq().PQstatus(conn_) == CONNECTION_OK)
     return Status::ok();
   Status lost = note(nullptr);
   // A connection lost outside a transaction is made again at once; one lost
@@ -555,11 +556,11 @@ Status PgConnection::exec(const char* sql) {
   QCORE_TRY(checkAlive());
   // The server ends a transaction in which a statement failed with a
   // rollback, even when asked to commit it: that is no success.
-  const bool failedTransaction = PQtransactionStatus(conn_) == PQTRANS_INERROR;
-  PGresult* r = PQexec(conn_, sql);
-  if (failedTransaction && r && PQresultStatus(r) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0 &&
+  const bool failedTransaction = pq().PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  PGresult* r = pq().PQexec(conn_, sql);
+  if (failedTransaction && r && pq().PQresultStatus(r) == PGRES_COMMAND_OK && std::strcmp(pq().PQcmdStatus(r), "ROLLBACK") == 0 &&
       std::strncmp(sql, "COMMIT", 6) == 0) {
-    PQclear(r);
+    pq().PQclear(r);
     lastError_ = "the transaction was rolled back, as a statement in it failed";
     lastErrorCode_ = SQLITE_ABORT;
     return fail(Error::Storage, "database error on the server \"" + server_ + "\": " + lastError_);

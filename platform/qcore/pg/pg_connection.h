@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/qcore/pg/pq_library.h"
 #include "platform/qcore/sql_connection.h"
 
 namespace qcore {

@@ -181,7 +181,7 @@ void PgNoticeListener::run() {
     int socket = -1;
     {
       std::lock_guard<std::mutex> g(lock_);
-      socket = db_->isOpen() ? PQsocket(db_->handle()) : -1;
+      socket = db_->isOpen() ? pq().PQsocket(db_->handle()) : -1;
     }
     if (socket < 0) {
       if (!db_->isOpen()) return;  // never connected
@@ -194,16 +194,16 @@ void PgNoticeListener::run() {
     std::vector<std::pair<int32_t, CatalogNotice>> got;
     {
       std::lock_guard<std::mutex> g(lock_);
-      if (!PQconsumeInput(db_->handle()) || PQstatus(db_->handle()) != CONNECTION_OK) {
+      if (!pq().PQconsumeInput(db_->handle()) || pq().PQstatus(db_->handle()) != CONNECTION_OK) {
         lost = true;
         continue;
       }
-      while (PGnotify* n = PQnotifies(db_->handle())) {
+      while (PGnotify* n = pq().PQnotifies(db_->handle())) {
         CatalogNotice notice;
         const auto it = channels_.find(n->relname);
         if (it != channels_.end() && pgReadNotice(n->extra, &notice) && notice.sender != pgNoticeSender())
           got.emplace_back(it->second.first, std::move(notice));
-        PQfreemem(n);
+        pq().PQfreemem(n);
       }
     }
     for (const auto& [id, notice] : got) hand(id, notice);

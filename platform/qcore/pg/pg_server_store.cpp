@@ -25,11 +25,11 @@ std::string hostName() {
 // A role name or a literal, quoted by the server's own rules.
 Status quoted(PgConnection& db, std::string_view text, bool identifier, std::string* out) {
   QCORE_TRY(pgRefuseNul(text, identifier ? "a name" : "a text"));
-  char* q = identifier ? PQescapeIdentifier(db.handle(), text.data(), text.size())
-                       : PQescapeLiteral(db.handle(), text.data(), text.size());
+  char* q = identifier ? pq().PQescapeIdentifier(db.handle(), text.data(), text.size())
+                       : pq().PQescapeLiteral(db.handle(), text.data(), text.size());
   if (!q) return fail(Error::InvalidArgument, std::string("cannot quote ") + (identifier ? "a name" : "a text"));
   *out = q;
-  PQfreemem(q);
+  pq().PQfreemem(q);
   return Status::ok();
 }
 
@@ -39,10 +39,10 @@ Status passwordVerifier(PgConnection& db, const std::string& login, std::string_
   QCORE_TRY(pgRefuseNul(password, "the password"));
   QCORE_TRY(pgRefuseNul(login, "the login"));
   const std::string clear(password);
-  char* verifier = PQencryptPasswordConn(db.handle(), clear.c_str(), login.c_str(), "scram-sha-256");
-  if (!verifier) return fail(Error::Storage, "cannot make a password verifier: " + std::string(PQerrorMessage(db.handle())));
+  char* verifier = pq().PQencryptPasswordConn(db.handle(), clear.c_str(), login.c_str(), "scram-sha-256");
+  if (!verifier) return fail(Error::Storage, "cannot make a password verifier: " + std::string(pq().PQerrorMessage(db.handle())));
   Status st = quoted(db, verifier, false, out);
-  PQfreemem(verifier);
+  pq().PQfreemem(verifier);
   return st;
 }
 
@@ -471,7 +471,7 @@ Status PgServerStore::removeCatalog(const std::string& name) {
 }
 
 bool PgServerStore::reachable() {
-  return control_ && PQstatus(control_->handle()) == CONNECTION_OK && control_->exec("SELECT 1").isOk();
+  return control_ && control_->isOpen() && pq().PQstatus(control_->handle()) == CONNECTION_OK && control_->exec("SELECT 1").isOk();
 }
 
 Status PgServerStore::openCatalog(const std::string& name, int32_t* catalogId) {
@@ -569,7 +569,7 @@ class PgActivity : public IDatabaseActivity {
 }  // namespace
 
 std::string PgServerStore::version() {
-  return control_ ? "PostgreSQL " + std::to_string(PQserverVersion(control_->handle())) : std::string();
+  return control_ ? "PostgreSQL " + std::to_string(pq().PQserverVersion(control_->handle())) : std::string();
 }
 
 std::unique_ptr<IDatabaseActivity> PgServerStore::activity() {
@@ -683,12 +683,12 @@ class PgServerStore::AccountWatch {
  private:
   void run() {
     while (!stop_) {
-      const int socket = PQsocket(db_->handle());
+      const int socket = pq().PQsocket(db_->handle());
       if (socket < 0) return;
       pollfd fds[2] = {{socket, POLLIN, 0}, {wake_[0], POLLIN, 0}};
       if (::poll(fds, wake_[0] >= 0 ? 2 : 1, 1000) <= 0) continue;
       if (stop_) return;
-      if (!PQconsumeInput(db_->handle())) {
+      if (!pq().PQconsumeInput(db_->handle())) {
         // The connection is gone; it is made again once a second.
         while (!stop_ && !db_->reconnect()) {
           pollfd wake{wake_[0], POLLIN, 0};
@@ -697,11 +697,11 @@ class PgServerStore::AccountWatch {
         if (!stop_) static_cast<void>(db_->exec(std::string("LISTEN ") + kAccountsChannel));
         continue;
       }
-      while (PGnotify* n = PQnotifies(db_->handle())) {
+      while (PGnotify* n = pq().PQnotifies(db_->handle())) {
         std::string sender;
         AccountChange change;
         const bool ours = readAccountNotice(n->extra, &sender, &change) && sender != pgNoticeSender();
-        PQfreemem(n);
+        pq().PQfreemem(n);
         if (ours) heard_(change);
       }
     }

@@ -302,6 +302,21 @@ TEST(Db4Database, TheCategoryTableAndItsWalk) {
   ommDisposeHdl(small);
 }
 
+// A category's name keeps 255 characters: 255 whole, 256 cut to 255.
+TEST(Db4Database, CategoryNamesKeep255Characters) {
+  for (const size_t n : {size_t{255}, size_t{256}}) {
+    SCOPED_TRACE(n);
+    Handle t = tableOf({{1, 0, 0, std::u16string(n - 1, u'a') + u"z"}});
+    ASSERT_NE(t, nullptr);
+    std::vector<Visit> v;
+    ASSERT_TRUE(walkDb4Categories(t, collect, &v));
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].name.size(), kDb4MaxCategoryName);
+    EXPECT_EQ(v[0].name.back(), n == 255 ? u'z' : u'a');
+    ommDisposeHdl(t);
+  }
+}
+
 TEST(Db4Database, CyclesAndInconsistentArraysFail) {
   struct Case {
     const char* what;

@@ -451,6 +451,8 @@ TEST_F(ClientJavaTest, AClientWithoutPlugInsLoadsNoJavaVMUntilAPlugInIsCalledFor
   ASSERT_TRUE(client.logSays("no plug-in is installed", 90s)) << client.log();
   ASSERT_FALSE(soleWindow("^Quorvel$").empty()) << client.log();
   EXPECT_FALSE(mapsJavaVM(client.pid())) << "a client without plug-ins maps no Java runtime";
+  // Nor the PostgreSQL client library, which only a server catalog needs.
+  EXPECT_EQ(readFile("/proc/" + std::to_string(client.pid()) + "/maps").find("libpq.so"), std::string::npos);
   const std::string status = readFile("/proc/" + std::to_string(client.pid()) + "/status");
   if (size_t at = status.find("VmRSS:"); at != std::string::npos)
     std::printf("resident after start without plug-ins: %s\n", status.substr(at + 6, status.find('\n', at) - at - 6).c_str());

@@ -299,9 +299,10 @@ bool readSectionMap(const std::vector<uint8_t>& file, const PageMap& pages, Sect
 
 // The file with the section map replaced by `entries`, stored uncompressed:
 // its old page becomes a gap and the map moves to a page after the last one,
-// the file growing to hold it.
+// the file growing to hold it. `after` follows the moved page's entry in the
+// page map.
 std::vector<uint8_t> withSectionMap(std::vector<uint8_t> file, const PageMap& pages, const SectionMap& map,
-                                    const std::vector<uint8_t>& entries) {
+                                    const std::vector<uint8_t>& entries, const std::vector<uint8_t>& after = {}) {
   uint64_t end = 0x100;
   for (size_t i = 0; i + 8 <= pages.entries.size();) {
     int32_t number;
@@ -317,6 +318,7 @@ std::vector<uint8_t> withSectionMap(std::vector<uint8_t> file, const PageMap& pa
   m.insert(m.end(), pages.entries.begin() + std::ptrdiff_t(map.entry) + 8, pages.entries.end());
   const uint32_t moved[2] = {map.number, uint32_t(20 + entries.size())};
   m.insert(m.end(), reinterpret_cast<const uint8_t*>(moved), reinterpret_cast<const uint8_t*>(moved) + 8);
+  m.insert(m.end(), after.begin(), after.end());
   file = withPageMap(file, pages, m);
   if (file.size() > end) return {};  // the page map ran into the moved page
   file.resize(end);
@@ -329,7 +331,9 @@ std::vector<uint8_t> withSectionMap(std::vector<uint8_t> file, const PageMap& pa
 // drawing needs): its largest page size 0x7400 and one more, a section size
 // of all its pages at their largest and a byte more; the map whole and a
 // byte short, its last description of 96 bytes (without pages) and a byte
-// short, and its 20-byte head alone (no sections) and a byte short.
+// short, its first page starting at the section's last byte and at its end,
+// its 20-byte head alone (no sections) and a byte short, and the map's page
+// ending at the end of the file and a byte past it.
 TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
   QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
@@ -373,6 +377,14 @@ TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
   std::vector<uint8_t> head(whole.begin(), whole.begin() + 20);
   std::memset(head.data(), 0, 4);  // no sections
   const uint64_t full = uint64_t{count} * largest;
+  // The first page's start within the section: at its last byte, at its end.
+  uint64_t sectionSize;
+  std::memcpy(&sectionSize, &whole[objects], 8);
+  auto withFirstStart = [&](uint64_t v) {
+    std::vector<uint8_t> m = whole;
+    std::memcpy(&m[objects + 96 + 8], &v, 8);
+    return m;
+  };
   struct Case {
     const char* what;
     std::vector<uint8_t> entries;
@@ -388,6 +400,9 @@ TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
       {"a last description of no pages", lastBare, nullptr},
       {"a last description a byte short", std::vector<uint8_t>(lastBare.begin(), lastBare.end() - 1),
        "Bad data found in the section map"},
+      {"a page starting at the section's last byte", withFirstStart(sectionSize - 1), nullptr},
+      {"a page starting at the section's end", withFirstStart(sectionSize),
+       "Bad data found in the AcDb:AcDbObjects section"},
       {"the head alone", head, nullptr},
       {"the head a byte short", std::vector<uint8_t>(head.begin(), head.end() - 1),
        "Bad data found in the section map"},
@@ -399,6 +414,52 @@ TEST_F(Container2004, SectionMapSizesAtTheirEdges) {
     EXPECT_EQ(read(b, container), c.error == nullptr) << kitLastErrorText();
     if (c.error) {
       EXPECT_STREQ(kitLastErrorText(), c.error);
+    }
+  }
+  // The moved map's page ends the file: its stored size is the bytes left
+  // after its header; a byte more (its data size with it, as an
+  // uncompressed page has) is refused, checksums checked or not.
+  const std::vector<uint8_t> b = withSectionMap(good, pages, map, whole);
+  const size_t at = b.size() - 20 - whole.size();
+  for (const uint32_t more : {0u, 1u}) {
+    SCOPED_TRACE(more);
+    std::vector<uint8_t> m = b;
+    const uint32_t size = uint32_t(whole.size()) + more;
+    std::memcpy(&m[at + 4], &size, 4);
+    std::memcpy(&m[at + 8], &size, 4);
+    for (const bool checks : {true, false}) {
+      DwgContainer container;
+      EXPECT_EQ(read(m, container, checks), more == 0) << kitLastErrorText();
+      if (more) {
+        EXPECT_STREQ(kitLastErrorText(), "Bad data found in the section map");
+      }
+    }
+  }
+}
+
+// A gap entry of the page map holds 16 bytes after its number and size
+// (parent, left and right nodes and a zero): a gap of no size as the map's
+// last entry, after the page that ends the file, reads with its 16 bytes
+// and is refused a byte short of them.
+TEST_F(Container2004, AGapEntryEndsOnItsSixteenBytes) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "example_2018.dwg");
+  ASSERT_FALSE(good.empty());
+  PageMap pages;
+  ASSERT_TRUE(readPageMap(good, &pages));
+  SectionMap map;
+  ASSERT_TRUE(readSectionMap(good, pages, &map));
+  const int32_t gap[6] = {-1, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> whole(reinterpret_cast<const uint8_t*>(gap), reinterpret_cast<const uint8_t*>(gap) + 24);
+  for (const size_t size : {whole.size(), whole.size() - 1}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> b =
+        withSectionMap(good, pages, map, map.page.entries, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+    ASSERT_FALSE(b.empty()) << "the page map fits in place";
+    DwgContainer container;
+    EXPECT_EQ(read(b, container), size == 24) << kitLastErrorText();
+    if (size != 24) {
+      EXPECT_STREQ(kitLastErrorText(), "Bad data found in the page map");
     }
   }
 }

@@ -188,6 +188,62 @@ TEST_F(DwgReader, SectionsFillTheirLocatorsUpToTheirCrc) {
   }
 }
 
+// The file header's record count: the drawing's six locators padded with
+// records the reader passes over (numbered 3) up to 16 still load, 17 are
+// refused; the CRC (masked for six records, not past them) and the closing
+// sentinel are written after the last record, over the sixth locator's
+// bytes, which the reader does not read. The file must hold the CRC and the
+// sentinel: cut right after them it fails on its sections, a byte shorter on
+// its file header.
+TEST_F(DwgReader, FileHeaderRecordCountAndEndAtTheirEdges) {
+  QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
+  const std::vector<uint8_t> good = readBytes(kCorpus / "libredwg-test-data" / "sample_2000.dwg");
+  ASSERT_FALSE(good.empty());
+  const uint32_t records = le32(good, 0x15);
+  ASSERT_EQ(records, 6u);
+  std::vector<uint8_t> sentinel(good.begin() + 0x19 + 6 * 9 + 2, good.begin() + 0x19 + 6 * 9 + 18);
+  ASSERT_LE(0x19 + 17 * 9 + 18, int(locatorOffset(good, 5) + le32(good, 0x19 + 5 * 9 + 5)))
+      << "the records and the sentinel lie over the sixth locator's bytes";
+  auto withRecords = [&](uint32_t n) {
+    std::vector<uint8_t> b = good;
+    std::memcpy(b.data() + 0x15, &n, 4);
+    for (uint32_t i = records; i < n; ++i) {
+      uint8_t* r = b.data() + 0x19 + i * 9;
+      std::memset(r, 0, 9);
+      r[0] = 3;
+    }
+    const size_t end = 0x19 + size_t{n} * 9;
+    static constexpr uint16_t kMask[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
+    const uint16_t crc = dwgCrc(0, b.data(), end) ^ (n < std::size(kMask) ? kMask[n] : 0);
+    b[end] = static_cast<uint8_t>(crc), b[end + 1] = static_cast<uint8_t>(crc >> 8);
+    std::copy(sentinel.begin(), sentinel.end(), b.begin() + std::ptrdiff_t(end) + 2);
+    return b;
+  };
+  const std::vector<uint8_t> six = withRecords(6);
+  ASSERT_TRUE(load(six)) << kitLastErrorText();
+  const size_t headerEnd = 0x19 + 6 * 9 + 18;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* error;  // nullptr when the drawing loads
+  };
+  const Case cases[] = {
+      {"16 records", withRecords(16), nullptr},
+      {"17 records", withRecords(17), "Bad data found in the file header"},
+      {"cut after the sentinel", std::vector<uint8_t>(six.begin(), six.begin() + headerEnd),
+       "Bad data found in the header variables"},
+      {"cut a byte into the sentinel", std::vector<uint8_t>(six.begin(), six.begin() + headerEnd - 1),
+       "Bad data found in the file header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(load(c.bytes), c.error == nullptr) << kitLastErrorText();
+    if (c.error) {
+      EXPECT_STREQ(kitLastErrorText(), c.error);
+    }
+  }
+}
+
 TEST_F(DwgReader, ASectionMayEndAtTheEndOfTheFileButNotPastIt) {
   QUORVEL_SKIP_WITHOUT_CORPUS(quorvel::test::corpusDir());
   std::vector<uint8_t> bytes = readBytes(kCorpus / "libredwg-test-data" / "sample_2000.dwg");

@@ -12,6 +12,7 @@
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/pg/pg_server_store.h"
+#include "platform/qcore/pg/pq_library.h"
 #include "platform/qcore/query.h"
 #include "platform/qcore/server.h"
 #include "platform/qcore/server_databases.h"
@@ -61,6 +62,20 @@ std::vector<std::string> namesOf(const std::vector<ServerCatalogInfo>& list) {
   std::vector<std::string> out;
   for (const auto& i : list) out.push_back(i.name);
   return out;
+}
+
+// libpq is loaded by the first connection, with every function the store
+// calls; a missing library is named in the connection's error.
+TEST(ClientLibraryTest, TheLibraryIsLoadedWholeAndAMissingOneIsNamed) {
+  const PqLibrary& lib = pq();
+  EXPECT_EQ(lib.error, "");
+#define EXPECT_FOUND(name) EXPECT_NE(lib.name, nullptr) << #name;
+  QCORE_PQ_FUNCTIONS(EXPECT_FOUND)
+#undef EXPECT_FOUND
+  const PqLibrary missing = pqLoad("libpq-quorvel-missing.so.5");
+  EXPECT_NE(missing.error.find("the PostgreSQL client library libpq-quorvel-missing.so.5 cannot be loaded"), std::string::npos)
+      << missing.error;
+  EXPECT_EQ(missing.PQconnectdbParams, nullptr);
 }
 
 TEST_F(ServerStoreTest, CatalogsAreMadeListedFlaggedAndRemoved) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "tests/viewer/doc/doc_fixture.h"
 #include "tests/viewer/docfile/docfile_fixture.h"
@@ -274,6 +275,59 @@ TEST_F(DocumentFile, EveryKindAndSectionReadsBackAndWritesAgainButForTheTagArea)
 // Opened with the opener's flag, the standard layer takes the program's
 // name, a missing background is made, and the view that named the layer
 // follows it.
+// Every object of a tree with its box as it stands, children first.
+void collectBoxes(Handle list, std::vector<Box3>* boxes) {
+  for (Handle h = list; h; h = objNext(h)) {
+    collectBoxes(objRecord(h)->firstChild, boxes);
+    boxes->push_back(objRecord(h)->bounds);
+  }
+}
+
+// An opened document's objects are measured as they are read: every box is
+// the one a measurement of the whole tree gives, for a document of every
+// kind, with its layers normalised or not, and for groups nested as deep as
+// a measurement walks and past it.
+TEST_F(DocumentFile, TheBoxesOfAnOpenedDocumentAreThoseOfAWholeMeasurement) {
+  auto expectWholeMeasurement = [&](HWND b) {
+    Handle layers = nullptr;
+    docGetLayerList(b, &layers);
+    std::vector<Box3> opened, measured;
+    collectBoxes(layers, &opened);
+    objListBounds(tables(b), layers, kBoundsPlain);
+    collectBoxes(layers, &measured);
+    ASSERT_EQ(opened.size(), measured.size());
+    ASSERT_GT(opened.size(), 2u);
+    for (size_t i = 0; i < opened.size(); ++i)
+      ASSERT_EQ(std::memcmp(&opened[i], &measured[i], sizeof(Box3)), 0) << "object " << i;
+  };
+  HWND a = richDocument(1, false);
+  const Bytes file = save(a, 0);
+  for (const bool normalise : {false, true}) {
+    SCOPED_TRACE(normalise);
+    HWND b = openDocument(2);
+    ASSERT_EQ(load(b, file, normalise), resOk);
+    expectWholeMeasurement(b);
+  }
+  for (const int depth : {kMaxTreeDepth - 3, kMaxTreeDepth - 2, kMaxTreeDepth + 4}) {
+    SCOPED_TRACE(depth);
+    HWND deep = openDocument(3);
+    Handle inner = polyline({{1, 2, 0}, {3, 5, 0}}, kPen1);
+    for (int i = 0; i < depth; ++i) {
+      Handle group = objNewGroup();
+      objListInsertChildren(inner, group, true);
+      objUpdateBounds(group);
+      inner = group;
+    }
+    Handle layer = layNew(deep, u"Deep");
+    objListInsertChildren(inner, layer, true);
+    docSetLayerList(deep, layer);
+    const Bytes nested = save(deep, 0, "deep.dyo");
+    HWND b = openDocument(4);
+    ASSERT_EQ(load(b, nested), resOk);
+    expectWholeMeasurement(b);
+  }
+}
+
 TEST_F(DocumentFile, NormalisedLayersTakeTheProgramsStandardLayers) {
   HWND a = richDocument(1, false);
   const Bytes file = save(a, 0);

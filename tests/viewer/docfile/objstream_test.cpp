@@ -15,6 +15,7 @@
 #include "viewer/base/winpath.h"
 #include "viewer/docfile/objstream.h"
 #include "viewer/docfile/read_poll.h"
+#include "viewer/model/bounds.h"
 #include "viewer/model/constructors.h"
 #include "viewer/model/identity.h"
 #include "viewer/model/layers.h"
@@ -54,7 +55,9 @@ class ObjectStream : public doc_test::DocTest {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  Result read(const Bytes& bytes, Handle* list, bool threeD = false, bool wide = false, uint32_t revision = 0) {
+  // `length` is the length the stream is said to have (its bytes' by default).
+  Result read(const Bytes& bytes, Handle* list, bool threeD = false, bool wide = false, uint32_t revision = 0,
+              int64_t length = -1) {
     FileStream* s = openedStreamOf("read.bin", bytes);
     EXPECT_NE(s, nullptr);
     StreamCloser closer{s};
@@ -65,7 +68,7 @@ class ObjectStream : public doc_test::DocTest {
     st.revision = revision;
     st.threeD = threeD;
     st.options = wide ? kStreamWideStrings : 0;
-    st.length = static_cast<int64_t>(bytes.size());
+    st.length = length < 0 ? static_cast<int64_t>(bytes.size()) : length;
     *list = nullptr;
     const Result r = dfileReadObjectStream(&st, list);
     dfileFreeStreamState(&st);
@@ -145,6 +148,55 @@ Bytes f32s(std::initializer_list<float> v) {
   return b;
 }
 Bytes u32(uint32_t v) { return u16s({static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v)}); }
+
+// Every object of a tree with its box as it stands, children first.
+void collectBoxes(Handle list, std::vector<Box3>* boxes) {
+  for (Handle h = list; h; h = objNext(h)) {
+    collectBoxes(objRecord(h)->firstChild, boxes);
+    boxes->push_back(objRecord(h)->bounds);
+  }
+}
+
+// A read stream measures each object as it is read, and its layers and
+// groups over the children measured already: every box is the one a
+// measurement of the whole tree from scratch gives.
+TEST_F(ObjectStream, TheBoxesOfAReadTreeAreThoseOfAFreshMeasurement) {
+  Handle doc = buildDocument(false);
+  Handle back = nullptr;
+  ASSERT_EQ(read(write(doc, 1536), &back), resEndOfFile);
+  std::vector<Box3> asRead, fresh;
+  collectBoxes(back, &asRead);
+  for (Handle h = back; h; h = objNext(h)) objRecord(h)->bounds = {};
+  objRecomputeGeometryTree(back);
+  collectBoxes(back, &fresh);
+  ASSERT_EQ(asRead.size(), fresh.size());
+  ASSERT_GT(asRead.size(), 3u);
+  for (size_t i = 0; i < asRead.size(); ++i)
+    EXPECT_EQ(std::memcmp(&asRead[i], &fresh[i], sizeof(Box3)), 0) << "object " << i;
+  doc_test::deleteList(&doc);
+  doc_test::deleteList(&back);
+
+  // Groups nested as deep as a measurement walks, and past it, with a line
+  // at the bottom: the boxes are again those of a measurement from the top.
+  for (const int depth : {kMaxTreeDepth - 1, kMaxTreeDepth, kMaxTreeDepth + 4}) {
+    SCOPED_TRACE(depth);
+    Bytes stream;
+    for (int i = 0; i < depth; ++i) stream = cat({stream, u16s({TAG_GROUP}), u32(static_cast<uint32_t>(10 + i))});
+    stream = cat({stream, u16s({TAG_POLYLINE_2D}), u32(5), u32(1), f32s({2, 1, 3, 4})});
+    for (int i = 0; i < depth; ++i) stream = cat({stream, u16s({TAG_END_OF_LIST})});
+    Handle nested = nullptr;
+    ASSERT_EQ(read(stream, &nested), resEndOfFile);
+    std::vector<Box3> deepRead, measured;
+    collectBoxes(nested, &deepRead);
+    objRecomputeGeometryTree(nested);
+    collectBoxes(nested, &measured);
+    ASSERT_EQ(deepRead.size(), static_cast<size_t>(depth) + 1);
+    for (size_t i = 0; i < deepRead.size(); ++i)
+      ASSERT_EQ(std::memcmp(&deepRead[i], &measured[i], sizeof(Box3)), 0) << "object " << i;
+    EXPECT_EQ(deepRead.back().xMin, depth <= kMaxTreeDepth ? 2.0f : kEmptyMinimum);
+    doc_test::deleteList(&nested);
+  }
+}
 
 TEST_F(ObjectStream, BezierCodesUseTheHundredthTolerance) {
   struct Case {
@@ -388,6 +440,43 @@ TEST_F(ObjectStream, ElementCountsAtTheRoomOfTheStream) {
       // either way it is not the count that is refused.
       if (n == room) {
         EXPECT_NE(r, resUnknownTag);
+      } else {
+        EXPECT_EQ(r, resUnknownTag);
+      }
+      doc_test::deleteList(&back);
+    }
+  }
+}
+
+// An element count is taken up to the model's 2^24 elements and refused
+// (143) one past it. The stream is said to be long enough for 2^24 + 1
+// elements but holds none of them: a count past the check allocates its
+// object (470 MB of untouched pages) and fails to read its first point
+// (-13).
+TEST_F(ObjectStream, ElementCountsAtTheModelsCap) {
+  struct Case {
+    const char* what;
+    uint16_t tag;
+    uint32_t each;
+  };
+  // Point records: their objects take the fewest bytes an element (28).
+  const Case cases[] = {
+      {"2-D polyline", TAG_POLYLINE_2D, 8},
+      {"3-D polyline", TAG_POLYLINE_3D, 12},
+  };
+  const uint32_t cap = static_cast<uint32_t>(kMaxElementCount);
+  ASSERT_EQ(cap, 1u << 24);
+  for (const Case& c : cases) {
+    const Bytes stream = cat({u16s({c.tag}), u32(1), u32(cap), u16s({TAG_END_OF_LIST})});
+    const int64_t said = static_cast<int64_t>(stream.size() + uint64_t{cap + 1} * c.each);
+    for (const uint32_t n : {cap, cap + 1}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << n << " elements");
+      Bytes b = stream;
+      putU32(b, 6, n);
+      Handle back = nullptr;
+      const Result r = read(b, &back, false, false, 0, said);
+      if (n == cap) {
+        EXPECT_EQ(r, resReadError);
       } else {
         EXPECT_EQ(r, resUnknownTag);
       }

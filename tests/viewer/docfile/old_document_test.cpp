@@ -489,6 +489,39 @@ TEST_F(OldDocument, PlacedDocumentRecordsDecodeInsteadOfEndingTheRead) {
   EXPECT_EQ(objRecord(v[1])->id, 3u);
 }
 
+// A record's element count is taken up to the model's 2^24 elements and
+// one past it drops the record, as any count its record cannot hold; the
+// read goes on. A placed document reads no elements, so its count word
+// alone decides: 2^24 keeps the object, 2^24 + 1 drops it (before, it ended
+// the read as out of memory).
+TEST_F(OldDocument, ElementCountsAtTheModelsCap) {
+  Bytes data = commonPart(Common{}, 0);
+  for (int i = 0; i < 3; ++i) be32(data, 7);
+  for (float f : {1.0f, 2.0f, 3.0f, 4.0f}) bef(data, f);
+  for (int i = 0; i < 16; ++i) bef(data, i % 5 == 0 ? 1.0f : 0.0f);
+  data.resize(data.size() + 2 + 2 + 4 + 4 + 4, 0);
+  const uint32_t cap = static_cast<uint32_t>(kMaxElementCount);
+  int window = 1;
+  for (const uint32_t n : {cap, cap + 1}) {
+    SCOPED_TRACE(n);
+    put32(data, 14, n);  // the element count
+    Common after;
+    after.id = 5;
+    Document d(768, false);
+    d.objects(cat({record(ObjKindPlacedDocument, 0, data, sizeFor(ObjKindPlacedDocument, 0)), polyline(after, 1),
+                   marker(kOldListEnd)}));
+    HWND w = openDocument(window++);
+    testing::internal::CaptureStderr();
+    const Result r = load(w, d.build());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r, resOk);
+    const auto v = listOf(objects(w));
+    ASSERT_EQ(v.size(), n == cap ? 2u : 1u);
+    EXPECT_EQ(objRecord(v.front())->kind, n == cap ? ObjKindPlacedDocument : ObjKindPolyline);
+    EXPECT_EQ(objRecord(v.back())->id, 5u);
+  }
+}
+
 TEST_F(OldDocument, LayersReadTheirNamesAndChildren) {
   HWND w = openDocument();
   Document d(1024, false);

@@ -211,7 +211,8 @@ Result readPngStream(CgmReader* r, CgmParameterRecord& rec) {
   if (continued) return resBadArgument;
   const size_t end = r->paramPos + length < r->paramLength ? r->paramPos + length : r->paramLength;
   std::vector<uint8_t>& out = rec.data();
-  while (end - r->paramPos > 12) {
+  // A block may run past the record's end: the members end with it.
+  while (r->paramPos < end && end - r->paramPos > 12) {
     int16_t type;
     int64_t count;
     if (Result e = readIndex(r, &type)) return e;
@@ -388,7 +389,8 @@ void decodeLineEdgeTypeDefinition(Decoder& d) {
     sizeBits = pointBits(r);
   else
     sizeBits = r->realWholeBits + r->realFractionBits;
-  const int64_t bits = static_cast<int64_t>(r->paramLength) * 8 - r->indexBits - sizeBits;
+  // The pad byte of an odd length holds no element.
+  const int64_t bits = static_cast<int64_t>(r->paramLength - r->paramPadded) * 8 - r->indexBits - sizeBits;
   const int64_t n = r->integerBits ? bits / static_cast<int64_t>(r->integerBits) : 0;
   // Parameters too short for the type and the repeat length.
   if (bits < 0) {
@@ -761,8 +763,12 @@ Result cgmReadElementHeader(CgmReader* r, int16_t* cls, int16_t* id, uint16_t* l
 Result cgmReadParameters(CgmReader* r, uint16_t shortLength) {
   r->paramLength = 0;
   r->paramPos = 0;
+  r->paramPadded = false;
   if (shortLength == 0) return resOk;
-  if (shortLength < 31) return appendFileBytes(r, (shortLength + 1u) & ~1u);
+  if (shortLength < 31) {
+    r->paramPadded = shortLength & 1;
+    return appendFileBytes(r, (shortLength + 1u) & ~1u);
+  }
   for (;;) {
     uint16_t w;
     if (Result e = readFileWord(r, &w)) {
@@ -773,6 +779,7 @@ Result cgmReadParameters(CgmReader* r, uint16_t shortLength) {
     if (w & 0x8000) {
       if (Result e = appendFileBytes(r, n)) return e;
     } else {
+      r->paramPadded = n & 1;
       return appendFileBytes(r, (n + 1) & ~size_t{1});
     }
   }
@@ -948,6 +955,7 @@ Result cgmDecodeBinaryElement(CgmReader* r, int16_t* cls, int16_t* id) {
   uint16_t length;
   r->record.clear();
   r->paramLength = r->paramPos = 0;
+  r->paramPadded = false;
   if (Result e = cgmReadElementHeader(r, cls, id, &length)) return e;
   if (*cls == 1 && *id == 12) {
     *id = 101;

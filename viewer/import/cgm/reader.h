@@ -126,6 +126,7 @@ struct CgmReader {
   std::vector<uint8_t> params;
   size_t paramLength = 0;
   size_t paramPos = 0;
+  bool paramPadded = false;  // the last byte of paramLength pads an odd length
   int64_t defaultsLeft = 0;
   bool defaultsOpen = false;
 

@@ -390,7 +390,13 @@ void placeColumns(DwgImportContext* c, const KitEntityHeader* h, const KitMtextD
   };
   for (Runs& part : parts) {
     const size_t total = characterCount(part);
-    if (columns.size() >= kMaxColumns) break;
+    if (columns.size() >= kMaxColumns) {
+      // Parts past the last column go on in it, a line further down.
+      Runs& last = columns.back();
+      if (!last.empty() && !part.empty()) last.back().text.push_back(u'\r');
+      last.insert(last.end(), part.begin(), part.end());
+      continue;
+    }
     if (total == 0 || width <= 0 || !(heightOf(columns.size()) > 0) ||
         !laidOutLines(c, h, column, part, font, &lines) || lines.empty()) {
       columns.push_back(std::move(part));

@@ -1,6 +1,7 @@
 // The clear-text tokenizer and element decoders.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "tests/viewer/import/cgm/listing.h"
@@ -76,6 +77,35 @@ TEST(ClearTextTokens, StructuredRecords) {
   const CgmListing bad = listText("APSATTR 'n' '22 1 -1';\nAPSATTR 'n' '6 1 3 99 2 4 5';");
   ASSERT_EQ(bad.protocol.size(), 2u);
   ASSERT_EQ(bad.elements.size(), 2u);
+}
+
+// Structured-record values of each integer type at the edges of their
+// range: kept at the last value, clamped to it one past, and a negative
+// value of an unsigned type refused.
+TEST(ClearTextTokens, StructuredRecordValuesAtTheirTypesEdges) {
+  constexpr int64_t kFaulty = INT64_MIN;
+  struct Case {
+    const char* member;
+    int64_t kept;
+  };
+  const Case cases[] = {
+      {"18 1 255", 255},       {"18 1 256", 255},       {"18 1 0", 0},           {"18 1 -1", kFaulty},
+      {"22 1 65535", 65535},   {"22 1 65536", 65535},   {"22 1 0", 0},           {"22 1 -1", kFaulty},
+      {"9 1 32767", 32767},    {"9 1 32768", 32767},    {"9 1 -32768", -32768},  {"9 1 -32769", -32768},
+      {"11 1 32767", 32767},   {"11 1 32768", 32767},   {"11 1 -32768", -32768}, {"11 1 -32769", -32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    const bool faulty = c.kept == kFaulty;
+    const CgmListing l = listText(std::string("APSATTR 'n' '") + c.member + "';");
+    ASSERT_EQ(l.elements.size(), faulty ? 2u : 3u);
+    EXPECT_EQ(l.protocol.size(), faulty ? 1u : 0u);
+    if (!faulty) {
+      const SdrRecord& s = l.elements[1].decoded.sdr(1);
+      ASSERT_EQ(s.size(), 1u);
+      EXPECT_EQ(s[0].integers, std::vector<int64_t>{c.kept});
+    }
+  }
 }
 
 TEST(ClearTextElements, FontListOfUnquotedNamesIsFaulty) {

@@ -452,6 +452,56 @@ TEST_F(CgmRasterTest, RastersLargerThanTheirDataCanFillAreRefused) {
   }
 }
 
+// A CELL ARRAY's own bounds from both sides: at most 2^24 cells (4096 rows
+// of 4096 taken, of 4097 passed over), representations 0 (runs) and 1
+// (packed) and no other, local precisions up to 32 bits, and runs of at
+// least one cell and at most the rest of their row. Cells the data cannot
+// give stay white: the first cell is black (index 1) where it was read.
+TEST_F(CgmRasterTest, CellArrayBoundsFromBothSides) {
+  // Rows of one run of `count` cells of index 1, at one bit a cell: the
+  // count's 16 bits, the value's bit, padding to the row's 32 bits.
+  const auto runRows = [](int rows, int count) {
+    std::vector<uint8_t> data;
+    for (int y = 0; y < rows; ++y) data.insert(data.end(), {uint8_t(count >> 8), uint8_t(count), 0x80, 0});
+    return data;
+  };
+  const auto array = [](int nx, int ny, int precision, int representation, const std::vector<uint8_t>& data) {
+    return [=](CgmBuilder& b) {
+      b.el(4, 9).pt(0, 10).pt(nx, 0).pt(nx, 10).i(nx).i(ny).i(precision).e(representation);
+      b.p.insert(b.p.end(), data.begin(), data.end());
+      b.end();
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CgmBuilder&)> body;
+    bool made;
+    bool firstBlack;
+  };
+  const Case cases[] = {
+      {"4096 x 4096 cells", array(4096, 4096, 1, 0, runRows(4096, 4096)), true, true},
+      {"4097 x 4096 cells", array(4097, 4096, 1, 0, runRows(4096, 4097)), false, false},
+      {"representation 1", array(2, 1, 8, 1, {1, 0}), true, true},
+      {"representation 2", array(2, 1, 8, 2, {1, 0}), false, false},
+      {"32-bit cells", array(2, 1, 32, 1, {0, 0, 0, 1, 0, 0, 0, 0}), true, true},
+      {"33-bit cells", array(2, 1, 33, 1, {0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0}), true, false},
+      {"a run of the whole row", array(2, 1, 1, 0, runRows(1, 2)), true, true},
+      {"a run a cell longer", array(2, 1, 1, 0, runRows(1, 3)), true, false},
+      {"runs of one cell", array(1, 1, 1, 0, runRows(1, 1)), true, true},
+      // A run of none, then a run of one cell that is not read.
+      {"a run of none", array(1, 1, 1, 0, {0, 0, 0x80, 0, 0xC0, 0}), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto found = rasters(metafile(c.body));
+    ASSERT_EQ(found.size(), c.made ? 1u : 0u);
+    if (!c.made) continue;
+    ColorQuad q{};
+    imgGetPixelColor(found[0]->pixMap, DevicePoint{0, 0}, &q);
+    EXPECT_EQ(q.red << 16 | q.green << 8 | q.blue, c.firstBlack ? 0x000000 : 0xFFFFFF);
+  }
+}
+
 // Producer repairs: AUTO-TROL's near-white and Canvas's near-black become
 // white and black; ImageMark's direct cells of one byte each are indices;
 // the bit-order switch reverses every 32-bit word.

@@ -249,6 +249,43 @@ TEST_F(DwgTest, StaticMtextColumnsBreakAtTheirColumnBreaks) {
   EXPECT_EQ(plainText(objects()[0]), u"one\rtwo");
 }
 
+// A text keeps at most 4096 characters: 4096 whole, 4097 cut to 4096.
+TEST_F(DwgTest, TextsKeep4096Characters) {
+  int docs = 1;
+  for (const size_t n : {size_t{4096}, size_t{4097}}) {
+    SCOPED_TRACE(n);
+    Drawing d;
+    d.entities = entity("TEXT", {{10, "0"}, {20, "0"}, {40, "2"}, {1, std::string(n - 1, 'x') + "y"}});
+    doc = openDocument(++docs);
+    ASSERT_EQ(import(d.text(), "long" + std::to_string(n) + ".dxf"), resOk);
+    ASSERT_EQ(objects().size(), 1u);
+    const std::u16string text = plainText(objects()[0]);
+    EXPECT_EQ(text.size(), 4096u);
+    EXPECT_EQ(text.back(), n == 4096 ? u'y' : u'x');
+  }
+}
+
+// A text has at most 256 columns: 256 static parts stand in 256 columns,
+// and a 257th goes on in the last column a line down (before, it was lost).
+TEST_F(DwgTest, StaticMtextColumnsUpTo256AndTheRestInTheLast) {
+  int docs = 1;
+  for (const int parts : {256, 257}) {
+    SCOPED_TRACE(parts);
+    std::string text;
+    for (int i = 0; i < parts; ++i) text += (i ? "\\N" : "") + std::string("c") + std::to_string(i);
+    Drawing d;
+    d.entities = entity("MTEXT", columnMtext(text, {{71, "1"}, {72, std::to_string(parts)}, {44, "30"}, {45, "5"},
+                                                   {73, "0"}, {74, "0"}}));
+    doc = openDocument(++docs);
+    ASSERT_EQ(import(d.text(), "columns" + std::to_string(parts) + ".dxf"), resOk);
+    const std::vector<Column> c = columnsOf(objects());
+    ASSERT_EQ(c.size(), 256u);
+    EXPECT_EQ(c[0].text, u"c0");
+    EXPECT_FLOAT_EQ(c[255].x, 35.0f * 255);
+    EXPECT_EQ(c[255].text, parts == 256 ? u"c255" : u"c255\rc256");
+  }
+}
+
 // Dynamic columns flow on at a word when a column is full: at its own
 // height, the last one without a height taking the rest. A column exactly
 // two lines high holds two lines; a hair lower, one.
