@@ -1,7 +1,8 @@
 // Record-added events into a Java listener: posted one by one through the VM
 // thread's queue (each builds its record collection object and looks its class
-// and method up, as the delivery does), against a plain loop of JNI calls of
-// the same fire method on one object.
+// and method up, as the delivery does), against two plain loops of JNI calls of
+// the same fire method: on one object, and on a new object of the collection's
+// class per event (what delivering an event into Java costs at the least).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -93,6 +94,21 @@ void plain() {
   env->PopLocalFrame(nullptr);
 }
 
+// One new record collection object per event, made by its constructor, then
+// the call: the Java side of a delivery without the queue or the native peer.
+void plainWithObjects() {
+  JNIEnv* env = host().env;
+  jclass c = env->FindClass("com/orvik/quorvel/ui/RecordCollection");
+  jmethodID made = env->GetMethodID(c, "<init>", "(I)V");
+  jmethodID fire = env->GetMethodID(c, "fireRecordAdded", "(II)V");
+  for (int i = 0; i < kEvents; ++i) {
+    jobject rc = env->NewObject(c, made, 0);
+    env->CallVoidMethod(rc, fire, i, 1);
+    env->DeleteLocalRef(rc);
+  }
+  env->DeleteLocalRef(c);
+}
+
 void BM_RecordAddedThroughTheQueue(benchmark::State& state) {
   if (!host().manager) {
     state.SkipWithError("the Java VM did not start");
@@ -111,8 +127,11 @@ void BM_RecordAddedThroughTheQueue(benchmark::State& state) {
   const auto t1 = clock::now();
   plain();
   const auto t2 = clock::now();
-  state.counters["vs_plain_jni"] =
-      std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count();
+  plainWithObjects();
+  const auto t3 = clock::now();
+  const double ours = std::chrono::duration<double>(t1 - t0).count();
+  state.counters["vs_plain_jni"] = ours / std::chrono::duration<double>(t2 - t1).count();
+  state.counters["vs_plain_jni_object_per_event"] = ours / std::chrono::duration<double>(t3 - t2).count();
 }
 BENCHMARK(BM_RecordAddedThroughTheQueue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -124,6 +143,15 @@ void BM_PlainJniCalls(benchmark::State& state) {
   for (auto _ : state) plain();
 }
 BENCHMARK(BM_PlainJniCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlainJniCallsWithAnObjectPerEvent(benchmark::State& state) {
+  if (!host().manager) {
+    state.SkipWithError("the Java VM did not start");
+    return;
+  }
+  for (auto _ : state) plainWithObjects();
+}
+BENCHMARK(BM_PlainJniCallsWithAnObjectPerEvent)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

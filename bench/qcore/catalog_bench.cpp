@@ -1,6 +1,9 @@
 // Inserting 100 000 records with five field values, and a field query over
 // them: the catalog library against plain SQLite statements on the same
-// tables, pragmas and indexes, in the same run.
+// tables, pragmas and indexes, in the same run. The plain inserts go into a
+// catalog file the library made (so into its very tables, indexes and
+// foreign keys) and, as a second figure, into a small schema of only the
+// tables they write.
 
 #include <benchmark/benchmark.h>
 
@@ -80,17 +83,26 @@ struct LibraryCatalog {
   }
 };
 
-// The same tables, indexes and settings, written with plain statements.
+// Plain statements on a catalog file the library made and closed: its
+// tables, indexes and fields, with the settings the library opens it with.
 struct PlainCatalog {
   sqlite3* db = nullptr;
   sqlite3_stmt* addRecord = nullptr;
   sqlite3_stmt* addValue = nullptr;
+  int fields[5] = {1, 2, 3, 4, 5};
 
-  explicit PlainCatalog(const std::string& path) {
+  explicit PlainCatalog(const std::string& path, bool smallSchema = false) {
+    if (!smallSchema) {
+      LibraryCatalog made(path);
+      std::copy(std::begin(made.fields), std::end(made.fields), fields);
+    }
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db,
                  "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;"
-                 " PRAGMA synchronous = FULL;"
+                 " PRAGMA synchronous = FULL;",
+                 nullptr, nullptr, nullptr);
+    if (smallSchema)
+      sqlite3_exec(db,
                  "CREATE TABLE FieldDefinitions(short_id INTEGER PRIMARY KEY, type INTEGER);"
                  "CREATE TABLE AssetRecords(id INTEGER PRIMARY KEY, created INTEGER NOT NULL, modified INTEGER NOT NULL);"
                  "CREATE TABLE RecordValues(record_id INTEGER NOT NULL REFERENCES AssetRecords(id) ON DELETE CASCADE,"
@@ -125,11 +137,11 @@ struct PlainCatalog {
       sqlite3_reset(addRecord);
       int64_t rec = sqlite3_last_insert_rowid(db);
       std::string name = "name " + std::to_string(i);
-      value(rec, 1, [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT); });
-      value(rec, 2, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, i % 1000); });
-      value(rec, 3, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, i * 0.5); });
-      value(rec, 4, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, i % 2 == 0); });
-      value(rec, 5, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, 1600000000 + i); });
+      value(rec, fields[0], [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT); });
+      value(rec, fields[1], [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, i % 1000); });
+      value(rec, fields[2], [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, i * 0.5); });
+      value(rec, fields[3], [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, i % 2 == 0); });
+      value(rec, fields[4], [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, 1600000000 + i); });
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
@@ -151,7 +163,21 @@ void BM_InsertLibrary(benchmark::State& state) {
 void BM_InsertPlainSqlite(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto plain = std::make_unique<PlainCatalog>(benchPath("plain.db"));
+    auto plain = std::make_unique<PlainCatalog>(benchPath("plain.ccf"));
+    state.ResumeTiming();
+    plain->fill();
+    state.PauseTiming();
+    plain.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// The earlier baseline: the same rows into only the tables they go to.
+void BM_InsertPlainSqliteSmallSchema(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto plain = std::make_unique<PlainCatalog>(benchPath("plain.db"), true);
     state.ResumeTiming();
     plain->fill();
     state.PauseTiming();
@@ -191,7 +217,7 @@ void BM_QueryPlainSqlite(benchmark::State& state) {
   std::vector<int32_t> ids;
   for (auto _ : state) {
     ids.clear();
-    sqlite3_bind_int(s, 1, 2);
+    sqlite3_bind_int(s, 1, plain->fields[1]);
     sqlite3_bind_int(s, 2, 990);
     while (sqlite3_step(s) == SQLITE_ROW) ids.push_back(sqlite3_column_int(s, 0));
     sqlite3_reset(s);
@@ -203,12 +229,14 @@ void BM_QueryPlainSqlite(benchmark::State& state) {
 
 BENCHMARK(BM_InsertLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertPlainSqliteSmallSchema)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueryLibrary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QueryPlainSqlite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  quorvel::bench::PairRatioReporter reporter({{"BM_InsertLibrary", "BM_InsertPlainSqlite"}});
+  quorvel::bench::PairRatioReporter reporter(
+      {{"BM_InsertLibrary", "BM_InsertPlainSqlite"}, {"BM_InsertLibrary", "BM_InsertPlainSqliteSmallSchema"}});
   return quorvel::bench::runBenchmarks(argc, argv, reporter);
 }

@@ -179,6 +179,18 @@ Status CCataloger::catalogGroup(Catalog& catalog, std::vector<Item>& items, int3
   const AssetHandlingOptions& options = env_ ? env_->getOptions() : AssetHandlingOptions{};
   uint32_t now = static_cast<uint32_t>(std::time(nullptr));
   size_t cacheMark = folderCache_.size();
+  // The categories of this group as assigning them resolves them, looked up
+  // once in its transaction.
+  std::vector<std::pair<int32_t, int32_t>> resolved;
+  auto assign = [&](int32_t record, int32_t category) -> Status {
+    auto it = std::find_if(resolved.begin(), resolved.end(), [&](const auto& r) { return r.first == category; });
+    if (it == resolved.end()) {
+      int32_t target = 0;
+      QCORE_TRY(catalog.categories().resolve(category, &target));
+      it = resolved.emplace(resolved.end(), category, target);
+    }
+    return catalog.categories().assignResolved(record, it->second);
+  };
   Status st = catalog.batch([&]() -> Status {
     for (Item& item : items) {
       if (!item.error.empty()) continue;
@@ -211,9 +223,9 @@ Status CCataloger::catalogGroup(Catalog& catalog, std::vector<Item>& items, int3
       if (options.folderCategories) {
         int32_t folderId = 0;
         QCORE_TRY(folderCategory(catalog, item.root, item.folder, &folderId));
-        QCORE_TRY(catalog.categories().assign(item.record, folderId));
+        QCORE_TRY(assign(item.record, folderId));
       }
-      if (categoryId > 0) QCORE_TRY(catalog.categories().assign(item.record, categoryId));
+      if (categoryId > 0) QCORE_TRY(assign(item.record, categoryId));
     }
     return Status::ok();
   });
@@ -322,11 +334,23 @@ long CCataloger::CatalogAssets(CCatalogCollection* prepared, const std::vector<s
 
 namespace {
 
-CCataloger::Item fileItem(const std::string& path, const std::string& root) {
+CCataloger::Item fileItem(const std::string& path, const std::string& root, std::string folder) {
   CCataloger::Item item;
   item.path = path;
   item.root = root;
-  item.folder = parentOf(path);
+  item.folder = std::move(folder);
+  // A plain file is asked whether it can be read, as the user running this
+  // reads it; anything else is opened (without waiting on it) to say why not.
+  struct stat plain {};
+  if (::stat(path.c_str(), &plain) == 0 && S_ISREG(plain.st_mode)) {
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) {
+      item.error = "cannot read \"" + path + "\": " + std::strerror(errno);
+    } else {
+      item.size = static_cast<uint64_t>(plain.st_size);
+      item.modified = plain.st_mtime;
+    }
+    return item;
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   struct stat st {};
   if (fd < 0) {
@@ -352,11 +376,12 @@ void expand(const std::vector<std::string>& paths, bool subfolders, std::vector<
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     if (!fs::is_directory(fs::symlink_status(path, ec))) {
       // A file given alone: its folder is the top folder category.
-      out->push_back(fileItem(path, parentOf(parentOf(path))));
+      out->push_back(fileItem(path, parentOf(parentOf(path)), parentOf(path)));
       continue;
     }
     std::string root = parentOf(path);
-    std::vector<std::string> files;
+    // Each file with the folder it was listed in.
+    std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> folders{path};
     while (!folders.empty()) {
       std::string folder = std::move(folders.back());
@@ -369,7 +394,7 @@ void expand(const std::vector<std::string>& paths, bool subfolders, std::vector<
         if (!it->is_symlink(sec) && it->is_directory(sec)) {
           if (subfolders) folders.push_back(it->path().string());
         } else {
-          files.push_back(it->path().string());
+          files.emplace_back(it->path().string(), folder);
         }
       }
       if (ec) {
@@ -381,7 +406,7 @@ void expand(const std::vector<std::string>& paths, bool subfolders, std::vector<
       }
     }
     std::sort(files.begin(), files.end());
-    for (const std::string& f : files) out->push_back(fileItem(f, root));
+    for (auto& [f, in] : files) out->push_back(fileItem(f, root, std::move(in)));
   }
 }
 

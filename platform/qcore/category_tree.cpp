@@ -463,6 +463,11 @@ Status CategoryTree::assign(int32_t record, int32_t category) {
   QCORE_TRY(catalog_.checkWritable());
   int32_t target = 0;
   QCORE_TRY(resolve(category, &target));
+  return assignResolved(record, target);
+}
+
+Status CategoryTree::assignResolved(int32_t record, int32_t target) {
+  QCORE_TRY(catalog_.checkWritable());
   SqlStatement* s =
       catalog_.db().prepare(
           "INSERT INTO RecordCategoryRelations(record_id, category_id) VALUES(?, ?) ON CONFLICT DO NOTHING");

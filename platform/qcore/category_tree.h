@@ -99,6 +99,8 @@ class CategoryTree {
 
   // Record assignments. A related category assigns its origin.
   Status assign(int32_t record, int32_t category);
+  // assign() of a category that resolve() gave, for many records at once.
+  Status assignResolved(int32_t record, int32_t target);
   Status unassign(int32_t record, int32_t category);
   std::vector<int32_t> categoriesOf(int32_t record) const;
   std::vector<int32_t> recordsIn(int32_t category, bool withSubcategories) const;

@@ -258,20 +258,19 @@ Status copyRecordsIn(const std::string& path, Catalog& target, const std::map<in
                       " entry INTEGER NOT NULL, PRIMARY KEY(field, text));"
                       "CREATE TEMP TABLE quorvel_import_paths(path TEXT PRIMARY KEY, category INTEGER NOT NULL);"));
     Status st;
-    // A new record for each exported one, in the export's order.
+    // A new record for each exported one, in the export's order: their IDs
+    // follow one another.
     {
-      auto old = db.prepareOnce("SELECT id FROM quorvel_import.Records ORDER BY id", &st);
-      auto map = db.prepareOnce("INSERT INTO quorvel_import_map(old, new) VALUES(?, ?)", &st);
-      if (!old || !map) return st;
-      std::vector<int64_t> ids;
-      while (old->step()) ids.push_back(old->getInt(0));
-      QCORE_TRY(old->status());
-      for (int64_t id : ids) {
-        int32_t created = 0;
-        QCORE_TRY(target.records().create(&created));
-        map->bind(1, id).bind(2, int64_t{created});
-        QCORE_TRY(runAndReset(*map));
-        made->push_back(created);
+      auto count = db.prepareOnce("SELECT COUNT(*) FROM quorvel_import.Records", &st);
+      if (!count) return st;
+      const int64_t records = count->step() ? count->getInt(0) : 0;
+      QCORE_TRY(count->status());
+      QCORE_TRY(target.records().createMany(records, made));
+      if (!made->empty()) {
+        auto map = db.prepareOnce("INSERT INTO quorvel_import_map(old, new)"
+                                  " SELECT id, ? + ROW_NUMBER() OVER (ORDER BY id) FROM quorvel_import.Records", &st);
+        if (!map) return st;
+        QCORE_TRY(map->bind(1, int64_t{made->front()} - 1).run());
       }
       auto field = db.prepareOnce("INSERT INTO quorvel_import_fields(id, short_id, type) VALUES(?, ?, ?)", &st);
       if (!field) return st;

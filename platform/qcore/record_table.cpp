@@ -128,8 +128,9 @@ Status RecordTable::create(int32_t* id) {
   // SQLite's RETURNING keeps the returned rows in a table of their own: its
   // own row ID is read instead.
   const bool server = db.dialect().postgres();
-  SqlStatement* s = db.prepare(server ? "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1) RETURNING id"
-                                      : "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)");
+  static const std::string kInsert = "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)";
+  static const std::string kReturning = kInsert + " RETURNING id";
+  SqlStatement* s = db.prepare(server ? kReturning : kInsert);
   if (!s) return db.storageError("cannot add a record");
   SqlQuery q(*s);
   int64_t rowid = 0;
@@ -143,6 +144,44 @@ Status RecordTable::create(int32_t* id) {
   if (rowid > std::numeric_limits<int32_t>::max()) return fail(Error::Storage, "the catalog has run out of record IDs");
   if (id) *id = static_cast<int32_t>(rowid);
   catalog_.noteChange(ChangeKind::RecordAdded, static_cast<int32_t>(rowid));
+  return Status::ok();
+}
+
+Status RecordTable::createMany(int64_t count, std::vector<int32_t>* ids) {
+  ids->clear();
+  QCORE_TRY(catalog_.checkWritable());
+  SqlConnection& db = catalog_.db();
+  if (count <= 0) return Status::ok();
+  if (db.dialect().postgres()) {
+    for (int64_t i = 0; i < count; ++i) QCORE_TRY(create(&ids->emplace_back()));
+    return Status::ok();
+  }
+  // A file numbers a new record one above the highest ID there is, as here.
+  SqlTransaction tx(db);
+  QCORE_TRY(tx.begun());
+  int64_t last = 0;
+  {
+    SqlStatement* s = db.prepare("SELECT COALESCE(MAX(id), 0) FROM AssetRecords");
+    if (!s) return db.storageError("cannot add records");
+    SqlQuery q(*s);
+    if (q->step()) last = q->getInt(0);
+    QCORE_TRY(q->status());
+  }
+  if (last > std::numeric_limits<int32_t>::max() - count)
+    return fail(Error::Storage, "the catalog has run out of record IDs");
+  SqlStatement* s = db.prepare("WITH RECURSIVE n(id) AS (SELECT ?1 UNION ALL SELECT id + 1 FROM n WHERE id < ?2)"
+                               " INSERT INTO AssetRecords(id, created, modified) SELECT id, ?3, ?3 FROM n");
+  if (!s) return db.storageError("cannot add records");
+  {
+    SqlQuery q(*s);
+    QCORE_TRY(q->bind(1, last + 1).bind(2, last + count).bind(3, static_cast<int64_t>(std::time(nullptr))).run());
+  }
+  QCORE_TRY(tx.commit());
+  ids->reserve(static_cast<size_t>(count));
+  for (int64_t id = last + 1; id <= last + count; ++id) {
+    ids->push_back(static_cast<int32_t>(id));
+    catalog_.noteChange(ChangeKind::RecordAdded, static_cast<int32_t>(id));
+  }
   return Status::ok();
 }
 

@@ -37,6 +37,10 @@ class RecordTable {
   explicit RecordTable(Catalog& catalog) : catalog_(catalog) {}
 
   Status create(int32_t* id);
+  // `count` new records, as many create() calls would make them: IDs that
+  // follow one another (into *ids, in order), in one statement on a catalog
+  // file.
+  Status createMany(int64_t count, std::vector<int32_t>* ids);
   Status remove(int32_t id);
   // Removes every listed record that exists (their values, categories and
   // the rest go with them), in one statement on a catalog file; the

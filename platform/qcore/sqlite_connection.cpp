@@ -1,5 +1,8 @@
 #include "platform/qcore/sqlite_connection.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qcore {
 
 namespace {
@@ -20,6 +23,18 @@ Status sqlFailure(sqlite3* db, int rc, const std::string& text) {
                      : primary == SQLITE_CORRUPT                        ? Error::Damaged
                                                                         : Error::Storage;
   return fail(code, "database error in \"" + fileOf(db) + "\": " + text);
+}
+
+size_t StatementTextHash::operator()(const std::string& text) const noexcept {
+  const size_t n = text.size();
+  uint64_t h = 0xcbf29ce484222325ull ^ n;
+  for (const size_t at : {size_t{0}, n / 2, n > 8 ? n - 8 : 0}) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, std::min<size_t>(8, n - at));
+    h = (h ^ word) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  return static_cast<size_t>(h);
 }
 
 SqlStatement& SqliteStatement::bind(int index, int64_t v) {
@@ -62,7 +77,7 @@ bool SqliteStatement::step() {
 void SqliteStatement::reset() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
-  status_ = Status::ok();
+  if (!status_) status_ = Status::ok();
 }
 
 std::string SqliteStatement::getText(int column) const {

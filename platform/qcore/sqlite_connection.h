@@ -39,6 +39,13 @@ class SqliteStatement : public SqlStatement {
   sqlite3_stmt* stmt_;
 };
 
+// The statement cache's hash: statement texts share long beginnings ("INSERT
+// INTO RecordValues(..."), so the length and a few words from the beginning,
+// the middle and the end pick the bucket, and texts are told apart whole.
+struct StatementTextHash {
+  size_t operator()(const std::string& text) const noexcept;
+};
+
 class SqliteConnection : public SqlConnection {
  public:
   SqliteConnection() = default;
@@ -67,7 +74,7 @@ class SqliteConnection : public SqlConnection {
 
  private:
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> cache_;
+  std::unordered_map<std::string, std::unique_ptr<SqliteStatement>, StatementTextHash> cache_;
 };
 
 }  // namespace qcore

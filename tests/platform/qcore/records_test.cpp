@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "tests/platform/qcore/catalog_fixture.h"
 
 namespace qcore::test {
@@ -310,6 +312,41 @@ TEST_F(RecordsTest, FieldDefinitionsKeepNamesFlagsAndLists) {
   ASSERT_OK(catalog_->fields().remove(field));
   reopen();
   EXPECT_EQ(catalog_->fields().byId(field), nullptr);
+}
+
+// Many records at once are numbered as one at a time would number them, are
+// announced as added, and stop at the last record ID there is.
+TEST_F(RecordsTest, ManyRecordsAtOnceFollowTheHighestIdUpToTheLastOne) {
+  std::vector<CatalogChange> changes;
+  catalog_->setChangeSink([&](const std::vector<CatalogChange>& done) { changes.insert(changes.end(), done.begin(), done.end()); });
+  int32_t one = 0;
+  ASSERT_OK(catalog_->records().create(&one));
+  std::vector<int32_t> ids;
+  ASSERT_OK(catalog_->batch([&] { return catalog_->records().createMany(3, &ids); }));
+  EXPECT_EQ(ids, (std::vector<int32_t>{one + 1, one + 2, one + 3}));
+  EXPECT_EQ(catalog_->records().all(), (std::vector<int32_t>{one, one + 1, one + 2, one + 3}));
+  ASSERT_EQ(changes.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(changes[i].kind, ChangeKind::RecordAdded);
+    EXPECT_EQ(changes[i].id, one + static_cast<int32_t>(i));
+  }
+  ASSERT_OK(catalog_->records().createMany(0, &ids));
+  EXPECT_TRUE(ids.empty());
+
+  // Two IDs left below the top: two records fit, a third does not. (A
+  // server numbers its records from a sequence of its own.)
+  if (catalog_->db().dialect().postgres()) return;
+  const int32_t top = std::numeric_limits<int32_t>::max();
+  ASSERT_OK(catalog_->db().exec("INSERT INTO AssetRecords(id, created, modified) VALUES(" + std::to_string(top - 2) +
+                                ", 0, 0)"));
+  Status full = catalog_->records().createMany(3, &ids);
+  EXPECT_EQ(full.code(), Error::Storage);
+  EXPECT_NE(full.message().find("run out of record IDs"), std::string::npos) << full.message();
+  EXPECT_EQ(catalog_->records().count(), 5);
+  ASSERT_OK(catalog_->records().createMany(2, &ids));
+  EXPECT_EQ(ids, (std::vector<int32_t>{top - 1, top}));
+  EXPECT_EQ(catalog_->records().createMany(1, &ids).code(), Error::Storage);
+  EXPECT_EQ(catalog_->records().count(), 7);
 }
 
 }  // namespace
