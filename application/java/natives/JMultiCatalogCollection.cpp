@@ -306,16 +306,18 @@ CORE_NATIVE(void) Java_com_orvik_quorvel_MultiCatalogCollection_finalizeNative__
   static std::timed_mutex* lock = nullptr;
   std::call_once(made, [] { lock = new (std::nothrow) std::timed_mutex; });
   if (!lock) return;
-  std::lock_guard<std::timed_mutex> g(*lock);
   CNativeCall frame(env);
-  const Peer p = peerOf(env, self);
-  if (p.window) {
-    setNativeObject<CRecordCollection>(env, self, nullptr);
-    p.window->Release();
-  } else if (p.core) {
-    setNativeObject<CMultiCatalogCollection>(env, self, nullptr);
-    p.core->Release();
+  Peer p;
+  {
+    // Taken and detached under the lock; released after it, as the last count
+    // on a window's collection waits for the user-interface thread.
+    std::lock_guard<std::timed_mutex> g(*lock);
+    p = peerOf(env, self);
+    if (p.window) setNativeObject<CRecordCollection>(env, self, nullptr);
+    else if (p.core) setNativeObject<CMultiCatalogCollection>(env, self, nullptr);
   }
+  if (p.window) p.window->Release();
+  else if (p.core) p.core->Release();
   frame.end(p ? 1 : 0);
 }
 

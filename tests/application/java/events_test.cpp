@@ -15,10 +15,12 @@
 
 #include "application/java/java_event_action.h"
 #include "application/java/java_vm.h"
+#include "application/java/java_wrapper.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_commander.h"
 #include "application/base/java_events.h"
+#include "application/java/natives/core_natives.h"
 #include "application/java/natives/java_listener.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
@@ -454,3 +456,95 @@ TEST(JavaEventsWithoutVM, EveryQueuedPostReturns0AndLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the collector and the finalizers until `done` holds or 60 s went.
+template <class Done>
+bool collectUntil(JNIEnv* e, Done&& done) {
+  jclass system = e->FindClass("java/lang/System");
+  const jmethodID gc = e->GetStaticMethodID(system, "gc", "()V");
+  const jmethodID finalization = e->GetStaticMethodID(system, "runFinalization", "()V");
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  bool met = done();
+  while (!met && std::chrono::steady_clock::now() < end) {
+    e->CallStaticVoidMethod(system, gc);
+    if (javaDescribeAndClear(e)) break;
+    e->CallStaticVoidMethod(system, finalization);
+    if (javaDescribeAndClear(e)) break;
+    cthRunPendingActions();
+    met = done();
+    if (!met) std::this_thread::sleep_for(10ms);
+  }
+  e->DeleteLocalRef(system);
+  return met;
+}
+
+// The count a core object holds now.
+long countOf(CMultiCatalogCollection* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+}  // namespace
+
+// Each delivered event makes a record collection object for Java; once Java
+// dropped it, the collector gives its wrapper, its collection and its handle
+// back, so the handle table never fills up with events long gone.
+TEST_F(JavaEvents, TheObjectsOfDeliveredEventsAreReleasedOnceJavaDroppedThem) {
+  JNIEnv* e = env();
+  int rounds = 0;
+  collectUntil(e, [&] { return ++rounds > 3; });  // what the tests before left to the collector
+  const long wrappers = CObjectHeap::liveObjects(kJRecordCollection);
+  const size_t handles = javaHandles().liveCount();
+  constexpr int kEvents = 20000;
+  for (int i = 0; i < kEvents; ++i) {
+    auto* action = new CJavaEventAction(JE_RECORD_ADDED, g_manager, false);
+    action->first = i;
+    action->second = 1;
+    action->windowSerial = 1;
+    if (!g_vm->postAction(action)) delete action;
+  }
+  heard();
+  EXPECT_TRUE(collectUntil(e, [&] { return CObjectHeap::liveObjects(kJRecordCollection) <= wrappers; }))
+      << CObjectHeap::liveObjects(kJRecordCollection) - wrappers << " of " << kEvents << " event objects left";
+  EXPECT_EQ(CObjectHeap::liveObjects(kJRecordCollection), wrappers);
+  EXPECT_LE(javaHandles().liveCount(), handles) << "their handles went with them";
+}
+
+// A plug-in that gave an object back itself gets no second release from the
+// collector, and a second finalizeNative fails and releases nothing; an
+// object it never gave back is released by the collector, once.
+TEST_F(JavaEvents, AnObjectGivenBackByAPlugInIsReleasedOnceAndADroppedOneByTheCollector) {
+  int32_t catalog = 0;
+  CMultiCatalogCollection* multi = collectionOver("released", 1, &catalog);
+  ASSERT_NE(multi, nullptr);
+  JNIEnv* e = env();
+  const size_t handles = javaHandles().liveCount();
+  ASSERT_EQ(e->PushLocalFrame(8), JNI_OK);
+  jobject given = nullptr;
+  jobject dropped = nullptr;
+  ASSERT_TRUE(corenatives::lendJava(e, "MultiCatalogCollection", multi, &given));
+  ASSERT_TRUE(corenatives::lendJava(e, "MultiCatalogCollection", multi, &dropped));
+  EXPECT_EQ(countOf(multi), 3) << "ours and one for each Java object";
+  jclass c = e->GetObjectClass(given);
+  const jmethodID finalize = e->GetMethodID(c, "finalizeNative", "()V");
+  e->CallVoidMethod(given, finalize);
+  EXPECT_FALSE(javaDescribeAndClear(e));
+  EXPECT_EQ(countOf(multi), 2);
+  e->CallVoidMethod(given, finalize);
+  jthrowable thrown = e->ExceptionOccurred();
+  EXPECT_TRUE(thrown) << "no peer left to give back";
+  e->ExceptionClear();
+  EXPECT_EQ(countOf(multi), 2) << "and nothing released";
+  e->PopLocalFrame(nullptr);  // both objects unreachable now
+
+  EXPECT_TRUE(collectUntil(e, [&] { return countOf(multi) == 1; })) << "the dropped object's reference came back";
+  // A few more rounds: the object given back already is not released again.
+  int rounds = 0;
+  collectUntil(e, [&] { return ++rounds > 5; });
+  EXPECT_EQ(countOf(multi), 1);
+  EXPECT_EQ(javaHandles().liveCount(), handles);
+  multi->Release();
+  EXPECT_EQ(CMultiCatalogCollection::liveObjects(), 0);
+}

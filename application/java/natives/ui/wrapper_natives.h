@@ -13,17 +13,24 @@
 #include "platform/orvik/interface_ptr.h"
 #include "platform/orvik/java_bridge.h"
 
+//
+// The peer is taken and detached under the lock; the wrapper goes after it is
+// dropped, because the last count on a record collection or a toolbar button
+// hands work to the user-interface thread and waits for it. Released from the
+// collector's finalizer thread, that wait holds no lock the user-interface
+// thread or a plug-in's thread could be waiting for.
 template <class Wrapper>
 void finalizeWrapperPeer(JNIEnv* env, jobject self) {
   static std::mutex lock;  // one per wrapper class, and so per native
-  std::lock_guard<std::mutex> g(lock);
   CNativeCall frame(env);
   Wrapper* wrapper = nullptr;
-  const long ok = getNativeObject(env, self, &wrapper, 0) && wrapper;
-  if (ok) {
-    setNativeObject<Wrapper>(env, self, nullptr);
-    wrapper->Release();
+  long ok = 0;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    ok = getNativeObject(env, self, &wrapper, 0) && wrapper;
+    if (ok) setNativeObject<Wrapper>(env, self, nullptr);
   }
+  if (ok) wrapper->Release();
   frame.end(ok);
 }
 

@@ -4,6 +4,10 @@ package com.orvik.quorvel;
  * The base of every Java object that stands for a native object of the client. The
  * handle is an entry of the client's handle table (0: no native object); the client
  * reads and writes it, Java code only passes it on.
+ *
+ * The Java object owns its native object until finalizeNative gives it back; a plug-in
+ * may call finalizeNative itself, and an object that becomes unreachable still holding
+ * its native object has it given back by the collector, once.
  */
 public abstract class NativePeer {
   protected int handle;
@@ -15,5 +19,25 @@ public abstract class NativePeer {
   /** Whether a native object stands behind this one. */
   public final boolean hasNativeObject() {
     return handle != 0;
+  }
+
+  /**
+   * Gives the native object back and clears the handle. The classes whose Java object
+   * owns its native object declare it as their native; the others own nothing to give.
+   */
+  protected void finalizeNative() {}
+
+  // finalizeNative clears the handle, so an object a plug-in released already is left
+  // alone here. Nothing is thrown out of the finalizer: the collector ignores it anyway.
+  @Override
+  @SuppressWarnings("deprecation")
+  protected void finalize() throws Throwable {
+    try {
+      if (handle != 0) finalizeNative();
+    } catch (RuntimeException gone) {
+      // the native object went already; nothing to give back
+    } finally {
+      super.finalize();
+    }
   }
 }

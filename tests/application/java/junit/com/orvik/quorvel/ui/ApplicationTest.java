@@ -23,6 +23,9 @@ class ApplicationTest {
     assertTrue(second.isEqual(app));
     assertEquals(app.hashCode(), second.hashCode());
     assertTrue(app.hashCode() != 0);
+    // The second object only borrowed the handle: it must not give the peer back when
+    // the collector finds it.
+    handle.setInt(second, 0);
   }
 
   @Test
