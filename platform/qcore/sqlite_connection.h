@@ -25,8 +25,11 @@ class SqliteStatement : public SqlStatement {
   SqlStatement& bind(int index, std::string_view text) override;
   SqlStatement& bindBlob(int index, std::span<const uint8_t> bytes) override;
   SqlStatement& bindNull(int index) override;
+  SqlStatement& bindBorrowed(int index, std::string_view text) override;
+  SqlStatement& bindBlobBorrowed(int index, std::span<const uint8_t> bytes) override;
   bool step() override;
   void reset() override;
+  void rewind() override;
 
   int64_t getInt(int column) const override { return sqlite3_column_int64(stmt_, column); }
   double getReal(int column) const override { return sqlite3_column_double(stmt_, column); }
@@ -37,6 +40,7 @@ class SqliteStatement : public SqlStatement {
 
  private:
   sqlite3_stmt* stmt_;
+  bool borrowed_ = false;  // a parameter points into the caller's memory
 };
 
 // The statement cache's hash: statement texts share long beginnings ("INSERT
@@ -60,6 +64,7 @@ class SqliteConnection : public SqlConnection {
   bool isOpen() const override { return db_ != nullptr; }
   using SqlConnection::exec;
   Status exec(const char* sql) override;
+  using SqlConnection::prepare;
   SqlStatement* prepare(const std::string& sql) override;
   std::unique_ptr<SqlStatement> prepareOnce(const std::string& sql, Status* status) override;
 
