@@ -302,19 +302,7 @@ Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& d
   static const std::string kDelete[2] = {"DELETE FROM RecordValues WHERE record_id = ? AND field_id = ?",
                                          "DELETE FROM CategoryValues WHERE category_id = ? AND field_id = ?"};
   SqlConnection& db = catalog_.db();
-  const int t = table == TableKind::Records ? 0 : 1;
   const bool server = db.dialect().postgres();
-  const bool text = server && def.type == FieldType::Text;
-  std::string serverWrite;
-  if (server && qcore::hasValue(v)) {
-    // A value fills its kind's column, and the others are cleared.
-    const std::string column = valueColumn(db.dialect(), def.type);
-    serverWrite = std::string("INSERT INTO ") + valuesTable(table) + "(" + ownerColumn(table) + ", field_id, " +
-                  column + (text ? ", sort_key" : "") + ") VALUES(?, ?, ?" + (text ? ", ?" : "") + ") ON CONFLICT(" +
-                  ownerColumn(table) + ", field_id) DO UPDATE SET value_int = excluded.value_int, value_real ="
-                  " excluded.value_real, value_text = excluded.value_text, value_blob = excluded.value_blob,"
-                  " sort_key = excluded.sort_key";
-  }
   // A record made in this batch mostly has no value yet: a plain insert,
   // and the update only when the field was given a value earlier.
   // Each use binds every parameter, and `v` outlives the statement's run.
@@ -327,6 +315,18 @@ Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& d
     bindValue(*q, 3, v, true);
     Status st = q->run();
     if (st || db.lastErrorCode() != SQLITE_CONSTRAINT_PRIMARYKEY) return st;
+  }
+  const int t = table == TableKind::Records ? 0 : 1;
+  const bool text = server && def.type == FieldType::Text;
+  std::string serverWrite;
+  if (server && qcore::hasValue(v)) {
+    // A value fills its kind's column, and the others are cleared.
+    const std::string column = valueColumn(db.dialect(), def.type);
+    serverWrite = std::string("INSERT INTO ") + valuesTable(table) + "(" + ownerColumn(table) + ", field_id, " +
+                  column + (text ? ", sort_key" : "") + ") VALUES(?, ?, ?" + (text ? ", ?" : "") + ") ON CONFLICT(" +
+                  ownerColumn(table) + ", field_id) DO UPDATE SET value_int = excluded.value_int, value_real ="
+                  " excluded.value_real, value_text = excluded.value_text, value_blob = excluded.value_blob,"
+                  " sort_key = excluded.sort_key";
   }
   SqlStatement* s = !qcore::hasValue(v) ? db.prepare(deleteValue_[t], kDelete[t])
                     : server            ? db.prepare(serverWrite)

@@ -93,8 +93,10 @@ class SqlStatement {
   Status status() const { return status_; }
   // Ready to run again, every parameter unbound.
   virtual void reset() = 0;
-  // Ready to run again, for a caller that binds every parameter before the
-  // next run: values bound by copy may stay (borrowed ones never do).
+  // Ready to run again, for a caller that binds every parameter before each
+  // run: bound values may stay. Borrowed ones are dropped before prepare()
+  // hands the statement out by its text again; a statement kept in a slot
+  // must have every parameter bound at each use.
   virtual void rewind() { reset(); }
 
   virtual int64_t getInt(int column) const = 0;

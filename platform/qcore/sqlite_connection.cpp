@@ -95,10 +95,16 @@ void SqliteStatement::reset() {
 }
 
 void SqliteStatement::rewind() {
-  // Borrowed memory may be gone once the caller's scope ends.
-  if (borrowed_) return reset();
+  // Borrowed memory may be gone once the caller's scope ends: the binding
+  // stays only until the statement is bound again, or handed out by its text.
   sqlite3_reset(stmt_);
   if (!status_) status_ = Status::ok();
+}
+
+void SqliteStatement::dropBorrowed() {
+  if (!borrowed_) return;
+  sqlite3_clear_bindings(stmt_);
+  borrowed_ = false;
 }
 
 std::string SqliteStatement::getText(int column) const {
@@ -142,7 +148,10 @@ Status SqliteConnection::exec(const char* sql) {
 
 SqlStatement* SqliteConnection::prepare(const std::string& sql) {
   auto it = cache_.find(sql);
-  if (it != cache_.end()) return it->second.get();
+  if (it != cache_.end()) {
+    it->second->dropBorrowed();
+    return it->second.get();
+  }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                          nullptr) != SQLITE_OK)

@@ -30,6 +30,8 @@ class SqliteStatement : public SqlStatement {
   bool step() override;
   void reset() override;
   void rewind() override;
+  // Unbinds parameters that point into a caller's memory, if any do.
+  void dropBorrowed();
 
   int64_t getInt(int column) const override { return sqlite3_column_int64(stmt_, column); }
   double getReal(int column) const override { return sqlite3_column_double(stmt_, column); }
