@@ -9,6 +9,7 @@
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/picture_ops.h"
+#include "platform/qcore/sqlite_connection.h"
 #include "platform/qcore/standard_fields.h"
 
 namespace qcore {
@@ -77,6 +78,38 @@ const char* valuesTable(TableKind t) { return t == TableKind::Records ? "RecordV
 const char* ownerColumn(TableKind t) { return t == TableKind::Records ? "record_id" : "category_id"; }
 std::string idText(int32_t id) { return std::to_string(id); }
 
+// Runs a file's statement that takes (owner, field, value) and returns no
+// rows, `v` bound in place; its extended result code into *code.
+Status runValueStatement(SqliteStatement& s, int32_t owner, int32_t field, const Value& v, int* code) {
+  sqlite3_stmt* h = s.handle();
+  sqlite3_bind_int64(h, 1, owner);
+  sqlite3_bind_int64(h, 2, field);
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) sqlite3_bind_null(h, 3);
+        else if constexpr (std::is_same_v<T, bool>) sqlite3_bind_int64(h, 3, x ? 1 : 0);
+        else if constexpr (std::is_same_v<T, int32_t>) sqlite3_bind_int64(h, 3, x);
+        else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(h, 3, x);
+        else if constexpr (std::is_same_v<T, DateValue>) sqlite3_bind_int64(h, 3, x.seconds);
+        else if constexpr (std::is_same_v<T, std::string>) s.bindBorrowed(3, std::string_view(x));
+        else if constexpr (std::is_same_v<T, ListEntry>) sqlite3_bind_int64(h, 3, x.id);
+        else s.bindBlobBorrowed(3, x);
+      },
+      v);
+  Status st;
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) rc = sqlite3_step(h);
+  *code = SQLITE_OK;
+  if (rc != SQLITE_DONE) {
+    sqlite3* db = sqlite3_db_handle(h);
+    *code = sqlite3_extended_errcode(db);
+    st = sqlFailure(db, rc, sqlite3_errmsg(db));
+  }
+  s.rewind();
+  return st;
+}
+
 // The likeness statistics of a stored thumbnail (a PNG); false when it cannot be read.
 bool thumbnailStatistics(const Bytes& png, int32_t* mean, int32_t* deviation) {
   IPixmap* pixmap = opmPixmapFromPNG(png.data(), png.size());
@@ -138,14 +171,22 @@ Status RecordTable::create(int32_t* id) {
   static const std::string kReturning = kInsert + " RETURNING id";
   SqlStatement* s = db.prepare(addRecord_, server ? kReturning : kInsert);
   if (!s) return db.storageError("cannot add a record");
-  SqlQuery q(*s, SqlQuery::Rebound::Every);
   int64_t rowid = 0;
-  q->bind(1, static_cast<int64_t>(std::time(nullptr)));
   if (server) {
-    QCORE_TRY(q->runInsert(&rowid));
+    SqlQuery q(*s, SqlQuery::Rebound::Every);
+    QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).runInsert(&rowid));
   } else {
-    QCORE_TRY(q->run());
+    auto& file = static_cast<SqliteStatement&>(*s);
+    sqlite3_bind_int64(file.handle(), 1, static_cast<int64_t>(std::time(nullptr)));
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW) rc = sqlite3_step(file.handle());
+    if (rc != SQLITE_DONE) {
+      Status st = sqlFailure(db.raw(), rc, sqlite3_errmsg(db.raw()));
+      file.rewind();
+      return st;
+    }
     rowid = sqlite3_last_insert_rowid(db.raw());
+    file.rewind();
   }
   if (rowid > std::numeric_limits<int32_t>::max()) return fail(Error::Storage, "the catalog has run out of record IDs");
   if (id) *id = static_cast<int32_t>(rowid);
@@ -310,11 +351,9 @@ Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& d
     static const std::string kInsert = "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)";
     SqlStatement* s = db.prepare(addValue_, kInsert);
     if (!s) return db.storageError("cannot store a value");
-    SqlQuery q(*s, SqlQuery::Rebound::Every);
-    q->bind(1, int64_t{owner}).bind(2, int64_t{def.shortId});
-    bindValue(*q, 3, v, true);
-    Status st = q->run();
-    if (st || db.lastErrorCode() != SQLITE_CONSTRAINT_PRIMARYKEY) return st;
+    int code = SQLITE_OK;
+    Status st = runValueStatement(static_cast<SqliteStatement&>(*s), owner, def.shortId, v, &code);
+    if (st || code != SQLITE_CONSTRAINT_PRIMARYKEY) return st;
   }
   const int t = table == TableKind::Records ? 0 : 1;
   const bool text = server && def.type == FieldType::Text;

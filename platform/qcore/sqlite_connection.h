@@ -15,10 +15,14 @@ namespace qcore {
 // code, and a message that names the connection's file.
 Status sqlFailure(sqlite3* db, int rc, const std::string& text);
 
-class SqliteStatement : public SqlStatement {
+class SqliteStatement final : public SqlStatement {
  public:
   explicit SqliteStatement(sqlite3_stmt* stmt) : stmt_(stmt) {}
   ~SqliteStatement() override;
+
+  // For the hot paths that bind and step numbers themselves (text and bytes
+  // still go through bindBorrowed and the rest, which track what they bind).
+  sqlite3_stmt* handle() const { return stmt_; }
 
   SqlStatement& bind(int index, int64_t v) override;
   SqlStatement& bind(int index, double v) override;
