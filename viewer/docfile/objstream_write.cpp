@@ -228,7 +228,8 @@ StrokeAttributes strokeAt(Handle h, int32_t i) {
   return static_cast<const PathSegment*>(e)->stroke;
 }
 
-int32_t pathRun(Handle h, int32_t from, int32_t n) {
+// The elements from `from` on that share its ids.
+int32_t strokeRun(Handle h, int32_t from, int32_t n) {
   const StrokeAttributes a = strokeAt(h, from);
   int32_t i = from + 1;
   for (; i < n; ++i) {
@@ -238,11 +239,16 @@ int32_t pathRun(Handle h, int32_t from, int32_t n) {
   return i - from;
 }
 
-int32_t runFrom(Handle h, int32_t from, int32_t n) {
+// The elements of one run header. A run depends only on what the record
+// keeps: a 3-D ellipse record keeps no end angles (they read back as 0), so
+// its runs are those of equal ids; the other arc records keep their angles
+// run by run, and a run of theirs is also contiguous in angle.
+int32_t runFrom(const ObjectStreamState* state, Handle h, int32_t from, int32_t n) {
   const int16_t kind = objKindOf(h);
-  int32_t run = kind == ObjKindBezierPath ? pathRun(h, from, n)
-                : objIsArcKindCode(kind)  ? objArcElementSpan(h, from, true)
-                                          : objFindAttributeRun(h, from, true);
+  const bool idsOnly = kind == ObjKindBezierPath || (kind == ObjKindEllipse && state->threeD);
+  int32_t run = idsOnly                   ? strokeRun(h, from, n)
+                : objIsArcKindCode(kind) ? objArcElementSpan(h, from, true)
+                                         : objFindAttributeRun(h, from, true);
   if (run < 1) run = 1;
   return run > n - from ? n - from : run;
 }
@@ -252,7 +258,7 @@ Result writeUniformIds(ObjectStreamState* state, const StrokeAttributes& a);
 // The point mode and the uniform ids (kinds 1-8).
 Result writeElementMode(ObjectStreamState* state, Handle h, int32_t n) {
   FileStream* s = state->stream;
-  const uint8_t varying = n > 0 && runFrom(h, 0, n) < n ? 1 : 0;
+  const uint8_t varying = n > 0 && runFrom(state, h, 0, n) < n ? 1 : 0;
   if (varying != state->varyingIds) {
     state->varyingIds = varying;
     RES_TRY(fsWriteU16BE(s, varying ? TAG_VARYING_IDS : TAG_UNIFORM_IDS));
@@ -300,7 +306,7 @@ Result writeRunHeader(ObjectStreamState* state, int32_t count, const StrokeAttri
 template <class Each>
 Result writeElements(ObjectStreamState* state, Handle h, int32_t n, Each each) {
   for (int32_t i = 0; i < n;) {
-    const int32_t run = state->varyingIds ? runFrom(h, i, n) : n - i;
+    const int32_t run = state->varyingIds ? runFrom(state, h, i, n) : n - i;
     if (state->varyingIds) RES_TRY(writeRunHeader(state, run, strokeAt(h, i)));
     for (int32_t j = 0; j < run; ++j) RES_TRY(each(i + j, j == 0));
     i += run;

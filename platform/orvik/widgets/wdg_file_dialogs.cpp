@@ -102,12 +102,29 @@ void CP_FileDialogWindow::fillList() {
 }
 
 bool CP_FileDialogWindow::RunModal() {
+  // The main window waits for the dialog, as it does behind every modal
+  // dialog: neither a click on it nor the window manager's late focus change
+  // (the pointer crossing into it as the menu closed) makes it active and
+  // takes the keys typed into the dialog that just opened.
+  CUI_Application* app = CUI_Application::gUIApplication;
+  if (app) app->DisableMainframe();
+  // The window it was opened from (the dialog may be active already, as it
+  // was made).
+  const HWND self = GetFrameWindow();
+  HWND previousActive = GetActiveWindow(), previousFocus = GetFocus();
+  if (!previousActive || previousActive == self) previousActive = GetWindow(self, GW_OWNER);
+  if (previousFocus && GetAncestor(previousFocus, GA_ROOT) == self) previousFocus = nullptr;
   Select();
   // Every dialog starts in the name, selected, so that typing replaces it.
   m_name->SelectAll();
   m_name->SetTargetSelf();
   if (fileHook()) fileHook()(*this);
   runModalLoop(m_done);
+  if (app) app->EnableMainframe();
+  // The window that was active and had the keyboard has them again.
+  if (previousActive && IsWindow(previousActive) && IsWindowVisible(previousActive) && GetActiveWindow() != previousActive)
+    SetActiveWindow(previousActive);
+  if (previousFocus && IsWindow(previousFocus) && IsWindowVisible(previousFocus)) ::SetFocus(previousFocus);
   return m_ok;
 }
 

@@ -1171,7 +1171,8 @@ class X11Display final : public Display {
   }
 
   // The manager gave a framed window the focus: it becomes the active window,
-  // unless it waits for a dialog of its own (disabled).
+  // unless it waits for a dialog of its own (disabled), when the keyboard goes
+  // back to the active window (the dialog).
   // A focus change made before the server saw our own last one is the
   // manager's late answer to older events (the pointer crossing into a frame
   // as a menu closed): the program's own activation stands. So does an active
@@ -1183,26 +1184,27 @@ class X11Display final : public Display {
     if (f.detail == NotifyPointer || f.detail == NotifyInferior) return;
     if (static_cast<long>(f.serial - g_focusRequest.load()) < 0) return;
     WindowPtr w = find(h);
+    if (!w || activeWindow() == h) return;
+    // Decided on the window's thread when the change reaches it: that thread
+    // may have opened a modal dialog or gone full screen meanwhile.
+    runOnOwner(w, [h] {
+      takeFocus(h);
+      return LRESULT{0};
+    });
+  }
+  static void takeFocus(HWND h) {
+    WindowPtr w = find(h);
     const HWND active = activeWindow();
     if (!w || active == h) return;
     WindowPtr a = active ? find(active) : nullptr;
-    bool kept;
+    bool disabled, kept;
     {
       std::lock_guard g(lock());
-      if (w->style & WS_DISABLED) return;
-      kept = a && a->fullScreen && (a->style & WS_VISIBLE) && a->owner != h;
+      disabled = w->style & WS_DISABLED;
+      kept = a && (a->style & WS_VISIBLE) && (disabled || (a->fullScreen && a->owner != h));
     }
-    if (kept) {
-      runOnOwner(a, [active] {
-        if (WindowPtr again = find(active); again && activeWindow() == active) display().activated(again);
-        return LRESULT{0};
-      });
-      return;
-    }
-    runOnOwner(w, [h] {
-      activateWindow(h, WA_ACTIVE);
-      return LRESULT{0};
-    });
+    if (kept) display().activated(a);
+    else if (!disabled) activateWindow(h, WA_ACTIVE);
   }
 
   // ---- drags of ours onto other programs (XDND source) ----------------------------------------

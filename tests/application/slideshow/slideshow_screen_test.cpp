@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "application/catalog/catalog_view.h"
@@ -99,6 +100,21 @@ bool waitFor(F done, int seconds = 30) {
 }
 
 bool clickIn(CUI_Dialog* dialog, long id);
+
+// What the open save dialog's name field shows, copied on the user-interface
+// thread by a timer of the dialog's window, for the typist to read.
+CP_FileDialogWindow* g_saveDialog = nullptr;
+std::mutex g_nameLock;
+std::string g_nameShown;
+void copyNameShown(HWND, UINT, UINT_PTR, DWORD) {
+  const std::string text = g_saveDialog->GetNameField()->GetText().getUTF8();
+  std::lock_guard g(g_nameLock);
+  g_nameShown = text;
+}
+std::string nameShown() {
+  std::lock_guard g(g_nameLock);
+  return g_nameShown;
+}
 
 // Waits for the n-th dialog to show, then clicks its item in the middle.
 bool clickItem(int n, long id) {
@@ -449,14 +465,50 @@ TEST_F(SlideShowScreenTest, ShowBuiltFromTheSelectionPlaysAndMails) {
   ASSERT_TRUE(userSteps(app, [&] { return keys("key alt+r") && keys("key e") && keys("key l"); }));
   EXPECT_EQ(movie->isLooping(), looping ? 0 : 1);
 
-  // Save Movie As: the name typed into the save dialog, which has the keys at once.
-  std::atomic<bool> asked{false};
-  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow&) { asked = true; });
+  // Save Movie As: the name typed into the save dialog once it is on the
+  // screen with the keyboard, as a user sees it; typed again should it not
+  // show in the name field. A dialog that never takes the keys is cancelled
+  // and named in the failure, not left holding the loop.
+  std::atomic<CP_FileDialogWindow*> asked{nullptr};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& d) {
+    {
+      std::lock_guard g(g_nameLock);
+      g_nameShown.clear();
+    }
+    g_saveDialog = &d;
+    SetTimer(d.GetFrameWindow(), 1, 20, copyNameShown);  // ends with the window
+    asked = &d;
+  });
   const fs::path saved = dir / "Saved show.mov";
-  ASSERT_TRUE(userSteps(app, [&] {
-    return keys("key alt+r") && keys("key e") && keys("key m") && waitFor([&] { return asked.load(); }) &&
-           keys("type --delay 10 '" + saved.string() + "'") && keys("key Return");
-  }));
+  std::string saveProblem;
+  const bool nameTyped = userSteps(app, [&] {
+    if (!keys("key alt+r") || !keys("key e") || !keys("key m")) return false;
+    if (!quorvel::test::waitUntil([&] { return asked.load() != nullptr; })) {
+      saveProblem = "no save dialog opened";
+      return false;
+    }
+    CP_FileDialogWindow* dialog = asked;
+    const std::string title = dialog->GetTitle().getUTF8();
+    std::string xid, focus;
+    const bool focused = quorvel::test::waitUntil([&] {
+      xid = trimmed(capture("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1"));
+      focus = trimmed(capture("xdotool getwindowfocus 2>/dev/null"));
+      return !xid.empty() && focus == xid;
+    });
+    bool shown = false;
+    for (int attempt = 0; focused && attempt < 3 && !shown; ++attempt) {
+      keys("key ctrl+a type --delay 10 '" + saved.string() + "'");
+      shown = quorvel::test::waitUntil([&] { return nameShown() == saved.string(); }, 5000);
+    }
+    if (focused && shown) return keys("key Return");
+    saveProblem = !focused ? "the save dialog \"" + title + "\" (window " + (xid.empty() ? "not shown" : xid) +
+                                 ") never took the keyboard focus (on window " + focus + ")"
+                           : "the name typed never showed in the save dialog's name field (it shows \"" +
+                                 nameShown() + "\")";
+    PostMessageA(dialog->GetFrameWindow(), WM_KEYDOWN, VK_ESCAPE, 0);  // cancelled, whatever has the keys
+    return false;
+  });
+  ASSERT_TRUE(nameTyped) << saveProblem;
   CP_FileDialogWindow::SetOpenedHook(nullptr);
   ASSERT_TRUE(pumpUntil(app, [&] { return fs::exists(saved); })) << "no movie at " << saved;
   EXPECT_EQ(probe(saved.string(), "v:0", "codec_name"), "mjpeg");

@@ -309,6 +309,55 @@ TEST_F(ObjectStream, A3DEllipseInA2DDocumentWritesTheSameTwice) {
   doc_test::deleteList(&second);
 }
 
+// A 3-D ellipse record keeps each element's points and start angle but no
+// end angle, so the ids of its elements are written in runs of equal ids
+// whatever their angles: an ellipse whose angles join (a 2-D record read into
+// a 3-D document) or do not writes the same bytes again after a second read,
+// and the second read gives the model of the first.
+TEST_F(ObjectStream, A3DEllipseWritesItsRunsFromWhatItsRecordKeeps) {
+  const Bytes geometry2D = cat({f32s({1, 2}), f32s({0, 90, 10})});
+  const Bytes sameIds = cat({u16s({1}), {0}});
+  const Bytes element3D = f32s({1, 2, 3, 4, 5, 6, 30});
+  struct Case {
+    const char* name;
+    Bytes stream;
+  } cases[] = {
+      {"2-D record, angles joined", cat({u16s({TAG_ELLIPSE_2D}), u32(5), u32(4), geometry2D,
+                                         f32s({0, 90, 180, 270, 360}), u16s({TAG_END_OF_LIST})})},
+      {"2-D record, equal ids, angles apart",
+       cat({u16s({TAG_VARYING_IDS, TAG_ELLIPSE_2D}), u32(5), u32(2), geometry2D, sameIds, f32s({0, 90}), sameIds,
+            f32s({0, 45}), u16s({TAG_END_OF_LIST})})},
+      {"3-D record, equal ids, angles apart",
+       cat({u16s({TAG_VARYING_IDS, TAG_ELLIPSE_3D}), u32(5), u32(2), f32s({1, 2, 3}), sameIds, element3D, sameIds,
+            f32s({1, 2, 3, 4, 5, 6, 0}), u16s({TAG_END_OF_LIST})})},
+      {"3-D record, ids differ",
+       cat({u16s({TAG_VARYING_IDS, TAG_ELLIPSE_3D}), u32(5), u32(2), f32s({1, 2, 3}), u16s({1}), {kRunPen}, u16s({3}),
+            element3D, sameIds, element3D, u16s({TAG_END_OF_LIST})})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Handle read0 = nullptr, read1 = nullptr, read2 = nullptr;
+    ASSERT_EQ(read(c.stream, &read0, true), resEndOfFile);
+    const Bytes once = write(read0, 1536, true);
+    ASSERT_EQ(read(once, &read1, true), resEndOfFile);
+    const Bytes twice = write(read1, 1536, true);
+    EXPECT_EQ(twice, once);
+    ASSERT_EQ(read(twice, &read2, true), resEndOfFile);
+    expectSameTree(read1, read2);
+    // What the record keeps survives the first writing.
+    ASSERT_EQ(objRecord(read1)->elementCount, objRecord(read0)->elementCount);
+    for (int32_t i = 0; i < objRecord(read0)->elementCount; ++i) {
+      const auto* a = static_cast<const ArcElement*>(objGetElement(read0, i));
+      const auto* b = static_cast<const ArcElement*>(objGetElement(read1, i));
+      EXPECT_EQ(0, std::memcmp(&a->stroke, &b->stroke, sizeof a->stroke)) << i;
+      EXPECT_EQ(0, std::memcmp(&a->start, &b->start, sizeof a->start)) << i;
+      EXPECT_EQ(0, std::memcmp(&a->end, &b->end, sizeof a->end)) << i;
+      EXPECT_EQ(a->startAngle, b->startAngle) << i;
+    }
+    for (Handle* h : {&read0, &read1, &read2}) doc_test::deleteList(h);
+  }
+}
+
 // Documents written by revision 1280 keep links in an older form, which
 // reading makes canonical; later revisions' links are read as they stand.
 TEST_F(ObjectStream, LinksOfRevision1280AreNormalisedOnReading) {

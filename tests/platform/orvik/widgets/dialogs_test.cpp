@@ -134,6 +134,37 @@ TEST_F(DialogsTest, SaveAsTakesATypedNameWithTheDefaultExtension) {
   EXPECT_FALSE(save.AskForFileName("Save", "x", &start, "txt"));
 }
 
+// While a file dialog runs the main window waits for it, as behind every
+// modal dialog (the window manager's focus following the pointer into it
+// cannot make it active and take the name typed next); it has the
+// activation and the keyboard again once the dialog closes.
+TEST_F(DialogsTest, AFileDialogDisablesTheMainWindowUntilItCloses) {
+  const HWND frame = app->GetMainFrameWindow();
+  ASSERT_TRUE(IsWindowEnabled(frame));
+  const HWND activeBefore = GetActiveWindow(), focusBefore = GetFocus();
+  bool frameDisabled = false, dialogActive = false;
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& w) {
+    frameDisabled = !IsWindowEnabled(frame);
+    dialogActive = GetActiveWindow() == w.GetFrameWindow();
+    type("report");
+    key(VK_RETURN, u'\r');
+  });
+  CP_FileSaveAs_Dialog save;
+  ASSERT_TRUE(save.AskForFileName("Save", "Untitled", &start, "txt"));
+  EXPECT_EQ(save.GetFileSpec().Path(), (folder / "report.txt").string());
+  EXPECT_TRUE(frameDisabled) << "the main window is disabled while the dialog runs";
+  EXPECT_TRUE(dialogActive);
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  EXPECT_EQ(GetActiveWindow(), activeBefore) << "the window active before has the activation again";
+  EXPECT_EQ(GetFocus(), focusBefore);
+
+  // Cancelled, the same.
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow&) { key(VK_ESCAPE, 27); });
+  EXPECT_FALSE(save.AskForFileName("Save", "Untitled", &start, "txt"));
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  EXPECT_EQ(GetActiveWindow(), activeBefore);
+}
+
 TEST_F(DialogsTest, SelectDirectoryAndChooseColor) {
   CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& w) {
     EXPECT_EQ(listed(w), std::vector<std::string>{"Older/"});  // folders only
