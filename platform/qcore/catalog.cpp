@@ -382,9 +382,15 @@ void Catalog::noteChange(ChangeKind kind, int32_t id) {
     return;
   }
   // A record added in this batch is announced as added, whatever else happens to it.
-  if (kind == ChangeKind::RecordChanged && pendingKeys_.contains(changeKey(ChangeKind::RecordAdded, id))) return;
+  if (kind == ChangeKind::RecordChanged &&
+      ((id == lastAdded_ && id != 0) || pendingKeys_.contains(changeKey(ChangeKind::RecordAdded, id))))
+    return;
   if (!pendingKeys_.insert(changeKey(kind, id)).second) return;
   pending_.push_back(change);
+  if (kind == ChangeKind::RecordAdded)
+    lastAdded_ = pendingKeys_.contains(changeKey(ChangeKind::RecordRemoved, id)) ? 0 : id;
+  else if (kind == ChangeKind::RecordRemoved && id == lastAdded_)
+    lastAdded_ = 0;
 }
 
 Status Catalog::lockDefinitions() {
@@ -400,6 +406,7 @@ Status Catalog::sendNotice(const std::vector<CatalogChange>& changes) {
 }
 
 bool Catalog::isNewInBatch(int32_t record) const {
+  if (record == lastAdded_ && record != 0) return true;
   return pendingKeys_.contains(changeKey(ChangeKind::RecordAdded, record)) &&
          !pendingKeys_.contains(changeKey(ChangeKind::RecordRemoved, record));
 }
@@ -418,6 +425,7 @@ Status Catalog::batch(const std::function<Status()>& work) {
     std::vector<CatalogChange> done;
     done.swap(pending_);
     pendingKeys_.clear();
+    lastAdded_ = 0;
     if (st && sink_ && !done.empty()) sink_(done);
   }
   // A rolled-back batch may have changed what the caches hold.

@@ -150,6 +150,10 @@ class Catalog {
   Status sendNotice(const std::vector<CatalogChange>& changes);
   std::vector<CatalogChange> pending_;   // in the order they happened
   std::unordered_set<uint64_t> pendingKeys_;  // the kind and id of each pending change
+  // The record added last among the pending changes while it is not also
+  // removed among them (0 for none): the one a batch that adds records
+  // mostly asks isNewInBatch about, answered without a look-up.
+  int32_t lastAdded_ = 0;
 };
 
 }  // namespace qcore

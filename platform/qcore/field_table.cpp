@@ -37,6 +37,7 @@ void FieldTable::indexUid(const FieldDef* f) {
 }
 
 Status FieldTable::load() {
+  ++generation_;
   byId_.clear();
   byUid_.clear();
   SqlConnection& db = catalog_.db();
@@ -138,6 +139,7 @@ Status FieldTable::add(TableKind table, const NewField& field, int32_t* shortId)
   f->names[0] = field.name;
   indexUid(f.get());
   byId_[id] = std::move(f);
+  ++generation_;
   if (shortId) *shortId = id;
   catalog_.noteChange(ChangeKind::FieldsChanged, id);
   return Status::ok();
@@ -161,6 +163,7 @@ Status FieldTable::remove(int32_t shortId) {
   const UidKey key = uidKey(gone->table, gone->uid);
   if (auto it = byUid_.find(key); it != byUid_.end() && it->second == gone) byUid_.erase(it);
   byId_.erase(shortId);
+  ++generation_;
   // Another field of the same UID (a damaged catalog's) is found in its place.
   for (const auto& [id, f] : byId_)
     if (uidKey(f->table, f->uid) == key) indexUid(f.get());

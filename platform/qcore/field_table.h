@@ -95,6 +95,9 @@ class FieldTable {
   // By name in the language, or in any language when none matches there.
   const FieldDef* byName(TableKind table, const std::string& name, uint8_t language = 0) const;
   std::vector<const FieldDef*> list(TableKind table) const;
+  // Changes whenever a field comes or goes (or all are read again): a
+  // FieldDef found earlier under the same generation is still the field.
+  uint64_t generation() const { return generation_; }
 
  private:
   Status writeName(int32_t shortId, uint8_t language, const std::string& name);
@@ -109,6 +112,7 @@ class FieldTable {
   Catalog& catalog_;
   std::map<int32_t, std::unique_ptr<FieldDef>> byId_;
   std::map<UidKey, const FieldDef*> byUid_;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace qcore

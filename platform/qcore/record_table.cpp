@@ -9,11 +9,12 @@
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/picture_ops.h"
+#include "platform/qcore/sqlite_connection.h"
 #include "platform/qcore/standard_fields.h"
 
 namespace qcore {
 
-void bindValue(SqlStatement& s, int index, const Value& v) {
+void bindValue(SqlStatement& s, int index, const Value& v, bool borrowed) {
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
@@ -22,8 +23,11 @@ void bindValue(SqlStatement& s, int index, const Value& v) {
         else if constexpr (std::is_same_v<T, int32_t>) s.bind(index, int64_t{x});
         else if constexpr (std::is_same_v<T, double>) s.bind(index, x);
         else if constexpr (std::is_same_v<T, DateValue>) s.bind(index, int64_t{x.seconds});
-        else if constexpr (std::is_same_v<T, std::string>) s.bind(index, std::string_view(x));
-        else if constexpr (std::is_same_v<T, ListEntry>) s.bind(index, int64_t{x.id});
+        else if constexpr (std::is_same_v<T, std::string>) {
+          if (borrowed) s.bindBorrowed(index, std::string_view(x));
+          else s.bind(index, std::string_view(x));
+        } else if constexpr (std::is_same_v<T, ListEntry>) s.bind(index, int64_t{x.id});
+        else if (borrowed) s.bindBlobBorrowed(index, x);
         else s.bindBlob(index, x);
       },
       v);
@@ -74,6 +78,38 @@ const char* valuesTable(TableKind t) { return t == TableKind::Records ? "RecordV
 const char* ownerColumn(TableKind t) { return t == TableKind::Records ? "record_id" : "category_id"; }
 std::string idText(int32_t id) { return std::to_string(id); }
 
+// Runs a file's statement that takes (owner, field, value) and returns no
+// rows, `v` bound in place; its extended result code into *code.
+Status runValueStatement(SqliteStatement& s, int32_t owner, int32_t field, const Value& v, int* code) {
+  sqlite3_stmt* h = s.handle();
+  sqlite3_bind_int64(h, 1, owner);
+  sqlite3_bind_int64(h, 2, field);
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) sqlite3_bind_null(h, 3);
+        else if constexpr (std::is_same_v<T, bool>) sqlite3_bind_int64(h, 3, x ? 1 : 0);
+        else if constexpr (std::is_same_v<T, int32_t>) sqlite3_bind_int64(h, 3, x);
+        else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(h, 3, x);
+        else if constexpr (std::is_same_v<T, DateValue>) sqlite3_bind_int64(h, 3, x.seconds);
+        else if constexpr (std::is_same_v<T, std::string>) s.bindBorrowed(3, std::string_view(x));
+        else if constexpr (std::is_same_v<T, ListEntry>) sqlite3_bind_int64(h, 3, x.id);
+        else s.bindBlobBorrowed(3, x);
+      },
+      v);
+  Status st;
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) rc = sqlite3_step(h);
+  *code = SQLITE_OK;
+  if (rc != SQLITE_DONE) {
+    sqlite3* db = sqlite3_db_handle(h);
+    *code = sqlite3_extended_errcode(db);
+    st = sqlFailure(db, rc, sqlite3_errmsg(db));
+  }
+  s.rewind();
+  return st;
+}
+
 // The likeness statistics of a stored thumbnail (a PNG); false when it cannot be read.
 bool thumbnailStatistics(const Bytes& png, int32_t* mean, int32_t* deviation) {
   IPixmap* pixmap = opmPixmapFromPNG(png.data(), png.size());
@@ -93,13 +129,14 @@ bool thumbnailStatistics(const Bytes& png, int32_t* mean, int32_t* deviation) {
 // Storing a thumbnail stores its statistics too, in the catalog's thumbnail
 // mean and deviation fields where it has them; a thumbnail that is cleared or
 // cannot be read clears them. Values the caller gives those fields itself win.
-void RecordTable::addThumbnailStatistics(std::span<const FieldAssignment> values,
-                                         std::vector<const FieldDef*>& defs, std::vector<FieldAssignment>* extra) const {
+size_t RecordTable::addThumbnailStatistics(std::span<const FieldAssignment> values, std::span<const FieldDef*> defs,
+                                           Value* extra) const {
   // The thumbnail is binary data: a change of none has no thumbnail.
-  if (std::none_of(defs.begin(), defs.end(), [](const FieldDef* d) { return isBinaryType(d->type); })) return;
+  const auto given = defs.first(values.size());
+  if (std::none_of(given.begin(), given.end(), [](const FieldDef* d) { return isBinaryType(d->type); })) return 0;
   const FieldDef* mean = catalog_.fields().byUid(TableKind::Records, kFieldThumbnailMean);
   const FieldDef* deviation = catalog_.fields().byUid(TableKind::Records, kFieldThumbnailDeviation);
-  if (!mean && !deviation) return;
+  if (!mean && !deviation) return 0;
   const FieldAssignment* thumbnail = nullptr;
   for (size_t i = 0; i < values.size(); ++i) {
     if (defs[i]->uid == kFieldThumbnail) thumbnail = &values[i];
@@ -108,18 +145,20 @@ void RecordTable::addThumbnailStatistics(std::span<const FieldAssignment> values
   }
   // Statistics given with the thumbnail (a record read back from an export)
   // are kept as they are: the picture is not decoded again.
-  if (!thumbnail || (!mean && !deviation)) return;
+  if (!thumbnail || (!mean && !deviation)) return 0;
   Value m, d;
   int32_t mv = 0, dv = 0;
   if (auto* png = std::get_if<Bytes>(&thumbnail->second); png && thumbnailStatistics(*png, &mv, &dv)) {
     m = mv;
     d = dv;
   }
+  size_t added = 0;
   for (auto [def, v] : {std::pair{mean, m}, std::pair{deviation, d}}) {
     if (!def || def->type != FieldType::Integer) continue;
-    extra->emplace_back(def->shortId, v);
-    defs.push_back(def);
+    extra[added] = v;
+    defs[values.size() + added++] = def;
   }
+  return added;
 }
 
 Status RecordTable::create(int32_t* id) {
@@ -130,16 +169,24 @@ Status RecordTable::create(int32_t* id) {
   const bool server = db.dialect().postgres();
   static const std::string kInsert = "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)";
   static const std::string kReturning = kInsert + " RETURNING id";
-  SqlStatement* s = db.prepare(server ? kReturning : kInsert);
+  SqlStatement* s = db.prepare(addRecord_, server ? kReturning : kInsert);
   if (!s) return db.storageError("cannot add a record");
-  SqlQuery q(*s);
   int64_t rowid = 0;
-  q->bind(1, static_cast<int64_t>(std::time(nullptr)));
   if (server) {
-    QCORE_TRY(q->runInsert(&rowid));
+    SqlQuery q(*s, SqlQuery::Rebound::Every);
+    QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).runInsert(&rowid));
   } else {
-    QCORE_TRY(q->run());
+    auto& file = static_cast<SqliteStatement&>(*s);
+    sqlite3_bind_int64(file.handle(), 1, static_cast<int64_t>(std::time(nullptr)));
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW) rc = sqlite3_step(file.handle());
+    if (rc != SQLITE_DONE) {
+      Status st = sqlFailure(db.raw(), rc, sqlite3_errmsg(db.raw()));
+      file.rewind();
+      return st;
+    }
     rowid = sqlite3_last_insert_rowid(db.raw());
+    file.rewind();
   }
   if (rowid > std::numeric_limits<int32_t>::max()) return fail(Error::Storage, "the catalog has run out of record IDs");
   if (id) *id = static_cast<int32_t>(rowid);
@@ -265,8 +312,21 @@ std::vector<int32_t> RecordTable::all() const {
   return ids;
 }
 
+const FieldDef* RecordTable::fieldById(int32_t field) const {
+  const FieldTable& fields = catalog_.fields();
+  if (fieldMemoGeneration_ != fields.generation()) {
+    std::fill(std::begin(fieldMemo_), std::end(fieldMemo_), FieldMemo{});
+    fieldMemoGeneration_ = fields.generation();
+  }
+  FieldMemo& memo = fieldMemo_[static_cast<uint32_t>(field) % std::size(fieldMemo_)];
+  if (memo.def && memo.id == field) return memo.def;
+  const FieldDef* f = fields.byId(field);
+  if (f) memo = {field, f};
+  return f;
+}
+
 Status RecordTable::checkField(TableKind table, int32_t field, const Value* v, const FieldDef** def) const {
-  const FieldDef* f = catalog_.fields().byId(field);
+  const FieldDef* f = fieldById(field);
   if (!f || f->table != table) return fail(Error::NotFound, "no field " + idText(field) + " in this table");
   if (v && qcore::hasValue(*v) && !valueFits(f->type, *v))
     return fail(Error::TypeMismatch, "the field \"" + f->name() + "\" holds " + fieldTypeName(f->type) + " values");
@@ -283,8 +343,19 @@ Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& d
   static const std::string kDelete[2] = {"DELETE FROM RecordValues WHERE record_id = ? AND field_id = ?",
                                          "DELETE FROM CategoryValues WHERE category_id = ? AND field_id = ?"};
   SqlConnection& db = catalog_.db();
-  const int t = table == TableKind::Records ? 0 : 1;
   const bool server = db.dialect().postgres();
+  // A record made in this batch mostly has no value yet: a plain insert,
+  // and the update only when the field was given a value earlier.
+  // Each use binds every parameter, and `v` outlives the statement's run.
+  if (fresh && !server && qcore::hasValue(v)) {
+    static const std::string kInsert = "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)";
+    SqlStatement* s = db.prepare(addValue_, kInsert);
+    if (!s) return db.storageError("cannot store a value");
+    int code = SQLITE_OK;
+    Status st = runValueStatement(static_cast<SqliteStatement&>(*s), owner, def.shortId, v, &code);
+    if (st || code != SQLITE_CONSTRAINT_PRIMARYKEY) return st;
+  }
+  const int t = table == TableKind::Records ? 0 : 1;
   const bool text = server && def.type == FieldType::Text;
   std::string serverWrite;
   if (server && qcore::hasValue(v)) {
@@ -296,23 +367,13 @@ Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& d
                   " excluded.value_real, value_text = excluded.value_text, value_blob = excluded.value_blob,"
                   " sort_key = excluded.sort_key";
   }
-  // A record made in this batch mostly has no value yet: a plain insert,
-  // and the update only when the field was given a value earlier.
-  if (fresh && !server && qcore::hasValue(v)) {
-    static const std::string kInsert = "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)";
-    SqlStatement* s = db.prepare(kInsert);
-    if (!s) return db.storageError("cannot store a value");
-    SqlQuery q(*s);
-    q->bind(1, int64_t{owner}).bind(2, int64_t{def.shortId});
-    bindValue(*q, 3, v);
-    Status st = q->run();
-    if (st || db.lastErrorCode() != SQLITE_CONSTRAINT_PRIMARYKEY) return st;
-  }
-  SqlStatement* s = db.prepare(!qcore::hasValue(v) ? kDelete[t] : server ? serverWrite : kWrite[t]);
+  SqlStatement* s = !qcore::hasValue(v) ? db.prepare(deleteValue_[t], kDelete[t])
+                    : server            ? db.prepare(serverWrite)
+                                        : db.prepare(writeValue_[t], kWrite[t]);
   if (!s) return db.storageError("cannot store a value");
-  SqlQuery q(*s);
+  SqlQuery q(*s, SqlQuery::Rebound::Every);
   q->bind(1, int64_t{owner}).bind(2, int64_t{def.shortId});
-  if (qcore::hasValue(v)) bindValue(*q, 3, v);
+  if (qcore::hasValue(v)) bindValue(*q, 3, v, true);
   if (text && qcore::hasValue(v)) q->bindBlob(4, textSortKey(std::get<std::string>(v)));
   Status st = q->run();
   if (!st && db.lastErrorCode() == SQLITE_CONSTRAINT_FOREIGNKEY)
@@ -321,9 +382,10 @@ Status RecordTable::writeValue(TableKind table, int32_t owner, const FieldDef& d
 }
 
 Status RecordTable::touch(int32_t record) {
-  SqlStatement* s = catalog_.db().prepare("UPDATE AssetRecords SET modified = ? WHERE id = ?");
+  static const std::string kTouch = "UPDATE AssetRecords SET modified = ? WHERE id = ?";
+  SqlStatement* s = catalog_.db().prepare(touch_, kTouch);
   if (!s) return catalog_.db().storageError("cannot change a record");
-  SqlQuery q(*s);
+  SqlQuery q(*s, SqlQuery::Rebound::Every);
   QCORE_TRY(q->bind(1, static_cast<int64_t>(std::time(nullptr))).bind(2, int64_t{record}).run());
   if (catalog_.db().changes() == 0) return fail(Error::NotFound, "no record " + idText(record));
   return Status::ok();
@@ -336,10 +398,16 @@ Status RecordTable::setValue(TableKind table, int32_t owner, int32_t field, cons
 
 Status RecordTable::setValues(TableKind table, int32_t owner, std::span<const FieldAssignment> values) {
   QCORE_TRY(catalog_.checkWritable());
-  std::vector<const FieldDef*> defs(values.size());
+  // The fields of the values and of up to two statistics: on the stack for
+  // the usual few values.
+  const FieldDef* inlineDefs[16];
+  std::vector<const FieldDef*> heapDefs;
+  const size_t room = values.size() + 2;
+  if (room > std::size(inlineDefs)) heapDefs.resize(room);
+  const std::span<const FieldDef*> defs(room > std::size(inlineDefs) ? heapDefs.data() : inlineDefs, room);
   for (size_t i = 0; i < values.size(); ++i) QCORE_TRY(checkField(table, values[i].first, &values[i].second, &defs[i]));
-  std::vector<FieldAssignment> statistics;
-  if (table == TableKind::Records) addThumbnailStatistics(values, defs, &statistics);
+  Value statistics[2];
+  const size_t statisticsCount = table == TableKind::Records ? addThumbnailStatistics(values, defs, statistics) : 0;
   SqlTransaction tx(catalog_.db());
   QCORE_TRY(tx.begun());
   // A record made in this batch carries its creation time as its modification time.
@@ -352,8 +420,8 @@ Status RecordTable::setValues(TableKind table, int32_t owner, std::span<const Fi
   db.holdChanges();
   Status st;
   for (size_t i = 0; st && i < values.size(); ++i) st = writeValue(table, owner, *defs[i], values[i].second, fresh);
-  for (size_t i = 0; st && i < statistics.size(); ++i)
-    st = writeValue(table, owner, *defs[values.size() + i], statistics[i].second, fresh);
+  for (size_t i = 0; st && i < statisticsCount; ++i)
+    st = writeValue(table, owner, *defs[values.size() + i], statistics[i], fresh);
   const Status sent = db.sendChanges();
   QCORE_TRY(st);
   if (!sent && db.lastErrorCode() == SQLITE_CONSTRAINT_FOREIGNKEY)

@@ -18,7 +18,9 @@ class Catalog;
 
 // Binds a value as the catalog stores it (numbers as integers or reals,
 // text as text, binary kinds as blobs).
-void bindValue(SqlStatement& s, int index, const Value& v);
+// `borrowed`: the value stays in place until the statement is reset, and
+// its text or bytes are bound without a copy.
+void bindValue(SqlStatement& s, int index, const Value& v, bool borrowed = false);
 // Reads a stored value back as the field's type.
 Value readValue(const SqlStatement& s, int column, FieldType type);
 
@@ -65,14 +67,26 @@ class RecordTable {
 
  private:
   Status checkField(TableKind table, int32_t field, const Value* v, const FieldDef** def) const;
+  // The field of a short ID, as FieldTable::byId, remembered while the
+  // catalog's fields stay as they are.
+  const FieldDef* fieldById(int32_t field) const;
   // `fresh`: the owner is a record made in this batch (see isNewInBatch).
   Status writeValue(TableKind table, int32_t owner, const FieldDef& def, const Value& v, bool fresh = false);
   Status touch(int32_t record);
-  void addThumbnailStatistics(std::span<const FieldAssignment> values, std::vector<const FieldDef*>& defs,
-                              std::vector<FieldAssignment>* extra) const;
+  // Up to two values more, their fields at defs[values.size()...]; their number.
+  size_t addThumbnailStatistics(std::span<const FieldAssignment> values, std::span<const FieldDef*> defs,
+                                Value* extra) const;
   bool ownerExists(TableKind table, int32_t owner) const;
 
   Catalog& catalog_;
+  // The statements that adding records and values runs for each of them.
+  StatementSlot addRecord_, addValue_, writeValue_[2], deleteValue_[2], touch_;
+  struct FieldMemo {
+    int32_t id = 0;
+    const FieldDef* def = nullptr;
+  };
+  mutable FieldMemo fieldMemo_[16];
+  mutable uint64_t fieldMemoGeneration_ = ~uint64_t{0};
 };
 
 }  // namespace qcore

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -70,6 +71,11 @@ class SqlStatement {
   virtual SqlStatement& bind(int index, std::string_view text) = 0;
   virtual SqlStatement& bindBlob(int index, std::span<const uint8_t> bytes) = 0;
   virtual SqlStatement& bindNull(int index) = 0;
+  // Binds text or bytes that stay where they are, unchanged, until the
+  // statement is reset: the engine may read them in place instead of keeping
+  // a copy.
+  virtual SqlStatement& bindBorrowed(int index, std::string_view text) { return bind(index, text); }
+  virtual SqlStatement& bindBlobBorrowed(int index, std::span<const uint8_t> bytes) { return bindBlob(index, bytes); }
 
   // Steps once: true while a row is there. Errors are kept for status().
   virtual bool step() = 0;
@@ -85,7 +91,13 @@ class SqlStatement {
     return run();
   }
   Status status() const { return status_; }
+  // Ready to run again, every parameter unbound.
   virtual void reset() = 0;
+  // Ready to run again, for a caller that binds every parameter before each
+  // run: bound values may stay. Borrowed ones are dropped before prepare()
+  // hands the statement out by its text again; a statement kept in a slot
+  // must have every parameter bound at each use.
+  virtual void rewind() { reset(); }
 
   virtual int64_t getInt(int column) const = 0;
   virtual double getReal(int column) const = 0;
@@ -106,12 +118,27 @@ class SqlStatement {
 class SqlQuery {
  public:
   explicit SqlQuery(SqlStatement& s) : s_(&s) {}
-  ~SqlQuery() { s_->reset(); }
+  // For a statement whose every parameter each use binds: rewound, not
+  // unbound (see SqlStatement::rewind).
+  enum class Rebound { Every };
+  SqlQuery(SqlStatement& s, Rebound) : s_(&s), rewind_(true) {}
+  ~SqlQuery() {
+    if (rewind_) s_->rewind();
+    else s_->reset();
+  }
   SqlStatement* operator->() const { return s_; }
   SqlStatement& operator*() const { return *s_; }
 
  private:
   SqlStatement* s_;
+  bool rewind_ = false;
+};
+
+// Where a caller keeps a cached statement it runs often, so that it need not
+// look the text up in the connection's cache at every use.
+struct StatementSlot {
+  uint64_t cache = 0;  // the connection's cache the statement belongs to
+  SqlStatement* statement = nullptr;
 };
 
 class SqlConnection {
@@ -129,6 +156,13 @@ class SqlConnection {
   Status exec(const std::string& sql) { return exec(sql.c_str()); }
   // A statement compiled once and cached by its text. Null on error; see lastError().
   virtual SqlStatement* prepare(const std::string& sql) = 0;
+  // The same, kept in `slot` while this connection's cache holds it.
+  SqlStatement* prepare(StatementSlot& slot, const std::string& sql) {
+    if (slot.statement && slot.cache == cacheId_) return slot.statement;
+    SqlStatement* s = prepare(sql);
+    slot = {s ? cacheId_ : 0, s};
+    return s;
+  }
   // A statement for one use (queries built per call).
   virtual std::unique_ptr<SqlStatement> prepareOnce(const std::string& sql, Status* status) = 0;
 
@@ -159,6 +193,16 @@ class SqlConnection {
 
  protected:
   SqlConnection() = default;
+  // A driver calls this whenever it empties its statement cache: statements
+  // kept in slots are then prepared again.
+  void renewCache() { cacheId_ = nextCacheId(); }
+
+ private:
+  static uint64_t nextCacheId() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+  }
+  uint64_t cacheId_ = nextCacheId();
 };
 
 // A write transaction: begun at construction, rolled back at destruction unless

@@ -59,6 +59,19 @@ SqlStatement& SqliteStatement::bindBlob(int index, std::span<const uint8_t> byte
   return *this;
 }
 
+SqlStatement& SqliteStatement::bindBorrowed(int index, std::string_view text) {
+  sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  borrowed_ = true;
+  return *this;
+}
+
+SqlStatement& SqliteStatement::bindBlobBorrowed(int index, std::span<const uint8_t> bytes) {
+  static const uint8_t empty = 0;
+  sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_STATIC);
+  borrowed_ = true;
+  return *this;
+}
+
 SqlStatement& SqliteStatement::bindNull(int index) {
   sqlite3_bind_null(stmt_, index);
   return *this;
@@ -77,7 +90,21 @@ bool SqliteStatement::step() {
 void SqliteStatement::reset() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
+  borrowed_ = false;
   if (!status_) status_ = Status::ok();
+}
+
+void SqliteStatement::rewind() {
+  // Borrowed memory may be gone once the caller's scope ends: the binding
+  // stays only until the statement is bound again, or handed out by its text.
+  sqlite3_reset(stmt_);
+  if (!status_) status_ = Status::ok();
+}
+
+void SqliteStatement::dropBorrowed() {
+  if (!borrowed_) return;
+  sqlite3_clear_bindings(stmt_);
+  borrowed_ = false;
 }
 
 std::string SqliteStatement::getText(int column) const {
@@ -105,6 +132,7 @@ int SqliteConnection::open(const std::string& path, int flags) {
 
 void SqliteConnection::close() {
   cache_.clear();
+  renewCache();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -120,7 +148,10 @@ Status SqliteConnection::exec(const char* sql) {
 
 SqlStatement* SqliteConnection::prepare(const std::string& sql) {
   auto it = cache_.find(sql);
-  if (it != cache_.end()) return it->second.get();
+  if (it != cache_.end()) {
+    it->second->dropBorrowed();
+    return it->second.get();
+  }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                          nullptr) != SQLITE_OK)

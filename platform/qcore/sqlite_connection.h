@@ -15,18 +15,27 @@ namespace qcore {
 // code, and a message that names the connection's file.
 Status sqlFailure(sqlite3* db, int rc, const std::string& text);
 
-class SqliteStatement : public SqlStatement {
+class SqliteStatement final : public SqlStatement {
  public:
   explicit SqliteStatement(sqlite3_stmt* stmt) : stmt_(stmt) {}
   ~SqliteStatement() override;
+
+  // For the hot paths that bind and step numbers themselves (text and bytes
+  // still go through bindBorrowed and the rest, which track what they bind).
+  sqlite3_stmt* handle() const { return stmt_; }
 
   SqlStatement& bind(int index, int64_t v) override;
   SqlStatement& bind(int index, double v) override;
   SqlStatement& bind(int index, std::string_view text) override;
   SqlStatement& bindBlob(int index, std::span<const uint8_t> bytes) override;
   SqlStatement& bindNull(int index) override;
+  SqlStatement& bindBorrowed(int index, std::string_view text) override;
+  SqlStatement& bindBlobBorrowed(int index, std::span<const uint8_t> bytes) override;
   bool step() override;
   void reset() override;
+  void rewind() override;
+  // Unbinds parameters that point into a caller's memory, if any do.
+  void dropBorrowed();
 
   int64_t getInt(int column) const override { return sqlite3_column_int64(stmt_, column); }
   double getReal(int column) const override { return sqlite3_column_double(stmt_, column); }
@@ -37,6 +46,7 @@ class SqliteStatement : public SqlStatement {
 
  private:
   sqlite3_stmt* stmt_;
+  bool borrowed_ = false;  // a parameter points into the caller's memory
 };
 
 // The statement cache's hash: statement texts share long beginnings ("INSERT
@@ -60,6 +70,7 @@ class SqliteConnection : public SqlConnection {
   bool isOpen() const override { return db_ != nullptr; }
   using SqlConnection::exec;
   Status exec(const char* sql) override;
+  using SqlConnection::prepare;
   SqlStatement* prepare(const std::string& sql) override;
   std::unique_ptr<SqlStatement> prepareOnce(const std::string& sql, Status* status) override;
 

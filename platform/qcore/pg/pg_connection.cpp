@@ -427,6 +427,7 @@ void PgConnection::close() {
   holding_ = false;
   heldFailure_ = Status::ok();
   cache_.clear();
+  renewCache();
   if (conn_) pq().PQfinish(conn_);
   conn_ = nullptr;
 }

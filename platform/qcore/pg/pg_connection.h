@@ -133,6 +133,7 @@ class PgConnection : public SqlConnection {
   bool isOpen() const override { return conn_ != nullptr; }
   using SqlConnection::exec;
   Status exec(const char* sql) override;
+  using SqlConnection::prepare;
   SqlStatement* prepare(const std::string& sql) override;
   std::unique_ptr<SqlStatement> prepareOnce(const std::string& sql, Status* status) override;
   int changes() const override { return changes_; }
