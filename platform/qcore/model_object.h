@@ -33,7 +33,7 @@
 
 class CQuorvelSession;
 class CCatalogCollection;
-class ICatalogingProgress;
+struct ICatalogingProgress;
 
 namespace qcore {
 class Catalog;
