@@ -33,15 +33,15 @@ long CJavaActionQueue::post(CThreadAction* action, bool wait) {
   return 1;
 }
 
-CThreadAction* CJavaActionQueue::take(bool* more) {
+size_t CJavaActionQueue::take(CThreadAction** out, size_t room) {
   std::lock_guard<std::mutex> g(m_lock);
-  *more = false;
-  if (m_block.empty()) return nullptr;
-  CThreadAction* first = m_block.front();
-  m_block.pop_front();
-  if (m_capacity) --m_capacity;
-  *more = !m_block.empty();
-  return first;
+  size_t taken = 0;
+  while (taken < room && !m_block.empty()) {
+    out[taken++] = m_block.front();
+    m_block.pop_front();
+    if (m_capacity) --m_capacity;
+  }
+  return taken;
 }
 
 void CJavaActionQueue::finish() {
@@ -51,12 +51,14 @@ void CJavaActionQueue::finish() {
 
 void CJavaActionQueue::end(bool runQueued) {
   finish();
-  bool more = false;
-  while (CThreadAction* action = take(&more)) {
-    if (runQueued)
-      CThreadAction::runAction(action);
-    else if (action->getDeleteWhenDone())
-      delete action;
+  CThreadAction* batch[kBatch];
+  while (const size_t taken = take(batch, kBatch)) {
+    for (size_t i = 0; i < taken; ++i) {
+      if (runQueued)
+        CThreadAction::runAction(batch[i]);
+      else if (batch[i]->getDeleteWhenDone())
+        delete batch[i];
+    }
   }
 }
 

@@ -122,7 +122,13 @@ long CJavaEventAction::execute() {
   }
   CJavaVM* vm = manager->vm();
   if (!vm || !vm->javaVM()) return 0;
-  JNIEnv* env = nullptr;
+  // On the VM thread the batch's frame takes the references of the delivery.
+  JNIEnv* env = queueFrameEnvironment();
+  if (env) {
+    const long result = deliver(env);
+    checkJavaException(env);
+    return result;
+  }
   if (vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) return 0;
   if (env->PushLocalFrame(16) != JNI_OK) {
     checkJavaException(env);

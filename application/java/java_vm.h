@@ -136,6 +136,11 @@ class CCallZABThread : public CCthThread {
   CJavaActionQueue m_queue;
 };
 
+// On the VM thread while it runs a batch of its queue: the thread's environment,
+// with a local frame around the batch that takes the references an action
+// leaves; null elsewhere.
+JNIEnv* queueFrameEnvironment();
+
 // Set once when the Java host came up or gave up; never cleared.
 bool javaStarted();
 void setJavaStarted();

@@ -23,25 +23,59 @@ uint32_t CHandleTable::add(void* object, const void* kind) {
   return (uint32_t{e.generation} << 24) | (index + 1);
 }
 
-bool CHandleTable::find(uint32_t handle, const void* kind, void** object) const {
+CHandleTable::Entry* CHandleTable::entryOf(uint32_t handle, const void* kind) {
   const uint32_t index = (handle & kIndexMask) - 1;
+  if ((handle & kIndexMask) == 0 || index >= m_entries.size()) return nullptr;
+  Entry& e = m_entries[index];
+  if (!e.kind || e.kind != kind || e.generation != (handle >> 24)) return nullptr;
+  return &e;
+}
+
+void CHandleTable::endEntry(uint32_t handle) {
+  const uint32_t index = (handle & kIndexMask) - 1;
+  Entry& e = m_entries[index];
+  e = Entry{nullptr, nullptr, static_cast<uint8_t>(e.generation + 1)};
+  m_free.push_back(index);
+  --m_live;
+}
+
+bool CHandleTable::find(uint32_t handle, const void* kind, void** object) const {
   std::lock_guard<std::mutex> g(m_lock);
-  if ((handle & kIndexMask) == 0 || index >= m_entries.size()) return false;
-  const Entry& e = m_entries[index];
-  if (!e.object || e.kind != kind || e.generation != (handle >> 24)) return false;
-  *object = e.object;
+  const Entry* e = const_cast<CHandleTable*>(this)->entryOf(handle, kind);
+  if (!e || !e->object) return false;
+  *object = e->object;
   return true;
 }
 
 bool CHandleTable::remove(uint32_t handle, const void* kind) {
-  const uint32_t index = (handle & kIndexMask) - 1;
+  void* object = nullptr;
+  return take(handle, kind, &object);
+}
+
+bool CHandleTable::take(uint32_t handle, const void* kind, void** object) {
   std::lock_guard<std::mutex> g(m_lock);
-  if ((handle & kIndexMask) == 0 || index >= m_entries.size()) return false;
-  Entry& e = m_entries[index];
-  if (!e.object || e.kind != kind || e.generation != (handle >> 24)) return false;
-  e = Entry{nullptr, nullptr, static_cast<uint8_t>(e.generation + 1)};
-  m_free.push_back(index);
-  --m_live;
+  Entry* e = entryOf(handle, kind);
+  if (!e || !e->object) return false;
+  *object = e->object;
+  endEntry(handle);
+  return true;
+}
+
+bool CHandleTable::vacate(uint32_t handle, const void* kind, void** object) {
+  std::lock_guard<std::mutex> g(m_lock);
+  Entry* e = entryOf(handle, kind);
+  if (!e || !e->object) return false;
+  *object = e->object;
+  e->object = nullptr;
+  return true;
+}
+
+bool CHandleTable::retire(uint32_t handle, const void* kind, void** object) {
+  std::lock_guard<std::mutex> g(m_lock);
+  Entry* e = entryOf(handle, kind);
+  if (!e) return false;
+  *object = e->object;
+  endEntry(handle);
   return true;
 }
 

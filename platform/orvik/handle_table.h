@@ -7,6 +7,12 @@
 // A handle holds the entry's index + 1 in its low 24 bits and the entry's
 // generation in its high 8 bits; 0 is no handle. The table does not own what
 // it points to.
+//
+// An entry may be vacated rather than removed: its object goes (find refuses
+// it from then on) but the entry, and so its number, stays taken until retire
+// ends it. The collector's release of a Java object ends its handle that way,
+// so that a number it still holds can never name another object, whatever
+// the generation did meanwhile.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +40,16 @@ class CHandleTable {
   bool find(uint32_t handle, const void* kind, void** object) const;
   // Ends a handle; false when it was not live with that kind.
   bool remove(uint32_t handle, const void* kind);
+  // find and remove under one hold of the lock: the object of a live handle
+  // of that kind, whose handle ends.
+  bool take(uint32_t handle, const void* kind, void** object);
+  // The object of a live handle of that kind, which goes from the entry; the
+  // entry stays taken (vacated) until retire.
+  bool vacate(uint32_t handle, const void* kind, void** object);
+  // Ends a handle of that kind, live or vacated, with its object in *object
+  // (null once vacated); false when the handle is not taken with that kind.
+  bool retire(uint32_t handle, const void* kind, void** object);
+  // Entries taken, live or vacated.
   size_t liveCount() const;
 
   template <class T>
@@ -55,9 +71,12 @@ class CHandleTable {
  private:
   struct Entry {
     void* object = nullptr;
-    const void* kind = nullptr;
+    const void* kind = nullptr;  // null: free
     uint8_t generation = 1;
   };
+  // The entry of a handle taken with that kind, or null (called locked).
+  Entry* entryOf(uint32_t handle, const void* kind);
+  void endEntry(uint32_t handle);
   mutable std::mutex m_lock;
   std::vector<Entry> m_entries;
   std::vector<uint32_t> m_free;  // indices of free entries
