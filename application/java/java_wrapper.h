@@ -9,11 +9,13 @@
 #include <mutex>
 #include <new>
 
+#include "platform/orvik/block_pool.h"
 #include "platform/qcore/qcore_module.h"
 
 template <class T, const char* Name>
 class CJavaWrapper {
  public:
+  QUORVEL_POOLED_OBJECTS(CJavaWrapper)
   // nullptr for no object, or when the class's objects are no longer made.
   static CJavaWrapper* create(T* object) {
     if (!object || !CObjectHeap::enter(heap())) return nullptr;

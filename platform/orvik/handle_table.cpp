@@ -79,6 +79,15 @@ bool CHandleTable::retire(uint32_t handle, const void* kind, void** object) {
   return true;
 }
 
+void CHandleTable::retire(const uint32_t* handles, size_t count, const void* kind, void** objects) {
+  std::lock_guard<std::mutex> g(m_lock);
+  for (size_t i = 0; i < count; ++i) {
+    Entry* e = entryOf(handles[i], kind);
+    objects[i] = e ? e->object : nullptr;
+    if (e) endEntry(handles[i]);
+  }
+}
+
 size_t CHandleTable::liveCount() const {
   std::lock_guard<std::mutex> g(m_lock);
   return m_live;

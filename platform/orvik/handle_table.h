@@ -49,6 +49,9 @@ class CHandleTable {
   // Ends a handle of that kind, live or vacated, with its object in *object
   // (null once vacated); false when the handle is not taken with that kind.
   bool retire(uint32_t handle, const void* kind, void** object);
+  // retire of `count` handles under one hold of the lock: objects[i] is the
+  // object of handles[i] (null when vacated or not taken with that kind).
+  void retire(const uint32_t* handles, size_t count, const void* kind, void** objects);
   // Entries taken, live or vacated.
   size_t liveCount() const;
 

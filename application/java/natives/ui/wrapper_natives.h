@@ -28,14 +28,25 @@ void finalizeWrapperPeer(JNIEnv* env, jobject self) {
   frame.end(ok);
 }
 
-// The collector's release of a Java object of such a class, by the handle it
-// was made with: the peer goes unless a plug-in gave it back already, and the
-// handle ends. A handle not taken with this class's kind changes nothing.
+// The collector's release of Java objects of such a class, by the handles
+// they were made with (the first `count` of the array): each peer goes unless
+// a plug-in gave it back already, and each handle ends. A handle not taken
+// with this class's kind changes nothing; a count outside the array fails.
 template <class Wrapper>
-void releaseCollectedWrapperPeer(jint handle) {
-  void* peer = nullptr;
-  if (javaHandles().retire(static_cast<uint32_t>(handle), handleKindOf<Wrapper>(), &peer) && peer)
-    static_cast<Wrapper*>(peer)->Release();
+void releaseCollectedWrapperPeers(JNIEnv* env, jintArray handles, jint count) {
+  CNativeCall frame(env);
+  const long ok = handles && count >= 0 && count <= env->GetArrayLength(handles);
+  constexpr jint kStep = 256;
+  for (jint at = 0; ok && at < count; at += kStep) {
+    const jint n = count - at < kStep ? count - at : kStep;
+    jint numbers[kStep];
+    void* peers[kStep];
+    env->GetIntArrayRegion(handles, at, n, numbers);
+    javaHandles().retire(reinterpret_cast<const uint32_t*>(numbers), static_cast<size_t>(n), handleKindOf<Wrapper>(), peers);
+    for (jint i = 0; i < n; ++i)
+      if (peers[i]) static_cast<Wrapper*>(peers[i])->Release();
+  }
+  frame.end(ok);
 }
 
 // The object a Java object's wrapper holds; null without a peer.
