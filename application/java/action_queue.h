@@ -13,14 +13,14 @@
 // The block of entries grows by doubling (capacity 2 × (count + 1) when full,
 // 128 at first) and gives up one entry of capacity per action taken; the
 // capacity is the queue's own count of the entries it may hold, the entries
-// themselves sit in a deque, so neither posting nor taking moves the others.
+// themselves sit in a ring, so neither posting nor taking moves the others.
 // The server takes what is queued in batches (at most kBatch under one hold of
 // the lock), then runs them in order.
 
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/orvik/locks.h"
 #include "platform/orvik/thread.h"
@@ -61,9 +61,13 @@ class CJavaActionQueue {
   size_t take(CThreadAction** out, size_t room);
   void finish();
 
-  mutable std::mutex m_lock;
-  // Taken from the front and stored at the back, each in constant time.
-  std::deque<CThreadAction*> m_block;  // m_block.size() is the count
+  mutable CCthBriefMutex m_lock;
+  // A ring: taken from the front and stored at the back, each in constant
+  // time; it only grows (by doubling), so no memory goes back and forth
+  // between the posting threads and the server.
+  std::vector<CThreadAction*> m_ring;
+  size_t m_front = 0;
+  size_t m_count = 0;
   size_t m_capacity = 0;
   CCthEvent m_wake{true};
   std::atomic<DWORD> m_server{0};

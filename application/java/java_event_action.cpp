@@ -122,13 +122,10 @@ long CJavaEventAction::execute() {
   }
   CJavaVM* vm = manager->vm();
   if (!vm || !vm->javaVM()) return 0;
-  // On the VM thread the batch's frame takes the references of the delivery.
-  JNIEnv* env = queueFrameEnvironment();
-  if (env) {
-    const long result = deliver(env);
-    checkJavaException(env);
-    return result;
-  }
+  // Run by the VM thread's queue: its frame takes the references of the
+  // delivery, and what Java threw is printed and cleared after it.
+  JNIEnv* env = queueFrameEnvironment(this);
+  if (env) return deliver(env);
   if (vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) return 0;
   if (env->PushLocalFrame(16) != JNI_OK) {
     checkJavaException(env);

@@ -42,17 +42,23 @@ void startLog(const std::string& line) { std::fprintf(stderr, "Quorvel: Java: %s
 // Runs a batch of actions in one local frame, so that the references they
 // leave go with it (a batch is short: its references are not held for long);
 // a Java exception an action left is printed and cleared before the next runs.
-thread_local JNIEnv* t_batchFrame = nullptr;
+struct BatchFrame {
+  JNIEnv* env = nullptr;
+  const CThreadAction* running = nullptr;
+};
+thread_local BatchFrame t_batch;
 
 void runInFrame(JNIEnv* env, CThreadAction* const* actions, size_t count) {
   const bool framed = env && env->PushLocalFrame(32) == JNI_OK;
   if (env && !framed) javaDescribeAndClear(env);  // no room for a frame: the actions run without one
-  t_batchFrame = framed ? env : nullptr;
+  BatchFrame& batch = t_batch;
+  batch.env = framed ? env : nullptr;
   for (size_t i = 0; i < count; ++i) {
+    batch.running = actions[i];
     CThreadAction::runAction(actions[i]);
     if (env) javaDescribeAndClear(env);
   }
-  t_batchFrame = nullptr;
+  batch = BatchFrame{};
   if (framed) env->PopLocalFrame(nullptr);
 }
 
@@ -63,7 +69,10 @@ std::atomic<CJavaVM*> g_creating{nullptr};
 
 }  // namespace
 
-JNIEnv* queueFrameEnvironment() { return t_batchFrame; }
+JNIEnv* queueFrameEnvironment(const CThreadAction* action) {
+  const BatchFrame& batch = t_batch;
+  return batch.running == action ? batch.env : nullptr;
+}
 
 bool javaStarted() { return g_javaStarted.load(); }
 void setJavaStarted() { g_javaStarted = true; }

@@ -1,89 +1,133 @@
 #include "platform/orvik/block_pool.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace {
 
 std::atomic<size_t> g_pools{0};
 
-// One thread's blocks of every pool, made at its first use. Once the thread's
-// caches ended (at its exit), its blocks go straight to the allocator.
+// One thread's blocks of every pool, made at its first use. At the thread's
+// exit its blocks go back to their pools.
 struct Cache {
   void* blocks[CBlockPool::kCached];
   size_t count = 0;
+  CBlockPool* pool = nullptr;
 };
 struct Caches {
   Cache of[CBlockPool::kMaxPools];
 };
-thread_local bool t_ended = false;  // trivially destroyed: readable to the thread's very end
+// Initial-exec: the library is loaded with the program, and a block is taken
+// without a call to find the thread's variables.
+__attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;  // trivially destroyed: readable to the thread's very end
 struct CacheHolder {
   Caches* caches = nullptr;
   ~CacheHolder() {
     t_ended = true;
-    if (!caches) return;
-    for (Cache& cache : caches->of)
-      for (size_t b = 0; b < cache.count; ++b) ::operator delete(cache.blocks[b]);
-    delete caches;
+    Caches* ending = caches;
+    caches = nullptr;
+    if (!ending) return;
+    for (Cache& cache : ending->of)
+      if (cache.pool) cache.pool->giveBack(cache.blocks, cache.count);
+    delete ending;
   }
 };
-thread_local CacheHolder t_holder;
+__attribute__((tls_model("initial-exec"))) thread_local CacheHolder t_holder;
 
 // The calling thread's cache of a pool; null once the thread's caches ended
 // or when there is no memory for them.
-Cache* cacheOf(size_t id) {
-  if (t_ended || id >= CBlockPool::kMaxPools) return nullptr;
-  if (!t_holder.caches) t_holder.caches = new (std::nothrow) Caches;
-  return t_holder.caches ? &t_holder.caches->of[id] : nullptr;
+Cache* cacheOf(size_t id, CBlockPool* pool) {
+  if (id >= CBlockPool::kMaxPools) return nullptr;
+  CacheHolder& holder = t_holder;
+  if (!holder.caches) {
+    if (t_ended) return nullptr;
+    holder.caches = new (std::nothrow) Caches;
+    if (!holder.caches) return nullptr;
+  }
+  Cache& cache = holder.caches->of[id];
+  cache.pool = pool;
+  return &cache;
 }
+
+constexpr size_t kAlign = alignof(std::max_align_t);
 
 }  // namespace
 
-CBlockPool::CBlockPool(size_t size) : m_size(size), m_id(g_pools.fetch_add(1)) {
+CBlockPool::CBlockPool(size_t size)
+    : m_request(size),
+      m_stride(((size < sizeof(Block) ? sizeof(Block) : size) + kAlign - 1) / kAlign * kAlign),
+      m_id(g_pools.fetch_add(1)) {
   if (m_id >= kMaxPools) m_id = kMaxPools;
-  m_spare.reserve(kKeptBlocks);
+}
+
+bool CBlockPool::refill(void** blocks, size_t* count) noexcept {
+  {
+    std::lock_guard<CCthBriefMutex> g(m_lock);
+    while (*count < kBatch && m_spare) {
+      blocks[(*count)++] = m_spare;
+      m_spare = m_spare->next;
+      --m_spareCount;
+    }
+  }
+  if (*count) return true;
+  // A new slab, kept for good: its blocks only ever come back to the pool.
+  auto* slab = static_cast<char*>(::operator new(kBatch * m_stride, std::nothrow));
+  if (!slab) return false;
+  for (size_t b = 0; b < kBatch; ++b) blocks[(*count)++] = slab + (kBatch - 1 - b) * m_stride;
+  return true;
+}
+
+void CBlockPool::giveBack(void* const* blocks, size_t count) noexcept {
+  if (!count) return;
+  // Linked first, then handed over in one step.
+  Block* first = nullptr;
+  Block* last = nullptr;
+  for (size_t b = 0; b < count; ++b) {
+    auto* block = static_cast<Block*>(blocks[b]);
+    block->next = first;
+    first = block;
+    if (!last) last = block;
+  }
+  std::lock_guard<CCthBriefMutex> g(m_lock);
+  last->next = m_spare;
+  m_spare = first;
+  m_spareCount += count;
 }
 
 void* CBlockPool::take() {
-  Cache* cache = cacheOf(m_id);
-  if (!cache) return nullptr;
-  if (cache->count == 0) refill(cache->blocks, &cache->count);
-  return cache->count ? cache->blocks[--cache->count] : nullptr;
-}
-
-void CBlockPool::refill(void** blocks, size_t* count) {
-  std::lock_guard<std::mutex> g(m_lock);
-  while (*count < kBatch && !m_spare.empty()) {
-    blocks[(*count)++] = m_spare.back();
-    m_spare.pop_back();
+  Cache* cache = cacheOf(m_id, this);
+  if (cache) {
+    if (cache->count == 0 && !refill(cache->blocks, &cache->count)) return nullptr;
+    return cache->blocks[--cache->count];
   }
-}
-
-void CBlockPool::giveBack(void** blocks, size_t count) {
-  size_t kept = 0;
-  {
-    std::lock_guard<std::mutex> g(m_lock);
-    while (kept < count && m_spare.size() < kKeptBlocks) m_spare.push_back(blocks[kept++]);
-  }
-  for (size_t b = kept; b < count; ++b) ::operator delete(blocks[b]);
+  // No cache (the thread is ending): a block of the pool itself.
+  void* one[kBatch];
+  size_t count = 0;
+  if (!refill(one, &count)) return nullptr;
+  giveBack(one + 1, count - 1);
+  return one[0];
 }
 
 void* CBlockPool::allocate(size_t size) {
-  if (size == m_size)
-    if (void* block = take()) return block;
-  return ::operator new(size);
+  if (size != m_request) return ::operator new(size);
+  if (void* block = take()) return block;
+  throw std::bad_alloc();
 }
 
 void* CBlockPool::allocate(size_t size, const std::nothrow_t&) noexcept {
-  if (size == m_size)
-    if (void* block = take()) return block;
-  return ::operator new(size, std::nothrow);
+  if (size != m_request) return ::operator new(size, std::nothrow);
+  return take();
 }
 
 void CBlockPool::release(void* block, size_t size) noexcept {
   if (!block) return;
-  Cache* cache = size == m_size ? cacheOf(m_id) : nullptr;
-  if (!cache) {
+  if (size != m_request) {
     ::operator delete(block);
+    return;
+  }
+  Cache* cache = cacheOf(m_id, this);
+  if (!cache) {
+    giveBack(&block, 1);
     return;
   }
   if (cache->count == kCached) {
@@ -96,6 +140,6 @@ void CBlockPool::release(void* block, size_t size) noexcept {
 }
 
 size_t CBlockPool::spareCount() const {
-  std::lock_guard<std::mutex> g(m_lock);
-  return m_spare.size();
+  std::lock_guard<CCthBriefMutex> g(m_lock);
+  return m_spareCount;
 }

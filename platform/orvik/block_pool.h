@@ -2,24 +2,25 @@
 // Blocks of one size for objects that one thread makes by the thousand and
 // another one frees (queued actions, the peers of Java's event objects).
 // Each thread keeps a few blocks of its own and trades them with the pool in
-// batches, so neither thread takes the allocator's lock of the other per
-// object. A pool keeps at most kKeptBlocks spare blocks; the rest go back to
-// the allocator. A request of another size (a derived class) goes to the
-// allocator, as does everything once a thread's cache ended.
+// batches, so neither thread takes the allocator's lock of the other, nor
+// the allocator its memory back and forth, per object. The pool carves its
+// blocks from slabs of kBatch blocks and keeps every block it made for the
+// next objects: its memory is that of the most objects alive at once. A
+// request of another size (a derived class) goes to the allocator.
 //
-// A class takes its blocks from a pool with CBlockPool::Of in its
+// A class takes its blocks from a pool with QUORVEL_POOLED_OBJECTS in its
 // declaration (its operator new and delete, plain and nothrow).
 
 #include <cstddef>
 #include <mutex>
 #include <new>
-#include <vector>
+
+#include "platform/orvik/locks.h"
 
 class CBlockPool {
  public:
   static constexpr size_t kBatch = 64;         // blocks per trade
   static constexpr size_t kCached = 2 * kBatch;  // a thread's own blocks at most
-  static constexpr size_t kKeptBlocks = 8192;  // spare blocks of the pool at most
   static constexpr size_t kMaxPools = 16;
 
   explicit CBlockPool(size_t size);
@@ -32,7 +33,7 @@ class CBlockPool {
   // The same, null when there is none.
   void* allocate(size_t size, const std::nothrow_t&) noexcept;
   void release(void* block, size_t size) noexcept;
-  size_t blockSize() const { return m_size; }
+  size_t blockSize() const { return m_request; }
   // Spare blocks in the pool itself (not in the threads' caches).
   size_t spareCount() const;
 
@@ -44,14 +45,25 @@ class CBlockPool {
   }
 
  private:
+  struct Block {
+    Block* next;
+  };
   void* take();
-  void refill(void** blocks, size_t* count);
-  void giveBack(void** blocks, size_t count);
+  // Into `blocks`, up to kBatch: spare ones, else a new slab's; false without memory.
+  bool refill(void** blocks, size_t* count) noexcept;
 
-  size_t m_size;
-  size_t m_id;  // the pool's place in each thread's caches; kMaxPools: no cache
-  mutable std::mutex m_lock;
-  std::vector<void*> m_spare;
+ public:
+  // Blocks back into the pool itself (a thread's cache at its end).
+  void giveBack(void* const* blocks, size_t count) noexcept;
+
+ private:
+
+  size_t m_request;  // the size of the class's objects
+  size_t m_stride;   // a block's size in a slab: at least a pointer's, aligned
+  size_t m_id;    // the pool's place in each thread's caches; kMaxPools: no cache
+  mutable CCthBriefMutex m_lock;
+  Block* m_spare = nullptr;
+  size_t m_spareCount = 0;
 };
 
 // In a class declaration: its objects come from CBlockPool::of<Class>().

@@ -16,8 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/orvik/locks.h"
 
 // The kind of an object: the address of one variable per C++ type.
 template <class T>
@@ -80,8 +83,11 @@ class CHandleTable {
   // The entry of a handle taken with that kind, or null (called locked).
   Entry* entryOf(uint32_t handle, const void* kind);
   void endEntry(uint32_t handle);
-  mutable std::mutex m_lock;
-  std::vector<Entry> m_entries;
+  static constexpr size_t kChunk = 4096;  // entries per chunk: a chunk never moves
+  Entry& at(uint32_t index) { return m_chunks[index / kChunk][index % kChunk]; }
+  mutable CCthBriefMutex m_lock;
+  std::vector<std::unique_ptr<Entry[]>> m_chunks;
+  size_t m_size = 0;  // entries made
   std::vector<uint32_t> m_free;  // indices of free entries
   size_t m_live = 0;
   size_t m_limit;

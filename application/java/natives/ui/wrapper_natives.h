@@ -36,7 +36,7 @@ template <class Wrapper>
 void releaseCollectedWrapperPeers(JNIEnv* env, jintArray handles, jint count) {
   CNativeCall frame(env);
   const long ok = handles && count >= 0 && count <= env->GetArrayLength(handles);
-  constexpr jint kStep = 256;
+  constexpr jint kStep = 8;  // handles per hold of the table's lock
   for (jint at = 0; ok && at < count; at += kStep) {
     const jint n = count - at < kStep ? count - at : kStep;
     jint numbers[kStep];
