@@ -94,6 +94,7 @@ size_t CHandleTable::liveCount() const {
 }
 
 CHandleTable& javaHandles() {
-  static CHandleTable table;
-  return table;
+  // Never destroyed: Java's threads release peers until the process is gone.
+  static auto* table = new CHandleTable;
+  return *table;
 }

@@ -28,8 +28,9 @@ struct Heaps {
   std::atomic<bool> allStopped{false};
 };
 Heaps& heaps() {
-  static Heaps h;
-  return h;
+  // Never destroyed: Java's threads let objects go until the process is gone.
+  static auto* h = new Heaps;
+  return *h;
 }
 
 }  // namespace
