@@ -1,7 +1,6 @@
 #include "platform/orvik/block_pool.h"
 
-#include <atomic>
-#include <cstddef>
+#include <sys/mman.h>
 
 namespace {
 
@@ -19,7 +18,7 @@ struct Caches {
 };
 // Initial-exec: the library is loaded with the program, and a block is taken
 // without a call to find the thread's variables.
-__attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;  // trivially destroyed: readable to the thread's very end
+__attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;  // readable to the thread's very end
 struct CacheHolder {
   Caches* caches = nullptr;
   ~CacheHolder() {
@@ -56,25 +55,39 @@ constexpr size_t kAlign = alignof(std::max_align_t);
 CBlockPool::CBlockPool(size_t size)
     : m_request(size),
       m_stride(((size < sizeof(Block) ? sizeof(Block) : size) + kAlign - 1) / kAlign * kAlign),
+      m_blocks(kRegionBytes / m_stride),
       m_id(g_pools.fetch_add(1)) {
   if (m_id >= kMaxPools) m_id = kMaxPools;
 }
 
+bool CBlockPool::owns(const void* block) const {
+  const char* region = m_region.load(std::memory_order_acquire);
+  const auto* at = static_cast<const char*>(block);
+  return region && at >= region && at < region + m_blocks * m_stride;
+}
+
 bool CBlockPool::refill(void** blocks, size_t* count) noexcept {
-  {
-    std::lock_guard<CCthBriefMutex> g(m_lock);
-    while (*count < kBatch && m_spare) {
-      blocks[(*count)++] = m_spare;
-      m_spare = m_spare->next;
-      --m_spareCount;
-    }
+  std::lock_guard<CCthBriefMutex> g(m_lock);
+  while (*count < kBatch && m_spare) {
+    blocks[(*count)++] = m_spare;
+    m_spare = m_spare->next;
+    --m_spareCount;
   }
   if (*count) return true;
-  // A new slab, kept for good: its blocks only ever come back to the pool.
-  auto* slab = static_cast<char*>(::operator new(kBatch * m_stride, std::nothrow));
-  if (!slab) return false;
-  for (size_t b = 0; b < kBatch; ++b) blocks[(*count)++] = slab + (kBatch - 1 - b) * m_stride;
-  return true;
+  char* region = m_region.load(std::memory_order_relaxed);
+  if (!region && !m_noRegion) {
+    // Address space only: the pages come as the blocks are first used.
+    void* reserved = mmap(nullptr, m_blocks * m_stride, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) {
+      m_noRegion = true;
+    } else {
+      region = static_cast<char*>(reserved);
+      m_region.store(region, std::memory_order_release);
+    }
+  }
+  while (region && *count < kBatch && m_carved < m_blocks) blocks[(*count)++] = region + m_stride * m_carved++;
+  return *count > 0;
 }
 
 void CBlockPool::giveBack(void* const* blocks, size_t count) noexcept {
@@ -101,27 +114,28 @@ void* CBlockPool::take() {
     return cache->blocks[--cache->count];
   }
   // No cache (the thread is ending): a block of the pool itself.
-  void* one[kBatch];
+  void* some[kBatch];
   size_t count = 0;
-  if (!refill(one, &count)) return nullptr;
-  giveBack(one + 1, count - 1);
-  return one[0];
+  if (!refill(some, &count)) return nullptr;
+  giveBack(some + 1, count - 1);
+  return some[0];
 }
 
 void* CBlockPool::allocate(size_t size) {
-  if (size != m_request) return ::operator new(size);
-  if (void* block = take()) return block;
-  throw std::bad_alloc();
+  if (size == m_request)
+    if (void* block = take()) return block;
+  return ::operator new(size);
 }
 
 void* CBlockPool::allocate(size_t size, const std::nothrow_t&) noexcept {
-  if (size != m_request) return ::operator new(size, std::nothrow);
-  return take();
+  if (size == m_request)
+    if (void* block = take()) return block;
+  return ::operator new(size, std::nothrow);
 }
 
 void CBlockPool::release(void* block, size_t size) noexcept {
   if (!block) return;
-  if (size != m_request) {
+  if (size != m_request || !owns(block)) {
     ::operator delete(block);
     return;
   }

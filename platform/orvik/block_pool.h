@@ -3,25 +3,29 @@
 // another one frees (queued actions, the peers of Java's event objects).
 // Each thread keeps a few blocks of its own and trades them with the pool in
 // batches, so neither thread takes the allocator's lock of the other, nor
-// the allocator its memory back and forth, per object. The pool carves its
-// blocks from slabs of kBatch blocks and keeps every block it made for the
-// next objects: its memory is that of the most objects alive at once. A
-// request of another size (a derived class) goes to the allocator.
+// the allocator its memory back and forth, per object.
+//
+// The pool carves its blocks from a region of kRegionBytes, reserved at its
+// first use (memory comes as blocks are first used), and keeps every block it
+// carved for the next objects: at most that region stays with it.
+// Once the region is carved up, further blocks, like requests of another size
+// (a derived class), come from the allocator and go back to it.
 //
 // A class takes its blocks from a pool with QUORVEL_POOLED_OBJECTS in its
 // declaration (its operator new and delete, plain and nothrow).
 
+#include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <new>
 
 #include "platform/orvik/locks.h"
 
 class CBlockPool {
  public:
-  static constexpr size_t kBatch = 64;         // blocks per trade
+  static constexpr size_t kBatch = 64;           // blocks per trade
   static constexpr size_t kCached = 2 * kBatch;  // a thread's own blocks at most
   static constexpr size_t kMaxPools = 16;
+  static constexpr size_t kRegionBytes = size_t{32} << 20;
 
   explicit CBlockPool(size_t size);
   CBlockPool(const CBlockPool&) = delete;
@@ -33,9 +37,13 @@ class CBlockPool {
   // The same, null when there is none.
   void* allocate(size_t size, const std::nothrow_t&) noexcept;
   void release(void* block, size_t size) noexcept;
-  size_t blockSize() const { return m_request; }
   // Spare blocks in the pool itself (not in the threads' caches).
   size_t spareCount() const;
+  // Whether the block is one of the pool's region.
+  bool owns(const void* block) const;
+
+  // Blocks of the region back into the pool itself (a thread's cache at its end).
+  void giveBack(void* const* blocks, size_t count) noexcept;
 
   // The pool of one class; every library that uses it shares the one object.
   template <class T>
@@ -48,22 +56,22 @@ class CBlockPool {
   struct Block {
     Block* next;
   };
+  // A block of the region, or null when none is left.
   void* take();
-  // Into `blocks`, up to kBatch: spare ones, else a new slab's; false without memory.
+  // Into `blocks`, up to kBatch: spare ones, else new ones of the region;
+  // false when the region has none left.
   bool refill(void** blocks, size_t* count) noexcept;
 
- public:
-  // Blocks back into the pool itself (a thread's cache at its end).
-  void giveBack(void* const* blocks, size_t count) noexcept;
-
- private:
-
   size_t m_request;  // the size of the class's objects
-  size_t m_stride;   // a block's size in a slab: at least a pointer's, aligned
-  size_t m_id;    // the pool's place in each thread's caches; kMaxPools: no cache
+  size_t m_stride;   // a block's size in the region: at least a pointer's, aligned
+  size_t m_blocks;   // blocks of the region
+  size_t m_id;       // the pool's place in each thread's caches; kMaxPools: no cache
   mutable CCthBriefMutex m_lock;
   Block* m_spare = nullptr;
   size_t m_spareCount = 0;
+  std::atomic<char*> m_region{nullptr};  // set once
+  size_t m_carved = 0;                   // blocks of the region handed out so far
+  bool m_noRegion = false;               // the region could not be reserved
 };
 
 // In a class declaration: its objects come from CBlockPool::of<Class>().
