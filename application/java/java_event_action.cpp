@@ -192,7 +192,9 @@ long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclas
   }
   if (ok) ok = to_jobject(env, g_newRecordCollection, wrapper.get(), out);
   if (ok) wrapper.detach();  // the Java object's now
-  return ok && !env->ExceptionCheck() ? 1 : 0;
+  // A constructor that threw made no object (to_jobject failed, and printed
+  // and cleared it): an object made leaves no exception pending.
+  return ok ? 1 : 0;
 }
 
 namespace {
