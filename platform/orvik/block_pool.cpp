@@ -16,34 +16,38 @@ struct Cache {
 struct Caches {
   Cache of[CBlockPool::kMaxPools];
 };
-// Initial-exec: the library is loaded with the program, and a block is taken
-// without a call to find the thread's variables.
-__attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;  // readable to the thread's very end
+// Plain variables (initial-exec: the library is loaded with the program), so
+// that a block is taken without a call to find them; the holder that ends
+// the caches with the thread is made at the thread's first use.
+__attribute__((tls_model("initial-exec"))) thread_local Caches* t_caches = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_ended = false;
 struct CacheHolder {
-  Caches* caches = nullptr;
   ~CacheHolder() {
     t_ended = true;
-    Caches* ending = caches;
-    caches = nullptr;
+    Caches* ending = t_caches;
+    t_caches = nullptr;
     if (!ending) return;
     for (Cache& cache : ending->of)
       if (cache.pool) cache.pool->giveBack(cache.blocks, cache.count);
     delete ending;
   }
 };
-__attribute__((tls_model("initial-exec"))) thread_local CacheHolder t_holder;
+
+Caches* newCaches() {
+  if (t_ended) return nullptr;
+  static thread_local CacheHolder holder;  // ends them at the thread's exit
+  static_cast<void>(holder);
+  t_caches = new (std::nothrow) Caches;
+  return t_caches;
+}
 
 // The calling thread's cache of a pool; null once the thread's caches ended
 // or when there is no memory for them.
 Cache* cacheOf(size_t id, CBlockPool* pool) {
   if (id >= CBlockPool::kMaxPools) return nullptr;
-  CacheHolder& holder = t_holder;
-  if (!holder.caches) {
-    if (t_ended) return nullptr;
-    holder.caches = new (std::nothrow) Caches;
-    if (!holder.caches) return nullptr;
-  }
-  Cache& cache = holder.caches->of[id];
+  Caches* caches = t_caches;
+  if (!caches && !(caches = newCaches())) return nullptr;
+  Cache& cache = caches->of[id];
   cache.pool = pool;
   return &cache;
 }

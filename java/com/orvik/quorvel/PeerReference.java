@@ -41,7 +41,8 @@ final class PeerReference extends PhantomReference<NativePeer> {
 
   static void track(NativePeer peer, int handle, NativePeer.Release release) {
     int slot = ((handle & INDEX_MASK) - 1) & INDEX_MASK;
-    chunkOf(slot).set(slot & (CHUNK - 1), new PeerReference(peer, handle, release));
+    // Read by the collector only until the release, which comes after a collection.
+    chunkOf(slot).setRelease(slot & (CHUNK - 1), new PeerReference(peer, handle, release));
   }
 
   private static AtomicReferenceArray<PeerReference> chunkOf(int slot) {
