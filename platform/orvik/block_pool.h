@@ -11,8 +11,9 @@
 // Once the region is carved up, further blocks, like requests of another size
 // (a derived class), come from the allocator and go back to it.
 //
-// A class takes its blocks from a pool with QUORVEL_POOLED_OBJECTS in its
-// declaration (its operator new and delete, plain and nothrow).
+// A pool lives as long as the process: threads give it their blocks at their
+// end. A class takes its blocks from a pool with QUORVEL_POOLED_OBJECTS in
+// its declaration (its operator new and delete, plain and nothrow).
 
 #include <atomic>
 #include <cstddef>
