@@ -35,9 +35,11 @@ F procAs(FARPROC p) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(p));
 }
 
+// Never destroyed: class factories that are static objects of a program
+// revoke themselves while the program exits, after this library's statics went.
 ClassTable& table() {
-  static ClassTable t;
-  return t;
+  static ClassTable* const t = new ClassTable;
+  return *t;
 }
 
 std::string readDefault(HKEY root, const std::string& path) {

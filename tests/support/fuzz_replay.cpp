@@ -1,22 +1,31 @@
 // Replays fuzz inputs when the build has no libFuzzer: every file named on the
 // command line, or found below a named folder, goes once through the target.
 // Without arguments it feeds a few built-in inputs so the target still runs.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
+// As libFuzzer does: each input in a block of its own exact length (a read
+// past its end is caught), never a null pointer, not even for no bytes.
+void runInput(const std::vector<uint8_t>& bytes) {
+  const std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
+  std::copy(bytes.begin(), bytes.end(), copy.get());
+  LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+}
+
 void runFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  runInput(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 }  // namespace
@@ -37,7 +46,7 @@ int main(int argc, char** argv) {
   // still exercises its length checks.
   std::vector<uint8_t> buf;
   for (size_t n = 0; n <= 64; ++n) {
-    LLVMFuzzerTestOneInput(buf.data(), buf.size());
+    runInput(buf);
     buf.push_back(static_cast<uint8_t>(n * 37 + 11));
     ++runs;
   }

@@ -384,7 +384,7 @@ bool guidResult(JNIEnv* env, const PackItem* item, const std::string& where, job
 bool stringResult(JNIEnv* env, const PackItem* item, const std::string& where, jstring& r) {
   if (!item || item->pack || item->type != kPackTypeUChr || item->data.size() % 2) return packFailure("no text item " + where);
   std::u16string text(item->data.size() / 2, u'\0');
-  std::memcpy(text.data(), item->data.data(), item->data.size());
+  if (!text.empty()) std::memcpy(text.data(), item->data.data(), item->data.size());
   return to_jstring(env, CXString(std::move(text)), &r) != 0;
 }
 }  // namespace

@@ -499,7 +499,12 @@ TEST_F(DesktopScreenTest, TypingInAFileDialogGoesToItsNameAndTheFolderLabelIsRed
   ASSERT_TRUE(pumpUntil(app, [&] { return !xidOf(frame).empty(); }));
   pump(app, 100);
   std::atomic<CP_FileDialogWindow*> dialog{nullptr};
-  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& d) { dialog = &d; });
+  // The dialog goes when it closes; its window's handle can be asked after.
+  std::atomic<HWND> dialogFrame{nullptr};
+  CP_FileDialogWindow::SetOpenedHook([&](CP_FileDialogWindow& d) {
+    dialogFrame = d.GetFrameWindow();
+    dialog = &d;
+  });
   // Read on the typist's thread while the dialog waits for keys.
   std::string typed, folderThere, folderUp;
   long inkThere = -1, inkUp = -1;
@@ -528,7 +533,7 @@ TEST_F(DesktopScreenTest, TypingInAFileDialogGoesToItsNameAndTheFolderLabelIsRed
     shot("file-dialog-up");
     run("xdotool key Escape");
   });
-  pumpUntil(app, [&] { return dialog && !IsWindowVisible(dialog.load()->GetFrameWindow()); }, 40000);
+  pumpUntil(app, [&] { return dialogFrame && !IsWindowVisible(dialogFrame); }, 40000);
   typist.join();
   pump(app, 50);
   CP_FileDialogWindow::SetOpenedHook(nullptr);

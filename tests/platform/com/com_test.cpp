@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -122,28 +126,30 @@ TEST(Categories, ClassesAreFoundByTheCategoryTheyImplement) {
   EXPECT_TRUE(comcatClassesOfCategory(kFilterCategory).empty());
 }
 
+struct CountingFactory : IClassFactory {
+  int created = 0;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** o) override {
+    if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+    *o = this;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** o) override {
+    ++created;
+    *o = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
 TEST(ClassObjects, UnknownClassesAndProcessClassObjects) {
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   const CLSID unknown = {0xDEAD, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8}};
   void* out = nullptr;
   EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
 
-  struct Factory : IClassFactory {
-    int created = 0;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** o) override {
-      if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-      *o = this;
-      return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** o) override {
-      ++created;
-      *o = nullptr;
-      return E_NOINTERFACE;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-  } factory;
+  CountingFactory factory;
   DWORD cookie = 0;
   ASSERT_EQ(CoRegisterClassObject(unknown, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
   EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &out), E_NOINTERFACE);
@@ -152,6 +158,30 @@ TEST(ClassObjects, UnknownClassesAndProcessClassObjects) {
   EXPECT_EQ(CoRevokeClassObject(cookie), E_INVALIDARG);
   EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
   CoUninitialize();
+}
+
+// A program's class factories may be static objects that revoke themselves
+// while the program exits, after the statics made later went: the class
+// table is still there for them (the sanitizer run sees a freed one).
+TEST(ClassObjects, AStaticFactoryRevokesItselfWhileTheProgramExits) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct Registration {
+      DWORD cookie = 0;
+      ~Registration() { _exit(CoRevokeClassObject(cookie) == S_OK ? 0 : 3); }
+    };
+    static CountingFactory factory;
+    static Registration registration;  // made before the table's first use, so gone after it
+    const CLSID clsid = {0xBEEF, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    if (CoRegisterClassObject(clsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &registration.cookie) != S_OK)
+      _exit(2);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ TEST(ViewerClient, ViewRectanglesAreSentOnlyWhenLargeEnoughAndChanged) {
     EXPECT_EQ(viewer.count(REQ_API_COMMAND, CMD_SET_VIEW_RECT), sentBefore + (c.sent ? 1 : 0))
         << c.rect[2] << "x" << c.rect[3];
   }
-  const auto& last = viewer.received().back().record;
+  const std::vector<uint8_t> last = viewer.received().back().record;
   EXPECT_EQ(reqGetWord(last.data(), kReqOffRect + 8), 40u);
   EXPECT_EQ(reqGetWord(last.data(), kReqOffRect + 12), 42u);
 }
