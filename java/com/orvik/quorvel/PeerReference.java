@@ -82,13 +82,15 @@ final class PeerReference extends PhantomReference<NativePeer> {
               batch[i].release = null;
             }
           }
-          release.release(handles, n);
+          try {
+            release.release(handles, n);
+          } catch (RuntimeException | LinkageError failed) {
+            // a release that failed has nothing left to give back; the others still go
+          }
         }
         java.util.Arrays.fill(batch, null);
       } catch (InterruptedException stopped) {
         // nobody stops this thread; it goes on waiting
-      } catch (RuntimeException | LinkageError failed) {
-        // a release that failed has nothing left to give back
       }
     }
   }
