@@ -8,7 +8,7 @@
 CP_MDIMainWindow* CP_MDIMainWindow::gInstance = nullptr;
 HWND CP_MDIMainWindow::fsMDIClientWin = nullptr;
 HWND CP_MDIMainWindow::fsMDIFrameWin = nullptr;
-bool CUI_MDIMainWindow::s_menuOpen = false;
+std::atomic<bool> CUI_MDIMainWindow::s_menuOpen{false};
 
 namespace {
 constexpr UINT kFirstChildID = 0xFF00;

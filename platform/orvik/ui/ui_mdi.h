@@ -3,6 +3,8 @@
 // menu bar, its bars above and below, and the MDI client that holds the
 // document windows. The desktop knows every window of the program.
 
+#include <atomic>
+
 #include "platform/orvik/ui/ui_window.h"
 
 class CP_MDIMainWindow : public CP_Window {
@@ -61,7 +63,7 @@ class CUI_MDIMainWindow : public CP_MDIMainWindow {
   CP_Pane* m_bottomBar = nullptr;
   long m_lastWidth = 0;
   long m_lastHeight = 0;
-  static bool s_menuOpen;
+  static std::atomic<bool> s_menuOpen;  // asked from other threads too
 };
 
 class CP_Desktop {

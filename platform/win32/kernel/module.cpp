@@ -137,17 +137,24 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
   }
   const std::string name = krn::posixPath(fileName);
   Table& t = table();
-  std::lock_guard<std::mutex> guard(t.lock);
-  if (size_t i = builtinIndex(t, name); i != SIZE_MAX) {
-    ++t.modules[i].references;
-    return handleOf(i);
+  {
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (size_t i = builtinIndex(t, name); i != SIZE_MAX) {
+      ++t.modules[i].references;
+      return handleOf(i);
+    }
   }
   // The program's own file is the program's module (the loader cannot open an
   // executable a second time); its resources are found through it.
   std::error_code ec;
   if (std::filesystem::equivalent(name, krnExecutablePath(), ec)) return handleOf(0);
+  // Loading runs the library's initialisers, which may call in here or take
+  // locks of their own: the table is not locked meanwhile.
   for (const std::string& candidate : candidates(name)) {
-    if (void* dl = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return remember(t, dl);
+    if (void* dl = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      std::lock_guard<std::mutex> guard(t.lock);
+      return remember(t, dl);
+    }
   }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
@@ -155,14 +162,19 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
 
 BOOL FreeLibrary(HMODULE module) {
   Table& t = table();
-  std::lock_guard<std::mutex> guard(t.lock);
-  Module* m = module ? lookUp(t, module) : nullptr;
-  if (!m) return krn::failWith(ERROR_INVALID_HANDLE);
-  if (m == &t.modules[0]) return TRUE;
-  if (--m->references == 0 && m->dl) {
-    dlclose(m->dl);
-    m->dl = nullptr;
+  void* unload = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(t.lock);
+    Module* m = module ? lookUp(t, module) : nullptr;
+    if (!m) return krn::failWith(ERROR_INVALID_HANDLE);
+    if (m == &t.modules[0]) return TRUE;
+    if (--m->references == 0 && m->dl) {
+      unload = m->dl;
+      m->dl = nullptr;
+    }
   }
+  // Unloading runs the library's finalisers, outside the table's lock too.
+  if (unload) dlclose(unload);
   return TRUE;
 }
 

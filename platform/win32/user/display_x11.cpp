@@ -60,6 +60,9 @@ struct XWin {
   bool mapped = false;
   bool framed = false;                // the window manager's frame is around it
   unsigned long lastRequest = 0;      // serial of our last move or resize
+  // That move or resize is not answered yet: a manager's frame carries it out
+  // when it gets to it, and until then the server has the window where it was.
+  bool requestPending = false;
   bool maximized = false, above = false, fullScreen = false;  // the _NET_WM_STATE last set
 };
 
@@ -645,6 +648,7 @@ class X11Display final : public Display {
     const bool sized = width(g) != width(x.geom) || height(g) != height(x.geom);
     x.geom = g;
     x.lastRequest = NextRequest(dpy_);
+    x.requestPending = true;
     XMoveResizeWindow(dpy_, x.id, g.left, g.top, static_cast<unsigned>(width(g)), static_cast<unsigned>(height(g)));
     if (sized) cairo_xlib_surface_set_size(x.target, width(g), height(g));
   }
@@ -769,7 +773,9 @@ class X11Display final : public Display {
     return true;
   }
 
-  // The X window's place and size as the server has them now.
+  // The X window's place and size as the server has them now, unless a move
+  // or resize of ours is still unanswered: what the server has then is older
+  // than what we asked for.
   void readX(HWND h, ::Window id) {
     WindowPtr w = find(h);
     // The window's own thread may be destroying it meanwhile: the window
@@ -784,38 +790,57 @@ class X11Display final : public Display {
       return;
     XLockDisplay(dpy_);
     const RECT g{rx, ry, rx + a.width, ry + a.height};
-    if (width(g) != width(x->geom) || height(g) != height(x->geom))
-      cairo_xlib_surface_set_size(x->target, width(g), height(g));
-    x->geom = g;
+    if (!x->requestPending) {
+      if (width(g) != width(x->geom) || height(g) != height(x->geom))
+        cairo_xlib_surface_set_size(x->target, width(g), height(g));
+      x->geom = g;
+    }
     XUnlockDisplay(dpy_);
   }
 
+  // The window rectangle of a framed window's X window as last asked or
+  // told, and whether what we asked is still unanswered; false for a popup
+  // (it is where the program put it) or a window without its X side.
+  bool placeOfX(const Window& w, RECT* outer, bool* pending) {
+    std::lock_guard held(lock());  // the window's thread may be destroying it
+    XWin* x = existing(w);
+    if (!x || !x->id) return false;
+    XLockDisplay(dpy_);
+    const bool framed = x->framed;
+    const RECT g = x->geom;
+    *pending = x->requestPending;
+    XUnlockDisplay(dpy_);
+    if (!framed) return false;
+    *outer = outset(g, frameExtents());
+    return true;
+  }
+
   // The window follows its X window (the manager moved, sized or framed it).
+  // Decided on the window's thread when the change gets there: the program
+  // may have moved or sized the window meanwhile, and a place it asked for
+  // stands until the manager answers it. Else a window sized right after it
+  // was shown took back the size the manager framed it at, and the clicks
+  // meant for what lay outside that size went to the window beneath.
   void followX(HWND h, UINT extraFlags) {
     WindowPtr w = find(h);
-    if (!w) return;
-    bool framed;
-    RECT g;
-    {
-      std::lock_guard held(lock());  // the window's thread may be destroying it
-      XWin* x = existing(*w);
-      if (!x || !x->id) return;
-      XLockDisplay(dpy_);
-      framed = x->framed;
-      g = x->geom;
-      XUnlockDisplay(dpy_);
-    }
-    if (!framed) return;  // a popup is where the program put it
-    const RECT outer = outset(g, frameExtents());
-    RECT now;
+    RECT outer, now;
+    bool pending;
+    if (!w || !placeOfX(*w, &outer, &pending)) return;
     {
       std::lock_guard lk(lock());
       now = w->rect;
     }
-    if (now == outer && !extraFlags) return;
-    runOnOwner(w, [h, outer, extraFlags] {
-      SetWindowPos(h, nullptr, outer.left, outer.top, width(outer), height(outer),
-                   SWP_NOZORDER | SWP_NOACTIVATE | extraFlags);
+    if ((pending || now == outer) && !extraFlags) return;
+    runOnOwner(w, [this, h, extraFlags] {
+      WindowPtr w = find(h);
+      RECT outer;
+      bool pending;
+      if (!w || !placeOfX(*w, &outer, &pending)) return LRESULT{0};
+      if (!pending)
+        SetWindowPos(h, nullptr, outer.left, outer.top, width(outer), height(outer),
+                     SWP_NOZORDER | SWP_NOACTIVATE | extraFlags);
+      else if (extraFlags)
+        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | extraFlags);
       return LRESULT{0};
     });
   }
@@ -1161,6 +1186,7 @@ class X11Display final : public Display {
       XLockDisplay(dpy_);
       stale = e.xany.serial < x->lastRequest;  // a request of ours is still on its way
       framed = x->framed;
+      if (!stale) x->requestPending = false;  // the answer to it, or what came after
       if (!stale && framed) {
         if (width(g) != width(x->geom) || height(g) != height(x->geom)) cairo_xlib_surface_set_size(x->target, width(g), height(g));
         x->geom = g;

@@ -357,6 +357,18 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* p) {
   return TRUE;
 }
 
+// Whether a window takes the pointer: shown and enabled. The display's thread
+// asks while the windows' own thread changes them, so under the table's lock.
+static bool takesPointer(const WindowPtr& w) {
+  std::lock_guard g(lock());
+  return (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
+}
+
+static bool shownTopLevel(const WindowPtr& w) {
+  std::lock_guard g(lock());
+  return !w->parent && (w->style & WS_VISIBLE);
+}
+
 static HWND childAt(HWND parent, POINT screen, bool skipHiddenDisabled) {
   for (;;) {
     WindowPtr p = find(parent);
@@ -370,7 +382,7 @@ static HWND childAt(HWND parent, POINT screen, bool skipHiddenDisabled) {
     for (HWND k : kids) {
       WindowPtr c = find(k);
       if (!c) continue;
-      if (skipHiddenDisabled && (!(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))) continue;
+      if (skipHiddenDisabled && !takesPointer(c)) continue;
       RECT r;
       GetWindowRect(k, &r);
       if (PtInRect(&r, screen)) {
@@ -386,24 +398,26 @@ static HWND childAt(HWND parent, POINT screen, bool skipHiddenDisabled) {
 namespace wm {
 HWND windowBelowAt(HWND above, POINT screen) {
   WindowPtr a = find(above);
-  if (!a || !a->parent) return nullptr;
-  WindowPtr p = find(a->parent);
-  if (!p) return nullptr;
+  if (!a) return nullptr;
+  HWND parent = nullptr;
   std::vector<HWND> kids;
   {
     std::lock_guard g(lock());
+    parent = a->parent;
+    WindowPtr p = parent ? find(parent) : nullptr;
+    if (!p) return nullptr;
     kids = p->children;
   }
   auto it = std::find(kids.begin(), kids.end(), above);
-  if (it == kids.end()) return a->parent;
+  if (it == kids.end()) return parent;
   for (++it; it != kids.end(); ++it) {
     WindowPtr c = find(*it);
-    if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+    if (!c || !takesPointer(c)) continue;
     RECT r;
     GetWindowRect(*it, &r);
     if (PtInRect(&r, screen)) return childAt(*it, screen, true);
   }
-  return a->parent;
+  return parent;
 }
 
 namespace {
@@ -415,7 +429,7 @@ void setPointerWindow(HWND top) { g_pointerWindow = hwndToWire(top); }
 HWND WindowFromPoint(POINT point) {
   // The display knows which of its windows is under the pointer, whatever our z-order says.
   if (HWND shown = hwndFromWire(g_pointerWindow.load()))
-    if (WindowPtr w = find(shown); w && !w->parent && (w->style & WS_VISIBLE)) {
+    if (WindowPtr w = find(shown); w && shownTopLevel(w)) {
       RECT r;
       GetWindowRect(shown, &r);
       if (PtInRect(&r, point)) return childAt(shown, point, true);
@@ -427,7 +441,7 @@ HWND WindowFromPoint(POINT point) {
   }
   for (HWND t : tops) {
     WindowPtr w = find(t);
-    if (!w || !(w->style & WS_VISIBLE)) continue;
+    if (!w || !shownTopLevel(w)) continue;
     RECT r;
     GetWindowRect(t, &r);
     if (PtInRect(&r, point)) return childAt(t, point, true);

@@ -18,6 +18,7 @@
 #include "application/shell/application.h"
 #include "platform/orvik/strings_file.h"
 #include "platform/orvik/ui/ui_layout_xml.h"
+#include "platform/orvik/ui/ui_mdi.h"
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/catalog_hub.h"
 #include "platform/qcore/preferences.h"
@@ -48,6 +49,8 @@ class SharedQueriesScreenTest : public quorvel::test::ScreenTest {
     return std::to_string(p.x) + " " + std::to_string(p.y);
   }
   static bool shown(const char* title) { return quorvel::test::waitForWindow(title, 200); }
+  // The query button's menu is open: its keys go to it.
+  static bool menuOpen() { return CUI_MDIMainWindow::IsMenuOpen(); }
 };
 
 TEST_F(SharedQueriesScreenTest, ASharedQueryIsSavedWithTheRightRefusedWithoutItAndDeletedThroughTheManageDialog) {
@@ -98,7 +101,7 @@ TEST_F(SharedQueriesScreenTest, ASharedQueryIsSavedWithTheRightRefusedWithoutItA
   };
   auto saveAs = [&](const std::string& name, std::vector<quorvel::test::ScreenStep> more) {
     std::vector<quorvel::test::ScreenStep> s = {{"mousemove " + at(button) + " click 1", nullptr},
-                                                {"key Down Return", nullptr},
+                                                {"key Down Return", menuOpen},
                                                 {"key ctrl+a", [] { return shown("Save Query"); }},
                                                 {"type '" + name + "'", nullptr}};
     s.insert(s.end(), more.begin(), more.end());
@@ -141,7 +144,7 @@ TEST_F(SharedQueriesScreenTest, ASharedQueryIsSavedWithTheRightRefusedWithoutItA
   // still delete shared ones) with the own one, from Z to A: End selects the
   // shared one and Delete removes it; the own one stays.
   steps({{"mousemove " + at(button) + " click 1", nullptr},
-         {"key Down Down Return", nullptr},
+         {"key Down Down Return", menuOpen},
          {"key End", [] { return shown("Manage Saved Queries"); }},
          {"key Return", nullptr}});
   EXPECT_FALSE(sets().exists("Harbour"));

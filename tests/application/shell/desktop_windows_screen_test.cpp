@@ -388,15 +388,7 @@ TEST_F(DesktopWindowsScreenTest, TheSortSurvivesFindASavedQueryAndShowAllRecords
     user.join();
     pump(100);
   }
-  if (op->GetControlVal() != contains) {
-    // Seen under heavy load: three clicks on the box opened no menu. The
-    // operator is then chosen through the box itself, so that what this test
-    // is about (the sort through Find) is still checked, and the miss is said.
-    shot("operator-box");
-    std::cerr << "the operator box opened no menu on three clicks; \"contains\" is chosen through the box\n";
-    op->selectItem(contains);
-    pump(50);
-  }
+  if (op->GetControlVal() != contains) shot("operator-box");
   ASSERT_EQ(op->GetControlVal(), contains);
   ASSERT_TRUE(steps({"mousemove " + centre(screenRect(row->valueEdit())) + " click 1", "type --delay 20 1",
                      "sleep 0.3 key Return"}));

@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include "tests/platform/win32/kernel/kernel_test_util.h"
 #include "tests/support/test_env.h"
 
@@ -54,6 +59,25 @@ TEST(Module, LoadsAWindowsStyleNameAndFindsItsOwnFile) {
   EXPECT_TRUE(FreeLibrary(m));
   EXPECT_FALSE(FreeLibrary(m));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// A library whose initialiser calls the module table while it is being
+// loaded is loaded (the table is not held locked over the loading).
+TEST(Module, ALibraryWhoseInitialiserAsksTheModuleTableLoads) {
+  const std::string plugin = std::filesystem::canonical(TEST_PLUGIN).string();
+  std::promise<HMODULE> loaded;
+  std::future<HMODULE> done = loaded.get_future();
+  std::thread([&loaded, plugin] { loaded.set_value(LoadLibraryA(plugin.c_str())); }).detach();
+  if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "LoadLibraryA did not return: the initialiser waits for the table";
+    std::_Exit(1);  // the loading thread holds the table for good
+  }
+  HMODULE m = done.get();
+  ASSERT_NE(m, nullptr);
+  auto answer = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(m, "kernelTestInitialiserAnswer")));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 1);
+  EXPECT_TRUE(FreeLibrary(m));
 }
 
 int functionOfTheProgram() { return 7; }

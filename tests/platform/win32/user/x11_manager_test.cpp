@@ -1,8 +1,9 @@
 // Under Xvfb, with and without a window manager (twm): the peer program's
 // windows as the desktop sees them (xprop, xwininfo, xdotool), the work area,
 // its keyboard
-// through XKB with dead keys, its caption dragged, and its close by the
-// manager's WM_DELETE_WINDOW. Each test starts its own Xvfb and skips when
+// through XKB with dead keys, its caption dragged, its close by the
+// manager's WM_DELETE_WINDOW, and a window sized right after it was shown
+// keeping that size once the manager framed it. Each test starts its own Xvfb and skips when
 // Xvfb or twm cannot be started.
 #include <gtest/gtest.h>
 
@@ -140,7 +141,8 @@ struct Desktop : ::testing::Test {
     if (holder) XCloseDisplay(holder);
   }
 
-  void start(bool withManager) {
+  // `extra`: what the peer is asked to show besides its usual windows.
+  void start(bool withManager, const std::string& extra = "") {
     x = std::make_unique<quorvel::test::Xvfb>("800x600x24");
     if (!x->running()) GTEST_SKIP() << "Xvfb could not be started";
     // A connection held for the test: the server resets (and forgets the
@@ -160,7 +162,9 @@ struct Desktop : ::testing::Test {
       ASSERT_TRUE(waitFor([&] { return !output(x->display(), "xdotool search --name 'TWM Icon Manager'").empty(); }));
     }
     log = (quorvel::test::freshDir("x11-manager") / "peer.log").string();
-    peer = std::make_unique<Process>(std::vector<std::string>{X11_WM_HELPER, log}, x->display());
+    std::vector<std::string> args{X11_WM_HELPER, log};
+    if (!extra.empty()) args.push_back(extra);
+    peer = std::make_unique<Process>(args, x->display());
     ASSERT_GT(peer->pid, 0);
     ASSERT_TRUE(waitFor([&] { return logHas(log, "ready"); })) << "the peer did not show its windows";
     mainId = windowNamed("^Peer");
@@ -332,6 +336,36 @@ TEST_F(Desktop, WithoutAWindowManagerOurCaptionIsDrawnAndMovesTheWindow) {
                            " click --repeat 2 --delay 80 1");
   EXPECT_TRUE(waitFor([&] { return logHas(log, "syscommand F030"); }));
   closeByManager("");
+}
+
+TEST_F(Desktop, AWindowSizedRightAfterItWasShownKeepsThatSizeOnceTheManagerFramedIt) {
+  start(true, "--shown-then-sized");
+  if (IsSkipped()) return;
+  // The peer sized the window once what the display makes of the manager's
+  // framing waited for the window's thread: it gets there after the size.
+  EXPECT_EQ(logNumbers(log, "sized-waited"), (std::vector<long>{1}));
+  const unsigned long sizedId = windowNamed("^Sized$");
+  ASSERT_NE(sizedId, 0u);
+  // The manager's frame (the window's parent) is the whole window: it takes
+  // the size asked for, not the one the window was framed at.
+  auto frameSize = [&] {
+    const std::string tree = output(x->display(), "xwininfo -tree -id " + std::to_string(sizedId));
+    const std::string label = "Parent window id: ";
+    const size_t at = tree.find(label);
+    if (at == std::string::npos) return std::string("no parent");
+    const std::string frame = xwininfo(std::stoul(tree.substr(at + label.size()), nullptr, 16));
+    const long border = xwininfoValue(frame, "Border width:");
+    return std::to_string(xwininfoValue(frame, "Width:") + 2 * border) + "x" +
+           std::to_string(xwininfoValue(frame, "Height:") + 2 * border);
+  };
+  std::string frame;
+  EXPECT_TRUE(waitFor([&] { return (frame = frameSize()) == "420x260"; })) << frame;
+  closeByManager("");
+  // And so does the program's own idea of it, asked at the close.
+  const std::vector<long> sized = logNumbers(log, "sized-at-close");
+  ASSERT_EQ(sized.size(), 4u);
+  EXPECT_EQ(sized[2] - sized[0], 420);
+  EXPECT_EQ(sized[3] - sized[1], 260);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The program of the window-manager tests: on the X display named by DISPLAY it
 // shows a main window with an edit control and an icon, an owned window made
 // topmost, a popup, and a window asked larger than the screen and then
-// maximised. It writes what it sees to the log named by its argument, one line
-// each:
+// maximised. With "--shown-then-sized" after the log it also shows, on a
+// thread of its own, a window that it sizes once the manager's framing of it
+// waits for that thread ("Sized": shown at 160x120, sized to 420x260). It
+// writes what it sees to the log named by its first argument, one line each:
 //   main|owned|popup|big|maximized <left> <top> <right> <bottom>   window rectangles
 //   client <x> <y>                         the main window's client origin on the screen
 //   ready                                  everything is shown
@@ -11,9 +13,15 @@
 //   close / client-at-close <x> <y> / edit <UTF-8 text> / destroy
 //                                          WM_CLOSE of the main window, its client origin
 //                                          and its edit's text then, WM_DESTROY
+//   sized-waited <0|1>                     whether the framing of "Sized" came to its thread
+//   sized-at-close <left> <top> <right> <bottom>   "Sized" at the close of the main window
 // It ends with 0 when its main window is destroyed, 2 when nothing came in time.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/controls/controls.h"
@@ -26,7 +34,7 @@
 namespace {
 
 FILE* g_log = nullptr;
-HWND g_main = nullptr, g_edit = nullptr;
+HWND g_main = nullptr, g_edit = nullptr, g_sized = nullptr;
 
 void logLine(const std::string& line) {
   std::fprintf(g_log, "%s\n", line.c_str());
@@ -76,6 +84,7 @@ LRESULT proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         std::u16string text(256, u'\0');
         text.resize(static_cast<size_t>(GetWindowTextW(g_edit, reinterpret_cast<LPWSTR>(text.data()), 256)));
         logLine("edit " + utfUtf16ToUtf8(text));
+        if (g_sized) logRect("sized-at-close", g_sized);
       }
       break;
     case WM_DESTROY:
@@ -88,6 +97,26 @@ LRESULT proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+// The thread of "Sized": it shows the window and, before it turns its loop,
+// waits (20 s at most) for what the display sends it once the manager has
+// framed the window, then sizes the window as a program does that builds a
+// window after showing it. Its loop ends with the program.
+void showThenSize(std::atomic<bool>* shown) {
+  g_sized = CreateWindowExW(0, u"QuorvelWmPeer", u"Sized", WS_POPUP | WS_CAPTION | WS_SYSMENU, 40, 330, 160, 120,
+                            nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(g_sized, SW_SHOWNOACTIVATE);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool waited = false;
+  while (!(waited = (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0) &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  SetWindowPos(g_sized, nullptr, 0, 0, 420, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  logLine(std::string("sized-waited ") + (waited ? "1" : "0"));
+  *shown = true;
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
 }
 
 }  // namespace
@@ -120,6 +149,17 @@ int main(int argc, char** argv) {
   ShowWindow(owned, SW_SHOWNOACTIVATE);
   SetWindowPos(owned, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ShowWindow(popup, SW_SHOWNOACTIVATE);
+  std::thread sizer;
+  std::atomic<bool> sizedShown{false};
+  if (argc > 2 && std::strcmp(argv[2], "--shown-then-sized") == 0) {
+    sizer = std::thread(showThenSize, &sizedShown);
+    // This thread's loop turns meanwhile: what the display sends about the
+    // other windows must not hold up what it sends about "Sized".
+    for (MSG m; !sizedShown;) {
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   SetActiveWindow(g_main);
   SetFocus(g_edit);
   UpdateWindow(g_main);
@@ -135,6 +175,20 @@ int main(int argc, char** argv) {
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     TranslateMessage(&m);
     DispatchMessageW(&m);
+  }
+  if (sizer.joinable()) {
+    // The thread's windows go as it ends, and what they send this thread
+    // then is answered while it is waited for.
+    PostThreadMessageA(GetWindowThreadProcessId(g_sized, nullptr), WM_QUIT, 0, 0);
+    std::thread waiter([&] {
+      sizer.join();
+      sizedShown = false;
+    });
+    for (MSG left; sizedShown;) {
+      while (PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&left);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    waiter.join();
   }
   std::fclose(g_log);
   return static_cast<int>(m.wParam);
