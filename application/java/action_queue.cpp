@@ -14,13 +14,21 @@ long CJavaActionQueue::post(CThreadAction* action, bool wait) {
   }
   bool wasEmpty = false;
   {
-    std::lock_guard<std::mutex> g(m_lock);
+    std::lock_guard<CCthBriefMutex> g(m_lock);
     if (m_ended) return 0;
-    wasEmpty = m_block.empty();
+    wasEmpty = m_count == 0;
     try {
       if (m_capacity == 0) m_capacity = kInitialCapacity;
-      if (m_capacity < m_block.size() + 1) m_capacity = 2 * (m_block.size() + 1);
-      m_block.push_back(action);
+      if (m_capacity < m_count + 1) m_capacity = 2 * (m_count + 1);
+      if (m_count == m_ring.size()) {
+        // Full: the entries move, in order, to a ring twice the size.
+        std::vector<CThreadAction*> grown(m_ring.empty() ? kInitialCapacity : 2 * m_ring.size());
+        for (size_t i = 0; i < m_count; ++i) grown[i] = m_ring[(m_front + i) % m_ring.size()];
+        m_ring.swap(grown);
+        m_front = 0;
+      }
+      m_ring[(m_front + m_count) % m_ring.size()] = action;
+      ++m_count;
     } catch (const std::bad_alloc&) {
       m_wake.set();
       return 0;
@@ -33,39 +41,42 @@ long CJavaActionQueue::post(CThreadAction* action, bool wait) {
   return 1;
 }
 
-CThreadAction* CJavaActionQueue::take(bool* more) {
-  std::lock_guard<std::mutex> g(m_lock);
-  *more = false;
-  if (m_block.empty()) return nullptr;
-  CThreadAction* first = m_block.front();
-  m_block.pop_front();
-  if (m_capacity) --m_capacity;
-  *more = !m_block.empty();
-  return first;
+size_t CJavaActionQueue::take(CThreadAction** out, size_t room) {
+  std::lock_guard<CCthBriefMutex> g(m_lock);
+  size_t taken = 0;
+  while (taken < room && m_count) {
+    out[taken++] = m_ring[m_front];
+    m_front = (m_front + 1) % m_ring.size();
+    --m_count;
+    if (m_capacity) --m_capacity;
+  }
+  return taken;
 }
 
 void CJavaActionQueue::finish() {
-  std::lock_guard<std::mutex> g(m_lock);
+  std::lock_guard<CCthBriefMutex> g(m_lock);
   m_ended = true;
 }
 
 void CJavaActionQueue::end(bool runQueued) {
   finish();
-  bool more = false;
-  while (CThreadAction* action = take(&more)) {
-    if (runQueued)
-      CThreadAction::runAction(action);
-    else if (action->getDeleteWhenDone())
-      delete action;
+  CThreadAction* batch[kBatch];
+  while (const size_t taken = take(batch, kBatch)) {
+    for (size_t i = 0; i < taken; ++i) {
+      if (runQueued)
+        CThreadAction::runAction(batch[i]);
+      else if (batch[i]->getDeleteWhenDone())
+        delete batch[i];
+    }
   }
 }
 
 size_t CJavaActionQueue::capacity() const {
-  std::lock_guard<std::mutex> g(m_lock);
+  std::lock_guard<CCthBriefMutex> g(m_lock);
   return m_capacity;
 }
 
 size_t CJavaActionQueue::count() const {
-  std::lock_guard<std::mutex> g(m_lock);
-  return m_block.size();
+  std::lock_guard<CCthBriefMutex> g(m_lock);
+  return m_count;
 }

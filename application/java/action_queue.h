@@ -13,12 +13,14 @@
 // The block of entries grows by doubling (capacity 2 × (count + 1) when full,
 // 128 at first) and gives up one entry of capacity per action taken; the
 // capacity is the queue's own count of the entries it may hold, the entries
-// themselves sit in a deque, so neither posting nor taking moves the others.
+// themselves sit in a ring, so neither posting nor taking moves the others.
+// The server takes what is queued in batches (at most kBatch under one hold of
+// the lock), then runs them in order.
 
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/orvik/locks.h"
 #include "platform/orvik/thread.h"
@@ -27,17 +29,21 @@
 class CJavaActionQueue {
  public:
   static constexpr size_t kInitialCapacity = 128;
+  static constexpr size_t kBatch = 64;
 
   // 1 when queued (and, for a waiting action, run); 0 when refused. With
   // `wait` false a waiting action is only queued: its poster waits itself.
   long post(CThreadAction* action, bool wait = true);
   // Serves until `stop` is set and the queue is empty: every action queued
   // before the stop still runs, in order. Called on the serving thread. An
-  // optional wrapper runs around each action (the VM thread's local frame).
-  template <class Around>
-  void serve(const std::atomic<bool>& stop, Around&& around);
+  // optional runner gets each batch taken (actions, count) and runs its
+  // actions in order (the VM thread's local frame goes around a batch).
+  template <class Runner>
+  void serve(const std::atomic<bool>& stop, Runner&& run);
   void serve(const std::atomic<bool>& stop) {
-    serve(stop, [](CThreadAction* a) { CThreadAction::runAction(a); });
+    serve(stop, [](CThreadAction* const* actions, size_t count) {
+      for (size_t i = 0; i < count; ++i) CThreadAction::runAction(actions[i]);
+    });
   }
   // Nobody will serve the queue: later posts are refused. With `runQueued`
   // the queued actions run on the calling thread; without, the queue's own
@@ -51,29 +57,33 @@ class CJavaActionQueue {
   bool ended() const { return m_ended; }
 
  private:
-  CThreadAction* take(bool* more);
+  // Up to `room` actions from the front into `out`; how many.
+  size_t take(CThreadAction** out, size_t room);
   void finish();
 
-  mutable std::mutex m_lock;
-  // Taken from the front and stored at the back, each in constant time.
-  std::deque<CThreadAction*> m_block;  // m_block.size() is the count
+  mutable CCthBriefMutex m_lock;
+  // A ring: taken from the front and stored at the back, each in constant
+  // time; it only grows (by doubling), so no memory goes back and forth
+  // between the posting threads and the server.
+  std::vector<CThreadAction*> m_ring;
+  size_t m_front = 0;
+  size_t m_count = 0;
   size_t m_capacity = 0;
   CCthEvent m_wake{true};
   std::atomic<DWORD> m_server{0};
   std::atomic<bool> m_ended{false};
 };
 
-template <class Around>
-void CJavaActionQueue::serve(const std::atomic<bool>& stop, Around&& around) {
+template <class Runner>
+void CJavaActionQueue::serve(const std::atomic<bool>& stop, Runner&& run) {
   m_server = cthGetCurrentThreadID();
+  CThreadAction* batch[kBatch];
   for (;;) {
-    bool more = false;
-    while (CThreadAction* action = take(&more)) around(action);
+    while (const size_t taken = take(batch, kBatch)) run(static_cast<CThreadAction* const*>(batch), taken);
     if (stop) break;
     m_wake.wait(-1);
   }
   finish();
   // Whatever slipped in between the last take and the end still runs.
-  bool more = false;
-  while (CThreadAction* action = take(&more)) around(action);
+  while (const size_t taken = take(batch, kBatch)) run(static_cast<CThreadAction* const*>(batch), taken);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/orvik/block_pool.h"
 #include "platform/orvik/xstring.h"
 
 class CCatalogView;
@@ -28,6 +29,8 @@ class CUI_Menu;
 
 class CCategoryCollection {
  public:
+  // Made for each category event on the VM thread, freed when Java let go of it.
+  QUORVEL_POOLED_OBJECTS(CCategoryCollection)
   CCategoryCollection() = default;
   long AddRef() { return ++m_count; }
   long Release();

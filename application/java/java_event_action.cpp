@@ -122,7 +122,10 @@ long CJavaEventAction::execute() {
   }
   CJavaVM* vm = manager->vm();
   if (!vm || !vm->javaVM()) return 0;
-  JNIEnv* env = nullptr;
+  // Run by the VM thread's queue: its frame takes the references of the
+  // delivery, and what Java threw is printed and cleared after it.
+  JNIEnv* env = queueFrameEnvironment(this);
+  if (env) return deliver(env);
   if (vm->javaVM()->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) return 0;
   if (env->PushLocalFrame(16) != JNI_OK) {
     checkJavaException(env);
@@ -189,7 +192,9 @@ long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclas
   }
   if (ok) ok = to_jobject(env, g_newRecordCollection, wrapper.get(), out);
   if (ok) wrapper.detach();  // the Java object's now
-  return ok && !env->ExceptionCheck() ? 1 : 0;
+  // A constructor that threw made no object (to_jobject failed, and printed
+  // and cleared it): an object made leaves no exception pending.
+  return ok ? 1 : 0;
 }
 
 namespace {

@@ -12,9 +12,12 @@
 #include <jni.h>
 
 #include "application/java/java_event_manager.h"
+#include "platform/orvik/block_pool.h"
 
 class CJavaEventAction : public CThreadAction {
  public:
+  // Posted by the thousand on one thread and deleted on the VM thread.
+  QUORVEL_POOLED_OBJECTS(CJavaEventAction)
   // A queued action (wait = 0, deleted after it ran) or a waited one.
   CJavaEventAction(long kind, CJavaEventManager* manager, bool waited);
   ~CJavaEventAction() override;

@@ -39,15 +39,27 @@ std::string withSlashes(std::string path) {
 
 void startLog(const std::string& line) { std::fprintf(stderr, "Quorvel: Java: %s\n", line.c_str()); }
 
-// Runs one action in a local frame of its own, so that the references it makes
-// go with it; a Java exception it left is printed and cleared.
-void runInFrame(JNIEnv* env, CThreadAction* action) {
+// Runs a batch of actions in one local frame, so that the references they
+// leave go with it (a batch is short: its references are not held for long);
+// a Java exception an action left is printed and cleared before the next runs.
+struct BatchFrame {
+  JNIEnv* env = nullptr;
+  const CThreadAction* running = nullptr;
+};
+thread_local BatchFrame t_batch;
+
+void runInFrame(JNIEnv* env, CThreadAction* const* actions, size_t count) {
   const bool framed = env && env->PushLocalFrame(32) == JNI_OK;
-  CThreadAction::runAction(action);
-  if (env) {
-    javaDescribeAndClear(env);
-    if (framed) env->PopLocalFrame(nullptr);
+  if (env && !framed) javaDescribeAndClear(env);  // no room for a frame: the actions run without one
+  BatchFrame& batch = t_batch;
+  batch.env = framed ? env : nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    batch.running = actions[i];
+    CThreadAction::runAction(actions[i]);
+    if (env) javaDescribeAndClear(env);
   }
+  batch = BatchFrame{};
+  if (framed) env->PopLocalFrame(nullptr);
 }
 
 // The VM whose creation is under way: a runtime that gives up at its start
@@ -56,6 +68,11 @@ void runInFrame(JNIEnv* env, CThreadAction* action) {
 std::atomic<CJavaVM*> g_creating{nullptr};
 
 }  // namespace
+
+JNIEnv* queueFrameEnvironment(const CThreadAction* action) {
+  const BatchFrame& batch = t_batch;
+  return batch.running == action ? batch.env : nullptr;
+}
 
 bool javaStarted() { return g_javaStarted.load(); }
 void setJavaStarted() { g_javaStarted = true; }
@@ -340,7 +357,7 @@ long CJavaVM::run() {
     delete m_zab;
     m_zab = nullptr;
   }
-  m_queue.serve(m_stop, [this](CThreadAction* action) { runInFrame(m_env, action); });
+  m_queue.serve(m_stop, [this](CThreadAction* const* actions, size_t count) { runInFrame(m_env, actions, count); });
   if (!callStopMethod()) javaDescribeAndClear(m_env);
   // Plug-ins have stopped: their preference notifiers hear nothing more.
   static_cast<void>(corenatives::resetPreferenceNotifiers());

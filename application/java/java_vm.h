@@ -136,6 +136,12 @@ class CCallZABThread : public CCthThread {
   CJavaActionQueue m_queue;
 };
 
+// On the VM thread while its queue runs `action` itself (not an action that
+// one runs meanwhile): the thread's environment, with a local frame around
+// the batch that takes the references the action leaves, and what Java threw
+// is printed and cleared after the action; null elsewhere.
+JNIEnv* queueFrameEnvironment(const CThreadAction* action);
+
 // Set once when the Java host came up or gave up; never cleared.
 bool javaStarted();
 void setJavaStarted();

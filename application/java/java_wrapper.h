@@ -9,16 +9,18 @@
 #include <mutex>
 #include <new>
 
+#include "platform/orvik/block_pool.h"
 #include "platform/qcore/qcore_module.h"
 
 template <class T, const char* Name>
 class CJavaWrapper {
  public:
+  QUORVEL_POOLED_OBJECTS(CJavaWrapper)
   // nullptr for no object, or when the class's objects are no longer made.
   static CJavaWrapper* create(T* object) {
-    if (!object || !CObjectHeap::enter(Name)) return nullptr;
+    if (!object || !CObjectHeap::enter(heap())) return nullptr;
     auto* wrapper = new (std::nothrow) CJavaWrapper(object);
-    if (!wrapper) CObjectHeap::leave(Name);
+    if (!wrapper) CObjectHeap::leave(heap());
     return wrapper;
   }
   long AddRef() { return ++m_refs; }
@@ -45,7 +47,11 @@ class CJavaWrapper {
   explicit CJavaWrapper(T* object) : m_object(object) { m_object->AddRef(); }
   ~CJavaWrapper() {
     reset();
-    CObjectHeap::leave(Name);
+    CObjectHeap::leave(heap());
+  }
+  static CObjectHeap::Class& heap() {
+    static CObjectHeap::Class& h = CObjectHeap::classOf(Name);
+    return h;
   }
   static std::mutex& classLock() {
     static std::mutex lock;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/guid.h"
+#include "platform/orvik/block_pool.h"
 #include "platform/orvik/xstring.h"
 #include "platform/qcore/multi_catalog_collection.h"
 #include "platform/qcore/super_collection.h"
@@ -28,6 +29,8 @@ class CUI_Menu;
 
 class CRecordCollection {
  public:
+  // Made for each event on the VM thread, freed when Java let go of it.
+  QUORVEL_POOLED_OBJECTS(CRecordCollection)
   CRecordCollection() = default;
   long AddRef() { return ++m_count; }
   long Release();

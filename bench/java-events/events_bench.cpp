@@ -2,14 +2,18 @@
 // thread's queue (each builds its record collection object and looks its class
 // and method up, as the delivery does), against two plain loops of JNI calls of
 // the same fire method: on one object, and on a new object of the collection's
-// class per event (what delivering an event into Java costs at the least).
+// class per event (what delivering an event into Java costs at the least). The
+// events_heard counter is the listener's count per run of the queue.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "application/java/java_event_action.h"
 #include "application/java/java_vm.h"
@@ -109,31 +113,53 @@ void plainWithObjects() {
   env->DeleteLocalRef(c);
 }
 
+// Milliseconds of one run of `work`.
+template <class Work>
+double timed(Work&& work) {
+  using clock = std::chrono::steady_clock;
+  const auto t0 = clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The queue and the two plain loops in turn, five times (after one round
+// that warms them up): the ratios are those of the medians, so a collection
+// that falls into one run does not decide them.
 void BM_RecordAddedThroughTheQueue(benchmark::State& state) {
   if (!host().manager) {
     state.SkipWithError("the Java VM did not start");
     return;
   }
-  const jlong before = heard();
+  constexpr int kRounds = 5;
+  jlong heardByQueue = 0;
   long runs = 0;
+  std::vector<double> ours, plainLoop, withObjects;
   for (auto _ : state) {
     queued();
-    ++runs;
+    plain();
+    plainWithObjects();
+    for (int round = 0; round < kRounds; ++round) {
+      const jlong before = heard();
+      ours.push_back(timed(queued));
+      heardByQueue += heard() - before;
+      plainLoop.push_back(timed(plain));
+      withObjects.push_back(timed(plainWithObjects));
+      ++runs;
+    }
   }
-  state.counters["events_heard"] = static_cast<double>(heard() - before) / static_cast<double>(runs);
-  using clock = std::chrono::steady_clock;
-  const auto t0 = clock::now();
-  queued();
-  const auto t1 = clock::now();
-  plain();
-  const auto t2 = clock::now();
-  plainWithObjects();
-  const auto t3 = clock::now();
-  const double ours = std::chrono::duration<double>(t1 - t0).count();
-  state.counters["vs_plain_jni"] = ours / std::chrono::duration<double>(t2 - t1).count();
-  state.counters["vs_plain_jni_object_per_event"] = ours / std::chrono::duration<double>(t3 - t2).count();
+  state.counters["events_heard"] = static_cast<double>(heardByQueue) / static_cast<double>(runs);
+  state.counters["queue_ms"] = median(ours);
+  state.counters["plain_jni_ms"] = median(plainLoop);
+  state.counters["object_per_event_ms"] = median(withObjects);
+  state.counters["vs_plain_jni"] = median(ours) / median(plainLoop);
+  state.counters["vs_plain_jni_object_per_event"] = median(ours) / median(withObjects);
 }
-BENCHMARK(BM_RecordAddedThroughTheQueue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordAddedThroughTheQueue)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainJniCalls(benchmark::State& state) {
   if (!host().manager) {

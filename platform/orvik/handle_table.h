@@ -7,11 +7,20 @@
 // A handle holds the entry's index + 1 in its low 24 bits and the entry's
 // generation in its high 8 bits; 0 is no handle. The table does not own what
 // it points to.
+//
+// An entry may be vacated rather than removed: its object goes (find refuses
+// it from then on) but the entry, and so its number, stays taken until retire
+// ends it. The collector's release of a Java object ends its handle that way,
+// so that a number it still holds can never name another object, whatever
+// the generation did meanwhile.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/orvik/locks.h"
 
 // The kind of an object: the address of one variable per C++ type.
 template <class T>
@@ -34,6 +43,19 @@ class CHandleTable {
   bool find(uint32_t handle, const void* kind, void** object) const;
   // Ends a handle; false when it was not live with that kind.
   bool remove(uint32_t handle, const void* kind);
+  // find and remove under one hold of the lock: the object of a live handle
+  // of that kind, whose handle ends.
+  bool take(uint32_t handle, const void* kind, void** object);
+  // The object of a live handle of that kind, which goes from the entry; the
+  // entry stays taken (vacated) until retire.
+  bool vacate(uint32_t handle, const void* kind, void** object);
+  // Ends a handle of that kind, live or vacated, with its object in *object
+  // (null once vacated); false when the handle is not taken with that kind.
+  bool retire(uint32_t handle, const void* kind, void** object);
+  // retire of `count` handles under one hold of the lock: objects[i] is the
+  // object of handles[i] (null when vacated or not taken with that kind).
+  void retire(const uint32_t* handles, size_t count, const void* kind, void** objects);
+  // Entries taken, live or vacated.
   size_t liveCount() const;
 
   template <class T>
@@ -55,11 +77,17 @@ class CHandleTable {
  private:
   struct Entry {
     void* object = nullptr;
-    const void* kind = nullptr;
+    const void* kind = nullptr;  // null: free
     uint8_t generation = 1;
   };
-  mutable std::mutex m_lock;
-  std::vector<Entry> m_entries;
+  // The entry of a handle taken with that kind, or null (called locked).
+  Entry* entryOf(uint32_t handle, const void* kind);
+  void endEntry(uint32_t handle);
+  static constexpr size_t kChunk = 4096;  // entries per chunk: a chunk never moves
+  Entry& at(uint32_t index) { return m_chunks[index / kChunk][index % kChunk]; }
+  mutable CCthBriefMutex m_lock;
+  std::vector<std::unique_ptr<Entry[]>> m_chunks;
+  size_t m_size = 0;  // entries made
   std::vector<uint32_t> m_free;  // indices of free entries
   size_t m_live = 0;
   size_t m_limit;

@@ -25,11 +25,16 @@ NativeClasses& registry() {
   return r;
 }
 
-// The handle field of NativePeer, looked up per call: the class may come from
-// another loader than the one that was current the last time.
+// The handle field of NativePeer, for an object of that class; the class is
+// javaClass's, kept once found.
 jfieldID handleField(JNIEnv* env, jobject object) {
-  jclass peerClass = javaClass(env, "com/orvik/quorvel/NativePeer");
-  if (!peerClass) return nullptr;
+  static std::atomic<jclass> kept{nullptr};
+  jclass peerClass = kept.load(std::memory_order_acquire);
+  if (!peerClass) {
+    peerClass = javaClass(env, "com/orvik/quorvel/NativePeer");
+    if (!peerClass) return nullptr;
+    kept.store(peerClass, std::memory_order_release);
+  }
   static std::atomic<jfieldID> handle{nullptr};
   jfieldID field = handle.load(std::memory_order_acquire);
   if (!field) {
@@ -213,6 +218,19 @@ long setNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void* 
   if (!handle) return 0;
   if (old) javaHandles().remove(old, kind);
   env->SetIntField(object, field, static_cast<jint>(handle));
+  return 1;
+}
+
+long takeNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void** peer, bool vacate) {
+  *peer = nullptr;
+  if (!object) return 0;
+  jfieldID field = handleField(env, object);
+  if (!field) return 0;
+  const auto handle = static_cast<uint32_t>(env->GetIntField(object, field));
+  if (handle == 0) return 0;
+  CHandleTable& handles = javaHandles();
+  if (!(vacate ? handles.vacate(handle, kind, peer) : handles.take(handle, kind, peer))) return 0;
+  env->SetIntField(object, field, 0);
   return 1;
 }
 

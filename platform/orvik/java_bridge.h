@@ -78,6 +78,11 @@ long setNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void* 
 long to_jobjectOfKind(JNIEnv* env, const char* className, const void* kind, void* peer, jobject* out);
 // The same with the class's (I)V constructor kept by the caller.
 long to_jobjectOfKind(JNIEnv* env, JavaMethodCache& constructor, const void* kind, void* peer, jobject* out);
+// Takes the peer of a kind from a Java object: the object's handle is cleared
+// and the peer is the caller's; 0 when it has no live peer of that kind. The
+// handle ends, or with `vacate` stays taken until the collector's release of
+// the Java object ends it (CHandleTable::vacate).
+long takeNativeObjectOfKind(JNIEnv* env, jobject object, const void* kind, void** peer, bool vacate);
 // The handle field of a Java object (0 when it has none or is null).
 jint getNativeHandle(JNIEnv* env, jobject object);
 
@@ -85,6 +90,13 @@ template <class T>
 long getNativeObject(JNIEnv* env, jobject object, T** peer, long allowMissing) {
   void* found = nullptr;
   const long ok = getNativeObjectOfKind(env, object, handleKindOf<T>(), &found, allowMissing);
+  *peer = static_cast<T*>(found);
+  return ok;
+}
+template <class T>
+long takeNativeObject(JNIEnv* env, jobject object, T** peer, bool vacate = false) {
+  void* found = nullptr;
+  const long ok = takeNativeObjectOfKind(env, object, handleKindOf<T>(), &found, vacate);
   *peer = static_cast<T*>(found);
   return ok;
 }

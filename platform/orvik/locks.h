@@ -12,6 +12,32 @@
 
 #include "platform/win32/types.h"
 
+// A mutex for sections of a few instructions that two busy threads share (a
+// queue, a table of handles): a taker spins briefly before it sleeps, as the
+// holder is about to let go, and a sleep costs more than the section. Meets
+// the standard's Lockable (std::lock_guard, std::unique_lock).
+class CCthBriefMutex {
+ public:
+  void lock() {
+    for (int spin = 0; spin < kSpins; ++spin) {
+      if (m_mutex.try_lock()) return;
+      pause();
+    }
+    m_mutex.lock();
+  }
+  bool try_lock() { return m_mutex.try_lock(); }
+  void unlock() { m_mutex.unlock(); }
+
+ private:
+  static constexpr int kSpins = 200;
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  std::mutex m_mutex;
+};
+
 class CCthSimpleLock {
  public:
   long lock(long milliseconds = -1);

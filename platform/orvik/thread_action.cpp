@@ -33,6 +33,14 @@ void cthSetMainThreadID(DWORD id) { queue().mainThread = id; }
 DWORD cthGetMainThreadID() { return queue().mainThread; }
 bool cthIsMainThread() { return cthGetCurrentThreadID() == queue().mainThread; }
 
+CThreadAction::CThreadAction(BOOL waitForEnd, BOOL deleteWhenDone) : m_wait(waitForEnd != 0), m_delete(deleteWhenDone != 0) {
+  if (!m_delete) new (m_syncStorage) Sync;
+}
+
+CThreadAction::~CThreadAction() {
+  if (!m_delete) sync()->~Sync();
+}
+
 long CThreadAction::runAction(CThreadAction* action) {
   long result = 0;
   try {
@@ -45,16 +53,21 @@ long CThreadAction::runAction(CThreadAction* action) {
     delete action;
     return result;
   }
-  std::lock_guard<std::mutex> g(action->m_lock);
+  Sync* sync = action->sync();
+  std::lock_guard<std::mutex> g(sync->lock);
   action->m_result = result;
   action->m_finished = true;
-  action->m_finishedSignal.notify_all();
+  sync->finishedSignal.notify_all();
   return result;
 }
 
 long CThreadAction::executeInMainThreadInternal(void*, long) {
-  {
-    std::lock_guard<std::mutex> g(m_lock);
+  if (m_delete) {
+    // Only its poster sees it until it is handed over.
+    m_finished = false;
+    m_result = 0;
+  } else {
+    std::lock_guard<std::mutex> g(sync()->lock);
     m_finished = false;
     m_result = 0;
   }
@@ -84,17 +97,20 @@ long CThreadAction::executeInMainThreadInternal(void*, long) {
 }
 
 void CThreadAction::waitFinished() {
-  std::unique_lock<std::mutex> g(m_lock);
-  m_finishedSignal.wait(g, [this] { return m_finished; });
+  if (m_delete) return;  // nobody waits on an action that is gone after its work
+  std::unique_lock<std::mutex> g(sync()->lock);
+  sync()->finishedSignal.wait(g, [this] { return m_finished; });
 }
 
 bool CThreadAction::waitFinishedFor(long milliseconds) {
-  std::unique_lock<std::mutex> g(m_lock);
-  return m_finishedSignal.wait_for(g, std::chrono::milliseconds(milliseconds), [this] { return m_finished; });
+  if (m_delete) return m_finished;
+  std::unique_lock<std::mutex> g(sync()->lock);
+  return sync()->finishedSignal.wait_for(g, std::chrono::milliseconds(milliseconds), [this] { return m_finished; });
 }
 
 bool CThreadAction::isFinished() const {
-  std::lock_guard<std::mutex> g(m_lock);
+  if (m_delete) return m_finished;  // read by its poster only, before the hand-over
+  std::lock_guard<std::mutex> g(sync()->lock);
   return m_finished;
 }
 

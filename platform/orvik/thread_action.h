@@ -24,13 +24,16 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 
 #include "platform/win32/types.h"
 
 class CThreadAction {
  public:
-  CThreadAction(BOOL waitForEnd, BOOL deleteWhenDone) : m_wait(waitForEnd != 0), m_delete(deleteWhenDone != 0) {}
-  virtual ~CThreadAction() = default;
+  CThreadAction(BOOL waitForEnd, BOOL deleteWhenDone);
+  virtual ~CThreadAction();
+  CThreadAction(const CThreadAction&) = delete;
+  CThreadAction& operator=(const CThreadAction&) = delete;
   // The work; runs on the main thread.
   virtual long doAction() = 0;
 
@@ -51,12 +54,20 @@ class CThreadAction {
   static long runAction(CThreadAction* action);
 
  private:
+  // What a poster waits on: made only for an action that is not deleted
+  // after its work (nobody may wait on one that is), so the actions queued
+  // by the thousand make no lock.
+  struct Sync {
+    std::mutex lock;
+    std::condition_variable finishedSignal;
+  };
+  Sync* sync() const { return std::launder(reinterpret_cast<Sync*>(m_syncStorage)); }
+
   bool m_wait;
   bool m_delete;
   bool m_handedOver = false;
   long m_result = 0;
-  mutable std::mutex m_lock;
-  std::condition_variable m_finishedSignal;
+  alignas(Sync) mutable unsigned char m_syncStorage[sizeof(Sync)];
   bool m_finished = false;
 };
 

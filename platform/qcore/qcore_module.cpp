@@ -1,8 +1,8 @@
 #include "platform/qcore/qcore_module.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,14 +22,15 @@ bool g_startedFramework = false;
 
 struct Heaps {
   std::mutex lock;
-  // Looked up by the class's own text: no string is made per object.
-  std::map<std::string, long, std::less<>> live;
-  std::set<std::string, std::less<>> stopped;
-  bool allStopped = false;
+  // Looked up by the class's own text: no string is made per object. The
+  // entries live as long as the process, so their addresses may be kept.
+  std::map<std::string, std::unique_ptr<CObjectHeap::Class>, std::less<>> classes;
+  std::atomic<bool> allStopped{false};
 };
 Heaps& heaps() {
-  static Heaps h;
-  return h;
+  // Never destroyed: Java's threads let objects go until the process is gone.
+  static auto* h = new Heaps;
+  return *h;
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ long CQuorvel::initModule() {
   g_LanguageID = static_cast<uint8_t>(language > 0 && language < 256 ? language : 9);
   {
     std::lock_guard<std::mutex> h(heaps().lock);
-    heaps().stopped.clear();
+    for (auto& [name, heap] : heaps().classes) heap->stopped = false;
     heaps().allStopped = false;
   }
   g_moduleUses = 1;
@@ -79,40 +80,40 @@ long CQuorvel::exitModule() {
   return 1;
 }
 
+CObjectHeap::Class& CObjectHeap::classOf(const char* className) {
+  const std::string_view name(className ? className : "");
+  std::lock_guard<std::mutex> g(heaps().lock);
+  auto it = heaps().classes.find(name);
+  if (it == heaps().classes.end()) it = heaps().classes.emplace(std::string(name), std::make_unique<Class>()).first;
+  return *it->second;
+}
+
 void CObjectHeap::stop(const char* className) {
   if (!className) return;
-  std::lock_guard<std::mutex> g(heaps().lock);
-  heaps().stopped.insert(className);
+  classOf(className).stopped = true;
 }
 
-void CObjectHeap::exit() {
-  std::lock_guard<std::mutex> g(heaps().lock);
-  heaps().allStopped = true;
-}
+void CObjectHeap::exit() { heaps().allStopped = true; }
 
 bool CObjectHeap::isOpen(const char* className) {
-  std::lock_guard<std::mutex> g(heaps().lock);
-  return !heaps().allStopped && (!className || !heaps().stopped.count(className));
+  return !heaps().allStopped && (!className || !classOf(className).stopped);
 }
 
-long CObjectHeap::liveObjects(const char* className) {
-  std::lock_guard<std::mutex> g(heaps().lock);
-  auto it = heaps().live.find(className ? className : "");
-  return it == heaps().live.end() ? 0 : it->second;
-}
+long CObjectHeap::liveObjects(const char* className) { return classOf(className).live; }
 
-bool CObjectHeap::enter(const char* className) {
-  const std::string_view name(className);
-  std::lock_guard<std::mutex> g(heaps().lock);
-  if (heaps().allStopped || heaps().stopped.count(name)) return false;
-  auto it = heaps().live.find(name);
-  if (it == heaps().live.end()) it = heaps().live.emplace(std::string(name), 0).first;
-  ++it->second;
+bool CObjectHeap::enter(Class& heap) {
+  if (heaps().allStopped || heap.stopped) return false;
+  ++heap.live;
   return true;
 }
 
-void CObjectHeap::leave(const char* className) {
-  std::lock_guard<std::mutex> g(heaps().lock);
-  auto it = heaps().live.find(std::string_view(className));
-  if (it != heaps().live.end() && it->second > 0) --it->second;
+void CObjectHeap::leave(Class& heap) {
+  // Never below 0: a leave without its enter changes nothing.
+  long live = heap.live.load();
+  while (live > 0 && !heap.live.compare_exchange_weak(live, live - 1)) {
+  }
 }
+
+bool CObjectHeap::enter(const char* className) { return enter(classOf(className)); }
+
+void CObjectHeap::leave(const char* className) { leave(classOf(className)); }

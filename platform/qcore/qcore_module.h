@@ -4,6 +4,7 @@
 // interface language; exitModule closes every open catalog and gives them back.
 // The calls nest: only the last exitModule ends the module.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,17 @@ class CQuorvel {
 // of one class (new objects of it are refused); exit() ends every heap.
 class CObjectHeap {
  public:
+  // The count and the state of one class's heap, kept for the process: a
+  // class that makes objects by the thousand keeps it and counts without a
+  // lookup or a lock.
+  struct Class {
+    std::atomic<long> live{0};
+    std::atomic<bool> stopped{false};
+  };
+  static Class& classOf(const char* className);
+  static bool enter(Class& heap);
+  static void leave(Class& heap);
+
   static void stop(const char* className);
   static void exit();
   // Whether objects of the class may still be made.

@@ -56,11 +56,10 @@ void callOnPeerVoid(JNIEnv* env, jobject self, Work&& work) {
 template <class T>
 void finalizePeer(JNIEnv* env, jobject self) {
   CNativeCall frame(env);
-  T* peer = peerOf<T>(env, self);
-  if (peer) {
-    setNativeObject<T>(env, self, nullptr);
-    peer->Release();
-  }
+  T* peer = nullptr;
+  // Taken in one step: of two releases at once, one gets it.
+  if (!takeNativeObject(env, self, &peer)) peer = nullptr;
+  if (peer) peer->Release();
   frame.end(peer != nullptr);
 }
 

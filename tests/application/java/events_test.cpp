@@ -15,7 +15,9 @@
 
 #include "application/java/java_event_action.h"
 #include "application/java/java_vm.h"
+#include "application/java/category_collection.h"
 #include "application/java/java_wrapper.h"
+#include "application/java/record_collection.h"
 #include "platform/orvik/app_folders.h"
 #include "platform/orvik/java_bridge.h"
 #include "platform/orvik/ui/ui_commander.h"
@@ -547,4 +549,89 @@ TEST_F(JavaEvents, AnObjectGivenBackByAPlugInIsReleasedOnceAndADroppedOneByTheCo
   EXPECT_EQ(javaHandles().liveCount(), handles);
   multi->Release();
   EXPECT_EQ(CMultiCatalogCollection::liveObjects(), 0);
+}
+
+namespace {
+
+// A new Java object of a collection class of events around a new wrapper of a
+// new collection, as a delivery makes it (a local reference).
+template <class Wrapper, class Collection>
+jobject newEventObject(JNIEnv* e, const char* className) {
+  CInterfacePtr<Collection> collection(new Collection);
+  CInterfacePtr<Wrapper> wrapper;
+  wrapper.attach(Wrapper::create(collection.get()));
+  jobject out = nullptr;
+  if (wrapper && to_jobject(e, className, wrapper.get(), &out)) wrapper.detach();
+  return out;
+}
+
+struct EventClass {
+  const char* className;
+  const char* heap;
+  jobject (*make)(JNIEnv*, const char*);
+  const void* kind;
+};
+
+}  // namespace
+
+// The collections of events are given back by the collector through their
+// handles: one a plug-in gave back itself is not released again, even after
+// its handle's number would have come round again, and an object it never
+// gave back is released once; the handles of both end with their objects.
+TEST_F(JavaEvents, EventCollectionsGivenBackByAPlugInAreNotReleasedAgainAndDroppedOnesOnce) {
+  const EventClass classes[] = {
+      {"ui/RecordCollection", kJRecordCollection, newEventObject<JRecordCollection, CRecordCollection>,
+       handleKindOf<JRecordCollection>()},
+      {"ui/CategoryCollection", kJCategoryCollection, newEventObject<JCategoryCollection, CCategoryCollection>,
+       handleKindOf<JCategoryCollection>()},
+  };
+  JNIEnv* e = env();
+  for (const EventClass& c : classes) {
+    SCOPED_TRACE(c.className);
+    int rounds = 0;
+    collectUntil(e, [&] { return ++rounds > 3; });  // what the tests before left to the collector
+    const long wrappers = CObjectHeap::liveObjects(c.heap);
+    const size_t handles = javaHandles().liveCount();
+    ASSERT_EQ(e->PushLocalFrame(8), JNI_OK);
+    jobject given = c.make(e, c.className);
+    ASSERT_TRUE(given);
+    const jint givenHandle = getNativeHandle(e, given);
+    jclass javaClass = e->GetObjectClass(given);
+    const jmethodID finalize = e->GetMethodID(javaClass, "finalizeNative", "()V");
+    e->CallVoidMethod(given, finalize);
+    EXPECT_FALSE(javaDescribeAndClear(e));
+    EXPECT_EQ(CObjectHeap::liveObjects(c.heap), wrappers) << "given back at once";
+    EXPECT_EQ(getNativeHandle(e, given), 0);
+    e->CallVoidMethod(given, finalize);
+    EXPECT_TRUE(javaDescribeAndClear(e)) << "no peer left to give back";
+    EXPECT_EQ(CObjectHeap::liveObjects(c.heap), wrappers) << "and nothing released";
+    EXPECT_EQ(javaHandles().liveCount(), handles + 1) << "the given-back handle stays taken until its object goes";
+    // Handles of the kind come and go 255 times: had the number been freed, the
+    // next object's handle would be the same number again.
+    int dummy = 0;
+    for (int i = 0; i < 255; ++i) {
+      const uint32_t h = javaHandles().add(&dummy, c.kind);
+      ASSERT_NE(h, 0u);
+      ASSERT_NE(h, static_cast<uint32_t>(givenHandle));
+      ASSERT_TRUE(javaHandles().remove(h, c.kind));
+    }
+    jobject kept = c.make(e, c.className);
+    ASSERT_TRUE(kept);
+    EXPECT_NE(getNativeHandle(e, kept), givenHandle);
+    jobject keptGlobal = e->NewGlobalRef(kept);
+    EXPECT_EQ(CObjectHeap::liveObjects(c.heap), wrappers + 1);
+    e->PopLocalFrame(nullptr);  // `given` unreachable now; `kept` held by its global reference
+    EXPECT_TRUE(collectUntil(e, [&] { return javaHandles().liveCount() == handles + 1; }))
+        << "the collected object's handle ended";
+    EXPECT_EQ(CObjectHeap::liveObjects(c.heap), wrappers + 1) << "the kept object's peer was not released for it";
+    void* peer = nullptr;
+    EXPECT_TRUE(getNativeObjectOfKind(e, keptGlobal, c.kind, &peer, 0) && peer) << "and it still has its peer";
+    e->DeleteGlobalRef(keptGlobal);  // dropped without a release of its own
+    EXPECT_TRUE(collectUntil(e, [&] { return CObjectHeap::liveObjects(c.heap) == wrappers; }))
+        << "the collector released the dropped object";
+    rounds = 0;
+    collectUntil(e, [&] { return ++rounds > 3; });
+    EXPECT_EQ(CObjectHeap::liveObjects(c.heap), wrappers) << "once";
+    EXPECT_EQ(javaHandles().liveCount(), handles);
+  }
 }

@@ -61,3 +61,67 @@ TEST(HandleTable, AnEndedEntryMakesRoomAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The release of a collected Java object: a vacated handle finds nothing,
+// yet its number stays taken until retired, so no other object gets it
+// whatever the generation does meanwhile; retire ends it once.
+TEST(HandleTable, AVacatedHandleKeepsItsNumberUntilRetiredAndIsRetiredOnce) {
+  CHandleTable table;
+  Peer a, b;
+  const uint32_t ha = table.add(&a);
+  void* object = nullptr;
+  EXPECT_FALSE(table.vacate(ha, handleKindOf<Other>(), &object)) << "another kind";
+  ASSERT_TRUE(table.vacate(ha, handleKindOf<Peer>(), &object));
+  EXPECT_EQ(object, &a);
+  Peer* found = nullptr;
+  EXPECT_FALSE(table.find(ha, &found)) << "its object went";
+  EXPECT_FALSE(table.vacate(ha, handleKindOf<Peer>(), &object)) << "vacated once";
+  EXPECT_FALSE(table.take(ha, handleKindOf<Peer>(), &object)) << "and not taken after";
+  EXPECT_EQ(table.liveCount(), 1u) << "its number is still taken";
+  // 300 handles come and go: none is the vacated number.
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t h = table.add(&b);
+    ASSERT_NE(h & 0xFFFFFFu, ha & 0xFFFFFFu);
+    ASSERT_TRUE(table.remove<Peer>(h));
+  }
+  EXPECT_FALSE(table.retire(ha, handleKindOf<Other>(), &object)) << "another kind";
+  object = &b;
+  ASSERT_TRUE(table.retire(ha, handleKindOf<Peer>(), &object));
+  EXPECT_EQ(object, nullptr) << "nothing left to release";
+  EXPECT_FALSE(table.retire(ha, handleKindOf<Peer>(), &object)) << "retired once";
+  EXPECT_EQ(table.liveCount(), 0u);
+
+  // Retired in a batch: a live one gives its object, a vacated one null, a
+  // stale or foreign one null and changes nothing.
+  const uint32_t live = table.add(&a);
+  const uint32_t vacated = table.add(&b);
+  const uint32_t foreign = table.add<Other>(reinterpret_cast<Other*>(&b));
+  ASSERT_TRUE(table.vacate(vacated, handleKindOf<Peer>(), &object));
+  const uint32_t handles[] = {live, vacated, ha, foreign};
+  void* objects[4] = {&a, &a, &a, &a};
+  table.retire(handles, 4, handleKindOf<Peer>(), objects);
+  EXPECT_EQ(objects[0], &a);
+  EXPECT_EQ(objects[1], nullptr);
+  EXPECT_EQ(objects[2], nullptr);
+  EXPECT_EQ(objects[3], nullptr);
+  EXPECT_EQ(table.liveCount(), 1u) << "only the foreign handle is left";
+  Other* other = nullptr;
+  EXPECT_TRUE(table.find(foreign, &other));
+}
+
+// take is find and remove in one step: of two takers one gets the object.
+TEST(HandleTable, TakeGivesTheObjectOnceAndEndsTheHandle) {
+  CHandleTable table;
+  Peer a;
+  const uint32_t h = table.add(&a);
+  void* object = nullptr;
+  EXPECT_FALSE(table.take(h, handleKindOf<Other>(), &object));
+  ASSERT_TRUE(table.take(h, handleKindOf<Peer>(), &object));
+  EXPECT_EQ(object, &a);
+  EXPECT_FALSE(table.take(h, handleKindOf<Peer>(), &object));
+  EXPECT_EQ(table.liveCount(), 0u);
+}
+
+}  // namespace

@@ -57,7 +57,7 @@ TEST(NativesCheck, TheTableAndTheJarAgreeAndEitherSideMissingARowFails) {
     int status;
     const char* says;
   } cases[] = {
-      {"the shipped table", table, 0, "952"},
+      {"the shipped table", table, 0, "954"},
       {"a native of the jar not in the table", withoutRow, 1, "native not in the table: Pack getIntArray (I)[I 0"},
       {"a row without its native", table + "Pack\tgetIntArray\t(J)[I\t0\tnatives/JPack.cpp\n", 1,
        "row without its native in Java: Pack getIntArray (J)[I 0"},

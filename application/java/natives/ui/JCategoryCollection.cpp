@@ -55,7 +55,12 @@ jobject wrapMenu(JNIEnv* env, jobject self, bool forSelection) {
 }  // namespace
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_finalizeNative__(JNIEnv* env, jobject self) {
-  finalizeWrapperPeer<JCategoryCollection>(env, self);
+  finalizeWrapperPeer<JCategoryCollection, true>(env, self);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_releaseCollected___3II(JNIEnv* env, jclass,
+                                                                                             jintArray handles, jint count) {
+  releaseCollectedWrapperPeers<JCategoryCollection>(env, handles, count);
 }
 
 extern "C" JNIEXPORT jintArray JNICALL Java_com_orvik_quorvel_ui_CategoryCollection_getCatalogIDs__(JNIEnv* env,

@@ -507,7 +507,12 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_orvik_quorvel_ui_RecordCollection_
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_finalizeNative__(JNIEnv* env, jobject self) {
-  finalizeWrapperPeer<JRecordCollection>(env, self);
+  finalizeWrapperPeer<JRecordCollection, true>(env, self);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_orvik_quorvel_ui_RecordCollection_releaseCollected___3II(JNIEnv* env, jclass,
+                                                                                             jintArray handles, jint count) {
+  releaseCollectedWrapperPeers<JRecordCollection>(env, handles, count);
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_orvik_quorvel_ui_RecordCollection_countCatalogs__(JNIEnv* env, jobject self) {

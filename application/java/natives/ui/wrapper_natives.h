@@ -1,11 +1,8 @@
 #pragma once
 // What the natives of the ui classes share: the object behind a Java object,
 // a new Java object around a new wrapper, equality of two objects, the
-// release of the Java object's peer (finalizeNative) under a lock of that
-// native's own, and the user-interface thread's frame of a native
-// (callOnUIThread).
-
-#include <mutex>
+// release of the Java object's peer (finalizeNative), and the user-interface
+// thread's frame of a native (callOnUIThread).
 
 #include "application/java/natives/native_call.h"
 #include "application/java/ui_thread.h"
@@ -14,23 +11,41 @@
 #include "platform/orvik/java_bridge.h"
 
 //
-// The peer is taken and detached under the lock; the wrapper goes after it is
-// dropped, because the last count on a record collection or a toolbar button
+// The peer is taken from the handle table in one step, so of two releases at
+// once (a plug-in's and the collector's) one gets it; the wrapper goes after
+// that, because the last count on a record collection or a toolbar button
 // hands work to the user-interface thread and waits for it. Released from the
-// collector's finalizer thread, that wait holds no lock the user-interface
-// thread or a plug-in's thread could be waiting for.
-template <class Wrapper>
+// collector's thread, that wait holds no lock the user-interface thread or a
+// plug-in's thread could be waiting for. `Collected` for the classes whose
+// objects the collector releases through their handle (NativePeer's
+// references): the handle stays taken until then.
+template <class Wrapper, bool Collected = false>
 void finalizeWrapperPeer(JNIEnv* env, jobject self) {
-  static std::mutex lock;  // one per wrapper class, and so per native
   CNativeCall frame(env);
   Wrapper* wrapper = nullptr;
-  long ok = 0;
-  {
-    std::lock_guard<std::mutex> g(lock);
-    ok = getNativeObject(env, self, &wrapper, 0) && wrapper;
-    if (ok) setNativeObject<Wrapper>(env, self, nullptr);
-  }
+  const long ok = takeNativeObject(env, self, &wrapper, Collected) && wrapper;
   if (ok) wrapper->Release();
+  frame.end(ok);
+}
+
+// The collector's release of Java objects of such a class, by the handles
+// they were made with (the first `count` of the array): each peer goes unless
+// a plug-in gave it back already, and each handle ends. A handle not taken
+// with this class's kind changes nothing; a count outside the array fails.
+template <class Wrapper>
+void releaseCollectedWrapperPeers(JNIEnv* env, jintArray handles, jint count) {
+  CNativeCall frame(env);
+  const long ok = handles && count >= 0 && count <= env->GetArrayLength(handles);
+  constexpr jint kStep = 8;  // handles per hold of the table's lock
+  for (jint at = 0; ok && at < count; at += kStep) {
+    const jint n = count - at < kStep ? count - at : kStep;
+    jint numbers[kStep];
+    void* peers[kStep];
+    env->GetIntArrayRegion(handles, at, n, numbers);
+    javaHandles().retire(reinterpret_cast<const uint32_t*>(numbers), static_cast<size_t>(n), handleKindOf<Wrapper>(), peers);
+    for (jint i = 0; i < n; ++i)
+      if (peers[i]) static_cast<Wrapper*>(peers[i])->Release();
+  }
   frame.end(ok);
 }
 

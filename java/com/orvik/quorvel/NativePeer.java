@@ -16,6 +16,22 @@ public abstract class NativePeer {
     this.handle = handle;
   }
 
+  /**
+   * For a class whose objects come by the thousand (the collections of events): once this
+   * object is unreachable, `release` (the class's static native) gets the handle it was
+   * made with, once, in place of a finalizer (such a class declares an empty finalize).
+   * The native object still goes back at once when finalizeNative is called.
+   */
+  protected NativePeer(int handle, Release release) {
+    this.handle = handle;
+    if (handle != 0) PeerReference.track(this, handle, release);
+  }
+
+  /** A class's release of the handles of its collected objects: the first `count` of them. */
+  protected interface Release {
+    void release(int[] handles, int count);
+  }
+
   /** Whether a native object stands behind this one. */
   public final boolean hasNativeObject() {
     return handle != 0;

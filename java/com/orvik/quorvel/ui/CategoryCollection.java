@@ -8,8 +8,18 @@ import java.util.concurrent.CopyOnWriteArrayList;
 public class CategoryCollection extends NativePeer {
   /** Made by the client around the native object with this handle. */
   protected CategoryCollection(int handle) {
-    super(handle);
+    super(handle, RELEASE);
   }
+
+  // The native object of a collected object goes back through its handle (NativePeer),
+  // so objects of this class need no finalizer.
+  private static final Release RELEASE = CategoryCollection::releaseCollected;
+
+  private static native void releaseCollected(int[] handles, int count);
+
+  @Override
+  @SuppressWarnings("deprecation")
+  protected final void finalize() {}
 
   /** What a plug-in hears of a catalog window's categories; empty defaults. */
   public interface Listener {

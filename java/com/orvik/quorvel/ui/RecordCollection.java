@@ -9,8 +9,18 @@ import com.orvik.quorvel.Pack;
 public class RecordCollection extends NativePeer {
   /** Made by the client around the native object with this handle. */
   protected RecordCollection(int handle) {
-    super(handle);
+    super(handle, RELEASE);
   }
+
+  // The native object of a collected object goes back through its handle (NativePeer),
+  // so objects of this class need no finalizer.
+  private static final Release RELEASE = RecordCollection::releaseCollected;
+
+  private static native void releaseCollected(int[] handles, int count);
+
+  @Override
+  @SuppressWarnings("deprecation")
+  protected final void finalize() {}
 
   /** What a plug-in hears of a catalog window's records; empty defaults. */
   public interface Listener {
