@@ -461,22 +461,24 @@ TEST(JavaEventsWithoutVM, EveryQueuedPostReturns0AndLeavesNothingBehind) {
 
 namespace {
 
-// Runs the collector and the finalizers until `done` holds or 60 s went.
+// Runs the collector until `done` holds or 60 s went. The finalizers run on
+// Java's own thread meanwhile, and what they hand this (the main) thread is
+// run here: a release may close a catalog on the main thread and wait for it,
+// so this thread never blocks on them (System.runFinalization would).
 template <class Done>
 bool collectUntil(JNIEnv* e, Done&& done) {
   jclass system = e->FindClass("java/lang/System");
   const jmethodID gc = e->GetStaticMethodID(system, "gc", "()V");
-  const jmethodID finalization = e->GetStaticMethodID(system, "runFinalization", "()V");
   const auto end = std::chrono::steady_clock::now() + 60s;
   bool met = done();
   while (!met && std::chrono::steady_clock::now() < end) {
     e->CallStaticVoidMethod(system, gc);
     if (javaDescribeAndClear(e)) break;
-    e->CallStaticVoidMethod(system, finalization);
-    if (javaDescribeAndClear(e)) break;
-    cthRunPendingActions();
-    met = done();
-    if (!met) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 10 && !met; ++i) {
+      cthRunPendingActions();
+      met = done();
+      if (!met) std::this_thread::sleep_for(10ms);
+    }
   }
   e->DeleteLocalRef(system);
   return met;
