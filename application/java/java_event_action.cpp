@@ -177,24 +177,30 @@ long CJavaEventAction::deliver(JNIEnv* env) {
   }
 }
 
+namespace {
+// A new CRecordCollection bound to the catalog window of that serial number,
+// in a new wrapper that is the caller's; null when either cannot be made.
+JRecordCollection* newRecordCollectionWrapper(long windowSerial) {
+  auto* made = new (std::nothrow) CRecordCollection;
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
+  const CInterfacePtr<CRecordCollection> collection(made);
+  if (!collection->initialize(windowSerial, 0, 0)) return nullptr;
+  JRecordCollection* wrapper = JRecordCollection::create(collection.get());
+  if (!wrapper) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+  return wrapper;
+}
+}  // namespace
+
 long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclass* outClass) {
   *out = nullptr;
   if (!g_newRecordCollection.get(env, outClass)) return 0;
-  auto* made = new (std::nothrow) CRecordCollection;
-  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  const CInterfacePtr<CRecordCollection> collection(made);
-  long ok = collection->initialize(windowSerial, 0, 0);
   CInterfacePtr<JRecordCollection> wrapper;
-  if (ok) wrapper.attach(JRecordCollection::create(collection.get()));
-  if (ok && !wrapper) {
-    uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
-    ok = 0;
-  }
-  if (ok) ok = to_jobject(env, g_newRecordCollection, wrapper.get(), out);
-  if (ok) wrapper.detach();  // the Java object's now
+  wrapper.attach(newRecordCollectionWrapper(windowSerial));
   // A constructor that threw made no object (to_jobject failed, and printed
   // and cleared it): an object made leaves no exception pending.
-  return ok ? 1 : 0;
+  if (!wrapper || !to_jobject(env, g_newRecordCollection, wrapper.get(), out)) return 0;
+  wrapper.detach();  // the Java object's now
+  return 1;
 }
 
 namespace {
@@ -421,18 +427,34 @@ long CJavaEventAction::fireShowThumbnail(JNIEnv* env) {
   return result;
 }
 
+// The record collection is made and told of the event in one call into Java
+// (RecordCollection.fireRecordEvent makes it with the new peer's handle and
+// calls its fire method), one crossing per event rather than two. When the
+// call threw, no object took the peer: it goes with its handle. What the
+// fire method threw comes back and is left pending, as a call of it leaves it.
 long CJavaEventAction::fireRecordEvent(JNIEnv* env) {
-  static JavaMethodCache fire[] = {{kRecordCollection, "fireRecordAdded", "(II)V"},
-                                   {kRecordCollection, "fireRecordModified", "(II)V"},
-                                   {kRecordCollection, "fireRecordDeleted", "(II)V"}};
+  static JavaMethodCache deliver{kRecordCollection, "fireRecordEvent", "(IIII)Ljava/lang/Throwable;",
+                                 JavaMethodCache::kStatic};
   jclass c = nullptr;
-  jmethodID m = nullptr;
-  if (!method(env, fire[kind == JE_RECORD_ADDED ? 0 : kind == JE_RECORD_MODIFIED ? 1 : 2], &c, &m)) return 0;
-  jobject rc = nullptr;
-  jclass rcClass = nullptr;
-  if (!newJavaRecordCollection(env, windowSerial, &rc, &rcClass)) return 0;
-  env->CallVoidMethod(rc, m, static_cast<jint>(first), static_cast<jint>(second));
-  env->DeleteLocalRef(rc);
+  const jmethodID m = deliver.get(env, &c);
+  if (!m) return 0;
+  CInterfacePtr<JRecordCollection> wrapper;
+  wrapper.attach(newRecordCollectionWrapper(windowSerial));
+  const uint32_t handle = wrapper ? javaHandles().add(wrapper.get()) : 0;
+  if (!handle) return 0;
+  const jint event = kind == JE_RECORD_ADDED ? 0 : kind == JE_RECORD_MODIFIED ? 1 : 2;
+  jobject thrown = env->CallStaticObjectMethod(c, m, static_cast<jint>(handle), event, static_cast<jint>(first),
+                                               static_cast<jint>(second));
+  if (env->ExceptionCheck()) {
+    javaHandles().remove<JRecordCollection>(handle);
+    javaDescribeAndClear(env);
+    return 0;
+  }
+  wrapper.detach();  // the Java object's now
+  if (thrown) {
+    env->Throw(static_cast<jthrowable>(thrown));
+    env->DeleteLocalRef(thrown);
+  }
   return 1;  // the call was made, whatever Java threw
 }
 

@@ -125,18 +125,21 @@ jclass javaClass(JNIEnv* env, const char* path) {
   return it->second;
 }
 
-jmethodID javaMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c) {
+namespace {
+// javaMethod and javaStaticMethod: a static method is kept under "path:name(signature)".
+jmethodID lookUpMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c,
+                       bool isStatic) {
   jclass found = javaClass(env, path);
   if (c) *c = found;
   if (!found) return nullptr;
   char buffer[512];
-  const std::string_view key = joined(buffer, path, ".", name, signature);
+  const std::string_view key = joined(buffer, path, isStatic ? ":" : ".", name, signature);
   JavaLookups& l = javaLookups();
   if (!key.empty()) {
     std::lock_guard<std::mutex> g(l.lock);
     if (auto it = l.methods.find(key); it != l.methods.end()) return it->second;
   }
-  jmethodID m = env->GetMethodID(found, name, signature);
+  jmethodID m = isStatic ? env->GetStaticMethodID(found, name, signature) : env->GetMethodID(found, name, signature);
   if (!m) {
     javaDescribeAndClear(env);
     return nullptr;
@@ -147,10 +150,20 @@ jmethodID javaMethod(JNIEnv* env, const char* path, const char* name, const char
   }
   return m;
 }
+}  // namespace
+
+jmethodID javaMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c) {
+  return lookUpMethod(env, path, name, signature, c, false);
+}
+
+jmethodID javaStaticMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c) {
+  return lookUpMethod(env, path, name, signature, c, true);
+}
 
 jmethodID JavaMethodCache::lookUp(JNIEnv* env, jclass* c) {
   jclass found = nullptr;
-  const jmethodID m = javaMethod(env, m_path, m_name, m_signature, &found);
+  const jmethodID m = m_kind == kStatic ? javaStaticMethod(env, m_path, m_name, m_signature, &found)
+                                        : javaMethod(env, m_path, m_name, m_signature, &found);
   if (c) *c = found;
   if (m) {
     m_class.store(found, std::memory_order_relaxed);

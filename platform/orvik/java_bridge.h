@@ -40,15 +40,18 @@ struct IComponentsFactory;
 // missing class or method is looked up again at the next call.
 jclass javaClass(JNIEnv* env, const char* path);
 jmethodID javaMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c = nullptr);
+// The same for a static method of the class.
+jmethodID javaStaticMethod(JNIEnv* env, const char* path, const char* name, const char* signature, jclass* c = nullptr);
 
 // The class and method of one call site (a static of the caller): found through
-// javaMethod at the first call that finds both, then read without a lock or a
-// lookup. The same class and method as javaMethod's; a missing one is looked up
-// again at the next call.
+// javaMethod (javaStaticMethod for a static one) at the first call that finds
+// both, then read without a lock or a lookup. The same class and method as
+// javaMethod's; a missing one is looked up again at the next call.
 class JavaMethodCache {
  public:
-  constexpr JavaMethodCache(const char* path, const char* name, const char* signature)
-      : m_path(path), m_name(name), m_signature(signature) {}
+  enum Kind { kInstance, kStatic };
+  constexpr JavaMethodCache(const char* path, const char* name, const char* signature, Kind kind = kInstance)
+      : m_path(path), m_name(name), m_signature(signature), m_kind(kind) {}
   JavaMethodCache(const JavaMethodCache&) = delete;
   JavaMethodCache& operator=(const JavaMethodCache&) = delete;
   // The method, with its class in *c (the class also when only the method is missing).
@@ -64,6 +67,7 @@ class JavaMethodCache {
   const char* m_path;
   const char* m_name;
   const char* m_signature;
+  Kind m_kind;
   std::atomic<jclass> m_class{nullptr};
   std::atomic<jmethodID> m_method{nullptr};
 };

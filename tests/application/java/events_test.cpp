@@ -323,6 +323,38 @@ TEST_F(JavaEvents, ARecordCollectionWhoseWindowWentFailsWith3003) {
   e->PopLocalFrame(nullptr);
 }
 
+// Record events reach the listeners of every record collection in the order
+// posted, each with a new collection object that has its native object; what
+// a listener throws is printed and cleared, and the next event is heard.
+TEST_F(JavaEvents, RecordEventsReachRecordCollectionListenersInOrderAndAThrowingListenerStopsNothing) {
+  JNIEnv* e = env();
+  jclass probe = e->FindClass("com/orvik/quorvel/test/EventProbe");
+  const jmethodID listen = e->GetStaticMethodID(probe, "listenToRecords", "(Z)V");
+  e->CallStaticVoidMethod(probe, listen, JNI_TRUE);
+  ASSERT_FALSE(javaDescribeAndClear(e));
+  const size_t handles = javaHandles().liveCount();
+  const struct {
+    long kind;
+    long record;
+  } events[] = {{JE_RECORD_ADDED, 5}, {JE_RECORD_ADDED, -7}, {JE_RECORD_MODIFIED, 6}, {JE_RECORD_DELETED, 8}};
+  testing::internal::CaptureStderr();
+  for (const auto& event : events) {
+    auto* action = new CJavaEventAction(event.kind, g_manager, false);
+    action->first = event.record;
+    action->second = 3;
+    action->windowSerial = 1;
+    ASSERT_EQ(g_vm->postAction(action), 1);
+  }
+  const std::string lines = heard();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lines, "record added 5 3 true\nrecord added -7 3 true\nrecord modified 6 3 true\nrecord deleted 8 3 true\n");
+  EXPECT_NE(printed.find("java.lang.IllegalStateException: refused record -7"), std::string::npos) << printed;
+  EXPECT_GE(javaHandles().liveCount(), handles + 4) << "each object holds its own peer until it is collected";
+  e->CallStaticVoidMethod(probe, listen, JNI_FALSE);
+  ASSERT_FALSE(javaDescribeAndClear(e));
+  e->DeleteLocalRef(probe);
+}
+
 // A plug-in's listeners on a collection over catalogs: each record that
 // joins, changes in or leaves the rows is heard once (catalog ID first),
 // also after a second registration replaced the first; a catalog that leaves

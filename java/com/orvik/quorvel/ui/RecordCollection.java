@@ -78,6 +78,22 @@ public class RecordCollection extends NativePeer {
     for (Listener l : listeners) l.recordDeleted(this, recordID, catalogID);
   }
 
+  // The client's delivery of a record event (0 added, 1 modified, 2 deleted): a new object
+  // around the native object of this handle, made and told in one call. What making the
+  // object threw is thrown (no object took the native one then); what the fire method
+  // threw is handed back, for the client to raise.
+  private static Throwable fireRecordEvent(int handle, int event, int recordID, int catalogID) {
+    RecordCollection collection = new RecordCollection(handle);
+    try {
+      if (event == 0) collection.fireRecordAdded(recordID, catalogID);
+      else if (event == 1) collection.fireRecordModified(recordID, catalogID);
+      else collection.fireRecordDeleted(recordID, catalogID);
+    } catch (Throwable thrown) {
+      return thrown;
+    }
+    return null;
+  }
+
   public native void finalizeNative();
   public native com.orvik.quorvel.QuorvelSession getQuorvelSession();
   public native int countCatalogs();

@@ -3,6 +3,7 @@ package com.orvik.quorvel.test;
 import com.orvik.quorvel.CatalogCollection;
 import com.orvik.quorvel.MultiCatalogCollection;
 import com.orvik.quorvel.ui.Application;
+import com.orvik.quorvel.ui.RecordCollection;
 import com.orvik.quorvel.ui.event.CatalogingProcess;
 import com.orvik.quorvel.usermanagement.AuthenticationManager;
 import java.lang.reflect.Proxy;
@@ -109,6 +110,34 @@ public final class EventProbe {
         heard("changed " + value);
       }
     });
+  }
+
+  private static final RecordCollection.Listener records = new RecordCollection.Listener() {
+    @Override
+    public void recordAdded(RecordCollection collection, int recordID, int catalogID) {
+      heard("record added " + recordID + " " + catalogID + " " + collection.hasNativeObject());
+      if (recordID < 0) throw new IllegalStateException("refused record " + recordID);
+    }
+
+    @Override
+    public void recordModified(RecordCollection collection, int recordID, int catalogID) {
+      heard("record modified " + recordID + " " + catalogID + " " + collection.hasNativeObject());
+    }
+
+    @Override
+    public void recordDeleted(RecordCollection collection, int recordID, int catalogID) {
+      heard("record deleted " + recordID + " " + catalogID + " " + collection.hasNativeObject());
+    }
+  };
+
+  /**
+   * Listens to the record events of every record collection (until stopped): each is
+   * logged with whether its collection has its native object; an added record with a
+   * negative ID is refused with an exception.
+   */
+  public static void listenToRecords(boolean listen) {
+    if (listen) RecordCollection.addListener(records);
+    else RecordCollection.removeListener(records);
   }
 
   public static void listenTo(AuthenticationManager manager) {
