@@ -189,6 +189,38 @@ JRecordCollection* newRecordCollectionWrapper(long windowSerial) {
   if (!wrapper) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
   return wrapper;
 }
+
+// An event of the collection classes that come by the thousand, told to a new
+// Java object around the wrapper in one call into Java: `deliver` is the
+// class's static method that makes the object with the wrapper's new handle
+// and calls its fire method of the event (0 added, 1 modified, 2 deleted)
+// with the event's two numbers; one crossing per event rather than two. When
+// the call threw, no object took the wrapper: it goes with its handle. What
+// the fire method threw comes back and is left pending, as a call of it
+// leaves it.
+template <class Wrapper>
+long fireThroughNewObject(JNIEnv* env, JavaMethodCache& deliver, CInterfacePtr<Wrapper>& wrapper, jint event, long first,
+                          long second) {
+  jclass c = nullptr;
+  const jmethodID m = deliver.get(env, &c);
+  const uint32_t handle = m && wrapper ? javaHandles().add(wrapper.get()) : 0;
+  if (!handle) return 0;
+  jobject thrown = env->CallStaticObjectMethod(c, m, static_cast<jint>(handle), event, static_cast<jint>(first),
+                                               static_cast<jint>(second));
+  if (env->ExceptionCheck()) {
+    javaHandles().remove<Wrapper>(handle);
+    javaDescribeAndClear(env);
+    return 0;
+  }
+  wrapper.detach();  // the Java object's now
+  if (thrown) {
+    env->Throw(static_cast<jthrowable>(thrown));
+    env->DeleteLocalRef(thrown);
+  }
+  return 1;  // the call was made, whatever Java threw
+}
+
+jint eventOfKind(long kind, long added, long modified) { return kind == added ? 0 : kind == modified ? 1 : 2; }
 }  // namespace
 
 long newJavaRecordCollection(JNIEnv* env, long windowSerial, jobject* out, jclass* outClass) {
@@ -271,34 +303,33 @@ long CJavaEventAction::fireRecordSelectionChanged(JNIEnv* env) {
   return result;
 }
 
-long CJavaEventAction::newJavaCategoryCollection(JNIEnv* env, jobject* out) {
-  *out = nullptr;
+JCategoryCollection* CJavaEventAction::newCategoryCollectionWrapper() {
   // A collection for the event has no owner; it finds its tree again when used.
   auto* made = new (std::nothrow) CCategoryCollection;
-  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  CInterfacePtr<CCategoryCollection> collection(made);
+  if (!made) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), nullptr;
+  const CInterfacePtr<CCategoryCollection> collection(made);
   collection->initialize(nullptr, windowSerial, categoryModel, categoryModelSerial, 0);
+  JCategoryCollection* wrapper = JCategoryCollection::create(collection.get());
+  if (!wrapper) uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__);
+  return wrapper;
+}
+
+long CJavaEventAction::newJavaCategoryCollection(JNIEnv* env, jobject* out) {
+  *out = nullptr;
   CInterfacePtr<JCategoryCollection> wrapper;
-  wrapper.attach(JCategoryCollection::create(collection.get()));
-  collection.release();  // the wrapper holds its own
-  if (!wrapper) return uerNoError_func(kErrOutOfMemory, 0, 0, 0, kSource, __LINE__), 0;
-  if (!to_jobject(env, g_newCategoryCollection, wrapper.get(), out)) return 0;
+  wrapper.attach(newCategoryCollectionWrapper());
+  if (!wrapper || !to_jobject(env, g_newCategoryCollection, wrapper.get(), out)) return 0;
   wrapper.detach();  // the Java object's now
   return 1;
 }
 
 long CJavaEventAction::fireCategoryEvent(JNIEnv* env) {
-  static JavaMethodCache fire[] = {{kCategoryCollection, "fireCategoryAdded", "(II)V"},
-                                   {kCategoryCollection, "fireCategoryModified", "(II)V"},
-                                   {kCategoryCollection, "fireCategoryDeleted", "(II)V"}};
-  jclass c = nullptr;
-  jmethodID m = nullptr;
-  if (!method(env, fire[kind == JE_CATEGORY_ADDED ? 0 : kind == JE_CATEGORY_MODIFIED ? 1 : 2], &c, &m)) return 0;
-  jobject cc = nullptr;
-  if (!newJavaCategoryCollection(env, &cc)) return 0;
-  env->CallVoidMethod(cc, m, static_cast<jint>(first), static_cast<jint>(second));
-  env->DeleteLocalRef(cc);
-  return 1;  // the call was made, whatever Java threw
+  static JavaMethodCache deliver{kCategoryCollection, "fireCategoryEvent", "(IIII)Ljava/lang/Throwable;",
+                                 JavaMethodCache::kStatic};
+  CInterfacePtr<JCategoryCollection> wrapper;
+  wrapper.attach(newCategoryCollectionWrapper());
+  return fireThroughNewObject(env, deliver, wrapper, eventOfKind(kind, JE_CATEGORY_ADDED, JE_CATEGORY_MODIFIED), first,
+                              second);
 }
 
 long CJavaEventAction::fireCatalogingStarted(JNIEnv* env) {
@@ -427,35 +458,12 @@ long CJavaEventAction::fireShowThumbnail(JNIEnv* env) {
   return result;
 }
 
-// The record collection is made and told of the event in one call into Java
-// (RecordCollection.fireRecordEvent makes it with the new peer's handle and
-// calls its fire method), one crossing per event rather than two. When the
-// call threw, no object took the peer: it goes with its handle. What the
-// fire method threw comes back and is left pending, as a call of it leaves it.
 long CJavaEventAction::fireRecordEvent(JNIEnv* env) {
   static JavaMethodCache deliver{kRecordCollection, "fireRecordEvent", "(IIII)Ljava/lang/Throwable;",
                                  JavaMethodCache::kStatic};
-  jclass c = nullptr;
-  const jmethodID m = deliver.get(env, &c);
-  if (!m) return 0;
   CInterfacePtr<JRecordCollection> wrapper;
   wrapper.attach(newRecordCollectionWrapper(windowSerial));
-  const uint32_t handle = wrapper ? javaHandles().add(wrapper.get()) : 0;
-  if (!handle) return 0;
-  const jint event = kind == JE_RECORD_ADDED ? 0 : kind == JE_RECORD_MODIFIED ? 1 : 2;
-  jobject thrown = env->CallStaticObjectMethod(c, m, static_cast<jint>(handle), event, static_cast<jint>(first),
-                                               static_cast<jint>(second));
-  if (env->ExceptionCheck()) {
-    javaHandles().remove<JRecordCollection>(handle);
-    javaDescribeAndClear(env);
-    return 0;
-  }
-  wrapper.detach();  // the Java object's now
-  if (thrown) {
-    env->Throw(static_cast<jthrowable>(thrown));
-    env->DeleteLocalRef(thrown);
-  }
-  return 1;  // the call was made, whatever Java threw
+  return fireThroughNewObject(env, deliver, wrapper, eventOfKind(kind, JE_RECORD_ADDED, JE_RECORD_MODIFIED), first, second);
 }
 
 long CJavaEventAction::fireCatalogingFinished(JNIEnv*) {

@@ -7,11 +7,14 @@
 //
 // Delivery finds the Java classes and methods by name (the kinds that come in
 // numbers keep what they found, per call site, once found), calls the fire
-// method, and ends by printing and clearing what Java threw.
+// method, and ends by printing and clearing what Java threw. Record and
+// category events make their collection object and call its fire method in
+// one call of the class's fireRecordEvent or fireCategoryEvent.
 
 #include <jni.h>
 
 #include "application/java/java_event_manager.h"
+#include "application/java/java_wrapper.h"
 #include "platform/orvik/block_pool.h"
 
 class CJavaEventAction : public CThreadAction {
@@ -62,6 +65,9 @@ class CJavaEventAction : public CThreadAction {
   long fireCategoryEvent(JNIEnv* env);
   long fireCatalogingAsset(JNIEnv* env);
   long fireCatalogingStarted(JNIEnv* env);
+  // A new CCategoryCollection over the event's tree in a new wrapper that is
+  // the caller's; null when either cannot be made.
+  JCategoryCollection* newCategoryCollectionWrapper();
   // A Java CategoryCollection over the event's tree (a local reference).
   long newJavaCategoryCollection(JNIEnv* env, jobject* out);
   long fireThumbnailClicked(JNIEnv* env);

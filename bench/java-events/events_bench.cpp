@@ -1,9 +1,10 @@
 // Record-added events into a Java listener: posted one by one through the VM
-// thread's queue (each builds its record collection object and looks its class
-// and method up, as the delivery does), against two plain loops of JNI calls of
-// the same fire method: on one object, and on a new object of the collection's
-// class per event (what delivering an event into Java costs at the least). The
-// events_heard counter is the listener's count per run of the queue.
+// thread's queue (each builds its record collection object with its native
+// peer and tells it of the event, as the delivery does), against two plain
+// loops of JNI calls of the same fire method: on one object, and on a new
+// object of the collection's class per event, made by JNI (NewObject and the
+// call, no native peer). The events_heard counter is the listener's count per
+// run of the queue.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,8 +99,8 @@ void plain() {
   env->PopLocalFrame(nullptr);
 }
 
-// One new record collection object per event, made by its constructor, then
-// the call: the Java side of a delivery without the queue or the native peer.
+// One new record collection object per event, made by its constructor through
+// JNI, then the call: two crossings into Java per event, no queue, no peer.
 void plainWithObjects() {
   JNIEnv* env = host().env;
   jclass c = env->FindClass("com/orvik/quorvel/ui/RecordCollection");

@@ -67,11 +67,11 @@ class CBlockPool {
   size_t m_stride;   // a block's size in the region: at least a pointer's, aligned
   size_t m_blocks;   // blocks of the region
   size_t m_id;       // the pool's place in each thread's caches; kMaxPools: no cache
+  std::atomic<char*> m_region{nullptr};  // set once, read at every release
   // What threads change apart from what they only read.
   alignas(64) mutable CCthBriefMutex m_lock;
   Block* m_spare = nullptr;
   size_t m_spareCount = 0;
-  std::atomic<char*> m_region{nullptr};  // set once
   size_t m_carved = 0;                   // blocks of the region handed out so far
   bool m_noRegion = false;               // the region could not be reserved
 };

@@ -323,33 +323,40 @@ TEST_F(JavaEvents, ARecordCollectionWhoseWindowWentFailsWith3003) {
   e->PopLocalFrame(nullptr);
 }
 
-// Record events reach the listeners of every record collection in the order
-// posted, each with a new collection object that has its native object; what
-// a listener throws is printed and cleared, and the next event is heard.
-TEST_F(JavaEvents, RecordEventsReachRecordCollectionListenersInOrderAndAThrowingListenerStopsNothing) {
+// Record and category events reach the listeners of every collection of
+// their class in the order posted, each with a new collection object that has
+// its native object; what a listener throws is printed and cleared, and the
+// next event is heard.
+TEST_F(JavaEvents, CollectionEventsReachTheirListenersInOrderAndAThrowingListenerStopsNothing) {
   JNIEnv* e = env();
   jclass probe = e->FindClass("com/orvik/quorvel/test/EventProbe");
-  const jmethodID listen = e->GetStaticMethodID(probe, "listenToRecords", "(Z)V");
+  const jmethodID listen = e->GetStaticMethodID(probe, "listenToCollections", "(Z)V");
   e->CallStaticVoidMethod(probe, listen, JNI_TRUE);
   ASSERT_FALSE(javaDescribeAndClear(e));
   const size_t handles = javaHandles().liveCount();
   const struct {
     long kind;
-    long record;
-  } events[] = {{JE_RECORD_ADDED, 5}, {JE_RECORD_ADDED, -7}, {JE_RECORD_MODIFIED, 6}, {JE_RECORD_DELETED, 8}};
+    long id;
+  } events[] = {{JE_RECORD_ADDED, 5},      {JE_RECORD_ADDED, -7},      {JE_RECORD_MODIFIED, 6}, {JE_RECORD_DELETED, 8},
+                {JE_CATEGORY_ADDED, 15},   {JE_CATEGORY_ADDED, -17},   {JE_CATEGORY_MODIFIED, 16},
+                {JE_CATEGORY_DELETED, 18}, {JE_RECORD_ADDED, 9}};
   testing::internal::CaptureStderr();
   for (const auto& event : events) {
     auto* action = new CJavaEventAction(event.kind, g_manager, false);
-    action->first = event.record;
+    action->first = event.id;
     action->second = 3;
     action->windowSerial = 1;
     ASSERT_EQ(g_vm->postAction(action), 1);
   }
   const std::string lines = heard();
   const std::string printed = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(lines, "record added 5 3 true\nrecord added -7 3 true\nrecord modified 6 3 true\nrecord deleted 8 3 true\n");
+  EXPECT_EQ(lines,
+            "record added 5 3 true\nrecord added -7 3 true\nrecord modified 6 3 true\nrecord deleted 8 3 true\n"
+            "category added 15 3 true\ncategory added -17 3 true\ncategory modified 16 3 true\n"
+            "category deleted 18 3 true\nrecord added 9 3 true\n");
   EXPECT_NE(printed.find("java.lang.IllegalStateException: refused record -7"), std::string::npos) << printed;
-  EXPECT_GE(javaHandles().liveCount(), handles + 4) << "each object holds its own peer until it is collected";
+  EXPECT_NE(printed.find("java.lang.IllegalStateException: refused category -17"), std::string::npos) << printed;
+  EXPECT_GE(javaHandles().liveCount(), handles + std::size(events)) << "each object holds its own peer until it is collected";
   e->CallStaticVoidMethod(probe, listen, JNI_FALSE);
   ASSERT_FALSE(javaDescribeAndClear(e));
   e->DeleteLocalRef(probe);
@@ -524,28 +531,35 @@ long countOf(CMultiCatalogCollection* object) {
 
 }  // namespace
 
-// Each delivered event makes a record collection object for Java; once Java
-// dropped it, the collector gives its wrapper, its collection and its handle
-// back, so the handle table never fills up with events long gone.
+// Each delivered record or category event makes a collection object for
+// Java; once Java dropped it, the collector gives its wrapper, its collection
+// and its handle back, so the handle table never fills up with events long gone.
 TEST_F(JavaEvents, TheObjectsOfDeliveredEventsAreReleasedOnceJavaDroppedThem) {
   JNIEnv* e = env();
-  int rounds = 0;
-  collectUntil(e, [&] { return ++rounds > 3; });  // what the tests before left to the collector
-  const long wrappers = CObjectHeap::liveObjects(kJRecordCollection);
-  const size_t handles = javaHandles().liveCount();
-  constexpr int kEvents = 20000;
-  for (int i = 0; i < kEvents; ++i) {
-    auto* action = new CJavaEventAction(JE_RECORD_ADDED, g_manager, false);
-    action->first = i;
-    action->second = 1;
-    action->windowSerial = 1;
-    if (!g_vm->postAction(action)) delete action;
+  const struct {
+    long kind;
+    const char* heap;
+  } kinds[] = {{JE_RECORD_ADDED, kJRecordCollection}, {JE_CATEGORY_ADDED, kJCategoryCollection}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.heap);
+    int rounds = 0;
+    collectUntil(e, [&] { return ++rounds > 3; });  // what the tests before left to the collector
+    const long wrappers = CObjectHeap::liveObjects(k.heap);
+    const size_t handles = javaHandles().liveCount();
+    constexpr int kEvents = 20000;
+    for (int i = 0; i < kEvents; ++i) {
+      auto* action = new CJavaEventAction(k.kind, g_manager, false);
+      action->first = i;
+      action->second = 1;
+      action->windowSerial = 1;
+      if (!g_vm->postAction(action)) delete action;
+    }
+    heard();
+    EXPECT_TRUE(collectUntil(e, [&] { return CObjectHeap::liveObjects(k.heap) <= wrappers; }))
+        << CObjectHeap::liveObjects(k.heap) - wrappers << " of " << kEvents << " event objects left";
+    EXPECT_EQ(CObjectHeap::liveObjects(k.heap), wrappers);
+    EXPECT_LE(javaHandles().liveCount(), handles) << "their handles went with them";
   }
-  heard();
-  EXPECT_TRUE(collectUntil(e, [&] { return CObjectHeap::liveObjects(kJRecordCollection) <= wrappers; }))
-      << CObjectHeap::liveObjects(kJRecordCollection) - wrappers << " of " << kEvents << " event objects left";
-  EXPECT_EQ(CObjectHeap::liveObjects(kJRecordCollection), wrappers);
-  EXPECT_LE(javaHandles().liveCount(), handles) << "their handles went with them";
 }
 
 // A plug-in that gave an object back itself gets no second release from the

@@ -59,6 +59,22 @@ public class CategoryCollection extends NativePeer {
     for (Listener l : listeners) l.categoryDeleted(this, categoryID, catalogID);
   }
 
+  // The client's delivery of a category event (0 added, 1 modified, 2 deleted): a new
+  // object around the native object of this handle, made and told in one call. What
+  // making the object threw is thrown (no object took the native one then); what the
+  // fire method threw is handed back, for the client to raise.
+  private static Throwable fireCategoryEvent(int handle, int event, int categoryID, int catalogID) {
+    CategoryCollection collection = new CategoryCollection(handle);
+    try {
+      if (event == 0) collection.fireCategoryAdded(categoryID, catalogID);
+      else if (event == 1) collection.fireCategoryModified(categoryID, catalogID);
+      else collection.fireCategoryDeleted(categoryID, catalogID);
+    } catch (Throwable thrown) {
+      return thrown;
+    }
+    return null;
+  }
+
   public native void finalizeNative();
   public native int[] getCatalogIDs();
   public native com.orvik.quorvel.Categories getCategoriesByCatalogID(int a0);

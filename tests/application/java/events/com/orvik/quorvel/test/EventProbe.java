@@ -3,6 +3,7 @@ package com.orvik.quorvel.test;
 import com.orvik.quorvel.CatalogCollection;
 import com.orvik.quorvel.MultiCatalogCollection;
 import com.orvik.quorvel.ui.Application;
+import com.orvik.quorvel.ui.CategoryCollection;
 import com.orvik.quorvel.ui.RecordCollection;
 import com.orvik.quorvel.ui.event.CatalogingProcess;
 import com.orvik.quorvel.usermanagement.AuthenticationManager;
@@ -130,14 +131,37 @@ public final class EventProbe {
     }
   };
 
+  private static final CategoryCollection.Listener categories = new CategoryCollection.Listener() {
+    @Override
+    public void categoryAdded(CategoryCollection collection, int categoryID, int catalogID) {
+      heard("category added " + categoryID + " " + catalogID + " " + collection.hasNativeObject());
+      if (categoryID < 0) throw new IllegalStateException("refused category " + categoryID);
+    }
+
+    @Override
+    public void categoryModified(CategoryCollection collection, int categoryID, int catalogID) {
+      heard("category modified " + categoryID + " " + catalogID + " " + collection.hasNativeObject());
+    }
+
+    @Override
+    public void categoryDeleted(CategoryCollection collection, int categoryID, int catalogID) {
+      heard("category deleted " + categoryID + " " + catalogID + " " + collection.hasNativeObject());
+    }
+  };
+
   /**
-   * Listens to the record events of every record collection (until stopped): each is
-   * logged with whether its collection has its native object; an added record with a
-   * negative ID is refused with an exception.
+   * Listens to the record and category events of every collection (until stopped): each
+   * is logged with whether its collection has its native object; an added record or
+   * category with a negative ID is refused with an exception.
    */
-  public static void listenToRecords(boolean listen) {
-    if (listen) RecordCollection.addListener(records);
-    else RecordCollection.removeListener(records);
+  public static void listenToCollections(boolean listen) {
+    if (listen) {
+      RecordCollection.addListener(records);
+      CategoryCollection.addListener(categories);
+    } else {
+      RecordCollection.removeListener(records);
+      CategoryCollection.removeListener(categories);
+    }
   }
 
   public static void listenTo(AuthenticationManager manager) {
