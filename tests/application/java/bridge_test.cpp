@@ -132,6 +132,35 @@ TEST_F(BridgeTest, StringListsAndTextsKeepEveryUnit) {
   EXPECT_EQ(second.str16(), u"");
 }
 
+// A static method is found only as a static one and an instance method only
+// as an instance one, also once the other was found and kept, and through a
+// call site's cache; a lookup that fails gives null and leaves nothing pending.
+TEST_F(BridgeTest, StaticAndInstanceMethodsAreLookedUpApart) {
+  constexpr const char* kInteger = "java/lang/Integer";
+  jclass c = nullptr;
+  const jmethodID valueOf = javaStaticMethod(g_env, kInteger, "valueOf", "(I)Ljava/lang/Integer;", &c);
+  ASSERT_TRUE(valueOf);
+  ASSERT_TRUE(c);
+  jobject boxed = g_env->CallStaticObjectMethod(c, valueOf, 42);
+  ASSERT_FALSE(javaDescribeAndClear(g_env));
+  const jmethodID intValue = javaMethod(g_env, kInteger, "intValue", "()I");
+  ASSERT_TRUE(intValue);
+  EXPECT_EQ(g_env->CallIntMethod(boxed, intValue), 42);
+  EXPECT_EQ(javaMethod(g_env, kInteger, "valueOf", "(I)Ljava/lang/Integer;"), nullptr) << "no instance method";
+  EXPECT_FALSE(g_env->ExceptionCheck());
+  EXPECT_EQ(javaStaticMethod(g_env, kInteger, "intValue", "()I"), nullptr) << "no static method";
+  EXPECT_FALSE(g_env->ExceptionCheck());
+  JavaMethodCache cached{kInteger, "valueOf", "(I)Ljava/lang/Integer;", JavaMethodCache::kStatic};
+  for (int call = 0; call < 2; ++call) {
+    jclass cachedClass = nullptr;
+    EXPECT_EQ(cached.get(g_env, &cachedClass), valueOf) << call;
+    EXPECT_EQ(cachedClass, c) << call;
+  }
+  JavaMethodCache missing{kInteger, "intValue", "()I", JavaMethodCache::kStatic};
+  EXPECT_EQ(missing.get(g_env), nullptr);
+  EXPECT_FALSE(g_env->ExceptionCheck());
+}
+
 TEST_F(BridgeTest, AnObjectWithoutPeerIsMissingOrAllowed) {
   jobject pack = nullptr;
   ASSERT_TRUE(createJavaObject(&pack, g_env, "com/orvik/quorvel/GUID", "()V"));
