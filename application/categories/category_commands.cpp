@@ -757,6 +757,8 @@ long CCategoryWrapper::dropCategory(int32_t catalogID, int32_t parentID, CCatego
 // sub-categories of a node follow it at deeper levels.
 bool CCategoryWrapper::copyCategoryTree(CCategoryRec* from, int32_t categoryID, CCategoryRec* target, int32_t parent) {
   std::vector<qcore::tCategoryNode> nodes;
+  LONG count = 0;
+  if (SUCCEEDED(from->categories->CountNodes(0, &count)) && count > 0) nodes.reserve(static_cast<size_t>(count));
   from->categories->Enumerate(
       0, 0, 0,
       [](const qcore::tCategoryNode* node, void* c) -> LONG {

@@ -2,20 +2,27 @@
 // them: the catalog library against plain SQLite statements on the same
 // tables, pragmas and indexes, in the same run. The plain inserts go into a
 // catalog file the library made (so into its very tables, indexes and
-// foreign keys) and, as a second figure, into a small schema of only the
-// tables they write.
+// foreign keys) and, as further figures, into a small schema of only the
+// tables they write, and by a plain program of their own: in this process
+// SQLite runs with what the library sets for it (no memory statistics), there
+// with SQLite's defaults.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/qcore/plain_inserts.h"
 #include "bench/support/pair_ratio.h"
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qcore/catalog.h"
 #include "platform/qcore/guid_text.h"
@@ -23,7 +30,7 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+constexpr int kRecords = quorvel::bench::kInsertedRecords;
 namespace fs = std::filesystem;
 
 const fs::path kBenchDir = fs::temp_directory_path() / ("qcore-bench-" + std::to_string(getpid()));
@@ -85,67 +92,47 @@ struct LibraryCatalog {
 
 // Plain statements on a catalog file the library made and closed: its
 // tables, indexes and fields, with the settings the library opens it with.
-struct PlainCatalog {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* addRecord = nullptr;
-  sqlite3_stmt* addValue = nullptr;
-  int fields[5] = {1, 2, 3, 4, 5};
+// A catalog the library made at `path` and closed: its five fields.
+std::array<int, 5> madeCatalog(const std::string& path) {
+  const LibraryCatalog made(path);
+  std::array<int, 5> fields{};
+  std::copy(std::begin(made.fields), std::end(made.fields), fields.begin());
+  return fields;
+}
 
-  explicit PlainCatalog(const std::string& path, bool smallSchema = false) {
-    if (!smallSchema) {
-      LibraryCatalog made(path);
-      std::copy(std::begin(made.fields), std::end(made.fields), fields);
-    }
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;"
-                 " PRAGMA synchronous = FULL;",
-                 nullptr, nullptr, nullptr);
-    if (smallSchema)
-      sqlite3_exec(db,
-                 "CREATE TABLE FieldDefinitions(short_id INTEGER PRIMARY KEY, type INTEGER);"
-                 "CREATE TABLE AssetRecords(id INTEGER PRIMARY KEY, created INTEGER NOT NULL, modified INTEGER NOT NULL);"
-                 "CREATE TABLE RecordValues(record_id INTEGER NOT NULL REFERENCES AssetRecords(id) ON DELETE CASCADE,"
-                 " field_id INTEGER NOT NULL REFERENCES FieldDefinitions(short_id) ON DELETE CASCADE,"
-                 " value BLOB NOT NULL, PRIMARY KEY(record_id, field_id)) WITHOUT ROWID;"
-                 "CREATE INDEX RecordValuesByField ON RecordValues(field_id, value, record_id);"
-                 "INSERT INTO FieldDefinitions VALUES(1, 0), (2, 2), (3, 3), (4, 1), (5, 4);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO AssetRecords(created, modified) VALUES(?1, ?1)", -1, &addRecord, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO RecordValues(record_id, field_id, value) VALUES(?, ?, ?)", -1,
-                       &addValue, nullptr);
-  }
-  ~PlainCatalog() {
-    sqlite3_finalize(addRecord);
-    sqlite3_finalize(addValue);
-    sqlite3_close(db);
-  }
-
-  void value(int64_t rec, int field, auto bindValue) {
-    sqlite3_bind_int64(addValue, 1, rec);
-    sqlite3_bind_int(addValue, 2, field);
-    bindValue(addValue);
-    sqlite3_step(addValue);
-    sqlite3_reset(addValue);
-  }
-
-  void fill() {
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kRecords; ++i) {
-      sqlite3_bind_int64(addRecord, 1, 1700000000);
-      sqlite3_step(addRecord);
-      sqlite3_reset(addRecord);
-      int64_t rec = sqlite3_last_insert_rowid(db);
-      std::string name = "name " + std::to_string(i);
-      value(rec, fields[0], [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT); });
-      value(rec, fields[1], [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, i % 1000); });
-      value(rec, fields[2], [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, i * 0.5); });
-      value(rec, fields[3], [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, i % 2 == 0); });
-      value(rec, fields[4], [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, 1600000000 + i); });
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  }
+struct PlainCatalog : quorvel::bench::PlainInserts {
+  explicit PlainCatalog(const std::string& path, bool smallSchema = false)
+      : PlainInserts(path, smallSchema ? nullptr : madeCatalog(path).data()) {}
 };
+
+// The plain inserts in a program of their own (beside this one), with
+// SQLite's defaults: without what the library sets for its process.
+double plainProgramMs(const std::string& path) {
+  const std::string self = fs::read_symlink("/proc/self/exe").parent_path() / "qcore_plain_sqlite_inserts";
+  std::vector<std::string> args{self, path};
+  for (int f : madeCatalog(path)) args.push_back(std::to_string(f));
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[64];
+  for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return std::strtod(text.c_str(), nullptr);
+}
 
 void BM_InsertLibrary(benchmark::State& state) {
   for (auto _ : state) {
@@ -169,6 +156,19 @@ void BM_InsertPlainSqlite(benchmark::State& state) {
     state.PauseTiming();
     plain.reset();
     state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// The same inserts by a plain program with SQLite's defaults, timed there.
+void BM_InsertPlainSqliteProgram(benchmark::State& state) {
+  for (auto _ : state) {
+    const double ms = plainProgramMs(benchPath("program.ccf"));
+    if (ms < 0) {
+      state.SkipWithError("the plain program did not run");
+      return;
+    }
+    state.SetIterationTime(ms / 1000);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -229,6 +229,7 @@ void BM_QueryPlainSqlite(benchmark::State& state) {
 
 BENCHMARK(BM_InsertLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertPlainSqliteProgram)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_InsertPlainSqliteSmallSchema)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueryLibrary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QueryPlainSqlite)->Unit(benchmark::kMicrosecond);
@@ -237,6 +238,8 @@ BENCHMARK(BM_QueryPlainSqlite)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   quorvel::bench::PairRatioReporter reporter(
-      {{"BM_InsertLibrary", "BM_InsertPlainSqlite"}, {"BM_InsertLibrary", "BM_InsertPlainSqliteSmallSchema"}});
+      {{"BM_InsertLibrary", "BM_InsertPlainSqliteProgram"},
+       {"BM_InsertLibrary", "BM_InsertPlainSqlite"},
+       {"BM_InsertLibrary", "BM_InsertPlainSqliteSmallSchema"}});
   return quorvel::bench::runBenchmarks(argc, argv, reporter);
 }

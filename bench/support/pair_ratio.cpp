@@ -1,8 +1,21 @@
 #include "bench/support/pair_ratio.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace quorvel::bench {
+
+namespace {
+
+// A benchmark timed by hand (another process's time, say) pairs with its
+// peer on the same arguments: its name loses the "/manual_time" mark.
+std::string pairedName(std::string name) {
+  constexpr std::string_view kManual = "/manual_time";
+  if (const size_t at = name.find(kManual); at != std::string::npos) name.erase(at, kManual.size());
+  return name;
+}
+
+}  // namespace
 
 void PairRatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
@@ -10,8 +23,8 @@ void PairRatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& r : runs) {
     if (r.error_occurred || r.iterations == 0) continue;
     const Time t{r.GetAdjustedRealTime(), benchmark::GetTimeUnitString(r.time_unit)};
-    if (r.run_type == Run::RT_Iteration) time_[r.benchmark_name()] = t;
-    else if (r.aggregate_name == "median") time_[r.run_name.str()] = t;
+    if (r.run_type == Run::RT_Iteration) time_[pairedName(r.benchmark_name())] = t;
+    else if (r.aggregate_name == "median") time_[pairedName(r.run_name.str())] = t;
   }
 }
 

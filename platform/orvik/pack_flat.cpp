@@ -99,6 +99,7 @@ class Reader {
     // Every item needs at least its head: a count beyond that is a lie.
     if (count > (size - kPackHeadSize) / kPackItemHeadSize) return false;
     CPack result = shape == kShapeList ? CPack::list(type) : CPack::record(type);
+    result.editItems().reserve(count);  // bounded by the size, checked above
     // The keys of a record, checked for one item a key once all are read.
     std::vector<DWORD> keys;
     if (shape == kShapeRecord) keys.reserve(count);

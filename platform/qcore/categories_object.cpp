@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -28,13 +29,13 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   HRESULT Enumerate(LONG from, LONG flags, LONG count, tCategoryVisitor visit, void* context) override {
     if (!visit) return E_POINTER;
     if (from < 0) return E_INVALIDARG;
-    const std::vector<tCategoryNode>& all = walk(flags & 1);
-    const size_t first = std::min(all.size(), static_cast<size_t>(from));
-    const size_t end = count <= 0 ? all.size() : std::min(all.size(), first + static_cast<size_t>(count));
-    // The visitor may change the tree: it walks a copy of its part.
-    const std::vector<tCategoryNode> nodes(all.begin() + static_cast<long>(first), all.begin() + static_cast<long>(end));
-    for (const tCategoryNode& n : nodes)
-      if (!visit(&n, context)) break;
+    // The visitor may change the tree: it walks the nodes of the walk it
+    // began with, which stay while it holds them.
+    const std::shared_ptr<const std::vector<tCategoryNode>> nodes = snapshot(flags & 1);
+    const size_t first = std::min(nodes->size(), static_cast<size_t>(from));
+    const size_t end = count <= 0 ? nodes->size() : std::min(nodes->size(), first + static_cast<size_t>(count));
+    for (size_t i = first; i < end; ++i)
+      if (!visit(&(*nodes)[i], context)) break;
     return S_OK;
   }
   HRESULT Create(LONG parent, const WCHAR* name, LONG* id) override {
@@ -367,7 +368,9 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
   // The nodes as walk() makes them, kept until the catalog or this object's
   // expansion or filter changes (every change of the catalog's rows moves the
   // connection's change count; the catalog has no other writer).
-  const std::vector<tCategoryNode>& walk(bool visibleOnly) const {
+  const std::vector<tCategoryNode>& walk(bool visibleOnly) const { return *snapshot(visibleOnly); }
+
+  std::shared_ptr<const std::vector<tCategoryNode>> snapshot(bool visibleOnly) const {
     // A cataloging thread may be writing the catalog meanwhile.
     CatalogLock lock(CatalogHub::instance().idOf(&catalog_));
     const int64_t stamp = catalog_.db().totalChanges();
@@ -382,10 +385,10 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
         rows_.stamp = stamp;
         rows_.valid = true;
       }
-      c.nodes = build(visibleOnly);
+      c.nodes = std::make_shared<const std::vector<tCategoryNode>>(build(visibleOnly));
       c.positions.clear();
-      c.positions.reserve(c.nodes.size());
-      for (size_t i = 0; i < c.nodes.size(); ++i) c.positions.emplace(c.nodes[i].id, i);
+      c.positions.reserve(c.nodes->size());
+      for (size_t i = 0; i < c.nodes->size(); ++i) c.positions.emplace((*c.nodes)[i].id, i);
       c.stamp = stamp;
       c.state = state_;
       c.valid = true;
@@ -417,16 +420,17 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
       const bool hasKids = parents.count(c.id) != 0;
       chain.push_back({c.id, visible && expanded});
       if (skipping || (visibleOnly && !visible)) continue;
-      tCategoryNode n{};
+      tCategoryNode& n = out.emplace_back();
       n.id = c.id;
       n.parent = c.parent;
       n.row = visible ? row++ : -1;
       n.level = level;
       n.flags = c.flags | (expanded ? kNodeExpanded : 0) | (hasKids ? kNodeHasChildren : 0) |
                 (c.kind == CategoryKind::Related ? kNodeRelated : 0);
-      std::u16string name = utf8ToUtf16(c.name).substr(0, 255);
-      std::copy(name.begin(), name.end(), n.name);
-      out.push_back(n);
+      const std::u16string name = utf8ToUtf16(c.name);
+      const size_t length = std::min<size_t>(name.size(), std::size(n.name) - 1);
+      std::copy_n(name.begin(), length, n.name);
+      n.name[length] = 0;
     }
     return out;
   }
@@ -450,7 +454,7 @@ class CategoriesObject final : public ComObject<CategoriesObject, Implements<ICa
     bool valid = false;
     int64_t stamp = 0;
     uint64_t state = 0;
-    std::vector<tCategoryNode> nodes;
+    std::shared_ptr<const std::vector<tCategoryNode>> nodes;
     std::unordered_map<LONG, size_t> positions;  // of each node in `nodes`, by ID
   };
   mutable Cache cache_[2];

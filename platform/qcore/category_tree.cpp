@@ -94,9 +94,12 @@ std::vector<Category> CategoryTree::children(int32_t parent) const {
 }
 
 std::vector<Category> CategoryTree::all() const {
-  // One read of the table, put in depth-first sibling order in memory.
+  // One read of the table, put in depth-first sibling order in memory
+  // (siblings by position, then ID: sorted here rather than by SQLite's
+  // sorter, which costs more than the read).
   std::vector<Category> out;
-  SqlStatement* s = catalog_.db().prepare(std::string(kSelect) + " ORDER BY position, id");
+  static const std::string kAll = kSelect;
+  SqlStatement* s = catalog_.db().prepare(kAll);
   if (!s) return out;
   std::vector<Category> rows;
   {
@@ -105,6 +108,10 @@ std::vector<Category> CategoryTree::all() const {
   }
   std::unordered_map<int32_t, std::vector<size_t>> kids;
   for (size_t i = 0; i < rows.size(); ++i) kids[rows[i].parent].push_back(i);
+  for (auto& [parent, list] : kids)
+    std::sort(list.begin(), list.end(), [&](size_t a, size_t b) {
+      return std::pair(rows[a].position, rows[a].id) < std::pair(rows[b].position, rows[b].id);
+    });
   out.reserve(rows.size());
   std::vector<std::pair<const std::vector<size_t>*, size_t>> stack;
   if (auto top = kids.find(0); top != kids.end()) stack.push_back({&top->second, 0});

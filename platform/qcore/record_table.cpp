@@ -289,8 +289,9 @@ Status RecordTable::remove(std::span<const int32_t> ids, std::vector<size_t>* mi
 bool RecordTable::exists(int32_t id) const { return ownerExists(TableKind::Records, id); }
 
 bool RecordTable::ownerExists(TableKind table, int32_t owner) const {
-  SqlStatement* s = catalog_.db().prepare(table == TableKind::Records ? "SELECT 1 FROM AssetRecords WHERE id = ?"
-                                                                      : "SELECT 1 FROM Categories WHERE id = ?");
+  static const std::string kExists[2] = {"SELECT 1 FROM AssetRecords WHERE id = ?", "SELECT 1 FROM Categories WHERE id = ?"};
+  const int t = table == TableKind::Records ? 0 : 1;
+  SqlStatement* s = catalog_.db().prepare(ownerExists_[t], kExists[t]);
   if (!s) return false;
   SqlQuery q(*s);
   return q->bind(1, int64_t{owner}).step();
@@ -439,9 +440,15 @@ Status RecordTable::clearValue(TableKind table, int32_t owner, int32_t field) {
 Status RecordTable::getValue(TableKind table, int32_t owner, int32_t field, Value* out) const {
   const FieldDef* def = nullptr;
   QCORE_TRY(checkField(table, field, nullptr, &def));
-  SqlStatement* s = catalog_.db().prepare(std::string("SELECT ") + valueColumn(catalog_.db().dialect(), def->type) +
-                                          " FROM " + valuesTable(table) + " WHERE " + ownerColumn(table) +
-                                          " = ? AND field_id = ?");
+  // A file keeps every value in one column: its two statements are kept at hand.
+  static const std::string kFileRead[2] = {"SELECT value FROM RecordValues WHERE record_id = ? AND field_id = ?",
+                                           "SELECT value FROM CategoryValues WHERE category_id = ? AND field_id = ?"};
+  SqlConnection& db = catalog_.db();
+  const int t = table == TableKind::Records ? 0 : 1;
+  SqlStatement* s = !db.dialect().postgres()
+                        ? db.prepare(readValue_[t], kFileRead[t])
+                        : db.prepare(std::string("SELECT ") + valueColumn(db.dialect(), def->type) + " FROM " +
+                                     valuesTable(table) + " WHERE " + ownerColumn(table) + " = ? AND field_id = ?");
   if (!s) return catalog_.db().storageError("cannot read a value");
   SqlQuery q(*s);
   if (q->bind(1, int64_t{owner}).bind(2, int64_t{field}).step()) {

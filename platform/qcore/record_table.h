@@ -81,6 +81,7 @@ class RecordTable {
   Catalog& catalog_;
   // The statements that adding records and values runs for each of them.
   StatementSlot addRecord_, addValue_, writeValue_[2], deleteValue_[2], touch_;
+  mutable StatementSlot readValue_[2], ownerExists_[2];  // of a catalog file
   struct FieldMemo {
     int32_t id = 0;
     const FieldDef* def = nullptr;

@@ -7,6 +7,14 @@ namespace qcore {
 
 namespace {
 
+// SQLite keeps statistics of its memory under one process-wide lock taken on
+// every allocation, and a step allocates several times (Debian's SQLite has
+// no per-connection lookaside): the catalogs go without them, as SQLite's
+// own advice for speed has it. Set as the library loads, before SQLite is
+// first used; where something else initialised SQLite first, it is refused
+// and nothing changes.
+[[maybe_unused]] const int memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 // The file of a connection, as the user named it, for messages.
 std::string fileOf(sqlite3* db) {
   const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;

@@ -45,6 +45,19 @@ TEST_F(CatalogFileTest, NewCatalogHasItsNameStandardFieldsAndReopens) {
   EXPECT_EQ(name->name(), "Name");
 }
 
+// Memory statistics would take SQLite's process-wide lock on every allocation:
+// with the library loaded, an open catalog with records leaves none.
+TEST_F(CatalogFileTest, SQLiteKeepsNoMemoryStatisticsWhileCatalogsAreInUse) {
+  int32_t id = 0;
+  ASSERT_TRUE(catalog_->records().create(&id));
+  reopen();
+  EXPECT_EQ(sqlite3_memory_used(), 0);
+  EXPECT_EQ(sqlite3_memory_highwater(0), 0);
+  int current = -1, highest = -1;
+  ASSERT_EQ(sqlite3_status(SQLITE_STATUS_MALLOC_COUNT, &current, &highest, 0), SQLITE_OK);
+  EXPECT_EQ(highest, 0);
+}
+
 TEST_F(CatalogFileTest, CreateNeverOverwritesAFile) {
   std::string other = (dir_ / "notes.txt").string();
   writeFile(other, "keep me");

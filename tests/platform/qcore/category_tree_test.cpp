@@ -3,6 +3,7 @@
 // record.
 
 #include <algorithm>
+#include <functional>
 
 #include "tests/platform/qcore/catalog_fixture.h"
 
@@ -71,6 +72,41 @@ TEST_F(CategoryTreeTest, MovesKeepTheTreeAndRefuseCycles) {
     if (k.parent) {
       EXPECT_TRUE(t.exists(k.parent));
     }
+}
+
+// The whole tree in one read comes in the order of walking it parent by
+// parent, siblings by position and then ID: positions out of ID order and
+// tied ones included.
+TEST_F(CategoryTreeTest, TheWholeTreeComesDepthFirstWithSiblingsByPositionThenId) {
+  CategoryTree& t = catalog_->categories();
+  std::vector<int32_t> made;
+  for (int top = 0; top < 3; ++top) {
+    int32_t id = 0;
+    ASSERT_OK(t.create(0, "T" + std::to_string(top), 0, &id));
+    made.push_back(id);
+    for (int kid = 0; kid < 4; ++kid) {
+      int32_t k = 0;
+      ASSERT_OK(t.create(id, "K" + std::to_string(kid), 0, &k));
+      made.push_back(k);
+    }
+  }
+  // Reversed positions with pairs of ties.
+  for (size_t i = 0; i < made.size(); ++i)
+    ASSERT_OK(catalog_->db().exec(("UPDATE Categories SET position = " + std::to_string((made.size() - i) / 2) +
+                                   " WHERE id = " + std::to_string(made[i])).c_str()));
+  std::vector<int32_t> walked;
+  std::function<void(int32_t)> walk = [&](int32_t parent) {
+    for (const Category& c : t.children(parent)) {
+      walked.push_back(c.id);
+      walk(c.id);
+    }
+  };
+  walk(0);
+  std::vector<int32_t> all;
+  for (const Category& c : t.all()) all.push_back(c.id);
+  EXPECT_EQ(all, walked);
+  EXPECT_EQ(all.size(), made.size());
+  EXPECT_NE(all, made);  // the positions, not the IDs, decided
 }
 
 TEST_F(CategoryTreeTest, ParentsStoredInALoopGiveTheCycleErrorNotAHang) {
@@ -275,6 +311,26 @@ TEST_F(CategoryTreeTest, InterfaceShowsTheTreeWithItsFoldingState) {
   ASSERT_EQ(callSlot<HRESULT>(cats, 3, LONG{0}, LONG{0}, all, &collect, static_cast<void*>(&order)), S_OK);
   EXPECT_EQ(order.size(), 5u);
   EXPECT_EQ(order.front(), top);
+
+  // A visitor that changes the tree (and reads it again) meets the nodes
+  // the walk began with to the end.
+  struct Changing {
+    ICategories* cats;
+    std::vector<LONG> seen;
+  } changing{cats, {}};
+  ASSERT_EQ(cats->Enumerate(0, 0, 0,
+                            [](const tCategoryNode* n, void* c) -> LONG {
+                              auto* ch = static_cast<Changing*>(c);
+                              ch->seen.push_back(n->id);
+                              LONG made = 0, count = 0;
+                              if (ch->seen.size() == 1 && (ch->cats->Create(0, u"Made meanwhile", &made) != S_OK ||
+                                                           ch->cats->CountNodes(0, &count) != S_OK || count != 6))
+                                return 0;
+                              return 1;
+                            },
+                            &changing),
+            S_OK);
+  EXPECT_EQ(changing.seen, order);
 
   WCHAR* name = nullptr;
   ASSERT_EQ(callSlot<HRESULT>(cats, 32, child, &name), S_OK);
