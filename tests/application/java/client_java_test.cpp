@@ -796,30 +796,44 @@ TEST_F(ClientJavaTest, APlugInsOwnMenuAndToolbarButtonRunItsHandlersFromClicksAn
   const std::string made = call("menu");
   EXPECT_EQ(made.rfind("menu ", 0), 0u) << made;
   EXPECT_EQ(made.substr(made.find(' ', 5)), " 75 3 3") << made;
+  // The bar is drawn again around the new title: it counts once two looks
+  // at the bar agree (a bar half drawn differs from the old one everywhere).
   Box title;
   Shot withMenu;
   ASSERT_TRUE(waitFor(
       [&] {
+        const Shot seen = withMenu;
         withMenu = screenshot("ui-menu-added");
         title = difference(before, withMenu, origin.y, origin.y + 60);
-        return !title.empty();
+        // One title of a few letters, on a bar that stopped changing.
+        return !title.empty() && title.right - title.left < 120 && seen.width == withMenu.width &&
+               difference(seen, withMenu, origin.y, origin.y + 60).empty();
       },
       60s));
-  // Its popup: the sub menu, the separator and the item, the item last.
-  Box popup;
+  // Its popup: the sub menu, the separator and the item, the item last. A
+  // loaded server may show it half drawn: it counts once two looks agree.
+  const long border = 3, separator = 8;
+  auto itemRowOf = [&](const Box& popup) {
+    const long row = (popup.bottom - popup.top + 1 - 2 * border - separator) / 2;
+    return Box{popup.left + border, popup.bottom - border - row + 1, popup.right - border, popup.bottom - border};
+  };
+  Box popup, itemRow;
   Shot open;
+  long enabledDark = 0;
   click(title.cx(), title.cy());
-  ASSERT_TRUE(waitFor(
+  waitFor(
       [&] {
+        const Box seen = popup;
         open = screenshot("ui-menu-open");
         popup = difference(withMenu, open, title.bottom + 1);
-        return !popup.empty() && popup.bottom - popup.top > 30;
+        if (popup.empty() || popup.bottom - popup.top <= 30) return false;
+        itemRow = itemRowOf(popup);
+        enabledDark = darkPixels(open, itemRow);
+        return enabledDark > 20 && seen.left == popup.left && seen.top == popup.top && seen.right == popup.right &&
+               seen.bottom == popup.bottom;
       },
-      60s));
-  const long border = 3, separator = 8;
-  const long row = (popup.bottom - popup.top + 1 - 2 * border - separator) / 2;
-  Box itemRow{popup.left + border, popup.bottom - border - row + 1, popup.right - border, popup.bottom - border};
-  const long enabledDark = darkPixels(open, itemRow);
+      60s);
+  ASSERT_FALSE(popup.empty()) << "the menu's popup never showed";
   EXPECT_GT(enabledDark, 20) << "the item's text in black";
   click(itemRow.cx(), itemRow.cy());
   ASSERT_TRUE(logged("menu 1")) << readFile(log) << client.log();
